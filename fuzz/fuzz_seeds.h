@@ -1,0 +1,13 @@
+// The two entry points every fuzz target defines: the libFuzzer callback and the seeds our own
+// writers produce for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Valid and nearly valid inputs built with the test-support writers; replayed by ctest and written
+// out as the starting corpus for a real fuzzing run.
+std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds();

@@ -1,0 +1,2 @@
+// Pelmora's entry point.
+int main() { return 0; }

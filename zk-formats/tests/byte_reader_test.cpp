@@ -1,0 +1,77 @@
+#include "zk/formats/byte_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace zk::formats {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(ByteReader, ShortReadReportsAndKeepsPosition) {
+  const std::vector<std::uint8_t> six = {1, 2, 3, 4, 5, 6};
+  ByteReader reader(six);
+  ASSERT_EQ(*reader.read_u32(), 0x04030201u);
+  const auto failed = reader.read_u32();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), (Truncated{4, 4, 2}));
+  EXPECT_EQ(failed.error().debug_string(), "Truncated { offset: 4, requested: 4, remaining: 2 }");
+  EXPECT_EQ(reader.position(), 4u);
+  EXPECT_EQ(*reader.read_u16(), 0x0605u);
+}
+
+TEST(ByteReader, TakeZeroAlwaysSucceeds) {
+  const std::vector<std::uint8_t> two = {1, 2};
+  ByteReader reader(two);
+  EXPECT_TRUE(reader.take(0));
+  EXPECT_TRUE(reader.take(2));
+  EXPECT_TRUE(reader.take(0));
+  EXPECT_EQ(reader.take(1).error(), (Truncated{2, 1, 0}));
+}
+
+TEST(RecordName, ScansAtMostTheAllowedLength) {
+  std::vector<std::uint8_t> header = bytes_of("IMG\x1A");
+  header.insert(header.end(), {0, 0, 0, 0});
+  std::vector<std::uint8_t> unterminated = header;
+  unterminated.insert(unterminated.end(), 128, 'x');
+  EXPECT_EQ(find_record_name_end(unterminated, 127), std::nullopt);
+
+  std::vector<std::uint8_t> longest = unterminated;
+  longest[8 + 127] = 0;
+  EXPECT_EQ(find_record_name_end(longest, 127), 127u);
+
+  std::vector<std::uint8_t> empty = unterminated;
+  empty[8] = 0;
+  EXPECT_EQ(find_record_name_end(empty, 127), 0u);
+}
+
+TEST(FormatMagic, Classifies) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    FormatMagic expected;
+  };
+  std::vector<std::uint8_t> dir = bytes_of("DIR\x1A");
+  dir.resize(22);
+  std::vector<std::uint8_t> wep = bytes_of("GAME");
+  wep.resize(16);
+  for (char c : std::string_view("WEPFILE")) wep.push_back(static_cast<std::uint8_t>(c));
+  const Case cases[] = {
+      {dir, FormatMagic::Dir},
+      {wep, FormatMagic::WepFile},
+      {bytes_of("SPR\x1A"), FormatMagic::Spr},
+      {bytes_of("IMG\x1A"), FormatMagic::Img},
+      {bytes_of("LND\x1A"), FormatMagic::Lnd},
+      {bytes_of("STAT"), FormatMagic::Stat},
+      {bytes_of("OPTFILE"), FormatMagic::OptFile},
+      {bytes_of("OPTFIL"), FormatMagic::Unknown},
+      {{0x1F, 0x8B, 0x08}, FormatMagic::Gzip},
+      {{0x1F, 0x8B, 0x09}, FormatMagic::Unknown},
+      {{}, FormatMagic::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_format_magic(c.bytes), c.expected);
+}
+
+}  // namespace
+}  // namespace zk::formats

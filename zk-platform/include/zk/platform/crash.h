@@ -1,0 +1,26 @@
+// The crash path: broken internal invariants end the program here, never as error values.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+namespace zk::platform {
+
+// Receives the crash message before the process aborts; the shell installs one that writes the
+// crash log and shows the message box. Must not return control to the caller that crashed.
+using CrashHandler = void (*)(std::string_view message);
+
+// Installs `handler` for every later crash; nullptr restores the default (standard error only).
+void set_crash_handler(CrashHandler handler) noexcept;
+
+[[noreturn]] void crash(std::string_view message,
+                        std::source_location where = std::source_location::current()) noexcept;
+
+}  // namespace zk::platform
+
+// Checks an invariant that no input can break; a failure is a bug and goes to the crash path.
+#define ZK_CHECK(condition, message)                                                  \
+  do {                                                                                \
+    if (!(condition)) [[unlikely]]                                                    \
+      ::zk::platform::crash(message);                                                 \
+  } while (false)
