@@ -1,0 +1,67 @@
+#include "zk/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zk::shell {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<std::string_view> args) { return parse_command_line(args); }
+
+TEST(CommandLine, NoArgumentsRunsWithoutFolder) {
+  const auto line = parse({});
+  EXPECT_EQ(line.action, Action::Run);
+  EXPECT_FALSE(line.asset_root);
+}
+
+TEST(CommandLine, Outcomes) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    std::string_view message;
+  };
+  const std::string longest_ascii(4096, 'a');
+  const std::string too_long(4097, 'a');
+  std::string longest_multibyte;
+  for (int i = 0; i < 4096; ++i) longest_multibyte += "\xE6\x97\xA5";
+  const Case cases[] = {
+      {{"-h"}, Action::Help, ""},
+      {{"--help", "--bogus"}, Action::Help, ""},
+      {{"-V", "--unknown"}, Action::Version, ""},
+      {{"--version"}, Action::Version, ""},
+      {{"-x"}, Action::Error, "Unknown or repeated option. Use --help for usage."},
+      {{"--asset-root", "a", "--asset-root", "b"}, Action::Error,
+       "Unknown or repeated option. Use --help for usage."},
+      {{"--asset-root"}, Action::Error, "--asset-root requires a Unicode folder path."},
+      {{"--asset-root", "\xFF\xFE"}, Action::Error, "--asset-root requires a Unicode folder path."},
+      {{"--asset-root", ""}, Action::Error, "The folder path must contain 1 through 4096 characters."},
+      {{"--asset-root", too_long}, Action::Error, "The folder path must contain 1 through 4096 characters."},
+      {{"--asset-root", longest_ascii}, Action::Run, ""},
+      {{"--asset-root", longest_multibyte}, Action::Run, ""},
+      {{"--asset-root", "\xEF\xBF\xBD"}, Action::Run, ""},  // a real U+FFFD is valid text
+  };
+  for (const auto& c : cases) {
+    const auto line = parse(c.args);
+    EXPECT_EQ(line.action, c.action) << c.args.size();
+    EXPECT_EQ(line.message, c.message);
+  }
+}
+
+TEST(CommandLine, AssetRootValueIsTakenVerbatim) {
+  const auto line = parse({"--asset-root", "--help"});
+  EXPECT_EQ(line.action, Action::Run);
+  EXPECT_EQ(line.asset_root, "--help");
+}
+
+TEST(CommandLine, UsageHasNineLines) {
+  const std::string text = usage_text();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
+  EXPECT_TRUE(text.starts_with("Usage: zk-client [--asset-root <directory>]\n"));
+  EXPECT_NE(text.find("\n\nOptions:\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zk::shell
