@@ -1,0 +1,75 @@
+// The contacted-body response: what happens to a body (another tumbet or a registry body) that a
+// moving body or a blast contacts, with the accessors of the contacted bodies' velocities.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "zk/sim/launched_body.h"
+#include "zk/sim/movement.h"
+#include "zk/sim/random.h"
+
+namespace zk::sim {
+
+inline constexpr std::size_t kContactVelocityLimit = 96;
+
+enum class ContactKind : std::uint32_t { Actor = 0, RegistryBody = 1 };
+
+// A registry body as the response sees it: its identity, whether it answers contacts, and its own
+// velocity with its mass.
+struct ContactedRegistryBody {
+  std::uint64_t identity = 0;
+  bool responds = false;
+  MovingBody body{};
+};
+
+struct ContactVelocityEntry {
+  std::uint64_t identity = 0;
+  std::array<std::int32_t, 2> velocity{};
+};
+
+struct ContactWorld {
+  ContactKind kind = ContactKind::Actor;
+  std::uint64_t index = 0;  // the current contact: an actor slot or a registry body
+  std::span<ContactedRegistryBody> bodies{};
+  SlotTable* slots = nullptr;
+  std::vector<ContactVelocityEntry> velocities{};  // the tick's contact velocity list, at most 96
+  bool velocity_overflow = false;
+  std::array<std::int32_t, 2> default_pair{};
+  bool responded = false;
+  std::int32_t actor_mass = 65536;  // the mass a contacted tumbet answers with
+  MovementEntry* entry = nullptr;   // the movement entry for contacted tumbets
+};
+
+struct ContactImpulse {
+  std::uint32_t kind = 0;         // 10 blast, 11 fall
+  std::uint32_t target_mode = 0;  // the mode a contacted tumbet should enter
+  std::int32_t x = 0;             // impact position
+  std::int32_t y = 0;
+  std::int32_t impulse = 0;  // blast impulse (horizontal)
+  std::int32_t speed = 0;    // fall speed
+  MovingBody mover{};        // the moving body's velocity, mass and friction
+  std::array<std::int32_t, 2> result{};
+};
+
+// Answers the current contact of the world; true when a body responded. The contacted body and
+// the contact velocity list change only on success.
+[[nodiscard]] std::expected<bool, PreparedServiceError> respond_to_contacted_body(
+    ContactWorld& world, ContactImpulse& impulse, std::int32_t axis, std::array<std::int32_t, 2>& pair,
+    EngineRandom* random);
+
+[[nodiscard]] std::array<std::int32_t, 2> read_contact_velocity(const ContactWorld& world);
+void write_contact_velocity(ContactWorld& world, const std::array<std::int32_t, 2>& velocity);
+[[nodiscard]] std::array<std::int32_t, 2> read_actor_velocity(const ContactWorld& world, std::uint64_t index,
+                                                              const std::array<std::int32_t, 2>& fallback);
+[[nodiscard]] std::expected<void, PreparedServiceError> set_contacted_fall_speed(ContactWorld& world,
+                                                                                 std::uint64_t actor,
+                                                                                 std::int32_t speed);
+// The rope coefficient C8 of the slot when present.
+[[nodiscard]] std::expected<std::uint32_t, PreparedServiceError> attached_coefficient_c8(
+    const MatchActorSlot& slot);
+
+}  // namespace zk::sim

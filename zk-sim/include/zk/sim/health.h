@@ -1,0 +1,68 @@
+// Tumbet health and fall damage: the damage every damaging step applies, the landing response run
+// when a moving tumbet touches terrain or another body (fall damage, landing effects and voices,
+// the get-up after a hard landing, stopping on the ground, bouncing), and the cyclic search for the
+// next team still alive.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+
+#include "zk/sim/contact_response.h"
+#include "zk/sim/movement.h"
+#include "zk/sim/random.h"
+
+namespace zk::sim {
+
+inline constexpr std::int32_t kHealthMaximum = 9999;
+
+// Applies damage through the slot's health binding; the slot changes only on success.
+[[nodiscard]] std::expected<std::uint32_t, PreparedMovementError> apply_tumbet_damage(MatchActorSlot& slot,
+                                                                                      std::int32_t damage,
+                                                                                      bool flag);
+
+// What a landing is answered against.
+struct LandingContact {
+  std::uint32_t edge = 0;  // 1 ceiling, 3 floor, 2 and 4 sides
+  std::uint32_t tick = 0;
+  std::uint8_t category = 0;  // the contact's category (9 a tumbet, 18 singled out by the get-up)
+  ContactWorld* world = nullptr;
+  ContactImpulse* impulse = nullptr;
+};
+
+// The landing response of the slot's tumbet (the context's prepared slot). True when the base
+// response was applied, in which case the caller writes `body_head` back to the contacted body.
+// A refusal leaves the slot and the random word as they were.
+[[nodiscard]] std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& context,
+                                                                            EngineRandom& random,
+                                                                            const LandingContact& contact);
+
+// Reflects the record off the contact with its bounce and friction factors, or lets the contacted
+// body answer.
+[[nodiscard]] std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& record,
+                                                                           MovementContext& context,
+                                                                           const LandingContact& contact,
+                                                                           std::array<std::int32_t, 2>& pair,
+                                                                           EngineRandom& random);
+
+// The cyclic search over team health totals.
+class NextLivingTeam {
+ public:
+  NextLivingTeam(std::uint64_t start, std::uint64_t end, std::uint8_t current_team, std::uint32_t team_count,
+                 const std::array<std::int32_t, 6>& totals) noexcept
+      : k_(start), end_(end), current_(current_team), teams_(team_count), totals_(totals) {}
+
+  // The next team number (1 to 6) whose total is positive, or nothing once exhausted.
+  [[nodiscard]] std::optional<std::uint8_t> next();
+
+ private:
+  std::uint64_t k_;
+  std::uint64_t end_;
+  std::uint8_t current_;
+  std::uint32_t teams_;
+  std::array<std::int32_t, 6> totals_;
+  bool exhausted_ = false;
+};
+
+}  // namespace zk::sim

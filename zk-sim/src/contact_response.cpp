@@ -1,0 +1,170 @@
+// The contacted-body response. A contacted tumbet is answered on a copy of its slot, installed
+// only when the whole answer succeeded.
+#include "zk/sim/contact_response.h"
+
+#include "zk/platform/crash.h"
+#include "zk/sim/prepared_movement.h"
+
+namespace zk::sim {
+
+namespace {
+
+std::optional<std::array<std::int32_t, 2>> listed_velocity(const ContactWorld& w, std::uint64_t identity) {
+  for (auto it = w.velocities.rbegin(); it != w.velocities.rend(); ++it) {
+    if (it->identity == identity) return it->velocity;
+  }
+  return std::nullopt;
+}
+
+bool actor_in_world(const ContactWorld& w, std::uint64_t index) {
+  return w.slots != nullptr && index < kActorSlots && (*w.slots)[index].occupied();
+}
+
+}  // namespace
+
+std::array<std::int32_t, 2> read_actor_velocity(const ContactWorld& w, std::uint64_t index,
+                                                const std::array<std::int32_t, 2>& fallback) {
+  if (w.kind == ContactKind::Actor && actor_in_world(w, index)) {
+    const MovementRecord& m = (*w.slots)[index].movement;
+    return {m.vx, m.vy};
+  }
+  if (w.kind == ContactKind::RegistryBody && index < w.bodies.size()) {
+    if (auto v = listed_velocity(w, w.bodies[index].identity)) return *v;
+  }
+  return fallback;
+}
+
+std::array<std::int32_t, 2> read_contact_velocity(const ContactWorld& w) {
+  if (w.kind == ContactKind::RegistryBody && w.index < w.bodies.size()) {
+    if (auto v = listed_velocity(w, w.bodies[w.index].identity)) return *v;
+    return {w.bodies[w.index].body.vx, w.bodies[w.index].body.vy};
+  }
+  return read_actor_velocity(w, w.index, w.default_pair);
+}
+
+void write_contact_velocity(ContactWorld& w, const std::array<std::int32_t, 2>& velocity) {
+  if (w.responded) return;
+  if (w.kind == ContactKind::Actor && actor_in_world(w, w.index)) {
+    MovementRecord& m = (*w.slots)[w.index].movement;
+    m.vx = velocity[0];
+    m.vy = velocity[1];
+  } else if (w.kind == ContactKind::RegistryBody && w.index < w.bodies.size()) {
+    if (w.velocities.size() >= kContactVelocityLimit) {
+      w.velocity_overflow = true;
+    } else {
+      w.velocities.push_back(ContactVelocityEntry{w.bodies[w.index].identity, velocity});
+    }
+  } else {
+    w.default_pair = velocity;
+  }
+}
+
+std::expected<void, PreparedServiceError> set_contacted_fall_speed(ContactWorld& w, std::uint64_t actor,
+                                                                   std::int32_t speed) {
+  if (!actor_in_world(w, actor)) return {};
+  MatchActorSlot copy = (*w.slots)[actor];
+  if (copy.movement.mode != 125) {
+    ZK_CHECK(w.entry != nullptr, "contact world holds its movement entry");
+    MovementContext context;
+    context.slot = &copy;
+    context.entry = w.entry;
+    context.capture(copy.movement);
+    MovementRecord m = copy.movement;
+    auto r = w.entry->enter_movement_mode(m, 125, copy.context_byte, false, 0, context);
+    if (!r) return std::unexpected(r.error());
+    copy.movement = m;
+  }
+  copy.movement.vx = 0;
+  copy.movement.vy = speed;
+  (*w.slots)[actor] = copy;
+  return {};
+}
+
+std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld& w, ContactImpulse& impulse,
+                                                                    std::int32_t axis,
+                                                                    std::array<std::int32_t, 2>& pair,
+                                                                    EngineRandom* random) {
+  w.responded = false;
+  if (w.kind == ContactKind::RegistryBody) {
+    if (w.index >= w.bodies.size()) return false;
+    const ContactedRegistryBody& body = w.bodies[w.index];
+    if (!body.responds) return false;
+    MovingBody b = body.body;
+    if (auto v = listed_velocity(w, body.identity)) {
+      b.vx = (*v)[0];
+      b.vy = (*v)[1];
+    }
+    auto r = two_body_contact_response(impulse.mover, b, axis);
+    if (!r) return std::unexpected(PreparedServiceError::profile("contacted body response"));
+    if (w.velocities.size() >= kContactVelocityLimit)
+      return std::unexpected(PreparedServiceError::request_capacity());
+    w.velocities.push_back(ContactVelocityEntry{body.identity, {r->b.vx, r->b.vy}});
+    pair = {r->b.vx, r->b.vy};
+    impulse.result = {r->a.vx, r->a.vy};
+    w.responded = true;
+    return true;
+  }
+
+  if (!actor_in_world(w, w.index)) return false;
+  MatchActorSlot copy = (*w.slots)[w.index];
+  MovementRecord& m = copy.movement;
+  impulse.result = {impulse.mover.vx, impulse.mover.vy};
+  if (impulse.kind == 10 && impulse.target_mode >= 124 && impulse.target_mode <= 126) {
+    if (m.body_held == 0) {
+      m.vx = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(m.vx) +
+          static_cast<std::uint32_t>((static_cast<std::int64_t>(impulse.impulse) * m.motion_scale) >> 16));
+    }
+    EngineRandom drawn = random != nullptr ? *random : EngineRandom{};
+    if (m.mode != impulse.target_mode) {
+      ZK_CHECK(w.entry != nullptr, "contact world holds its movement entry");
+      MovementContext context;
+      context.slot = &copy;
+      context.entry = w.entry;
+      MovementRecord working = m;
+      auto r = enter_get_up(working, context, impulse.target_mode, random != nullptr ? &drawn : nullptr);
+      if (!r) return std::unexpected(r.error());
+      m = working;
+    }
+    if (random != nullptr) {
+      const std::uint32_t voice = 38u + (drawn.draw() & 0xFFu) % 3u;
+      if (!copy.append_request(kRequestVoice, m.team, voice, 1)) {
+        return std::unexpected(PreparedServiceError::request_capacity());
+      }
+      *random = drawn;
+    }
+    (*w.slots)[w.index] = copy;
+    pair = read_actor_velocity(w, w.index, pair);
+    w.responded = true;
+    return true;
+  }
+  const std::int64_t below = static_cast<std::int64_t>(impulse.y) - m.y;
+  if (impulse.kind == 11 && below >= 524289) {
+    const std::int64_t slope = ((static_cast<std::int64_t>(impulse.x) - m.x) * 65536) / below;
+    if (slope >= -65535 && slope <= 65535) {
+      if (auto r = set_contacted_fall_speed(w, w.index, impulse.speed); !r) return std::unexpected(r.error());
+      pair = read_actor_velocity(w, w.index, pair);
+      w.responded = true;
+      return true;
+    }
+  }
+  if (m.mode != 118 && !(m.mode >= 123 && m.mode <= 126)) return false;
+  auto r = two_body_contact_response(impulse.mover, MovingBody{m.vx, m.vy, w.actor_mass, 0}, axis);
+  if (!r) return std::unexpected(PreparedServiceError::profile("contacted body response"));
+  m.vx = r->b.vx;
+  m.vy = r->b.vy;
+  (*w.slots)[w.index] = copy;
+  pair = {r->b.vx, r->b.vy};
+  impulse.result = {r->a.vx, r->a.vy};
+  w.responded = true;
+  return true;
+}
+
+std::expected<std::uint32_t, PreparedServiceError> attached_coefficient_c8(const MatchActorSlot& slot) {
+  if (slot.context.rope_coefficient_present == 0) {
+    return std::unexpected(PreparedServiceError::profile("attached coefficient C8"));
+  }
+  return slot.context.rope_coefficient;
+}
+
+}  // namespace zk::sim

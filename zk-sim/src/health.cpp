@@ -1,0 +1,338 @@
+// Damage and the landing response. Both work on a copy of the slot (record, health, receipts and
+// requests) and on a copy of the random word, and install them only when the whole step succeeded.
+#include "zk/sim/health.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "zk/platform/crash.h"
+#include "zk/sim/fixed_point.h"
+#include "zk/sim/prepared_movement.h"
+
+namespace zk::sim {
+
+namespace {
+
+std::int32_t magnitude(std::int32_t v) noexcept {
+  return v < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
+}
+
+// Fills the first free receipt; false when both are present.
+bool fill_receipt(MatchActorSlot& s, std::uint32_t applied, std::uint32_t flag) {
+  for (HealthReceipt& r : s.health_receipts) {
+    if (r.present != 0) continue;
+    r = HealthReceipt{
+        1,    static_cast<std::uint32_t>(s.request_count),       s.movement.team, s.movement.member, applied,
+        flag, static_cast<std::uint32_t>(s.health.record.health)};
+    return true;
+  }
+  return false;
+}
+
+// Subtracts `damage` and records the receipt and the kind-1059 request.
+bool take_damage(MatchActorSlot& s, std::int32_t damage, std::uint32_t flag, std::uint32_t& applied_out) {
+  TumbetHealth& h = s.health.record;
+  const std::int32_t applied = std::min(h.health, damage);
+  const std::int64_t after =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(h.health) - damage, 0, kHealthMaximum);
+  const std::int32_t before = h.health;
+  h.health = static_cast<std::int32_t>(after);
+  if (!fill_receipt(s, static_cast<std::uint32_t>(applied), flag)) {
+    h.health = before;
+    return false;
+  }
+  if (!s.append_request(kRequestDamage, s.movement.team, s.movement.member,
+                        static_cast<std::uint32_t>(applied))) {
+    return false;
+  }
+  h.damage_total += static_cast<std::uint32_t>(applied);
+  if (h.acknowledged != 0) h.acknowledge_progress = 0;
+  applied_out = static_cast<std::uint32_t>(applied);
+  return true;
+}
+
+PreparedMovementError contact_error(const MovementContactError& e) {
+  return PreparedMovementError::with(PreparedMovementError::Cause::MovementContact, e);
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, PreparedMovementError> apply_tumbet_damage(MatchActorSlot& slot,
+                                                                        std::int32_t damage, bool flag) {
+  if (slot.health.bound != 1) {
+    return std::unexpected(
+        PreparedMovementError::walking_service(PreparedServiceError::profile("match health binding")));
+  }
+  const TumbetHealth& h = slot.health.record;
+  if (damage <= 0 || h.health <= 0 || (h.damage_guard != 0 && !flag)) return 0u;
+  MatchActorSlot s = slot;
+  std::uint32_t applied = 0;
+  if (!take_damage(s, damage, s.movement.mode == 109 ? 0u : 1u, applied)) {
+    return std::unexpected(PreparedMovementError::walking_service(PreparedServiceError::request_capacity()));
+  }
+  slot = s;
+  return applied;
+}
+
+std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& record, MovementContext& context,
+                                                             const LandingContact& contact,
+                                                             std::array<std::int32_t, 2>& pair,
+                                                             EngineRandom& random) {
+  using C = MovementContactError::Cause;
+  MovementRecord m = record;
+  const auto facing_rule = [&](MovementRecord& r) {
+    if ((r.mode >= 124 && r.mode <= 126) || r.mode == 118 || r.mode == 122) return;
+    if (contact.tick - r.body_word < 11u) return;
+    if (r.vx < -26214) {
+      r.facing = -1;
+      r.body_word = contact.tick;
+    } else if (r.vx > 26214) {
+      r.facing = 1;
+      r.body_word = contact.tick;
+    }
+  };
+
+  if (contact.world != nullptr && contact.impulse != nullptr) {
+    std::array<std::int32_t, 2> filled = pair;
+    auto handled = respond_to_contacted_body(*contact.world, *contact.impulse,
+                                             static_cast<std::int32_t>(contact.edge), filled, &random);
+    if (!handled)
+      return std::unexpected(MovementContactError::with_service(C::ContactedHandler, handled.error()));
+    if (*handled) {
+      m.vx = contact.impulse->result[0];
+      m.vy = contact.impulse->result[1];
+      m.body_head = filled;
+      pair = filled;
+      facing_rule(m);
+      record = m;
+      return {};
+    }
+  }
+
+  const std::int32_t friction = m.tangent_scale;
+  std::int32_t nvx = 0, nvy = 0;
+  bool reflected = false;
+  if (contact.edge == 1 || contact.edge == 3) {
+    nvx = fixed_mul(m.vx, friction);
+    nvy = -fixed_mul(m.vy, m.vertical_scale);
+    reflected = true;
+  } else if (m.response != 0) {
+    const std::int32_t px = m.vx >= 0 ? m.x + 65536 : m.x - 65536;
+    bool moved = false;
+    for (const std::int32_t py : {m.y - 65536, m.y + 65536}) {
+      auto blocked = mover_blocked_at(context.view, px, py);
+      if (!blocked) {
+        MovementContactError e = MovementContactError::with_service(
+            C::BodyPosition, PreparedServiceError::terrain_footprint(blocked.error()));
+        return std::unexpected(e);
+      }
+      if (!*blocked) {
+        m.x = px;
+        m.y = py;
+        moved = true;
+        break;
+      }
+    }
+    if (moved) {
+      nvx = fixed_mul(m.vx, (friction * 30) / 32);
+      nvy = m.vy;
+      m.wake = 0;
+      reflected = true;
+    }
+  }
+  if (!reflected) {
+    nvx = -fixed_mul(m.vx, m.horizontal_scale);
+    nvy = fixed_mul(m.vy, friction);
+  }
+  if (static_cast<std::int64_t>(magnitude(nvx)) + magnitude(nvy) < 26214) {
+    nvx = 0;
+    nvy = 0;
+  }
+  if (static_cast<std::int64_t>(magnitude(pair[0])) + magnitude(pair[1]) < 26214) pair = {0, 0};
+  m.body_head = pair;
+  m.vy = nvy;
+  m.vx = nvx;
+  facing_rule(m);
+  record = m;
+  return {};
+}
+
+std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& context, EngineRandom& random,
+                                                              const LandingContact& contact) {
+  ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
+  MatchActorSlot& original = *context.slot;
+  MatchActorSlot s = original;
+  EngineRandom rnd = random;
+  context.slot = &s;
+  struct Restore {
+    MovementContext& c;
+    MatchActorSlot* p;
+    ~Restore() { c.slot = p; }
+  } restore{context, &original};
+
+  MovementRecord m = s.movement;
+  const auto commit = [&](bool result) -> std::expected<bool, PreparedMovementError> {
+    s.movement = m;
+    original = s;
+    random = rnd;
+    return result;
+  };
+  const auto dry = [](const PreparedServiceError& e) {
+    return std::unexpected(PreparedMovementError::dry_motion_service(e));
+  };
+
+  if (m.mode == 114) {
+    context.capture(m);
+    ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
+    auto r = context.entry->enter_movement_mode(m, 125, s.context_byte, false, 0, context);
+    if (!r) return dry(r.error());
+  }
+
+  if (m.mode >= 124 && m.mode <= 126) {
+    if (s.health.bound != 1) return dry(PreparedServiceError::profile("unbound fall health"));
+    TumbetHealth& h = s.health.record;
+    const std::uint32_t u =
+        static_cast<std::uint32_t>(magnitude(m.vx)) + static_cast<std::uint32_t>(magnitude(m.vy));
+    const std::int32_t su = static_cast<std::int32_t>(u);
+    h.effect_speed = std::min(h.effect_speed + magnitude(su) / 6, 65536);
+    m.idle_extra = std::max(m.idle_extra, magnitude(m.vx));
+    m.landing_speed = std::max(m.landing_speed, magnitude(m.vy));
+    const std::int32_t f = (contact.edge == 1 || contact.edge == 3) ? magnitude(m.vy) : magnitude(m.vx);
+    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(f - 458752) *
+                                                   static_cast<std::uint32_t>(m.context_flag));
+    const std::int32_t hi = product >> 16;
+    if (hi >= 18) {
+      if (h.health > 0 && h.damage_guard == 0) {
+        s.movement = m;
+        std::uint32_t applied = 0;
+        if (!take_damage(s, hi / 18, 1, applied)) return dry(PreparedServiceError::request_capacity());
+      }
+      const std::uint32_t particle = h.fall_variant != 0 ? 664u : 663u;
+      if (!s.append_request(kRequestFallParticle, static_cast<std::uint32_t>(m.x),
+                            static_cast<std::uint32_t>(m.y + 458752), particle) ||
+          !s.append_request(kRequestFallParticleMotion, 786432, 65536, 6553)) {
+        return dry(PreparedServiceError::request_capacity());
+      }
+    }
+    if (contact.category == 18 && m.vy >= 524288 && magnitude(m.vy / 20) > m.idle_extra) {
+      m.landing_flag = 1;
+      m.angular_velocity = 0;
+      m.vy = 0;
+      m.vx = 0;
+      context.capture(m);
+      const std::uint32_t pose = (rnd.draw() & 0xFFu) % 6u + 11u;
+      ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
+      auto r = context.entry->enter_movement_mode(m, 116, s.context_byte, true, pose, context);
+      if (!r) return dry(r.error());
+      return commit(false);
+    }
+    if (u > 196608 && h.effect_countdown == 0) {
+      const std::uint32_t voice = (rnd.draw() & 0xFFu) % 6u + 35u;
+      if (!s.append_request(kRequestVoice, m.team, voice, 1))
+        return dry(PreparedServiceError::request_capacity());
+      h.effect_countdown = 12;
+    }
+    std::array<std::int32_t, 2> pair = m.body_head;
+    if (auto r = bounce_off_contact(m, context, contact, pair, rnd); !r) {
+      return dry(r.error().service);
+    }
+    if (contact.edge != 1) {
+      const std::uint32_t target = magnitude(m.vx) >= 262144 ? 125u : 124u;
+      if (m.mode != target) {
+        if (auto r = enter_get_up(m, context, target, &rnd); !r) return dry(r.error());
+      }
+    }
+    if (contact.tick - m.body_word >= 11u) {
+      if (m.vx < -26214) {
+        m.facing = -1;
+        m.body_word = contact.tick;
+      } else if (m.vx > 26214) {
+        m.facing = 1;
+        m.body_word = contact.tick;
+      }
+    }
+    return commit(true);
+  }
+
+  const std::uint32_t mode = m.mode;
+  const bool ground_mode = (mode >= 101 && mode <= 108) || mode == 110 || mode == 113 ||
+                           (mode >= 115 && mode <= 119) || mode == 122 || mode == 123;
+  if (!ground_mode) {
+    MovementContactError e;
+    e.cause = MovementContactError::Cause::UnsupportedMode;
+    e.value = mode;
+    return std::unexpected(contact_error(e));
+  }
+  m.entry_tail = 0;
+  m.body_mid = {0, 0};
+  const auto base_response = [&]() -> std::expected<bool, PreparedMovementError> {
+    std::array<std::int32_t, 2> pair = m.body_head;
+    if (auto r = bounce_off_contact(m, context, contact, pair, rnd); !r)
+      return std::unexpected(contact_error(r.error()));
+    return commit(true);
+  };
+  const bool special = mode == 108 || mode == 118 || mode == 122 || mode == 123;
+  if (!special) return base_response();
+
+  std::uint32_t edge = contact.edge;
+  if ((edge == 2 || edge == 4) && m.vy <= -65536) return base_response();
+  if (edge == 2 || edge == 4) edge = 3;
+  if (edge == 1) {
+    if (mode == 118 && contact.category == 9) return base_response();
+    m.vy = 0;
+    m.vx = 0;
+    m.angular_velocity = 0;
+    const std::uint32_t voice = (rnd.draw() & 0xFFu) % 3u + 38u;
+    if (!s.append_request(kRequestVoice, m.team, voice, 1)) {
+      return std::unexpected(contact_error(MovementContactError::with_service(
+          MovementContactError::Cause::CeilingVoice, PreparedServiceError::request_capacity())));
+    }
+    return commit(false);
+  }
+  // Floor.
+  const auto probe = [&](std::int32_t px, std::int32_t py) -> std::expected<bool, PreparedMovementError> {
+    auto blocked = mover_blocked_at(context.view, px, py);
+    if (!blocked) {
+      return std::unexpected(contact_error(MovementContactError::with_service(
+          MovementContactError::Cause::Position, PreparedServiceError::terrain_footprint(blocked.error()))));
+    }
+    return *blocked;
+  };
+  auto below = probe(m.x, m.y + 65536);
+  if (!below) return std::unexpected(below.error());
+  if (*below) {
+    if (mode != 108) {
+      if (auto r = advance_prepared_movement(context, m, 119); !r) {
+        return std::unexpected(contact_error(
+            MovementContactError::with_service(MovementContactError::Cause::FullEntry, r.error())));
+      }
+    }
+    m.vy = 0;
+    m.vx = 0;
+    m.angular_velocity = 0;
+    return commit(false);
+  }
+  const std::int32_t original_y = m.y;
+  m.y += 65536;
+  m.wake = 0;
+  auto here = probe(m.x, original_y);
+  if (!here) return std::unexpected(here.error());
+  if (!*here) m.y = original_y;
+  return base_response();
+}
+
+std::optional<std::uint8_t> NextLivingTeam::next() {
+  while (!exhausted_ && k_ <= end_) {
+    const std::uint64_t k = k_;
+    ++k_;
+    if (k == end_) exhausted_ = true;
+    ZK_CHECK(teams_ > 0, "registered team count is positive");
+    const std::uint64_t i = (k + current_ - 1) % teams_;
+    ZK_CHECK(i < 6, "team index stays below six");
+    if (totals_[i] > 0) return static_cast<std::uint8_t>(i + 1);
+  }
+  exhausted_ = true;
+  return std::nullopt;
+}
+
+}  // namespace zk::sim

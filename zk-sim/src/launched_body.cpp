@@ -1,0 +1,205 @@
+// Builders and the per-tick step of launched bodies, and the two-body velocity exchange.
+#include "zk/sim/launched_body.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "zk/sim/fixed_point.h"
+
+namespace zk::sim {
+
+PhysicalBody launched_body_params(const LaunchOwner& owner, const LaunchSettings& settings,
+                                  std::uint8_t power, std::int32_t kind) noexcept {
+  PhysicalBody b;
+  b.contact.present = kind == 3 ? 1u : 0u;
+  b.profile = settings;
+  b.x = owner.x;
+  b.y = owner.y;
+  b.vx = owner.vx;
+  b.vy = owner.vy;
+  b.mask = settings.collision_mask;
+  b.motion.vx = owner.vx;
+  b.motion.vy = owner.vy;
+  b.motion.a0 = percent_to_fixed(settings.velocity);
+  b.motion.a4 = percent_to_fixed(settings.wind);
+  b.motion.a8 = percent_to_fixed(settings.gravity);
+  b.motion.b4 = 39321;
+  if (kind == 4) {
+    b.motion.direction = owner.vx < 0 ? -1 : 1;
+    b.motion.b8 = 0;
+    b.motion.bc = 0;
+  } else if (kind == 3) {
+    b.motion.direction = 1;
+    b.motion.b8 = percent_to_fixed(settings.bounce != 0 ? settings.bounce : owner.default_bounce);
+    const auto scaled = static_cast<std::int32_t>(static_cast<std::int64_t>(power) * settings.friction / 100);
+    b.motion.bc = percent_to_fixed(scaled);
+  } else {
+    b.motion.direction = 1;
+    b.motion.b8 = 0;
+    b.motion.bc = percent_byte_to_fixed(power);
+  }
+  b.fuse1 = settings.primary_fuse != 0 ? settings.primary_fuse : owner.default_fuse;
+  b.fuse2 = settings.secondary_fuse;
+  b.notice = settings.late_notice;
+  return b;
+}
+
+WorldObjectBody world_object_body_params(const WorldObjectRecord& record, std::uint8_t power,
+                                         bool placed) noexcept {
+  WorldObjectBody w;
+  PhysicalBody& b = w.body;
+  b.profile.velocity = 100;
+  b.profile.gravity = 100;
+  b.profile.collision_mask = kWorldObjectCollisionMask;
+  b.motion.a0 = 65536;
+  b.motion.a8 = 65536;
+  b.motion.a4 = 0;
+  b.motion.b4 = 39321;
+  b.motion.b8 = 39321;
+  b.mask = kWorldObjectCollisionMask;
+  b.x = placed ? record.x : 0;
+  b.y = placed ? record.y : kWorldObjectFallStartY;
+  b.vx = record.vx;
+  b.vy = record.vy;
+  b.motion.vx = record.vx;
+  b.motion.vy = record.vy;
+  b.motion.bc = record.has_drop_in_word ? 0 : percent_byte_to_fixed(power);
+  w.placed = record.has_drop_in_word ? 0u : 1u;
+  const std::int64_t sum = static_cast<std::int64_t>(record.x) + record.y;
+  const auto wrapped = static_cast<std::uint32_t>(sum / 256) & 0xFFFFu;
+  w.phase = 52428u + wrapped / 20u;
+  return w;
+}
+
+namespace {
+// Counts a fuse down by one tick of 20 ms, never below 0.
+std::int32_t count_down(std::int32_t fuse) noexcept {
+  return fuse > 20 ? fuse - 20 : 0;
+}
+}  // namespace
+
+BodyTickOutcome advance_body_timers(PhysicalBody& body, EngineRandomSet& random, const WorldLimits& limits,
+                                    bool fuse_runs, bool second_fuse_holds_while_moving) noexcept {
+  BodyTickOutcome out;
+  const std::int32_t pct = body.profile.random;
+  if (body.wet == 0 && (body.vx != 0 || body.vy != 0 || body.force != 0)) {
+    const std::uint32_t s = random.play.state;
+    const std::uint32_t d1 = s * kRandomMultiplier + kRandomIncrement;
+    const std::uint32_t d2 = s * 389569705u + 1196435762u;
+    random.play.state = d2;
+    const auto jitter = [pct](std::uint32_t d) {
+      const std::int64_t j = static_cast<std::int64_t>((d >> 8) & 0xFFFFu) - 32768;
+      return static_cast<std::int32_t>(j * pct / 100);
+    };
+    body.vx = static_cast<std::int32_t>(static_cast<std::uint32_t>(body.vx) +
+                                        static_cast<std::uint32_t>(jitter(d1)));
+    body.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(body.vy) +
+                                        static_cast<std::uint32_t>(jitter(d2)));
+  }
+
+  bool fuse1_ran = false;
+  if (body.wet == 0) {
+    const bool moving = body.vx != 0 || body.vy != 0 || body.force != 0 || body.wet != 0;
+    if (body.fuse1 > 0) {
+      body.fuse1 = count_down(body.fuse1);
+      fuse1_ran = true;
+    } else if (body.fuse2 > 0) {
+      if (!(fuse_runs && second_fuse_holds_while_moving && moving)) {
+        out.fuse2_started = body.fuse2 == body.profile.secondary_fuse;
+        body.fuse2 = count_down(body.fuse2);
+      }
+    } else {
+      body.detonating = 1;
+    }
+  }
+  if (fuse1_ran && body.fuse1 <= 799 && body.notice == 1) {
+    const std::uint32_t s = random.play.draw();
+    out.notice = static_cast<std::uint8_t>(((s >> 16) & 0xFFu) % 3u);
+    body.notice = 0;
+  }
+
+  const auto px = static_cast<std::int16_t>(body.x >> 16);
+  if (std::abs(static_cast<std::int32_t>(px) - 960) > 12499) body.detonating = 1;
+
+  if ((body.y >> 16) >= limits.water_line) {
+    body.removed = 1;
+    out.sank = true;
+  } else if (body.detonating != 0) {
+    body.removed = 1;
+    out.finished = true;
+  } else if (body.wet != 0) {
+    body.mask = 0x400000;
+  }
+  return out;
+}
+
+std::string ContactResponseError::message() const {
+  if (cause == Cause::Axis) return fmt::format("contact axis {} is outside 1..4", axis);
+  return division.message();
+}
+
+namespace {
+int sign_of(std::int32_t v) noexcept {
+  return (v > 0) - (v < 0);
+}
+std::int64_t magnitude(std::int32_t v) noexcept {
+  return v < 0 ? -static_cast<std::int64_t>(v) : v;
+}
+std::int32_t fixed_mul_wide(std::int32_t a, std::int32_t b) noexcept {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b) >> 16);
+}
+void stop_if_slow(MovingBody& m) noexcept {
+  if (magnitude(m.vx) + magnitude(m.vy) < 26214) {
+    m.vx = 0;
+    m.vy = 0;
+  }
+}
+}  // namespace
+
+std::expected<ContactVelocities, ContactResponseError> two_body_contact_response(const MovingBody& a,
+                                                                                 const MovingBody& b,
+                                                                                 std::int32_t axis) noexcept {
+  if (axis < 1 || axis > 4)
+    return std::unexpected(ContactResponseError{ContactResponseError::Cause::Axis, axis, {}});
+  const bool vertical = axis == 1 || axis == 3;
+  ContactVelocities out{a, b};
+  std::int32_t& an = vertical ? out.a.vy : out.a.vx;
+  std::int32_t& bn = vertical ? out.b.vy : out.b.vx;
+  std::int32_t& bt = vertical ? out.b.vx : out.b.vy;
+  const std::int32_t pa = fixed_mul_wide(an, a.mass);
+  const std::int32_t pb = fixed_mul_wide(bn, b.mass);
+  std::int32_t bt_damped = fixed_mul_wide(bt, a.friction);
+  if (magnitude(bt_damped) < 26214) bt_damped = 0;
+
+  if (sign_of(pa) == sign_of(pb) && magnitude(bn) <= magnitude(an)) {
+    bt = bt_damped;
+    return out;
+  }
+  std::int32_t d = static_cast<std::int32_t>(static_cast<std::int64_t>(pb) - pa);
+  if (magnitude(d) >= 26214) d >>= 1;
+  auto dva = fixed_div(d, a.mass);
+  if (!dva)
+    return std::unexpected(ContactResponseError{ContactResponseError::Cause::Division, axis, dva.error()});
+  auto dvb = fixed_div(d, b.mass);
+  if (!dvb)
+    return std::unexpected(ContactResponseError{ContactResponseError::Cause::Division, axis, dvb.error()});
+  an = static_cast<std::int32_t>(static_cast<std::uint32_t>(an) + static_cast<std::uint32_t>(*dva));
+  bn = static_cast<std::int32_t>(static_cast<std::uint32_t>(bn) - static_cast<std::uint32_t>(*dvb));
+  bt = bt_damped;
+  stop_if_slow(out.a);
+  stop_if_slow(out.b);
+  return out;
+}
+
+bool contact_entry_is_live(const ContactQueryContext& context, std::size_t index) noexcept {
+  if (index >= context.entries.size()) return false;
+  const ContactQueryEntry& e = context.entries[index];
+  if (e.kind != 0 || !context.records) return true;
+  const auto& records = *context.records;
+  if (e.record_index >= records.size()) return false;
+  const ContactQueryRecord& r = records[e.record_index];
+  return r.state != 2 && r.identity == e.identity && r.present;
+}
+
+}  // namespace zk::sim

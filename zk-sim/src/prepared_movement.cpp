@@ -1,0 +1,223 @@
+// The return to idle and the shared journal operations. A refused step leaves both the record and
+// the prepared slot's request list as they were: the requests appended on the way are taken back.
+#include "zk/sim/prepared_movement.h"
+
+#include <array>
+#include <utility>
+
+#include "zk/platform/crash.h"
+
+namespace zk::sim {
+
+namespace {
+
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 23> kPutAway{{
+    {265, 297}, {291, 294}, {147, 148}, {285, 288}, {271, 274}, {303, 306}, {327, 342}, {339, 342},
+    {321, 342}, {331, 342}, {300, 306}, {318, 315}, {309, 315}, {217, 220}, {229, 232}, {235, 238},
+    {241, 244}, {247, 250}, {253, 256}, {144, 148}, {223, 226}, {94, 97},   {100, 103},
+}};
+
+std::expected<void, PreparedServiceError> append(MatchActorSlot& slot, std::uint32_t kind, std::uint32_t a,
+                                                 std::uint32_t b, std::uint32_t value) {
+  if (!slot.append_request(kind, a, b, value))
+    return std::unexpected(PreparedServiceError::request_capacity());
+  return {};
+}
+
+// Saves the prepared slot's request list and puts it back unless the step succeeded.
+class RequestRollback {
+ public:
+  explicit RequestRollback(MatchActorSlot& slot)
+      : slot_(slot), requests_(slot.requests), count_(slot.request_count) {}
+  RequestRollback(const RequestRollback&) = delete;
+  RequestRollback& operator=(const RequestRollback&) = delete;
+  ~RequestRollback() {
+    if (!kept_) {
+      slot_.requests = requests_;
+      slot_.request_count = count_;
+    }
+  }
+  void keep() noexcept { kept_ = true; }
+
+ private:
+  MatchActorSlot& slot_;
+  std::array<ActorRequest, kSlotRequestLimit> requests_;
+  std::uint64_t count_;
+  bool kept_ = false;
+};
+
+bool idle_allowed_from(std::uint32_t mode) noexcept {
+  return (mode >= 101 && mode <= 114) || mode == 116 || (mode >= 118 && mode <= 126);
+}
+
+// The shared procedure of the idle return; `choice` is the tool variant's provider entry.
+std::expected<void, PreparedServiceError> idle_return(MovementContext& context, MovementRecord& record,
+                                                      std::uint32_t context_byte,
+                                                      const IdleProviderChoice* choice) {
+  ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
+  MatchActorSlot& slot = *context.slot;
+  if (!idle_allowed_from(record.mode)) {
+    return std::unexpected(PreparedServiceError::unavailable_entry(record.mode, kModeIdle));
+  }
+  if (record.entry_tail != 0)
+    return std::unexpected(PreparedServiceError::unavailable_entry_tail(0x22c, record.entry_tail));
+
+  RequestRollback rollback(slot);
+  MovementRecord m = record;
+  if (auto r = append(slot, kRequestSnapshot, context.captured_sprite,
+                      static_cast<std::uint32_t>(context.captured_phase), 0);
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (m.mode == 118) m.response = 1;
+  if (m.mode == 122) m.percent_scale = 0;
+  if (m.entry_word != 0) {
+    m.context_flag = static_cast<std::int32_t>(context_byte);
+    if (auto r = append(slot, kRequestEntryValue, m.entry_value, 0, 0); !r) return std::unexpected(r.error());
+    m.entry_value = 0;
+  }
+  m.speed_scale = 65536;
+  m.entry_word = 0;
+  if (m.category != 9) {
+    if (auto r = journal_category_old(slot, m); !r) return std::unexpected(r.error());
+    m.category = 9;
+    if (auto r = journal_category_new(slot, m); !r) return std::unexpected(r.error());
+  }
+  if (m.fall_block == 0) m.fall_extra = 0;
+  m.landing_flag = 0;
+  m.idle_extra = 0;
+  m.landing_speed = 0;
+  m.context_flag = 0;
+  m.probe_ground = 1;
+  auto receipt = journal_idle_commit(slot, m);
+  if (!receipt) return std::unexpected(receipt.error());
+
+  const std::uint32_t playing = context.captured_sprite;
+  if (!(*receipt != 0 && (playing == 271 || playing == 268))) {
+    if (auto queued = put_away_sprite(playing)) {
+      if (auto r = journal_queue_reset(slot); !r) return std::unexpected(r.error());
+      m.provider.current = ProviderEntry{};
+      m.provider.queue_write = 0;
+      m.provider.queue_read = 0;
+      if (auto r = journal_provider_sprite(slot, *queued); !r) return std::unexpected(r.error());
+      ProviderEntry entry{};
+      if (choice != nullptr && choice->present && choice->entry.sprite == *queued) {
+        entry = choice->entry;
+        entry.phase = 0;
+      } else {
+        auto looked_up = lookup_movement_resource(slot, *queued);
+        if (!looked_up) return std::unexpected(looked_up.error());
+        entry = *looked_up;
+      }
+      auto pushed = push_provider_entry(m.provider, entry);
+      if (!pushed) return std::unexpected(PreparedServiceError::of_provider(pushed.error()));
+    }
+  }
+  if (auto r = commit_movement_mode(m, kModeIdle, slot); !r) return std::unexpected(r.error());
+  record = m;
+  rollback.keep();
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> put_away_sprite(std::uint32_t playing) noexcept {
+  for (const auto& [from, to] : kPutAway) {
+    if (from == playing) return to;
+  }
+  return std::nullopt;
+}
+
+std::expected<void, PreparedServiceError> advance_prepared_movement(MovementContext& context,
+                                                                    MovementRecord& record,
+                                                                    std::uint32_t target) {
+  ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
+  context.capture(record);
+  if (target != kModeIdle) {
+    ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
+    RequestRollback rollback(*context.slot);
+    MovementRecord m = record;
+    auto r = context.entry->enter_movement_mode(m, target, context.slot->context_byte, false, 0, context);
+    if (!r) return std::unexpected(r.error());
+    record = m;
+    rollback.keep();
+    return {};
+  }
+  return idle_return(context, record, context.slot->context_byte, nullptr);
+}
+
+std::expected<std::uint32_t, PreparedServiceError> commit_movement_mode(MovementRecord& record,
+                                                                        std::uint32_t mode,
+                                                                        MatchActorSlot& slot) {
+  record.mode = mode;
+  if (auto r = append(slot, kRequestMode, record.team, record.member, mode); !r)
+    return std::unexpected(r.error());
+  if (auto r = append(slot, kRequestHolding, record.team, record.member, record.holding != 0 ? 1u : 0u); !r) {
+    return std::unexpected(r.error());
+  }
+  return slot.receipt_words[0];
+}
+
+std::expected<void, PreparedServiceError> journal_provider_sprite(MatchActorSlot& slot,
+                                                                  std::uint32_t sprite) {
+  return append(slot, kRequestProviderSprite, sprite, 0, 0);
+}
+
+std::expected<void, PreparedServiceError> journal_queue_reset(MatchActorSlot& slot) {
+  return append(slot, kRequestQueueReset, 0, 0, 0);
+}
+
+std::expected<void, PreparedServiceError> journal_category_new(MatchActorSlot& slot,
+                                                               const MovementRecord& record) {
+  return append(slot, kRequestCategoryNew, record.team, record.member, record.category);
+}
+
+std::expected<void, PreparedServiceError> journal_category_old(MatchActorSlot& slot,
+                                                               const MovementRecord& record) {
+  return append(slot, kRequestCategoryOld, record.team, record.member, record.category);
+}
+
+std::expected<std::uint64_t, PreparedServiceError> journal_voice(MatchActorSlot& slot, std::uint32_t team,
+                                                                 std::uint32_t sound, std::uint8_t flag) {
+  const std::uint64_t position = slot.request_count;
+  if (auto r = append(slot, kRequestVoice, team, sound, flag); !r) return std::unexpected(r.error());
+  return position;
+}
+
+std::expected<std::uint32_t, PreparedServiceError> journal_idle_commit(MatchActorSlot& slot,
+                                                                       const MovementRecord& record) {
+  if (auto r = append(slot, kRequestIdleCommit, record.team, 0, 0); !r) return std::unexpected(r.error());
+  return slot.receipt_words[1];
+}
+
+std::expected<void, PreparedServiceError> return_tool_to_idle(MovementRecord& record,
+                                                              std::uint32_t context_byte,
+                                                              const IdleProviderChoice& choice,
+                                                              MovementContext& context) {
+  context.capture(record);
+  return idle_return(context, record, context_byte, &choice);
+}
+
+std::expected<void, PreparedServiceError> enter_get_up(MovementRecord& record, MovementContext& context,
+                                                       std::uint32_t target, EngineRandom* random) {
+  if (target != 116) return advance_prepared_movement(context, record, target);
+  ZK_CHECK(context.slot != nullptr && context.entry != nullptr, "movement context holds its slot and entry");
+  context.capture(record);
+  RequestRollback rollback(*context.slot);
+  MovementRecord m = record;
+  EngineRandom drawn = random != nullptr ? *random : EngineRandom{};
+  std::expected<std::uint32_t, PreparedServiceError> r;
+  if (m.landing_flag != 0 && random != nullptr) {
+    const std::uint32_t pose = (drawn.draw() & 0xFFu) % 6u + 11u;
+    r = context.entry->enter_movement_mode(m, 116, context.slot->context_byte, true, pose, context);
+  } else {
+    r = context.entry->enter_movement_mode(m, 116, context.slot->context_byte, false, 0, context);
+  }
+  if (!r) return std::unexpected(r.error());
+  record = m;
+  if (random != nullptr) *random = drawn;
+  rollback.keep();
+  return {};
+}
+
+}  // namespace zk::sim

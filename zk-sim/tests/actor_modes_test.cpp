@@ -1,0 +1,275 @@
+// The engine's actor operations: provider switches, mode switches with their pose rules, detaches
+// and the timed tool and strike steps, with the surrounding engine layers as a recording double.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sim_test_support.h"
+#include "zk/sim/actor_modes.h"
+
+namespace zk::sim {
+namespace {
+
+// Records what the actor operations asked of the engine layers around them.
+class RecordingServices : public ActorModeServices {
+ public:
+  std::vector<std::string> calls;
+  bool missing_sprite = false;
+  std::expected<ProviderEntry, std::string> lookup_match_sprite(std::uint32_t sprite,
+                                                                std::int32_t phase) override {
+    calls.push_back("sprite " + std::to_string(sprite) + "@" + std::to_string(phase));
+    if (missing_sprite) return std::unexpected(std::string("Match sprite ") + std::to_string(sprite));
+    return ProviderEntry{phase, sprite, 65536, 0, 4};
+  }
+  std::expected<IdlePose, std::string> actor_idle_pose(const MatchActorSlot&, std::uint64_t) override {
+    calls.push_back("idle pose");
+    return IdlePose{{ProviderEntry{0, 37, 65536, 1, 4}}, true};
+  }
+  std::expected<void, std::string> release_terrain_binding(ModeContext&, ActorTable& actors,
+                                                           std::uint64_t slot) override {
+    calls.push_back("release");
+    (*actors.slots)[slot].movement.entry_word = 0;
+    (*actors.slots)[slot].movement.entry_value = 0;
+    return {};
+  }
+  std::expected<void, std::string> detach_held_actor(ModeContext& c, ActorTable& actors,
+                                                     std::uint64_t slot) override {
+    calls.push_back("detach held");
+    return detach_actor_slot(c, actors, slot, true);
+  }
+  std::expected<void, std::string> complete_attached_tool(ModeContext&, ActorTable&, std::uint64_t,
+                                                          std::int32_t first, std::int32_t second) override {
+    calls.push_back("complete " + std::to_string(first) + "," + std::to_string(second));
+    return {};
+  }
+  std::expected<std::uint32_t, std::string> admitted_strike_target(ModeContext&, std::uint64_t) override {
+    calls.push_back("target");
+    return 5u;
+  }
+  std::expected<void, std::string> register_strike_carrier(ModeContext&, ActorTable&, std::uint64_t,
+                                                           std::int32_t value, std::uint32_t delay,
+                                                           std::uint32_t length) override {
+    calls.push_back("carrier " + std::to_string(value) + " " + std::to_string(delay) + " " +
+                    std::to_string(length));
+    return {};
+  }
+};
+
+struct Engine {
+  std::unique_ptr<SlotTable> slots = new_slot_table();
+  RequestJournal journal;
+  ActorTable actors;
+  EngineInventory inventory;
+  RecordingServices services;
+  ModeContext context;
+  Engine() {
+    actors.slots = slots.get();
+    context.services = &services;
+    context.inventory = &inventory;
+    context.journal = &journal;
+    (*slots)[9] = new_actor_slot(2, 2, 100, 0, 0);
+  }
+  MatchActorSlot& actor() { return (*slots)[9]; }
+  std::vector<std::uint32_t> journal_kinds() const {
+    std::vector<std::uint32_t> out;
+    for (const auto& e : journal.index) out.push_back(e.kind);
+    return out;
+  }
+};
+
+TEST(SimActorModes, IdleProviderUsesTheIdlePose) {
+  Engine e;
+  ASSERT_TRUE(start_actor_provider(e.context, e.actors, 9, 101, false, {}).has_value());
+  EXPECT_EQ(e.services.calls, (std::vector<std::string>{"idle pose"}));
+  EXPECT_EQ(e.actor().movement.provider.current.sprite, 37u);
+  EXPECT_EQ(e.actor().request_count, 0u);  // flushed
+  EXPECT_EQ(e.journal_kinds(), (std::vector<std::uint32_t>{1, 2, 3, 7, 8}));
+  EXPECT_EQ(start_actor_provider(e.context, e.actors, 10, 101, false, {}).error(),
+            "movement session: invalid match actor slot");
+  EXPECT_EQ(start_actor_provider(e.context, e.actors, 9, 112, false, {}).error(),
+            "movement actor slot 9: unavailable prepared movement profile: ordinary match mode/provider");
+}
+
+TEST(SimActorModes, SwitchPoseRulesAndStages) {
+  Engine e;
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 103).has_value());
+  EXPECT_EQ(e.services.calls, (std::vector<std::string>{"sprite 100@0"}));
+  EXPECT_EQ(e.actor().movement.provider.current.sprite, 100u);
+  e.inventory.tools[9].saved_phase = 321;
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 105).has_value());
+  EXPECT_EQ(e.inventory.tools[9].stage, 2);
+  EXPECT_EQ(e.services.calls.size(), 1u);  // the base pose plays already
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 107).has_value());
+  EXPECT_EQ(e.inventory.tools[9].stage, 4);
+  e.services.calls.clear();
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 103).has_value());  // from 107: no pose item
+  EXPECT_EQ(e.services.calls, (std::vector<std::string>{"detach held"}));
+  EXPECT_EQ(e.inventory.tools[9].stage, 0);
+
+  e.actor().movement.entry_word = 4;
+  e.context.configuration_byte = 7;
+  e.services.calls.clear();
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 101).has_value());
+  EXPECT_EQ(e.services.calls.front(), "release");
+  EXPECT_EQ(e.actor().movement.entry_word, 0u);
+  e.services.missing_sprite = true;
+  EXPECT_EQ(switch_actor_mode(e.context, e.actors, 9, 103).error(), "Match sprite 100");
+}
+
+TEST(SimActorModes, LeavingAToolModeDetaches) {
+  Engine e;
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 104).has_value());
+  e.actor().movement.holding = 0;
+  e.inventory.holders[9].holder_word = 0x77;
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 101).has_value());
+  EXPECT_EQ(e.services.calls.back(), "detach held");
+  EXPECT_EQ(e.inventory.holders[9].holder_word, 0u);
+  EXPECT_EQ(e.journal.index.back(), (JournalIndexEntry{9, 1061, {2, 2, 0x77}}));
+}
+
+TEST(SimActorModes, DetachWithoutHolderDoesNothing) {
+  Engine e;
+  ASSERT_TRUE(e.actor().append_request(25, 0, 0, 0));
+  ASSERT_TRUE(detach_actor_slot(e.context, e.actors, 9, true).has_value());
+  EXPECT_EQ(e.actor().request_count, 1u);  // not flushed
+  EXPECT_TRUE(e.journal.index.empty());
+}
+
+TEST(SimActorModes, DetachGivesTheWeaponUseBack) {
+  Engine e;
+  e.inventory.attachment[9] = 1;
+  e.inventory.team_weapon[1] = 4;
+  e.inventory.weapons[4].present = 1;
+  e.inventory.use_counters[4][1] = 2;
+  e.inventory.tools[9].stage = 3;
+  ASSERT_TRUE(detach_actor_slot(e.context, e.actors, 9, false).has_value());
+  EXPECT_EQ(e.inventory.use_counters[4][1], 1);
+  EXPECT_EQ(e.inventory.attachment[9], 0);
+  EXPECT_EQ(e.inventory.tools[9].stage, 0);
+  // A refused journal entry leaves the holder records as they were.
+  e.inventory.holders[9].holder_word = 3;
+  e.journal.poisoned = true;
+  EXPECT_FALSE(detach_actor_slot(e.context, e.actors, 9, true).has_value());
+  EXPECT_EQ(e.inventory.holders[9].holder_word, 3u);
+}
+
+TEST(SimActorModes, TimedToolModes) {
+  Engine e;
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 105).has_value());
+  e.inventory.tools[9].countdown = 1;
+  e.inventory.holders[9] = HolderRecord{0, 2, 5, 1};
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 105u);
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 106u);
+  const auto kinds = e.journal_kinds();
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1060u), kinds.end());
+  EXPECT_EQ(e.services.calls.back(), "complete 2,5");
+  e.actor().movement.holding = 0;
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 107u);
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 103u);  // first below second and a third counter
+  EXPECT_FALSE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 115).has_value());
+  e.context.hold_flag = true;
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 115u);
+  e.context.hold_flag = false;
+  EXPECT_TRUE(step_attached_tool_actor(e.context, e.actors, 9).value());
+  EXPECT_EQ(e.actor().movement.mode, 101u);
+  EXPECT_EQ(step_attached_tool_actor(e.context, e.actors, 8).error(),
+            "movement session: invalid match actor slot");
+}
+
+TEST(SimActorModes, StrikeCall) {
+  Engine e;
+  EXPECT_EQ(step_strike_call_actor(e.context, e.actors, 48).value(), (StrikeCallStep{false, false}));
+  ASSERT_TRUE(switch_actor_mode(e.context, e.actors, 9, 105).has_value());
+  EXPECT_EQ(step_strike_call_actor(e.context, e.actors, 9).value(),
+            (StrikeCallStep{false, true}));  // phase below 1.0
+  e.actor().movement.provider.current.phase = 65536;
+  e.inventory.tools[9].kind = 1;
+  e.inventory.tools[9].count = 2;
+  EXPECT_EQ(step_strike_call_actor(e.context, e.actors, 9).value(), (StrikeCallStep{false, true}));
+  EXPECT_EQ(e.services.calls.back(), "carrier 327680 60 3000");
+  EXPECT_EQ(e.actor().movement.mode, 106u);
+  EXPECT_EQ(e.inventory.tools[9].stage, 3);
+  EXPECT_EQ(step_strike_call_actor(e.context, e.actors, 9).value(), (StrikeCallStep{false, true}));
+  EXPECT_EQ(e.actor().movement.mode, 107u);
+  e.inventory.holders[9].holder_word = 1;
+  EXPECT_EQ(step_strike_call_actor(e.context, e.actors, 9).value(), (StrikeCallStep{true, true}));
+  EXPECT_EQ(e.actor().movement.mode, 101u);
+  EXPECT_EQ(e.inventory.holders[9].holder_word, 0u);
+
+  // Stage 3 while the actor is in mode 105: detached at once.
+  Engine f;
+  ASSERT_TRUE(switch_actor_mode(f.context, f.actors, 9, 105).has_value());
+  f.inventory.tools[9].stage = 3;
+  EXPECT_EQ(step_strike_call_actor(f.context, f.actors, 9).value(), (StrikeCallStep{true, true}));
+}
+
+TEST(SimActorModes, EngineSideRequests) {
+  Engine e;
+  ASSERT_TRUE(raise_slot_sound_54(e.journal, e.actors, 9).has_value());
+  EXPECT_EQ(e.journal.index.back(), (JournalIndexEntry{9, 12, {2, 54, 3}}));
+  ASSERT_TRUE(raise_slot_sound_on(e.journal, e.actors, 9, 8, 2).has_value());
+  EXPECT_EQ(e.journal.index.back(), (JournalIndexEntry{9, 12, {2, 8, 2}}));
+  ASSERT_TRUE(raise_slot_weapon_sound(e.journal, e.actors, 9, 28).has_value());
+  EXPECT_EQ(e.journal.index.back(), (JournalIndexEntry{9, 20, {28, 3, 1}}));
+  EXPECT_EQ(reset_slot_providers(e.journal, e.actors, 48).error(),
+            "The exit has no physical tumbet identity.");
+  EXPECT_EQ(refire_rope_providers(e.journal, e.actors, 9, std::nullopt).error(),
+            "A rope re-fire must not clear its provider.");
+  ASSERT_TRUE(refire_rope_providers(e.journal, e.actors, 9, ProviderEntry{0, 22, 65536, 0, 1}).has_value());
+  EXPECT_EQ(e.actor().movement.provider.current.sprite, 22u);
+  EXPECT_EQ(bind_slot_provider(e.context, e.actors, 48, 5, 0, false).error(),
+            "A terrain-tool principal requires a physical actor identity.");
+  ASSERT_TRUE(bind_slot_provider(e.context, e.actors, 9, 97, 0, true).has_value());
+  EXPECT_EQ(e.actor().movement.provider.current.sprite, 97u);
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(e.actor().append_request(25, 0, 0, 0));
+  EXPECT_EQ(raise_slot_sound(e.journal, e.actors, 9, 3).error(),
+            "movement actor slot 9: unavailable prepared movement profile: match effect sound kind");
+}
+
+class PromotingRetirement : public IdentityRetirement {
+ public:
+  int calls = 0;
+  std::expected<void, std::string> retire_physical_identity(RequestJournal& journal,
+                                                            std::uint16_t entry) override {
+    ++calls;
+    promote_physical_identity(journal.registry, entry);
+    TaskEvent event;
+    event.kind = 3;
+    journal.registry_events.push_back(event);
+    journal.task_events.push_back(event);
+    return {};
+  }
+};
+
+TEST(SimActorModes, ActivateActorIdentity) {
+  Engine e;
+  e.journal.registry = new_common_registry();
+  PromotingRetirement retirement;
+  e.actor().context.activation_word = 5;
+  e.actor().movement.x = 70;
+  e.actor().movement.y = 80;
+  EXPECT_EQ(activate_actor_identity(*e.slots, e.journal, 9, retirement).error(),
+            "Actor415 has no registered physical identity.");
+  EXPECT_EQ(e.actor().context.activation_word, 5u);
+  ASSERT_TRUE(
+      register_physical_identity(e.journal.registry, PhysicalIdentity::world_object(1, 1)).has_value());
+  ASSERT_TRUE(register_physical_identity(e.journal.registry, PhysicalIdentity::actor(9)).has_value());
+  EXPECT_EQ(activate_actor_identity(*e.slots, e.journal, 9, retirement).value(), std::make_pair(70, 80));
+  EXPECT_EQ(physical_identity_rank(e.journal.registry, PhysicalIdentity::actor(9)), 0u);
+  EXPECT_EQ(e.journal.task_events.size(), 1u);
+  EXPECT_EQ(e.actor().context.activation_word, 0u);
+  // Already at the front: nothing is retired again.
+  ASSERT_TRUE(activate_actor_identity(*e.slots, e.journal, 9, retirement).has_value());
+  EXPECT_EQ(retirement.calls, 1);
+  EXPECT_EQ(activate_actor_identity(*e.slots, e.journal, 48, retirement).error(),
+            "movement session: invalid match actor slot");
+}
+
+}  // namespace
+}  // namespace zk::sim
