@@ -1,0 +1,83 @@
+// The palette registry's allocation, lookup and palette output.
+#include "zk/formats/palette_registry.h"
+
+#include <fmt/format.h>
+
+namespace zk::formats {
+
+std::string PaletteRangeError::message() const {
+  return fmt::format("Palette range {} through {} is reversed; the first slot must not exceed the last slot.",
+                     first, last);
+}
+
+std::expected<PaletteRegistry, PaletteRangeError> palette_registry_with_range(std::uint8_t first,
+                                                                              std::uint8_t last) noexcept {
+  if (last < first) return std::unexpected(PaletteRangeError{first, last});
+  PaletteRegistry registry;
+  registry.first_ = first;
+  registry.last_ = last;
+  // The stack is filled from the bottom with first, first + 1, ..., last, so its top is `last`.
+  for (unsigned slot = first; slot <= last; ++slot)
+    registry.free_[registry.free_count_++] = static_cast<std::uint8_t>(slot);
+  return registry;
+}
+
+std::expected<PaletteRegistry, std::string> new_terrain_palette_registry() {
+  auto registry = palette_registry_with_range(1, 255);
+  if (!registry) return std::unexpected(registry.error().message());
+  return *registry;
+}
+
+std::optional<std::uint8_t> find_registered_colour(const PaletteRegistry& registry, ColourKey key) noexcept {
+  for (const std::uint8_t slot : registry.order()) {
+    const auto& entry = registry.slot(slot);
+    if (entry.used != 0 && (entry.key & kColourKeyMask) == (key & kColourKeyMask)) return slot;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> palette_index_for(PaletteRegistry& registry, ColourKey key) noexcept {
+  if (const auto found = find_registered_colour(registry, key)) return found;
+  if (registry.free_count_ == 0) return std::nullopt;
+  const std::uint8_t slot = registry.free_[--registry.free_count_];
+  registry.order_[registry.order_count_++] = slot;
+  registry.slots_[slot] = {1, key};
+  registry.dirty_ = true;
+  return slot;
+}
+
+std::span<const std::uint8_t> registered_palette_order(const PaletteRegistry& registry) noexcept {
+  return registry.order();
+}
+
+std::expected<std::array<std::uint8_t, kRgbPaletteBytes>, std::string> registry_rgb_palette(
+    const PaletteRegistry& registry) {
+  std::array<std::uint8_t, kRgbPaletteBytes> rgb{};
+  for (const std::uint8_t slot : registry.order()) {
+    const auto& entry = registry.slot(slot);
+    if (entry.used == 0) return std::unexpected(std::string("Registered terrain color is unavailable."));
+    const auto red = entry.key & 0xFFFF;
+    const auto green = (entry.key >> 16) & 0xFFFF;
+    const auto blue = (entry.key >> 32) & 0xFFFF;
+    if (red > 255) return std::unexpected(std::string("Terrain red channel exceeds its stored byte."));
+    if (green > 255) return std::unexpected(std::string("Terrain green channel exceeds its stored byte."));
+    if (blue > 255) return std::unexpected(std::string("Terrain blue channel exceeds its stored byte."));
+    rgb[3u * slot] = static_cast<std::uint8_t>(red);
+    rgb[3u * slot + 1] = static_cast<std::uint8_t>(green);
+    rgb[3u * slot + 2] = static_cast<std::uint8_t>(blue);
+  }
+  return rgb;
+}
+
+SuppliedPalette registry_colour_table(const PaletteRegistry& registry) noexcept {
+  SuppliedPalette table{};
+  for (std::size_t i = 0; i < kPaletteSlotCount; ++i) {
+    const auto& entry = registry.slot(static_cast<std::uint8_t>(i));
+    if (entry.used == 0) continue;
+    table[i] = {1, static_cast<std::uint8_t>(entry.key), static_cast<std::uint8_t>(entry.key >> 16),
+                static_cast<std::uint8_t>(entry.key >> 32)};
+  }
+  return table;
+}
+
+}  // namespace zk::formats
