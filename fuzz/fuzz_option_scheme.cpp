@@ -1,0 +1,67 @@
+// Option schemes on arbitrary bytes: an imported scheme always has a length its accessors can read,
+// checked views project without ending the program, and the option document keeps its histories
+// bounded whatever edits the bytes spell.
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz_seeds.h"
+#include "zk/formats/option_scheme.h"
+#include "zk/formats/scheme_document.h"
+#include "zk/testkit/scheme_writer.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zk::formats;
+  const Bytes bytes(data, size);
+  for (std::size_t i = 0; i < 34; ++i) (void)option_word(bytes, i);
+  (void)fixed_option_scheme(bytes);
+
+  if (auto scheme = read_option_scheme(bytes)) {
+    require(scheme->bytes().size() == kOptionShortBytes || scheme->bytes().size() == kOptionFullBytes);
+    const OptionSchemeView view = scheme->view();
+    (void)option_round_time_seconds(view);
+    (void)option_friction(view, 40);
+    const OptionRuleFields fields = project_option_scheme(view, 40);
+    require(fields.has_word31 == (size == kOptionFullBytes));
+    const std::array<WeaponInventory, kSetupTeams> carried{};
+    const WeaponInventory base{};
+    (void)apply_setup_rule_effects(view, carried, base);
+  } else {
+    (void)scheme.error().message();
+  }
+  if (auto ranged = check_option_scheme_ranges(bytes); !ranged) (void)ranged.error().message();
+
+  auto document = open_option_scheme_document(bytes);
+  if (!document) return 0;
+  // The tail of the input doubles as a list of word edits.
+  std::vector<OptionWordEdit> edits;
+  for (std::size_t at = 7; at + 5 <= size && edits.size() < 64; at += 5)
+    edits.push_back({static_cast<std::uint64_t>(data[at] % 40),
+                     static_cast<std::int32_t>(data[at + 1] | (data[at + 2] << 8)) - 100});
+  for (const OptionWordEdit& edit : edits) (void)apply_option_word_edits(*document, std::span(&edit, 1));
+  (void)extend_option_draft(*document);
+  (void)set_option_draft(*document, bytes);
+  undo_scheme_edit(*document);
+  redo_scheme_edit(*document);
+  (void)check_option_draft(*document);
+  require(document->undo.size() <= kSchemeHistoryLimit && document->redo.size() <= kSchemeHistoryLimit);
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
+  using namespace zk::testkit;
+  std::vector<std::vector<std::uint8_t>> seeds = {write_default_option_scheme(true),
+                                                  write_default_option_scheme(false)};
+  auto words = default_option_words();
+  words[1] = 14;
+  seeds.push_back(write_option_scheme(words));
+  seeds.push_back(std::vector<std::uint8_t>(seeds[0].begin(), seeds[0].begin() + 39));
+  return seeds;
+}

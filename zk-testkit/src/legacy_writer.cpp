@@ -1,0 +1,48 @@
+// Legacy session, statistics and internet directory writers.
+#include "zk/testkit/legacy_writer.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "zk/testkit/byte_writer.h"
+
+namespace zk::testkit {
+
+std::vector<std::uint8_t> write_legacy_session(std::span<const std::uint8_t> game_block,
+                                               std::span<const std::vector<std::uint8_t>> blocks) {
+  ByteWriter out;
+  out.raw(game_block);
+  for (const auto& block : blocks) out.u32(static_cast<std::uint32_t>(block.size())).raw(block);
+  return std::move(out).take();
+}
+
+std::vector<std::uint8_t> write_statistics_file(std::size_t length) {
+  std::vector<std::uint8_t> out(length, 0);
+  for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(i * 7);
+  return out;
+}
+
+std::vector<std::uint8_t> write_internet_directory(std::span<const DirectoryRecordContent> records) {
+  std::vector<std::uint8_t> out;
+  for (const DirectoryRecordContent& content : records) {
+    std::vector<std::uint8_t> record(348, content.filler);
+    std::fill_n(record.begin(), 82, std::uint8_t{0});
+    std::copy_n(content.label.begin(), std::min<std::size_t>(33, content.label.size()), record.begin());
+    std::copy_n(content.host.begin(), std::min<std::size_t>(49, content.host.size()), record.begin() + 33);
+    out.insert(out.end(), record.begin(), record.end());
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> write_numbered_internet_directory(std::size_t count) {
+  std::vector<DirectoryRecordContent> records(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    records[i].label = fmt::format("Server {}", i + 1);
+    records[i].host = fmt::format("host{}.example", i + 1);
+    records[i].filler = 0x5A;
+  }
+  return write_internet_directory(records);
+}
+
+}  // namespace zk::testkit
