@@ -1,0 +1,48 @@
+// Terrain family files: any input is refused with a message or decoded into five valid cards. The
+// input is tried as it stands and once more with a fresh digest appended, so that mutations reach
+// the card reader.
+#include <openssl/sha.h>
+
+#include "fuzz_seeds.h"
+#include "zk/platform/crash.h"
+#include "zk/terrain/family_file.h"
+#include "zk/testkit/family_writer.h"
+
+using namespace zk::terrain;
+
+namespace {
+
+void check(std::span<const std::uint8_t> bytes) {
+  const auto family = decode_terrain_family(bytes);
+  if (!family) return;
+  for (const FamilyCard& card : family->cards) {
+    ZK_CHECK(validate_terrain_request(card.request).has_value(), "decoded cards hold valid requests");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  check(bytes);
+  if (size + 32 <= kMaxFamilyFileBytes) {
+    std::vector<std::uint8_t> sealed(bytes.begin(), bytes.end());
+    sealed.resize(size + 32);
+    SHA256(data, size, sealed.data() + size);
+    check(sealed);
+  }
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
+  zk::testkit::FamilyFileSpec spec;
+  for (std::size_t i = 0; i < spec.cards.size(); ++i) spec.cards[i].label = "Card";
+  spec.cards[1].picture = zk::testkit::FamilyPictureSpec{1, 160, 58, {1, 2, 3}};
+  auto plain = zk::testkit::write_family_file(spec);
+  spec.cards[2].drawing = zk::testkit::FamilyPictureSpec{1, 1920, 696, {7}};
+  auto drawn = zk::testkit::write_family_file(spec);
+  // Bodies without their digest: the target seals them itself.
+  plain.resize(plain.size() - 32);
+  drawn.resize(drawn.size() - 32);
+  return {plain, drawn};
+}

@@ -1,0 +1,50 @@
+// The terrain chooser's saved family ("ZKTFAM"): five landscape choices, each a terrain request with
+// a label, an optional drawing and an optional picture, checked by a SHA-256 digest. This holds the
+// reader and the small operations on the chooser's cards.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "zk/terrain/terrain_code.h"
+#include "zk/terrain/terrain_math.h"
+
+namespace zk::terrain {
+
+inline constexpr std::size_t kMinFamilyFileBytes = 44;
+inline constexpr std::size_t kMaxFamilyFileBytes = 2097152;
+inline constexpr std::size_t kFamilyCards = 5;
+inline constexpr std::uint32_t kFamilyVersion = 1;
+
+struct FamilyCard {
+  TerrainRequest request;                      // drawing_mode set when the card carries a drawing
+  std::shared_ptr<const OneBitPlane> drawing;  // 1920 × 696 when present
+  std::uint8_t preference = 0;                 // 0 ..= 2
+  std::shared_ptr<const std::string> label;    // at most 254 bytes
+};
+
+struct TerrainFamily {
+  std::array<FamilyCard, kFamilyCards> cards;
+  std::array<std::optional<OneBitPlane>, kFamilyCards> pictures;  // 1920 × 696 or 160 × 58
+};
+
+[[nodiscard]] std::expected<TerrainFamily, std::string> decode_terrain_family(
+    std::span<const std::uint8_t> bytes);
+
+// A copy of the card's drawing, or nothing when it has none.
+[[nodiscard]] std::optional<OneBitPlane> request_drawing_image(const FamilyCard& card);
+
+// Shape seed, decoration seed, border, kind, drawing flag, the three percentages and both names.
+[[nodiscard]] bool same_terrain_parameters(const TerrainRequest& a, const TerrainRequest& b) noexcept;
+
+// Exactly five cards, or "Invalid family card count.".
+[[nodiscard]] std::expected<std::array<FamilyCard, kFamilyCards>, std::string> take_family_cards(
+    std::span<const FamilyCard> cards);
+
+}  // namespace zk::terrain

@@ -1,0 +1,237 @@
+// IMG and LND writers for generated landscapes, the name check of the stored folder names, request
+// identity bytes, distinct landscape positions and the starting-terrain catalogue lookup. Sizes are
+// computed and checked before any buffer is made, and every written record is read back.
+#include "zk/terrain/landscape_writer.h"
+
+#include <algorithm>
+
+#include "sha256.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
+#include "zk/formats/img.h"
+#include "zk/formats/lnd.h"
+#include "zk/platform/crash.h"
+
+namespace zk::terrain {
+namespace {
+
+constexpr std::string_view kNameLimitMessage = "Terrain resource names exceed the LND metadata limit.";
+constexpr std::string_view kMonoPreviewMessage = "A mono preview cannot be adopted as a complete landscape.";
+constexpr std::string_view kInconsistentMessage =
+    "Generated terrain has inconsistent dimensions, palette or placements.";
+constexpr std::string_view kLandscapeLimitMessage = "Generated landscape exceeds the bounded resource limit.";
+constexpr std::string_view kImageTooLargeMessage = "Terrain image is too large.";
+constexpr std::string_view kMonoImageMessage = "Terrain mono image has invalid dimensions or rows.";
+
+std::unexpected<std::string> fail(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+void put_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+void patch_u32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::expected<void, std::string> check_name(std::string_view name) {
+  if (auto path = assets::normalize_asset_path(name); !path) return std::unexpected(path.error().message());
+  if (name.size() >= 256) return fail(kNameLimitMessage);
+  return {};
+}
+
+bool plane_is(const OneBitPlane& plane, std::uint16_t width, std::uint16_t height) {
+  return plane.width == width && plane.height == height &&
+         plane.bytes.size() == plane_row_bytes(width) * height;
+}
+
+bool consistent(const GeneratedTerrain& terrain) {
+  const IndexedImage& colour = *terrain.colour_plane;
+  if (colour.width != kLandscapeWidth || colour.height != kLandscapeHeight ||
+      colour.pixels.size() != static_cast<std::size_t>(kLandscapeWidth) * kLandscapeHeight) {
+    return false;
+  }
+  if (terrain.palette.size() % 3 != 0 || terrain.palette.size() / 3 >= 256) return false;
+  if (!plane_is(terrain.terrain_plane, kLandscapeWidth, kLandscapeHeight) ||
+      !plane_is(terrain.second_plane, kLandscapeWidth, kLandscapeHeight) ||
+      !plane_is(terrain.cell_bitmap, kCellBitmapWidth, kCellBitmapHeight)) {
+    return false;
+  }
+  if (terrain.starting_positions.size() > kMaxLandscapeStartPositions) return false;
+  for (const StartingPosition& position : terrain.starting_positions) {
+    if (position.x < 0 || position.x >= kLandscapeWidth || position.y < 0 ||
+        position.y > kLandscapeHeight - 1) {
+      return false;
+    }
+  }
+  const auto colours = static_cast<std::uint8_t>(terrain.palette.size() / 3);
+  return std::all_of(colour.pixels.begin(), colour.pixels.end(),
+                     [&](std::uint8_t p) { return p <= colours; });
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_img_record(
+    std::uint16_t width, std::uint16_t height, std::uint16_t depth,
+    std::optional<std::span<const std::uint8_t>> palette, std::span<const std::uint8_t> pixels) {
+  ZK_CHECK(!palette || palette->size() % 3 == 0, "IMG palettes hold whole colour triples");
+  const std::uint64_t palette_count = palette ? palette->size() / 3 : 0;
+  if (palette_count > 0xFFFF) return fail(kImageTooLargeMessage);
+  const std::uint64_t total = 4 + 4 + 1 + 2 + (palette ? 2 + palette->size() : 0) + 4 + pixels.size();
+  if (total >= (std::uint64_t{1} << 32)) return fail(kImageTooLargeMessage);
+  if (total > formats::kMaxImgRecordBytes) {
+    return std::unexpected(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, total).message());
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(total));
+  put_bytes(out, formats::kImgSignature);
+  put_u32(out, static_cast<std::uint32_t>(total));
+  out.push_back(0);
+  put_u16(out, depth);
+  if (palette) {
+    put_u16(out, static_cast<std::uint16_t>(palette_count));
+    put_bytes(out, *palette);
+  }
+  put_u16(out, width);
+  put_u16(out, height);
+  put_bytes(out, pixels);
+  if (const auto check = formats::read_img_exact(out); !check)
+    return std::unexpected(check.error().message());
+  return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const OneBitPlane& plane) {
+  const std::size_t size = plane_row_bytes(plane.width) * plane.height;
+  if (plane.width == 0 || plane.height == 0 || size > kMaxTerrainImageBytes || size != plane.bytes.size()) {
+    return fail(kMonoImageMessage);
+  }
+  return encode_img_record(plane.width, plane.height, kImgDepthMono, std::nullopt, plane.bytes);
+}
+
+std::expected<void, std::string> check_terrain_resource_names(std::string_view theme,
+                                                              std::string_view water) {
+  if (auto checked = check_name(theme); !checked) return checked;
+  return check_name(water);
+}
+
+std::expected<void, std::string> check_landscape_resource_names(const TerrainBuildRequest& request) {
+  return check_terrain_resource_names(request.theme, request.water);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_generated_landscape(
+    const GeneratedTerrain& terrain, const TerrainBuildRequest& request) {
+  if (auto names = check_landscape_resource_names(request); !names) return std::unexpected(names.error());
+  if (!terrain.colour_plane) return fail(kMonoPreviewMessage);
+  if (!consistent(terrain)) return fail(kInconsistentMessage);
+
+  const auto colour =
+      encode_img_record(kLandscapeWidth, kLandscapeHeight, kImgDepthIndexedPalette,
+                        std::span<const std::uint8_t>(terrain.palette), terrain.colour_plane->pixels);
+  if (!colour) return std::unexpected(colour.error());
+  std::array<std::vector<std::uint8_t>, 3> planes;
+  const std::array<const OneBitPlane*, 3> sources = {&terrain.terrain_plane, &terrain.second_plane,
+                                                     &terrain.cell_bitmap};
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    auto encoded = encode_mono_img(*sources[i]);
+    if (!encoded) return std::unexpected(encoded.error());
+    planes[i] = std::move(*encoded);
+  }
+
+  std::uint64_t total = 24 + 8 * terrain.starting_positions.size() + 4 + colour->size() + 2 +
+                        request.theme.size() + request.water.size();
+  for (const auto& plane : planes) total += plane.size();
+  if (total > kMaxGeneratedLandscapeBytes) return fail(kLandscapeLimitMessage);
+
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(total));
+  put_bytes(out, formats::kLndSignature);
+  put_u32(out, 0);
+  put_u32(out, kLandscapeWidth);
+  put_u32(out, kLandscapeHeight);
+  put_u32(out, terrain.top_border);
+  put_u32(out, static_cast<std::uint32_t>(terrain.starting_positions.size()));
+  for (const StartingPosition& position : terrain.starting_positions) {
+    put_u32(out, static_cast<std::uint32_t>(position.x));
+    put_u32(out, static_cast<std::uint32_t>(position.y));
+  }
+  put_u32(out, 0);
+  put_bytes(out, *colour);
+  for (const auto& plane : planes) put_bytes(out, plane);
+  for (const std::string* name : {&request.theme, &request.water}) {
+    out.push_back(static_cast<std::uint8_t>(name->size()));
+    out.insert(out.end(), name->begin(), name->end());
+  }
+  patch_u32(out, 4, static_cast<std::uint32_t>(out.size()));
+  if (const auto check = formats::read_lnd_exact(out); !check)
+    return std::unexpected(check.error().message());
+  return out;
+}
+
+std::vector<std::uint8_t> terrain_identity_bytes(const TerrainBuildRequest& request) {
+  std::vector<std::uint8_t> out;
+  out.reserve(32 + 8 + request.theme.size() + request.water.size() + 37);
+  put_u32(out, request.kind);
+  put_u32(out, request.precision_bits);
+  put_u32(out, request.shape_seed);
+  put_u32(out, request.decoration_seed);
+  put_u32(out, request.object_amount);
+  put_u32(out, request.roughness_short);
+  put_u32(out, request.roughness_long);
+  put_u32(out, request.top_border);
+  for (const std::string* name : {&request.theme, &request.water}) {
+    put_u32(out, static_cast<std::uint32_t>(name->size()));
+    out.insert(out.end(), name->begin(), name->end());
+  }
+  if (request.drawing) {
+    out.push_back(1);
+    put_u16(out, request.drawing->width);
+    put_u16(out, request.drawing->height);
+    put_bytes(out, sha256(request.drawing->bytes));
+  } else {
+    out.push_back(0);
+  }
+  return out;
+}
+
+LandscapePositions collect_landscape_positions(const formats::LndLandscape& landscape) noexcept {
+  LandscapePositions positions;
+  for (const formats::Bytes records : {landscape.records_a, landscape.records_b}) {
+    for (std::size_t offset = 0; offset + 8 <= records.size(); offset += 8) {
+      if (positions.count >= kMaxLandscapePositions) return positions;
+      const std::uint32_t x = formats::load_u32_le(records, offset);
+      const std::uint32_t y = formats::load_u32_le(records, offset + 4);
+      const std::uint32_t packed = x * 65536u + y;
+      const auto held = positions.slots.begin() + static_cast<std::ptrdiff_t>(positions.count);
+      if (std::find(positions.slots.begin(), held, packed) == held)
+        positions.slots[positions.count++] = packed;
+    }
+  }
+  return positions;
+}
+
+std::expected<std::size_t, std::string> find_start_catalogue_index(std::span<const std::string> names,
+                                                                   std::string_view name) {
+  const bool bounded =
+      !name.empty() && name.size() <= 254 && std::all_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<std::uint8_t>(c);
+        return b != 0 && b < 0x80;
+      });
+  if (!bounded) return fail("Starting terrain requires a bounded ASCII catalogue name.");
+  const std::string_view wanted = name == "Manhatan" ? std::string_view("Manhattan") : name;
+  const auto first = std::find(names.begin(), names.end(), wanted);
+  if (first == names.end()) return fail("Starting terrain's exact catalogue name is unavailable.");
+  if (std::find(first + 1, names.end(), wanted) != names.end()) {
+    return fail("Starting terrain's catalogue name is ambiguous.");
+  }
+  return static_cast<std::size_t>(first - names.begin());
+}
+
+}  // namespace zk::terrain

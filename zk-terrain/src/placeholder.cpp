@@ -1,1 +1,0 @@
-// Placeholder until the terrain library lands.

@@ -1,0 +1,55 @@
+// The family file writer for tests.
+#include "zk/testkit/family_writer.h"
+
+#include <openssl/sha.h>
+
+#include "zk/testkit/byte_writer.h"
+
+namespace zk::testkit {
+namespace {
+
+void write_picture(ByteWriter& w, const std::optional<FamilyPictureSpec>& picture) {
+  if (!picture) {
+    w.u8(0);
+    return;
+  }
+  w.u8(picture->tag);
+  if (picture->tag != 1) return;
+  w.u16(picture->width).u16(picture->height);
+  std::vector<std::uint8_t> rows = picture->rows;
+  rows.resize((static_cast<std::size_t>(picture->width) + 7) / 8 * picture->height, 0);
+  w.raw(rows);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_family_file(const FamilyFileSpec& spec) {
+  ByteWriter w;
+  w.text("ZKTFAM").u8(26).u8(0).u32(spec.version);
+  for (const FamilyCardSpec& card : spec.cards) {
+    w.u32(card.shape_seed).u32(card.decoration_seed).u32(card.border);
+    w.u8(card.kind)
+        .u8(card.object_amount)
+        .u8(card.roughness_short)
+        .u8(card.roughness_long)
+        .u8(card.preference);
+    w.u8(static_cast<std::uint8_t>(card.theme.size())).text(card.theme);
+    w.u8(static_cast<std::uint8_t>(card.water.size())).text(card.water);
+    w.u8(card.label_length_override != 0 ? card.label_length_override
+                                         : static_cast<std::uint8_t>(card.label.size()))
+        .text(card.label);
+    write_picture(w, card.drawing);
+    write_picture(w, card.picture);
+  }
+  w.raw(spec.trailing);
+  w.zeros(32);
+  std::vector<std::uint8_t> file = std::move(w).take();
+  reseal_digest(file);
+  return file;
+}
+
+void reseal_digest(std::vector<std::uint8_t>& file) {
+  SHA256(file.data(), file.size() - 32, file.data() + file.size() - 32);
+}
+
+}  // namespace zk::testkit
