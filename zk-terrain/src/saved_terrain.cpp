@@ -9,6 +9,7 @@
 #include "sha256.h"
 #include "utf8.h"
 #include "zk/formats/lnd.h"
+#include "zk/terrain/landscape_terrain.h"
 
 namespace zk::terrain {
 namespace {
@@ -171,6 +172,8 @@ std::expected<SavedTerrain, std::string> import_lnd_into_request(const TerrainRe
   if (std::any_of(colour.pixels.begin(), colour.pixels.end(), [&](std::uint8_t p) { return p > colours; })) {
     return fail("Terrain colors require a complete embedded palette. Previous terrain retained.");
   }
+  // The match must be able to build its terrain plane from the landscape, or the import is refused.
+  if (auto plane = load_lnd_terrain(bytes); !plane) return std::unexpected(plane.error().message());
   SavedTerrain terrain;
   terrain.request = request;
   terrain.drawing = share(mask.pixels);
