@@ -9,10 +9,6 @@
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
 bool inside(std::string_view text, const std::uint8_t* data, std::size_t size) {
   const auto* begin = reinterpret_cast<const char*>(data);
   return text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + size);

@@ -7,14 +7,6 @@
 #include "zk/formats/language_cache.h"
 #include "zk/testkit/byte_writer.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
   if (size >= 4) (void)decode_readout_unit(std::span<const std::uint8_t, 4>(data, 4));

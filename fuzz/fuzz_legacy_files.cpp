@@ -8,14 +8,6 @@
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/legacy_writer.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
   if (size == 0) return 0;

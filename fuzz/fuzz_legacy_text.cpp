@@ -16,10 +16,6 @@ namespace {
 
 using zk::formats::LegacyTextError;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
 // The byte of each character of the code page, for reading the escaped form back.
 std::optional<std::uint8_t> byte_of(char32_t c) {
   static const std::array<char32_t, 256> kChars = [] {

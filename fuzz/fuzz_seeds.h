@@ -11,3 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // Valid and nearly valid inputs built with the test-support writers; replayed by ctest and written
 // out as the starting corpus for a real fuzzing run.
 std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds();
+
+// A property the target checks on every input; a failure stops the run so that libFuzzer keeps the
+// input.
+inline void require(bool condition) {
+  if (!condition) __builtin_trap();
+}

@@ -7,14 +7,6 @@
 #include "zk/formats/team_record.h"
 #include "zk/testkit/team_writer.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
   const Bytes bytes(data, size);
