@@ -3,6 +3,8 @@
 // order in which the engine acted.
 #include "zk/sim/actor_modes.h"
 
+#include <memory>
+
 #include "zk/platform/crash.h"
 
 namespace zk::sim {
@@ -371,6 +373,155 @@ std::expected<std::pair<std::int32_t, std::int32_t>, std::string> activate_actor
   MatchActorSlot& s = slots[slot];
   s.context.activation_word = 0;
   return std::pair{s.movement.x, s.movement.y};
+}
+
+namespace {
+
+// What an engine-side operation that calls out to another layer may change: the slots with their
+// flush marks, the journal and the inventory. The journal's lists only grow while a tick runs, so
+// their lengths are enough to take back what was appended; the registry and the slot cursors are
+// copied whole. Everything is put back unless the operation succeeded.
+class EngineRollback {
+ public:
+  EngineRollback(ModeContext& c, ActorTable& actors)
+      : c_(c),
+        actors_(actors),
+        slots_(std::make_unique<SlotTable>(*actors.slots)),
+        flushed_(actors.flushed),
+        registry_(c.journal->registry),
+        registry_events_(c.journal->registry_events.size()),
+        task_events_(c.journal->task_events.size()),
+        index_(c.journal->index.size()),
+        health_receipts_(c.journal->health_receipts.size()),
+        actor_effects_(c.journal->actor_effects.size()),
+        common_cues_(c.journal->common_cues.size()),
+        entity_effects_(c.journal->entity_effects.size()),
+        request_cursors_(c.journal->request_cursors),
+        controller_position_(c.journal->controller_position),
+        poisoned_(c.journal->poisoned),
+        latched_failure_(c.journal->latched_failure),
+        blast_marks_(c.journal->blast_marks) {
+    if (c.inventory != nullptr) inventory_ = std::make_unique<EngineInventory>(*c.inventory);
+  }
+  EngineRollback(const EngineRollback&) = delete;
+  EngineRollback& operator=(const EngineRollback&) = delete;
+  ~EngineRollback() {
+    if (kept_) return;
+    *actors_.slots = *slots_;
+    actors_.flushed = flushed_;
+    RequestJournal& j = *c_.journal;
+    j.registry = std::move(registry_);
+    j.registry_events.resize(registry_events_);
+    j.task_events.resize(task_events_);
+    j.index.resize(index_);
+    j.health_receipts.resize(health_receipts_);
+    j.actor_effects.resize(actor_effects_);
+    j.common_cues.resize(common_cues_);
+    j.entity_effects.resize(entity_effects_);
+    j.request_cursors = std::move(request_cursors_);
+    j.controller_position = controller_position_;
+    j.poisoned = poisoned_;
+    j.latched_failure = std::move(latched_failure_);
+    j.blast_marks = blast_marks_;
+    if (inventory_ != nullptr) *c_.inventory = *inventory_;
+  }
+  void keep() noexcept { kept_ = true; }
+
+ private:
+  ModeContext& c_;
+  ActorTable& actors_;
+  std::unique_ptr<SlotTable> slots_;
+  std::array<std::uint8_t, kActorSlots> flushed_;
+  CommonRegistry registry_;
+  std::size_t registry_events_, task_events_, index_, health_receipts_, actor_effects_, common_cues_,
+      entity_effects_;
+  std::array<std::vector<std::uint64_t>, kActorSlots> request_cursors_;
+  std::optional<std::pair<std::int32_t, std::int32_t>> controller_position_;
+  bool poisoned_;
+  std::optional<std::string> latched_failure_;
+  std::uint8_t blast_marks_;
+  std::unique_ptr<EngineInventory> inventory_;
+  bool kept_ = false;
+};
+
+std::string capacity_text(std::uint64_t slot) {
+  return MovementSessionError::actor_slot(
+             slot, PreparedMovementError::walking_service(PreparedServiceError::request_capacity()))
+      .message();
+}
+
+}  // namespace
+
+std::expected<void, std::string> reenter_rope(ModeContext& c, ActorTable& actors, RopeHost& host,
+                                              std::uint64_t slot, std::uint32_t rope_argument,
+                                              std::int32_t rate) {
+  ZK_CHECK(c.journal != nullptr, "mode context holds its journal");
+  if (!holds(actors, slot)) return std::unexpected(slot_text());
+  EngineRollback rollback(c, actors);
+  if (auto r = host.step_rope_actor(c, actors, slot, 103, rope_argument, 0, 4, 0); !r) return r;
+  if (!holds(actors, slot)) return std::unexpected(slot_text());
+  if ((*actors.slots)[slot].movement.mode != 112) {
+    return std::unexpected(std::string("The rope entry requires the actual actor mode70."));
+  }
+  // The re-entry pose plays from its start at the rate the rope step asks for.
+  auto entry = c.services->lookup_match_sprite(kRopeReentrySprite, 0);
+  if (!entry) return std::unexpected(entry.error());
+  entry->rate = rate;
+  if (auto r = flush(c, actors); !r) return r;
+  if (auto r = refire_rope_providers(*c.journal, actors, slot, *entry); !r) return r;
+  if (auto r = host.rope_refire(c, RopeRequest{true, *entry}, (*actors.slots)[slot]); !r) return r;
+  rollback.keep();
+  return {};
+}
+
+std::expected<bool, std::string> use_melee_in_jump(ModeContext& c, ActorTable& actors, MeleeHost& host,
+                                                   std::uint64_t slot,
+                                                   std::span<const MeleeWeaponRecord> weapons,
+                                                   std::uint32_t selected, JumpMeleeUse& use) {
+  ZK_CHECK(c.journal != nullptr, "mode context holds its journal");
+  if (!holds(actors, slot)) return std::unexpected(slot_text());
+  if (selected >= weapons.size()) return std::unexpected(std::string("The melee selection is unavailable."));
+  const MeleeWeaponRecord& weapon = weapons[selected];
+  const std::uint32_t mode = (*actors.slots)[slot].movement.mode;
+  const bool airborne = mode == 117 || mode == 118 || mode == 119 || mode == 123;
+  if (!airborne || use.used_this_jump || use.actions_used >= weapon.melee_actions) return false;
+
+  EngineRollback rollback(c, actors);
+  if (!(*actors.slots)[slot].append_request(kRequestTriple, 28, 3, 1)) {
+    return std::unexpected(capacity_text(slot));
+  }
+  if (auto r = movement_error_text(host.run_melee_action(c, actors, slot, weapon, use)); !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = flush(c, actors); !r) return std::unexpected(r.error());
+  rollback.keep();
+  use.used_this_jump = true;
+  ++use.actions_used;
+  return true;
+}
+
+std::expected<void, MovementSessionError> tool_idle_provider_entry(SlotTable& slots, std::uint64_t slot,
+                                                                   const IdleProviderChoice& choice) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
+  MatchActorSlot copy = slots[slot];
+  MovementRecord m = copy.movement;
+  if (m.mode == 111) {
+    m.body_active = 1;
+    m.body_held = 0;
+  } else if (m.mode == 122) {
+    m.percent_scale = 0;
+  }
+  MovementContext context;
+  context.slot = &copy;
+  if (auto r = return_tool_to_idle(m, copy.context_byte, choice, context); !r) {
+    return std::unexpected(MovementSessionError::actor_slot(
+        slot, PreparedMovementError::walking_service(
+                  PreparedServiceError::profile("normal tool idle provider/entry"))));
+  }
+  copy.movement = m;
+  copy.context.holding_flag = 0;
+  slots[slot] = copy;
+  return {};
 }
 
 }  // namespace zk::sim

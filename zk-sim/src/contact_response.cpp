@@ -160,6 +160,40 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
   return true;
 }
 
+ActorResponseDecision decide_actor_response(const MovementRecord& m, const ContactImpulse& impulse,
+                                            std::int32_t axis, std::int32_t actor_mass) noexcept {
+  ActorResponseDecision out;
+  if (impulse.kind == 10 && impulse.target_mode >= 124 && impulse.target_mode <= 126) {
+    out.kind = ActorResponseDecision::Kind::Blast;
+    if (m.body_held == 0) {
+      out.impulse =
+          static_cast<std::int32_t>((static_cast<std::int64_t>(impulse.impulse) * m.motion_scale) >> 16);
+    }
+    out.enters_mode = m.mode != impulse.target_mode;
+    out.target_mode = impulse.target_mode;
+    return out;
+  }
+  const std::int64_t below = static_cast<std::int64_t>(impulse.y) - m.y;
+  if (impulse.kind == 11 && below >= 524289) {
+    const std::int64_t slope = ((static_cast<std::int64_t>(impulse.x) - m.x) * 65536) / below;
+    if (slope >= -65535 && slope <= 65535) {
+      out.kind = ActorResponseDecision::Kind::FastFall;
+      out.speed = impulse.speed;
+      return out;
+    }
+  }
+  if (m.mode != 118 && !(m.mode >= 123 && m.mode <= 126)) return out;
+  auto r = two_body_contact_response(impulse.mover, MovingBody{m.vx, m.vy, actor_mass, 0}, axis);
+  if (!r) {
+    out.kind = ActorResponseDecision::Kind::Failed;
+    out.error = r.error();
+    return out;
+  }
+  out.kind = ActorResponseDecision::Kind::Exchange;
+  out.velocities = *r;
+  return out;
+}
+
 std::expected<std::uint32_t, PreparedServiceError> attached_coefficient_c8(const MatchActorSlot& slot) {
   if (slot.context.rope_coefficient_present == 0) {
     return std::unexpected(PreparedServiceError::profile("attached coefficient C8"));

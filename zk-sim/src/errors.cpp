@@ -376,4 +376,26 @@ std::string ForceConstructorError::message() const {
   return {};
 }
 
+std::string ContactGeometryError::message() const {
+  return debug_string();
+}
+
+std::string ContactGeometryError::debug_string() const {
+  switch (cause) {
+    case Cause::Target:
+      return "Target";
+    case Cause::ShiftedSource:
+      return "ShiftedSource";
+    case Cause::RadiusTooLarge:
+      return "RadiusTooLarge";
+  }
+  return {};
+}
+
+std::expected<void, std::string> movement_error_text(
+    const std::expected<void, MovementSessionError>& result) {
+  if (!result) return std::unexpected(result.error().message());
+  return {};
+}
+
 }  // namespace zk::sim

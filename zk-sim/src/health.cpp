@@ -335,4 +335,24 @@ std::optional<std::uint8_t> NextLivingTeam::next() {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> next_living_team(LivingTeamIterator& it,
+                                             const std::array<std::int32_t, 6>& totals, std::uint8_t current,
+                                             std::uint64_t teams) {
+  // No registered team leaves nothing to visit.
+  if (teams == 0) it.exhausted = true;
+  while (!it.exhausted && it.start <= it.end) {
+    const std::uint64_t k = it.start;
+    if (k == it.end) {
+      it.exhausted = true;
+    } else {
+      it.start = k + 1;
+    }
+    const std::uint64_t i = (k + current - 1) % teams;
+    ZK_CHECK(i < totals.size(), "team index lies below six");
+    if (totals[i] > 0) return static_cast<std::uint8_t>(i + 1);
+  }
+  it.exhausted = true;
+  return std::nullopt;
+}
+
 }  // namespace zk::sim

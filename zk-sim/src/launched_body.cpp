@@ -202,4 +202,31 @@ bool contact_entry_is_live(const ContactQueryContext& context, std::size_t index
   return r.state != 2 && r.identity == e.identity && r.present;
 }
 
+LevelPair level_pair(std::int32_t a, std::int32_t b, std::uint32_t word) noexcept {
+  const std::int64_t depth = (static_cast<std::int64_t>(a) - b) * 65536;
+  return LevelPair{static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 16),
+                   depth > 0 ? static_cast<std::int32_t>(static_cast<std::uint64_t>(depth)) : 0, 0, word};
+}
+
+LevelBodyRecord level_body_record(const LevelSource& source, const LevelTarget& target) noexcept {
+  const std::int64_t whole = static_cast<std::int64_t>(4) * source.count / 3;
+  auto speed = static_cast<std::int32_t>(static_cast<std::uint64_t>(whole * 65536));
+  if (!source.flag) {
+    const std::int64_t h = target.height;
+    const std::int64_t divisor = (h >> 16) <= 231 ? 100 : (h < (std::int64_t{464} << 16) ? 145 : 180);
+    const std::int64_t share = static_cast<std::int64_t>(source.percentage) * 65536 / divisor;
+    const auto raised = static_cast<std::int32_t>(
+        static_cast<std::uint64_t>((share * (h + (std::int64_t{208} << 16))) >> 16));
+    if (raised > speed) speed = raised;
+  }
+  LevelBodyRecord out;
+  out.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(target.y) -
+                                    static_cast<std::uint32_t>(target.count) * 1024u);
+  out.speed = speed;
+  out.word = source.word;
+  out.head = target.head;
+  out.next = target.next;
+  return out;
+}
+
 }  // namespace zk::sim

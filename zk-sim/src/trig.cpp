@@ -61,8 +61,15 @@ double arctangent_series(double t) noexcept {
   const double m = (-u) * u;
   double p = u;
   double s = u;
+  // The sum never falls below 0.94 |u|, so a power below 2^-56 |u| is below 2^-55 of the sum and its
+  // term (at most a third of the power) below a quarter of the spacing of doubles around the sum on
+  // either side: adding it rounds back to the same sum. The later powers are smaller still
+  // (|m| < 0.18), so the rest of the series adds nothing and the loop may end without changing a bit
+  // of the result.
+  const double negligible = (u < 0.0 ? -u : u) * 0x1p-56;
   for (int k = 1; k <= 32; ++k) {
     p = p * m;
+    if ((p < 0.0 ? -p : p) < negligible) break;
     s = p / static_cast<double>(2 * k + 1) + s;
   }
   return (reduced ? kPiOver4 : 0.0) + s;
@@ -104,13 +111,6 @@ I128 remainder_two_pi(I128 x) noexcept {
   return x <= -kTwoPi96 ? x % kTwoPi96 : x;
 }
 
-// Division by 2^60 truncated toward zero (the bias makes the arithmetic shift round up for
-// negative values).
-I128 div_pow60(I128 v) noexcept {
-  const I128 bias = (v >> 127) & ((I128{1} << 60) - 1);
-  return (v + bias) >> 60;
-}
-
 // The reduced argument of one sine: x with 60 fractional bits in [0, pi/2], and whether the sine
 // is negated.
 struct Reduced {
@@ -127,17 +127,37 @@ Reduced reduce(I128 x96) noexcept {
   return Reduced{static_cast<std::int64_t>((r2 + (I128{1} << 35)) >> 36), negative};  // rounded half up
 }
 
+// The 16.16 value of a series sum with 60 fractional bits: the product by 2^16 divided by 2^60,
+// truncated toward zero.
+std::int32_t sum_to_fixed(std::int64_t sum) noexcept {
+  const std::int64_t magnitude = (sum < 0 ? -sum : sum) >> 44;
+  return static_cast<std::int32_t>(sum < 0 ? -magnitude : magnitude);
+}
+
+// Whether the 16.16 value of a chain is already fixed. The terms alternate in sign and their
+// magnitudes never grow (each is at most 2.5 / 6 of the one before), so whatever the rest of the
+// series adds lies between 0 and the next term, whose magnitude is at most the current one: the
+// final sum lies within sum +- term. When both ends are non-negative and fall into the same unit
+// of 2^44, the result cannot change any more.
+bool chain_settled(std::int64_t sum, std::uint64_t term) noexcept {
+  const std::int64_t t = static_cast<std::int64_t>(term);
+  const std::int64_t low = sum - t;
+  return low >= 0 && (low >> 44) == ((sum + t) >> 44);
+}
+
 // The series of two sines at once (their chains are independent, so they overlap in the pipeline).
 // x is never negative and the terms alternate in sign, so each chain runs on magnitudes: the
 // truncations toward zero of the signed series are the floors of the magnitudes. A chain whose
-// term reached zero stays at zero, so running it on until the other one ends adds nothing.
-// |term| <= x < 2^61 and x2 < 2^62, so every quotient fits 64 bits.
+// term reached zero stays at zero, so running it on until the other one ends adds nothing; the
+// loop also ends once both results are settled, as more terms would only move the sums inside the
+// bounds that settled them. |term| <= x < 2^61 and x2 < 2^62, so every quotient fits 64 bits, and
+// the sums stay below 2^62 in magnitude.
 std::pair<std::int32_t, std::int32_t> integer_sines(I128 a96, I128 b96) noexcept {
   const Reduced ra = reduce(a96), rb = reduce(b96);
   const auto ma0 = static_cast<std::uint64_t>(ra.x), mb0 = static_cast<std::uint64_t>(rb.x);
   const auto a2 = static_cast<std::uint64_t>((static_cast<U128>(ma0) * ma0) >> 60);
   const auto b2 = static_cast<std::uint64_t>((static_cast<U128>(mb0) * mb0) >> 60);
-  I128 sa = ra.x, sb = rb.x;
+  std::int64_t sa = ra.x, sb = rb.x;
   std::uint64_t ma = ma0, mb = mb0;
 #pragma GCC unroll 15
   for (int k = 1; k <= 15; ++k) {
@@ -145,16 +165,15 @@ std::pair<std::int32_t, std::int32_t> integer_sines(I128 a96, I128 b96) noexcept
     ma = static_cast<std::uint64_t>((static_cast<U128>(ma) * a2) >> 60) / d;
     mb = static_cast<std::uint64_t>((static_cast<U128>(mb) * b2) >> 60) / d;
     if (k % 2 == 1) {
-      sa -= static_cast<I128>(ma);
-      sb -= static_cast<I128>(mb);
+      sa -= static_cast<std::int64_t>(ma);
+      sb -= static_cast<std::int64_t>(mb);
     } else {
-      sa += static_cast<I128>(ma);
-      sb += static_cast<I128>(mb);
+      sa += static_cast<std::int64_t>(ma);
+      sb += static_cast<std::int64_t>(mb);
     }
-    if (ma == 0 && mb == 0) break;
+    if (chain_settled(sa, ma) && chain_settled(sb, mb)) break;
   }
-  auto a = static_cast<std::int32_t>(div_pow60(sa * 65536));
-  auto b = static_cast<std::int32_t>(div_pow60(sb * 65536));
+  const std::int32_t a = sum_to_fixed(sa), b = sum_to_fixed(sb);
   return {ra.negative ? -a : a, rb.negative ? -b : b};
 }
 
@@ -346,6 +365,41 @@ CountdownStep timer_countdown_step(std::int32_t& first, std::int32_t& second, bo
     out.second_expired = step(second);
   }
   return out;
+}
+
+FixedPair keep_inside_margin(FixedPair point, bool clamp, bool keep) noexcept {
+  // The limits are whole pixels, so a clamped coordinate keeps its fraction only while it lies
+  // strictly inside them; clearing a fraction afterwards never moves a point out of the margin.
+  const auto limit = [](std::int32_t v, std::int32_t low, std::int32_t high) {
+    return v < low ? low : (v > high ? high : v);
+  };
+  if (clamp) {
+    point.x = limit(point.x, kMarginLeft, kMarginRight);
+    point.y = limit(point.y, kMarginTop, kMarginBottom);
+  }
+  if (!keep) {
+    point.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.x) & 0xFFFF0000u);
+    point.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.y) & 0xFFFF0000u);
+  }
+  return point;
+}
+
+MovingRecord restart_moving_record(const MovingRecord& record, std::int32_t x, std::int32_t y,
+                                   std::int32_t a) noexcept {
+  MovingRecord out = record;
+  out.x = x;
+  out.y = y;
+  const auto product =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(record.speed) * static_cast<std::uint32_t>(a));
+  out.speed = product / 25;
+  out.phase = 0;
+  out.second_phase = 0;
+  return out;
+}
+
+std::uint64_t snap_packed_point(std::uint64_t packed, std::uint64_t offset) noexcept {
+  const std::uint64_t snapped = (packed & 0xFFFF0000FFFF0000u) + (offset << 4);
+  return snapped & ~(std::uint64_t{0xF} << 32);
 }
 
 }  // namespace zk::sim

@@ -271,5 +271,219 @@ TEST(SimActorModes, ActivateActorIdentity) {
             "movement session: invalid match actor slot");
 }
 
+// The rope host double: its rope step journals a request, marks the inventory and leaves the actor
+// in `mode_after`; either service can be told to fail.
+class RecordingRopeHost : public RopeHost {
+ public:
+  std::vector<std::string> calls;
+  std::uint32_t mode_after = 112;
+  bool fail_step = false;
+  bool fail_refire = false;
+  std::optional<RopeRequest> refire_request;
+  std::expected<void, std::string> step_rope_actor(ModeContext& c, ActorTable& actors, std::uint64_t slot,
+                                                   std::uint32_t mode, std::uint32_t argument,
+                                                   std::int32_t first, std::int32_t second,
+                                                   std::int32_t third) override {
+    calls.push_back("step " + std::to_string(mode) + " " + std::to_string(argument) + " " +
+                    std::to_string(first) + "," + std::to_string(second) + "," + std::to_string(third));
+    if (fail_step) return std::unexpected(std::string("rope step refused"));
+    MatchActorSlot& s = (*actors.slots)[slot];
+    EXPECT_TRUE(s.append_request(kRequestEffectSound, s.movement.team, 70, 3));
+    s.movement.mode = mode_after;
+    c.inventory->rope[slot][0] = 0xAB;
+    return {};
+  }
+  std::expected<void, std::string> rope_refire(ModeContext&, const RopeRequest& request,
+                                               MatchActorSlot& slot) override {
+    calls.push_back("refire");
+    refire_request = request;
+    if (fail_refire) return std::unexpected(std::string("rope re-fire refused"));
+    slot.tool_words[0] = 1;
+    return {};
+  }
+};
+
+// Everything the engine-side operations may change, for no-trace comparisons.
+struct EngineSnapshot {
+  std::vector<std::vector<std::uint8_t>> slots;
+  std::size_t index = 0;
+  std::array<std::uint8_t, 20> rope{};
+  bool poisoned = false;
+  explicit EngineSnapshot(const Engine& e) {
+    for (const MatchActorSlot& s : *e.slots) slots.push_back(test::slot_bytes(s));
+    index = e.journal.index.size();
+    rope = e.inventory.rope[9];
+    poisoned = e.journal.poisoned;
+  }
+  bool operator==(const EngineSnapshot&) const = default;
+};
+
+TEST(SimActorModes, ReenterRopeRefiresFromMode112) {
+  Engine e;
+  RecordingRopeHost host;
+  ASSERT_TRUE(reenter_rope(e.context, e.actors, host, 9, 6, 4096).has_value());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"step 103 6 0,4,0", "refire"}));
+  EXPECT_EQ(e.services.calls, (std::vector<std::string>{"sprite 369@0"}));
+  ASSERT_TRUE(host.refire_request.has_value());
+  EXPECT_TRUE(host.refire_request->present);
+  EXPECT_EQ(host.refire_request->provider, (ProviderEntry{0, 369, 4096, 0, 4}));
+  EXPECT_EQ(e.actor().request_count, 0u);
+  EXPECT_EQ(e.actor().tool_words[0], 1u);
+  // The rope step's request, then the re-fire's queue reset and provider.
+  const std::vector<std::uint32_t> kinds = e.journal_kinds();
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0], kRequestEffectSound);
+  EXPECT_EQ(kinds[1], kRequestQueueReset);
+  EXPECT_EQ(e.actor().movement.provider.current.sprite, 369u);
+}
+
+TEST(SimActorModes, ReenterRopeRefusalsLeaveNoTrace) {
+  struct Case {
+    std::uint32_t mode_after;
+    bool fail_step, fail_refire, missing_sprite;
+    std::string text;
+  };
+  const Case cases[] = {
+      {118, false, false, false, "The rope entry requires the actual actor mode70."},
+      {112, true, false, false, "rope step refused"},
+      {112, false, true, false, "rope re-fire refused"},
+      {112, false, false, true, "Match sprite 369"},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    RecordingRopeHost host;
+    host.mode_after = c.mode_after;
+    host.fail_step = c.fail_step;
+    host.fail_refire = c.fail_refire;
+    e.services.missing_sprite = c.missing_sprite;
+    const EngineSnapshot before(e);
+    EXPECT_EQ(reenter_rope(e.context, e.actors, host, 9, 0, 65536).error(), c.text);
+    EXPECT_TRUE(EngineSnapshot(e) == before) << c.text;
+  }
+  Engine e;
+  RecordingRopeHost host;
+  EXPECT_EQ(reenter_rope(e.context, e.actors, host, 10, 0, 0).error(),
+            "movement session: invalid match actor slot");
+  EXPECT_EQ(reenter_rope(e.context, e.actors, host, 48, 0, 0).error(),
+            "movement session: invalid match actor slot");
+  EXPECT_TRUE(host.calls.empty());
+}
+
+// The melee host double: it journals its strike on the slot, or fails.
+class RecordingMeleeHost : public MeleeHost {
+ public:
+  std::vector<std::uint32_t> weapons;
+  bool fail = false;
+  std::expected<void, MovementSessionError> run_melee_action(ModeContext&, ActorTable& actors,
+                                                             std::uint64_t slot,
+                                                             const MeleeWeaponRecord& weapon,
+                                                             const JumpMeleeUse&) override {
+    weapons.push_back(weapon.id);
+    if (fail) return std::unexpected(MovementSessionError::invalid("melee strike"));
+    EXPECT_TRUE((*actors.slots)[slot].append_request(kRequestEffectSound, 0, 68, 3));
+    return {};
+  }
+};
+
+TEST(SimActorModes, MeleeInJumpOncePerJumpInTheAirborneModes) {
+  const MeleeWeaponRecord weapons[] = {{7, 1}, {8, 2}};
+  const struct {
+    std::uint32_t mode;
+    bool strikes;
+  } modes[] = {{117, true}, {118, true}, {119, true}, {123, true}, {101, false}, {116, false}, {124, false}};
+  for (const auto& m : modes) {
+    Engine e;
+    RecordingMeleeHost host;
+    e.actor().movement.mode = m.mode;
+    JumpMeleeUse use;
+    EXPECT_EQ(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 1, use).value(), m.strikes) << m.mode;
+    EXPECT_EQ(use, (JumpMeleeUse{m.strikes, m.strikes ? 1u : 0u})) << m.mode;
+    if (!m.strikes) {
+      EXPECT_TRUE(e.journal.index.empty());
+      continue;
+    }
+    EXPECT_EQ(host.weapons, (std::vector<std::uint32_t>{8}));
+    ASSERT_EQ(e.journal.index.size(), 2u);
+    EXPECT_EQ(e.journal.index[0], (JournalIndexEntry{9, kRequestTriple, {28, 3, 1}}));
+    EXPECT_EQ(e.actor().request_count, 0u);
+    // Once per jump: the second press in the same jump does nothing.
+    EXPECT_FALSE(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 1, use).value());
+    EXPECT_EQ(e.journal.index.size(), 2u);
+  }
+  // A new jump, but the weapon's one use is spent.
+  Engine e;
+  RecordingMeleeHost host;
+  e.actor().movement.mode = 118;
+  JumpMeleeUse spent{false, 1};
+  EXPECT_FALSE(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 0, spent).value());
+  EXPECT_TRUE(host.weapons.empty());
+}
+
+TEST(SimActorModes, MeleeInJumpRefusals) {
+  const MeleeWeaponRecord weapons[] = {{7, 3}};
+  Engine e;
+  RecordingMeleeHost host;
+  e.actor().movement.mode = 118;
+  JumpMeleeUse use;
+  EXPECT_EQ(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 1, use).error(),
+            "The melee selection is unavailable.");
+  EXPECT_EQ(use_melee_in_jump(e.context, e.actors, host, 11, weapons, 0, use).error(),
+            "movement session: invalid match actor slot");
+
+  host.fail = true;
+  const EngineSnapshot before(e);
+  EXPECT_EQ(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 0, use).error(),
+            "movement session: invalid melee strike");
+  EXPECT_TRUE(EngineSnapshot(e) == before);
+  EXPECT_EQ(use, JumpMeleeUse{});
+
+  host.fail = false;
+  host.weapons.clear();
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(e.actor().append_request(kRequestEffectSound, 0, 1, 3));
+  const EngineSnapshot full(e);
+  EXPECT_EQ(use_melee_in_jump(e.context, e.actors, host, 9, weapons, 0, use).error(),
+            "movement actor slot 9: movement request capacity exceeded");
+  EXPECT_TRUE(EngineSnapshot(e) == full);
+  EXPECT_TRUE(host.weapons.empty());
+}
+
+TEST(SimActorModes, ToolIdleProviderEntry) {
+  Engine e;
+  e.actor() = test::actor_with_sprites(2, 2, {103});
+  MatchActorSlot& s = e.actor();
+  s.movement.mode = 111;
+  s.movement.body_active = 0;
+  s.movement.body_held = 1;
+  s.movement.percent_scale = 9;
+  s.movement.provider.current = ProviderEntry{100, 100, 65536, 0, 1};
+  s.context.holding_flag = 1;
+  const IdleProviderChoice choice{true, ProviderEntry{0, 103, 777, 1, 3}};
+  ASSERT_TRUE(tool_idle_provider_entry(*e.slots, 9, choice).has_value());
+  EXPECT_EQ(s.movement.mode, 101u);
+  EXPECT_EQ(s.movement.body_active, 1);
+  EXPECT_EQ(s.movement.body_held, 0);
+  EXPECT_EQ(s.movement.percent_scale, 9);
+  EXPECT_EQ(s.movement.provider.current.rate, 777);
+  EXPECT_EQ(s.context.holding_flag, 0u);
+  EXPECT_GT(s.request_count, 0u);
+
+  s.movement.mode = 122;
+  s.movement.percent_scale = 9;
+  s.movement.body_held = 1;
+  ASSERT_TRUE(tool_idle_provider_entry(*e.slots, 9, IdleProviderChoice{}).has_value());
+  EXPECT_EQ(s.movement.percent_scale, 0);
+  EXPECT_EQ(s.movement.body_held, 1);
+
+  // Idle cannot be entered from mode 115: the slot stays as it was.
+  s.movement.mode = 115;
+  s.context.holding_flag = 1;
+  const auto before = test::slot_bytes(s);
+  EXPECT_EQ(tool_idle_provider_entry(*e.slots, 9, choice).error().message(),
+            "movement actor slot 9: unavailable prepared movement profile: normal tool idle provider/entry");
+  EXPECT_EQ(test::slot_bytes(s), before);
+  EXPECT_EQ(tool_idle_provider_entry(*e.slots, 12, choice).error().message(),
+            "movement session: invalid match actor slot");
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -117,5 +117,75 @@ TEST(SimContactResponse, Accessors) {
   EXPECT_EQ(attached_coefficient_c8(s).value(), 65208u);
 }
 
+TEST(SimContactResponse, ActorDecisionAsAValue) {
+  using Kind = ActorResponseDecision::Kind;
+  MovementRecord m;
+  m.x = 100 << 16;
+  m.y = 100 << 16;
+  m.motion_scale = 32768;
+
+  ContactImpulse blast;
+  blast.kind = 10;
+  blast.target_mode = 125;
+  blast.impulse = 65536;
+  ActorResponseDecision d = decide_actor_response(m, blast, 3, 65536);
+  EXPECT_EQ(d.kind, Kind::Blast);
+  EXPECT_EQ(d.impulse, 32768);
+  EXPECT_TRUE(d.enters_mode);
+  EXPECT_EQ(d.target_mode, 125u);
+  m.body_held = 1;
+  m.mode = 125;
+  d = decide_actor_response(m, blast, 3, 65536);
+  EXPECT_EQ(d.impulse, 0);
+  EXPECT_FALSE(d.enters_mode);
+  m.body_held = 0;
+
+  // A fall contact exactly 8 pixels below is not a fast fall; one unit more is.
+  ContactImpulse fall;
+  fall.kind = 11;
+  fall.x = m.x;
+  fall.y = m.y + 524288;
+  fall.speed = 12345;
+  m.mode = 101;
+  EXPECT_EQ(decide_actor_response(m, fall, 3, 65536).kind, Kind::None);
+  fall.y += 1;
+  d = decide_actor_response(m, fall, 3, 65536);
+  EXPECT_EQ(d.kind, Kind::FastFall);
+  EXPECT_EQ(d.speed, 12345);
+
+  // A blast whose target is outside 124..126 falls through to the exchange rule.
+  blast.target_mode = 116;
+  m.mode = 118;
+  blast.mover = MovingBody{0, 65536 * 2, 65536, 65536};
+  d = decide_actor_response(m, blast, 3, 65536);
+  EXPECT_EQ(d.kind, Kind::Exchange);
+  EXPECT_EQ(d.velocities,
+            two_body_contact_response(blast.mover, MovingBody{m.vx, m.vy, 65536, 0}, 3).value());
+  d = decide_actor_response(m, blast, 7, 65536);
+  EXPECT_EQ(d.kind, Kind::Failed);
+  EXPECT_EQ(d.error.cause, ContactResponseError::Cause::Axis);
+  EXPECT_EQ(decide_actor_response(m, blast, 3, 0).error.division.cause,
+            FixedDivisionError::Cause::DenominatorZero);
+}
+
+TEST(SimContactResponse, DecisionAgreesWithTheResponse) {
+  World w;
+  w.world.kind = ContactKind::Actor;
+  w.world.index = 4;
+  w.actor().mode = 124;
+  w.actor().vy = 3 << 16;
+  ContactImpulse impulse;
+  impulse.kind = 11;
+  impulse.x = 100 << 16;
+  impulse.y = 101 << 16;  // too close for a fast fall: the exchange applies
+  impulse.mover = MovingBody{0, -(5 << 16), 65536, 65536};
+  const ActorResponseDecision d = decide_actor_response(w.actor(), impulse, 1, w.world.actor_mass);
+  ASSERT_EQ(d.kind, ActorResponseDecision::Kind::Exchange);
+  std::array<std::int32_t, 2> pair{};
+  ASSERT_TRUE(respond_to_contacted_body(w.world, impulse, 1, pair, nullptr).value());
+  EXPECT_EQ(pair, (std::array<std::int32_t, 2>{d.velocities.b.vx, d.velocities.b.vy}));
+  EXPECT_EQ(impulse.result, (std::array<std::int32_t, 2>{d.velocities.a.vx, d.velocities.a.vy}));
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -131,5 +131,18 @@ TEST(SimFixedPoint, PercentagesProductsAndDivision) {
   EXPECT_EQ(fixed_div(-1, 3).value(), -21845);  // truncation toward zero
 }
 
+TEST(SimErrors, ContactGeometryNamesAndTextAdapter) {
+  using Cause = ContactGeometryError::Cause;
+  EXPECT_EQ(ContactGeometryError{Cause::Target}.debug_string(), "Target");
+  EXPECT_EQ(ContactGeometryError{Cause::ShiftedSource}.debug_string(), "ShiftedSource");
+  EXPECT_EQ(ContactGeometryError{Cause::RadiusTooLarge}.debug_string(), "RadiusTooLarge");
+  EXPECT_EQ(ContactGeometryError{Cause::RadiusTooLarge}.message(), "RadiusTooLarge");
+
+  EXPECT_TRUE(movement_error_text({}).has_value());
+  const std::expected<void, MovementSessionError> failed =
+      std::unexpected(MovementSessionError::invalid("match actor slot"));
+  EXPECT_EQ(movement_error_text(failed).error(), "movement session: invalid match actor slot");
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -220,5 +220,31 @@ TEST(SimHealth, NextLivingTeam) {
   EXPECT_EQ(last.next(), std::optional<std::uint8_t>{2});  // the current team is tested last
 }
 
+TEST(SimHealth, NextLivingTeamVisitsTheCurrentTeamLast) {
+  const std::array<std::int32_t, 6> totals{5, 0, 7, 0, 0, 0};
+  LivingTeamIterator it{1, 4, false};
+  EXPECT_EQ(next_living_team(it, totals, 2, 4), std::optional<std::uint8_t>{3});
+  EXPECT_EQ(next_living_team(it, totals, 2, 4), std::optional<std::uint8_t>{1});
+  EXPECT_FALSE(it.exhausted);
+  EXPECT_EQ(next_living_team(it, totals, 2, 4), std::nullopt);  // team 2 is tested last
+  EXPECT_TRUE(it.exhausted);
+  EXPECT_EQ(next_living_team(it, totals, 2, 4), std::nullopt);
+
+  // The current team itself is yielded last when it lives; an empty range or no team yields nothing.
+  LivingTeamIterator own{1, 4, false};
+  EXPECT_EQ(next_living_team(own, totals, 3, 4), std::optional<std::uint8_t>{1});
+  EXPECT_EQ(next_living_team(own, totals, 3, 4), std::optional<std::uint8_t>{3});
+  EXPECT_TRUE(own.exhausted);
+  LivingTeamIterator empty{3, 2, false};
+  EXPECT_EQ(next_living_team(empty, totals, 1, 4), std::nullopt);
+  LivingTeamIterator none{1, 4, false};
+  EXPECT_EQ(next_living_team(none, totals, 1, 0), std::nullopt);
+  LivingTeamIterator last{~std::uint64_t{0}, ~std::uint64_t{0}, false};
+  // The last step of the widest range is tested once, without the range wrapping around.
+  EXPECT_EQ(next_living_team(last, totals, 1, 3), std::optional<std::uint8_t>{1});  // 2^64 - 1 mod 3 = 0
+  EXPECT_TRUE(last.exhausted);
+  EXPECT_EQ(next_living_team(last, totals, 1, 3), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -158,5 +158,52 @@ TEST(SimLaunchedBody, ContactEntryIsLive) {
   EXPECT_TRUE(contact_entry_is_live(without, 2));
 }
 
+TEST(SimLaunchedBody, LevelPair) {
+  EXPECT_EQ(level_pair(300, 120, 9), (LevelPair{300 << 16, 180 << 16, 0, 9}));
+  EXPECT_EQ(level_pair(100, 120, 1), (LevelPair{100 << 16, 0, 0, 1}));  // never negative
+  EXPECT_EQ(level_pair(-5, -5, 0), (LevelPair{-(5 << 16), 0, 0, 0}));
+}
+
+TEST(SimLaunchedBody, LevelBodyRecord) {
+  LevelTarget target;
+  target.y = 400 << 16;
+  target.count = 3;
+  target.head[0] = 0x11;
+  target.next[15] = 0x22;
+  LevelSource source{6, true, 100, 0xABCD};
+  // With the flag set the speed is trunc(4 n / 3) alone.
+  LevelBodyRecord r = level_body_record(source, target);
+  EXPECT_EQ(r.zero, 0);
+  EXPECT_EQ(r.y, (400 << 16) - 3 * 1024);
+  EXPECT_EQ(r.start, static_cast<std::int32_t>(0xFF300000u));
+  EXPECT_EQ(r.speed, 8 << 16);
+  EXPECT_EQ(r.word, 0xABCDu);
+  EXPECT_EQ(r.head[0], 0x11);
+  EXPECT_EQ(r.next[15], 0x22);
+
+  // The height share: (m * 65,536 / D) * (h + 208.0) >> 16, with D by the height band.
+  struct Case {
+    std::int32_t height;
+    std::int32_t divisor;
+  };
+  const Case cases[] = {{231 << 16, 100},
+                        {(231 << 16) + 0xFFFF, 100},
+                        {232 << 16, 145},
+                        {(464 << 16) - 1, 145},
+                        {464 << 16, 180}};
+  source.flag = false;
+  source.percentage = 50;
+  for (const Case& c : cases) {
+    target.height = c.height;
+    const std::int64_t share = 50 * 65536 / c.divisor;
+    const auto expected = static_cast<std::int32_t>((share * (c.height + (std::int64_t{208} << 16))) >> 16);
+    EXPECT_EQ(level_body_record(source, target).speed, expected) << c.height;
+  }
+  // The count's speed wins when it is the larger.
+  source.count = 3000;
+  target.height = 0;
+  EXPECT_EQ(level_body_record(source, target).speed, 4000 << 16);
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -119,5 +119,48 @@ TEST(SimTrig, TimerCountdownStep) {
   EXPECT_EQ(timer_countdown_step(first, second, false), (CountdownStep{false, true}));
 }
 
+TEST(SimTrig, KeepInsideMargin) {
+  struct Case {
+    FixedPair point;
+    bool clamp, keep;
+    FixedPair expected;
+  };
+  const Case cases[] = {
+      // Clamped to the margin on every side; a point inside keeps its whole pixels.
+      {{(5 << 16) + 0x8000, 700 << 16}, true, false, {24 << 16, 672 << 16}},
+      {{1900 << 16, -(3 << 16)}, true, true, {1896 << 16, 24 << 16}},
+      {{(100 << 16) + 0x4000, (200 << 16) + 0xC000}, true, false, {100 << 16, 200 << 16}},
+      // A point just beyond a limit with a fraction kept still ends on the limit, never outside.
+      {{(1896 << 16) + 0x8000, (672 << 16) + 1}, true, true, {1896 << 16, 672 << 16}},
+      // Without clamp nothing limits the point; keep leaves it exactly as it was.
+      {{(2 << 16) + 0x1234, (900 << 16) + 0x10}, false, true, {(2 << 16) + 0x1234, (900 << 16) + 0x10}},
+      {{(2 << 16) + 0x1234, -(1 << 16) + 0x10}, false, false, {2 << 16, -(1 << 16)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keep_inside_margin(c.point, c.clamp, c.keep), c.expected)
+        << c.point.x << "," << c.point.y << " clamp " << c.clamp << " keep " << c.keep;
+  }
+}
+
+TEST(SimTrig, RestartMovingRecord) {
+  const MovingRecord record{1, 2, 100, 7, 9};
+  EXPECT_EQ(restart_moving_record(record, 30 << 16, 40 << 16, 50),
+            (MovingRecord{30 << 16, 40 << 16, 200, 0, 0}));
+  // The division truncates toward zero.
+  EXPECT_EQ(restart_moving_record(MovingRecord{0, 0, -7, 1, 1}, 0, 0, 10).speed, -2);
+  // The product keeps its low 32 bits before the division.
+  EXPECT_EQ(restart_moving_record(MovingRecord{0, 0, 0x40000000, 0, 0}, 0, 0, 4).speed, 0);
+}
+
+TEST(SimTrig, SnapPackedPoint) {
+  const std::uint64_t packed = (std::uint64_t{(300u << 16) | 0x1234u} << 32) | ((100u << 16) | 0xFFFFu);
+  const std::uint64_t snapped = snap_packed_point(packed, 0);
+  EXPECT_EQ(snapped, (std::uint64_t{300u << 16} << 32) | (100u << 16));
+  // The offset moves x by offset * 16; its reach into y loses y's low four bits.
+  EXPECT_EQ(snap_packed_point(packed, 2), snapped + 32);
+  const std::uint64_t carry = snap_packed_point(packed, (std::uint64_t{0x1F} << 28));
+  EXPECT_EQ(carry >> 32, ((300u << 16) + 0x1Fu) & ~0xFu);
+}
+
 }  // namespace
 }  // namespace zk::sim

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zk/sim/movement.h"
+#include "zk/sim/prepared_movement.h"
 #include "zk/sim/request_journal.h"
 
 namespace zk::sim {
@@ -143,6 +144,72 @@ struct StrikeCallStep {
 [[nodiscard]] std::expected<void, std::string> bind_slot_provider(ModeContext& context, ActorTable& actors,
                                                                   std::uint64_t slot, std::uint32_t sprite,
                                                                   std::int32_t phase, bool reset_queue);
+
+// A rope request: the provider entry the rope re-fire binds.
+struct RopeRequest {
+  bool present = false;
+  ProviderEntry provider{};
+};
+
+// What the rope operations need of the rope host (the world-object and tool layer). Each service
+// works on the engine parts the context and the actor table hand it.
+class RopeHost {
+ public:
+  virtual ~RopeHost() = default;
+  // Advances the actor on the ninja rope for one tick with a mode, a rope argument and three fixed
+  // parameters.
+  [[nodiscard]] virtual std::expected<void, std::string> step_rope_actor(
+      ModeContext& context, ActorTable& actors, std::uint64_t slot, std::uint32_t mode,
+      std::uint32_t rope_argument, std::int32_t first, std::int32_t second, std::int32_t third) = 0;
+  // The host's own re-fire bookkeeping after the slot's providers were rebound.
+  [[nodiscard]] virtual std::expected<void, std::string> rope_refire(ModeContext& context,
+                                                                     const RopeRequest& request,
+                                                                     MatchActorSlot& slot) = 0;
+};
+
+inline constexpr std::uint32_t kRopeReentrySprite = 369;
+
+// Re-enters the rope: one rope step in mode 103 (parameters 0, 4, 0); an actor that then hangs in
+// mode 112 gets sprite 369 at the caller's rate and a rope re-fire. A refusal or a failure leaves
+// the slots, the journal and the inventory as they were.
+[[nodiscard]] std::expected<void, std::string> reenter_rope(ModeContext& context, ActorTable& actors,
+                                                            RopeHost& host, std::uint64_t slot,
+                                                            std::uint32_t rope_argument, std::int32_t rate);
+
+// The melee weapon selected for a strike in the air, and the bookkeeping of uses in one jump.
+struct MeleeWeaponRecord {
+  std::uint32_t id = 0;
+  std::uint32_t melee_actions = 0;  // the uses the weapon allows
+};
+struct JumpMeleeUse {
+  bool used_this_jump = false;
+  std::uint32_t actions_used = 0;
+  friend bool operator==(const JumpMeleeUse&, const JumpMeleeUse&) = default;
+};
+
+// What the jump melee needs of the melee host (the weapon layer).
+class MeleeHost {
+ public:
+  virtual ~MeleeHost() = default;
+  // Performs the weapon's melee strike for the actor.
+  [[nodiscard]] virtual std::expected<void, MovementSessionError> run_melee_action(
+      ModeContext& context, ActorTable& actors, std::uint64_t slot, const MeleeWeaponRecord& weapon,
+      const JumpMeleeUse& use) = 0;
+};
+
+// A melee strike in the air: only in modes 117, 118, 119 and 123, once per jump and below the
+// weapon's use limit (otherwise false and nothing happens). Journals kind 20 (28, 3, 1), runs the
+// strike and flushes; true when it struck. A failure leaves everything as it was.
+[[nodiscard]] std::expected<bool, std::string> use_melee_in_jump(ModeContext& context, ActorTable& actors,
+                                                                 MeleeHost& host, std::uint64_t slot,
+                                                                 std::span<const MeleeWeaponRecord> weapons,
+                                                                 std::uint32_t selected, JumpMeleeUse& use);
+
+// The tool's idle provider entry: the return to idle of a tool actor with the caller's provider
+// choice, the body words adjusted for modes 111 and 122; on success the slot takes the new
+// movement record and its holding flag is cleared.
+[[nodiscard]] std::expected<void, MovementSessionError> tool_idle_provider_entry(
+    SlotTable& slots, std::uint64_t slot, const IdleProviderChoice& choice);
 
 // The world-object layer's retirement of a physical identity: promotes the entry and records its
 // task events in the journal.

@@ -15,8 +15,10 @@ inline constexpr std::size_t kMovementMetadataLimit = 19;
 inline constexpr std::size_t kProviderQueueSlots = 16;
 inline constexpr std::uint32_t kVacantSlotMark = 2;
 
-// Movement modes (101 to 131; 101 is idle).
-inline constexpr std::uint32_t kModeIdle = 101;
+// Movement modes (101 to 131; 101 is idle). The operations take and store a mode as this plain
+// 32-bit word, as the journal and the snapshots carry it.
+using MovementMode = std::uint32_t;
+inline constexpr MovementMode kModeIdle = 101;
 
 // One queued sprite animation. A sprite of 0 means no entry.
 struct ProviderEntry {

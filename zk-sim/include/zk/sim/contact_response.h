@@ -68,6 +68,27 @@ void write_contact_velocity(ContactWorld& world, const std::array<std::int32_t, 
 [[nodiscard]] std::expected<void, PreparedServiceError> set_contacted_fall_speed(ContactWorld& world,
                                                                                  std::uint64_t actor,
                                                                                  std::int32_t speed);
+// The actor rule of the contacted-body response as a value: what the response would do to a
+// contacted tumbet, without doing it.
+struct ActorResponseDecision {
+  enum class Kind : std::uint8_t { None = 0, Blast = 1, FastFall = 2, Failed = 3, Exchange = 4 };
+  Kind kind = Kind::None;
+  std::int32_t impulse = 0;  // Blast: what the blast adds to vx (0 while the body is held)
+  bool enters_mode = false;  // Blast: the actor is not yet in the target mode
+  std::uint32_t target_mode = 0;
+  std::int32_t speed = 0;          // FastFall: the fall speed
+  ContactVelocities velocities{};  // Exchange: both new velocities
+  ContactResponseError error{};    // Failed: why the exchange was refused
+  friend bool operator==(const ActorResponseDecision&, const ActorResponseDecision&) = default;
+};
+
+// Blast (kind 10 with target 124..126), fast fall (kind 11 more than 8 pixels below the actor and
+// no steeper than 45 degrees), none for an actor outside modes 118 and 123..126, otherwise the
+// two-body exchange with the actor answering with `actor_mass`.
+[[nodiscard]] ActorResponseDecision decide_actor_response(const MovementRecord& actor,
+                                                          const ContactImpulse& impulse, std::int32_t axis,
+                                                          std::int32_t actor_mass) noexcept;
+
 // The rope coefficient C8 of the slot when present.
 [[nodiscard]] std::expected<std::uint32_t, PreparedServiceError> attached_coefficient_c8(
     const MatchActorSlot& slot);

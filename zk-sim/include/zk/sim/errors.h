@@ -437,4 +437,21 @@ struct ForceConstructorError {
   friend bool operator==(const ForceConstructorError&, const ForceConstructorError&) = default;
 };
 
+// A three-cause error of the movement layer. It has no sentence of its own: its text is the name
+// of its cause, as its debugging form is.
+struct ContactGeometryError {
+  enum class Cause : std::uint8_t { Target, ShiftedSource, RadiusTooLarge };
+  Cause cause = Cause::Target;
+
+  [[nodiscard]] std::string message() const;
+  // "Target", "ShiftedSource" or "RadiusTooLarge".
+  [[nodiscard]] std::string debug_string() const;
+  friend bool operator==(const ContactGeometryError&, const ContactGeometryError&) = default;
+};
+
+// A result of an engine step with its error replaced by the error's display text, for the steps
+// that report texts to the engine modules around them.
+[[nodiscard]] std::expected<void, std::string> movement_error_text(
+    const std::expected<void, MovementSessionError>& result);
+
 }  // namespace zk::sim

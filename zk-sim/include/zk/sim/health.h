@@ -65,4 +65,18 @@ class NextLivingTeam {
   bool exhausted_ = false;
 };
 
+// The cyclic search over the team health totals: the inclusive range of steps still to test.
+struct LivingTeamIterator {
+  std::uint64_t start = 1;
+  std::uint64_t end = 0;
+  bool exhausted = false;
+};
+
+// The next team number (1 to 6) whose total is positive, testing team (k + current - 1) mod teams
+// + 1 for each step k of the range in order; nothing once the range has been tested. With the
+// range 1..teams this visits the teams after the current one and the current team last.
+[[nodiscard]] std::optional<std::uint8_t> next_living_team(LivingTeamIterator& iterator,
+                                                           const std::array<std::int32_t, 6>& totals,
+                                                           std::uint8_t current, std::uint64_t teams);
+
 }  // namespace zk::sim

@@ -3,6 +3,7 @@
 // per-tick step of a body's fuses, drift and end conditions, and the two-body velocity exchange.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -175,5 +176,49 @@ struct ContactQueryContext {
 };
 
 [[nodiscard]] bool contact_entry_is_live(const ContactQueryContext& context, std::size_t index) noexcept;
+
+// The level pair of two whole-pixel values a and b and a word: (a as 16.16, the depth of a below
+// b as 16.16 but never negative, 0, the word). The words keep their low 32 bits.
+struct LevelPair {
+  std::int32_t level = 0;
+  std::int32_t depth = 0;
+  std::int32_t zero = 0;
+  std::uint32_t word = 0;
+  friend bool operator==(const LevelPair&, const LevelPair&) = default;
+};
+[[nodiscard]] LevelPair level_pair(std::int32_t a, std::int32_t b, std::uint32_t word) noexcept;
+
+// What the level body record takes of its source and of its target.
+struct LevelSource {
+  std::int32_t count = 0;
+  bool flag = false;            // set: the speed comes from the count alone
+  std::int32_t percentage = 0;  // the height share of the speed
+  std::uint32_t word = 0;
+};
+struct LevelTarget {
+  std::int32_t y = 0;       // 16.16
+  std::int32_t height = 0;  // 16.16
+  std::int32_t count = 0;
+  std::array<std::uint8_t, 32> head{};  // the target's first 32 bytes
+  std::array<std::uint8_t, 16> next{};  // and the 16 after them
+};
+inline constexpr std::int32_t kLevelBodyStart = static_cast<std::int32_t>(0xFF300000u);  // -208.0
+
+struct LevelBodyRecord {
+  std::int32_t zero = 0;
+  std::int32_t y = 0;  // the target's y less its count * 1,024
+  std::int32_t start = kLevelBodyStart;
+  std::int32_t speed = 0;
+  std::uint32_t word = 0;
+  std::array<std::uint8_t, 32> head{};
+  std::array<std::uint8_t, 16> next{};
+  friend bool operator==(const LevelBodyRecord&, const LevelBodyRecord&) = default;
+};
+
+// Speed trunc(4 n / 3) as 16.16 for the source's count n, raised (unless the source's flag is set)
+// to the source's percentage of the target's height plus 208.0, divided by 100, 145 or 180 as the
+// target stands lower.
+[[nodiscard]] LevelBodyRecord level_body_record(const LevelSource& source,
+                                                const LevelTarget& target) noexcept;
 
 }  // namespace zk::sim

@@ -97,6 +97,35 @@ struct ThrownChild {
 
 [[nodiscard]] std::optional<ThrownChild> thrown_child_record(const ThrownChildSource& source) noexcept;
 
+// The margin that keeps a point 24 pixels inside the world on every side.
+inline constexpr std::int32_t kMarginLeft = 24 << 16;
+inline constexpr std::int32_t kMarginRight = 1896 << 16;
+inline constexpr std::int32_t kMarginTop = 24 << 16;
+inline constexpr std::int32_t kMarginBottom = 672 << 16;
+
+// With `clamp` the point is limited to 24.0..1,896.0 across and 24.0..672.0 down, so it always
+// ends inside the margin; with `keep` its sub-pixel fractions are kept, otherwise they are cleared.
+[[nodiscard]] FixedPair keep_inside_margin(FixedPair point, bool clamp, bool keep) noexcept;
+
+// A record that moves along a path: its position, its speed word and two phase words.
+struct MovingRecord {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t speed = 0;
+  std::int32_t phase = 0;
+  std::int32_t second_phase = 0;
+  friend bool operator==(const MovingRecord&, const MovingRecord&) = default;
+};
+
+// The record restarted at (x, y) with its speed scaled by a / 25 (the product kept in 32 bits,
+// the division truncating) and both phases cleared.
+[[nodiscard]] MovingRecord restart_moving_record(const MovingRecord& record, std::int32_t x, std::int32_t y,
+                                                 std::int32_t a) noexcept;
+
+// A point packed as two 16.16 words (x in the low half, y in the high half) snapped to its whole
+// pixels, moved by `offset` shifted left by 4, with the low four bits of the new y cleared.
+[[nodiscard]] std::uint64_t snap_packed_point(std::uint64_t packed, std::uint64_t offset) noexcept;
+
 struct CountdownStep {
   bool first_expired = false;
   bool second_expired = false;
