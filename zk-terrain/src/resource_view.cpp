@@ -1,0 +1,367 @@
+// The terrain resource viewer: classifies resource bytes, lists a DIR archive or opens one entry,
+// renders one IMG, LND or SPR resource to a colour image with its description, and the two
+// cancellation guards of long terrain jobs.
+#include "zk/terrain/resource_view.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "zk/assets/asset_error.h"
+#include "zk/formats/byte_reader.h"
+#include "zk/formats/spr.h"
+#include "zk/formats/spr_decode.h"
+#include "zk/terrain/terrain_cancel.h"
+
+namespace zk::terrain {
+namespace {
+
+using Tag = ResourceViewError::Tag;
+using View = std::expected<ResourceView, ResourceViewError>;
+
+// Monochrome pictures are shown in the chooser's sky and soil colours.
+constexpr std::array<std::uint8_t, 4> kMonoClear = {0x00, 0xA0, 0xFF, 0xFF};
+constexpr std::array<std::uint8_t, 4> kMonoSet = {0x66, 0x3C, 0x00, 0xFF};
+
+[[nodiscard]] ResourceViewError error_of(Tag tag) {
+  ResourceViewError error;
+  error.tag = tag;
+  return error;
+}
+
+[[nodiscard]] ResourceViewError too_large(std::uint64_t size) {
+  ResourceViewError error = error_of(Tag::ResourceTooLarge);
+  error.size = size;
+  error.limit = kMaxViewedResourceBytes;
+  return error;
+}
+
+[[nodiscard]] ResourceViewError allocation_failed(std::uint64_t bytes) {
+  ResourceViewError error = error_of(Tag::AllocationFailed);
+  error.size = bytes;
+  return error;
+}
+
+[[nodiscard]] ResourceViewError image_record_error(const formats::ImgError& cause) {
+  ResourceViewError error = error_of(Tag::ImageRecord);
+  error.image = cause;
+  return error;
+}
+
+[[nodiscard]] ResourceViewError landscape_error(const formats::LndError& cause) {
+  ResourceViewError error = error_of(Tag::Landscape);
+  error.landscape = cause;
+  return error;
+}
+
+[[nodiscard]] ResourceViewError detail_error(Tag tag, std::string detail) {
+  ResourceViewError error = error_of(tag);
+  error.detail = std::move(detail);
+  return error;
+}
+
+// Checks the viewer's image bounds and reserves the colour buffer.
+[[nodiscard]] std::expected<ResourceImage, ResourceViewError> reserve_image(std::uint32_t width,
+                                                                            std::uint32_t height) {
+  if (width > kMaxDiagnosticImageSide || height > kMaxDiagnosticImageSide) {
+    ResourceViewError error = error_of(Tag::ImageSideTooLarge);
+    error.width = width;
+    error.height = height;
+    error.limit = kMaxDiagnosticImageSide;
+    return std::unexpected(error);
+  }
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  if (pixels > kMaxDiagnosticImagePixels) {
+    ResourceViewError error = error_of(Tag::ImageTooLarge);
+    error.width = width;
+    error.height = height;
+    error.limit = kMaxDiagnosticImagePixels;
+    return std::unexpected(error);
+  }
+  ResourceImage image;
+  image.width = width;
+  image.height = height;
+  try {
+    image.rgba.resize(static_cast<std::size_t>(pixels) * 4);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(pixels * 4));
+  }
+  return image;
+}
+
+void put_pixel(ResourceImage& image, std::size_t at, std::span<const std::uint8_t, 4> colour) noexcept {
+  std::memcpy(image.rgba.data() + at * 4, colour.data(), 4);
+}
+
+}  // namespace
+
+std::expected<ResourceImage, ResourceViewError> render_diagnostic_image(const formats::ImgRecord& record) {
+  auto image = reserve_image(record.width, record.height);
+  if (!image) return std::unexpected(image.error());
+  for (std::size_t y = 0; y < record.height; ++y) {
+    for (std::size_t x = 0; x < record.width; ++x) {
+      const std::size_t at = y * record.width + x;
+      if (!record.eight_bits) {
+        const auto bit = formats::img_bit_at(record, x, y);
+        if (!bit)
+          return std::unexpected(
+              detail_error(Tag::IndexedDrawing, fmt::format("PixelOutside({}, {})", x, y)));
+        put_pixel(*image, at, *bit != 0 ? kMonoSet : kMonoClear);
+        continue;
+      }
+      const auto value = formats::img_pixel_at(record, x, y);
+      if (!value)
+        return std::unexpected(detail_error(Tag::IndexedDrawing, fmt::format("PixelOutside({}, {})", x, y)));
+      if (*value == 0) continue;  // clear
+      if (!record.palette || *value > record.palette_count) {
+        return std::unexpected(detail_error(Tag::IndexedDrawing, fmt::format("UnmappedIndex({})", *value)));
+      }
+      const std::size_t entry = (*value - 1u) * 3u;
+      const std::array<std::uint8_t, 4> colour = {(*record.palette)[entry], (*record.palette)[entry + 1],
+                                                  (*record.palette)[entry + 2], 0xFF};
+      put_pixel(*image, at, colour);
+    }
+  }
+  return image;
+}
+
+namespace {
+
+[[nodiscard]] std::string image_description(const formats::ImgRecord& record, std::string_view what) {
+  return fmt::format("{}: {} × {}, {} bits per pixel, {} palette colours.", what, record.width, record.height,
+                     record.eight_bits ? 8 : 1, record.palette ? record.palette_count : 0);
+}
+
+[[nodiscard]] View open_image(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > kMaxSingleResourceBytes) {
+    return std::unexpected(
+        image_record_error(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, bytes.size())));
+  }
+  const auto parsed = formats::parse_img_record(bytes);
+  if (!parsed) return std::unexpected(image_record_error(parsed.error()));
+  if (!parsed->trailing.empty()) {
+    return std::unexpected(image_record_error(
+        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size())));
+  }
+  auto image = render_diagnostic_image(parsed->record);
+  if (!image) return std::unexpected(image.error());
+  ResourceView view;
+  view.description = image_description(parsed->record, "IMG");
+  view.image = std::move(*image);
+  return view;
+}
+
+[[nodiscard]] View open_landscape(std::span<const std::uint8_t> bytes, std::uint32_t ordinal) {
+  if (ordinal >= kLandscapeImageOrdinals) {
+    ResourceViewError error = error_of(Tag::LandscapeOrdinal);
+    error.size = ordinal;
+    return std::unexpected(error);
+  }
+  if (bytes.size() > kMaxSingleResourceBytes) {
+    return std::unexpected(
+        landscape_error(formats::LndError::of(formats::LndError::Kind::RecordTooLarge, bytes.size())));
+  }
+  const auto landscape = formats::read_lnd_exact(bytes);
+  if (!landscape) return std::unexpected(landscape_error(landscape.error()));
+  const formats::ImgRecord& record = landscape->images[ordinal];
+  auto image = render_diagnostic_image(record);
+  if (!image) return std::unexpected(image.error());
+  ResourceView view;
+  view.description = image_description(record, fmt::format("LND image {}", ordinal));
+  view.image = std::move(*image);
+  return view;
+}
+
+[[nodiscard]] View open_sprite(std::span<const std::uint8_t> bytes) {
+  const auto envelope = formats::read_spr_envelope(bytes);
+  if (!envelope) return std::unexpected(detail_error(Tag::Sprite, envelope.error().debug_string()));
+  const auto metadata = formats::parse_spr_metadata(*envelope, formats::SprProfile::Packed80);
+  if (!metadata) return std::unexpected(detail_error(Tag::Sprite, metadata.error().debug_string()));
+  // The preview shows the sprite in its own colours: stored value k + 1 stands for palette entry k.
+  std::array<std::uint8_t, 255> identity{};
+  for (std::size_t k = 0; k < identity.size(); ++k) identity[k] = static_cast<std::uint8_t>(k + 1);
+  const std::size_t colours = envelope->palette.size() / 3;
+  auto cache =
+      formats::new_spr_frame_cache(*metadata, std::span(identity).first(std::min(colours, identity.size())));
+  if (!cache) return std::unexpected(detail_error(Tag::Sprite, cache.error().debug_string()));
+  const auto frame = formats::decode_spr_phase_frame(*cache, 0);
+  if (!frame) return std::unexpected(detail_error(Tag::Sprite, frame.error().debug_string()));
+  const auto& selection = frame->selection;
+  auto image = reserve_image(static_cast<std::uint32_t>(selection.width),
+                             static_cast<std::uint32_t>(selection.height));
+  if (!image) return std::unexpected(image.error());
+  for (std::size_t at = 0; at < frame->pixels.size() && at * 4 < image->rgba.size(); ++at) {
+    const std::uint8_t slot = frame->pixels[at];
+    if (slot == 0 || slot > colours) continue;
+    const std::size_t entry = (slot - 1u) * 3u;
+    const std::array<std::uint8_t, 4> colour = {envelope->palette[entry], envelope->palette[entry + 1],
+                                                envelope->palette[entry + 2], 0xFF};
+    put_pixel(*image, at, colour);
+  }
+  ResourceView view;
+  view.description = fmt::format(
+      "SPR: frame {} of {}, {} × {}; palette stored in the resource. First frame only, without animation. "
+      "Center "
+      "offsets: {}, {}.",
+      selection.frame + 1, metadata->frame_count, selection.width, selection.height, selection.hotspot_x,
+      selection.hotspot_y);
+  view.image = std::move(*image);
+  return view;
+}
+
+}  // namespace
+
+std::string_view resource_kind_name(ResourceKind kind) noexcept {
+  static constexpr std::array<std::string_view, 10> kNames = {
+      "Directory",  "Sprite",  "Image",   "Landscape", "Game",
+      "Statistics", "Options", "Weapons", "Gzip",      "Unknown"};
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kNames.size() ? kNames[index] : "Unknown";
+}
+
+ResourceKind resource_magic_class(std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() > 4 && bytes[3] == 26) {
+    const std::string_view magic(reinterpret_cast<const char*>(bytes.data()), 3);
+    if (magic == "DIR") return ResourceKind::Directory;
+    if (magic == "SPR") return ResourceKind::Sprite;
+    if (magic == "IMG") return ResourceKind::Image;
+    if (magic == "LND") return ResourceKind::Landscape;
+  }
+  // Both enumerations list the kinds in the same order.
+  return static_cast<ResourceKind>(formats::classify_format_magic(bytes));
+}
+
+std::uint16_t ResourceViewError::tag_value() const noexcept {
+  if (tag == Tag::Landscape) return static_cast<std::uint16_t>(landscape.kind);
+  return static_cast<std::uint16_t>(tag);
+}
+
+std::string ResourceViewError::message() const {
+  switch (tag) {
+    case Tag::Landscape:
+      return fmt::format("Could not inspect landscape: {}", landscape.debug_string());
+    case Tag::ResourceTooLarge:
+      return fmt::format("Resource has {} bytes; the viewer accepts at most {}. Choose a smaller file.", size,
+                         limit);
+    case Tag::EntryNameTooLong:
+      return fmt::format("Archive entry names must be at most {} bytes. Choose a listed entry.", limit);
+    case Tag::EntryWithoutArchive:
+      return "An archive entry can only be selected from a DIR file.";
+    case Tag::EntryNotFound:
+      return "That archive entry was not found. Choose a listed entry.";
+    case Tag::LandscapeOrdinal:
+      return fmt::format("LND image ordinal {} is unavailable. Choose an ordinal from 0 through 3.", size);
+    case Tag::NoViewer:
+      return fmt::format("No resource viewer is available for {}. Choose an IMG, LND, SPR or DIR resource.",
+                         resource_kind_name(kind));
+    case Tag::ImageSideTooLarge:
+      return fmt::format(
+          "Image is {} × {}; diagnostic images are limited to {} pixels per axis. Choose a smaller image.",
+          width, height, limit);
+    case Tag::ImageTooLarge:
+      return fmt::format(
+          "Image is {} × {}; diagnostic images are limited to {} pixels. Choose a smaller image.", width,
+          height, limit);
+    case Tag::AllocationFailed:
+      return fmt::format(
+          "Could not reserve {} bytes for the resource viewer. Close other resources and retry with a "
+          "smaller image.",
+          size);
+    case Tag::Archive:
+      if (archive.kind == formats::DirArchiveError::Kind::AllocationFailed) {
+        return "Could not allocate the archive index. Close other resources and retry with a smaller "
+               "archive.";
+      }
+      return fmt::format("Could not inspect archive: {}", archive.debug_string());
+    case Tag::ImageRecord:
+      return fmt::format("Could not inspect image: {}", image.debug_string());
+    case Tag::Sprite:
+      return fmt::format("Could not inspect sprite: {}", detail);
+    case Tag::IndexedDrawing:
+      return fmt::format("Could not inspect indexed image: {}", detail);
+  }
+  return "Could not inspect the resource.";
+}
+
+View open_single_resource(std::span<const std::uint8_t> bytes, std::uint32_t ordinal) {
+  const ResourceKind kind = resource_magic_class(bytes);
+  switch (kind) {
+    case ResourceKind::Sprite:
+      return open_sprite(bytes);
+    case ResourceKind::Image:
+      return open_image(bytes);
+    case ResourceKind::Landscape:
+      return open_landscape(bytes, ordinal);
+    default: {
+      ResourceViewError error = error_of(Tag::NoViewer);
+      error.kind = kind;
+      return std::unexpected(error);
+    }
+  }
+}
+
+View open_terrain_resource(std::span<const std::uint8_t> bytes, std::optional<std::string_view> entry_name,
+                           std::uint32_t ordinal) {
+  if (bytes.size() > kMaxViewedResourceBytes) return std::unexpected(too_large(bytes.size()));
+  const bool is_archive = resource_magic_class(bytes) == ResourceKind::Directory;
+  if (entry_name) {
+    if (entry_name->size() > kMaxViewedEntryNameBytes) {
+      ResourceViewError error = error_of(Tag::EntryNameTooLong);
+      error.limit = kMaxViewedEntryNameBytes;
+      return std::unexpected(error);
+    }
+    if (!is_archive) return std::unexpected(error_of(Tag::EntryWithoutArchive));
+  } else if (!is_archive) {
+    return open_single_resource(bytes, ordinal);
+  }
+  const auto archive = formats::parse_dir_archive(bytes);
+  if (!archive) {
+    ResourceViewError error = error_of(Tag::Archive);
+    error.archive = archive.error();
+    return std::unexpected(error);
+  }
+  if (entry_name) {
+    const formats::DirEntry* entry = formats::find_dir_entry(*archive, *entry_name);
+    if (entry == nullptr) return std::unexpected(error_of(Tag::EntryNotFound));
+    auto view = open_single_resource(entry->payload, ordinal);
+    if (!view) return view;
+    view->selected_entry = std::string(entry->name);
+    return view;
+  }
+  const std::size_t count = archive->entries().size();
+  const std::size_t listed = std::min(count, kMaxListedEntryNames);
+  ResourceView view;
+  view.description = fmt::format(
+      "DIR archive: {} entries; listing the first {} in stored-name order. Select an IMG, LND or SPR entry "
+      "for "
+      "inspection.",
+      count, listed);
+  try {
+    view.entry_names.reserve(listed);
+    for (std::size_t i = 0; i < listed; ++i) view.entry_names.emplace_back(archive->entries()[i].name);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(allocation_failed(listed * sizeof(std::string)));
+  }
+  return view;
+}
+
+std::expected<void, std::string> ensure_not_cancelled(TerrainCancelToken* token) {
+  return check_load_cancelled(token);
+}
+
+std::expected<std::vector<std::uint8_t>, assets::AssetError> cancellable_read(const ResourceFileReader& inner,
+                                                                              std::string_view path,
+                                                                              TerrainCancelToken* token) {
+  const auto cancelled = [&] {
+    return assets::AssetError::io(path, assets::IoErrorKind::Interrupted, kLoadCancelledMessage);
+  };
+  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
+  auto bytes = inner(path);
+  if (!bytes) return bytes;
+  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
+  return bytes;
+}
+
+}  // namespace zk::terrain

@@ -1,0 +1,19 @@
+// Polling the cancellation token of a terrain build.
+#include "zk/terrain/terrain_cancel.h"
+
+namespace zk::terrain {
+
+bool poll_cancellation(TerrainCancelToken* token) {
+  if (token == nullptr) return false;
+  const bool stop_point = token->polls++ >= token->stop_at_poll;
+  if (!stop_point && !token->cancel.load(std::memory_order_relaxed)) return false;
+  token->message = std::string(kLoadCancelledMessage);
+  return true;
+}
+
+std::expected<void, std::string> check_load_cancelled(TerrainCancelToken* token) {
+  if (poll_cancellation(token)) return std::unexpected(std::string(kLoadCancelledMessage));
+  return {};
+}
+
+}  // namespace zk::terrain

@@ -1,0 +1,487 @@
+// The terrain theme loader: reads a theme folder's archive, decodes its six pictures and its objects
+// into one palette, reads the object index and the objects' settings, mirrors every object and
+// checks the result. Every refusal is the sentence the user sees; nothing of a refused theme is kept.
+#include "zk/terrain/theme_archive.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "sha256.h"
+#include "utf8.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
+#include "zk/formats/dir_archive.h"
+#include "zk/formats/img.h"
+#include "zk/formats/palette.h"
+#include "zk/formats/palette_registry.h"
+#include "zk/terrain/terrain_cancel.h"
+
+namespace zk::terrain {
+namespace {
+
+using Expected = std::expected<void, std::string>;
+
+constexpr std::string_view kArchiveTooLarge = "Terrain theme archive exceeds 16 MiB.";
+constexpr std::string_view kIndexTooLarge = "Terrain object index exceeds 4096 bytes.";
+constexpr std::string_view kIndexBounds = "Terrain object index exceeds the supported name/count bounds.";
+constexpr std::string_view kIndexUnterminated = "Terrain object index is missing its terminator.";
+constexpr std::string_view kIndexBadName = "Terrain object index has an unsupported name.";
+constexpr std::string_view kSettingsTooLarge = "Terrain object settings exceed 256 bytes.";
+constexpr std::string_view kSettingsMissing = "Terrain object needs six signed decimal settings.";
+constexpr std::string_view kSettingsOverflow = "Terrain object has an invalid signed setting.";
+constexpr std::string_view kSettingsProfile = "Terrain object settings are outside the supported profile.";
+constexpr std::string_view kUnboundedImage = "Terrain theme requires bounded indexed images.";
+constexpr std::string_view kSizeOverflow = "Terrain theme size overflow.";
+constexpr std::string_view kDecodedTooLarge = "Decoded terrain theme exceeds 16 MiB.";
+
+constexpr std::array<std::string_view, kThemePictureCount> kPictureNames = {
+    "text.img", "soil.img", "grass.img", "bridge-l.img", "bridge.img", "bridge-r.img"};
+
+// The white space of both theme text formats: tab, line feed, vertical tab, form feed, carriage
+// return and space.
+[[nodiscard]] constexpr bool is_theme_space(std::uint8_t byte) noexcept {
+  return (byte >= 9 && byte <= 13) || byte == 32;
+}
+
+[[nodiscard]] std::unexpected<std::string> fail(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
+
+[[nodiscard]] Expected cancelled(TerrainCancelToken* token) {
+  return check_load_cancelled(token);
+}
+
+// Cuts trailing "/" and "\" bytes. UTF-8 continuation and lead bytes are never 0x2F or 0x5C, so a
+// final multi-byte character stops the cut like any other character.
+[[nodiscard]] std::string_view trim_separators(std::string_view name) noexcept {
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
+  return name;
+}
+
+[[nodiscard]] std::string_view as_text(std::span<const std::uint8_t> bytes) noexcept {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+enum class NumberOutcome : std::uint8_t { Value, Missing, OutOfRange };
+
+// One setting: optional white space, one optional sign, at least one digit, within the signed
+// 32-bit range of its sign (2,147,483,648 is allowed after a minus).
+[[nodiscard]] NumberOutcome read_setting(std::span<const std::uint8_t> text, std::size_t& pos,
+                                         std::int32_t& value) noexcept {
+  while (pos < text.size() && is_theme_space(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+  std::int64_t magnitude = 0;
+  bool any = false;
+  bool overflow = false;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    any = true;
+    if (!overflow) {
+      magnitude = magnitude * 10 + (text[pos] - '0');
+      overflow = magnitude > limit;
+    }
+    ++pos;
+  }
+  if (!any) return NumberOutcome::Missing;
+  if (overflow) return NumberOutcome::OutOfRange;
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return NumberOutcome::Value;
+}
+
+// Reverses every row in place: the same pixels the flipped indexed blit draws into a cleared
+// buffer (colour 0 stays 0 either way), without a second buffer.
+void mirror_rows(std::vector<std::uint8_t>& pixels, std::uint16_t width) noexcept {
+  if (width == 0) return;
+  for (std::size_t row = 0; row + width <= pixels.size(); row += width) {
+    std::reverse(pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                 pixels.begin() + static_cast<std::ptrdiff_t>(row + width));
+  }
+}
+
+// The mirror image of an object: its pixels reversed left to right, resting on the opposite side
+// when it rests left or right.
+void mirror_in_place(ThemeObject& object) noexcept {
+  mirror_rows(object.pixels, object.width);
+  if (object.direction <= 1) object.direction = static_cast<std::uint8_t>(1 - object.direction);
+}
+
+[[nodiscard]] bool valid_picture(const IndexedImage& image) noexcept {
+  const std::uint64_t area = std::uint64_t{image.width} * image.height;
+  return image.width != 0 && image.height != 0 && area <= kMaxThemePicturePixels &&
+         image.pixels.size() == area;
+}
+
+[[nodiscard]] bool valid_picture(const ThemeObject& object) noexcept {
+  const std::uint64_t area = std::uint64_t{object.width} * object.height;
+  return object.width != 0 && object.height != 0 && area <= kMaxThemePicturePixels &&
+         object.pixels.size() == area;
+}
+
+}  // namespace
+
+std::string_view theme_picture_entry_name(ThemePicture picture) noexcept {
+  const auto index = static_cast<std::size_t>(picture);
+  return index < kPictureNames.size() ? kPictureNames[index] : std::string_view{};
+}
+
+std::expected<std::span<const std::uint8_t>, std::string> lookup_theme_entry(
+    const formats::DirArchive& archive, std::string_view name) {
+  const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
+  if (entry == nullptr) return std::unexpected(fmt::format("Terrain theme is missing {}.", name));
+  return entry->payload;
+}
+
+std::expected<std::vector<std::string>, std::string> parse_theme_index(std::span<const std::uint8_t> text) {
+  if (text.size() > kMaxThemeIndexBytes) return fail(kIndexTooLarge);
+  std::vector<std::string> names;
+  names.reserve(kMaxThemeObjectNames);
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && is_theme_space(text[pos])) ++pos;
+    if (pos == text.size()) break;
+    const std::size_t start = pos;
+    while (pos < text.size() && !is_theme_space(text[pos])) ++pos;
+    const auto token = text.subspan(start, pos - start);
+    // The terminator is tested first, so that "!" after 32 names still ends the list.
+    if (token.size() == 1 && token[0] == '!') return names;
+    if (token.size() > kMaxThemeObjectNameBytes || names.size() == kMaxThemeObjectNames)
+      return fail(kIndexBounds);
+    if (!is_utf8(token)) return fail(kIndexBadName);
+    const std::string_view name = as_text(token);
+    if (auto checked = assets::normalize_asset_path(name); !checked) {
+      return std::unexpected(assets::display_asset_error(checked.error()));
+    }
+    names.emplace_back(name);
+  }
+  if (names.size() != kMaxThemeObjectNames) return fail(kIndexUnterminated);
+  return names;
+}
+
+std::expected<ObjectSettings, std::string> parse_object_settings(std::span<const std::uint8_t> text) {
+  if (text.size() > kMaxObjectSettingsBytes) return fail(kSettingsTooLarge);
+  std::array<std::int32_t, 6> values{};
+  std::size_t pos = 0;
+  for (auto& value : values) {
+    switch (read_setting(text, pos, value)) {
+      case NumberOutcome::Value:
+        break;
+      case NumberOutcome::Missing:
+        return fail(kSettingsMissing);
+      case NumberOutcome::OutOfRange:
+        return fail(kSettingsOverflow);
+    }
+  }
+  const ObjectSettings settings{values[0], values[1], values[2], values[3], values[4], values[5]};
+  if (settings.weight < 0 || settings.direction < 0 || settings.direction > 3) return fail(kSettingsProfile);
+  return settings;
+}
+
+ThemeObject make_theme_object(IndexedImage picture, const ObjectSettings& settings) {
+  ThemeObject object;
+  object.pixels = std::move(picture.pixels);
+  object.width = picture.width;
+  object.height = picture.height;
+  object.weight = settings.weight;
+  object.in_front = settings.in_front;
+  object.second_plane = settings.second_plane != 0;
+  object.terrain_plane = settings.terrain_plane != 0;
+  object.reserve_cells = settings.reserve_cells != 0;
+  object.direction = static_cast<std::uint8_t>(settings.direction & 0xFF);
+  return object;
+}
+
+ThemeObject mirror_theme_object(const ThemeObject& object) {
+  ThemeObject mirrored = object;
+  mirror_in_place(mirrored);
+  return mirrored;
+}
+
+std::expected<IndexedImage, std::string> decode_theme_picture(std::span<const std::uint8_t> entry,
+                                                              formats::PaletteRegistry& registry,
+                                                              std::uint64_t& decoded_pixels,
+                                                              TerrainCancelToken* token) {
+  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  if (entry.size() > kMaxThemePictureEntryBytes) {
+    return std::unexpected(
+        formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, entry.size()).message());
+  }
+  const auto parsed = formats::parse_img_record(entry);
+  if (!parsed) return std::unexpected(parsed.error().message());
+  if (!parsed->trailing.empty()) {
+    return std::unexpected(
+        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
+  }
+  const formats::ImgRecord& record = parsed->record;
+  const std::uint64_t area = std::uint64_t{record.width} * record.height;
+  // A picture without its own palette has no colours to bring into the theme palette.
+  if (!record.eight_bits || !record.palette || area > kMaxThemePicturePixels) return fail(kUnboundedImage);
+  // The budget is charged before any pixel is converted, so an oversized theme stops here.
+  if (decoded_pixels > std::numeric_limits<std::uint64_t>::max() - area) return fail(kSizeOverflow);
+  if (decoded_pixels + area > kMaxThemeDecodedPixels) return fail(kDecodedTooLarge);
+  decoded_pixels += area;
+  auto pixels = formats::build_theme_palette(registry, record);
+  if (!pixels) return std::unexpected(std::move(pixels.error()));
+  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  auto image = checked_indexed_image(record.width, record.height, std::move(*pixels));
+  if (!image) return std::unexpected(std::string(terrain_gen_error_text(image.error())));
+  return std::move(*image);
+}
+
+std::expected<TerrainTheme, std::string> load_theme_archive_bytes(std::span<const std::uint8_t> archive_bytes,
+                                                                  TerrainCancelToken* token) {
+  if (archive_bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
+  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+
+  TerrainTheme theme;
+  theme.archive_digest = sha256(archive_bytes);
+
+  const auto archive = formats::parse_dir_archive(archive_bytes);
+  if (!archive) return std::unexpected(archive.error().message());
+  auto registry = formats::new_terrain_palette_registry();
+  if (!registry) return std::unexpected(std::move(registry.error()));
+
+  std::uint64_t decoded_pixels = 0;
+  for (std::size_t i = 0; i < kThemePictureCount; ++i) {
+    const auto entry = lookup_theme_entry(*archive, kPictureNames[i]);
+    if (!entry) return std::unexpected(entry.error());
+    auto picture = decode_theme_picture(*entry, *registry, decoded_pixels, token);
+    if (!picture) return std::unexpected(std::move(picture.error()));
+    theme.pictures[i] = std::move(*picture);
+  }
+
+  const auto index = lookup_theme_entry(*archive, kThemeIndexName);
+  if (!index) return std::unexpected(index.error());
+  const auto names = parse_theme_index(*index);
+  if (!names) return std::unexpected(names.error());
+
+  theme.objects.reserve(2 * names->size());
+  for (const std::string& name : *names) {
+    const std::string settings_name = fmt::format("{}.inf", name);
+    const std::string picture_name = fmt::format("{}.img", name);
+    for (const bool mirrored : {false, true}) {
+      if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+      const auto settings_entry = lookup_theme_entry(*archive, settings_name);
+      if (!settings_entry) return std::unexpected(settings_entry.error());
+      const auto settings = parse_object_settings(*settings_entry);
+      if (!settings) return std::unexpected(settings.error());
+      const auto picture_entry = lookup_theme_entry(*archive, picture_name);
+      if (!picture_entry) return std::unexpected(picture_entry.error());
+      // The mirror decodes the entry again, so both copies count toward the pixel budget.
+      auto picture = decode_theme_picture(*picture_entry, *registry, decoded_pixels, token);
+      if (!picture) return std::unexpected(std::move(picture.error()));
+      ThemeObject object = make_theme_object(std::move(*picture), *settings);
+      if (mirrored) mirror_in_place(object);
+      theme.objects.push_back(std::move(object));
+    }
+  }
+
+  const auto palette = formats::registry_rgb_palette(*registry);
+  if (!palette) return std::unexpected(palette.error());
+  std::copy(palette->begin(), palette->end(), theme.palette.begin());
+
+  if (const TerrainGenError code = check_terrain_theme(theme); code != TerrainGenError::Success) {
+    return std::unexpected(std::string(terrain_gen_error_text(code)));
+  }
+  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  return theme;
+}
+
+namespace {
+
+// Steps shared by both readers up to the read: the separator cut, the name check and the archive
+// path. The name is checked after the cut because the path rules refuse an empty last component,
+// and a folder name typed with a trailing separator must still name its folder; the path that is
+// read is exactly the checked name with "/Level.dir" appended.
+[[nodiscard]] std::expected<std::string, std::string> theme_archive_path(std::string_view theme) {
+  const std::string_view folder = trim_separators(theme);
+  if (auto checked = assets::normalize_asset_path(folder); !checked) {
+    return std::unexpected(assets::display_asset_error(checked.error()));
+  }
+  return fmt::format("{}/{}", folder, kThemeArchiveName);
+}
+
+}  // namespace
+
+std::expected<TerrainTheme, std::string> load_pipeline_theme(const ThemeArchiveReader& reader,
+                                                             std::string_view theme,
+                                                             TerrainCancelToken* token) {
+  const auto path = theme_archive_path(theme);
+  if (!path) return std::unexpected(path.error());
+  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  auto bytes = reader(*path);
+  if (!bytes) return std::unexpected(assets::display_asset_error(bytes.error()));
+  return load_theme_archive_bytes(*bytes, token);
+}
+
+std::expected<TerrainTheme, std::string> load_pipeline_theme(const assets::AssetStore& store,
+                                                             std::string_view theme,
+                                                             TerrainCancelToken* token) {
+  const ThemeArchiveReader reader =
+      [&store](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
+    auto file = assets::read_asset_file(store, path);
+    if (!file) return std::unexpected(std::move(file.error()));
+    return std::move(file->bytes);
+  };
+  return load_pipeline_theme(reader, theme, token);
+}
+
+std::expected<std::array<std::uint8_t, 32>, std::string> load_terrain_theme(const ThemeArchiveReader& reader,
+                                                                            std::string_view theme) {
+  auto loaded = load_pipeline_theme(reader, theme, nullptr);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  return loaded->archive_digest;
+}
+
+std::expected<ResourceImage, std::string> load_theme_texture(const ThemeArchiveReader& reader,
+                                                             std::string_view theme) {
+  const auto path = theme_archive_path(theme);
+  if (!path) return std::unexpected(path.error());
+  const auto bytes = reader(*path);
+  if (!bytes) return std::unexpected(assets::display_asset_error(bytes.error()));
+  if (bytes->size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
+  const auto archive = formats::parse_dir_archive(*bytes);
+  if (!archive) return std::unexpected(archive.error().message());
+  const auto entry = lookup_theme_entry(*archive, kPictureNames[0]);
+  if (!entry) return std::unexpected(entry.error());
+  if (entry->size() > kMaxThemePictureEntryBytes) {
+    return std::unexpected(
+        formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, entry->size()).message());
+  }
+  const auto parsed = formats::parse_img_record(*entry);
+  if (!parsed) return std::unexpected(parsed.error().message());
+  if (!parsed->trailing.empty()) {
+    return std::unexpected(
+        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
+  }
+  if (parsed->record.width != kThemeTextureSide || parsed->record.height != kThemeTextureSide) {
+    return fail("Terrain theme land texture must be 256 × 256.");
+  }
+  auto image = render_diagnostic_image(parsed->record);
+  if (!image) return std::unexpected(image.error().message());
+  return std::move(*image);
+}
+
+namespace {
+
+struct BuiltInTheme {
+  std::string_view key;
+  std::string_view title;
+  std::string_view water;
+};
+
+constexpr std::array<BuiltInTheme, 15> kBuiltInThemes = {{
+    {"cheese", "Cheese", "blue"},
+    {"pirate", "Pirate", "blue"},
+    {"snow", "Snow", "purple"},
+    {"hell", "Hell", "red"},
+    {"art", "Art", "purple"},
+    {"construction", "Construction", "yellow"},
+    {"gulf", "Gulf", "green"},
+    {"manhattan", "Manhattan", "blue"},
+    {"medieval", "Medieval", "green"},
+    {"sports", "Sports", "green"},
+    {"time", "Time", "purple"},
+    {"forest", "Forest", "green"},
+    {"beach", "Beach", "blue"},
+    {"desert", "Desert", "yellow"},
+    {"farm", "Farm", "green"},
+}};
+
+constexpr std::string_view kDefaultWater = "blue";
+
+[[nodiscard]] const BuiltInTheme* built_in_theme(std::string_view key) noexcept {
+  for (const BuiltInTheme& theme : kBuiltInThemes) {
+    if (theme.key == key) return &theme;
+  }
+  return nullptr;
+}
+
+[[nodiscard]] constexpr bool is_ascii_alnum(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::string_view theme_water_colour(std::string_view theme_key) noexcept {
+  const BuiltInTheme* theme = built_in_theme(theme_key);
+  return theme != nullptr ? theme->water : kDefaultWater;
+}
+
+std::string title_from_folder_name(std::string_view folder) {
+  std::string title(folder);
+  bool run_start = true;
+  for (char& c : title) {
+    if (!is_ascii_alnum(c)) {
+      c = ' ';
+      run_start = true;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z' && run_start) c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z' && !run_start) c = static_cast<char>(c - 'A' + 'a');
+    run_start = false;
+  }
+  return title;
+}
+
+std::optional<ThemeChoice> next_theme_choice(ThemeChoiceCursor& themes, const ThemeCatalogue& waters) {
+  while (themes.at != themes.end && themes.at->first.empty()) ++themes.at;
+  if (themes.at == themes.end) return std::nullopt;
+  const auto& [key, folder] = *themes.at;
+  ++themes.at;
+  ThemeChoice choice;
+  choice.theme_key = key;
+  const BuiltInTheme* built_in = built_in_theme(key);
+  choice.title = built_in != nullptr ? std::string(built_in->title) : title_from_folder_name(folder);
+  choice.theme_folder = folder;
+  const std::string_view preferred = theme_water_colour(key);
+  auto water = waters.find(preferred);
+  if (water == waters.end()) water = waters.find(kDefaultWater);
+  if (water == waters.end() && !waters.empty()) water = waters.begin();
+  if (water != waters.end()) {
+    choice.water_key = water->first;
+    choice.water_folder = water->second;
+  } else {
+    choice.water_key = preferred;
+    choice.water_folder = preferred;
+  }
+  return choice;
+}
+
+TerrainGenError check_terrain_theme(const TerrainTheme& theme) noexcept {
+  if (theme.objects.size() > kMaxThemeObjects) return TerrainGenError::UnsupportedTheme;
+  for (const IndexedImage& picture : theme.pictures) {
+    if (!valid_picture(picture)) return TerrainGenError::InvalidImage;
+  }
+  for (const ThemeObject& object : theme.objects) {
+    if (!valid_picture(object)) return TerrainGenError::InvalidImage;
+  }
+  const IndexedImage& texture = theme.texture();
+  if (texture.width != kThemeTextureSide || texture.height != kThemeTextureSide ||
+      theme.grass().width < kMinThemeGrassWidth) {
+    return TerrainGenError::UnsupportedTheme;
+  }
+  // Every picture was bounded above, so this sum of at most 70 terms cannot overflow.
+  std::uint64_t total = 0;
+  for (const IndexedImage& picture : theme.pictures) total += picture.pixels.size();
+  for (const ThemeObject& object : theme.objects) total += object.pixels.size();
+  if (total > kMaxThemeDecodedPixels) return TerrainGenError::UnsupportedTheme;
+  std::int64_t weights = 0;
+  for (const ThemeObject& object : theme.objects) {
+    weights += object.weight;
+    if (object.direction > 3 || object.weight < 0 || object.width > kMaxThemeObjectWidth ||
+        object.height > kMaxThemeObjectHeight || weights > std::numeric_limits<std::int32_t>::max()) {
+      return TerrainGenError::InvalidObjectSettings;
+    }
+  }
+  return TerrainGenError::Success;
+}
+
+}  // namespace zk::terrain
