@@ -73,8 +73,8 @@ std::expected<std::vector<std::uint8_t>, LegacyTextError> encode_windows_1252(st
     if (out.size() == kMaxLegacyTextBytes) return std::unexpected(LegacyTextError{});
     const auto byte = encode_char(c);
     if (!byte) {
-      return std::unexpected(LegacyTextError{
-          .kind = LegacyTextError::Kind::Unrepresentable, .offset = index, .character = c});
+      return std::unexpected(
+          LegacyTextError{.kind = LegacyTextError::Kind::Unrepresentable, .offset = index, .character = c});
     }
     out.push_back(*byte);
   }

@@ -8,7 +8,9 @@
 namespace zk::formats {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 TEST(ByteReader, ShortReadReportsAndKeepsPosition) {
   const std::vector<std::uint8_t> six = {1, 2, 3, 4, 5, 6};

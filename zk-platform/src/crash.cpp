@@ -12,7 +12,9 @@ namespace {
 std::atomic<CrashHandler> g_handler{nullptr};
 }
 
-void set_crash_handler(CrashHandler handler) noexcept { g_handler.store(handler); }
+void set_crash_handler(CrashHandler handler) noexcept {
+  g_handler.store(handler);
+}
 
 void crash(std::string_view message, std::source_location where) noexcept {
   std::string text;

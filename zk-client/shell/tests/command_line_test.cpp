@@ -9,7 +9,9 @@ namespace {
 
 using Action = CommandLine::Action;
 
-CommandLine parse(std::vector<std::string_view> args) { return parse_command_line(args); }
+CommandLine parse(std::vector<std::string_view> args) {
+  return parse_command_line(args);
+}
 
 TEST(CommandLine, NoArgumentsRunsWithoutFolder) {
   const auto line = parse({});
@@ -33,7 +35,8 @@ TEST(CommandLine, Outcomes) {
       {{"-V", "--unknown"}, Action::Version, ""},
       {{"--version"}, Action::Version, ""},
       {{"-x"}, Action::Error, "Unknown or repeated option. Use --help for usage."},
-      {{"--asset-root", "a", "--asset-root", "b"}, Action::Error,
+      {{"--asset-root", "a", "--asset-root", "b"},
+       Action::Error,
        "Unknown or repeated option. Use --help for usage."},
       {{"--asset-root"}, Action::Error, "--asset-root requires a Unicode folder path."},
       {{"--asset-root", "\xFF\xFE"}, Action::Error, "--asset-root requires a Unicode folder path."},

@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxLegacyTextBytes = 65536;
 struct LegacyTextError {
   enum class Kind : std::uint8_t { TooLong, UndefinedByte, Unrepresentable };
   Kind kind = Kind::TooLong;
-  std::uint8_t byte = 0;      // UndefinedByte
-  std::size_t offset = 0;     // UndefinedByte: byte offset; Unrepresentable: character index
-  char32_t character = 0;     // Unrepresentable
+  std::uint8_t byte = 0;   // UndefinedByte
+  std::size_t offset = 0;  // UndefinedByte: byte offset; Unrepresentable: character index
+  char32_t character = 0;  // Unrepresentable
 
   [[nodiscard]] std::string message() const;
   friend bool operator==(const LegacyTextError&, const LegacyTextError&) = default;

@@ -19,8 +19,8 @@ void set_crash_handler(CrashHandler handler) noexcept;
 }  // namespace zk::platform
 
 // Checks an invariant that no input can break; a failure is a bug and goes to the crash path.
-#define ZK_CHECK(condition, message)                                                  \
-  do {                                                                                \
-    if (!(condition)) [[unlikely]]                                                    \
-      ::zk::platform::crash(message);                                                 \
+#define ZK_CHECK(condition, message)  \
+  do {                                \
+    if (!(condition)) [[unlikely]]    \
+      ::zk::platform::crash(message); \
   } while (false)
