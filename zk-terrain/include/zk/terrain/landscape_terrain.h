@@ -43,7 +43,8 @@ struct TerrainError {
   std::uint32_t header_height = 0;          // DimensionMismatch
   std::uint64_t count = 0;                  // TooManyPixels, RowsTooLarge, ReserveFailed
   sim::MonochromeStorageError rows{};       // RowImport
-  std::string directory;                    // the three directory variants
+  std::string directory;                    // the three directory variants: the folder as text
+  std::uint8_t selector = 0;                // the three directory variants: 0 theme, 1 water
   std::optional<assets::AssetError> asset;  // ArchiveDirectory
 
   [[nodiscard]] std::string message() const;
