@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include "zk/formats/decimal_text.h"
 
 #include <fmt/format.h>
 
@@ -92,41 +93,6 @@ void apply_compact(Bytes mapping, std::span<std::uint8_t> pixels) noexcept {
     slots.push_back(*slot);
   }
   return slots;
-}
-
-[[nodiscard]] bool is_ascii_space(char c) noexcept {
-  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-enum class DecimalOutcome : std::uint8_t { Value, NoDigits, OutOfRange };
-
-// Reads optional whitespace, an optional sign and decimal digits from `pos`; `start` receives the
-// position after the whitespace.
-[[nodiscard]] DecimalOutcome read_signed_decimal(std::string_view text, std::size_t& pos, std::size_t& start,
-                                                 std::int32_t& value) noexcept {
-  while (pos < text.size() && is_ascii_space(text[pos])) ++pos;
-  start = pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  std::int64_t magnitude = 0;
-  bool any = false;
-  bool overflow = false;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-    any = true;
-    if (!overflow) {
-      magnitude = magnitude * 10 + (text[pos] - '0');
-      if (magnitude > limit) overflow = true;
-    }
-    ++pos;
-  }
-  if (!any) return DecimalOutcome::NoDigits;
-  if (overflow) return DecimalOutcome::OutOfRange;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return DecimalOutcome::Value;
 }
 
 [[nodiscard]] ThemeTextError sidecar_too_large(std::size_t bytes) noexcept {

@@ -14,6 +14,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/formats/decimal_text.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/img.h"
 #include "zk/formats/palette.h"
@@ -41,10 +42,9 @@ constexpr std::string_view kDecodedTooLarge = "Decoded terrain theme exceeds 16 
 constexpr std::array<std::string_view, kThemePictureCount> kPictureNames = {
     "text.img", "soil.img", "grass.img", "bridge-l.img", "bridge.img", "bridge-r.img"};
 
-// The white space of both theme text formats: tab, line feed, vertical tab, form feed, carriage
-// return and space.
+// The white space of both theme text formats.
 [[nodiscard]] constexpr bool is_theme_space(std::uint8_t byte) noexcept {
-  return (byte >= 9 && byte <= 13) || byte == 32;
+  return formats::is_ascii_space(static_cast<char>(byte));
 }
 
 [[nodiscard]] std::unexpected<std::string> fail(std::string_view text) {
@@ -64,36 +64,6 @@ constexpr std::array<std::string_view, kThemePictureCount> kPictureNames = {
 
 [[nodiscard]] std::string_view as_text(std::span<const std::uint8_t> bytes) noexcept {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-enum class NumberOutcome : std::uint8_t { Value, Missing, OutOfRange };
-
-// One setting: optional white space, one optional sign, at least one digit, within the signed
-// 32-bit range of its sign (2,147,483,648 is allowed after a minus).
-[[nodiscard]] NumberOutcome read_setting(std::span<const std::uint8_t> text, std::size_t& pos,
-                                         std::int32_t& value) noexcept {
-  while (pos < text.size() && is_theme_space(text[pos])) ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  std::int64_t magnitude = 0;
-  bool any = false;
-  bool overflow = false;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-    any = true;
-    if (!overflow) {
-      magnitude = magnitude * 10 + (text[pos] - '0');
-      overflow = magnitude > limit;
-    }
-    ++pos;
-  }
-  if (!any) return NumberOutcome::Missing;
-  if (overflow) return NumberOutcome::OutOfRange;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return NumberOutcome::Value;
 }
 
 // Reverses every row in place: the same pixels the flipped indexed blit draws into a cleared
@@ -170,12 +140,13 @@ std::expected<ObjectSettings, std::string> parse_object_settings(std::span<const
   std::array<std::int32_t, 6> values{};
   std::size_t pos = 0;
   for (auto& value : values) {
-    switch (read_setting(text, pos, value)) {
-      case NumberOutcome::Value:
+    std::size_t start = 0;
+    switch (formats::read_signed_decimal(as_text(text), pos, start, value)) {
+      case formats::DecimalOutcome::Value:
         break;
-      case NumberOutcome::Missing:
+      case formats::DecimalOutcome::NoDigits:
         return fail(kSettingsMissing);
-      case NumberOutcome::OutOfRange:
+      case formats::DecimalOutcome::OutOfRange:
         return fail(kSettingsOverflow);
     }
   }
