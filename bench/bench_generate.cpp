@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "zk/assets/asset_error.h"
@@ -59,7 +60,9 @@ void BM_GenerateThumbnail(benchmark::State& state) {
 }
 
 // One build on a worker; the flag is set after a delay that walks through the whole build, and
-// the measured time runs from setting the flag to the worker's return.
+// the measured time runs from setting the flag to the worker's return. The walk spans the length of
+// one uncancelled build, and a build that finished before its flag was set is run again with no
+// delay, so every measured iteration is a build that was really cancelled.
 void BM_CancellationDelay(benchmark::State& state) {
   static zk::testkit::GameFolder folder;
   static const auto store = [] {
@@ -71,30 +74,60 @@ void BM_CancellationDelay(benchmark::State& state) {
     return;
   }
   using Clock = std::chrono::steady_clock;
-  double worst = 0;
-  double total = 0;
-  std::int64_t delay_us = 0;
-  for (auto _ : state) {
+  // The warm-up builds run on workers like the measured ones, so that the worker's allocator has
+  // its memory in place before the first measurement.
+  Clock::duration build_length{};
+  for (int warm = 0; warm < 5; ++warm) {
+    bool built = false;
+    std::thread worker([&] {
+      TerrainCancelToken token;
+      const auto start = Clock::now();
+      built = build_terrain(*store, bench_request(0, 0x0001E240), token).has_value();
+      build_length = Clock::now() - start;
+    });
+    worker.join();
+    if (!built) {
+      state.SkipWithError("the fixture landscape could not be built");
+      return;
+    }
+  }
+  // Cancelled build: the delay in seconds from setting the flag to the return; nothing when the
+  // build returned first.
+  const auto cancelled_build = [&](Clock::duration delay) -> std::optional<double> {
     TerrainCancelToken token;
     std::atomic<Clock::rep> returned{0};
+    bool finished = false;
     std::thread worker([&] {
       auto built = build_terrain(*store, bench_request(0, 0x0001E240), token);
+      finished = built.has_value();
       benchmark::DoNotOptimize(built);
       returned.store(Clock::now().time_since_epoch().count());
     });
-    const auto until = Clock::now() + std::chrono::microseconds(delay_us);
+    const auto until = Clock::now() + delay;
     while (Clock::now() < until) {
     }
     const auto set = Clock::now();
     token.request_cancel();
     worker.join();
+    if (finished) return std::nullopt;
     const double seconds =
         std::chrono::duration<double>(Clock::duration(returned.load()) - set.time_since_epoch()).count();
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-    worst = std::max(worst, seconds);
-    total += seconds;
-    delay_us = (delay_us + 3797) % 80000;
+    return seconds > 0 ? seconds : 0.0;
+  };
+  double worst = 0;
+  double total = 0;
+  std::int64_t step = 0;
+  for (auto _ : state) {
+    // 97 delays spread evenly over the build, visited in a scattered order.
+    const auto delay = build_length * ((step * 37) % 97) / 97;
+    ++step;
+    std::optional<double> seconds = cancelled_build(delay);
+    while (!seconds) seconds = cancelled_build(Clock::duration::zero());
+    state.SetIterationTime(*seconds);
+    worst = std::max(worst, *seconds);
+    total += *seconds;
   }
+  state.counters["build_ms"] = std::chrono::duration<double, std::milli>(build_length).count();
   state.counters["worst_ms"] = worst * 1000.0;
   state.counters["mean_ms"] =
       state.iterations() == 0 ? 0.0 : total * 1000.0 / static_cast<double>(state.iterations());

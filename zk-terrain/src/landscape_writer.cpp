@@ -77,42 +77,69 @@ bool consistent(const GeneratedTerrain& terrain) {
                      [&](std::uint8_t p) { return p <= colours; });
 }
 
-}  // namespace
-
-std::expected<std::vector<std::uint8_t>, std::string> encode_img_record(
-    std::uint16_t width, std::uint16_t height, std::uint16_t depth,
-    std::optional<std::span<const std::uint8_t>> palette, std::span<const std::uint8_t> pixels) {
+// The byte count of an IMG record with this palette and these pixels, or the writer's refusal.
+std::expected<std::uint64_t, std::string> img_record_size(
+    std::optional<std::span<const std::uint8_t>> palette, std::size_t pixel_bytes) {
   ZK_CHECK(!palette || palette->size() % 3 == 0, "IMG palettes hold whole colour triples");
   const std::uint64_t palette_count = palette ? palette->size() / 3 : 0;
   if (palette_count > 0xFFFF) return fail(kImageTooLargeMessage);
-  const std::uint64_t total = 4 + 4 + 1 + 2 + (palette ? 2 + palette->size() : 0) + 4 + pixels.size();
+  const std::uint64_t total = 4 + 4 + 1 + 2 + (palette ? 2 + palette->size() : 0) + 4 + pixel_bytes;
   if (total >= (std::uint64_t{1} << 32)) return fail(kImageTooLargeMessage);
   if (total > formats::kMaxImgRecordBytes) {
     return std::unexpected(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, total).message());
   }
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(total));
+  return total;
+}
+
+// Writes one IMG record (its size already accepted by `img_record_size`) at the end of `out` and
+// reads it back where it lies, so a container is assembled in a single buffer without copies of
+// its images.
+std::expected<void, std::string> append_img_record(std::vector<std::uint8_t>& out, std::uint16_t width,
+                                                   std::uint16_t height, std::uint16_t depth,
+                                                   std::optional<std::span<const std::uint8_t>> palette,
+                                                   std::span<const std::uint8_t> pixels) {
+  const auto total = img_record_size(palette, pixels.size());
+  if (!total) return std::unexpected(total.error());
+  const std::size_t start = out.size();
   put_bytes(out, formats::kImgSignature);
-  put_u32(out, static_cast<std::uint32_t>(total));
+  put_u32(out, static_cast<std::uint32_t>(*total));
   out.push_back(0);
   put_u16(out, depth);
   if (palette) {
-    put_u16(out, static_cast<std::uint16_t>(palette_count));
+    put_u16(out, static_cast<std::uint16_t>(palette->size() / 3));
     put_bytes(out, *palette);
   }
   put_u16(out, width);
   put_u16(out, height);
   put_bytes(out, pixels);
-  if (const auto check = formats::read_img_exact(out); !check)
+  if (const auto check = formats::read_img_exact(std::span(out).subspan(start)); !check)
     return std::unexpected(check.error().message());
+  return {};
+}
+
+// Whether a one-bit plane can be written as an IMG record: both sides non-zero and exactly its rows.
+bool mono_plane_fits(const OneBitPlane& plane) noexcept {
+  const std::size_t size = plane_row_bytes(plane.width) * plane.height;
+  return plane.width != 0 && plane.height != 0 && size <= kMaxTerrainImageBytes && size == plane.bytes.size();
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_img_record(
+    std::uint16_t width, std::uint16_t height, std::uint16_t depth,
+    std::optional<std::span<const std::uint8_t>> palette, std::span<const std::uint8_t> pixels) {
+  const auto total = img_record_size(palette, pixels.size());
+  if (!total) return std::unexpected(total.error());
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(*total));
+  if (auto appended = append_img_record(out, width, height, depth, palette, pixels); !appended) {
+    return std::unexpected(appended.error());
+  }
   return out;
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const OneBitPlane& plane) {
-  const std::size_t size = plane_row_bytes(plane.width) * plane.height;
-  if (plane.width == 0 || plane.height == 0 || size > kMaxTerrainImageBytes || size != plane.bytes.size()) {
-    return fail(kMonoImageMessage);
-  }
+  if (!mono_plane_fits(plane)) return fail(kMonoImageMessage);
   return encode_img_record(plane.width, plane.height, kImgDepthMono, std::nullopt, plane.bytes);
 }
 
@@ -132,22 +159,21 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_generated_landscape
   if (!terrain.colour_plane) return fail(kMonoPreviewMessage);
   if (!consistent(terrain)) return fail(kInconsistentMessage);
 
-  const auto colour =
-      encode_img_record(kLandscapeWidth, kLandscapeHeight, kImgDepthIndexedPalette,
-                        std::span<const std::uint8_t>(terrain.palette), terrain.colour_plane->pixels);
-  if (!colour) return std::unexpected(colour.error());
-  std::array<std::vector<std::uint8_t>, 3> planes;
-  const std::array<const OneBitPlane*, 3> sources = {&terrain.terrain_plane, &terrain.second_plane,
-                                                     &terrain.cell_bitmap};
-  for (std::size_t i = 0; i < planes.size(); ++i) {
-    auto encoded = encode_mono_img(*sources[i]);
-    if (!encoded) return std::unexpected(encoded.error());
-    planes[i] = std::move(*encoded);
-  }
-
-  std::uint64_t total = 24 + 8 * terrain.starting_positions.size() + 4 + colour->size() + 2 +
+  // Every size is known before a byte is written, so the container is reserved once and its
+  // images are written straight into it.
+  const std::span<const std::uint8_t> palette(terrain.palette);
+  const auto colour_size = img_record_size(palette, terrain.colour_plane->pixels.size());
+  if (!colour_size) return std::unexpected(colour_size.error());
+  const std::array<const OneBitPlane*, 3> planes = {&terrain.terrain_plane, &terrain.second_plane,
+                                                    &terrain.cell_bitmap};
+  std::uint64_t total = 24 + 8 * terrain.starting_positions.size() + 4 + *colour_size + 2 +
                         request.theme.size() + request.water.size();
-  for (const auto& plane : planes) total += plane.size();
+  for (const OneBitPlane* plane : planes) {
+    if (!mono_plane_fits(*plane)) return fail(kMonoImageMessage);
+    const auto plane_size = img_record_size(std::nullopt, plane->bytes.size());
+    if (!plane_size) return std::unexpected(plane_size.error());
+    total += *plane_size;
+  }
   if (total > kMaxGeneratedLandscapeBytes) return fail(kLandscapeLimitMessage);
 
   std::vector<std::uint8_t> out;
@@ -163,8 +189,18 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_generated_landscape
     put_u32(out, static_cast<std::uint32_t>(position.y));
   }
   put_u32(out, 0);
-  put_bytes(out, *colour);
-  for (const auto& plane : planes) put_bytes(out, plane);
+  if (auto written = append_img_record(out, kLandscapeWidth, kLandscapeHeight, kImgDepthIndexedPalette,
+                                       palette, terrain.colour_plane->pixels);
+      !written) {
+    return std::unexpected(written.error());
+  }
+  for (const OneBitPlane* plane : planes) {
+    if (auto written =
+            append_img_record(out, plane->width, plane->height, kImgDepthMono, std::nullopt, plane->bytes);
+        !written) {
+      return std::unexpected(written.error());
+    }
+  }
   for (const std::string* name : {&request.theme, &request.water}) {
     out.push_back(static_cast<std::uint8_t>(name->size()));
     out.insert(out.end(), name->begin(), name->end());

@@ -1,10 +1,11 @@
 // The terrain resource viewer: classifies resource bytes, lists a DIR archive or opens one entry,
-// renders one IMG, LND or SPR resource to a colour image with its description, and the two
-// cancellation guards of long terrain jobs.
+// renders one IMG, LND or SPR resource to a colour image with its description, and the cancellable
+// file read of long terrain jobs.
 #include "zk/terrain/resource_view.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -62,7 +63,8 @@ constexpr std::array<std::uint8_t, 4> kMonoSet = {0x66, 0x3C, 0x00, 0xFF};
   return error;
 }
 
-// Checks the viewer's image bounds and reserves the colour buffer.
+// Checks the viewer's image bounds and reserves the colour buffer without filling it: the renderers
+// append every byte of it exactly once, which spares a pass over several megabytes per landscape.
 [[nodiscard]] std::expected<ResourceImage, ResourceViewError> reserve_image(std::uint32_t width,
                                                                             std::uint32_t height) {
   if (width > kMaxDiagnosticImageSide || height > kMaxDiagnosticImageSide) {
@@ -84,7 +86,7 @@ constexpr std::array<std::uint8_t, 4> kMonoSet = {0x66, 0x3C, 0x00, 0xFF};
   image.width = width;
   image.height = height;
   try {
-    image.rgba.resize(static_cast<std::size_t>(pixels) * 4);
+    image.rgba.reserve(static_cast<std::size_t>(pixels) * 4);
   } catch (const std::bad_alloc&) {
     return std::unexpected(allocation_failed(pixels * 4));
   }
@@ -95,35 +97,82 @@ void put_pixel(ResourceImage& image, std::size_t at, std::span<const std::uint8_
   std::memcpy(image.rgba.data() + at * 4, colour.data(), 4);
 }
 
+using Rgba = std::array<std::uint8_t, 4>;
+
+[[nodiscard]] ResourceViewError pixel_outside(std::size_t x, std::size_t y) {
+  return detail_error(Tag::IndexedDrawing, fmt::format("PixelOutside({}, {})", x, y));
+}
+
+// An 8-bit record row by row through a table of its colours: value 0 is clear (all four bytes 0),
+// value k + 1 is palette entry k. The first value without a palette entry, in reading order, fails.
+[[nodiscard]] std::expected<void, ResourceViewError> render_indexed_rows(const formats::ImgRecord& record,
+                                                                         ResourceImage& image) {
+  const std::size_t width = record.width;
+  if (width == 0 || record.height == 0) return {};  // no pixel to look at
+  // The record's invariants, the palette's length among them, do not depend on the row: a broken
+  // record fails at its first pixel, before its palette is read.
+  if (!formats::img_row_bytes(record, 0)) return std::unexpected(pixel_outside(0, 0));
+  std::array<Rgba, 256> colours{};
+  const std::size_t mapped = record.palette ? record.palette_count : 0;
+  for (std::size_t value = 1; value <= mapped; ++value) {
+    const std::size_t entry = (value - 1) * 3;
+    colours[value] = {(*record.palette)[entry], (*record.palette)[entry + 1], (*record.palette)[entry + 2],
+                      0xFF};
+  }
+  std::vector<std::uint8_t> line(width * 4);
+  for (std::size_t y = 0; y < record.height; ++y) {
+    const auto row = formats::img_row_bytes(record, y);
+    if (!row) return std::unexpected(pixel_outside(0, y));
+    const std::uint8_t* values = row->data();
+    // The bound is checked for the whole row first, so the conversion loop below has no branch.
+    if (*std::max_element(values, values + width) > mapped) {
+      const std::uint8_t* unmapped =
+          std::find_if(values, values + width, [&](std::uint8_t value) { return value > mapped; });
+      return std::unexpected(detail_error(Tag::IndexedDrawing, fmt::format("UnmappedIndex({})", *unmapped)));
+    }
+    for (std::size_t x = 0; x < width; ++x) std::memcpy(line.data() + x * 4, colours[values[x]].data(), 4);
+    image.rgba.insert(image.rgba.end(), line.begin(), line.end());
+  }
+  return {};
+}
+
+// A 1-bit record row by row in the chooser's sky and soil colours, eight pixels at a time through a
+// table of the 256 byte values.
+[[nodiscard]] std::expected<void, ResourceViewError> render_mono_rows(const formats::ImgRecord& record,
+                                                                      ResourceImage& image) {
+  std::vector<std::uint8_t> octets(256 * 32);
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    for (std::size_t bit = 0; bit < 8; ++bit) {
+      const Rgba& colour = ((byte >> bit) & 1u) != 0 ? kMonoSet : kMonoClear;
+      std::memcpy(octets.data() + byte * 32 + bit * 4, colour.data(), 4);
+    }
+  }
+  const std::size_t width = record.width;
+  if (width == 0) return {};  // no pixel to look at
+  const std::size_t whole = width / 8;
+  std::vector<std::uint8_t> line(width * 4);
+  for (std::size_t y = 0; y < record.height; ++y) {
+    const auto row = formats::img_row_bytes(record, y);
+    if (!row) return std::unexpected(pixel_outside(0, y));
+    const std::uint8_t* bits = row->data();
+    for (std::size_t b = 0; b < whole; ++b)
+      std::memcpy(line.data() + b * 32, octets.data() + bits[b] * 32u, 32);
+    for (std::size_t x = whole * 8; x < width; ++x) {
+      std::memcpy(line.data() + x * 4, octets.data() + bits[whole] * 32u + (x & 7) * 4, 4);
+    }
+    image.rgba.insert(image.rgba.end(), line.begin(), line.end());
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<ResourceImage, ResourceViewError> render_diagnostic_image(const formats::ImgRecord& record) {
   auto image = reserve_image(record.width, record.height);
   if (!image) return std::unexpected(image.error());
-  for (std::size_t y = 0; y < record.height; ++y) {
-    for (std::size_t x = 0; x < record.width; ++x) {
-      const std::size_t at = y * record.width + x;
-      if (!record.eight_bits) {
-        const auto bit = formats::img_bit_at(record, x, y);
-        if (!bit)
-          return std::unexpected(
-              detail_error(Tag::IndexedDrawing, fmt::format("PixelOutside({}, {})", x, y)));
-        put_pixel(*image, at, *bit != 0 ? kMonoSet : kMonoClear);
-        continue;
-      }
-      const auto value = formats::img_pixel_at(record, x, y);
-      if (!value)
-        return std::unexpected(detail_error(Tag::IndexedDrawing, fmt::format("PixelOutside({}, {})", x, y)));
-      if (*value == 0) continue;  // clear
-      if (!record.palette || *value > record.palette_count) {
-        return std::unexpected(detail_error(Tag::IndexedDrawing, fmt::format("UnmappedIndex({})", *value)));
-      }
-      const std::size_t entry = (*value - 1u) * 3u;
-      const std::array<std::uint8_t, 4> colour = {(*record.palette)[entry], (*record.palette)[entry + 1],
-                                                  (*record.palette)[entry + 2], 0xFF};
-      put_pixel(*image, at, colour);
-    }
-  }
+  const auto rendered =
+      record.eight_bits ? render_indexed_rows(record, *image) : render_mono_rows(record, *image);
+  if (!rendered) return std::unexpected(rendered.error());
   return image;
 }
 
@@ -192,6 +241,8 @@ namespace {
   auto image = reserve_image(static_cast<std::uint32_t>(selection.width),
                              static_cast<std::uint32_t>(selection.height));
   if (!image) return std::unexpected(image.error());
+  // A frame may leave pixels clear, so the sprite's image starts fully transparent.
+  image->rgba.resize(std::size_t{image->width} * image->height * 4);
   for (std::size_t at = 0; at < frame->pixels.size() && at * 4 < image->rgba.size(); ++at) {
     const std::uint8_t slot = frame->pixels[at];
     if (slot == 0 || slot > colours) continue;
@@ -347,20 +398,16 @@ View open_terrain_resource(std::span<const std::uint8_t> bytes, std::optional<st
   return view;
 }
 
-std::expected<void, std::string> ensure_not_cancelled(TerrainCancelToken* token) {
-  return check_load_cancelled(token);
-}
-
 std::expected<std::vector<std::uint8_t>, assets::AssetError> cancellable_read(const ResourceFileReader& inner,
                                                                               std::string_view path,
                                                                               TerrainCancelToken* token) {
   const auto cancelled = [&] {
     return assets::AssetError::io(path, assets::IoErrorKind::Interrupted, kLoadCancelledMessage);
   };
-  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
+  if (!check_load_cancelled(token)) return std::unexpected(cancelled());
   auto bytes = inner(path);
   if (!bytes) return bytes;
-  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
+  if (!check_load_cancelled(token)) return std::unexpected(cancelled());
   return bytes;
 }
 

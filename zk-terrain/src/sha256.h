@@ -1,15 +1,35 @@
-// SHA-256 digests for the terrain library's checksums and identities, through OpenSSL's one-shot and
-// incremental interfaces.
+// SHA-256 digests for the terrain library's checksums and identities, through OpenSSL: a one-shot
+// digest of one byte view, and an incremental digest that takes a message in parts where it lies, so
+// that large inputs are never gathered into one buffer first.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+struct evp_md_ctx_st;
+
 namespace zk::terrain {
 
 using Digest = std::array<std::uint8_t, 32>;
 
 [[nodiscard]] Digest sha256(std::span<const std::uint8_t> bytes);
+
+// One SHA-256 message fed in parts: the digest equals that of the parts laid end to end. A context
+// that has been finished must not be updated again.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] Digest finish();
+
+ private:
+  evp_md_ctx_st* context_;
+  bool finished_ = false;
+};
 
 }  // namespace zk::terrain

@@ -13,31 +13,29 @@ namespace {
 constexpr std::array<std::uint8_t, 12> kThumbnailColours = {0x01, 0x00, 0x00, 0x00, 0x00, 0xA0,
                                                             0xFF, 0xFF, 0x66, 0x3C, 0x00, 0xFF};
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 }  // namespace
 
 GeneratedTerrainIdentity generated_terrain_identity(std::uint32_t kind, const ArchiveDigest& archive_digest,
                                                     std::vector<std::uint8_t> request_bytes,
                                                     std::span<const std::uint8_t> landscape_bytes) {
-  // The digest helper is one-shot, so the message is laid out in one buffer in its fixed order.
-  std::vector<std::uint8_t> message;
-  message.reserve(kGeneratedTerrainDomain.size() + 1 + 8 + kThumbnailColours.size() + archive_digest.size() +
-                  request_bytes.size() + landscape_bytes.size());
-  message.insert(message.end(), kGeneratedTerrainDomain.begin(), kGeneratedTerrainDomain.end());
-  message.push_back(0);
-  put_u32(message, kGeneratedTerrainIdentityVersion);
-  put_u32(message, kGeneratedTerrainIdentityVersion);
-  if (kind == kThumbnailBuildKind)
-    message.insert(message.end(), kThumbnailColours.begin(), kThumbnailColours.end());
-  message.insert(message.end(), archive_digest.begin(), archive_digest.end());
-  message.insert(message.end(), request_bytes.begin(), request_bytes.end());
-  request_bytes.clear();
-  request_bytes.shrink_to_fit();
-  message.insert(message.end(), landscape_bytes.begin(), landscape_bytes.end());
-  return sha256(message);
+  // Each part is digested where it lies; the landscape alone is over a megabyte, and copying it
+  // first would double the work of the build's last step.
+  Sha256 digest;
+  digest.update(std::span(reinterpret_cast<const std::uint8_t*>(kGeneratedTerrainDomain.data()),
+                          kGeneratedTerrainDomain.size()));
+  // The zero byte that ends the tag, then the version word twice, little-endian.
+  std::array<std::uint8_t, 9> tag_end_and_versions{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto byte = static_cast<std::uint8_t>(kGeneratedTerrainIdentityVersion >> (8 * i));
+    tag_end_and_versions[1 + i] = byte;
+    tag_end_and_versions[5 + i] = byte;
+  }
+  digest.update(tag_end_and_versions);
+  if (kind == kThumbnailBuildKind) digest.update(kThumbnailColours);
+  digest.update(archive_digest);
+  digest.update(request_bytes);
+  digest.update(landscape_bytes);
+  return digest.finish();
 }
 
 }  // namespace zk::terrain

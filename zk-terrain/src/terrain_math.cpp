@@ -107,6 +107,19 @@ std::size_t index_of(const IndexedImage& image, std::int64_t x, std::int64_t y) 
   return static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x);
 }
 
+// Bit k of the result is set when byte k of the eight at `bytes` is non-zero. Per byte, adding 0x7F
+// to the low seven bits carries into the top bit exactly when one of them is set, and the top bit
+// itself is or-ed in; the multiplication then gathers the eight top bits into the highest byte.
+std::uint8_t nonzero_byte_mask(const std::uint8_t* bytes) noexcept {
+  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr std::uint64_t kGather = 0x0102040810204080ull;
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < 8; ++k) word |= std::uint64_t{bytes[k]} << (8 * k);
+  const std::uint64_t top = (((word & kLowSeven) + kLowSeven) | word) & kTopBits;
+  return static_cast<std::uint8_t>(((top >> 7) * kGather) >> 56);
+}
+
 }  // namespace
 
 std::string_view terrain_gen_error_text(TerrainGenError error) noexcept {
@@ -159,13 +172,17 @@ std::expected<OneBitPlane, TerrainGenError> checked_plane(std::uint16_t width, s
 }
 
 OneBitPlane indexed_to_plane(const IndexedImage& image) {
-  OneBitPlane plane{std::vector<std::uint8_t>(plane_row_bytes(image.width) * image.height, 0), image.width,
-                    image.height};
+  const std::size_t width = image.width;
   const std::size_t row = plane_row_bytes(image.width);
+  OneBitPlane plane{std::vector<std::uint8_t>(row * image.height, 0), image.width, image.height};
+  const std::size_t whole = width / 8;
   for (std::size_t y = 0; y < image.height; ++y) {
-    const std::uint8_t* source = image.pixels.data() + y * image.width;
+    const std::uint8_t* source = image.pixels.data() + y * width;
     std::uint8_t* target = plane.bytes.data() + y * row;
-    for (std::size_t x = 0; x < image.width; ++x) {
+    // Eight pixels make one byte of the plane; packing them together keeps the landscape's million
+    // pixels from costing a read-modify-write each.
+    for (std::size_t b = 0; b < whole; ++b) target[b] = nonzero_byte_mask(source + b * 8);
+    for (std::size_t x = whole * 8; x < width; ++x) {
       if (source[x] != 0) target[x / 8] = static_cast<std::uint8_t>(target[x / 8] | (1u << (x & 7)));
     }
   }
@@ -319,18 +336,37 @@ void toggle_edge_pixels(IndexedImage& image, CurvePoint from, CurvePoint to) noe
 
 std::vector<std::uint8_t> compact_palette(std::span<std::uint8_t> pixels,
                                           std::span<const std::uint8_t, kThemePaletteBytes> palette) {
+  // Air (index 0) keeps its number and covers much of a landscape, so runs of eight air pixels are
+  // skipped in both passes; the renumbering pass is skipped too when no index moves.
   std::array<bool, 256> used{};
-  for (const std::uint8_t pixel : pixels) used[pixel] = true;
+  const std::size_t whole = pixels.size() / 8 * 8;
+  const auto air_run = [&](std::size_t at) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8; ++k) word |= pixels[at + k];
+    return word == 0;
+  };
+  for (std::size_t at = 0; at < whole; at += 8) {
+    if (air_run(at)) continue;
+    for (std::size_t k = 0; k < 8; ++k) used[pixels[at + k]] = true;
+  }
+  for (std::size_t at = whole; at < pixels.size(); ++at) used[pixels[at]] = true;
   std::array<std::uint8_t, 256> renumbered{};
   std::vector<std::uint8_t> compacted;
   std::uint8_t next = 1;
+  bool moved = false;
   for (std::size_t index = 1; index < 256; ++index) {
     if (!used[index]) continue;
+    moved = moved || next != index;
     renumbered[index] = next++;
     compacted.insert(compacted.end(), palette.begin() + static_cast<std::ptrdiff_t>(3 * index),
                      palette.begin() + static_cast<std::ptrdiff_t>(3 * index + 3));
   }
-  for (std::uint8_t& pixel : pixels) pixel = renumbered[pixel];
+  if (!moved) return compacted;
+  for (std::size_t at = 0; at < whole; at += 8) {
+    if (air_run(at)) continue;
+    for (std::size_t k = 0; k < 8; ++k) pixels[at + k] = renumbered[pixels[at + k]];
+  }
+  for (std::size_t at = whole; at < pixels.size(); ++at) pixels[at] = renumbered[pixels[at]];
   return compacted;
 }
 

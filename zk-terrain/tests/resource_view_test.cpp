@@ -157,10 +157,86 @@ TEST(ResourceView, RendersImagesLandscapesAndSprites) {
   EXPECT_EQ(sprite->image->rgba.size(), 5u * 3u * 4u);
 }
 
+// Every pixel of both depths against the colours it stands for, an unmapped index reported at the
+// first such pixel in reading order, and a record whose invariants are broken.
+TEST(ResourceView, RendersEveryPixelOfBothDepths) {
+  constexpr std::uint16_t kWidth = 13;
+  constexpr std::uint16_t kHeight = 3;
+  std::vector<std::uint8_t> palette;
+  for (std::uint8_t k = 0; k < 5; ++k)
+    palette.insert(palette.end(), {k, static_cast<std::uint8_t>(k * 40), 7});
+  std::vector<std::uint8_t> indexed(std::size_t{kWidth} * kHeight);
+  for (std::size_t at = 0; at < indexed.size(); ++at) indexed[at] = static_cast<std::uint8_t>((at * 7) % 6);
+  formats::ImgRecord eight;
+  eight.pixels = indexed;
+  eight.palette = formats::Bytes(palette);
+  eight.palette_count = 5;
+  eight.row_bytes = kWidth;
+  eight.depth_field = 0x8008;
+  eight.width = kWidth;
+  eight.height = kHeight;
+  eight.eight_bits = true;
+  const auto colour = render_diagnostic_image(eight);
+  ASSERT_TRUE(colour) << colour.error().message();
+  ASSERT_EQ(colour->rgba.size(), indexed.size() * 4);
+  for (std::size_t at = 0; at < indexed.size(); ++at) {
+    const std::uint8_t value = indexed[at];
+    const std::vector<std::uint8_t> expected =
+        value == 0 ? std::vector<std::uint8_t>{0, 0, 0, 0}
+                   : std::vector<std::uint8_t>{palette[(value - 1u) * 3], palette[(value - 1u) * 3 + 1],
+                                               palette[(value - 1u) * 3 + 2], 0xFF};
+    EXPECT_EQ(std::vector<std::uint8_t>(colour->rgba.begin() + static_cast<std::ptrdiff_t>(at * 4),
+                                        colour->rgba.begin() + static_cast<std::ptrdiff_t>(at * 4 + 4)),
+              expected)
+        << at;
+  }
+
+  std::vector<std::uint8_t> unmapped = indexed;
+  unmapped[kWidth + 2] = 9;
+  unmapped[kWidth + 5] = 6;
+  unmapped[2 * kWidth] = 8;
+  eight.pixels = unmapped;
+  EXPECT_EQ(render_diagnostic_image(eight).error().message(),
+            "Could not inspect indexed image: UnmappedIndex(9)");
+  eight.row_bytes = kWidth + 1;
+  EXPECT_EQ(render_diagnostic_image(eight).error().message(),
+            "Could not inspect indexed image: PixelOutside(0, 0)");
+  // A palette shorter than its count is refused before a colour is read from it.
+  eight.row_bytes = kWidth;
+  eight.pixels = indexed;
+  eight.palette = formats::Bytes(palette).first(6);
+  EXPECT_EQ(render_diagnostic_image(eight).error().message(),
+            "Could not inspect indexed image: PixelOutside(0, 0)");
+
+  std::vector<std::uint8_t> bits(2u * kHeight);
+  for (std::size_t at = 0; at < bits.size(); ++at) bits[at] = static_cast<std::uint8_t>(0x5A + at * 0x31);
+  formats::ImgRecord mono;
+  mono.pixels = bits;
+  mono.row_bytes = 2;
+  mono.depth_field = 1;
+  mono.width = kWidth;
+  mono.height = kHeight;
+  const auto shown = render_diagnostic_image(mono);
+  ASSERT_TRUE(shown) << shown.error().message();
+  ASSERT_EQ(shown->rgba.size(), std::size_t{kWidth} * kHeight * 4);
+  const std::vector<std::uint8_t> soil = {0x66, 0x3C, 0x00, 0xFF};
+  const std::vector<std::uint8_t> sky = {0x00, 0xA0, 0xFF, 0xFF};
+  for (std::size_t y = 0; y < kHeight; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) {
+      const bool set = ((bits[y * 2 + x / 8] >> (x & 7)) & 1u) != 0;
+      const std::size_t at = (y * kWidth + x) * 4;
+      EXPECT_EQ(std::vector<std::uint8_t>(shown->rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                                          shown->rgba.begin() + static_cast<std::ptrdiff_t>(at + 4)),
+                set ? soil : sky)
+          << x << ", " << y;
+    }
+  }
+}
+
 TEST(ResourceView, CancellationGuards) {
   TerrainCancelToken token;
-  EXPECT_TRUE(ensure_not_cancelled(&token));
-  EXPECT_TRUE(ensure_not_cancelled(nullptr));
+  EXPECT_TRUE(check_load_cancelled(&token));
+  EXPECT_TRUE(check_load_cancelled(nullptr));
   int reads = 0;
   const ResourceFileReader reader =
       [&](std::string_view) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
@@ -173,7 +249,7 @@ TEST(ResourceView, CancellationGuards) {
   EXPECT_EQ(late.error().path, "Data/x.img");
   EXPECT_EQ(late.error().io_message, "Loading cancelled. Previous resources retained.");
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(ensure_not_cancelled(&token).error(), "Loading cancelled. Previous resources retained.");
+  EXPECT_EQ(check_load_cancelled(&token).error(), "Loading cancelled. Previous resources retained.");
   EXPECT_FALSE(cancellable_read(reader, "Data/x.img", &token));
   EXPECT_EQ(reads, 1);  // already cancelled: nothing is read
   const auto plain = cancellable_read(reader, "Data/x.img", nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -43,6 +44,30 @@ TEST(CheckedBuffers, IndexedToPlaneAndBits) {
   set_plane_bit(plane, -1, 0, true);  // outside: nothing
   set_plane_bit(plane, 1, 0, false);
   EXPECT_EQ(plane.bytes, (std::vector<std::uint8_t>{0x00, 0x01, 0x00, 0x01}));
+}
+
+// The packed plane against a pixel-by-pixel packing, for rows that end inside a byte and for every
+// kind of non-zero value (low bits only, the top bit only, both).
+TEST(CheckedBuffers, IndexedToPlaneMatchesPixelByPixelPacking) {
+  for (const std::uint16_t width :
+       {std::uint16_t{1}, std::uint16_t{8}, std::uint16_t{21}, std::uint16_t{64}}) {
+    IndexedImage image{std::vector<std::uint8_t>(std::size_t{width} * 5), width, 5};
+    std::uint32_t state = 12345;
+    for (std::uint8_t& pixel : image.pixels) {
+      state = state * 1664525u + 1013904223u;
+      constexpr std::array<std::uint8_t, 6> kValues = {0, 0, 1, 0x7F, 0x80, 0xFF};
+      pixel = kValues[(state >> 16) % kValues.size()];
+    }
+    const std::size_t row = plane_row_bytes(width);
+    std::vector<std::uint8_t> expected(row * 5, 0);
+    for (std::size_t y = 0; y < 5; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        if (image.pixels[y * width + x] != 0)
+          expected[y * row + x / 8] |= static_cast<std::uint8_t>(1u << (x & 7));
+      }
+    }
+    EXPECT_EQ(indexed_to_plane(image).bytes, expected) << width;
+  }
 }
 
 TEST(ShapeParametersTest, DerivedValues) {
@@ -160,6 +185,32 @@ TEST(Palette, CompactsUsedIndices) {
   const auto compacted = compact_palette(pixels, palette);
   EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 2, 1, 2}));
   EXPECT_EQ(compacted, (std::vector<std::uint8_t>{3, 252, 9, 7, 248, 9}));
+}
+
+// Long runs of air are skipped, the tail after the last whole group of eight is renumbered, and a
+// plane whose used indices are already 1..n keeps its pixels.
+TEST(Palette, CompactsAcrossAirRunsAndTails) {
+  std::array<std::uint8_t, 768> palette{};
+  for (std::size_t i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i * 5);
+  std::vector<std::uint8_t> pixels(43, 0);
+  pixels[9] = 200;
+  pixels[17] = 4;
+  pixels[42] = 200;
+  pixels[41] = 9;
+  const auto compacted = compact_palette(pixels, palette);
+  std::vector<std::uint8_t> expected(43, 0);
+  expected[9] = 3;
+  expected[17] = 1;
+  expected[42] = 3;
+  expected[41] = 2;
+  EXPECT_EQ(pixels, expected);
+  ASSERT_EQ(compacted.size(), 9u);
+  EXPECT_EQ(compacted[6], palette[600]);
+
+  std::vector<std::uint8_t> dense = {0, 1, 2, 0, 2, 1, 0, 0, 3, 3, 0};
+  const std::vector<std::uint8_t> before = dense;
+  EXPECT_EQ(compact_palette(dense, palette).size(), 9u);
+  EXPECT_EQ(dense, before);
 }
 
 TEST(RoundStamps, DiscAndRing) {

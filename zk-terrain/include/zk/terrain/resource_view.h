@@ -1,7 +1,7 @@
 // The terrain resource viewer: one file of the earlier game's data handed over as bytes, opened as a
 // `ResourceView` (a DIR archive's entry list, or one IMG, LND or SPR resource with a colour image),
-// the viewer's error `ResourceViewError` with its texts, and the two guards with which long terrain
-// jobs notice that the user cancelled them.
+// the viewer's error `ResourceViewError` with its texts, and the cancellable file read with which long
+// terrain jobs notice that the user cancelled them.
 #pragma once
 
 #include <cstddef>
@@ -121,10 +121,6 @@ struct ResourceView {
 // The view of one IMG, LND or SPR file.
 [[nodiscard]] std::expected<ResourceView, ResourceViewError> open_single_resource(
     std::span<const std::uint8_t> bytes, std::uint32_t ordinal);
-
-// Success, or "Loading cancelled. Previous resources retained." when the job was cancelled. A null
-// token never cancels.
-[[nodiscard]] std::expected<void, std::string> ensure_not_cancelled(TerrainCancelToken* token);
 
 // The reader that `cancellable_read` wraps: the whole file at a game-data path.
 using ResourceFileReader =
