@@ -293,20 +293,31 @@ std::expected<void, std::string> raise_slot_weapon_sound(RequestJournal& journal
   return append_and_flush(journal, actors, slot, kRequestTriple, value, 3, 1);
 }
 
-std::expected<void, std::string> reset_slot_providers(RequestJournal& journal, ActorTable& actors,
-                                                      std::uint64_t slot) {
-  if (slot >= kActorSlots) return std::unexpected(std::string("The exit has no physical tumbet identity."));
-  if (!holds(actors, slot)) return std::unexpected(slot_text());
-  MatchActorSlot& s = (*actors.slots)[slot];
-  if (!s.append_request(kRequestQueueReset, 0, 0, 0)) {
+namespace {
+
+// Appends the queue-reset request and empties the provider queue of `record`; a full request queue
+// is refused before anything changes.
+std::expected<void, std::string> reset_provider_queue(MatchActorSlot& record, std::uint64_t slot) {
+  if (!record.append_request(kRequestQueueReset, 0, 0, 0)) {
     return std::unexpected(
         MovementSessionError::actor_slot(
             slot, PreparedMovementError::walking_service(PreparedServiceError::request_capacity()))
             .message());
   }
-  s.movement.provider.current = ProviderEntry{};
-  s.movement.provider.queue_write = 0;
-  s.movement.provider.queue_read = 0;
+  record.movement.provider.current = ProviderEntry{};
+  record.movement.provider.queue_write = 0;
+  record.movement.provider.queue_read = 0;
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> reset_slot_providers(RequestJournal& journal, ActorTable& actors,
+                                                      std::uint64_t slot) {
+  if (slot >= kActorSlots) return std::unexpected(std::string("The exit has no physical tumbet identity."));
+  if (!holds(actors, slot)) return std::unexpected(slot_text());
+  MatchActorSlot& s = (*actors.slots)[slot];
+  if (auto reset = reset_provider_queue(s, slot); !reset) return reset;
   return flush_actor_requests_text(journal, actors);
 }
 
@@ -316,15 +327,7 @@ std::expected<void, std::string> refire_rope_providers(RequestJournal& journal, 
   if (!provider) return std::unexpected(std::string("A rope re-fire must not clear its provider."));
   if (!holds(actors, slot)) return std::unexpected(slot_text());
   MatchActorSlot copy = (*actors.slots)[slot];
-  if (!copy.append_request(kRequestQueueReset, 0, 0, 0)) {
-    return std::unexpected(
-        MovementSessionError::actor_slot(
-            slot, PreparedMovementError::walking_service(PreparedServiceError::request_capacity()))
-            .message());
-  }
-  copy.movement.provider.current = ProviderEntry{};
-  copy.movement.provider.queue_write = 0;
-  copy.movement.provider.queue_read = 0;
+  if (auto reset = reset_provider_queue(copy, slot); !reset) return reset;
   if (auto r = append_provider_metadata(copy, *provider); !r) {
     return std::unexpected(MovementSessionError::actor_slot(slot, r.error()).message());
   }
@@ -343,15 +346,7 @@ std::expected<void, std::string> bind_slot_provider(ModeContext& c, ActorTable& 
   if (!entry) return std::unexpected(entry.error());
   MatchActorSlot copy = (*actors.slots)[slot];
   if (reset_queue) {
-    if (!copy.append_request(kRequestQueueReset, 0, 0, 0)) {
-      return std::unexpected(
-          MovementSessionError::actor_slot(
-              slot, PreparedMovementError::walking_service(PreparedServiceError::request_capacity()))
-              .message());
-    }
-    copy.movement.provider.current = ProviderEntry{};
-    copy.movement.provider.queue_write = 0;
-    copy.movement.provider.queue_read = 0;
+    if (auto reset = reset_provider_queue(copy, slot); !reset) return reset;
   }
   if (auto r = append_provider_metadata(copy, *entry); !r) {
     return std::unexpected(MovementSessionError::actor_slot(slot, r.error()).message());
