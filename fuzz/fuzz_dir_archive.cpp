@@ -14,11 +14,6 @@
 
 namespace {
 
-bool inside(zk::formats::Bytes part, zk::formats::Bytes whole) {
-  return part.empty() ||
-         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
-
 zk::formats::Bytes bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }

@@ -9,15 +9,6 @@
 #include "zk/formats/palette_registry.h"
 #include "zk/testkit/img_writer.h"
 
-namespace {
-
-bool inside(zk::formats::Bytes part, zk::formats::Bytes whole) {
-  return part.empty() ||
-         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
   const Bytes input(data, size);

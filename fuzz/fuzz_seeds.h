@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -16,4 +17,10 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds();
 // input.
 inline void require(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// Whether a view a reader returned lies within the input it was given (an empty view always does).
+inline bool inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
+  return part.empty() ||
+         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
 }

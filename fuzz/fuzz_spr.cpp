@@ -12,11 +12,6 @@
 
 namespace {
 
-bool inside(zk::formats::Bytes part, zk::formats::Bytes whole) {
-  return part.empty() ||
-         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
-
 // The phase that selects frame i of n when the phases neither wrap nor ping-pong.
 std::int32_t phase_of(std::size_t i, std::size_t n) {
   return static_cast<std::int32_t>((i * 65536 + n - 1) / n);
