@@ -8,14 +8,14 @@
 #include "fuzz_seeds.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
-#include "zk/formats/debug_text.h"
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
+#include "zk/base/debug_text.h"
 
 namespace {
 
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) (void)zk::formats::next_utf8(text, pos);
+  for (std::size_t pos = 0; pos < text.size(); ++count) (void)zk::base::next_utf8(text, pos);
   return count;
 }
 
@@ -52,7 +52,7 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   for (const std::string_view path :
        {"Data\\Gfx\\Gfx.dir", "Data/LEVEL/GULF/LEVEL.DIR", "caf\xC3\xA9/na\xC3\xAFve", "COM\xC2\xB9",
         "LPT\xC2\xB3.x", "a/.../b", "Con .log", "a/\xC2\x85", "C:/x", "\xCE\xA3\xCE\xA3", "a//b", "./a"}) {
-    zk::testkit::ByteWriter writer;
+    zk::base::ByteWriter writer;
     writer.text(path);
     seeds.push_back(std::move(writer).take());
   }

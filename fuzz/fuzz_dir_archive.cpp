@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_seeds.h"
+#include "zk/base/windows_1252.h"
 #include "zk/formats/dir_archive.h"
-#include "zk/formats/legacy_text.h"
 #include "zk/formats/owned_dir_archive.h"
 #include "zk/testkit/dir_writer.h"
 
@@ -55,7 +55,7 @@ void check_archive(const zk::formats::DirArchive& archive, zk::formats::Bytes in
     (void)sum;
 
     // Names are legacy text that decodes to itself.
-    const auto decoded = decode_windows_1252(bytes_of(entry.name));
+    const auto decoded = zk::base::decode_windows_1252(bytes_of(entry.name));
     require(decoded && *decoded == entry.name);
 
     require(find_dir_entry(archive, entry.name) == &entry);
@@ -133,7 +133,7 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   seeds.push_back(DirWriter().add("Upper", "1").bytes());
   {
     auto image = DirWriter().add("ab", "1").add("b`", "2").build();
-    image.patch_u32(image.node_position(1), image.node_offsets[0]);
+    image.patch_u32_le(image.node_position(1), image.node_offsets[0]);
     seeds.push_back(image.bytes);
   }
   return seeds;

@@ -4,7 +4,7 @@
 #include <openssl/sha.h>
 
 #include "fuzz_seeds.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/terrain/family_file.h"
 #include "zk/testkit/family_writer.h"
 

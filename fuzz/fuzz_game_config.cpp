@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (std::size_t slot = 0; slot < kGameWeaponSlotCount; ++slot) (void)game_weapon_setting(*values, slot);
-  const std::uint32_t code = size >= 4 ? load_u32_le(bytes, 0) : 0;
+  const std::uint32_t code = size >= 4 ? read_u32_le(bytes, 0) : 0;
   (void)lookup_weapon_word(*values, code);
   return 0;
 }

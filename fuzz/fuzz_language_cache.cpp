@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz_seeds.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/language_cache.h"
-#include "zk/testkit/byte_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
@@ -19,23 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
-  using zk::testkit::ByteWriter;
-  ByteWriter small;
-  small.text("ZKLANG").u8(1).u8(0).u16(2057).u32(1).u32(1).u16(2057).u16(7).u32(2).text("OK");
-  ByteWriter two;
+  using zk::base::ByteWriter;
+  zk::base::ByteWriter small;
+  small.text("ZKLANG").u8(1).u8(0).u16_le(2057).u32_le(1).u32_le(1).u16_le(2057).u16_le(7).u32_le(2).text(
+      "OK");
+  zk::base::ByteWriter two;
   two.text("ZKLANG")
       .u8(1)
       .u8(0)
-      .u16(9)
-      .u32(2)
-      .u32(2)
-      .u16(9)
-      .u16(1033)
-      .u16(1)
-      .u32(3)
+      .u16_le(9)
+      .u32_le(2)
+      .u32_le(2)
+      .u16_le(9)
+      .u16_le(1033)
+      .u16_le(1)
+      .u32_le(3)
       .text("abc")
-      .u16(2)
-      .u32(2)
+      .u16_le(2)
+      .u32_le(2)
       .text("\xC3\xA9");
   return {std::move(small).take(), std::move(two).take(), {'%', 0, 0, 0}};
 }

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "fuzz_seeds.h"
-#include "zk/formats/debug_text.h"
-#include "zk/formats/legacy_text.h"
+#include "zk/base/debug_text.h"
+#include "zk/base/windows_1252.h"
 
 namespace {
 
-using zk::formats::LegacyTextError;
+using zk::base::LegacyTextError;
 
 // The byte of each character of the code page, for reading the escaped form back.
 std::optional<std::uint8_t> byte_of(char32_t c) {
   static const std::array<char32_t, 256> kChars = [] {
     std::array<char32_t, 256> chars{};
     for (std::size_t b = 0; b < 256; ++b) {
-      chars[b] = zk::formats::windows_1252_char(static_cast<std::uint8_t>(b)).value_or(0xFFFFFFFF);
+      chars[b] = zk::base::windows_1252_char(static_cast<std::uint8_t>(b)).value_or(0xFFFFFFFF);
     }
     return chars;
   }();
@@ -57,7 +57,7 @@ std::optional<std::vector<std::uint8_t>> unescape(std::string_view text) {
       }
       return std::nullopt;
     }
-    const char32_t c = zk::formats::next_utf8(text, pos);
+    const char32_t c = zk::base::next_utf8(text, pos);
     const auto byte = byte_of(c);
     if (!byte) return std::nullopt;
     out.push_back(*byte);
@@ -68,48 +68,50 @@ std::optional<std::vector<std::uint8_t>> unescape(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace zk::formats;
+  using namespace zk::base;
   const std::span<const std::uint8_t> bytes(data, size);
 
   // As legacy bytes: decoding succeeds exactly when no byte is undefined, and encoding the result
   // gives the bytes back.
-  const auto decoded = decode_windows_1252(bytes);
+  const auto decoded = zk::base::decode_windows_1252(bytes);
   if (decoded) {
-    require(size <= kMaxLegacyTextBytes);
-    const auto encoded = encode_windows_1252(*decoded);
+    require(size <= zk::base::kMaxLegacyTextBytes);
+    const auto encoded = zk::base::encode_windows_1252(*decoded);
     require(encoded && *encoded == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  } else if (decoded.error().kind == LegacyTextError::Kind::TooLong) {
-    require(size > kMaxLegacyTextBytes);
+  } else if (decoded.error().kind == zk::base::LegacyTextError::Kind::TooLong) {
+    require(size > zk::base::kMaxLegacyTextBytes);
   } else {
-    const LegacyTextError& error = decoded.error();
-    require(error.kind == LegacyTextError::Kind::UndefinedByte);
-    require(error.offset < size && bytes[error.offset] == error.byte && !windows_1252_char(error.byte));
-    for (std::size_t i = 0; i < error.offset; ++i) require(windows_1252_char(bytes[i]).has_value());
+    const zk::base::LegacyTextError& error = decoded.error();
+    require(error.kind == zk::base::LegacyTextError::Kind::UndefinedByte);
+    require(error.offset < size && bytes[error.offset] == error.byte &&
+            !zk::base::windows_1252_char(error.byte));
+    for (std::size_t i = 0; i < error.offset; ++i) require(zk::base::windows_1252_char(bytes[i]).has_value());
     require(!error.message().empty());
   }
 
   // The escaped form never fails, holds no raw control characters and reads back to the bytes.
-  const std::string escaped = escape_legacy_text(bytes);
+  const std::string escaped = zk::base::escape_legacy_text(bytes);
   for (const char c : escaped) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   const auto unescaped = unescape(escaped);
   require(unescaped && *unescaped == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 
   // As UTF-8 text: encoding succeeds only for text of the code page, and decoding gives it back.
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto encoded = encode_windows_1252(text);
+  const auto encoded = zk::base::encode_windows_1252(text);
   if (encoded) {
-    require(encoded->size() <= kMaxLegacyTextBytes);
-    const auto back = decode_windows_1252(*encoded);
+    require(encoded->size() <= zk::base::kMaxLegacyTextBytes);
+    const auto back = zk::base::decode_windows_1252(*encoded);
     require(back && *back == text);
   } else {
-    const LegacyTextError& error = encoded.error();
+    const zk::base::LegacyTextError& error = encoded.error();
     std::size_t characters = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++characters) (void)next_utf8(text, pos);
-    if (error.kind == LegacyTextError::Kind::Unrepresentable) {
+    for (std::size_t pos = 0; pos < text.size(); ++characters) (void)zk::base::next_utf8(text, pos);
+    if (error.kind == zk::base::LegacyTextError::Kind::Unrepresentable) {
       require(error.offset < characters && !byte_of(error.character));
       require(!error.message().empty());
     } else {
-      require(error.kind == LegacyTextError::Kind::TooLong && characters > kMaxLegacyTextBytes);
+      require(error.kind == zk::base::LegacyTextError::Kind::TooLong &&
+              characters > zk::base::kMaxLegacyTextBytes);
     }
   }
   return 0;

@@ -1,7 +1,7 @@
 // One-bit BMP files: refused cleanly or viewed within their own bytes.
 #include "fuzz_seeds.h"
+#include "zk/base/crash.h"
 #include "zk/formats/legacy_terrain.h"
-#include "zk/platform/crash.h"
 #include "zk/testkit/legacy_terrain_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

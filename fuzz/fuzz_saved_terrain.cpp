@@ -4,7 +4,7 @@
 #include <openssl/sha.h>
 
 #include "fuzz_seeds.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/saved_terrain.h"
 

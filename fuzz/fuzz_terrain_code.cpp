@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz_seeds.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/terrain/terrain_code.h"
 
 using namespace zk::terrain;

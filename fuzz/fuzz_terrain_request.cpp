@@ -8,9 +8,9 @@
 
 #include "fuzz_seeds.h"
 #include "zk/assets/asset_error.h"
+#include "zk/base/bytes.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_pipeline.h"
-#include "zk/testkit/byte_writer.h"
 #include "zk/testkit/theme_builder.h"
 
 using namespace zk::terrain;
@@ -81,8 +81,8 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   const auto seed = [&](std::uint32_t shape, std::uint8_t rough_short, std::uint8_t rough_long,
                         std::string_view theme, std::string_view water) {
-    zk::testkit::ByteWriter writer;
-    writer.u32(shape).u32(77).u32(0).u32(53).u8(rough_short).u8(rough_long).u8(40).u8(0).u8(1);
+    zk::base::ByteWriter writer;
+    writer.u32_le(shape).u32_le(77).u32_le(0).u32_le(53).u8(rough_short).u8(rough_long).u8(40).u8(0).u8(1);
     writer.text(theme).u8(0).text(water);
     seeds.push_back(std::move(writer).take());
   };

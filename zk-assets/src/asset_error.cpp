@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::assets {
 
-using formats::quoted;
+using zk::base::quoted;
 
 std::string_view asset_error_cause_name(AssetError::Cause cause) noexcept {
   static constexpr std::array<std::string_view, 13> kNames = {"InvalidPath",
@@ -105,33 +105,36 @@ AssetError asset_io_error(std::string_view path, const platform::SystemError& er
 std::string AssetError::message() const {
   switch (cause) {
     case Cause::InvalidPath:
-      return fmt::format("Invalid asset path {}: {}", quoted(path), asset_path_problem_name(problem));
+      return fmt::format("Invalid asset path {}: {}", zk::base::quoted(path),
+                         asset_path_problem_name(problem));
     case Cause::Missing:
-      return fmt::format("Missing asset {}; check the selected data folder", quoted(path));
+      return fmt::format("Missing asset {}; check the selected data folder", zk::base::quoted(path));
     case Cause::NotAFile:
-      return fmt::format("Asset path {} is a directory", quoted(path));
+      return fmt::format("Asset path {} is a directory", zk::base::quoted(path));
     case Cause::NotADirectory:
-      return fmt::format("Selected asset root {} is not a directory", quoted(path));
+      return fmt::format("Selected asset root {} is not a directory", zk::base::quoted(path));
     case Cause::Symlink:
-      return fmt::format("Asset path {} contains a symlink; supply regular data files", quoted(path));
+      return fmt::format("Asset path {} contains a symlink; supply regular data files",
+                         zk::base::quoted(path));
     case Cause::UnsupportedEntry:
-      return fmt::format("Asset entry {} is not a supported regular file or directory", quoted(path));
+      return fmt::format("Asset entry {} is not a supported regular file or directory",
+                         zk::base::quoted(path));
     case Cause::CaseCollision:
       return fmt::format("Ambiguous asset names {} and {}; retain only one case-insensitive path",
-                         quoted(first), quoted(second));
+                         zk::base::quoted(first), zk::base::quoted(second));
     case Cause::SourceChanged:
-      return fmt::format("Asset source changed at {}; rebuild the directory index", quoted(path));
+      return fmt::format("Asset source changed at {}; rebuild the directory index", zk::base::quoted(path));
     case Cause::FileTooLarge:
-      return fmt::format("Asset {} has {} bytes, exceeding the {}-byte read limit", quoted(path), bytes,
-                         maximum);
+      return fmt::format("Asset {} has {} bytes, exceeding the {}-byte read limit", zk::base::quoted(path),
+                         bytes, maximum);
     case Cause::IndexLimit:
-      return fmt::format("Asset index exceeds {} at {}", limit, quoted(path));
+      return fmt::format("Asset index exceeds {} at {}", limit, zk::base::quoted(path));
     case Cause::InvalidLimits:
       return fmt::format("Asset source limit {} exceeds the supported hard bound", limit);
     case Cause::AllocationFailed:
       return "Could not allocate bounded asset storage";
     case Cause::Io:
-      return fmt::format("Could not read asset path {}: {}", quoted(path), io_message);
+      return fmt::format("Could not read asset path {}: {}", zk::base::quoted(path), io_message);
   }
   return "Could not allocate bounded asset storage";
 }
@@ -140,7 +143,7 @@ std::string AssetError::debug_string() const {
   const std::string_view name = asset_error_cause_name(cause);
   switch (cause) {
     case Cause::InvalidPath:
-      return fmt::format("{} {{ path: {}, problem: {} }}", name, quoted(path),
+      return fmt::format("{} {{ path: {}, problem: {} }}", name, zk::base::quoted(path),
                          asset_path_problem_name(problem));
     case Cause::Missing:
     case Cause::NotAFile:
@@ -148,20 +151,23 @@ std::string AssetError::debug_string() const {
     case Cause::Symlink:
     case Cause::UnsupportedEntry:
     case Cause::SourceChanged:
-      return fmt::format("{} {{ path: {} }}", name, quoted(path));
+      return fmt::format("{} {{ path: {} }}", name, zk::base::quoted(path));
     case Cause::CaseCollision:
-      return fmt::format("{} {{ first: {}, second: {} }}", name, quoted(first), quoted(second));
+      return fmt::format("{} {{ first: {}, second: {} }}", name, zk::base::quoted(first),
+                         zk::base::quoted(second));
     case Cause::FileTooLarge:
-      return fmt::format("{} {{ path: {}, bytes: {}, maximum: {} }}", name, quoted(path), bytes, maximum);
+      return fmt::format("{} {{ path: {}, bytes: {}, maximum: {} }}", name, zk::base::quoted(path), bytes,
+                         maximum);
     case Cause::IndexLimit:
-      return fmt::format("{} {{ limit: {}, path: {} }}", name, quoted(limit), quoted(path));
+      return fmt::format("{} {{ limit: {}, path: {} }}", name, zk::base::quoted(limit),
+                         zk::base::quoted(path));
     case Cause::InvalidLimits:
-      return fmt::format("{}({})", name, quoted(limit));
+      return fmt::format("{}({})", name, zk::base::quoted(limit));
     case Cause::AllocationFailed:
       return std::string(name);
     case Cause::Io:
-      return fmt::format("{} {{ path: {}, kind: {}, message: {} }}", name, quoted(path),
-                         platform::io_error_kind_name(kind), quoted(io_message));
+      return fmt::format("{} {{ path: {}, kind: {}, message: {} }}", name, zk::base::quoted(path),
+                         platform::io_error_kind_name(kind), zk::base::quoted(io_message));
   }
   return std::string(name);
 }

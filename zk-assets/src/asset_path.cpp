@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "zk/assets/asset_error.h"
-#include "zk/formats/debug_text.h"
-#include "zk/formats/legacy_text.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
+#include "zk/base/debug_text.h"
+#include "zk/base/windows_1252.h"
 
 namespace zk::assets {
 namespace {
 
-using formats::next_utf8;
+using zk::base::next_utf8;
 
 bool ascii_only(std::string_view text) noexcept {
   for (const char c : text) {
@@ -82,7 +82,7 @@ std::optional<AssetPathProblem> component_problem(std::string_view component) {
   if (component.empty()) return AssetPathProblem::EmptyComponent;
   if (component.size() > kMaxAssetComponentBytes) return AssetPathProblem::TooLong;
   for (std::size_t pos = 0; pos < component.size();) {
-    if (invalid_windows_character(next_utf8(component, pos)))
+    if (invalid_windows_character(zk::base::next_utf8(component, pos)))
       return AssetPathProblem::InvalidWindowsCharacter;
   }
   if (component.back() == '.' || component.back() == ' ') return AssetPathProblem::TrailingWindowsAlias;
@@ -117,7 +117,7 @@ std::string asset_key_lower_case(std::string_view text) {
   std::u16string wide;
   wide.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = next_utf8(text, pos);
+    const char32_t c = zk::base::next_utf8(text, pos);
     if (c >= 0x10000) {
       wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -148,14 +148,15 @@ std::string asset_key_lower_case(std::string_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (lower[i + 1] - 0xDC00);
       ++i;
     }
-    formats::append_utf8(out, c);
+    zk::base::append_utf8(out, c);
   }
   return out;
 }
 
 std::string truncate_to_chars(std::string_view text, std::size_t count) {
   std::size_t pos = 0;
-  for (std::size_t chars = 0; chars < count && pos < text.size(); ++chars) (void)next_utf8(text, pos);
+  for (std::size_t chars = 0; chars < count && pos < text.size(); ++chars)
+    (void)zk::base::next_utf8(text, pos);
   return std::string(text.substr(0, pos));
 }
 
@@ -167,7 +168,7 @@ std::string lossy_path_excerpt(std::string_view bytes) {
   std::string out;
   std::size_t pos = 0;
   for (std::size_t chars = 0; chars < kMaxExcerptChars && pos < bytes.size(); ++chars) {
-    formats::append_utf8(out, next_utf8(bytes, pos));
+    zk::base::append_utf8(out, zk::base::next_utf8(bytes, pos));
   }
   return out;
 }
@@ -183,7 +184,7 @@ std::expected<AssetPath, AssetError> normalize_asset_path(std::string_view path)
   if (path.empty()) return refuse(AssetPathProblem::Empty);
   if (path.size() > kMaxAssetPathBytes) return refuse(AssetPathProblem::TooLong);
   // Only the verdict of the encoding matters; it also proves the text is valid UTF-8.
-  if (!ascii_only(path) && !formats::encode_windows_1252(path))
+  if (!ascii_only(path) && !zk::base::encode_windows_1252(path))
     return refuse(AssetPathProblem::UnsupportedEncoding);
   if (path.front() == '/' || path.front() == '\\') return refuse(AssetPathProblem::Absolute);
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "verified_chain.h"
-#include "zk/formats/debug_text.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::assets {
 
@@ -265,7 +265,7 @@ std::expected<void, AssetError> locate_asset_beyond_index(const AssetStore& stor
 bool valid_utf8(std::string_view text) noexcept {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t before = pos;
-    if (formats::next_utf8(text, pos) == U'\uFFFD' && text.substr(before, pos - before) != "\xEF\xBF\xBD") {
+    if (zk::base::next_utf8(text, pos) == U'\uFFFD' && text.substr(before, pos - before) != "\xEF\xBF\xBD") {
       return false;
     }
   }

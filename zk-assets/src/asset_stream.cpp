@@ -8,7 +8,7 @@
 #include <new>
 
 #include "verified_chain.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::assets {
 

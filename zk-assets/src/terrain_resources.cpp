@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::assets {
 namespace {
@@ -133,7 +133,7 @@ std::string TerrainCatalogueError::debug_string() const {
     case Cause::Asset:
       return fmt::format("Asset({})", asset.debug_string());
     case Cause::LimitExceeded:
-      return fmt::format("LimitExceeded({})", formats::quoted(label));
+      return fmt::format("LimitExceeded({})", zk::base::quoted(label));
     case Cause::AllocationFailed:
       return "AllocationFailed";
   }

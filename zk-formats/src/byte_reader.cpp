@@ -18,11 +18,6 @@ bool starts_with(Bytes bytes, std::size_t offset, std::string_view magic) {
 
 }  // namespace
 
-std::string Truncated::debug_string() const {
-  return fmt::format("Truncated {{ offset: {}, requested: {}, remaining: {} }}", offset, requested,
-                     remaining);
-}
-
 std::optional<std::size_t> find_record_name_end(Bytes bytes, std::size_t max_length) noexcept {
   if (bytes.size() <= 8) return std::nullopt;
   const std::size_t end = std::min(bytes.size(), 8 + max_length + 1);

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::formats {
 namespace {
@@ -73,7 +73,7 @@ std::string CueMetadataError::debug_string() const {
     case Kind::Truncated:
       return fmt::format("Truncated({})", truncated.debug_string());
     case Kind::LimitExceeded:
-      return fmt::format("LimitExceeded({})", quoted(label));
+      return fmt::format("LimitExceeded({})", zk::base::quoted(label));
     case Kind::UnsupportedObjectTag:
       return fmt::format("UnsupportedObjectTag {{ cue: {}, tag: {} }}", cue, value);
     case Kind::UnsupportedSchema:
@@ -140,7 +140,7 @@ std::expected<CueMetadata, CueMetadataError> parse_bank_names(Bytes bytes) {
     return std::unexpected(error);
   }
   ByteReader reader(bytes);
-  auto count = lift(reader.read_u16());
+  auto count = lift(reader.read_u16_le());
   if (!count) return std::unexpected(count.error());
   if (*count > kMaxCueCount) {
     CueMetadataError error = error_of(CueMetadataError::Kind::LimitExceeded);
@@ -155,7 +155,7 @@ std::expected<CueMetadata, CueMetadataError> parse_bank_names(Bytes bytes) {
     return std::unexpected(error_of(CueMetadataError::Kind::AllocationFailed));
   }
   for (std::size_t cue = 0; cue < *count; ++cue) {
-    auto tag = lift(reader.read_u16());
+    auto tag = lift(reader.read_u16_le());
     if (!tag) return std::unexpected(tag.error());
     const std::uint16_t wanted = cue == 0 ? kNewClassTag : kClassReferenceTag;
     if (*tag != wanted) {
@@ -165,14 +165,14 @@ std::expected<CueMetadata, CueMetadataError> parse_bank_names(Bytes bytes) {
       return std::unexpected(error);
     }
     if (cue == 0) {
-      auto schema = lift(reader.read_u16());
+      auto schema = lift(reader.read_u16_le());
       if (!schema) return std::unexpected(schema.error());
       if (*schema != kCueSchema) {
         CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedSchema);
         error.value = *schema;
         return std::unexpected(error);
       }
-      auto class_length = lift(reader.read_u16());
+      auto class_length = lift(reader.read_u16_le());
       if (!class_length) return std::unexpected(class_length.error());
       if (*class_length != kCueClass.size()) {
         CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedClassLength);

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::formats {
 namespace {
@@ -236,7 +236,7 @@ std::string DirArchiveError::debug_string() const {
     case Kind::WrongSignature:
       return "WrongSignature";
     case Kind::LimitExceeded:
-      return fmt::format("LimitExceeded({})", quoted(label));
+      return fmt::format("LimitExceeded({})", zk::base::quoted(label));
     case Kind::LengthMismatch:
       return fmt::format("LengthMismatch {{ declared: {}, actual: {} }}", declared, actual);
     case Kind::UnsupportedIndexMarker:
@@ -329,9 +329,9 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
   if (!signature) return fail(signature.error());
   if (!std::equal(signature->begin(), signature->end(), kSignature.begin()))
     return fail(Kind::WrongSignature);
-  const auto declared = header.read_u32();
+  const auto declared = header.read_u32_le();
   if (!declared) return fail(declared.error());
-  const auto index_offset = header.read_u32();
+  const auto index_offset = header.read_u32_le();
   if (!index_offset) return fail(index_offset.error());
 
   if (*declared != bytes.size()) {
@@ -346,7 +346,7 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
   if (index_size > kMaxDirIndexBytes) return fail_limit(kIndexBytesLabel);
 
   ByteReader index_reader(index);
-  const auto marker = index_reader.read_u32();
+  const auto marker = index_reader.read_u32_le();
   if (!marker) return fail(marker.error());
   if (*marker != kDirIndexMarker) return fail(Kind::UnsupportedIndexMarker, *marker);
   const auto heads = index_reader.take(kBucketHeadBytes);
@@ -369,7 +369,7 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
   }
 
   for (std::uint16_t bucket = 0; bucket < kDirBucketCount; ++bucket) {
-    std::uint64_t node = load_u32_le(*heads, 4u * bucket);
+    std::uint64_t node = read_u32_le(*heads, 4u * bucket);
     while (node != 0) {
       if (node < kFirstNodeOffset || node % 4 != 0 || node >= index_size) {
         return fail(Kind::InvalidNodeOffset, node);
@@ -380,11 +380,11 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
       if (records.size() == node_limit) return fail_limit(kEntryCountLabel);
 
       ByteReader fields(index.subspan(node));
-      const auto next = fields.read_u32();
+      const auto next = fields.read_u32_le();
       if (!next) return fail(next.error());
-      const auto payload_offset = fields.read_u32();
+      const auto payload_offset = fields.read_u32_le();
       if (!payload_offset) return fail(payload_offset.error());
-      const auto payload_length = fields.read_u32();
+      const auto payload_length = fields.read_u32_le();
       if (!payload_length) return fail(payload_length.error());
 
       const std::uint64_t name_start = node + kNodeFieldBytes;
@@ -413,7 +413,7 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
       if (has_nested_length(kind)) {
         // Every such kind needs four magic bytes, so the payload holds at least four.
         ByteReader nested(payload.subspan(4));
-        const auto own_length = nested.read_u32();
+        const auto own_length = nested.read_u32_le();
         if (!own_length) return fail(own_length.error());
         if (*own_length != *payload_length) {
           return std::unexpected(DirArchiveError{.kind = Kind::NestedLengthMismatch,

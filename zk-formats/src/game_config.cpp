@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::formats {
 namespace {
@@ -179,7 +179,7 @@ constexpr SlotLayout kSlotLayouts[] = {
 const SlotLayout& layout_of(std::uint8_t slot) {
   for (const SlotLayout& layout : kSlotLayouts)
     if (layout.slot == slot) return layout;
-  platform::crash("GAME view slot is described");
+  ::zk::base::crash("GAME view slot is described");
 }
 
 std::array<GameWeaponEntry, kGameWeaponEntryCount> build_view() {
@@ -243,11 +243,11 @@ std::expected<std::pair<GameConfigView, Bytes>, GameConfigError> parse_game_conf
   if (!(bytes[0] == 'G' && bytes[1] == 'A' && bytes[2] == 'M' && bytes[3] == 'E'))
     return std::unexpected(make_error(GameConfigError::Kind::WrongSignature));
   if (bytes.size() < 8) return std::unexpected(truncated_error({4, 4, bytes.size() - 4}));
-  const std::uint32_t declared = load_u32_le(bytes, 4);
+  const std::uint32_t declared = read_u32_le(bytes, 4);
   if (declared != kGameBlockBytes)
     return std::unexpected(make_error(GameConfigError::Kind::UnsupportedLength, declared));
   if (bytes.size() < 12) return std::unexpected(truncated_error({8, 4, bytes.size() - 8}));
-  const std::uint32_t version = load_u32_le(bytes, 8);
+  const std::uint32_t version = read_u32_le(bytes, 8);
   if (version != kGameLayoutVersion)
     return std::unexpected(make_error(GameConfigError::Kind::UnsupportedLayout, version));
   if (bytes.size() < kGameBlockBytes)

@@ -77,7 +77,7 @@ std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept {
     return std::unexpected(ImgError::of(Kind::WrongSignature));
   }
   if (length < 8) return std::unexpected(ImgError::from({4, 4, length - 4}));
-  const std::uint32_t declared = load_u32_le(bytes, 4);
+  const std::uint32_t declared = read_u32_le(bytes, 4);
   if (declared > kMaxImgRecordBytes) return std::unexpected(ImgError::of(Kind::RecordTooLarge, declared));
   if (declared < kMinImgDeclaredLength)
     return std::unexpected(ImgError::of(Kind::InvalidDeclaredLength, declared));
@@ -94,7 +94,7 @@ std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept {
   record.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto depth = cursor.read_u16();
+  const auto depth = cursor.read_u16_le();
   if (!depth) return std::unexpected(ImgError::from(depth.error()));
   record.depth_field = *depth;
   const std::uint16_t bits = static_cast<std::uint16_t>(*depth & ~kImgPaletteFlag);
@@ -102,7 +102,7 @@ std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept {
   record.eight_bits = bits == 8;
 
   if ((*depth & kImgPaletteFlag) != 0) {
-    const auto count = cursor.read_u16();
+    const auto count = cursor.read_u16_le();
     if (!count) return std::unexpected(ImgError::from(count.error()));
     if (*count > kMaxImgPaletteCount)
       return std::unexpected(ImgError::of(Kind::ExcessivePaletteCount, *count));
@@ -112,9 +112,9 @@ std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept {
     record.palette = *palette;
   }
 
-  const auto width = cursor.read_u16();
+  const auto width = cursor.read_u16_le();
   if (!width) return std::unexpected(ImgError::from(width.error()));
-  const auto height = cursor.read_u16();
+  const auto height = cursor.read_u16_le();
   if (!height) return std::unexpected(ImgError::from(height.error()));
   if (*width == 0 || *height == 0) return std::unexpected(ImgError::of(Kind::ZeroDimension));
   record.width = *width;

@@ -6,7 +6,7 @@
 
 #include <unicode/utf8.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 #include "zk/formats/menu_resources.h"
 
 namespace zk::formats {
@@ -99,9 +99,9 @@ std::expected<FrontendLanguageCatalog, std::string> decode_frontend_language_cac
       !std::equal(kLanguageMagic.begin(), kLanguageMagic.end(), bytes.begin()))
     return std::unexpected(text("Unsupported or oversized frontend language cache."));
   if (bytes.size() <= 17) return std::unexpected(text("Truncated original menu resource."));
-  const std::uint16_t default_language = load_u16_le(bytes, 8);
-  const std::uint32_t language_count = load_u32_le(bytes, 10);
-  const std::uint32_t string_count = load_u32_le(bytes, 14);
+  const std::uint16_t default_language = read_u16_le(bytes, 8);
+  const std::uint32_t language_count = read_u32_le(bytes, 10);
+  const std::uint32_t string_count = read_u32_le(bytes, 14);
   if (language_count < 1 || language_count > kMaxLanguageCount || string_count < 1 ||
       string_count > kMaxLanguageStringCount)
     return std::unexpected(text("Frontend language cache counts exceed their bounds."));
@@ -159,7 +159,7 @@ std::expected<std::string, std::string> decode_readout_unit(std::span<const std:
   if (zero == bytes.begin() || !padded || !printable)
     return std::unexpected(text("Unsupported frontend readout unit encoding."));
   std::string out;
-  for (auto it = bytes.begin(); it != zero; ++it) append_utf8(out, char32_t{*it});
+  for (auto it = bytes.begin(); it != zero; ++it) zk::base::append_utf8(out, char32_t{*it});
   return out;
 }
 

@@ -75,7 +75,7 @@ std::expected<SessionWalk, std::string> walk_session(Bytes bytes) {
       return std::unexpected(std::string("Legacy stream inspection reached its block budget"));
     const std::uint64_t remaining = size - offset;
     if (remaining < 4) return std::unexpected(session_truncated({offset, 4, remaining}).message());
-    const std::uint32_t length = load_u32_le(bytes, static_cast<std::size_t>(offset));
+    const std::uint32_t length = read_u32_le(bytes, static_cast<std::size_t>(offset));
     if (length > kMaxSessionBlockBytes)
       return std::unexpected(
           session_error(LegacySessionError::Kind::BlockBudgetExceeded, offset, length, kMaxSessionBlockBytes)
@@ -184,7 +184,7 @@ std::expected<LegacyInspection, std::string> inspect_legacy_file(LegacyFileKind 
       inspection.teams = import_game_teams(*game);
       inspection.block_count = walk->blocks;
       inspection.block_bytes = walk->content;
-      inspection.game_value_3160 = load_u32_le(bytes, kGameValueOffset);
+      inspection.game_value_3160 = read_u32_le(bytes, kGameValueOffset);
       inspection.game_byte_3230 = bytes[kGameByteOffset];
       break;
     }

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::formats {
 namespace {
@@ -34,8 +34,8 @@ std::expected<Bytes, LegacyTerrainError> read_name(ByteReader& reader) {
 std::expected<RleThumbnail, LegacyTerrainError> check_thumbnail(Bytes block) {
   if (block.size() < 4) return fail(Truncated{0, 4, block.size()});
   if (block.size() < 8) return fail(Truncated{4, 4, block.size() - 4});
-  const std::uint64_t stream_length = load_u32_le(block, 0);
-  const std::uint32_t decoded = load_u32_le(block, 4);
+  const std::uint64_t stream_length = read_u32_le(block, 0);
+  const std::uint32_t decoded = read_u32_le(block, 4);
   if (decoded != kThumbnailBytes || stream_length + 8 != block.size()) return fail(Kind::ThumbnailLength);
   const Bytes runs = block.subspan(8);
   std::size_t position = 0;
@@ -130,13 +130,13 @@ std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(Bytes b
     if (!name) return std::unexpected(name.error());
     record.names[i] = *name;
   }
-  for (std::size_t i = 0; i < 5; ++i) record.generator_words[i] = load_u32_le(*words, 4 * i);
+  for (std::size_t i = 0; i < 5; ++i) record.generator_words[i] = read_u32_le(*words, 4 * i);
 
   if (*flag > 1) return fail(Kind::UnsupportedMaskFlag, *flag);
   if (*flag == 1) {
-    const auto width = reader.read_u16();
+    const auto width = reader.read_u16_le();
     if (!width) return fail(width.error());
-    const auto height = reader.read_u16();
+    const auto height = reader.read_u16_le();
     if (!height) return fail(height.error());
     if (*width != kEmbeddedMaskWidth || *height != kEmbeddedMaskHeight) {
       LegacyTerrainError error = LegacyTerrainError::of(Kind::UnsupportedDimensions);
@@ -148,7 +148,7 @@ std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(Bytes b
     if (!packed) return fail(packed.error());
     record.graphic = EmbeddedMask{*width, *height, *packed};
   } else {
-    const auto block_length = reader.read_u32();
+    const auto block_length = reader.read_u32_le();
     if (!block_length) return fail(block_length.error());
     if (*block_length > kMaxThumbnailBlockBytes) return fail(Kind::Size);
     const auto block = reader.take(*block_length);
@@ -171,9 +171,9 @@ std::expected<std::array<LegacyTerrainRecord, kLegacyTerrainRecords>, LegacyTerr
 parse_legacy_terrain(Bytes bytes) noexcept {
   if (bytes.size() >= kLegacyTerrainSizeLimit) return fail(Kind::Size);
   if (bytes.size() < 2) return fail(Truncated{0, 2, bytes.size()});
-  if (load_u16_le(bytes, 0) != kLegacyTerrainSignature) return fail(Kind::StartHeader);
+  if (read_u16_le(bytes, 0) != kLegacyTerrainSignature) return fail(Kind::StartHeader);
   if (bytes.size() < 6) return fail(Truncated{2, 4, bytes.size() - 2});
-  if (load_u32_le(bytes, 2) != bytes.size()) return fail(Kind::StartHeader);
+  if (read_u32_le(bytes, 2) != bytes.size()) return fail(Kind::StartHeader);
   std::array<LegacyTerrainRecord, kLegacyTerrainRecords> records;
   Bytes rest = bytes.subspan(6);
   for (auto& record : records) {
@@ -235,25 +235,25 @@ std::expected<MonoBmp, MonoBmpError> parse_mono_bmp(Bytes bytes) noexcept {
   const auto refuse = [](BmpKind kind) { return std::unexpected(MonoBmpError{kind}); };
   if (bytes.size() > kMaxMonoBmpBytes) return refuse(BmpKind::Size);
   if (bytes.size() < kMonoBmpHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M' ||
-      load_u32_le(bytes, 2) != bytes.size() || load_u16_le(bytes, 6) != 0 || load_u16_le(bytes, 8) != 0) {
+      read_u32_le(bytes, 2) != bytes.size() || read_u16_le(bytes, 6) != 0 || read_u16_le(bytes, 8) != 0) {
     return refuse(BmpKind::Header);
   }
-  const std::uint32_t pixel_offset = load_u32_le(bytes, 10);
-  const std::uint32_t colours_used = load_u32_le(bytes, 46);
-  const std::uint32_t important = load_u32_le(bytes, 50);
-  if (load_u32_le(bytes, 14) != 40 || load_u16_le(bytes, 26) != 1 || load_u16_le(bytes, 28) != 1 ||
-      load_u32_le(bytes, 30) != 0 || (colours_used != 0 && colours_used != 2) || important > 2) {
+  const std::uint32_t pixel_offset = read_u32_le(bytes, 10);
+  const std::uint32_t colours_used = read_u32_le(bytes, 46);
+  const std::uint32_t important = read_u32_le(bytes, 50);
+  if (read_u32_le(bytes, 14) != 40 || read_u16_le(bytes, 26) != 1 || read_u16_le(bytes, 28) != 1 ||
+      read_u32_le(bytes, 30) != 0 || (colours_used != 0 && colours_used != 2) || important > 2) {
     return refuse(BmpKind::UnsupportedProfile);
   }
-  const auto width = static_cast<std::int32_t>(load_u32_le(bytes, 18));
-  const auto height = static_cast<std::int32_t>(load_u32_le(bytes, 22));
+  const auto width = static_cast<std::int32_t>(read_u32_le(bytes, 18));
+  const auto height = static_cast<std::int32_t>(read_u32_le(bytes, 22));
   if (width < 1 || width > kMaxMonoBmpSide) return refuse(BmpKind::Dimensions);
   const std::int64_t magnitude = height < 0 ? -static_cast<std::int64_t>(height) : height;
   if (magnitude == 0 || magnitude > kMaxMonoBmpSide) return refuse(BmpKind::Dimensions);
 
   const std::uint64_t stride = ((static_cast<std::uint64_t>(width) + 31) / 32) * 4;
   const std::uint64_t pixel_bytes = stride * static_cast<std::uint64_t>(magnitude);
-  const std::uint32_t image_size = load_u32_le(bytes, 34);
+  const std::uint32_t image_size = read_u32_le(bytes, 34);
   if (pixel_offset < kMonoBmpHeaderBytes || pixel_offset + pixel_bytes != bytes.size() ||
       (image_size != 0 && image_size != pixel_bytes)) {
     return refuse(BmpKind::PixelBoundary);

@@ -66,7 +66,7 @@ std::expected<LndParse, LndError> parse_lnd_landscape(Bytes bytes) noexcept {
     return std::unexpected(LndError::of(Kind::WrongSignature));
   }
   if (length < 8) return std::unexpected(LndError::from({4, 4, length - 4}));
-  const std::uint32_t declared = load_u32_le(bytes, 4);
+  const std::uint32_t declared = read_u32_le(bytes, 4);
   if (declared > kMaxLndContainerBytes) return std::unexpected(LndError::of(Kind::RecordTooLarge, declared));
   if (declared < kMinLndDeclaredLength)
     return std::unexpected(LndError::of(Kind::InvalidDeclaredLength, declared));
@@ -78,9 +78,9 @@ std::expected<LndParse, LndError> parse_lnd_landscape(Bytes bytes) noexcept {
   ByteReader cursor(landscape.bytes);
   (void)cursor.take(8);  // within the 28 bytes proved present above
 
-  const auto width = cursor.read_u32();
+  const auto width = cursor.read_u32_le();
   if (!width) return truncated(width);
-  const auto height = cursor.read_u32();
+  const auto height = cursor.read_u32_le();
   if (!height) return truncated(height);
   if (*width != kLndWidth || *height != kLndHeight) {
     return std::unexpected(LndError::unsupported_dimensions(*width, *height));
@@ -88,12 +88,12 @@ std::expected<LndParse, LndError> parse_lnd_landscape(Bytes bytes) noexcept {
   landscape.width = *width;
   landscape.height = *height;
 
-  const auto roof = cursor.read_u32();
+  const auto roof = cursor.read_u32_le();
   if (!roof) return truncated(roof);
   landscape.roof_word = *roof;
 
   for (std::uint8_t array = 0; array < 2; ++array) {
-    const auto count = cursor.read_u32();
+    const auto count = cursor.read_u32_le();
     if (!count) return truncated(count);
     if (*count > kMaxLndRecordCount) return std::unexpected(LndError::excessive_record_count(array, *count));
     const auto records = cursor.take(*count * kLndRecordBytes);

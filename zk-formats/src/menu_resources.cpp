@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::formats {
 
@@ -20,7 +20,7 @@ std::expected<std::size_t, std::string> frontend_text_utf16_units(std::string_vi
   std::size_t units = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t c = next_utf8(text, pos);
+    const char32_t c = zk::base::next_utf8(text, pos);
     units += c > 0xFFFF ? 2 : 1;
     if (c == 0 || units > kMaxFrontendTextUtf16Units)
       return std::unexpected(
@@ -40,13 +40,13 @@ std::expected<Bytes, std::string> read_menu_resource_range(Bytes bytes, std::uin
 std::expected<std::uint16_t, std::string> read_menu_resource_u16(Bytes bytes, std::uint64_t offset) {
   auto range = read_menu_resource_range(bytes, offset, 2);
   if (!range) return std::unexpected(std::move(range.error()));
-  return load_u16_le(*range, 0);
+  return read_u16_le(*range, 0);
 }
 
 std::expected<std::uint32_t, std::string> read_menu_resource_u32(Bytes bytes, std::uint64_t offset) {
   auto range = read_menu_resource_range(bytes, offset, 4);
   if (!range) return std::unexpected(std::move(range.error()));
-  return load_u32_le(*range, 0);
+  return read_u32_le(*range, 0);
 }
 
 }  // namespace zk::formats

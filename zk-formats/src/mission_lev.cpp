@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
-#include "zk/formats/debug_text.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::formats {
 namespace {
@@ -111,9 +111,9 @@ std::expected<MissionLev, MissionLevError> decode_mission_lev(Bytes bytes, bool 
     return lev_fail(LevKind::Header);
   }
   if (bytes[3] != 0) return lev_fail(LevKind::UnsupportedHeader);
-  const std::uint32_t declared_size = load_u32_le(bytes, bytes.size() - 4);
+  const std::uint32_t declared_size = read_u32_le(bytes, bytes.size() - 4);
   if (declared_size > kMaxMissionLevBytes) return lev_fail(LevKind::Size);
-  const std::uint32_t declared_crc = load_u32_le(bytes, bytes.size() - 8);
+  const std::uint32_t declared_crc = read_u32_le(bytes, bytes.size() - 8);
 
   std::vector<std::uint8_t> payload(static_cast<std::size_t>(declared_size) + 1, 0);
   std::size_t produced = 0;
@@ -212,11 +212,11 @@ std::string MissionDescriptorError::debug_string() const {
     case DescKind::Encoding:
       return "Encoding";
     case DescKind::MissingField:
-      return fmt::format("MissingField({})", quoted(key));
+      return fmt::format("MissingField({})", zk::base::quoted(key));
     case DescKind::DuplicateField:
-      return fmt::format("DuplicateField({})", quoted(key));
+      return fmt::format("DuplicateField({})", zk::base::quoted(key));
     case DescKind::InvalidField:
-      return fmt::format("InvalidField({})", quoted(key));
+      return fmt::format("InvalidField({})", zk::base::quoted(key));
     case DescKind::UnknownRecord:
       return "UnknownRecord";
   }

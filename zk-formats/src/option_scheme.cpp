@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::formats {
 namespace {
@@ -73,7 +73,7 @@ std::expected<void, SchemeBytesError> check_signature(Bytes bytes) {
 }
 
 std::int32_t word_at(Bytes bytes, std::size_t i) {
-  return static_cast<std::int32_t>(load_u32_le(bytes, kOptionSignatureBytes + 4 * i));
+  return static_cast<std::int32_t>(read_u32_le(bytes, kOptionSignatureBytes + 4 * i));
 }
 
 // The accessors' precondition: the checked view reaches the word.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "zk/formats/debug_text.h"
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::formats {
 namespace {
@@ -21,7 +21,7 @@ bool is_utf8(std::string_view text) noexcept {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t before = pos;
     // An invalid sequence decodes as U+FFFD from a single byte; the real U+FFFD takes three.
-    if (next_utf8(text, pos) == U'\uFFFD' && pos - before != 3) return false;
+    if (zk::base::next_utf8(text, pos) == U'\uFFFD' && pos - before != 3) return false;
   }
   return true;
 }

@@ -12,7 +12,7 @@ using EnvelopeKind = SprEnvelopeError::Kind;
 using MetadataKind = SprMetadataError::Kind;
 
 [[nodiscard]] std::int16_t load_i16_le(Bytes bytes, std::size_t offset) noexcept {
-  return static_cast<std::int16_t>(load_u16_le(bytes, offset));
+  return static_cast<std::int16_t>(read_u16_le(bytes, offset));
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes, Spr
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::WrongSignature));
   }
   if (length < 8) return std::unexpected(SprEnvelopeError::from({4, 4, length - 4}));
-  const std::uint32_t declared = load_u32_le(bytes, 4);
+  const std::uint32_t declared = read_u32_le(bytes, 4);
   if (declared > kMaxSprRecordBytes)
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::RecordTooLarge, declared));
   if (declared < kMinSprDeclaredLength) {
@@ -106,12 +106,12 @@ std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes, Spr
   envelope.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto marker = cursor.read_u16();
+  const auto marker = cursor.read_u16_le();
   if (!marker) return std::unexpected(SprEnvelopeError::from(marker.error()));
   if (*marker != spr_profile_marker(profile)) {
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedMarker, *marker));
   }
-  const auto count = cursor.read_u16();
+  const auto count = cursor.read_u16_le();
   if (!count) return std::unexpected(SprEnvelopeError::from(count.error()));
   if (*count != spr_profile_palette_count(profile)) {
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedPaletteCount, *count));
@@ -177,22 +177,22 @@ std::expected<SprMetadata, SprMetadataError> parse_spr_metadata(const SprEnvelop
   metadata.profile = profile;
   ByteReader cursor(envelope.tail);
   if ((envelope.marker & kSprGroupTableFlag) != 0) {
-    const auto group_count = cursor.read_u16();
+    const auto group_count = cursor.read_u16_le();
     if (!group_count) return std::unexpected(SprMetadataError::from(group_count.error()));
     const auto groups = cursor.take(kSprGroupRecordBytes * *group_count);
     if (!groups) return std::unexpected(SprMetadataError::from(groups.error()));
     metadata.group_count = *group_count;
     metadata.groups = *groups;
   }
-  const auto header_word = cursor.read_u32();
+  const auto header_word = cursor.read_u32_le();
   if (!header_word) return std::unexpected(SprMetadataError::from(header_word.error()));
-  const auto flags = cursor.read_u16();
+  const auto flags = cursor.read_u16_le();
   if (!flags) return std::unexpected(SprMetadataError::from(flags.error()));
-  const auto width = cursor.read_u16();
+  const auto width = cursor.read_u16_le();
   if (!width) return std::unexpected(SprMetadataError::from(width.error()));
-  const auto height = cursor.read_u16();
+  const auto height = cursor.read_u16_le();
   if (!height) return std::unexpected(SprMetadataError::from(height.error()));
-  const auto frame_count = cursor.read_u16();
+  const auto frame_count = cursor.read_u16_le();
   if (!frame_count) return std::unexpected(SprMetadataError::from(frame_count.error()));
   const auto frames = cursor.take(kSprFrameRecordBytes * *frame_count);
   if (!frames) return std::unexpected(SprMetadataError::from(frames.error()));
@@ -215,7 +215,7 @@ std::expected<SprMetadata, SprMetadataError> parse_spr_metadata(const SprEnvelop
 
 SprFrame SprFrameList::Iterator::operator*() const noexcept {
   const std::size_t at = index_ * kSprFrameRecordBytes;
-  return {load_u32_le(table_, at), load_i16_le(table_, at + 4), load_i16_le(table_, at + 6),
+  return {read_u32_le(table_, at), load_i16_le(table_, at + 4), load_i16_le(table_, at + 6),
           load_i16_le(table_, at + 8), load_i16_le(table_, at + 10)};
 }
 
@@ -228,8 +228,8 @@ std::optional<SprFrame> spr_frame_record(const SprMetadata& metadata, std::size_
 std::optional<SprGroupRecord> spr_group_record(const SprMetadata& metadata, std::size_t i) noexcept {
   if (i >= metadata.groups.size() / kSprGroupRecordBytes) return std::nullopt;
   const std::size_t at = i * kSprGroupRecordBytes;
-  return SprGroupRecord{load_u32_le(metadata.groups, at), load_u32_le(metadata.groups, at + 4),
-                        load_u32_le(metadata.groups, at + 8)};
+  return SprGroupRecord{read_u32_le(metadata.groups, at), read_u32_le(metadata.groups, at + 4),
+                        read_u32_le(metadata.groups, at + 8)};
 }
 
 SprFrameList spr_frames(const SprMetadata& metadata) noexcept {

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::formats {
 namespace {

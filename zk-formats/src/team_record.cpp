@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/crash.h"
+#include "zk/base/debug_text.h"
+#include "zk/base/windows_1252.h"
 #include "zk/formats/game_config.h"
-#include "zk/formats/legacy_text.h"
-#include "zk/platform/crash.h"
 
 namespace zk::formats {
 namespace {
@@ -48,7 +48,7 @@ Bytes terminated_or_whole(Bytes window) {
 
 std::string latin1_text(Bytes bytes) {
   std::string out;
-  for (const std::uint8_t b : bytes) append_utf8(out, char32_t{b});
+  for (const std::uint8_t b : bytes) zk::base::append_utf8(out, char32_t{b});
   return out;
 }
 
@@ -101,7 +101,7 @@ std::string TeamPoolError::debug_string() const {
     case Kind::TumbetIndexOutOfBounds:
       return fmt::format("TumbetIndexOutOfBounds {{ index: {} }}", first);
     case Kind::MissingTerminator:
-      return fmt::format("MissingTerminator {{ field: {} }}", quoted(field.debug_string()));
+      return fmt::format("MissingTerminator {{ field: {} }}", zk::base::quoted(field.debug_string()));
   }
   return {};
 }
@@ -172,15 +172,15 @@ std::uint8_t team_control_value(TeamRecordView record) {
 }
 
 std::uint32_t team_control_word(TeamRecordView record) {
-  return load_u32_le(record.bytes(), kTeamControlOffset);
+  return read_u32_le(record.bytes(), kTeamControlOffset);
 }
 
 DecodedTeamRecord decode_team_record(TeamRecordView record) {
   DecodedTeamRecord out;
-  out.name = escape_legacy_text(terminated_or_whole(team_name_window(record)));
-  out.speech_bank = escape_legacy_text(terminated_or_whole(team_speech_bank_window(record)));
+  out.name = zk::base::escape_legacy_text(terminated_or_whole(team_name_window(record)));
+  out.speech_bank = zk::base::escape_legacy_text(terminated_or_whole(team_speech_bank_window(record)));
   for (std::size_t slot = 0; slot < kTeamTumbetSlots; ++slot)
-    out.tumbet_names[slot] = escape_legacy_text(terminated_or_whole(
+    out.tumbet_names[slot] = zk::base::escape_legacy_text(terminated_or_whole(
         record.bytes().subspan(kTeamTumbetOffset + kTeamTumbetBytes * slot, kTeamTumbetBytes)));
   out.control_word = team_control_word(record);
   return out;

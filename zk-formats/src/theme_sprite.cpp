@@ -258,7 +258,7 @@ std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Byte
     return std::unexpected(PlainThemeSprError::of(PlainKind::WrongSignature));
   }
   if (length < 8) return std::unexpected(plain_truncated({4, 4, length - 4}));
-  const std::uint32_t declared = load_u32_le(bytes, 4);
+  const std::uint32_t declared = read_u32_le(bytes, 4);
   if (declared < kMinPlainThemeSpriteDeclaredLength) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::InvalidDeclaredLength, declared));
   }
@@ -276,11 +276,11 @@ std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Byte
   sprite.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto marker = cursor.read_u16();
+  const auto marker = cursor.read_u16_le();
   if (!marker) return std::unexpected(plain_truncated(marker.error()));
   if (*marker != kSprThemeMarker)
     return std::unexpected(PlainThemeSprError::of(PlainKind::UnsupportedMarker, *marker));
-  const auto count = cursor.read_u16();
+  const auto count = cursor.read_u16_le();
   if (!count) return std::unexpected(plain_truncated(count.error()));
   if (*count > kMaxPlainThemeSpritePaletteCount) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::ExcessivePaletteCount, *count));
@@ -288,15 +288,15 @@ std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Byte
   const auto palette = cursor.take(3u * *count);
   if (!palette) return std::unexpected(plain_truncated(palette.error()));
 
-  const auto header_word = cursor.read_u32();
+  const auto header_word = cursor.read_u32_le();
   if (!header_word) return std::unexpected(plain_truncated(header_word.error()));
-  const auto flags = cursor.read_u16();
+  const auto flags = cursor.read_u16_le();
   if (!flags) return std::unexpected(plain_truncated(flags.error()));
-  const auto width = cursor.read_u16();
+  const auto width = cursor.read_u16_le();
   if (!width) return std::unexpected(plain_truncated(width.error()));
-  const auto height = cursor.read_u16();
+  const auto height = cursor.read_u16_le();
   if (!height) return std::unexpected(plain_truncated(height.error()));
-  const auto raw_frame_count = cursor.read_u16();
+  const auto raw_frame_count = cursor.read_u16_le();
   if (!raw_frame_count) return std::unexpected(plain_truncated(raw_frame_count.error()));
   const auto frame_count = static_cast<std::int16_t>(*raw_frame_count);
   if (frame_count < 0)

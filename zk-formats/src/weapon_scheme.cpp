@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/crash.h"
 #include "zk/formats/game_config.h"
-#include "zk/platform/crash.h"
 
 namespace zk::formats {
 namespace {
@@ -206,7 +206,7 @@ constexpr RowLayout kRowLayouts[] = {
 const RowLayout& row_layout_of(std::int16_t row) {
   for (const RowLayout& layout : kRowLayouts)
     if (layout.row == row) return layout;
-  platform::crash("frontend word table row is described");
+  ::zk::base::crash("frontend word table row is described");
 }
 
 std::array<FrontendStore, kFrontendStoreCount> build_stores() {
@@ -237,7 +237,7 @@ std::array<FrontendStore, kFrontendStoreCount> build_stores() {
 const std::array<FrontendStore, kFrontendStoreCount> kStores = build_stores();
 
 std::int32_t word_at(Bytes image, std::size_t row, std::size_t word) {
-  return static_cast<std::int32_t>(load_u32_le(image, kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word));
+  return static_cast<std::int32_t>(read_u32_le(image, kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word));
 }
 
 WeaponSchemeError scheme_error(SchemeBytesError inner) {

@@ -15,13 +15,13 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 TEST(ByteReader, ShortReadReportsAndKeepsPosition) {
   const std::vector<std::uint8_t> six = {1, 2, 3, 4, 5, 6};
   ByteReader reader(six);
-  ASSERT_EQ(*reader.read_u32(), 0x04030201u);
-  const auto failed = reader.read_u32();
+  ASSERT_EQ(*reader.read_u32_le(), 0x04030201u);
+  const auto failed = reader.read_u32_le();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), (Truncated{4, 4, 2}));
   EXPECT_EQ(failed.error().debug_string(), "Truncated { offset: 4, requested: 4, remaining: 2 }");
   EXPECT_EQ(reader.position(), 4u);
-  EXPECT_EQ(*reader.read_u16(), 0x0605u);
+  EXPECT_EQ(*reader.read_u16_le(), 0x0605u);
 }
 
 TEST(ByteReader, TakeZeroAlwaysSucceeds) {

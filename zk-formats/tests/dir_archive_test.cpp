@@ -11,9 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "zk/formats/legacy_text.h"
+#include "zk/base/bytes.h"
+#include "zk/base/windows_1252.h"
 #include "zk/formats/owned_dir_archive.h"
-#include "zk/testkit/byte_writer.h"
 #include "zk/testkit/dir_writer.h"
 
 namespace zk::formats {
@@ -38,19 +38,19 @@ std::string outcome(const std::vector<std::uint8_t>& bytes) {
 
 // A header (signature, declared size = actual size, index offset) followed by `rest`.
 std::vector<std::uint8_t> with_header(std::uint32_t index_offset, std::span<const std::uint8_t> rest) {
-  testkit::ByteWriter out;
-  out.text("DIR\x1A").u32(static_cast<std::uint32_t>(12 + rest.size())).u32(index_offset).raw(rest);
+  zk::base::ByteWriter out;
+  out.text("DIR\x1A").u32_le(static_cast<std::uint32_t>(12 + rest.size())).u32_le(index_offset).raw(rest);
   return std::move(out).take();
 }
 
 // An index made by hand: the marker, the given bucket heads (all others empty) and raw node bytes.
 std::vector<std::uint8_t> index_of(std::vector<std::pair<std::size_t, std::uint32_t>> heads,
                                    std::span<const std::uint8_t> nodes, std::uint32_t marker = 10) {
-  testkit::ByteWriter out;
-  out.u32(marker);
+  zk::base::ByteWriter out;
+  out.u32_le(marker);
   std::vector<std::uint32_t> table(1024, 0);
   for (const auto& [bucket, offset] : heads) table[bucket] = offset;
-  for (const std::uint32_t head : table) out.u32(head);
+  for (const std::uint32_t head : table) out.u32_le(head);
   out.raw(nodes);
   return std::move(out).take();
 }
@@ -166,7 +166,7 @@ TEST(DirArchive, ParsesEntriesInNameOrderWithTheirFields) {
   for (const DirEntry& entry : entries) {
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(entry.name.data()),
                                             entry.name.size());
-    EXPECT_EQ(decode_windows_1252(raw), std::string(entry.name));
+    EXPECT_EQ(zk::base::decode_windows_1252(raw), std::string(entry.name));
   }
 }
 
@@ -207,8 +207,8 @@ TEST(DirArchive, LookupIgnoresAsciiCaseButNotSeparators) {
 
 TEST(DirArchive, MessageEmbedsTheDebuggingForm) {
   std::vector<std::uint8_t> bytes = bytes_of("DIR\x1A");
-  testkit::ByteWriter fields;
-  fields.u32(100).u32(12);
+  zk::base::ByteWriter fields;
+  fields.u32_le(100).u32_le(12);
   bytes.insert(bytes.end(), fields.bytes().begin(), fields.bytes().end());
   bytes.resize(120, 0);
   const auto result = parse_dir_archive(bytes);
@@ -284,9 +284,9 @@ TEST(DirArchive, RefusesInvalidArchives) {
   }
   {
     auto image = DirWriter().build();
-    image.patch_u32(8, 11);
+    image.patch_u32_le(8, 11);
     add("index offset inside the header", image.bytes, "InvalidIndexOffset(11)");
-    image.patch_u32(8, 4113);
+    image.patch_u32_le(8, 4113);
     add("index offset beyond the file", image.bytes, "InvalidIndexOffset(4113)");
   }
   {
@@ -317,8 +317,8 @@ TEST(DirArchive, RefusesInvalidArchives) {
   {
     // An index of 16 spare bytes has room for one node, so a node at 4116 is cut short.
     const auto tail = [](std::size_t extra) {
-      testkit::ByteWriter nodes;
-      nodes.zeros(16).u32(0).u32(12).u32(0);
+      zk::base::ByteWriter nodes;
+      nodes.zeros(16).u32_le(0).u32_le(12).u32_le(0);
       auto bytes = std::move(nodes).take();
       bytes.resize(16 + extra);
       return bytes;
@@ -332,14 +332,14 @@ TEST(DirArchive, RefusesInvalidArchives) {
   {
     // "abc" hashes to 683. Its node claims a next node at 4104, inside itself, but an index of one
     // 16-byte node has room for one entry only.
-    testkit::ByteWriter node;
-    node.u32(4104).u32(12).u32(0).text("abc").u8(0);
+    zk::base::ByteWriter node;
+    node.u32_le(4104).u32_le(12).u32_le(0).text("abc").u8(0);
     add("more nodes than fit", with_header(12, index_of({{683, 4100}}, node.bytes())),
         "LimitExceeded(\"entry count\")");
   }
   {
-    testkit::ByteWriter node;
-    node.u32(0).u32(12).u32(0).text(std::string(256, 'n')).u8(0);
+    zk::base::ByteWriter node;
+    node.u32_le(0).u32_le(12).u32_le(0).text(std::string(256, 'n')).u8(0);
     node.zeros(3);
     add("name of 256 bytes", with_header(12, index_of({{0, 4100}}, node.bytes())), "InvalidName(4100)");
   }
@@ -352,23 +352,23 @@ TEST(DirArchive, RefusesInvalidArchives) {
       "WrongBucket { node: 4100, bucket: 5 }");
   {
     auto image = DirWriter().add("ab", "1").add("b`", "2").build();
-    image.patch_u32(image.node_position(1), image.node_offsets[0]);
+    image.patch_u32_le(image.node_position(1), image.node_offsets[0]);
     add("chain loops back to its first node", image.bytes, "RepeatedNode(4100)");
   }
   {
     auto image = DirWriter().add("a", "1").build();
-    image.patch_u32(image.bucket_head_position(500), image.node_offsets[0]);
+    image.patch_u32_le(image.bucket_head_position(500), image.node_offsets[0]);
     add("node shared with a later bucket", image.bytes, "RepeatedNode(4100)");
     auto earlier = DirWriter().add("a", "1").build();
-    earlier.patch_u32(earlier.bucket_head_position(5), earlier.node_offsets[0]);
+    earlier.patch_u32_le(earlier.bucket_head_position(5), earlier.node_offsets[0]);
     add("node shared with an earlier bucket", earlier.bytes, "WrongBucket { node: 4100, bucket: 5 }");
   }
   {
     auto image = DirWriter().add("a", "1").build();
-    image.patch_u32(image.node_position(0) + 4, 11);
+    image.patch_u32_le(image.node_position(0) + 4, 11);
     add("payload inside the header", image.bytes, "InvalidPayloadRange { offset: 11, length: 1 }");
-    image.patch_u32(image.node_position(0) + 4, 12);
-    image.patch_u32(image.node_position(0) + 8, 2);
+    image.patch_u32_le(image.node_position(0) + 4, 12);
+    image.patch_u32_le(image.node_position(0) + 8, 2);
     add("payload into the index", image.bytes, "InvalidPayloadRange { offset: 12, length: 2 }");
   }
   add("nested IMG with another length", DirWriter().add("a.img", nested_record("IMG\x1A", 32, 40)).bytes(),
@@ -381,13 +381,13 @@ TEST(DirArchive, RefusesInvalidArchives) {
     auto bytes = DirWriter().add("a", "1").bytes();
     bytes.insert(bytes.end(), 4, 0);
     DirImage patched{.bytes = bytes};
-    patched.patch_u32(4, static_cast<std::uint32_t>(bytes.size()));
+    patched.patch_u32_le(4, static_cast<std::uint32_t>(bytes.size()));
     add("unexplained bytes after the last node", patched.bytes, "IndexOverlapOrUnexplainedBytes(4116)");
   }
   {
     // Four unused bytes, then the only node.
-    testkit::ByteWriter node_at_4104;
-    node_at_4104.zeros(4).u32(0).u32(12).u32(0).text("a").zeros(3);
+    zk::base::ByteWriter node_at_4104;
+    node_at_4104.zeros(4).u32_le(0).u32_le(12).u32_le(0).text("a").zeros(3);
     add("gap before the first node", with_header(12, index_of({{97, 4104}}, node_at_4104.bytes())),
         "IndexOverlapOrUnexplainedBytes(4104)");
   }
@@ -406,18 +406,18 @@ TEST(DirArchive, RefusesInvalidArchives) {
 TEST(DirArchive, NodesMustTileTheIndex) {
   // "abcd" takes 4100..4120 and ends in a word of zero byte and padding. A second node "a" at 4116
   // reads that word as its next field (0) and continues past the first node: the two overlap.
-  testkit::ByteWriter overlapping;
-  overlapping.u32(0).u32(12).u32(0).text("abcd").zeros(4);
-  overlapping.u32(12).u32(0).text("a").zeros(3);
+  zk::base::ByteWriter overlapping;
+  overlapping.u32_le(0).u32_le(12).u32_le(0).text("abcd").zeros(4);
+  overlapping.u32_le(12).u32_le(0).text("a").zeros(3);
   const std::uint16_t abcd = dir_name_hash(std::string_view("abcd"));
   EXPECT_EQ(outcome(with_header(12, index_of({{abcd, 4100}, {97, 4116}}, overlapping.bytes()))),
             "IndexOverlapOrUnexplainedBytes(4116)");
 
   // Three well-formed nodes of which no bucket reaches the last.
-  testkit::ByteWriter unreachable;
-  unreachable.u32(0).u32(12).u32(0).text("abc").u8(0);   // 4100
-  unreachable.u32(0).u32(12).u32(0).text("a").zeros(3);  // 4116
-  unreachable.u32(0).u32(12).u32(0).text("x").zeros(3);  // 4132
+  zk::base::ByteWriter unreachable;
+  unreachable.u32_le(0).u32_le(12).u32_le(0).text("abc").u8(0);   // 4100
+  unreachable.u32_le(0).u32_le(12).u32_le(0).text("a").zeros(3);  // 4116
+  unreachable.u32_le(0).u32_le(12).u32_le(0).text("x").zeros(3);  // 4132
   EXPECT_EQ(outcome(with_header(12, index_of({{683, 4100}, {97, 4116}}, unreachable.bytes()))),
             "IndexOverlapOrUnexplainedBytes(4132)");
   EXPECT_EQ(outcome(with_header(12, index_of({{683, 4100}, {97, 4116}, {120, 4132}}, unreachable.bytes()))),
@@ -428,7 +428,7 @@ TEST(DirArchive, PayloadRangesAtTheirLimits) {
   // A payload may end exactly at the index offset; one more byte is refused.
   auto image = DirWriter().add("a", "1234").build();
   ASSERT_EQ(outcome(image.bytes), "ok");
-  image.patch_u32(image.node_position(0) + 8, 5);
+  image.patch_u32_le(image.node_position(0) + 8, 5);
   EXPECT_EQ(outcome(image.bytes), "InvalidPayloadRange { offset: 12, length: 5 }");
 
   // Empty payloads may sit anywhere from 12 to the index offset, also on top of other payloads.
@@ -450,8 +450,8 @@ TEST(DirArchive, PayloadRangesAtTheirLimits) {
 }
 
 TEST(DirArchive, ChecksOnlyTheNestedFormatsThatCarryALength) {
-  testkit::ByteWriter optfile;
-  optfile.text("OPTFILE").u32(12345).zeros(10);
+  zk::base::ByteWriter optfile;
+  optfile.text("OPTFILE").u32_le(12345).zeros(10);
   const auto bytes = DirWriter()
                          .add("ok.img", nested_record("IMG\x1A", 20))
                          .add("ok.lnd", nested_record("LND\x1A", 8))
@@ -487,8 +487,8 @@ TEST(DirArchive, ArchiveSizeLimit) {
   constexpr std::size_t kLimit = 64u * 1024 * 1024;
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLimit + 1);
   const std::span<std::uint8_t> all(buffer.get(), kLimit + 1);
-  testkit::ByteWriter header;
-  header.text("DIR\x1A").u32(kLimit).u32(kLimit - 4100);
+  zk::base::ByteWriter header;
+  header.text("DIR\x1A").u32_le(kLimit).u32_le(kLimit - 4100);
   std::copy(header.bytes().begin(), header.bytes().end(), all.begin());
   const auto index = index_of({}, {});
   std::copy(index.begin(), index.end(), all.begin() + (kLimit - 4100));

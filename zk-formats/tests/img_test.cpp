@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 #include "zk/testkit/img_writer.h"
 
 namespace zk::formats {
@@ -16,8 +16,8 @@ using testkit::write_img;
 using Kind = ImgError::Kind;
 
 std::vector<std::uint8_t> header(std::uint32_t declared, std::string_view name = "") {
-  testkit::ByteWriter out;
-  out.text("IMG\x1A").u32(declared).text(name).u8(0);
+  zk::base::ByteWriter out;
+  out.text("IMG\x1A").u32_le(declared).text(name).u8(0);
   return std::move(out).take();
 }
 
@@ -165,8 +165,8 @@ TEST(ImgRecord, PaletteCountLimit) {
 TEST(ImgRecord, FifteenByteDeclaredLengthReachesTheDimensions) {
   // Empty name, depth 1, no palette, then the two dimensions end the 15 bytes.
   auto zero = header(15);
-  testkit::ByteWriter tail;
-  tail.u16(1).u16(0).u16(5);
+  zk::base::ByteWriter tail;
+  tail.u16_le(1).u16_le(0).u16_le(5);
   zero.insert(zero.end(), tail.bytes().begin(), tail.bytes().end());
   ASSERT_EQ(zero.size(), 15u);
   EXPECT_EQ(read_img_exact(zero).error(), ImgError::of(Kind::ZeroDimension));
@@ -248,8 +248,8 @@ TEST(ImgRecord, LengthMismatchMessage) {
 TEST(ImgRecord, TruncatedInsideTheDeclaredLength) {
   // The declared length ends inside the palette: the cursor sees only the declared bytes.
   auto bytes = header(20);
-  testkit::ByteWriter rest;
-  rest.u16(0x8008).u16(3).zeros(9);
+  zk::base::ByteWriter rest;
+  rest.u16_le(0x8008).u16_le(3).zeros(9);
   bytes.insert(bytes.end(), rest.bytes().begin(), rest.bytes().end());
   const auto result = parse_img_record(bytes);
   ASSERT_FALSE(result);

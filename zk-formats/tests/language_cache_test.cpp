@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/bytes.h"
 #include "zk/formats/menu_resources.h"
-#include "zk/testkit/byte_writer.h"
 
 namespace zk::formats {
 namespace {
@@ -23,11 +23,12 @@ FrontendLanguageCatalog one_string(std::string text) {
 // The cache header and records written by hand, independent of the encoder.
 std::vector<std::uint8_t> cache(std::uint16_t default_language, std::vector<std::uint16_t> languages,
                                 std::vector<std::pair<std::uint16_t, std::string>> strings) {
-  testkit::ByteWriter out;
-  out.text("ZKLANG").u8(1).u8(0).u16(default_language);
-  out.u32(static_cast<std::uint32_t>(languages.size())).u32(static_cast<std::uint32_t>(strings.size()));
-  for (const std::uint16_t lang : languages) out.u16(lang);
-  for (const auto& [id, text] : strings) out.u16(id).u32(static_cast<std::uint32_t>(text.size())).text(text);
+  zk::base::ByteWriter out;
+  out.text("ZKLANG").u8(1).u8(0).u16_le(default_language);
+  out.u32_le(static_cast<std::uint32_t>(languages.size())).u32_le(static_cast<std::uint32_t>(strings.size()));
+  for (const std::uint16_t lang : languages) out.u16_le(lang);
+  for (const auto& [id, text] : strings)
+    out.u16_le(id).u32_le(static_cast<std::uint32_t>(text.size())).text(text);
   return std::move(out).take();
 }
 

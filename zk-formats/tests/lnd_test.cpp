@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 #include "zk/testkit/scheme_writer.h"
 
 namespace zk::formats {

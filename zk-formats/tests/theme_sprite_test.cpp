@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::formats {

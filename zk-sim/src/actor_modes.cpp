@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

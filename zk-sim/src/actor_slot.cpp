@@ -1,7 +1,7 @@
 // Construction of actor slots and the bounded request append they share.
 #include "zk/sim/actor_slot.h"
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

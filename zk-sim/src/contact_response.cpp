@@ -2,7 +2,7 @@
 // only when the whole answer succeeded.
 #include "zk/sim/contact_response.h"
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/sim/prepared_movement.h"
 
 namespace zk::sim {

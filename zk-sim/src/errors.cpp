@@ -299,47 +299,6 @@ std::string EncodingError::message() const {
   return {};
 }
 
-namespace {
-std::string_view storage_cause_name(MonochromeStorageError::Cause cause) {
-  using C = MonochromeStorageError::Cause;
-  switch (cause) {
-    case C::EmptyDimensions:
-      return "EmptyDimensions";
-    case C::ShortStride:
-      return "ShortStride";
-    case C::SizeOverflow:
-      return "SizeOverflow";
-    case C::TooLarge:
-      return "TooLarge";
-    case C::InvalidClip:
-      return "InvalidClip";
-    case C::WrongStorageLength:
-      return "WrongStorageLength";
-    case C::WrongPackedStorageLength:
-      return "WrongPackedStorageLength";
-  }
-  return {};
-}
-}  // namespace
-
-std::string MonochromeStorageError::message() const {
-  switch (cause) {
-    case Cause::WrongStorageLength:
-      return fmt::format("mask storage has {} bytes; expected {}", actual, expected);
-    case Cause::WrongPackedStorageLength:
-      return fmt::format("packed source has {} bytes; expected {}", actual, expected);
-    default:
-      return fmt::format("invalid monochrome storage: {}", storage_cause_name(cause));
-  }
-}
-
-std::string MonochromeStorageError::debug_string() const {
-  if (cause == Cause::WrongStorageLength || cause == Cause::WrongPackedStorageLength) {
-    return fmt::format("{} {{ expected: {}, actual: {} }}", storage_cause_name(cause), expected, actual);
-  }
-  return std::string(storage_cause_name(cause));
-}
-
 std::string ConstraintError::message() const {
   switch (cause) {
     case Cause::Message:

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/sim/fixed_point.h"
 #include "zk/sim/prepared_movement.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

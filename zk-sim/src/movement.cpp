@@ -3,7 +3,7 @@
 // the journal see the same sequence on every machine.
 #include "zk/sim/movement.h"
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

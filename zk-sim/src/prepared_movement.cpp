@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

@@ -3,7 +3,7 @@
 // poison latch of a request that does not fit is kept, which refuses the rest of the tick).
 #include "zk/sim/request_journal.h"
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/sim/health.h"
 #include "zk/sim/movement.h"
 

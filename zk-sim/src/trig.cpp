@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/sim/fixed_point.h"
 
 namespace zk::sim {

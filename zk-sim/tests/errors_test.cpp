@@ -3,6 +3,7 @@
 
 #include "zk/sim/errors.h"
 #include "zk/sim/fixed_point.h"
+#include "zk/terrain/bit_plane.h"
 
 namespace zk::sim {
 namespace {
@@ -85,7 +86,7 @@ TEST(SimErrors, NestedTexts) {
 }
 
 TEST(SimErrors, StorageConstraintAndOtherTexts) {
-  using M = MonochromeStorageError;
+  using M = terrain::MonochromeStorageError;
   EXPECT_EQ((M{M::Cause::WrongStorageLength, 16, 12}).message(), "mask storage has 12 bytes; expected 16");
   EXPECT_EQ((M{M::Cause::WrongStorageLength, 16, 12}).debug_string(),
             "WrongStorageLength { expected: 16, actual: 12 }");

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "sha256.h"
-#include "utf8.h"
+#include "zk/base/sha256.h"
+#include "zk/base/utf8.h"
 #include "zk/formats/byte_reader.h"
 
 namespace zk::terrain {
@@ -31,7 +31,7 @@ std::expected<std::string, std::string> read_text(formats::ByteReader& reader, s
   if (!length) return std::unexpected(length.error());
   const auto bytes = field(reader.take(*length));
   if (!bytes) return std::unexpected(bytes.error());
-  if (!is_utf8(*bytes)) return fail(invalid);
+  if (!zk::base::is_utf8(*bytes)) return fail(invalid);
   return std::string(bytes->begin(), bytes->end());
 }
 
@@ -42,9 +42,9 @@ std::expected<std::optional<OneBitPlane>, std::string> read_picture(formats::Byt
   if (!tag) return std::unexpected(tag.error());
   if (*tag == 0) return std::optional<OneBitPlane>();
   if (*tag != 1) return fail("Invalid terrain picture tag.");
-  const auto width = field(reader.read_u16());
+  const auto width = field(reader.read_u16_le());
   if (!width) return std::unexpected(width.error());
-  const auto height = field(reader.read_u16());
+  const auto height = field(reader.read_u16_le());
   if (!height) return std::unexpected(height.error());
   const bool full = *width == 1920 && *height == 696;
   const bool thumbnail = *width == 160 && *height == 58;
@@ -64,11 +64,11 @@ struct DecodedCard {
 std::expected<DecodedCard, std::string> read_card(formats::ByteReader& reader) {
   DecodedCard decoded;
   TerrainRequest& request = decoded.card.request;
-  const auto shape_seed = field(reader.read_u32());
+  const auto shape_seed = field(reader.read_u32_le());
   if (!shape_seed) return std::unexpected(shape_seed.error());
-  const auto decoration_seed = field(reader.read_u32());
+  const auto decoration_seed = field(reader.read_u32_le());
   if (!decoration_seed) return std::unexpected(decoration_seed.error());
-  const auto top_border = field(reader.read_u32());
+  const auto top_border = field(reader.read_u32_le());
   if (!top_border) return std::unexpected(top_border.error());
   const auto kind = field(reader.read_u8());
   if (!kind) return std::unexpected(kind.error());
@@ -119,12 +119,12 @@ std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const 
     return fail("The terrain family is truncated or oversized.");
   }
   const auto body = bytes.first(bytes.size() - 32);
-  const Digest digest = sha256(body);
+  const zk::base::Digest digest = zk::base::sha256(body);
   if (!std::equal(digest.begin(), digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body.size()))) {
     return fail("The terrain family checksum is invalid.");
   }
   if (!std::equal(kMagic.begin(), kMagic.end(), body.begin()) ||
-      formats::load_u32_le(body, 8) != kFamilyVersion) {
+      formats::read_u32_le(body, 8) != kFamilyVersion) {
     return fail("The terrain family version is unsupported; saved data was retained.");
   }
   formats::ByteReader reader(body.subspan(12));

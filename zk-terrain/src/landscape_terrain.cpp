@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/sim/bit_plane.h"
+#include "zk/terrain/bit_plane.h"
 
 namespace zk::terrain {
 namespace {
@@ -105,10 +105,10 @@ std::expected<LandscapeTerrain, TerrainError> load_lnd_terrain(std::span<const s
   }
   if (image.width == 0 || image.height == 0) {
     TerrainError error = error_of(Kind::RowImport);
-    error.rows = sim::MonochromeStorageError{sim::MonochromeStorageError::Cause::EmptyDimensions};
+    error.rows = MonochromeStorageError{MonochromeStorageError::Cause::EmptyDimensions};
     return std::unexpected(error);
   }
-  const auto layout = sim::monochrome_plane_layout(image.width, image.height);
+  const auto layout = monochrome_plane_layout(image.width, image.height);
   if (!layout) {
     TerrainError error = error_of(Kind::RowImport);
     error.rows = layout.error();
@@ -127,7 +127,7 @@ std::expected<LandscapeTerrain, TerrainError> load_lnd_terrain(std::span<const s
     error.count = layout->valid_len;
     return std::unexpected(error);
   }
-  if (auto copied = sim::copy_plane_rows(*layout, image.pixels, terrain.plane); !copied) {
+  if (auto copied = copy_plane_rows(*layout, image.pixels, terrain.plane); !copied) {
     TerrainError error = error_of(Kind::RowImport);
     error.rows = copied.error();
     return std::unexpected(error);

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "sha256.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/crash.h"
+#include "zk/base/sha256.h"
 #include "zk/formats/img.h"
 #include "zk/formats/lnd.h"
-#include "zk/platform/crash.h"
 
 namespace zk::terrain {
 namespace {
@@ -230,7 +230,7 @@ std::vector<std::uint8_t> terrain_identity_bytes(const TerrainBuildRequest& requ
     out.push_back(1);
     put_u16(out, request.drawing->width);
     put_u16(out, request.drawing->height);
-    put_bytes(out, sha256(request.drawing->bytes));
+    put_bytes(out, zk::base::sha256(request.drawing->bytes));
   } else {
     out.push_back(0);
   }
@@ -242,8 +242,8 @@ LandscapePositions collect_landscape_positions(const formats::LndLandscape& land
   for (const formats::Bytes records : {landscape.records_a, landscape.records_b}) {
     for (std::size_t offset = 0; offset + 8 <= records.size(); offset += 8) {
       if (positions.count >= kMaxLandscapePositions) return positions;
-      const std::uint32_t x = formats::load_u32_le(records, offset);
-      const std::uint32_t y = formats::load_u32_le(records, offset + 4);
+      const std::uint32_t x = formats::read_u32_le(records, offset);
+      const std::uint32_t y = formats::read_u32_le(records, offset + 4);
       const std::uint32_t packed = x * 65536u + y;
       const auto held = positions.slots.begin() + static_cast<std::ptrdiff_t>(positions.count);
       if (std::find(positions.slots.begin(), held, packed) == held)

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/terrain/terrain_random.h"

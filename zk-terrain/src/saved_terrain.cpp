@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "sha256.h"
-#include "utf8.h"
+#include "zk/base/sha256.h"
+#include "zk/base/utf8.h"
 #include "zk/formats/lnd.h"
 #include "zk/terrain/landscape_terrain.h"
 
@@ -91,7 +91,7 @@ std::expected<std::optional<TerrainCode>, std::string> read_stored_code(SavedTer
     if (*length > kMaxSavedCodeText) return fail("Saved terrain source code exceeds the metadata limit.");
     const auto text = take_saved_bytes(cursor, *length);
     if (!text) return std::unexpected(text.error());
-    if (!is_utf8(*text)) return fail("Saved terrain source code is not UTF-8.");
+    if (!zk::base::is_utf8(*text)) return fail("Saved terrain source code is not UTF-8.");
     auto code = parse_stored_code(
         *profile, std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     if (!code) return std::unexpected(code.error());
@@ -212,7 +212,7 @@ std::expected<std::string, std::string> read_saved_name(SavedTerrainCursor& curs
   if (*length == 0 || *length > kMaxTerrainNameBytes) return fail("Saved terrain resource name is invalid.");
   const auto bytes = take_saved_bytes(cursor, *length);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!is_utf8(*bytes)) return fail("Saved terrain resource name is not UTF-8.");
+  if (!zk::base::is_utf8(*bytes)) return fail("Saved terrain resource name is not UTF-8.");
   return std::string(bytes->begin(), bytes->end());
 }
 
@@ -277,7 +277,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_saved_terrain(const
   } else {
     out.push_back(0);
   }
-  const Digest digest = sha256(out);
+  const zk::base::Digest digest = zk::base::sha256(out);
   out.insert(out.end(), digest.begin(), digest.end());
   return out;
 }
@@ -287,7 +287,7 @@ std::expected<SavedTerrain, std::string> decode_saved_terrain(std::span<const st
     return fail("Saved terrain is truncated or exceeds eight MiB.");
   }
   const auto body = bytes.first(bytes.size() - kSavedTerrainDigestBytes);
-  const Digest digest = sha256(body);
+  const zk::base::Digest digest = zk::base::sha256(body);
   if (!std::equal(digest.begin(), digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body.size()))) {
     return fail("Saved terrain checksum does not match. Previous terrain retained.");
   }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "zk/assets/asset_path.h"
-#include "zk/formats/legacy_text.h"
+#include "zk/base/windows_1252.h"
 
 namespace zk::terrain {
 namespace {
@@ -50,11 +50,11 @@ std::expected<std::string, TerrainError> normalised(std::string_view path, const
 std::expected<TerrainArchivePath, TerrainError> terrain_archive_path(std::span<const std::uint8_t> folder,
                                                                      std::uint8_t selector,
                                                                      std::string_view name) {
-  const auto decoded = formats::decode_windows_1252(folder);
+  const auto decoded = zk::base::decode_windows_1252(folder);
   if (!decoded) {
     // The escaped form shows the refused bytes without loss.
     return std::unexpected(directory_error(TerrainError::Kind::DirectoryNotWindows1252,
-                                           formats::escape_legacy_text(folder), selector));
+                                           zk::base::escape_legacy_text(folder), selector));
   }
   const std::string& text = *decoded;
   std::string path;

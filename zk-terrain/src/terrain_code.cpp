@@ -6,8 +6,8 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
-#include "zk/formats/debug_text.h"
-#include "zk/formats/legacy_text.h"
+#include "zk/base/debug_text.h"
+#include "zk/base/windows_1252.h"
 
 namespace zk::terrain {
 namespace {
@@ -65,7 +65,7 @@ std::string_view trim_unicode(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
     const std::size_t start = position;
-    const char32_t c = formats::next_utf8(text, position);
+    const char32_t c = zk::base::next_utf8(text, position);
     if (!is_unicode_space(c)) {
       if (begin == text.size()) begin = start;
       end = position;
@@ -201,8 +201,8 @@ std::expected<TerrainCode, std::string> encode_windows1252_code(std::string_view
   while (position < text.size()) {
     if (encoded.size() == kMaxOriginalCodeBytes) return fail(kOriginalLengthMessage);
     const std::size_t start = position;
-    (void)formats::next_utf8(text, position);
-    const auto bytes = formats::encode_windows_1252(text.substr(start, position - start));
+    (void)zk::base::next_utf8(text, position);
+    const auto bytes = zk::base::encode_windows_1252(text.substr(start, position - start));
     if (!bytes || bytes->size() != 1) return fail(kUnrepresentableMessage);
     encoded.push_back(static_cast<char>((*bytes)[0]));
   }

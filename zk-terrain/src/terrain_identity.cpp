@@ -2,7 +2,7 @@
 // colours of a thumbnail, the theme archive digest, the request bytes and the landscape bytes.
 #include "zk/terrain/terrain_identity.h"
 
-#include "sha256.h"
+#include "zk/base/sha256.h"
 #include "zk/terrain/outline.h"
 
 namespace zk::terrain {
@@ -20,7 +20,7 @@ GeneratedTerrainIdentity generated_terrain_identity(std::uint32_t kind, const Ar
                                                     std::span<const std::uint8_t> landscape_bytes) {
   // Each part is digested where it lies; the landscape alone is over a megabyte, and copying it
   // first would double the work of the build's last step.
-  Sha256 digest;
+  zk::base::Sha256 digest;
   digest.update(std::span(reinterpret_cast<const std::uint8_t*>(kGeneratedTerrainDomain.data()),
                           kGeneratedTerrainDomain.size()));
   // The zero byte that ends the tag, then the version word twice, little-endian.

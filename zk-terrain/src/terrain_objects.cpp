@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 #include "zk/terrain/terrain_cancel.h"
 
 namespace zk::terrain {

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "sha256.h"
-#include "utf8.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/sha256.h"
+#include "zk/base/utf8.h"
 #include "zk/formats/decimal_text.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/img.h"
@@ -124,7 +124,7 @@ std::expected<std::vector<std::string>, std::string> parse_theme_index(std::span
     if (token.size() == 1 && token[0] == '!') return names;
     if (token.size() > kMaxThemeObjectNameBytes || names.size() == kMaxThemeObjectNames)
       return fail(kIndexBounds);
-    if (!is_utf8(token)) return fail(kIndexBadName);
+    if (!zk::base::is_utf8(token)) return fail(kIndexBadName);
     const std::string_view name = as_text(token);
     if (auto checked = assets::normalize_asset_path(name); !checked) {
       return std::unexpected(assets::display_asset_error(checked.error()));
@@ -212,7 +212,7 @@ std::expected<TerrainTheme, std::string> load_theme_archive_bytes(std::span<cons
   if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
 
   TerrainTheme theme;
-  theme.archive_digest = sha256(archive_bytes);
+  theme.archive_digest = zk::base::sha256(archive_bytes);
 
   const auto archive = formats::parse_dir_archive(archive_bytes);
   if (!archive) return std::unexpected(archive.error().message());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sha256.h"
+#include "zk/base/sha256.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_math.h"
 
@@ -66,7 +66,7 @@ inline std::string hex(std::span<const std::uint8_t> bytes) {
 }
 
 inline std::string digest_hex(std::span<const std::uint8_t> bytes) {
-  return hex(sha256(bytes));
+  return hex(zk::base::sha256(bytes));
 }
 
 }  // namespace zk::terrain::stage_support

@@ -69,8 +69,8 @@ TEST(GeneratedLandscape, WritesAReadableContainer) {
   EXPECT_EQ(landscape->images[3].width, 240);
   EXPECT_EQ(std::string(landscape->text0.begin(), landscape->text0.end()), request.theme);
   EXPECT_EQ(std::string(landscape->text1.begin(), landscape->text1.end()), request.water);
-  EXPECT_EQ(formats::load_u32_le(*bytes, 24), 100u);
-  EXPECT_EQ(formats::load_u32_le(*bytes, 28), 290u);
+  EXPECT_EQ(formats::read_u32_le(*bytes, 24), 100u);
+  EXPECT_EQ(formats::read_u32_le(*bytes, 28), 290u);
 }
 
 TEST(GeneratedLandscape, RefusesInconsistentTerrain) {
@@ -122,13 +122,13 @@ TEST(IdentityBytes, LayoutWithAndWithoutDrawing) {
   request.top_border = 9;
   const auto plain = terrain_identity_bytes(request);
   ASSERT_EQ(plain.size(), 32u + 4 + 1 + 4 + 1 + 1);
-  EXPECT_EQ(formats::load_u32_le(plain, 0), 1u);
-  EXPECT_EQ(formats::load_u32_le(plain, 4), 53u);
-  EXPECT_EQ(formats::load_u32_le(plain, 8), 0x0001E240u);
-  EXPECT_EQ(formats::load_u32_le(plain, 16), 40u);  // object amount first
-  EXPECT_EQ(formats::load_u32_le(plain, 20), 50u);
-  EXPECT_EQ(formats::load_u32_le(plain, 24), 7u);
-  EXPECT_EQ(formats::load_u32_le(plain, 28), 9u);
+  EXPECT_EQ(formats::read_u32_le(plain, 0), 1u);
+  EXPECT_EQ(formats::read_u32_le(plain, 4), 53u);
+  EXPECT_EQ(formats::read_u32_le(plain, 8), 0x0001E240u);
+  EXPECT_EQ(formats::read_u32_le(plain, 16), 40u);  // object amount first
+  EXPECT_EQ(formats::read_u32_le(plain, 20), 50u);
+  EXPECT_EQ(formats::read_u32_le(plain, 24), 7u);
+  EXPECT_EQ(formats::read_u32_le(plain, 28), 9u);
   EXPECT_EQ(plain.back(), 0);
 
   auto drawing = std::make_shared<OneBitPlane>(OneBitPlane{std::vector<std::uint8_t>(167040, 0), 1920, 696});

@@ -233,7 +233,7 @@ TEST(SavedTerrainRecord, RoundTrip) {
   const auto bytes = encode_saved_terrain(terrain);
   ASSERT_TRUE(bytes) << bytes.error();
   EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + 8, std::begin("ZKTERR\x1A")));
-  EXPECT_EQ(formats::load_u32_le(*bytes, 8), 3u);
+  EXPECT_EQ(formats::read_u32_le(*bytes, 8), 3u);
   const auto decoded = decode_saved_terrain(*bytes);
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(*decoded, terrain);
@@ -352,7 +352,7 @@ TEST(SavedTerrainRecord, DecodingRefusals) {
   const std::size_t water_at = theme_at + theme_size + 2;
   const std::size_t water_size = fixtures::sample_request().water.size();
   const std::size_t landscape_length_at = water_at + water_size;
-  const std::size_t landscape_size = formats::load_u32_le(valid, landscape_length_at);
+  const std::size_t landscape_size = formats::read_u32_le(valid, landscape_length_at);
   const std::size_t drawing_length_at = landscape_length_at + 4 + landscape_size;
   const std::size_t profile_at = drawing_length_at + 4 + 167040;
   auto with_trailing = valid;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "sha256.h"
 #include "terrain_fixtures.h"
+#include "zk/base/sha256.h"
 #include "zk/terrain/landscape_writer.h"
 
 namespace zk::terrain {
@@ -33,7 +33,7 @@ TEST(GeneratedTerrainIdentity, DigestsTheMessageInItsFixedOrder) {
   const std::vector<std::uint8_t> request_bytes = terrain_identity_bytes(request);
   message.insert(message.end(), request_bytes.begin(), request_bytes.end());
   message.insert(message.end(), kLandscape.begin(), kLandscape.end());
-  EXPECT_EQ(identity_of(request, archive), sha256(message));
+  EXPECT_EQ(identity_of(request, archive), zk::base::sha256(message));
 
   // A thumbnail also digests the word 1 and the two chooser colours after the version words.
   request.kind = 4;
@@ -45,7 +45,7 @@ TEST(GeneratedTerrainIdentity, DigestsTheMessageInItsFixedOrder) {
   const std::vector<std::uint8_t> thumbnail_request = terrain_identity_bytes(request);
   thumbnail.insert(thumbnail.end(), thumbnail_request.begin(), thumbnail_request.end());
   thumbnail.insert(thumbnail.end(), kLandscape.begin(), kLandscape.end());
-  EXPECT_EQ(identity_of(request), sha256(thumbnail));
+  EXPECT_EQ(identity_of(request), zk::base::sha256(thumbnail));
 }
 
 TEST(GeneratedTerrainIdentity, EveryInputCounts) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sha256.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/sha256.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/testkit/game_folder.h"
@@ -62,7 +62,7 @@ TEST(ThemeArchive, FixtureThemeLoadsAllPartsInOrder) {
   EXPECT_EQ(archive, testkit::fixture_theme_archive());  // deterministic
   const auto theme = load_theme_archive_bytes(archive);
   ASSERT_TRUE(theme) << theme.error();
-  EXPECT_EQ(theme->archive_digest, sha256(archive));
+  EXPECT_EQ(theme->archive_digest, zk::base::sha256(archive));
   EXPECT_EQ(theme->texture().width, 256);
   EXPECT_EQ(theme->texture().height, 256);
   EXPECT_EQ(theme->soil().width, 32);
@@ -401,7 +401,7 @@ TEST(ThemeArchive, LoadsFromTheGameDataFolder) {
 
   const auto plain = load_pipeline_theme(*store, "Data/Level/Fixture");
   ASSERT_TRUE(plain) << plain.error();
-  EXPECT_EQ(plain->archive_digest, sha256(testkit::fixture_theme_archive()));
+  EXPECT_EQ(plain->archive_digest, zk::base::sha256(testkit::fixture_theme_archive()));
   // Trailing separators and letter case do not matter.
   const auto slashed = load_pipeline_theme(*store, "data/level/fixture/");
   ASSERT_TRUE(slashed) << slashed.error();

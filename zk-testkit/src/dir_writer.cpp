@@ -5,8 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "zk/base/bytes.h"
 #include "zk/formats/dir_archive.h"
-#include "zk/testkit/byte_writer.h"
 
 namespace zk::testkit {
 namespace {
@@ -20,7 +20,7 @@ std::size_t node_bytes(std::size_t name_length) {
 
 }  // namespace
 
-void DirImage::patch_u32(std::size_t offset, std::uint32_t value) {
+void DirImage::patch_u32_le(std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -84,23 +84,23 @@ DirImage DirWriter::build() const {
     }
   }
 
-  ByteWriter index;
-  index.u32(zk::formats::kDirIndexMarker);
-  for (const auto& chain : chains) index.u32(chain.empty() ? 0 : image.node_offsets[chain.front()]);
+  zk::base::ByteWriter index;
+  index.u32_le(zk::formats::kDirIndexMarker);
+  for (const auto& chain : chains) index.u32_le(chain.empty() ? 0 : image.node_offsets[chain.front()]);
   for (const auto& chain : chains) {
     for (std::size_t c = 0; c < chain.size(); ++c) {
       const DirWriterEntry& entry = items_[chain[c]].entry;
-      index.u32(c + 1 < chain.size() ? image.node_offsets[chain[c + 1]] : 0);
-      index.u32(image.payload_offsets[chain[c]]);
-      index.u32(static_cast<std::uint32_t>(entry.payload.size()));
+      index.u32_le(c + 1 < chain.size() ? image.node_offsets[chain[c + 1]] : 0);
+      index.u32_le(image.payload_offsets[chain[c]]);
+      index.u32_le(static_cast<std::uint32_t>(entry.payload.size()));
       index.text(entry.name);
       index.zeros(node_bytes(entry.name.size()) - 12 - entry.name.size());
     }
   }
   out.insert(out.end(), index.bytes().begin(), index.bytes().end());
 
-  ByteWriter header;
-  header.text("DIR\x1A").u32(static_cast<std::uint32_t>(out.size())).u32(image.index_offset);
+  zk::base::ByteWriter header;
+  header.text("DIR\x1A").u32_le(static_cast<std::uint32_t>(out.size())).u32_le(image.index_offset);
   std::copy(header.bytes().begin(), header.bytes().end(), out.begin());
   return image;
 }

@@ -3,19 +3,19 @@
 
 #include <openssl/sha.h>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 
 namespace zk::testkit {
 namespace {
 
-void write_picture(ByteWriter& w, const std::optional<FamilyPictureSpec>& picture) {
+void write_picture(zk::base::ByteWriter& w, const std::optional<FamilyPictureSpec>& picture) {
   if (!picture) {
     w.u8(0);
     return;
   }
   w.u8(picture->tag);
   if (picture->tag != 1) return;
-  w.u16(picture->width).u16(picture->height);
+  w.u16_le(picture->width).u16_le(picture->height);
   std::vector<std::uint8_t> rows = picture->rows;
   rows.resize((static_cast<std::size_t>(picture->width) + 7) / 8 * picture->height, 0);
   w.raw(rows);
@@ -24,10 +24,10 @@ void write_picture(ByteWriter& w, const std::optional<FamilyPictureSpec>& pictur
 }  // namespace
 
 std::vector<std::uint8_t> write_family_file(const FamilyFileSpec& spec) {
-  ByteWriter w;
-  w.text("ZKTFAM").u8(26).u8(0).u32(spec.version);
+  zk::base::ByteWriter w;
+  w.text("ZKTFAM").u8(26).u8(0).u32_le(spec.version);
   for (const FamilyCardSpec& card : spec.cards) {
-    w.u32(card.shape_seed).u32(card.decoration_seed).u32(card.border);
+    w.u32_le(card.shape_seed).u32_le(card.decoration_seed).u32_le(card.border);
     w.u8(card.kind)
         .u8(card.object_amount)
         .u8(card.roughness_short)

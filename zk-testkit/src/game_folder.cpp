@@ -16,13 +16,13 @@
 
 #include <fmt/format.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::testkit {
 namespace {
 
 [[noreturn]] void fail(std::string_view what, const std::string& path) {
-  platform::crash(fmt::format("Test folder: {} failed at {}: {}", what, path, std::strerror(errno)));
+  ::zk::base::crash(fmt::format("Test folder: {} failed at {}: {}", what, path, std::strerror(errno)));
 }
 
 void set_times(const std::string& path, const timespec& access, const timespec& modified) {

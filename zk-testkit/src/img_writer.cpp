@@ -1,7 +1,7 @@
 // The IMG record writer for tests, fuzz seeds and benchmarks.
 #include <algorithm>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 #include "zk/testkit/img_writer.h"
 
 namespace zk::testkit {
@@ -11,19 +11,19 @@ std::size_t img_row_bytes_for(std::uint16_t width, bool eight_bits) {
 }
 
 std::vector<std::uint8_t> write_img(const ImgSpec& spec) {
-  ByteWriter out;
-  out.text("IMG\x1A").u32(0).text(spec.name).u8(0);
+  zk::base::ByteWriter out;
+  out.text("IMG\x1A").u32_le(0).text(spec.name).u8(0);
   const auto bits = static_cast<std::uint16_t>(spec.eight_bits ? 8 : 1);
-  out.u16(static_cast<std::uint16_t>(bits | (spec.has_palette ? 0x8000 : 0)));
+  out.u16_le(static_cast<std::uint16_t>(bits | (spec.has_palette ? 0x8000 : 0)));
   if (spec.has_palette) {
-    out.u16(static_cast<std::uint16_t>(spec.palette.size() / 3));
+    out.u16_le(static_cast<std::uint16_t>(spec.palette.size() / 3));
     out.raw(std::span(spec.palette).first(spec.palette.size() / 3 * 3));
   }
-  out.u16(spec.width).u16(spec.height);
+  out.u16_le(spec.width).u16_le(spec.height);
   const std::size_t pixel_bytes = img_row_bytes_for(spec.width, spec.eight_bits) * spec.height;
   const std::size_t given = std::min(pixel_bytes, spec.pixels.size());
   out.raw(std::span(spec.pixels).first(given)).zeros(pixel_bytes - given);
-  out.patch_u32(4, static_cast<std::uint32_t>(out.size()));
+  out.patch_u32_le(4, static_cast<std::uint32_t>(out.size()));
   return std::move(out).take();
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 
 namespace zk::testkit {
 
@@ -35,15 +35,15 @@ std::vector<std::uint8_t> encode_rle_runs(std::span<const std::uint8_t> pixels) 
 }
 
 std::vector<std::uint8_t> thumbnail_block(std::span<const std::uint8_t> runs, std::uint32_t decoded_size) {
-  ByteWriter w;
-  w.u32(static_cast<std::uint32_t>(runs.size())).u32(decoded_size).raw(runs);
+  zk::base::ByteWriter w;
+  w.u32_le(static_cast<std::uint32_t>(runs.size())).u32_le(decoded_size).raw(runs);
   return std::move(w).take();
 }
 
 std::vector<std::uint8_t> write_level_payload(const LevelPayloadSpec& spec) {
-  ByteWriter w;
+  zk::base::ByteWriter w;
   w.u8(spec.modes[0]).u8(spec.modes[1]);
-  for (const std::uint32_t word : spec.generator_words) w.u32(word);
+  for (const std::uint32_t word : spec.generator_words) w.u32_le(word);
   const auto name = [&](const std::string& text) { w.u8(static_cast<std::uint8_t>(text.size())).text(text); };
   name(spec.names[0]);
   name(spec.names[1]);
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> write_level_payload(const LevelPayloadSpec& spec) {
   name(spec.names[3]);
   name(spec.names[4]);
   if (spec.graphic_flag == 1) {
-    w.u16(spec.mask_width).u16(spec.mask_height);
+    w.u16_le(spec.mask_width).u16_le(spec.mask_height);
     std::vector<std::uint8_t> rows = spec.mask;
     rows.resize(static_cast<std::size_t>(spec.mask_width) / 8 * spec.mask_height, 0);
     w.raw(rows);
@@ -62,16 +62,16 @@ std::vector<std::uint8_t> write_level_payload(const LevelPayloadSpec& spec) {
       const std::vector<std::uint8_t> zeros(1160, 0);
       block = thumbnail_block(encode_rle_runs(zeros));
     }
-    w.u32(static_cast<std::uint32_t>(block.size())).raw(block);
+    w.u32_le(static_cast<std::uint32_t>(block.size())).raw(block);
   }
   return std::move(w).take();
 }
 
 std::vector<std::uint8_t> write_legacy_terrain(std::span<const std::vector<std::uint8_t>> payloads) {
-  ByteWriter w;
-  w.u16(340).u32(0);
+  zk::base::ByteWriter w;
+  w.u16_le(340).u32_le(0);
   for (const auto& payload : payloads) w.raw(payload);
-  w.patch_u32(2, static_cast<std::uint32_t>(w.size()));
+  w.patch_u32_le(2, static_cast<std::uint32_t>(w.size()));
   return std::move(w).take();
 }
 
@@ -83,11 +83,11 @@ std::vector<std::uint8_t> write_mono_bmp(const MonoBmpSpec& spec) {
   const std::uint32_t stride = mono_bmp_stride(spec.width);
   const std::uint32_t rows = static_cast<std::uint32_t>(spec.height < 0 ? -spec.height : spec.height);
   const std::uint32_t pixel_bytes = stride * rows;
-  ByteWriter w;
-  w.text("BM").u32(62 + pixel_bytes).u16(0).u16(0).u32(62);
-  w.u32(40).u32(static_cast<std::uint32_t>(spec.width)).u32(static_cast<std::uint32_t>(spec.height));
-  w.u16(1).u16(1).u32(0).u32(spec.fill_image_size ? pixel_bytes : 0);
-  w.u32(2835).u32(2835).u32(2).u32(0);
+  zk::base::ByteWriter w;
+  w.text("BM").u32_le(62 + pixel_bytes).u16_le(0).u16_le(0).u32_le(62);
+  w.u32_le(40).u32_le(static_cast<std::uint32_t>(spec.width)).u32_le(static_cast<std::uint32_t>(spec.height));
+  w.u16_le(1).u16_le(1).u32_le(0).u32_le(spec.fill_image_size ? pixel_bytes : 0);
+  w.u32_le(2835).u32_le(2835).u32_le(2).u32_le(0);
   w.raw(spec.palette);
   std::vector<std::uint8_t> pixels = spec.pixels;
   pixels.resize(pixel_bytes, 0);

@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 
 namespace zk::testkit {
 
 std::vector<std::uint8_t> write_legacy_session(std::span<const std::uint8_t> game_block,
                                                std::span<const std::vector<std::uint8_t>> blocks) {
-  ByteWriter out;
+  zk::base::ByteWriter out;
   out.raw(game_block);
-  for (const auto& block : blocks) out.u32(static_cast<std::uint32_t>(block.size())).raw(block);
+  for (const auto& block : blocks) out.u32_le(static_cast<std::uint32_t>(block.size())).raw(block);
   return std::move(out).take();
 }
 

@@ -6,17 +6,17 @@
 
 #include <zlib.h>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 
 namespace zk::testkit {
 
 std::vector<std::uint8_t> stored_deflate(std::span<const std::uint8_t> payload) {
-  ByteWriter w;
+  zk::base::ByteWriter w;
   std::size_t offset = 0;
   do {
     const std::size_t length = std::min<std::size_t>(payload.size() - offset, 65535);
     const bool last = offset + length == payload.size();
-    w.u8(last ? 1 : 0).u16(static_cast<std::uint16_t>(length)).u16(static_cast<std::uint16_t>(~length));
+    w.u8(last ? 1 : 0).u16_le(static_cast<std::uint16_t>(length)).u16_le(static_cast<std::uint16_t>(~length));
     w.raw(payload.subspan(offset, length));
     offset += length;
   } while (offset < payload.size());
@@ -45,11 +45,11 @@ std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> write_gzip_member(std::span<const std::uint8_t> deflate,
                                             std::span<const std::uint8_t> payload,
                                             const GzipMemberSpec& spec) {
-  ByteWriter w;
-  w.u8(0x1F).u8(0x8B).u8(8).u8(spec.flags).u32(0).u8(0).u8(3);
+  zk::base::ByteWriter w;
+  w.u8(0x1F).u8(0x8B).u8(8).u8(spec.flags).u32_le(0).u8(0).u8(3);
   w.raw(deflate).raw(spec.between);
-  w.u32(spec.crc.value_or(crc32_of(payload)));
-  w.u32(spec.isize.value_or(static_cast<std::uint32_t>(payload.size())));
+  w.u32_le(spec.crc.value_or(crc32_of(payload)));
+  w.u32_le(spec.isize.value_or(static_cast<std::uint32_t>(payload.size())));
   return std::move(w).take();
 }
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
 
 namespace zk::testkit {
 namespace {
@@ -24,9 +24,9 @@ OptionWords default_option_words() {
 }
 
 std::vector<std::uint8_t> write_option_scheme(std::span<const std::int32_t> words) {
-  ByteWriter out;
+  zk::base::ByteWriter out;
   out.text("OPTFILE");
-  for (const std::int32_t word : words) out.u32(static_cast<std::uint32_t>(word));
+  for (const std::int32_t word : words) out.u32_le(static_cast<std::uint32_t>(word));
   return std::move(out).take();
 }
 
@@ -48,11 +48,11 @@ WeaponRows playable_weapon_rows() {
 }
 
 std::vector<std::uint8_t> write_weapon_scheme(const WeaponRows& rows, std::uint8_t header_fill) {
-  ByteWriter out;
+  zk::base::ByteWriter out;
   for (int i = 0; i < 16; ++i) out.u8(header_fill);
   out.text("WEPFILE").u8(0);
   for (const auto& row : rows)
-    for (const std::int32_t word : row) out.u32(static_cast<std::uint32_t>(word));
+    for (const std::int32_t word : row) out.u32_le(static_cast<std::uint32_t>(word));
   return std::move(out).take();
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "zk/platform/crash.h"
-#include "zk/testkit/byte_writer.h"
+#include "zk/base/bytes.h"
+#include "zk/base/crash.h"
 
 namespace zk::testkit {
 namespace {
@@ -21,7 +21,7 @@ constexpr std::size_t kChainSteps = 32;
   return ((std::size_t{data[i]} << 10) ^ (std::size_t{data[i + 1]} << 5) ^ data[i + 2]) & 0xFFFF;
 }
 
-void emit_copy(ByteWriter& out, std::size_t length, std::size_t distance) {
+void emit_copy(zk::base::ByteWriter& out, std::size_t length, std::size_t distance) {
   if (length <= kMaxShortMatch) {
     const std::size_t d = distance - 1;
     const std::size_t n = length - 2;
@@ -55,40 +55,41 @@ SprSpec spr_spec_for_profile(SprProfile profile) {
 }
 
 std::vector<std::uint8_t> write_spr(const SprSpec& spec) {
-  ByteWriter out;
-  out.text("SPR\x1A").u32(0).text(spec.name).u8(0).u16(spec.marker).u16(spec.palette_count);
+  zk::base::ByteWriter out;
+  out.text("SPR\x1A").u32_le(0).text(spec.name).u8(0).u16_le(spec.marker).u16_le(spec.palette_count);
   const std::size_t palette_bytes = 3u * spec.palette_count;
   const std::size_t given = std::min(palette_bytes, spec.palette.size());
   out.raw(std::span(spec.palette).first(given)).zeros(palette_bytes - given);
   if (spec.group_table) {
-    out.u16(static_cast<std::uint16_t>(spec.groups.size()));
-    for (const auto& group : spec.groups) out.u32(group.offset).u32(group.reserved).u32(group.decoded_size);
+    out.u16_le(static_cast<std::uint16_t>(spec.groups.size()));
+    for (const auto& group : spec.groups)
+      out.u32_le(group.offset).u32_le(group.reserved).u32_le(group.decoded_size);
   }
-  out.u32(spec.header_word).u16(spec.flags).u16(spec.width).u16(spec.height);
-  out.u16(static_cast<std::uint16_t>(spec.frames.size()));
+  out.u32_le(spec.header_word).u16_le(spec.flags).u16_le(spec.width).u16_le(spec.height);
+  out.u16_le(static_cast<std::uint16_t>(spec.frames.size()));
   for (const auto& frame : spec.frames) {
-    out.u32(frame.location)
-        .u16(static_cast<std::uint16_t>(frame.x0))
-        .u16(static_cast<std::uint16_t>(frame.y0))
-        .u16(static_cast<std::uint16_t>(frame.x1))
-        .u16(static_cast<std::uint16_t>(frame.y1));
+    out.u32_le(frame.location)
+        .u16_le(static_cast<std::uint16_t>(frame.x0))
+        .u16_le(static_cast<std::uint16_t>(frame.y0))
+        .u16_le(static_cast<std::uint16_t>(frame.x1))
+        .u16_le(static_cast<std::uint16_t>(frame.y1));
   }
   out.raw(spec.blob);
-  out.patch_u32(4, static_cast<std::uint32_t>(out.size()));
+  out.patch_u32_le(4, static_cast<std::uint32_t>(out.size()));
   return std::move(out).take();
 }
 
 std::vector<std::uint8_t> write_smallest_spr_envelope(SprProfile profile) {
-  ByteWriter out;
+  zk::base::ByteWriter out;
   const std::uint16_t count = zk::formats::spr_profile_palette_count(profile);
-  out.text("SPR\x1A").u32(0).u8(0).u16(zk::formats::spr_profile_marker(profile)).u16(count);
+  out.text("SPR\x1A").u32_le(0).u8(0).u16_le(zk::formats::spr_profile_marker(profile)).u16_le(count);
   out.zeros(3u * count).u8(0);
-  out.patch_u32(4, static_cast<std::uint32_t>(out.size()));
+  out.patch_u32_le(4, static_cast<std::uint32_t>(out.size()));
   return std::move(out).take();
 }
 
 std::vector<std::uint8_t> compress_spr_group(std::span<const std::uint8_t> decoded) {
-  ByteWriter out;
+  zk::base::ByteWriter out;
   std::vector<std::int64_t> head(0x10000, -1);
   std::vector<std::int64_t> previous(decoded.size(), -1);
   const auto insert = [&](std::size_t i) {

@@ -2,7 +2,7 @@
 // verbatim, even when it looks like an option.
 #include "zk/shell/command_line.h"
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 namespace zk::shell {
 namespace {
@@ -17,7 +17,7 @@ std::optional<std::size_t> unicode_length(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
     const std::size_t before = pos;
-    const char32_t c = formats::next_utf8(text, pos);
+    const char32_t c = zk::base::next_utf8(text, pos);
     // A genuine U+FFFD takes three bytes; the decoder's replacement for a bad sequence takes one.
     if (c == U'\uFFFD' && pos - before != 3) return std::nullopt;
   }

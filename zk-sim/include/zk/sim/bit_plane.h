@@ -1,7 +1,6 @@
 // One-bit-per-pixel planes and the collision primitives built on them: the pixel read, the
-// mask-against-plane overlap, the word-aligned holder comparison, the copy of packed rows into
-// strided storage and the three probes that test a moving tumbet against terrain and bodies. Every
-// operation reads borrowed planes and allocates nothing.
+// mask-against-plane overlap, the word-aligned holder comparison and the three probes that test a moving
+// tumbet against terrain and bodies. Every operation reads borrowed planes and allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -12,28 +11,17 @@
 #include <string>
 
 #include "zk/sim/errors.h"
+#include "zk/terrain/bit_plane.h"
 
 namespace zk::sim {
 
-// Pixel (x, y) is bit (x mod 8) of byte y * stride + x / 8; bit 0 is the leftmost pixel.
-struct BitPlane {
-  const std::uint8_t* data = nullptr;
-  std::uint64_t data_len = 0;
-  std::int32_t clip_x0 = 0;
-  std::int32_t clip_y0 = 0;
-  std::int32_t clip_x1 = 0;  // exclusive
-  std::int32_t clip_y1 = 0;  // exclusive
-  std::uint64_t stride = 0;
-  std::uint64_t valid_len = 0;
-};
-
-// A plane together with the footprint's size in pixels and a reserved word that is carried along.
-struct FootprintView {
-  BitPlane plane{};
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-  std::uint32_t reserved = 0;
-};
+using terrain::BitPlane;
+using terrain::copy_plane_rows;
+using terrain::FootprintView;
+using terrain::kMaxPlaneStorageBytes;
+using terrain::monochrome_plane_layout;
+using terrain::MonochromeStorageError;
+using terrain::PlaneLayout;
 
 // A footprint placed by its hotspot: placed at (x, y), mask pixel (c, r) covers plane pixel
 // (x - hotspot_x + c, y - hotspot_y + r).
@@ -49,29 +37,9 @@ struct BodyMask {
   }
 };
 
-// The geometry of plane storage without its bytes.
-struct PlaneLayout {
-  std::int32_t clip_x0 = 0;
-  std::int32_t clip_y0 = 0;
-  std::int32_t clip_x1 = 0;
-  std::int32_t clip_y1 = 0;
-  std::uint64_t stride = 0;
-  std::uint64_t valid_len = 0;
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-  std::uint32_t reserved = 0;
-  friend bool operator==(const PlaneLayout&, const PlaneLayout&) = default;
-};
-
-inline constexpr std::uint64_t kMaxPlaneStorageBytes = 0x4000000;  // 64 MiB
 inline constexpr std::uint64_t kMaxFootprintPixels = 1048576;
 inline constexpr std::int64_t kHolderWorkLimit = 1048576;
 inline constexpr std::int32_t kWalkStepLimit = 64;
-
-// The layout of a collision plane of the given size: stride (width + 7) / 8 rounded up to 4 bytes,
-// full clip, valid length stride * height.
-[[nodiscard]] std::expected<PlaneLayout, MonochromeStorageError> monochrome_plane_layout(
-    std::uint16_t width, std::uint16_t height);
 
 [[nodiscard]] bool plane_bit_at(const BitPlane& plane, std::int32_t x, std::int32_t y) noexcept;
 
@@ -103,11 +71,6 @@ struct HolderOverlapError {
 [[nodiscard]] std::expected<bool, HolderOverlapError> holder_overlap(const FootprintView& holder,
                                                                      const FootprintView& mask,
                                                                      std::int32_t x, std::int32_t y);
-
-// Copies packed rows ((width + 7) / 8 bytes each) into strided storage and views it. On failure the
-// storage is untouched.
-[[nodiscard]] std::expected<FootprintView, MonochromeStorageError> copy_plane_rows(
-    const PlaneLayout& layout, std::span<const std::uint8_t> packed, std::span<std::uint8_t> storage);
 
 // A body as the movement probes see it.
 struct MoverBody {

@@ -389,27 +389,6 @@ struct EncodingError {
   friend bool operator==(const EncodingError&, const EncodingError&) = default;
 };
 
-// Failures of 1-bit-per-pixel plane storage.
-struct MonochromeStorageError {
-  enum class Cause : std::uint8_t {
-    EmptyDimensions,
-    ShortStride,
-    SizeOverflow,
-    TooLarge,
-    InvalidClip,
-    WrongStorageLength,
-    WrongPackedStorageLength,
-  };
-  Cause cause = Cause::EmptyDimensions;
-  std::uint64_t expected = 0;
-  std::uint64_t actual = 0;
-
-  [[nodiscard]] std::string message() const;
-  // "WrongStorageLength { expected: 16, actual: 12 }", or the bare variant name.
-  [[nodiscard]] std::string debug_string() const;
-  friend bool operator==(const MonochromeStorageError&, const MonochromeStorageError&) = default;
-};
-
 // The rope constraint's error.
 struct ConstraintError {
   enum class Cause : std::uint8_t { Message, CountExceedsDomain, SegmentOutsideBuffer, FixedDivision };

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 namespace zk::sim {
 

@@ -11,7 +11,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/formats/lnd.h"
-#include "zk/sim/errors.h"
+#include "zk/terrain/bit_plane.h"
 
 namespace zk::terrain {
 
@@ -42,7 +42,7 @@ struct TerrainError {
   std::uint32_t header_width = 0;           // DimensionMismatch
   std::uint32_t header_height = 0;          // DimensionMismatch
   std::uint64_t count = 0;                  // TooManyPixels, RowsTooLarge, ReserveFailed
-  sim::MonochromeStorageError rows{};       // RowImport
+  MonochromeStorageError rows{};            // RowImport
   std::string directory;                    // the three directory variants: the folder as text
   std::uint8_t selector = 0;                // the three directory variants: 0 theme, 1 water
   std::optional<assets::AssetError> asset;  // ArchiveDirectory

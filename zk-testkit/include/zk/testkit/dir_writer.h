@@ -35,7 +35,7 @@ struct DirImage {
   [[nodiscard]] std::size_t node_position(std::size_t i) const { return index_offset + node_offsets[i]; }
   // Offset from the file start of bucket `b`'s head.
   [[nodiscard]] std::size_t bucket_head_position(std::size_t b) const { return index_offset + 4 + 4 * b; }
-  void patch_u32(std::size_t offset, std::uint32_t value);
+  void patch_u32_le(std::size_t offset, std::uint32_t value);
 };
 
 class DirWriter {

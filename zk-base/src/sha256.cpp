@@ -1,12 +1,12 @@
 // SHA-256 over a byte view, at once or in parts, through OpenSSL's digest interface.
-#include "sha256.h"
+#include "zk/base/sha256.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
-namespace zk::terrain {
+namespace zk::base {
 
 Digest sha256(std::span<const std::uint8_t> bytes) {
   Digest digest{};
@@ -41,4 +41,4 @@ Digest Sha256::finish() {
   return digest;
 }
 
-}  // namespace zk::terrain
+}  // namespace zk::base

@@ -1,14 +1,14 @@
 // The Windows-1252 tables: 0x00-0x7F and 0xA0-0xFF map to themselves, 0x80-0x9F through the
 // published table with five holes.
-#include "zk/formats/legacy_text.h"
+#include "zk/base/windows_1252.h"
 
 #include <array>
 
 #include <fmt/format.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
-namespace zk::formats {
+namespace zk::base {
 namespace {
 
 // 0 marks the undefined bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D.
@@ -97,4 +97,4 @@ std::string escape_legacy_text(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace zk::formats
+}  // namespace zk::base

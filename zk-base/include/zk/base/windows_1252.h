@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zk::formats {
+namespace zk::base {
 
 // Legacy text is at most this many bytes in its encoded form.
 inline constexpr std::size_t kMaxLegacyTextBytes = 65536;
@@ -40,4 +40,4 @@ struct LegacyTextError {
 // Backslashes doubled, undefined and control bytes as \xHH, everything else as its character.
 [[nodiscard]] std::string escape_legacy_text(std::span<const std::uint8_t> bytes);
 
-}  // namespace zk::formats
+}  // namespace zk::base

@@ -1,5 +1,5 @@
 // The process-wide crash path. The handler pointer is the only global: it is set once at start-up.
-#include "zk/platform/crash.h"
+#include "zk/base/crash.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace zk::platform {
+namespace zk::base {
 namespace {
 std::atomic<CrashHandler> g_handler{nullptr};
 }
@@ -28,4 +28,4 @@ void crash(std::string_view message, std::source_location where) noexcept {
   std::abort();
 }
 
-}  // namespace zk::platform
+}  // namespace zk::base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zk::formats {
+namespace zk::base {
 
 // `text` in double quotes, escaped; invalid UTF-8 sequences show as U+FFFD.
 [[nodiscard]] std::string quoted(std::string_view text);
@@ -20,4 +20,4 @@ namespace zk::formats {
 // Appends the UTF-8 form of `character` (a scalar value) to `out`.
 void append_utf8(std::string& out, char32_t character);
 
-}  // namespace zk::formats
+}  // namespace zk::base

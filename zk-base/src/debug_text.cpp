@@ -1,12 +1,12 @@
 // Escaping for the debugging forms of errors. Unprintable means a control, format, separator (other
 // than the plain space), private-use, surrogate or unassigned code point.
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
 #include <unicode/uchar.h>
 
 #include <fmt/format.h>
 
-namespace zk::formats {
+namespace zk::base {
 namespace {
 
 bool printable(char32_t c) {
@@ -135,4 +135,4 @@ std::string quoted_char(char32_t character) {
   return out;
 }
 
-}  // namespace zk::formats
+}  // namespace zk::base

@@ -1,9 +1,9 @@
 // A table-free UTF-8 validator following the well-formed byte sequences of the Unicode standard.
-#include "utf8.h"
+#include "zk/base/utf8.h"
 
 #include <cstddef>
 
-namespace zk::terrain {
+namespace zk::base {
 
 bool is_utf8(std::span<const std::uint8_t> bytes) noexcept {
   std::size_t i = 0;
@@ -35,4 +35,4 @@ bool is_utf8(std::span<const std::uint8_t> bytes) noexcept {
   return true;
 }
 
-}  // namespace zk::terrain
+}  // namespace zk::base

@@ -1,10 +1,10 @@
-#include "zk/formats/legacy_text.h"
+#include "zk/base/windows_1252.h"
 
 #include <gtest/gtest.h>
 
-#include "zk/formats/debug_text.h"
+#include "zk/base/debug_text.h"
 
-namespace zk::formats {
+namespace zk::base {
 namespace {
 
 using Kind = LegacyTextError::Kind;
@@ -83,4 +83,4 @@ TEST(DebugText, QuotedEscapesLikeADebugForm) {
 }
 
 }  // namespace
-}  // namespace zk::formats
+}  // namespace zk::base

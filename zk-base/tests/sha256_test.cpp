@@ -1,12 +1,12 @@
 // The incremental SHA-256 against the one-shot digest and the standard test vector.
-#include "sha256.h"
+#include "zk/base/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <vector>
 
-namespace zk::terrain {
+namespace zk::base {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -41,4 +41,4 @@ TEST(Sha256Incremental, PartsGiveTheDigestOfTheWhole) {
 }
 
 }  // namespace
-}  // namespace zk::terrain
+}  // namespace zk::base

@@ -9,7 +9,7 @@
 
 struct evp_md_ctx_st;
 
-namespace zk::terrain {
+namespace zk::base {
 
 using Digest = std::array<std::uint8_t, 32>;
 
@@ -32,4 +32,4 @@ class Sha256 {
   bool finished_ = false;
 };
 
-}  // namespace zk::terrain
+}  // namespace zk::base

@@ -4,7 +4,7 @@
 #include <source_location>
 #include <string_view>
 
-namespace zk::platform {
+namespace zk::base {
 
 // Receives the crash message before the process aborts; the shell installs one that writes the
 // crash log and shows the message box. Must not return control to the caller that crashed.
@@ -16,11 +16,11 @@ void set_crash_handler(CrashHandler handler) noexcept;
 [[noreturn]] void crash(std::string_view message,
                         std::source_location where = std::source_location::current()) noexcept;
 
-}  // namespace zk::platform
+}  // namespace zk::base
 
 // Checks an invariant that no input can break; a failure is a bug and goes to the crash path.
-#define ZK_CHECK(condition, message)  \
-  do {                                \
-    if (!(condition)) [[unlikely]]    \
-      ::zk::platform::crash(message); \
+#define ZK_CHECK(condition, message) \
+  do {                               \
+    if (!(condition)) [[unlikely]]   \
+      ::zk::base::crash(message);    \
   } while (false)
