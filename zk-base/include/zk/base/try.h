@@ -1,4 +1,5 @@
-// Early return for std::expected. ZK_TRY(expr) evaluates `expr`, an expected value; on failure the
+// Early return for std::expected. ZK_TRY(expr) evaluates `expr`, an expected value (taken by value,
+// so an lvalue is copied, never moved from); on failure the
 // enclosing function returns its error (converted to the function's error type), otherwise the
 // macro yields the contained value (nothing for expected<void, E>). ZK_TRY_WITH(expr, map) returns
 // map(error) instead, for a caller that wraps the error of a lower layer into its own.
@@ -13,7 +14,7 @@
 // A GNU statement expression (g++ and clang); __extension__ keeps -Wpedantic quiet about it.
 #define ZK_TRY(expr)                                                 \
   __extension__({                                                    \
-    auto&& zk_try_result_ = (expr);                                  \
+    auto zk_try_result_ = (expr);                                    \
     if (!zk_try_result_) [[unlikely]]                                \
       return ::std::unexpected(::std::move(zk_try_result_).error()); \
     *::std::move(zk_try_result_);                                    \
@@ -21,7 +22,7 @@
 
 #define ZK_TRY_WITH(expr, map)                                              \
   __extension__({                                                           \
-    auto&& zk_try_result_ = (expr);                                         \
+    auto zk_try_result_ = (expr);                                           \
     if (!zk_try_result_) [[unlikely]]                                       \
       return ::std::unexpected((map)(::std::move(zk_try_result_).error())); \
     *::std::move(zk_try_result_);                                           \
