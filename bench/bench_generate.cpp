@@ -46,7 +46,7 @@ void run_kind(benchmark::State& state, std::uint32_t kind) {
   std::uint32_t seed = 0x0001E240;
   for (auto _ : state) {
     auto built = build_terrain(fixture_reader(), bench_request(kind, seed));
-    if (!built) state.SkipWithError(built.error().c_str());
+    if (!built) state.SkipWithError(built.error().message().c_str());
     benchmark::DoNotOptimize(built);
     seed = seed * 1664525u + 1013904223u;
   }

@@ -49,7 +49,7 @@ void BM_RemapAndExpandLandscapePicture(benchmark::State& state) {
     auto registry = new_terrain_palette_registry();
     const auto slots = build_theme_palette(*registry, *record);
     if (!slots) {
-      state.SkipWithError(slots.error().c_str());
+      state.SkipWithError(slots.error().message().c_str());
       return;
     }
     const auto rgba = indexed_to_rgba(*slots, registry_colour_table(*registry));

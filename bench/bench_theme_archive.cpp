@@ -45,7 +45,7 @@ void BM_LoadLargestTheme(benchmark::State& state) {
   const auto& archive = largest_theme();
   for (auto _ : state) {
     auto theme = zk::terrain::load_theme_archive_bytes(archive);
-    if (!theme) state.SkipWithError(theme.error().c_str());
+    if (!theme) state.SkipWithError(theme.error().message().c_str());
     benchmark::DoNotOptimize(theme);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));

@@ -1,9 +1,39 @@
 # Helpers that keep each library's CMakeLists.txt to a few lines.
 #
-# zk_library(NAME <target> [DEPS ...] [PRIVATE_DEPS ...])
+# zk_library(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
 #   Builds a static library from src/*.cpp of the calling folder, with include/ public and src/ private.
 #   When tests/*.cpp exist, also builds <target>_tests (one GoogleTest binary per library) linking the
-#   same library and zk_testkit.
+#   same library and zk_testkit. Test files that hold Golden tests are compiled once into an object
+#   library that both the library's test binary and the zk_golden_tests binary link (see
+#   zk_add_golden_tests), so that the Release pass builds the goldens without the other tests.
+#   The allowed dependencies are written down in cmake/dependency-graph.txt (checked by
+#   scripts/check-deps).
+
+# Sources that cannot share a unity translation unit with their neighbours (for instance two files
+# defining the same file-local helper) are listed in cmake/unity-excluded.txt, one path relative to the
+# project root per line; they are compiled on their own.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-excluded.txt ZK_UNITY_EXCLUDED REGEX "^[^#]")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/unity-excluded.txt)
+
+# Whether a test file holds Golden tests: the determinism fixtures that the Release pass must also
+# pass. They live in files named *golden_test.cpp, or in a suite or test whose name says Golden. The
+# content is read when CMake configures; a build folder that has not configured since a Golden test
+# was added to another file still compiles it into the library's test binary, and CI configures afresh.
+function(zk_is_golden_test out file)
+  get_filename_component(_name ${file} NAME)
+  set(_golden FALSE)
+  if(_name MATCHES "golden_test\\.cpp$")
+    set(_golden TRUE)
+  else()
+    file(STRINGS ${file} _hits REGEX "^[ \t]*TEST(_F|_P)?\\([A-Za-z0-9_]*Golden|^[ \t]*TEST(_F|_P)?\\([A-Za-z0-9_]+, *[A-Za-z0-9_]*Golden")
+    if(_hits)
+      set(_golden TRUE)
+    endif()
+  endif()
+  set(${out} ${_golden} PARENT_SCOPE)
+endfunction()
+
 function(zk_library)
   cmake_parse_arguments(ZK "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -11,22 +41,113 @@ function(zk_library)
   target_include_directories(${ZK_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${ZK_NAME} PUBLIC ${ZK_DEPS} PRIVATE ${ZK_PRIVATE_DEPS})
+  if(ZK_UNITY)
+    set_target_properties(${ZK_NAME} PROPERTIES UNITY_BUILD ON)
+    zk_unity_exclusions(${_srcs})
+  endif()
   zk_register_library(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
-      add_executable(${ZK_NAME}_tests ${_tests})
-      target_include_directories(${ZK_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
-                                                          ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      target_link_libraries(${ZK_NAME}_tests PRIVATE ${ZK_NAME} ${ZK_TEST_DEPS} zk_testkit
-                                                     GTest::gtest GTest::gmock GTest::gtest_main)
+      set(_golden)
+      set(_other)
+      foreach(_test ${_tests})
+        zk_is_golden_test(_is_golden ${_test})
+        if(_is_golden)
+          list(APPEND _golden ${_test})
+        else()
+          list(APPEND _other ${_test})
+        endif()
+      endforeach()
+      if(_golden)
+        add_library(${ZK_NAME}_golden OBJECT ${_golden})
+        zk_test_settings(${ZK_NAME}_golden ${ZK_NAME} "${ZK_TEST_DEPS}")
+        set_property(GLOBAL APPEND PROPERTY ZK_GOLDEN_OBJECTS ${ZK_NAME}_golden)
+        list(APPEND _other $<TARGET_OBJECTS:${ZK_NAME}_golden>)
+      endif()
+      add_executable(${ZK_NAME}_tests ${_other})
+      zk_test_settings(${ZK_NAME}_tests ${ZK_NAME} "${ZK_TEST_DEPS}")
+      target_link_libraries(${ZK_NAME}_tests PRIVATE GTest::gtest_main)
       gtest_discover_tests(${ZK_NAME}_tests DISCOVERY_TIMEOUT 60
                            PROPERTIES ENVIRONMENT "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endif()
   endif()
 endfunction()
 
-# Every zk library registers itself here so that fuzz targets and benchmarks can link the lot.
+# Include folders, libraries and the shared precompiled header of one test target.
+function(zk_test_settings target library test_deps)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${library} ${test_deps} zk_testkit GTest::gtest GTest::gmock)
+  zk_test_precompiled_header(${target})
+endfunction()
+
+# Every test target shares one precompiled header of GoogleTest and the common standard headers,
+# compiled once per build.
+function(zk_test_precompiled_header target)
+  if(NOT ZK_PCH)
+    return()
+  endif()
+  if(NOT TARGET zk_test_pch)
+    # A target of its own, so that reusing the header does not make every test wait for one test binary.
+    set(_stub ${PROJECT_BINARY_DIR}/zk_test_pch.cpp)
+    if(NOT EXISTS ${_stub})
+      file(WRITE ${_stub} "// Compiles the shared precompiled header of the test targets.\n")
+    endif()
+    add_library(zk_test_pch OBJECT ${_stub})
+    target_link_libraries(zk_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(zk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint>
+                              <cstring> <expected> <filesystem> <map> <memory> <optional> <span> <string>
+                              <string_view> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zk_test_pch)
+endfunction()
+
+# Takes the files named in cmake/unity-excluded.txt out of the unity batches.
+function(zk_unity_exclusions)
+  foreach(_file ${ARGN})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+    if(_rel IN_LIST ZK_UNITY_EXCLUDED)
+      set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# Every zk library registers itself here, so that a target can be linked by the include paths it uses.
 function(zk_register_library name)
   set_property(GLOBAL APPEND PROPERTY ZK_ALL_LIBRARIES ${name})
+endfunction()
+
+# Links `target` to exactly the libraries its source `file` includes ("zk/<leaf>/..." means zk_<leaf>),
+# so that a fuzz target or a benchmark links only what it uses. CMake configures again when the file
+# changes, so the list follows the includes.
+function(zk_link_used_libraries target file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](zk/[A-Za-z0-9_]+/|openssl/)")
+  get_property(_known GLOBAL PROPERTY ZK_ALL_LIBRARIES)
+  set(_libs)
+  foreach(_line ${_lines})
+    if(_line MATCHES "openssl/")
+      list(APPEND _libs OpenSSL::Crypto)
+    elseif(_line MATCHES "zk/([A-Za-z0-9_]+)/")
+      set(_lib zk_${CMAKE_MATCH_1})
+      if(NOT _lib IN_LIST _known)
+        message(FATAL_ERROR "${file}: includes zk/${CMAKE_MATCH_1}/, but there is no library ${_lib}")
+      endif()
+      list(APPEND _libs ${_lib})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _libs)
+  target_link_libraries(${target} PRIVATE ${_libs})
+endfunction()
+
+# The one binary of every Golden test, for the Release pass: it links the Golden object libraries that
+# zk_library made (each compiled with its own library's folders and dependencies). Not part of `all`;
+# scripts/test builds it by name.
+function(zk_add_golden_tests)
+  get_property(_objects GLOBAL PROPERTY ZK_GOLDEN_OBJECTS)
+  if(NOT _objects)
+    return()
+  endif()
+  add_executable(zk_golden_tests EXCLUDE_FROM_ALL)
+  target_link_libraries(zk_golden_tests PRIVATE ${_objects} GTest::gtest_main)
 endfunction()

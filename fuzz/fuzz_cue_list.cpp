@@ -18,7 +18,7 @@ bool inside(std::string_view text, const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  auto parsed = parse_bank_names(Bytes(data, size));
+  auto parsed = parse_bank_names(zk::base::Bytes(data, size));
   if (!parsed) {
     (void)parsed.error().message();
     return 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-zk::formats::Bytes bytes_of(std::string_view text) {
+zk::base::Bytes bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -26,7 +26,7 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-void check_archive(const zk::formats::DirArchive& archive, zk::formats::Bytes input) {
+void check_archive(const zk::formats::DirArchive& archive, zk::base::Bytes input) {
   using namespace zk::formats;
   require(archive.index_marker() == kDirIndexMarker);
   require(archive.index_offset() >= 12 && archive.index_offset() <= input.size());
@@ -69,7 +69,7 @@ void check_archive(const zk::formats::DirArchive& archive, zk::formats::Bytes in
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes input(data, size);
+  const zk::base::Bytes input(data, size);
   const auto parsed = parse_dir_archive(input);
   auto shared = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
   const auto owned = parse_shared_dir_archive(shared);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_archive(*parsed, input);
 
   const DirArchive view = view_owned_dir_archive(*owned);
-  const Bytes shared_bytes(*owned->bytes());
+  const zk::base::Bytes shared_bytes(*owned->bytes());
   check_archive(view, shared_bytes);
   require(view.entries().size() == parsed->entries().size());
   require(view.uncovered_bytes() == parsed->uncovered_bytes());

@@ -1,10 +1,12 @@
 // Terrain family files: any input is refused with a message or decoded into five valid cards. The
 // input is tried as it stands and once more with a fresh digest appended, so that mutations reach
 // the card reader.
-#include <openssl/sha.h>
+
+#include <algorithm>
 
 #include "fuzz_seeds.h"
 #include "zk/base/crash.h"
+#include "zk/base/sha256.h"
 #include "zk/terrain/family_file.h"
 #include "zk/testkit/family_writer.h"
 
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size + 32 <= kMaxFamilyFileBytes) {
     std::vector<std::uint8_t> sealed(bytes.begin(), bytes.end());
     sealed.resize(size + 32);
-    SHA256(data, size, sealed.data() + size);
+    const zk::base::Digest digest = zk::base::sha256(bytes);
+    std::copy(digest.begin(), digest.end(), sealed.begin() + static_cast<std::ptrdiff_t>(size));
     check(sealed);
   }
   return 0;

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes bytes(data, size);
+  const zk::base::Bytes bytes(data, size);
   if (auto parsed = parse_game_configuration(bytes)) {
     require(parsed->first.bytes().size() == kGameBlockBytes);
     if (auto summaries = read_game_team_summaries(parsed->first)) require(summaries->size() <= 6);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (std::size_t slot = 0; slot < kGameWeaponSlotCount; ++slot) (void)game_weapon_setting(*values, slot);
-  const std::uint32_t code = size >= 4 ? read_u32_le(bytes, 0) : 0;
+  const std::uint32_t code = size >= 4 ? zk::base::read_u32_le(bytes, 0) : 0;
   (void)lookup_weapon_word(*values, code);
   return 0;
 }

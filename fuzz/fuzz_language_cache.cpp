@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
   if (size >= 4) (void)decode_readout_unit(std::span<const std::uint8_t, 4>(data, 4));
-  auto catalog = decode_frontend_language_cache(Bytes(data, size));
+  auto catalog = decode_frontend_language_cache(zk::base::Bytes(data, size));
   if (!catalog) return 0;
   auto encoded = encode_frontend_language_cache(*catalog);
   require(encoded.has_value());

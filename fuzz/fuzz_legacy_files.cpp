@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace zk::formats;
   if (size == 0) return 0;
   const auto kind = static_cast<LegacyFileKind>(data[0] % 3);
-  const Bytes bytes(data + 1, size - 1);
+  const zk::base::Bytes bytes(data + 1, size - 1);
   auto inspected = inspect_legacy_file(kind, bytes);
-  for (const Bytes record : internet_directory_records(bytes)) {
+  for (const zk::base::Bytes record : internet_directory_records(bytes)) {
     (void)directory_label(record);
     (void)directory_host(record);
   }

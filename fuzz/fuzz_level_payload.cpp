@@ -17,7 +17,7 @@ void decode_graphic(const zk::formats::LegacyTerrainRecord& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const zk::formats::Bytes bytes(data, size);
+  const zk::base::Bytes bytes(data, size);
   if (const auto parsed = zk::formats::parse_level_payload(bytes)) decode_graphic(parsed->record);
   if (const auto record = zk::formats::read_level_payload(bytes)) decode_graphic(*record);
   if (const auto records = zk::formats::parse_legacy_terrain(bytes)) {

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes input(data, size);
+  const zk::base::Bytes input(data, size);
   const auto parsed = parse_lnd_landscape(input);
   const auto exact = read_lnd_exact(input);
   if (!parsed) {

@@ -4,7 +4,7 @@
 #include "zk/testkit/mission_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto descriptor = zk::formats::parse_mission_option_text(zk::formats::Bytes(data, size));
+  const auto descriptor = zk::formats::parse_mission_option_text(zk::base::Bytes(data, size));
   if (!descriptor) (void)descriptor.error().message();
   return 0;
 }

@@ -1,23 +1,21 @@
 // Mission LEV files: any gzip member is refused cleanly or yields a payload that reads again.
-#include <openssl/sha.h>
 
 #include "fuzz_seeds.h"
+#include "zk/base/sha256.h"
 #include "zk/formats/mission_lev.h"
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/mission_writer.h"
 
 namespace {
 
-zk::formats::Sha256Digest digest_of(zk::formats::Bytes bytes) {
-  zk::formats::Sha256Digest digest{};
-  SHA256(bytes.data(), bytes.size(), digest.data());
-  return digest;
+zk::formats::Sha256Digest digest_of(zk::base::Bytes bytes) {
+  return zk::base::sha256(bytes);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const zk::formats::Bytes bytes(data, size);
+  const zk::base::Bytes bytes(data, size);
   // The input's own digest is "known", so that the compatibility path is reachable too.
   const std::vector<zk::formats::Sha256Digest> known = {
       size <= zk::formats::kMaxMissionLevBytes ? digest_of(bytes) : zk::formats::Sha256Digest{}};

@@ -5,7 +5,7 @@
 #include "zk/testkit/legacy_terrain_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto bmp = zk::formats::parse_mono_bmp(zk::formats::Bytes(data, size));
+  const auto bmp = zk::formats::parse_mono_bmp(zk::base::Bytes(data, size));
   if (bmp) {
     ZK_CHECK(bmp->pixels.size() == static_cast<std::size_t>(bmp->stride) * bmp->height,
              "BMP rows fill the view");

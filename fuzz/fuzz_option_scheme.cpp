@@ -1,31 +1,46 @@
-// Option schemes on arbitrary bytes: an imported scheme always has a length its accessors can read,
-// checked views project without ending the program, and the option document keeps its histories
-// bounded whatever edits the bytes spell.
+// Option schemes on arbitrary bytes: an imported scheme always has a length its accessors can read
+// and within the import limit, only an exact-length image becomes a view, checked views project
+// without ending the program, and the option document keeps its histories bounded whatever edits
+// the bytes spell.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "fuzz_seeds.h"
 #include "zk/formats/option_scheme.h"
-#include "zk/formats/scheme_document.h"
+#include "zk/scheme_editor/scheme_document.h"
 #include "zk/testkit/scheme_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes bytes(data, size);
+  using namespace zk::scheme_editor;
+  const zk::base::Bytes bytes(data, size);
   for (std::size_t i = 0; i < 34; ++i) (void)option_word(bytes, i);
   (void)fixed_option_scheme(bytes);
 
   if (auto scheme = read_option_scheme(bytes)) {
-    require(scheme->bytes().size() == kOptionShortBytes || scheme->bytes().size() == kOptionFullBytes);
-    const OptionSchemeView view = scheme->view();
-    (void)option_round_time_seconds(view);
-    (void)option_friction(view, 40);
-    const OptionRuleFields fields = project_option_scheme(view, 40);
-    require(fields.has_word31 == (size == kOptionFullBytes));
-    const std::array<WeaponInventory, kSetupTeams> carried{};
-    const WeaponInventory base{};
-    (void)apply_setup_rule_effects(view, carried, base);
+    // The import takes any length from the shortest image the accessors can read up to the import
+    // limit, as it was given; only an image of exactly 131 or 135 bytes passes the check that makes a
+    // view, and only such an image is projected.
+    require(size >= kOptionShortBytes && size <= kMaxOptionImportBytes);
+    require(std::ranges::equal(scheme->bytes(), bytes));
+    const bool exact = size == kOptionShortBytes || size == kOptionFullBytes;
+    require(check_option_scheme_bytes(scheme->bytes()).has_value() == exact);
+    const auto checked = scheme->view();
+    require(checked.has_value() == exact);
+    if (checked) {
+      const OptionSchemeView view = *checked;
+      (void)option_round_time_seconds(view);
+      (void)option_friction(view, 40);
+      const OptionRuleFields fields = project_option_scheme(view, 40);
+      require(fields.has_word31 == (size == kOptionFullBytes));
+      const std::array<WeaponInventory, kSetupTeams> carried{};
+      const WeaponInventory base{};
+      (void)apply_setup_rule_effects(view, carried, base);
+    }
   } else {
+    // Whatever passes the exact check is also imported.
+    require(!check_option_scheme_bytes(bytes).has_value());
     (void)scheme.error().message();
   }
   if (auto ranged = check_option_scheme_ranges(bytes); !ranged) (void)ranged.error().message();

@@ -1,10 +1,12 @@
 // Saved terrain records: any input is refused with a message or decoded into a terrain that encodes
 // and decodes to an equal value. The input is tried as it stands and, so that mutations get past the
 // checksum, once more with a fresh digest appended.
-#include <openssl/sha.h>
+
+#include <algorithm>
 
 #include "fuzz_seeds.h"
 #include "zk/base/crash.h"
+#include "zk/base/sha256.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/saved_terrain.h"
 
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size + kSavedTerrainDigestBytes <= kMaxSavedTerrainBytes) {
     std::vector<std::uint8_t> sealed(bytes.begin(), bytes.end());
     sealed.resize(size + kSavedTerrainDigestBytes);
-    SHA256(data, size, sealed.data() + size);
+    const zk::base::Digest digest = zk::base::sha256(bytes);
+    std::copy(digest.begin(), digest.end(), sealed.begin() + static_cast<std::ptrdiff_t>(size));
     check(sealed);
   }
   return 0;

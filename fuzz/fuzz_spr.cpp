@@ -44,7 +44,7 @@ void check_packed(zk::formats::SprMetadata metadata, const std::vector<std::uint
   }
 }
 
-void check_theme(zk::formats::Bytes input, zk::formats::SprProfile profile,
+void check_theme(zk::base::Bytes input, zk::formats::SprProfile profile,
                  const std::vector<std::uint8_t>& mapping) {
   using namespace zk::formats;
   const auto sprite = parse_theme_spr(input, profile);
@@ -69,7 +69,7 @@ void check_theme(zk::formats::Bytes input, zk::formats::SprProfile profile,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes input(data, size);
+  const zk::base::Bytes input(data, size);
   std::vector<std::uint8_t> mapping(80);
   for (std::size_t k = 0; k < mapping.size(); ++k) mapping[k] = static_cast<std::uint8_t>(255 - k);
   for (const SprProfile profile : kSprProfiles) {

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes bytes(data, size);
+  const zk::base::Bytes bytes(data, size);
   (void)team_record_from_bytes(bytes);
   if (auto pool = retain_team_pool(bytes)) {
     require(pool->bytes().size() % kTeamRecordBytes == 0 && pool->record_count() <= kMaxTeamPoolRecords);

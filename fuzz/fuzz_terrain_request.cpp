@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto second = build_terrain(fixture_reader(), request);
   require(first.has_value() == second.has_value());
   if (!first) {
-    require(!first.error().empty() && first.error() == second.error());
+    require(!first.error().message().empty() && first.error() == second.error());
     return 0;
   }
   require(first->identity == second->identity);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kIndex: {
       const auto names = parse_theme_index(body);
       if (!names) {
-        require(!names.error().empty());
+        require(!names.error().message().empty());
         break;
       }
       require(names->size() <= kMaxThemeObjectNames);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kSettings: {
       const auto settings = parse_object_settings(body);
       if (!settings) {
-        require(!settings.error().empty());
+        require(!settings.error().message().empty());
         break;
       }
       require(settings->weight >= 0 && settings->direction >= 0 && settings->direction <= 3);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::uint64_t total = 0;
       const auto picture = decode_theme_picture(body, *registry, total);
       if (!picture) {
-        require(!picture.error().empty());
+        require(!picture.error().message().empty());
         break;
       }
       require(picture->pixels.size() == std::size_t{picture->width} * picture->height);
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       const auto theme = load_theme_archive_bytes(body);
       if (!theme) {
-        require(!theme.error().empty());
+        require(!theme.error().message().empty());
         break;
       }
-      require(check_terrain_theme(*theme) == TerrainGenError::Success);
+      require(check_terrain_theme(*theme).has_value());
       require(theme->objects.size() % 2 == 0);
       for (std::size_t i = 0; i + 1 < theme->objects.size(); i += 2) {
         const ThemeObject& plain = theme->objects[i];

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes input(data, size);
+  const zk::base::Bytes input(data, size);
   std::vector<std::uint8_t> mapping(80);
   for (std::size_t k = 0; k < mapping.size(); ++k) mapping[k] = static_cast<std::uint8_t>(k + 1);
   for (const SprProfile profile : {SprProfile::Theme80, SprProfile::Theme32}) {

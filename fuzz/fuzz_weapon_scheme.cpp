@@ -5,11 +5,15 @@
 
 #include "fuzz_seeds.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/testkit/scheme_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zk::formats;
-  const Bytes bytes(data, size);
+  using namespace zk::scheme_editor;
+  using zk::frontend_menu::DialogTemplates;
+  using zk::frontend_menu::FrontendStringTables;
+  const zk::base::Bytes bytes(data, size);
   auto view = check_weapon_scheme_image(bytes);
   (void)check_weapon_scheme_bytes(SchemeKind::Weapons, bytes);
   (void)check_weapon_scheme_bytes(SchemeKind::Options, bytes);

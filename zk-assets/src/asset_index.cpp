@@ -5,8 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "io_error_at.h"
 #include "verified_chain.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/try.h"
+#include "zk/base/utf8.h"
 
 namespace zk::assets {
 
@@ -38,7 +41,7 @@ class IndexBuilder {
     while (!pending.empty()) {
       PendingFolder folder = std::move(pending.back());
       pending.pop_back();
-      if (auto listed = list_folder(folder, pending); !listed) return listed;
+      ZK_TRY(list_folder(folder, pending));
     }
     return {};
   }
@@ -53,15 +56,14 @@ class IndexBuilder {
       const std::size_t slash = entry.path.rfind('/');
       const std::string_view parent =
           slash == std::string::npos ? std::string_view{} : std::string_view(entry.path).substr(0, slash);
-      auto folder = chain.directory(parent);
-      if (!folder) return std::unexpected(std::move(folder.error()));
+      const platform::FileHandle& folder = ZK_TRY(chain.directory(parent)).get();
       const std::string_view name = slash == std::string::npos
                                         ? std::string_view(entry.path)
                                         : std::string_view(entry.path).substr(slash + 1);
-      auto metadata = fs.metadata_at_without_links(folder->get(), name);
-      if (!metadata) return std::unexpected(asset_io_error(entry.path, metadata.error()));
-      if (metadata->link) return std::unexpected(AssetError::symlink(asset_path_excerpt(entry.path)));
-      if (!file_stamp_equal(entry.stamp, file_stamp(*metadata))) {
+      const FileMetadata metadata =
+          ZK_TRY_WITH(fs.metadata_at_without_links(folder, name), io_error_at(entry.path));
+      if (metadata.link) return std::unexpected(AssetError::symlink(asset_path_excerpt(entry.path)));
+      if (!file_stamp_equal(entry.stamp, file_stamp(metadata))) {
         return std::unexpected(AssetError::source_changed(entry.path));
       }
     }
@@ -72,17 +74,14 @@ class IndexBuilder {
   std::expected<void, AssetError> list_folder(const PendingFolder& folder,
                                               std::vector<PendingFolder>& pending) {
     const FileSystem& fs = *store_.file_system;
-    auto handle = chain_.directory(folder.path);
-    if (!handle) return std::unexpected(std::move(handle.error()));
-    auto listing = fs.list_directory(handle->get());
-    if (!listing) return std::unexpected(asset_io_error(folder.path, listing.error()));
+    const platform::FileHandle& handle = ZK_TRY(chain_.directory(folder.path)).get();
+    const auto listing = ZK_TRY_WITH(fs.list_directory(handle), io_error_at(folder.path));
     const std::uint64_t level = folder.level + 1;
     for (;;) {
-      auto next = (*listing)->next();
-      if (!next) return std::unexpected(asset_io_error(folder.path, next.error()));
-      if (!next->has_value()) return {};
-      const std::string& name = **next;
-      if (!valid_utf8(name)) {
+      const std::optional<std::string> next = ZK_TRY_WITH(listing->next(), io_error_at(folder.path));
+      if (!next) return {};
+      const std::string& name = *next;
+      if (!zk::base::is_utf8(name)) {
         return std::unexpected(AssetError::unsupported_entry(lossy_path_excerpt(folder.path + "/" + name)));
       }
       if (name.find('\\') != std::string::npos) {
@@ -93,8 +92,7 @@ class IndexBuilder {
       // is reported as a depth limit even when its path has more components than a path may have.
       if (level > store_.limits.depth)
         return std::unexpected(AssetError::index_limit("directory depth", relative));
-      auto normalised = normalize_asset_path(relative);
-      if (!normalised) return std::unexpected(std::move(normalised.error()));
+      AssetPath normalised = ZK_TRY(normalize_asset_path(relative));
       if (store_.index.size() >= store_.limits.entries) {
         return std::unexpected(AssetError::index_limit("entry count", relative));
       }
@@ -103,29 +101,29 @@ class IndexBuilder {
         return std::unexpected(AssetError::index_limit("path bytes", relative));
       }
       // One search serves both the collision test and the insertion below.
-      const auto place = store_.index.lower_bound(normalised->key);
-      if (place != store_.index.end() && place->first == normalised->key) {
+      const auto place = store_.index.lower_bound(normalised.key);
+      if (place != store_.index.end() && place->first == normalised.key) {
         const std::string& other = place->second.path;
         return std::unexpected(other < relative ? AssetError::case_collision(other, relative)
                                                 : AssetError::case_collision(relative, other));
       }
-      auto metadata = fs.metadata_at_without_links(handle->get(), name);
-      if (!metadata) return std::unexpected(asset_io_error(relative, metadata.error()));
-      if (metadata->link) return std::unexpected(AssetError::symlink(asset_path_excerpt(relative)));
-      if (!metadata->directory && !metadata->regular) {
+      const FileMetadata metadata =
+          ZK_TRY_WITH(fs.metadata_at_without_links(handle, name), io_error_at(relative));
+      if (metadata.link) return std::unexpected(AssetError::symlink(asset_path_excerpt(relative)));
+      if (!metadata.directory && !metadata.regular) {
         return std::unexpected(AssetError::unsupported_entry(relative));
       }
-      if (metadata->directory) {
+      if (metadata.directory) {
         try {
           pending.push_back(PendingFolder{.path = relative, .level = level});
         } catch (const std::bad_alloc&) {
           return std::unexpected(AssetError::allocation_failed());
         }
       }
-      const std::uint64_t length = metadata->directory ? 0 : metadata->size;
+      const std::uint64_t length = metadata.directory ? 0 : metadata.size;
       store_.index.emplace_hint(
-          place, std::move(normalised->key),
-          AssetIndexEntry{.path = std::move(relative), .length = length, .stamp = file_stamp(*metadata)});
+          place, std::move(normalised.key),
+          AssetIndexEntry{.path = std::move(relative), .length = length, .stamp = file_stamp(metadata)});
     }
   }
 
@@ -143,41 +141,36 @@ std::expected<AssetStore, AssetError> build_asset_index(std::string_view root,
 
 std::expected<AssetStore, AssetError> build_asset_index(const FileSystem& file_system, std::string_view root,
                                                         const AssetSourceLimits& limits) {
-  if (auto valid = validate_asset_source_limits(limits); !valid)
-    return std::unexpected(std::move(valid.error()));
+  ZK_TRY(validate_asset_source_limits(limits));
   const std::string given(root);
   const std::string given_label = lossy_path_excerpt(given);
-  auto metadata = metadata_without_links(file_system, given, given_label);
-  if (!metadata) return std::unexpected(std::move(metadata.error()));
-  if (!metadata->directory) return std::unexpected(AssetError::not_a_directory(given_label));
+  const FileMetadata metadata = ZK_TRY(metadata_without_links(file_system, given, given_label));
+  if (!metadata.directory) return std::unexpected(AssetError::not_a_directory(given_label));
 
-  auto canonical = file_system.canonical_path(given);
-  if (!canonical) return std::unexpected(asset_io_error(given_label, canonical.error()));
-  const std::string canonical_label = lossy_path_excerpt(*canonical);
-  auto canonical_metadata = metadata_without_links(file_system, *canonical, canonical_label);
-  if (!canonical_metadata) return std::unexpected(std::move(canonical_metadata.error()));
-  if (!same_folder(*metadata, *canonical_metadata))
+  std::string canonical = ZK_TRY_WITH(file_system.canonical_path(given), io_error_at(given_label));
+  const std::string canonical_label = lossy_path_excerpt(canonical);
+  const FileMetadata canonical_metadata =
+      ZK_TRY(metadata_without_links(file_system, canonical, canonical_label));
+  if (!same_folder(metadata, canonical_metadata))
     return std::unexpected(AssetError::source_changed(given_label));
 
   AssetStore store;
-  store.root = std::move(*canonical);
-  store.root_stamp = file_stamp(*canonical_metadata);
+  store.root = std::move(canonical);
+  store.root_stamp = file_stamp(canonical_metadata);
   store.limits = limits;
   store.file_system = &file_system;
   {
     IndexBuilder builder(store);
-    if (auto walked = builder.walk(); !walked) return std::unexpected(std::move(walked.error()));
-    if (auto root_check = verify_asset_root_unchanged(store); !root_check) {
-      return std::unexpected(std::move(root_check.error()));
-    }
-    if (auto checked = builder.final_pass(); !checked) return std::unexpected(std::move(checked.error()));
+    ZK_TRY(builder.walk());
+    ZK_TRY(verify_asset_root_unchanged(store));
+    ZK_TRY(builder.final_pass());
   }
   return store;
 }
 
-std::expected<AssetStore, std::string> asset_store_result_to_text(
+std::expected<AssetStore, zk::base::TextError> asset_store_result_to_text(
     std::expected<AssetStore, AssetError> result) {
-  if (!result) return std::unexpected(result.error().message());
+  if (!result) return std::unexpected(zk::base::TextError(result.error().message()));
   return std::move(*result);
 }
 

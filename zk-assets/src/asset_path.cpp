@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/assets/asset_error.h"
+#include "zk/base/ascii.h"
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/windows_1252.h"
@@ -19,7 +20,8 @@
 namespace zk::assets {
 namespace {
 
-using zk::base::next_utf8;
+using zk::base::ascii_equal_ignoring_case;
+using zk::base::ascii_lower;
 
 bool ascii_only(std::string_view text) noexcept {
   for (const char c : text) {
@@ -42,18 +44,6 @@ bool invalid_windows_character(char32_t c) noexcept {
     default:
       return false;
   }
-}
-
-char ascii_lower(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 bool reserved_device_name(std::string_view component) {

@@ -7,9 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "io_error_at.h"
 #include "verified_chain.h"
 #include "zk/base/crash.h"
-#include "zk/base/debug_text.h"
+#include "zk/base/try.h"
+#include "zk/base/utf8.h"
 
 namespace zk::assets {
 
@@ -45,27 +47,24 @@ std::expected<void, AssetError> validate_asset_source_limits(const AssetSourceLi
 std::expected<FileMetadata, AssetError> metadata_without_links(const FileSystem& file_system,
                                                                const std::string& path,
                                                                std::string_view label) {
-  auto metadata = file_system.metadata_without_links(path);
-  if (!metadata) return std::unexpected(asset_io_error(label, metadata.error()));
-  if (metadata->link) return std::unexpected(AssetError::symlink(asset_path_excerpt(label)));
-  return *metadata;
+  const FileMetadata metadata = ZK_TRY_WITH(file_system.metadata_without_links(path), io_error_at(label));
+  if (metadata.link) return std::unexpected(AssetError::symlink(asset_path_excerpt(label)));
+  return metadata;
 }
 
 std::expected<std::reference_wrapper<const AssetIndexEntry>, AssetError> lookup_asset_entry(
     const AssetStore& store, std::string_view path) {
-  auto normalised = normalize_asset_path(path);
-  if (!normalised) return std::unexpected(std::move(normalised.error()));
-  const auto found = store.index.find(normalised->key);
+  AssetPath normalised = ZK_TRY(normalize_asset_path(path));
+  const auto found = store.index.find(normalised.key);
   if (found == store.index.end())
-    return std::unexpected(AssetError::missing(std::move(normalised->normalised)));
+    return std::unexpected(AssetError::missing(std::move(normalised.normalised)));
   if (found->second.stamp.directory) return std::unexpected(AssetError::not_a_file(found->second.path));
   return std::cref(found->second);
 }
 
 std::expected<void, AssetError> verify_asset_root_unchanged(const AssetStore& store) {
-  auto metadata = metadata_without_links(*store.file_system, store.root, "asset root");
-  if (!metadata) return std::unexpected(std::move(metadata.error()));
-  if (!file_stamp_equal(store.root_stamp, file_stamp(*metadata))) {
+  const FileMetadata metadata = ZK_TRY(metadata_without_links(*store.file_system, store.root, "asset root"));
+  if (!file_stamp_equal(store.root_stamp, file_stamp(metadata))) {
     return std::unexpected(AssetError::source_changed("asset root"));
   }
   return {};
@@ -84,7 +83,7 @@ bool lies_under(std::string_view path, std::string_view root) {
 
 std::expected<std::string, AssetError> resolve_native_asset_path(const AssetStore& store,
                                                                  std::string_view path) {
-  if (auto root = verify_asset_root_unchanged(store); !root) return std::unexpected(std::move(root.error()));
+  ZK_TRY(verify_asset_root_unchanged(store));
   const FileSystem& fs = *store.file_system;
   std::string native = store.root;
   std::string prefix;
@@ -95,19 +94,17 @@ std::expected<std::string, AssetError> resolve_native_asset_path(const AssetStor
     native = fs.join(native, component);
     if (!prefix.empty()) prefix += '/';
     prefix += component;
-    auto metadata = metadata_without_links(fs, native, prefix);
-    if (!metadata) return std::unexpected(std::move(metadata.error()));
+    const FileMetadata metadata = ZK_TRY(metadata_without_links(fs, native, prefix));
     const auto found = store.index.find(asset_key_lower_case(prefix));
-    if (found == store.index.end() || !file_stamp_equal(found->second.stamp, file_stamp(*metadata))) {
+    if (found == store.index.end() || !file_stamp_equal(found->second.stamp, file_stamp(metadata))) {
       return std::unexpected(AssetError::source_changed(prefix));
     }
     start = end + 1;
   }
-  auto canonical = fs.canonical_path(native);
-  if (!canonical) return std::unexpected(asset_io_error(path, canonical.error()));
-  if (!lies_under(*canonical, store.root))
+  std::string canonical = ZK_TRY_WITH(fs.canonical_path(native), io_error_at(path));
+  if (!lies_under(canonical, store.root))
     return std::unexpected(AssetError::symlink(asset_path_excerpt(path)));
-  return std::move(*canonical);
+  return canonical;
 }
 
 // ---- The verified chain of open folders.
@@ -123,9 +120,8 @@ std::expected<void, AssetError> VerifiedChain::open_root() {
     }
     return std::unexpected(asset_io_error("asset root", handle.error()));
   }
-  auto metadata = fs.handle_metadata(*handle);
-  if (!metadata) return std::unexpected(asset_io_error("asset root", metadata.error()));
-  if (!file_stamp_equal(store_.root_stamp, file_stamp(*metadata))) {
+  const FileMetadata metadata = ZK_TRY_WITH(fs.handle_metadata(*handle), io_error_at("asset root"));
+  if (!file_stamp_equal(store_.root_stamp, file_stamp(metadata))) {
     return std::unexpected(AssetError::source_changed("asset root"));
   }
   levels_.push_back(Level{.prefix = {}, .handle = std::move(*handle)});
@@ -155,23 +151,20 @@ std::expected<FileHandle, AssetError> VerifiedChain::open_checked(const FileHand
         return std::unexpected(asset_io_error(prefix, handle.error()));
     }
   }
-  auto metadata = fs.handle_metadata(*handle);
-  if (!metadata) return std::unexpected(asset_io_error(prefix, metadata.error()));
-  const bool kind_matches = target == OpenTarget::Directory ? metadata->directory : metadata->regular;
+  const FileMetadata metadata = ZK_TRY_WITH(fs.handle_metadata(*handle), io_error_at(prefix));
+  const bool kind_matches = target == OpenTarget::Directory ? metadata.directory : metadata.regular;
   const auto found = store_.index.find(asset_key_lower_case(prefix));
   if (!kind_matches || found == store_.index.end() ||
-      !file_stamp_equal(found->second.stamp, file_stamp(*metadata))) {
+      !file_stamp_equal(found->second.stamp, file_stamp(metadata))) {
     return std::unexpected(AssetError::source_changed(prefix));
   }
-  last_metadata_ = *metadata;
+  last_metadata_ = metadata;
   return std::move(*handle);
 }
 
 std::expected<std::reference_wrapper<const FileHandle>, AssetError> VerifiedChain::directory(
     std::string_view prefix) {
-  if (levels_.empty()) {
-    if (auto root = open_root(); !root) return std::unexpected(std::move(root.error()));
-  }
+  if (levels_.empty()) ZK_TRY(open_root());
   // Keep the open folders that lead to `prefix`; the root always does.
   while (levels_.size() > 1) {
     const std::string& top = levels_.back().prefix;
@@ -184,10 +177,9 @@ std::expected<std::reference_wrapper<const FileHandle>, AssetError> VerifiedChai
     const std::size_t start = top.empty() ? 0 : top.size() + 1;
     const std::size_t end = std::min(prefix.find('/', start), prefix.size());
     std::string next(prefix.substr(0, end));
-    auto handle =
-        open_checked(levels_.back().handle, prefix.substr(start, end - start), next, OpenTarget::Directory);
-    if (!handle) return std::unexpected(std::move(handle.error()));
-    levels_.push_back(Level{.prefix = std::move(next), .handle = std::move(*handle)});
+    FileHandle handle = ZK_TRY(
+        open_checked(levels_.back().handle, prefix.substr(start, end - start), next, OpenTarget::Directory));
+    levels_.push_back(Level{.prefix = std::move(next), .handle = std::move(handle)});
   }
   return std::cref(levels_.back().handle);
 }
@@ -197,20 +189,16 @@ std::expected<OpenAssetFile, AssetError> VerifiedChain::open_file(std::string_vi
   const std::string_view parent =
       slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto folder = directory(parent);
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  auto handle = open_checked(folder->get(), name, std::string(path), OpenTarget::File);
-  if (!handle) return std::unexpected(std::move(handle.error()));
-  return OpenAssetFile{.handle = std::move(*handle), .metadata = last_metadata_};
+  const FileHandle& folder = ZK_TRY(directory(parent)).get();
+  FileHandle handle = ZK_TRY(open_checked(folder, name, std::string(path), OpenTarget::File));
+  return OpenAssetFile{.handle = std::move(handle), .metadata = last_metadata_};
 }
 
 std::expected<OpenAssetFile, AssetError> open_indexed_asset_file(const AssetStore& store,
                                                                  std::string_view path) {
   ZK_CHECK(store.index.contains(asset_key_lower_case(path)),
            "An unindexed path was opened as an indexed file.");
-  if (auto native = resolve_native_asset_path(store, path); !native) {
-    return std::unexpected(std::move(native.error()));
-  }
+  ZK_TRY(resolve_native_asset_path(store, path));
   VerifiedChain chain(store);
   return chain.open_file(path);
 }
@@ -220,13 +208,12 @@ std::expected<OpenAssetFile, AssetError> open_indexed_asset_file(const AssetStor
 std::expected<void, AssetError> locate_asset_beyond_index(const AssetStore& store, std::string_view path) {
   auto entry = lookup_asset_entry(store, path);
   if (entry) {
-    auto file = open_indexed_asset_file(store, entry->get().path);
-    if (!file) return std::unexpected(std::move(file.error()));
+    ZK_TRY(open_indexed_asset_file(store, entry->get().path));
     return {};
   }
   if (entry.error().cause != AssetError::Cause::Missing) return std::unexpected(std::move(entry.error()));
   AssetError missing = std::move(entry.error());
-  if (auto root = verify_asset_root_unchanged(store); !root) return std::unexpected(std::move(root.error()));
+  ZK_TRY(verify_asset_root_unchanged(store));
 
   const std::string& normalised = missing.path;
   std::string parent_native = store.root;
@@ -235,9 +222,7 @@ std::expected<void, AssetError> locate_asset_beyond_index(const AssetStore& stor
        slash = normalised.rfind('/', slash - 1)) {
     const auto found = store.index.find(asset_key_lower_case(std::string_view(normalised).substr(0, slash)));
     if (found != store.index.end()) {
-      auto native = resolve_native_asset_path(store, found->second.path);
-      if (!native) return std::unexpected(std::move(native.error()));
-      parent_native = std::move(*native);
+      parent_native = ZK_TRY(resolve_native_asset_path(store, found->second.path));
       wanted_start = slash + 1;
       break;
     }
@@ -246,30 +231,18 @@ std::expected<void, AssetError> locate_asset_beyond_index(const AssetStore& stor
   const std::string wanted_key = asset_key_lower_case(rest.substr(0, rest.find('/')));
 
   const std::string excerpt = asset_path_excerpt(normalised);
-  auto listing = store.file_system->list_directory(parent_native);
-  if (!listing) return std::unexpected(asset_io_error(normalised, listing.error()));
+  const auto listing = ZK_TRY_WITH(store.file_system->list_directory(parent_native), io_error_at(normalised));
   for (std::uint64_t examined = 0;; ++examined) {
-    auto name = (*listing)->next();
-    if (!name) return std::unexpected(asset_io_error(normalised, name.error()));
-    if (!name->has_value()) break;
+    const std::optional<std::string> name = ZK_TRY_WITH(listing->next(), io_error_at(normalised));
+    if (!name) break;
     if (examined == store.limits.entries) {
       return std::unexpected(AssetError::index_limit("cached missing asset parent", excerpt));
     }
-    if (!valid_utf8(**name)) continue;
-    if (asset_key_lower_case(**name) == wanted_key)
+    if (!zk::base::is_utf8(*name)) continue;
+    if (asset_key_lower_case(*name) == wanted_key)
       return std::unexpected(AssetError::source_changed(excerpt));
   }
   return std::unexpected(std::move(missing));
-}
-
-bool valid_utf8(std::string_view text) noexcept {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t before = pos;
-    if (zk::base::next_utf8(text, pos) == U'\uFFFD' && text.substr(before, pos - before) != "\xEF\xBF\xBD") {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace zk::assets

@@ -7,8 +7,10 @@
 #include <limits>
 #include <new>
 
-#include "verified_chain.h"
+#include "io_error_at.h"
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/base/utf8.h"
 
 namespace zk::assets {
 
@@ -22,6 +24,13 @@ constexpr std::size_t kReadToEndChunk = 65536;
 
 IoError plain_io_error(IoErrorKind kind, std::string detail) {
   return IoError{.kind = kind, .error = std::nullopt, .detail = std::move(detail)};
+}
+
+// A stream's operating-system failure keeps the system's category beside the asset error.
+auto stream_io_error_at(std::string_view path) noexcept {
+  return [path](const platform::SystemError& error) {
+    return asset_error_to_io_error(error.kind, asset_io_error(path, error));
+  };
 }
 
 }  // namespace
@@ -60,13 +69,12 @@ IoResult<std::size_t> SeekableSource::read_to_end(std::vector<std::uint8_t>& out
 
 IoResult<std::size_t> SeekableSource::read_to_string(std::string& out) {
   std::vector<std::uint8_t> bytes;
-  auto count = read_to_end(bytes);
-  if (!count) return std::unexpected(std::move(count.error()));
+  const std::size_t count = ZK_TRY(read_to_end(bytes));
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!valid_utf8(text))
+  if (!zk::base::is_utf8(text))
     return std::unexpected(plain_io_error(IoErrorKind::InvalidData, "stream did not contain valid UTF-8"));
   out += text;
-  return *count;
+  return count;
 }
 
 IoResult<void> SeekableSource::read_exact(std::span<std::uint8_t> buffer) {
@@ -84,20 +92,14 @@ IoResult<void> SeekableSource::read_exact(std::span<std::uint8_t> buffer) {
 }
 
 IoResult<void> SeekableSource::rewind() {
-  auto position = seek(StreamSeek::from_start(0));
-  if (!position) return std::unexpected(std::move(position.error()));
+  ZK_TRY(seek(StreamSeek::from_start(0)));
   return {};
 }
 
 IoResult<std::uint64_t> SeekableSource::stream_len() {
-  auto position = stream_position();
-  if (!position) return position;
-  auto length = seek(StreamSeek::from_end(0));
-  if (!length) return length;
-  if (*length != *position) {
-    auto back = seek(StreamSeek::from_start(*position));
-    if (!back) return std::unexpected(std::move(back.error()));
-  }
+  const std::uint64_t position = ZK_TRY(stream_position());
+  const std::uint64_t length = ZK_TRY(seek(StreamSeek::from_end(0)));
+  if (length != position) ZK_TRY(seek(StreamSeek::from_start(position)));
   return length;
 }
 
@@ -106,8 +108,7 @@ IoResult<std::uint64_t> SeekableSource::stream_position() {
 }
 
 IoResult<void> SeekableSource::seek_relative(std::int64_t offset) {
-  auto position = seek(StreamSeek::from_current(offset));
-  if (!position) return std::unexpected(std::move(position.error()));
+  ZK_TRY(seek(StreamSeek::from_current(offset)));
   return {};
 }
 
@@ -138,13 +139,10 @@ IoResult<void> AssetStream::recheck() {
   if (failed_)
     return std::unexpected(
         asset_error_to_io_error(IoErrorKind::InvalidData, AssetError::source_changed(path_)));
-  auto metadata = file_system_->handle_metadata(file_);
-  if (!metadata) {
-    return std::unexpected(
-        asset_error_to_io_error(metadata.error().kind, asset_io_error(path_, metadata.error())));
-  }
-  if (metadata->directory || metadata->link || stamp_.directory ||
-      !file_stamp_equal(stamp_, file_stamp(*metadata))) {
+  const platform::FileMetadata metadata =
+      ZK_TRY_WITH(file_system_->handle_metadata(file_), stream_io_error_at(path_));
+  if (metadata.directory || metadata.link || stamp_.directory ||
+      !file_stamp_equal(stamp_, file_stamp(metadata))) {
     return std::unexpected(changed());
   }
   return {};
@@ -155,26 +153,21 @@ std::expected<AssetStream, AssetError> open_asset_stream(const AssetStore& store
   if (byte_limit == 0 || byte_limit > kMaxAssetStreamBytes) {
     return std::unexpected(AssetError::invalid_limits("stream bytes"));
   }
-  auto found = lookup_asset_entry(store, path);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const AssetIndexEntry& entry = found->get();
+  const AssetIndexEntry& entry = ZK_TRY(lookup_asset_entry(store, path)).get();
   if (entry.length > byte_limit)
     return std::unexpected(AssetError::file_too_large(entry.path, entry.length, byte_limit));
-  auto file = open_indexed_asset_file(store, entry.path);
-  if (!file) return std::unexpected(std::move(file.error()));
-  if (auto native = resolve_native_asset_path(store, entry.path); !native) {
-    return std::unexpected(std::move(native.error()));
-  }
-  auto metadata = store.file_system->handle_metadata(file->handle);
-  if (!metadata) return std::unexpected(asset_io_error(entry.path, metadata.error()));
-  if (metadata->directory || metadata->link || !file_stamp_equal(entry.stamp, file_stamp(*metadata))) {
+  OpenAssetFile file = ZK_TRY(open_indexed_asset_file(store, entry.path));
+  ZK_TRY(resolve_native_asset_path(store, entry.path));
+  const platform::FileMetadata metadata =
+      ZK_TRY_WITH(store.file_system->handle_metadata(file.handle), io_error_at(entry.path));
+  if (metadata.directory || metadata.link || !file_stamp_equal(entry.stamp, file_stamp(metadata))) {
     return std::unexpected(AssetError::source_changed(entry.path));
   }
-  return AssetStream(*store.file_system, entry.path, entry.length, entry.stamp, std::move(file->handle));
+  return AssetStream(*store.file_system, entry.path, entry.length, entry.stamp, std::move(file.handle));
 }
 
 IoResult<std::size_t> read_asset_stream(AssetStream& stream, std::span<std::uint8_t> buffer) {
-  if (auto checked = stream.recheck(); !checked) return std::unexpected(std::move(checked.error()));
+  ZK_TRY(stream.recheck());
   if (stream.position_ > stream.length_) return std::unexpected(stream.changed());
   const std::uint64_t wanted = std::min<std::uint64_t>(buffer.size(), stream.length_ - stream.position_);
   if (wanted == 0) return 0;
@@ -188,13 +181,13 @@ IoResult<std::size_t> read_asset_stream(AssetStream& stream, std::span<std::uint
   }
   ZK_CHECK(read <= wanted, "A file read returned more bytes than were asked for.");
   stream.position_ += read;
-  if (auto checked = stream.recheck(); !checked) return std::unexpected(std::move(checked.error()));
+  ZK_TRY(stream.recheck());
   if (read == 0) return std::unexpected(stream.changed());
   return read;
 }
 
 IoResult<std::uint64_t> seek_asset_stream(AssetStream& stream, StreamSeek target) {
-  if (auto checked = stream.recheck(); !checked) return std::unexpected(std::move(checked.error()));
+  ZK_TRY(stream.recheck());
   const auto out_of_bounds = [&] {
     return std::unexpected(asset_error_to_io_error(
         IoErrorKind::InvalidInput, AssetError::io(stream.path_, IoErrorKind::InvalidInput, kSeekBound)));
@@ -223,13 +216,10 @@ IoResult<std::uint64_t> seek_asset_stream(AssetStream& stream, StreamSeek target
       break;
   }
   if (!wanted || *wanted > stream.length_) return out_of_bounds();
-  auto reported = stream.file_system_->seek(stream.file_, *wanted);
-  if (!reported) {
-    return std::unexpected(
-        asset_error_to_io_error(reported.error().kind, asset_io_error(stream.path_, reported.error())));
-  }
-  if (auto checked = stream.recheck(); !checked) return std::unexpected(std::move(checked.error()));
-  if (*reported != *wanted) return std::unexpected(stream.changed());
+  const std::uint64_t reported =
+      ZK_TRY_WITH(stream.file_system_->seek(stream.file_, *wanted), stream_io_error_at(stream.path_));
+  ZK_TRY(stream.recheck());
+  if (reported != *wanted) return std::unexpected(stream.changed());
   stream.position_ = *wanted;
   return *wanted;
 }
@@ -237,14 +227,11 @@ IoResult<std::uint64_t> seek_asset_stream(AssetStream& stream, StreamSeek target
 // ---- Whole-file reads.
 
 std::expected<AssetFile, AssetError> read_asset_file(const AssetStore& store, std::string_view path) {
-  auto found = lookup_asset_entry(store, path);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const AssetIndexEntry& entry = found->get();
-  auto file = open_indexed_asset_file(store, entry.path);
-  if (!file) return std::unexpected(std::move(file.error()));
+  const AssetIndexEntry& entry = ZK_TRY(lookup_asset_entry(store, path)).get();
+  const OpenAssetFile file = ZK_TRY(open_indexed_asset_file(store, entry.path));
   const FileSystem& fs = *store.file_system;
 
-  const std::uint64_t size = file->metadata.size;
+  const std::uint64_t size = file.metadata.size;
   if (size > store.limits.file_bytes) {
     return std::unexpected(AssetError::file_too_large(entry.path, size, store.limits.file_bytes));
   }
@@ -255,7 +242,7 @@ std::expected<AssetFile, AssetError> read_asset_file(const AssetStore& store, st
     return std::unexpected(AssetError::allocation_failed());
   }
   for (std::size_t filled = 0; filled < bytes.size();) {
-    auto count = fs.read(file->handle, std::span(bytes).subspan(filled));
+    auto count = fs.read(file.handle, std::span(bytes).subspan(filled));
     if (!count) {
       if (count.error().kind == IoErrorKind::Interrupted) continue;
       if (count.error().kind == IoErrorKind::BrokenPipe)
@@ -267,7 +254,7 @@ std::expected<AssetFile, AssetError> read_asset_file(const AssetStore& store, st
   }
   std::uint8_t extra = 0;
   for (;;) {
-    auto count = fs.read(file->handle, std::span(&extra, 1));
+    auto count = fs.read(file.handle, std::span(&extra, 1));
     if (!count && count.error().kind == IoErrorKind::Interrupted) continue;
     if (!count && count.error().kind != IoErrorKind::BrokenPipe) {
       return std::unexpected(asset_io_error(entry.path, count.error()));
@@ -275,14 +262,12 @@ std::expected<AssetFile, AssetError> read_asset_file(const AssetStore& store, st
     if (count && *count != 0) return std::unexpected(AssetError::source_changed(entry.path));
     break;
   }
-  auto metadata = fs.handle_metadata(file->handle);
-  if (!metadata) return std::unexpected(asset_io_error(entry.path, metadata.error()));
-  if (!file_stamp_equal(entry.stamp, file_stamp(*metadata))) {
+  const platform::FileMetadata metadata =
+      ZK_TRY_WITH(fs.handle_metadata(file.handle), io_error_at(entry.path));
+  if (!file_stamp_equal(entry.stamp, file_stamp(metadata))) {
     return std::unexpected(AssetError::source_changed(entry.path));
   }
-  if (auto native = resolve_native_asset_path(store, entry.path); !native) {
-    return std::unexpected(std::move(native.error()));
-  }
+  ZK_TRY(resolve_native_asset_path(store, entry.path));
   return AssetFile{.path = entry.path, .length = entry.length, .bytes = std::move(bytes)};
 }
 

@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/try.h"
 
 namespace zk::assets {
 namespace {
@@ -30,19 +32,6 @@ constexpr std::array<FixedRecord, kTerrainResourceRecordCount> kRecords = {{
     {TerrainResourceKind::Water, "Purple"},    {TerrainResourceKind::Water, "Red"},
     {TerrainResourceKind::Water, "Yellow"},
 }};
-
-char ascii_lower(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Lengths first, then letters with ASCII case folded.
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<TerrainResourceRecord> fixed_records() {
   std::vector<TerrainResourceRecord> records;
@@ -81,14 +70,13 @@ class Cataloguer {
     if (examined_ == kMaxCatalogueFiles) return std::unexpected(limit_failure("catalogue files"));
     path_bytes_ += entry.path.size();
     if (path_bytes_ > kMaxCataloguePathBytes) return std::unexpected(limit_failure("catalogue path bytes"));
-    auto normalised = normalize_asset_path(entry.path);
-    if (!normalised) return std::unexpected(asset_failure(std::move(normalised.error())));
+    AssetPath normalised = ZK_TRY_WITH(normalize_asset_path(entry.path), asset_failure);
     ++examined_;
-    const std::string_view key = normalised->key;
+    const std::string_view key = normalised.key;
     if (!key.starts_with("data/level/") && !key.starts_with("data/water/")) return {};
     for (auto& record : catalogue_.records) {
       for (TerrainResourceFile* file : {&record.archive, &record.text}) {
-        if (!ascii_equal_ignoring_case(normalised->normalised, file->path)) continue;
+        if (!zk::base::ascii_equal_ignoring_case(normalised.normalised, file->path)) continue;
         if (file->found) {
           return std::unexpected(asset_failure(AssetError::case_collision(file->found->first, entry.path)));
         }
@@ -106,7 +94,7 @@ class Cataloguer {
       return std::unexpected(limit_failure("extra theme files"));
     try {
       catalogue_.extras.push_back(ExtraTerrainFile{.path = entry.path, .length = entry.length});
-      extra_keys_.push_back(std::move(normalised->key));
+      extra_keys_.push_back(std::move(normalised.key));
     } catch (const std::bad_alloc&) {
       return std::unexpected(TerrainCatalogueError{});
     }
@@ -148,7 +136,7 @@ std::expected<TerrainResourceCatalogue, TerrainCatalogueError> catalogue_terrain
     std::span<const AssetIndexEntry> entries) {
   Cataloguer cataloguer;
   for (const auto& entry : entries) {
-    if (auto visited = cataloguer.visit(entry); !visited) return std::unexpected(std::move(visited.error()));
+    ZK_TRY(cataloguer.visit(entry));
   }
   return cataloguer.take();
 }
@@ -157,7 +145,7 @@ std::expected<TerrainResourceCatalogue, TerrainCatalogueError> catalogue_root_te
     const AssetStore& store) {
   Cataloguer cataloguer;
   for (const auto& [key, entry] : store.index) {
-    if (auto visited = cataloguer.visit(entry); !visited) return std::unexpected(std::move(visited.error()));
+    ZK_TRY(cataloguer.visit(entry));
   }
   return cataloguer.take();
 }

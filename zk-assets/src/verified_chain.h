@@ -42,7 +42,4 @@ class VerifiedChain {
   platform::FileMetadata last_metadata_;
 };
 
-// True when `text` is well-formed UTF-8.
-[[nodiscard]] bool valid_utf8(std::string_view text) noexcept;
-
 }  // namespace zk::assets

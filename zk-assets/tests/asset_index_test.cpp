@@ -211,7 +211,7 @@ TEST(AssetIndex, DepthLimitAllowsLevel32AndRefusesLevel33) {
 TEST(AssetIndex, ResultToTextGivesTheMessage) {
   const auto text = asset_store_result_to_text(build_asset_index("/nonexistent", with_entries(65537)));
   ASSERT_FALSE(text);
-  EXPECT_EQ(text.error(), "Asset source limit entries exceeds the supported hard bound");
+  EXPECT_EQ(text.error().message(), "Asset source limit entries exceeds the supported hard bound");
   GameFolder folder;
   EXPECT_TRUE(asset_store_result_to_text(build_asset_index(folder.root(), standard_asset_source_limits())));
 }

@@ -10,7 +10,7 @@
 namespace zk::formats {
 namespace {
 
-bool starts_with(Bytes bytes, std::size_t offset, std::string_view magic) {
+bool starts_with(base::Bytes bytes, std::size_t offset, std::string_view magic) {
   if (bytes.size() < offset + magic.size()) return false;
   return std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
@@ -18,7 +18,7 @@ bool starts_with(Bytes bytes, std::size_t offset, std::string_view magic) {
 
 }  // namespace
 
-std::optional<std::size_t> find_record_name_end(Bytes bytes, std::size_t max_length) noexcept {
+std::optional<std::size_t> find_record_name_end(base::Bytes bytes, std::size_t max_length) noexcept {
   if (bytes.size() <= 8) return std::nullopt;
   const std::size_t end = std::min(bytes.size(), 8 + max_length + 1);
   const auto hit = std::find(bytes.begin() + 8, bytes.begin() + static_cast<std::ptrdiff_t>(end), 0);
@@ -26,7 +26,13 @@ std::optional<std::size_t> find_record_name_end(Bytes bytes, std::size_t max_len
   return static_cast<std::size_t>(hit - (bytes.begin() + 8));
 }
 
-FormatMagic classify_format_magic(Bytes bytes) noexcept {
+std::optional<base::Bytes> terminated_prefix(base::Bytes window) noexcept {
+  const auto zero = std::find(window.begin(), window.end(), 0);
+  if (zero == window.end()) return std::nullopt;
+  return window.first(static_cast<std::size_t>(zero - window.begin()));
+}
+
+FormatMagic classify_format_magic(base::Bytes bytes) noexcept {
   using namespace std::string_view_literals;
   if (bytes.size() >= 23 && starts_with(bytes, 16, "WEPFILE")) return FormatMagic::WepFile;
   if (bytes.size() >= 4) {

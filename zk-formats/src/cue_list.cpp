@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
@@ -17,39 +19,24 @@ constexpr std::uint16_t kCueSchema = 1;
 constexpr std::string_view kCueClass = "Sample";
 constexpr std::size_t kTrailerBytes = 4;
 
-CueMetadataError error_of(CueMetadataError::Kind kind) {
+CueMetadataError cue_error_of(CueMetadataError::Kind kind) {
   CueMetadataError error;
   error.kind = kind;
   return error;
 }
 
-CueMetadataError truncated_error(Truncated record) {
-  CueMetadataError error = error_of(CueMetadataError::Kind::Truncated);
+// The reader's Truncated offsets are relative to the whole file because the reader walks it all.
+CueMetadataError cue_truncated_error(base::Truncated record) {
+  CueMetadataError error = cue_error_of(CueMetadataError::Kind::Truncated);
   error.truncated = record;
   return error;
 }
 
-// The reader's Truncated offsets are relative to the whole file because the reader walks it all.
-template <typename T>
-std::expected<T, CueMetadataError> lift(std::expected<T, Truncated> value) {
-  if (!value) return std::unexpected(truncated_error(value.error()));
-  return *value;
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool is_device_stem(std::string_view stem) {
   for (const std::string_view device : {"aux", "con", "nul", "prn"})
-    if (equals_ignoring_case(stem, device)) return true;
-  if (stem.size() == 4 &&
-      (equals_ignoring_case(stem.substr(0, 3), "com") || equals_ignoring_case(stem.substr(0, 3), "lpt")))
+    if (base::ascii_equal_ignoring_case(stem, device)) return true;
+  if (stem.size() == 4 && (base::ascii_equal_ignoring_case(stem.substr(0, 3), "com") ||
+                           base::ascii_equal_ignoring_case(stem.substr(0, 3), "lpt")))
     return stem[3] >= '1' && stem[3] <= '9';
   return false;
 }
@@ -112,96 +99,86 @@ bool is_valid_cue_wav_filename(std::string_view name) noexcept {
   return !is_device_stem(stem);
 }
 
-std::expected<std::string_view, CueMetadataError> read_bank_name_entry(ByteReader& reader, std::size_t cue,
-                                                                       CueTextField field) {
-  auto length = lift(reader.read_u8());
-  if (!length) return std::unexpected(length.error());
-  if (*length == 255) {
-    CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedStringLength);
+std::expected<std::string_view, CueMetadataError> read_bank_name_entry(base::ByteReader& reader,
+                                                                       std::size_t cue, CueTextField field) {
+  auto length = ZK_TRY_WITH(reader.read_u8(), cue_truncated_error);
+  if (length == 255) {
+    CueMetadataError error = cue_error_of(CueMetadataError::Kind::UnsupportedStringLength);
     error.cue = cue;
     error.field = field;
     return std::unexpected(error);
   }
-  auto text = lift(reader.take(*length));
-  if (!text) return std::unexpected(text.error());
-  if (std::any_of(text->begin(), text->end(), [](std::uint8_t b) { return b >= 0x80; })) {
-    CueMetadataError error = error_of(CueMetadataError::Kind::NonAsciiString);
+  auto text = ZK_TRY_WITH(reader.take(length), cue_truncated_error);
+  if (std::any_of(text.begin(), text.end(), [](std::uint8_t b) { return b >= 0x80; })) {
+    CueMetadataError error = cue_error_of(CueMetadataError::Kind::NonAsciiString);
     error.cue = cue;
     error.field = field;
     return std::unexpected(error);
   }
-  return std::string_view(reinterpret_cast<const char*>(text->data()), text->size());
+  return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-std::expected<CueMetadata, CueMetadataError> parse_bank_names(Bytes bytes) {
+std::expected<CueMetadata, CueMetadataError> parse_bank_names(base::Bytes bytes) {
   if (bytes.size() > kMaxCueFileBytes) {
-    CueMetadataError error = error_of(CueMetadataError::Kind::LimitExceeded);
+    CueMetadataError error = cue_error_of(CueMetadataError::Kind::LimitExceeded);
     error.label = "file bytes";
     return std::unexpected(error);
   }
-  ByteReader reader(bytes);
-  auto count = lift(reader.read_u16_le());
-  if (!count) return std::unexpected(count.error());
-  if (*count > kMaxCueCount) {
-    CueMetadataError error = error_of(CueMetadataError::Kind::LimitExceeded);
+  base::ByteReader reader(bytes);
+  auto count = ZK_TRY_WITH(reader.read_u16_le(), cue_truncated_error);
+  if (count > kMaxCueCount) {
+    CueMetadataError error = cue_error_of(CueMetadataError::Kind::LimitExceeded);
     error.label = "cue count";
     return std::unexpected(error);
   }
   CueMetadata metadata;
   metadata.bytes = bytes;
   try {
-    metadata.entries.reserve(*count);
+    metadata.entries.reserve(count);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(error_of(CueMetadataError::Kind::AllocationFailed));
+    return std::unexpected(cue_error_of(CueMetadataError::Kind::AllocationFailed));
   }
-  for (std::size_t cue = 0; cue < *count; ++cue) {
-    auto tag = lift(reader.read_u16_le());
-    if (!tag) return std::unexpected(tag.error());
+  for (std::size_t cue = 0; cue < count; ++cue) {
+    auto tag = ZK_TRY_WITH(reader.read_u16_le(), cue_truncated_error);
     const std::uint16_t wanted = cue == 0 ? kNewClassTag : kClassReferenceTag;
-    if (*tag != wanted) {
-      CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedObjectTag);
+    if (tag != wanted) {
+      CueMetadataError error = cue_error_of(CueMetadataError::Kind::UnsupportedObjectTag);
       error.cue = cue;
-      error.value = *tag;
+      error.value = tag;
       return std::unexpected(error);
     }
     if (cue == 0) {
-      auto schema = lift(reader.read_u16_le());
-      if (!schema) return std::unexpected(schema.error());
-      if (*schema != kCueSchema) {
-        CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedSchema);
-        error.value = *schema;
+      auto schema = ZK_TRY_WITH(reader.read_u16_le(), cue_truncated_error);
+      if (schema != kCueSchema) {
+        CueMetadataError error = cue_error_of(CueMetadataError::Kind::UnsupportedSchema);
+        error.value = schema;
         return std::unexpected(error);
       }
-      auto class_length = lift(reader.read_u16_le());
-      if (!class_length) return std::unexpected(class_length.error());
-      if (*class_length != kCueClass.size()) {
-        CueMetadataError error = error_of(CueMetadataError::Kind::UnsupportedClassLength);
-        error.value = *class_length;
+      auto class_length = ZK_TRY_WITH(reader.read_u16_le(), cue_truncated_error);
+      if (class_length != kCueClass.size()) {
+        CueMetadataError error = cue_error_of(CueMetadataError::Kind::UnsupportedClassLength);
+        error.value = class_length;
         return std::unexpected(error);
       }
-      auto class_name = lift(reader.take(kCueClass.size()));
-      if (!class_name) return std::unexpected(class_name.error());
-      if (!std::equal(kCueClass.begin(), kCueClass.end(), class_name->begin(),
+      auto class_name = ZK_TRY_WITH(reader.take(kCueClass.size()), cue_truncated_error);
+      if (!std::equal(kCueClass.begin(), kCueClass.end(), class_name.begin(),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-        return std::unexpected(error_of(CueMetadataError::Kind::UnsupportedClass));
+        return std::unexpected(cue_error_of(CueMetadataError::Kind::UnsupportedClass));
     }
-    auto name = read_bank_name_entry(reader, cue, CueTextField::Name);
-    if (!name) return std::unexpected(name.error());
-    auto wav = read_bank_name_entry(reader, cue, CueTextField::WavFilename);
-    if (!wav) return std::unexpected(wav.error());
-    auto description = read_bank_name_entry(reader, cue, CueTextField::Description);
-    if (!description) return std::unexpected(description.error());
-    if (!is_valid_cue_wav_filename(*wav)) {
-      CueMetadataError error = error_of(CueMetadataError::Kind::InvalidWavFilename);
+    auto name = ZK_TRY(read_bank_name_entry(reader, cue, CueTextField::Name));
+    auto wav = ZK_TRY(read_bank_name_entry(reader, cue, CueTextField::WavFilename));
+    auto description = ZK_TRY(read_bank_name_entry(reader, cue, CueTextField::Description));
+    if (!is_valid_cue_wav_filename(wav)) {
+      CueMetadataError error = cue_error_of(CueMetadataError::Kind::InvalidWavFilename);
       error.cue = cue;
       return std::unexpected(error);
     }
-    metadata.entries.push_back({*name, *wav, *description});
+    metadata.entries.push_back({name, wav, description});
   }
   if (reader.remaining() < kTrailerBytes)
-    return std::unexpected(truncated_error({reader.position(), kTrailerBytes, reader.remaining()}));
+    return std::unexpected(cue_truncated_error({reader.position(), kTrailerBytes, reader.remaining()}));
   if (reader.remaining() > kTrailerBytes) {
-    CueMetadataError error = error_of(CueMetadataError::Kind::TrailingBytes);
+    CueMetadataError error = cue_error_of(CueMetadataError::Kind::TrailingBytes);
     error.count = reader.remaining() - kTrailerBytes;
     return std::unexpected(error);
   }

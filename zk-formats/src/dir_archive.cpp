@@ -14,12 +14,15 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
 
-using Kind = DirArchiveError::Kind;
+using base::ascii_lower;
+using DirKind = DirArchiveError::Kind;
 
 constexpr std::array<std::uint8_t, 4> kSignature = {'D', 'I', 'R', 0x1A};
 constexpr std::uint64_t kHeaderBytes = 12;
@@ -39,24 +42,20 @@ constexpr std::string_view kEntryCountLabel = "entry count";
 constexpr std::uint32_t kFingerprintBasis = 2166136261u;
 constexpr std::uint32_t kFingerprintPrime = 16777619u;
 
-std::unexpected<DirArchiveError> fail(Kind kind) {
+std::unexpected<DirArchiveError> dir_fail(DirKind kind) {
   return std::unexpected(DirArchiveError{.kind = kind});
 }
 
-std::unexpected<DirArchiveError> fail(Kind kind, std::uint64_t value) {
+std::unexpected<DirArchiveError> dir_fail(DirKind kind, std::uint64_t value) {
   return std::unexpected(DirArchiveError{.kind = kind, .value = value});
 }
 
-std::unexpected<DirArchiveError> fail(const Truncated& truncated) {
-  return std::unexpected(DirArchiveError{.kind = Kind::Truncated, .truncated = truncated});
+DirArchiveError dir_truncated_error(const base::Truncated& truncated) {
+  return DirArchiveError{.kind = DirKind::Truncated, .truncated = truncated};
 }
 
 std::unexpected<DirArchiveError> fail_limit(std::string_view label) {
-  return std::unexpected(DirArchiveError{.kind = Kind::LimitExceeded, .label = label});
-}
-
-constexpr std::uint8_t ascii_lower(std::uint8_t c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
+  return std::unexpected(DirArchiveError{.kind = DirKind::LimitExceeded, .label = label});
 }
 
 constexpr std::uint16_t hash_step(std::uint16_t h, std::uint8_t lowered) noexcept {
@@ -81,7 +80,7 @@ struct NameHashes {
   std::uint32_t fingerprint = kFingerprintBasis;
 };
 
-NameHashes name_hashes(Bytes name) noexcept {
+NameHashes name_hashes(base::Bytes name) noexcept {
   NameHashes out;
   for (const std::uint8_t c : name) {
     const std::uint8_t lowered = ascii_lower(c);
@@ -143,11 +142,11 @@ std::uint64_t name_key(std::string_view name, std::size_t from) noexcept {
   return key;
 }
 
-std::string_view as_text(Bytes bytes) noexcept {
+std::string_view as_text(base::Bytes bytes) noexcept {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-Bytes as_bytes(std::string_view text) noexcept {
+base::Bytes as_bytes(std::string_view text) noexcept {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -172,7 +171,7 @@ constexpr bool refused_component(std::size_t size, bool only_dots) noexcept {
 
 // Checks the name rules and hashes the name in the same pass. Valid names hold no upper-case
 // letters, so their bytes need no lowering before they are hashed.
-std::optional<NameHashes> scan_entry_name(Bytes name) noexcept {
+std::optional<NameHashes> scan_entry_name(base::Bytes name) noexcept {
   if (name.empty() || name.size() > kMaxDirEntryNameBytes) return std::nullopt;
   NameHashes out;
   std::size_t component = 0;
@@ -231,40 +230,40 @@ std::size_t next_node_start(const std::vector<std::uint8_t>& words, std::size_t 
 
 std::string DirArchiveError::debug_string() const {
   switch (kind) {
-    case Kind::Truncated:
+    case DirKind::Truncated:
       return fmt::format("Truncated({})", truncated.debug_string());
-    case Kind::WrongSignature:
+    case DirKind::WrongSignature:
       return "WrongSignature";
-    case Kind::LimitExceeded:
+    case DirKind::LimitExceeded:
       return fmt::format("LimitExceeded({})", zk::base::quoted(label));
-    case Kind::LengthMismatch:
+    case DirKind::LengthMismatch:
       return fmt::format("LengthMismatch {{ declared: {}, actual: {} }}", declared, actual);
-    case Kind::UnsupportedIndexMarker:
+    case DirKind::UnsupportedIndexMarker:
       return fmt::format("UnsupportedIndexMarker({})", value);
-    case Kind::InvalidIndexOffset:
+    case DirKind::InvalidIndexOffset:
       return fmt::format("InvalidIndexOffset({})", value);
-    case Kind::InvalidNodeOffset:
+    case DirKind::InvalidNodeOffset:
       return fmt::format("InvalidNodeOffset({})", value);
-    case Kind::RepeatedNode:
+    case DirKind::RepeatedNode:
       return fmt::format("RepeatedNode({})", value);
-    case Kind::InvalidName:
+    case DirKind::InvalidName:
       return fmt::format("InvalidName({})", value);
-    case Kind::WrongBucket:
+    case DirKind::WrongBucket:
       return fmt::format("WrongBucket {{ node: {}, bucket: {} }}", node, bucket);
-    case Kind::InvalidPayloadRange:
+    case DirKind::InvalidPayloadRange:
       return fmt::format("InvalidPayloadRange {{ offset: {}, length: {} }}", offset, length);
-    case Kind::NestedLengthMismatch:
+    case DirKind::NestedLengthMismatch:
       return fmt::format("NestedLengthMismatch {{ offset: {}, declared: {}, actual: {} }}", offset, declared,
                          actual);
-    case Kind::IndexOverlapOrUnexplainedBytes:
+    case DirKind::IndexOverlapOrUnexplainedBytes:
       return fmt::format("IndexOverlapOrUnexplainedBytes({})", value);
-    case Kind::PayloadOverlap:
+    case DirKind::PayloadOverlap:
       return fmt::format("PayloadOverlap({})", value);
-    case Kind::DuplicateName:
+    case DirKind::DuplicateName:
       return "DuplicateName";
-    case Kind::ArithmeticOverflow:
+    case DirKind::ArithmeticOverflow:
       return "ArithmeticOverflow";
-    case Kind::AllocationFailed:
+    case DirKind::AllocationFailed:
       return "AllocationFailed";
   }
   return "Unknown";
@@ -274,7 +273,7 @@ std::string DirArchiveError::message() const {
   return fmt::format("invalid or unsupported DIR archive: {}", debug_string());
 }
 
-std::uint16_t dir_name_hash(Bytes name) noexcept {
+std::uint16_t dir_name_hash(base::Bytes name) noexcept {
   std::uint16_t h = 0;
   for (const std::uint8_t c : name) h = hash_step(h, ascii_lower(c));
   return h;
@@ -284,7 +283,7 @@ std::uint16_t dir_name_hash(std::string_view name) noexcept {
   return dir_name_hash(as_bytes(name));
 }
 
-bool check_entry_name(Bytes name) noexcept {
+bool check_entry_name(base::Bytes name) noexcept {
   return scan_entry_name(name).has_value();
 }
 
@@ -321,37 +320,32 @@ void DirArchive::build_lookup(std::span<const std::uint32_t> fingerprints) {
   group_begin_.back() = static_cast<std::uint32_t>(entries_.size());
 }
 
-std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
+std::expected<DirArchive, DirArchiveError> parse_dir_archive(base::Bytes bytes) {
   if (bytes.size() > kMaxDirArchiveBytes) return fail_limit(kArchiveBytesLabel);
 
-  ByteReader header(bytes);
-  const auto signature = header.take(kSignature.size());
-  if (!signature) return fail(signature.error());
-  if (!std::equal(signature->begin(), signature->end(), kSignature.begin()))
-    return fail(Kind::WrongSignature);
-  const auto declared = header.read_u32_le();
-  if (!declared) return fail(declared.error());
-  const auto index_offset = header.read_u32_le();
-  if (!index_offset) return fail(index_offset.error());
+  base::ByteReader header(bytes);
+  const auto signature = ZK_TRY_WITH(header.take(kSignature.size()), dir_truncated_error);
+  if (!std::equal(signature.begin(), signature.end(), kSignature.begin()))
+    return dir_fail(DirKind::WrongSignature);
+  const auto declared = ZK_TRY_WITH(header.read_u32_le(), dir_truncated_error);
+  const auto index_offset = ZK_TRY_WITH(header.read_u32_le(), dir_truncated_error);
 
-  if (*declared != bytes.size()) {
+  if (declared != bytes.size()) {
     return std::unexpected(
-        DirArchiveError{.kind = Kind::LengthMismatch, .declared = *declared, .actual = bytes.size()});
+        DirArchiveError{.kind = DirKind::LengthMismatch, .declared = declared, .actual = bytes.size()});
   }
-  if (*index_offset < kHeaderBytes || *index_offset > bytes.size()) {
-    return fail(Kind::InvalidIndexOffset, *index_offset);
+  if (index_offset < kHeaderBytes || index_offset > bytes.size()) {
+    return dir_fail(DirKind::InvalidIndexOffset, index_offset);
   }
-  const Bytes index = bytes.subspan(*index_offset);
+  const base::Bytes index = bytes.subspan(index_offset);
   const std::uint64_t index_size = index.size();
   if (index_size > kMaxDirIndexBytes) return fail_limit(kIndexBytesLabel);
 
-  ByteReader index_reader(index);
-  const auto marker = index_reader.read_u32_le();
-  if (!marker) return fail(marker.error());
-  if (*marker != kDirIndexMarker) return fail(Kind::UnsupportedIndexMarker, *marker);
-  const auto heads = index_reader.take(kBucketHeadBytes);
-  if (!heads) return fail(heads.error());
-  if (index_size % 4 != 0) return fail(Kind::IndexOverlapOrUnexplainedBytes, index_size);
+  base::ByteReader index_reader(index);
+  const auto marker = ZK_TRY_WITH(index_reader.read_u32_le(), dir_truncated_error);
+  if (marker != kDirIndexMarker) return dir_fail(DirKind::UnsupportedIndexMarker, marker);
+  const auto heads = ZK_TRY_WITH(index_reader.take(kBucketHeadBytes), dir_truncated_error);
+  if (index_size % 4 != 0) return dir_fail(DirKind::IndexOverlapOrUnexplainedBytes, index_size);
 
   // Every node takes at least 16 bytes, so this many is exactly as many as fit.
   const std::uint64_t node_limit =
@@ -365,61 +359,58 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
     node_words.assign(index_size / 4, 0);
     records.reserve(node_limit);
   } catch (const std::bad_alloc&) {
-    return fail(Kind::AllocationFailed);
+    return dir_fail(DirKind::AllocationFailed);
   }
 
   for (std::uint16_t bucket = 0; bucket < kDirBucketCount; ++bucket) {
-    std::uint64_t node = read_u32_le(*heads, 4u * bucket);
+    std::uint64_t node = base::read_u32_le(heads, 4u * bucket);
     while (node != 0) {
       if (node < kFirstNodeOffset || node % 4 != 0 || node >= index_size) {
-        return fail(Kind::InvalidNodeOffset, node);
+        return dir_fail(DirKind::InvalidNodeOffset, node);
       }
       std::uint8_t& word = node_words[node / 4];
-      if (word != 0) return fail(Kind::RepeatedNode, node);
+      if (word != 0) return dir_fail(DirKind::RepeatedNode, node);
       word = 1;
       if (records.size() == node_limit) return fail_limit(kEntryCountLabel);
 
-      ByteReader fields(index.subspan(node));
-      const auto next = fields.read_u32_le();
-      if (!next) return fail(next.error());
-      const auto payload_offset = fields.read_u32_le();
-      if (!payload_offset) return fail(payload_offset.error());
-      const auto payload_length = fields.read_u32_le();
-      if (!payload_length) return fail(payload_length.error());
+      base::ByteReader fields(index.subspan(node));
+      const auto next = ZK_TRY_WITH(fields.read_u32_le(), dir_truncated_error);
+      const auto payload_offset = ZK_TRY_WITH(fields.read_u32_le(), dir_truncated_error);
+      const auto payload_length = ZK_TRY_WITH(fields.read_u32_le(), dir_truncated_error);
 
       const std::uint64_t name_start = node + kNodeFieldBytes;
-      if (name_start >= index_size) return fail(Kind::InvalidName, node);
-      const Bytes name_field = index.subspan(name_start, std::min(kNameFieldBytes, index_size - name_start));
+      if (name_start >= index_size) return dir_fail(DirKind::InvalidName, node);
+      const base::Bytes name_field =
+          index.subspan(name_start, std::min(kNameFieldBytes, index_size - name_start));
       const auto zero = std::find(name_field.begin(), name_field.end(), std::uint8_t{0});
-      if (zero == name_field.end()) return fail(Kind::InvalidName, node);
-      const Bytes name = name_field.first(static_cast<std::size_t>(zero - name_field.begin()));
+      if (zero == name_field.end()) return dir_fail(DirKind::InvalidName, node);
+      const base::Bytes name = name_field.first(static_cast<std::size_t>(zero - name_field.begin()));
       // The name rules admit printable ASCII only, so a name that passes them is also UTF-8.
       const auto hashes = scan_entry_name(name);
-      if (!hashes) return fail(Kind::InvalidName, node);
+      if (!hashes) return dir_fail(DirKind::InvalidName, node);
       if (hashes->bucket != bucket) {
-        return std::unexpected(DirArchiveError{.kind = Kind::WrongBucket, .node = node, .bucket = bucket});
+        return std::unexpected(DirArchiveError{.kind = DirKind::WrongBucket, .node = node, .bucket = bucket});
       }
       const std::uint64_t padded_end = (node + name.size() + kMinNodeBytes) & ~std::uint64_t{3};
-      if (padded_end > index_size) return fail(Kind::InvalidName, node);
+      if (padded_end > index_size) return dir_fail(DirKind::InvalidName, node);
 
-      if (*payload_offset < kHeaderBytes ||
-          std::uint64_t{*payload_offset} + *payload_length > std::uint64_t{*index_offset}) {
+      if (payload_offset < kHeaderBytes ||
+          std::uint64_t{payload_offset} + payload_length > std::uint64_t{index_offset}) {
         return std::unexpected(DirArchiveError{
-            .kind = Kind::InvalidPayloadRange, .offset = *payload_offset, .length = *payload_length});
+            .kind = DirKind::InvalidPayloadRange, .offset = payload_offset, .length = payload_length});
       }
-      const Bytes payload = bytes.subspan(*payload_offset, *payload_length);
+      const base::Bytes payload = bytes.subspan(payload_offset, payload_length);
       const FormatMagic kind = classify_format_magic(payload);
       bool length_verified = false;
       if (has_nested_length(kind)) {
         // Every such kind needs four magic bytes, so the payload holds at least four.
-        ByteReader nested(payload.subspan(4));
-        const auto own_length = nested.read_u32_le();
-        if (!own_length) return fail(own_length.error());
-        if (*own_length != *payload_length) {
-          return std::unexpected(DirArchiveError{.kind = Kind::NestedLengthMismatch,
-                                                 .declared = *own_length,
-                                                 .actual = *payload_length,
-                                                 .offset = *payload_offset});
+        base::ByteReader nested(payload.subspan(4));
+        const auto own_length = ZK_TRY_WITH(nested.read_u32_le(), dir_truncated_error);
+        if (own_length != payload_length) {
+          return std::unexpected(DirArchiveError{.kind = DirKind::NestedLengthMismatch,
+                                                 .declared = own_length,
+                                                 .actual = payload_length,
+                                                 .offset = payload_offset});
         }
         length_verified = true;
       }
@@ -427,15 +418,15 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
       word = static_cast<std::uint8_t>((padded_end - node) / 4);
       records.push_back(NodeRecord{
           .node = static_cast<std::uint32_t>(node),
-          .payload_offset = *payload_offset,
-          .payload_length = *payload_length,
+          .payload_offset = payload_offset,
+          .payload_length = payload_length,
           .fingerprint = hashes->fingerprint,
           .bucket = bucket,
           .name_length = static_cast<std::uint8_t>(name.size()),
           .kind = kind,
           .length_verified = length_verified,
       });
-      node = *next;
+      node = next;
     }
   }
 
@@ -445,10 +436,10 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
   for (std::size_t w = next_node_start(node_words, kFirstNodeOffset / 4); w < node_words.size();
        w = next_node_start(node_words, w + 1)) {
     const std::uint64_t start = std::uint64_t{w} * 4;
-    if (start != running_end) return fail(Kind::IndexOverlapOrUnexplainedBytes, start);
+    if (start != running_end) return dir_fail(DirKind::IndexOverlapOrUnexplainedBytes, start);
     running_end = start + 4u * node_words[w];
   }
-  if (running_end != index_size) return fail(Kind::IndexOverlapOrUnexplainedBytes, running_end);
+  if (running_end != index_size) return dir_fail(DirKind::IndexOverlapOrUnexplainedBytes, running_end);
 
   const std::size_t count = records.size();
   DirArchive archive;
@@ -460,11 +451,11 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
     scratch.reserve(count);
     archive.entries_.reserve(count);
     fingerprints.reserve(count);
-    // Reserved here so that building the lookup below cannot fail.
+    // Reserved here so that building the lookup below cannot dir_fail.
     archive.group_begin_.reserve((kDirBucketCount << lookup_split_bits(count)) + 1);
     archive.slots_.reserve(count);
   } catch (const std::bad_alloc&) {
-    return fail(Kind::AllocationFailed);
+    return dir_fail(DirKind::AllocationFailed);
   }
 
   // Non-empty payloads in offset order may touch but not overlap; the gaps are counted. Offsets
@@ -479,11 +470,11 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
   std::uint64_t uncovered = 0;
   for (const SortKey& span : keys) {
     const std::uint64_t start = span.key >> 32;
-    if (start < covered_end) return fail(Kind::PayloadOverlap, start);
+    if (start < covered_end) return dir_fail(DirKind::PayloadOverlap, start);
     uncovered += start - covered_end;
     covered_end = start + (span.key & 0xFFFF'FFFFu);
   }
-  uncovered += *index_offset - covered_end;
+  uncovered += index_offset - covered_end;
 
   // Names in byte order. The radix sort orders them by the eight bytes that follow the prefix all
   // names share; names that agree in those bytes are then ordered by the rest.
@@ -511,7 +502,7 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
     if (run_end - run > 1) {
       std::sort(run, run_end, [&](const SortKey& a, const SortKey& b) { return rest(a) < rest(b); });
       const auto same = [&](const SortKey& a, const SortKey& b) { return rest(a) == rest(b); };
-      if (std::adjacent_find(run, run_end, same) != run_end) return fail(Kind::DuplicateName);
+      if (std::adjacent_find(run, run_end, same) != run_end) return dir_fail(DirKind::DuplicateName);
     }
     run = run_end;
   }
@@ -534,14 +525,14 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes) {
     fingerprints.push_back(record.fingerprint);
   }
   archive.index_ = index;
-  archive.index_offset_ = *index_offset;
+  archive.index_offset_ = index_offset;
   archive.uncovered_ = uncovered;
-  archive.marker_ = *marker;
+  archive.marker_ = marker;
   archive.build_lookup(fingerprints);
   return archive;
 }
 
-const DirEntry* find_dir_entry(const DirArchive& archive, Bytes name) noexcept {
+const DirEntry* find_dir_entry(const DirArchive& archive, base::Bytes name) noexcept {
   // Stored names are at most 255 bytes and never empty; the empty name hashes to 0 and matches
   // nothing.
   if (name.empty() || name.size() > kMaxDirEntryNameBytes) return nullptr;
@@ -569,10 +560,10 @@ const DirEntry* find_dir_entry(const DirArchive& archive, std::string_view name)
   return find_dir_entry(archive, as_bytes(name));
 }
 
-std::expected<DirArchive, std::string> dir_archive_result_to_string(
+std::expected<DirArchive, base::TextError> dir_archive_result_to_string(
     std::expected<DirArchive, DirArchiveError> result) {
-  if (!result) return std::unexpected(result.error().message());
-  return std::move(*result);
+  return ZK_TRY_WITH(std::move(result),
+                     [](const DirArchiveError& e) { return base::TextError(e.message()); });
 }
 
 }  // namespace zk::formats

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "game_layout.h"
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
@@ -89,118 +91,118 @@ const std::array<GameWeaponSlot, kGameWeaponSlotCount> kSlots = [] {
 
 // The view is written down the way the front end lays the bytes out: per slot, a first offset and a
 // sequence of entries that each follow the previous one unless they name their own offset.
-using Conv = GameWeaponEntry::Conversion;
+using EntryConv = GameWeaponEntry::Conversion;
 
 struct EntryLayout {
   std::uint8_t special;
   std::uint16_t field;
-  Conv conversion;
+  EntryConv conversion;
   std::int32_t at;  // -1: right after the previous entry
+
+  [[nodiscard]] constexpr bool two_bytes() const noexcept { return conversion == EntryConv::TwoBytes; }
 };
 
 constexpr EntryLayout S(std::uint8_t n) {
-  return {n, 0, Conv::Plain, -1};
+  return {n, 0, EntryConv::Plain, -1};
 }
-constexpr EntryLayout F(std::uint16_t code, Conv conversion = Conv::Plain, std::int32_t at = -1) {
+constexpr EntryLayout F(std::uint16_t code, EntryConv conversion = EntryConv::Plain, std::int32_t at = -1) {
   return {0, code, conversion, at};
 }
 
-struct SlotLayout {
-  std::uint8_t slot;
-  std::uint16_t first;
-  std::uint8_t like;  // 0: own entries; otherwise the slot whose entries repeat
-  std::span<const EntryLayout> entries;
-};
-
-#define ZK_PREFIX S(1), S(2), S(3), F(72), F(88, Conv::SignedThousands)
+#define ZK_PREFIX S(1), S(2), S(3), F(72), F(88, EntryConv::SignedThousands)
 constexpr EntryLayout kSlot1[] = {ZK_PREFIX, F(136), F(132), F(128), F(176)};
 constexpr EntryLayout kSlot2[] = {
-    ZK_PREFIX, F(136), F(132), F(128), F(252, Conv::TwoBytes), F(256, Conv::TwoBytes)};
-constexpr EntryLayout kSlot3[] = {
-    ZK_PREFIX, F(136), F(132), F(128), F(176), F(284, Conv::Plain, 2756), F(288, Conv::TwoBytes, 2758),
-    F(300),    F(316)};
-constexpr EntryLayout kSlot5[] = {ZK_PREFIX, F(136), F(132), F(128), F(192, Conv::UnsignedThousands), F(176)};
+    ZK_PREFIX, F(136), F(132), F(128), F(252, EntryConv::TwoBytes), F(256, EntryConv::TwoBytes)};
+constexpr EntryLayout kSlot3[] = {ZK_PREFIX,
+                                  F(136),
+                                  F(132),
+                                  F(128),
+                                  F(176),
+                                  F(284, EntryConv::Plain, 2756),
+                                  F(288, EntryConv::TwoBytes, 2758),
+                                  F(300),
+                                  F(316)};
+constexpr EntryLayout kSlot5[] = {ZK_PREFIX, F(136), F(132), F(128), F(192, EntryConv::UnsignedThousands),
+                                  F(176)};
 constexpr EntryLayout kSlot6[] = {ZK_PREFIX,
                                   F(136),
                                   F(132),
                                   F(128),
-                                  F(192, Conv::UnsignedThousands),
+                                  F(192, EntryConv::UnsignedThousands),
                                   F(176),
                                   F(284),
-                                  F(288, Conv::TwoBytes, 2796),
+                                  F(288, EntryConv::TwoBytes, 2796),
                                   F(300),
                                   F(316)};
 constexpr EntryLayout kSlot8[] = {ZK_PREFIX,
                                   F(136),
                                   F(132),
                                   F(128),
-                                  F(192, Conv::UnsignedThousands),
-                                  F(284, Conv::Plain, 2830),
-                                  F(288, Conv::TwoBytes, 2832),
+                                  F(192, EntryConv::UnsignedThousands),
+                                  F(284, EntryConv::Plain, 2830),
+                                  F(288, EntryConv::TwoBytes, 2832),
                                   F(300),
                                   F(316),
-                                  F(432, Conv::TwoBytes, 2826),
-                                  F(436, Conv::TwoBytes)};
+                                  F(432, EntryConv::TwoBytes, 2826),
+                                  F(436, EntryConv::TwoBytes)};
 constexpr EntryLayout kSlot9[] = {ZK_PREFIX, F(144), F(140), F(136), F(112), F(120)};
 constexpr EntryLayout kSlot13[] = {ZK_PREFIX, F(116), F(112), F(108), F(120)};
-constexpr EntryLayout kSlot14[] = {ZK_PREFIX, F(128), F(124), F(120), F(132, Conv::TwoBytes)};
-constexpr EntryLayout kSlot15[] = {ZK_PREFIX, F(124), F(128), F(120), F(108, Conv::TwoBytes), F(112)};
+constexpr EntryLayout kSlot14[] = {ZK_PREFIX, F(128), F(124), F(120), F(132, EntryConv::TwoBytes)};
+constexpr EntryLayout kSlot15[] = {ZK_PREFIX, F(124), F(128), F(120), F(108, EntryConv::TwoBytes), F(112)};
 constexpr EntryLayout kSlot16[] = {ZK_PREFIX, F(112), F(116), F(108)};
-constexpr EntryLayout kSlot17[] = {ZK_PREFIX, F(136), F(132), F(128), F(192, Conv::UnsignedThousands)};
-constexpr EntryLayout kSlot18[] = {ZK_PREFIX, F(116, Conv::UnsignedThousands, 2933),
-                                   F(136, Conv::Plain, 2930), F(132), F(128)};
+constexpr EntryLayout kSlot17[] = {ZK_PREFIX, F(136), F(132), F(128), F(192, EntryConv::UnsignedThousands)};
+constexpr EntryLayout kSlot18[] = {ZK_PREFIX, F(116, EntryConv::UnsignedThousands, 2933),
+                                   F(136, EntryConv::Plain, 2930), F(132), F(128)};
 constexpr EntryLayout kSlot21[] = {ZK_PREFIX, F(152), F(148), F(144), F(112)};
-constexpr EntryLayout kSlot22[] = {
-    ZK_PREFIX, F(152), F(148), F(144), F(112), F(268, Conv::TwoBytes, 2972), F(272, Conv::TwoBytes)};
-constexpr EntryLayout kSlot23[] = {
-    ZK_PREFIX, F(152), F(148), F(144), F(112), F(300), F(308, Conv::Fifties), F(304, Conv::TenThousandOver)};
-constexpr EntryLayout kSlot25[] = {ZK_PREFIX, F(112), F(116), F(108), F(120, Conv::TwoBytes)};
+constexpr EntryLayout kSlot22[] = {ZK_PREFIX,
+                                   F(152),
+                                   F(148),
+                                   F(144),
+                                   F(112),
+                                   F(268, EntryConv::TwoBytes, 2972),
+                                   F(272, EntryConv::TwoBytes)};
+constexpr EntryLayout kSlot23[] = {ZK_PREFIX,
+                                   F(152),
+                                   F(148),
+                                   F(144),
+                                   F(112),
+                                   F(300),
+                                   F(308, EntryConv::Fifties),
+                                   F(304, EntryConv::TenThousandOver)};
+constexpr EntryLayout kSlot25[] = {ZK_PREFIX, F(112), F(116), F(108), F(120, EntryConv::TwoBytes)};
 constexpr EntryLayout kSlot27[] = {ZK_PREFIX};
 constexpr EntryLayout kSlot28[] = {ZK_PREFIX, F(112), F(108)};
 constexpr EntryLayout kSlot31[] = {ZK_PREFIX, F(108)};
-constexpr EntryLayout kSlot37[] = {
-    ZK_PREFIX, F(136), F(132), F(128), F(284), F(292, Conv::Fifties), F(288, Conv::TenThousandOver)};
+constexpr EntryLayout kSlot37[] = {ZK_PREFIX,
+                                   F(136),
+                                   F(132),
+                                   F(128),
+                                   F(284),
+                                   F(292, EntryConv::Fifties),
+                                   F(288, EntryConv::TenThousandOver)};
 constexpr EntryLayout kSlot41[] = {ZK_PREFIX, F(136), F(132), F(128)};
 #undef ZK_PREFIX
 
-constexpr SlotLayout kSlotLayouts[] = {
-    {1, 2724, 0, kSlot1},   {2, 2734, 0, kSlot2},   {3, 2746, 0, kSlot3},   {4, 2762, 2, {}},
-    {5, 2774, 0, kSlot5},   {6, 2784, 0, kSlot6},   {7, 2800, 6, {}},       {8, 2816, 0, kSlot8},
-    {9, 2836, 0, kSlot9},   {10, 2846, 9, {}},      {11, 2856, 9, {}},      {12, 2866, 9, {}},
-    {13, 2876, 0, kSlot13}, {14, 2886, 0, kSlot14}, {15, 2896, 0, kSlot15}, {16, 2908, 0, kSlot16},
-    {17, 2916, 0, kSlot17}, {18, 2925, 0, kSlot18}, {19, 2934, 17, {}},     {20, 2943, 17, {}},
-    {21, 2952, 0, kSlot21}, {22, 2962, 0, kSlot22}, {23, 2976, 0, kSlot23}, {24, 2988, 21, {}},
-    {25, 2998, 0, kSlot25}, {26, 3008, 25, {}},     {27, 3018, 0, kSlot27}, {28, 3023, 0, kSlot28},
-    {29, 3030, 27, {}},     {30, 3035, 27, {}},     {31, 3040, 0, kSlot31}, {32, 3046, 27, {}},
-    {33, 3052, 3, {}},      {34, 3068, 5, {}},      {37, 3078, 0, kSlot37}, {38, 3090, 17, {}},
-    {41, 3106, 0, kSlot41}, {42, 3114, 17, {}},
+// Slot, first offset, the slot whose entries repeat ({} for its own entries), entries.
+constexpr detail::GameLayoutRun<EntryLayout> kSlotLayouts[] = {
+    {1, 2724, {}, kSlot1},   {2, 2734, {}, kSlot2},   {3, 2746, {}, kSlot3},   {4, 2762, 2, {}},
+    {5, 2774, {}, kSlot5},   {6, 2784, {}, kSlot6},   {7, 2800, 6, {}},        {8, 2816, {}, kSlot8},
+    {9, 2836, {}, kSlot9},   {10, 2846, 9, {}},       {11, 2856, 9, {}},       {12, 2866, 9, {}},
+    {13, 2876, {}, kSlot13}, {14, 2886, {}, kSlot14}, {15, 2896, {}, kSlot15}, {16, 2908, {}, kSlot16},
+    {17, 2916, {}, kSlot17}, {18, 2925, {}, kSlot18}, {19, 2934, 17, {}},      {20, 2943, 17, {}},
+    {21, 2952, {}, kSlot21}, {22, 2962, {}, kSlot22}, {23, 2976, {}, kSlot23}, {24, 2988, 21, {}},
+    {25, 2998, {}, kSlot25}, {26, 3008, 25, {}},      {27, 3018, {}, kSlot27}, {28, 3023, {}, kSlot28},
+    {29, 3030, 27, {}},      {30, 3035, 27, {}},      {31, 3040, {}, kSlot31}, {32, 3046, 27, {}},
+    {33, 3052, 3, {}},       {34, 3068, 5, {}},       {37, 3078, {}, kSlot37}, {38, 3090, 17, {}},
+    {41, 3106, {}, kSlot41}, {42, 3114, 17, {}},
 };
 
-const SlotLayout& layout_of(std::uint8_t slot) {
-  for (const SlotLayout& layout : kSlotLayouts)
-    if (layout.slot == slot) return layout;
-  ::zk::base::crash("GAME view slot is described");
-}
-
-std::array<GameWeaponEntry, kGameWeaponEntryCount> build_view() {
-  std::array<GameWeaponEntry, kGameWeaponEntryCount> out{};
-  std::size_t n = 0;
-  for (const SlotLayout& layout : kSlotLayouts) {
-    const SlotLayout& source = layout.like == 0 ? layout : layout_of(layout.like);
-    const std::int32_t shift = std::int32_t{layout.first} - std::int32_t{source.first};
-    std::int32_t next = layout.first;
-    for (const EntryLayout& e : source.entries) {
-      const std::int32_t offset = e.at >= 0 ? e.at + shift : next;
-      ZK_CHECK(n < out.size(), "GAME view holds 359 entries");
-      out[n++] = {layout.slot, e.special, e.field, static_cast<std::uint16_t>(offset), e.conversion};
-      next = offset + (e.conversion == Conv::TwoBytes ? 2 : 1);
-    }
-  }
-  ZK_CHECK(n == out.size(), "GAME view holds 359 entries");
-  return out;
-}
-
-const std::array<GameWeaponEntry, kGameWeaponEntryCount> kView = build_view();
+const std::array<GameWeaponEntry, kGameWeaponEntryCount> kView =
+    detail::expand_game_layout<kGameWeaponEntryCount, GameWeaponEntry>(
+        std::span<const detail::GameLayoutRun<EntryLayout>>(kSlotLayouts),
+        [](std::uint8_t slot, const EntryLayout& e, std::uint16_t offset) {
+          return GameWeaponEntry{slot, e.special, e.field, offset, e.conversion};
+        });
 
 GameConfigError make_error(GameConfigError::Kind kind, std::uint64_t value = 0) {
   GameConfigError error;
@@ -209,7 +211,7 @@ GameConfigError make_error(GameConfigError::Kind kind, std::uint64_t value = 0) 
   return error;
 }
 
-GameConfigError truncated_error(Truncated record) {
+GameConfigError game_truncated_error(base::Truncated record) {
   GameConfigError error;
   error.kind = GameConfigError::Kind::Truncated;
   error.truncated = record;
@@ -238,36 +240,33 @@ std::string GameConfigError::message() const {
   return fmt::format("invalid or unsupported GAME configuration: {}", debug_string());
 }
 
-std::expected<std::pair<GameConfigView, Bytes>, GameConfigError> parse_game_configuration(Bytes bytes) {
-  if (bytes.size() < 4) return std::unexpected(truncated_error({0, 4, bytes.size()}));
+std::expected<std::pair<GameConfigView, base::Bytes>, GameConfigError> parse_game_configuration(
+    base::Bytes bytes) {
+  if (bytes.size() < 4) return std::unexpected(game_truncated_error({0, 4, bytes.size()}));
   if (!(bytes[0] == 'G' && bytes[1] == 'A' && bytes[2] == 'M' && bytes[3] == 'E'))
     return std::unexpected(make_error(GameConfigError::Kind::WrongSignature));
-  if (bytes.size() < 8) return std::unexpected(truncated_error({4, 4, bytes.size() - 4}));
-  const std::uint32_t declared = read_u32_le(bytes, 4);
+  if (bytes.size() < 8) return std::unexpected(game_truncated_error({4, 4, bytes.size() - 4}));
+  const std::uint32_t declared = base::read_u32_le(bytes, 4);
   if (declared != kGameBlockBytes)
     return std::unexpected(make_error(GameConfigError::Kind::UnsupportedLength, declared));
-  if (bytes.size() < 12) return std::unexpected(truncated_error({8, 4, bytes.size() - 8}));
-  const std::uint32_t version = read_u32_le(bytes, 8);
+  if (bytes.size() < 12) return std::unexpected(game_truncated_error({8, 4, bytes.size() - 8}));
+  const std::uint32_t version = base::read_u32_le(bytes, 8);
   if (version != kGameLayoutVersion)
     return std::unexpected(make_error(GameConfigError::Kind::UnsupportedLayout, version));
   if (bytes.size() < kGameBlockBytes)
-    return std::unexpected(truncated_error({0, kGameBlockBytes, bytes.size()}));
+    return std::unexpected(game_truncated_error({0, kGameBlockBytes, bytes.size()}));
   return std::pair{GameConfigView(bytes.first(kGameBlockBytes)), bytes.subspan(kGameBlockBytes)};
 }
 
-std::expected<GameConfigView, GameConfigError> read_game_configuration(Bytes bytes) {
-  auto parsed = parse_game_configuration(bytes);
-  if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->second.empty())
-    return std::unexpected(make_error(GameConfigError::Kind::TrailingBytes, parsed->second.size()));
-  return parsed->first;
+std::expected<GameConfigView, GameConfigError> read_game_configuration(base::Bytes bytes) {
+  const auto [view, rest] = ZK_TRY(parse_game_configuration(bytes));
+  if (!rest.empty()) return std::unexpected(make_error(GameConfigError::Kind::TrailingBytes, rest.size()));
+  return view;
 }
 
 std::expected<std::pair<GameConfigView, std::size_t>, GameConfigError> read_game_configuration_sized(
-    Bytes bytes) {
-  auto view = read_game_configuration(bytes);
-  if (!view) return std::unexpected(view.error());
-  return std::pair{*view, bytes.size()};
+    base::Bytes bytes) {
+  return std::pair{ZK_TRY(read_game_configuration(bytes)), bytes.size()};
 }
 
 std::span<const GameWeaponSlot, kGameWeaponSlotCount> game_weapon_slots() noexcept {
@@ -287,22 +286,22 @@ std::expected<GameWeaponValues, std::uint16_t> decode_game_weapon_values(const F
     const std::uint8_t byte = bytes[at];
     std::int32_t value = 0;
     switch (e.conversion) {
-      case Conv::Plain:
+      case EntryConv::Plain:
         value = byte;
         break;
-      case Conv::TwoBytes:
-        value = byte | (bytes[at + 1] << 8);
+      case EntryConv::TwoBytes:
+        value = base::read_u16_le(bytes, at);
         break;
-      case Conv::SignedThousands:
+      case EntryConv::SignedThousands:
         value = static_cast<std::int8_t>(byte) * 1000;
         break;
-      case Conv::UnsignedThousands:
+      case EntryConv::UnsignedThousands:
         value = byte * 1000;
         break;
-      case Conv::Fifties:
+      case EntryConv::Fifties:
         value = byte * 50;
         break;
-      case Conv::TenThousandOver:
+      case EntryConv::TenThousandOver:
         if (byte == 0) return std::unexpected(e.offset);
         value = 10000 / byte;
         break;

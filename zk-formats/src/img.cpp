@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include "zk/base/try.h"
+#include "zk/formats/byte_reader.h"
 
 namespace zk::formats {
 namespace {
 
-using Kind = ImgError::Kind;
+using ImgKind = ImgError::Kind;
 
 [[nodiscard]] std::uint64_t row_bytes_for(std::uint16_t width, bool eight_bits) noexcept {
   return eight_bits ? width : (static_cast<std::uint64_t>(width) + 7) / 8;
@@ -40,27 +42,27 @@ using Kind = ImgError::Kind;
 
 std::string ImgError::debug_string() const {
   switch (kind) {
-    case Kind::Truncated:
+    case ImgKind::Truncated:
       return fmt::format("Truncated({})", truncated.debug_string());
-    case Kind::WrongSignature:
+    case ImgKind::WrongSignature:
       return "WrongSignature";
-    case Kind::InvalidDeclaredLength:
+    case ImgKind::InvalidDeclaredLength:
       return fmt::format("InvalidDeclaredLength({})", value);
-    case Kind::RecordTooLarge:
+    case ImgKind::RecordTooLarge:
       return fmt::format("RecordTooLarge({})", value);
-    case Kind::UnterminatedOrExcessiveName:
+    case ImgKind::UnterminatedOrExcessiveName:
       return "UnterminatedOrExcessiveName";
-    case Kind::UnsupportedDepthField:
+    case ImgKind::UnsupportedDepthField:
       return fmt::format("UnsupportedDepthField({})", value);
-    case Kind::ExcessivePaletteCount:
+    case ImgKind::ExcessivePaletteCount:
       return fmt::format("ExcessivePaletteCount({})", value);
-    case Kind::ZeroDimension:
+    case ImgKind::ZeroDimension:
       return "ZeroDimension";
-    case Kind::ArithmeticOverflow:
+    case ImgKind::ArithmeticOverflow:
       return "ArithmeticOverflow";
-    case Kind::LengthMismatch:
+    case ImgKind::LengthMismatch:
       return fmt::format("LengthMismatch {{ declared: {}, expected: {} }}", declared, expected);
-    case Kind::TrailingBytes:
+    case ImgKind::TrailingBytes:
       return fmt::format("TrailingBytes({})", value);
   }
   return "Unknown";
@@ -70,81 +72,75 @@ std::string ImgError::message() const {
   return "invalid or unsupported IMG record: " + debug_string();
 }
 
-std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept {
+std::expected<ImgParse, ImgError> parse_img_record(base::Bytes bytes) noexcept {
   const std::uint64_t length = bytes.size();
   if (length < 4) return std::unexpected(ImgError::from({0, 4, length}));
   if (!std::equal(std::begin(kImgSignature), std::end(kImgSignature), bytes.begin())) {
-    return std::unexpected(ImgError::of(Kind::WrongSignature));
+    return std::unexpected(ImgError::of(ImgKind::WrongSignature));
   }
   if (length < 8) return std::unexpected(ImgError::from({4, 4, length - 4}));
-  const std::uint32_t declared = read_u32_le(bytes, 4);
-  if (declared > kMaxImgRecordBytes) return std::unexpected(ImgError::of(Kind::RecordTooLarge, declared));
+  const std::uint32_t declared = base::read_u32_le(bytes, 4);
+  if (declared > kMaxImgRecordBytes) return std::unexpected(ImgError::of(ImgKind::RecordTooLarge, declared));
   if (declared < kMinImgDeclaredLength)
-    return std::unexpected(ImgError::of(Kind::InvalidDeclaredLength, declared));
+    return std::unexpected(ImgError::of(ImgKind::InvalidDeclaredLength, declared));
   if (length < declared) return std::unexpected(ImgError::from({8, declared - 8ull, length - 8}));
 
-  const Bytes record_bytes = bytes.first(declared);
+  const base::Bytes record_bytes = bytes.first(declared);
   const auto name_length = find_record_name_end(record_bytes, kMaxImgNameBytes);
-  if (!name_length) return std::unexpected(ImgError::of(Kind::UnterminatedOrExcessiveName));
+  if (!name_length) return std::unexpected(ImgError::of(ImgKind::UnterminatedOrExcessiveName));
 
-  ByteReader cursor(record_bytes);
+  base::ByteReader cursor(record_bytes);
   ImgRecord record;
   // The header bytes and the name were bounded above, so these takes cannot fail.
   (void)cursor.take(8);
   record.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto depth = cursor.read_u16_le();
-  if (!depth) return std::unexpected(ImgError::from(depth.error()));
-  record.depth_field = *depth;
-  const std::uint16_t bits = static_cast<std::uint16_t>(*depth & ~kImgPaletteFlag);
-  if (bits != 1 && bits != 8) return std::unexpected(ImgError::of(Kind::UnsupportedDepthField, *depth));
+  const auto depth = ZK_TRY_WITH(cursor.read_u16_le(), ImgError::from);
+  record.depth_field = depth;
+  const std::uint16_t bits = static_cast<std::uint16_t>(depth & ~kImgPaletteFlag);
+  if (bits != 1 && bits != 8) return std::unexpected(ImgError::of(ImgKind::UnsupportedDepthField, depth));
   record.eight_bits = bits == 8;
 
-  if ((*depth & kImgPaletteFlag) != 0) {
-    const auto count = cursor.read_u16_le();
-    if (!count) return std::unexpected(ImgError::from(count.error()));
-    if (*count > kMaxImgPaletteCount)
-      return std::unexpected(ImgError::of(Kind::ExcessivePaletteCount, *count));
-    const auto palette = cursor.take(3u * *count);
-    if (!palette) return std::unexpected(ImgError::from(palette.error()));
-    record.palette_count = *count;
-    record.palette = *palette;
+  if ((depth & kImgPaletteFlag) != 0) {
+    const auto count = ZK_TRY_WITH(cursor.read_u16_le(), ImgError::from);
+    if (count > kMaxImgPaletteCount)
+      return std::unexpected(ImgError::of(ImgKind::ExcessivePaletteCount, count));
+    const auto palette = ZK_TRY_WITH(cursor.take(3u * count), ImgError::from);
+    record.palette_count = count;
+    record.palette = palette;
   }
 
-  const auto width = cursor.read_u16_le();
-  if (!width) return std::unexpected(ImgError::from(width.error()));
-  const auto height = cursor.read_u16_le();
-  if (!height) return std::unexpected(ImgError::from(height.error()));
-  if (*width == 0 || *height == 0) return std::unexpected(ImgError::of(Kind::ZeroDimension));
-  record.width = *width;
-  record.height = *height;
-  record.row_bytes = row_bytes_for(*width, record.eight_bits);
+  const auto width = ZK_TRY_WITH(cursor.read_u16_le(), ImgError::from);
+  const auto height = ZK_TRY_WITH(cursor.read_u16_le(), ImgError::from);
+  if (width == 0 || height == 0) return std::unexpected(ImgError::of(ImgKind::ZeroDimension));
+  record.width = width;
+  record.height = height;
+  record.row_bytes = row_bytes_for(width, record.eight_bits);
 
   std::uint64_t pixel_bytes = 0;
   std::uint64_t end = 0;
-  if (__builtin_mul_overflow(record.row_bytes, static_cast<std::uint64_t>(*height), &pixel_bytes) ||
+  if (__builtin_mul_overflow(record.row_bytes, static_cast<std::uint64_t>(height), &pixel_bytes) ||
       __builtin_add_overflow(static_cast<std::uint64_t>(cursor.position()), pixel_bytes, &end)) {
-    return std::unexpected(ImgError::of(Kind::ArithmeticOverflow));
+    return std::unexpected(ImgError::of(ImgKind::ArithmeticOverflow));
   }
-  if (end > kMaxImgRecordBytes) return std::unexpected(ImgError::of(Kind::RecordTooLarge, end));
+  if (end > kMaxImgRecordBytes) return std::unexpected(ImgError::of(ImgKind::RecordTooLarge, end));
   if (end != declared) return std::unexpected(ImgError::length_mismatch(declared, end));
   record.pixels = *cursor.take(static_cast<std::size_t>(pixel_bytes));
   return ImgParse{record, bytes.subspan(declared)};
 }
 
-std::expected<ImgRecord, ImgError> read_img_exact(Bytes bytes) noexcept {
+std::expected<ImgRecord, ImgError> read_img_exact(base::Bytes bytes) noexcept {
   if (bytes.size() > kMaxImgRecordBytes)
-    return std::unexpected(ImgError::of(Kind::RecordTooLarge, bytes.size()));
-  const auto parsed = parse_img_record(bytes);
-  if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->trailing.empty()) {
-    return std::unexpected(ImgError::of(Kind::TrailingBytes, parsed->trailing.size()));
+    return std::unexpected(ImgError::of(ImgKind::RecordTooLarge, bytes.size()));
+  const ImgParse parsed = ZK_TRY(parse_img_record(bytes));
+  if (!parsed.trailing.empty()) {
+    return std::unexpected(ImgError::of(ImgKind::TrailingBytes, parsed.trailing.size()));
   }
-  return parsed->record;
+  return parsed.record;
 }
 
-std::optional<Bytes> img_row_bytes(const ImgRecord& record, std::size_t row) noexcept {
+std::optional<base::Bytes> img_row_bytes(const ImgRecord& record, std::size_t row) noexcept {
   if (!invariants_hold(record) || row >= record.height) return std::nullopt;
   const auto row_bytes = static_cast<std::size_t>(record.row_bytes);
   return record.pixels.subspan(row * row_bytes, row_bytes);

@@ -3,30 +3,20 @@
 
 #include <algorithm>
 #include <new>
-
-#include <unicode/utf8.h>
+#include <optional>
 
 #include "zk/base/debug_text.h"
-#include "zk/formats/menu_resources.h"
+#include "zk/base/try.h"
+#include "zk/base/utf8.h"
+#include "zk/formats/menu_resource_fields.h"
 
 namespace zk::formats {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kLanguageMagic = {'Z', 'K', 'L', 'A', 'N', 'G', 0x01, 0x00};
 
-std::string text(const char* sentence) {
-  return std::string(sentence);
-}
-
-bool is_utf8(Bytes bytes) {
-  const auto length = static_cast<std::int32_t>(bytes.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes.data(), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
+base::TextError text(const char* sentence) {
+  return base::TextError(sentence);
 }
 
 // Running totals of the catalogue's text bounds.
@@ -41,18 +31,9 @@ struct TextTotals {
   }
 };
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
 }  // namespace
 
-std::expected<std::size_t, std::string> validate_frontend_language_catalog(
+std::expected<std::size_t, base::TextError> validate_frontend_language_catalog(
     const FrontendLanguageCatalog& catalog) {
   const auto& langs = catalog.languages;
   const bool ascending =
@@ -64,9 +45,8 @@ std::expected<std::size_t, std::string> validate_frontend_language_catalog(
   TextTotals totals;
   std::size_t encoded = kLanguageCacheHeaderBytes + 2 * langs.size();
   for (const auto& [id, value] : catalog.strings) {
-    auto units = frontend_text_utf16_units(value);
-    if (!units) return std::unexpected(std::move(units.error()));
-    if (!totals.add(*units, value.size()))
+    const std::size_t units = ZK_TRY(frontend_text_utf16_units(value));
+    if (!totals.add(units, value.size()))
       return std::unexpected(text("Frontend language catalog text exceeds its total bound."));
     encoded += 6 + value.size();
   }
@@ -75,33 +55,27 @@ std::expected<std::size_t, std::string> validate_frontend_language_catalog(
   return encoded;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_frontend_language_cache(
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_frontend_language_cache(
     const FrontendLanguageCatalog& catalog) {
-  auto size = validate_frontend_language_catalog(catalog);
-  if (!size) return std::unexpected(std::move(size.error()));
-  std::vector<std::uint8_t> out;
-  out.reserve(*size);
-  out.insert(out.end(), kLanguageMagic.begin(), kLanguageMagic.end());
-  put_u16(out, catalog.default_language);
-  put_u32(out, static_cast<std::uint32_t>(catalog.languages.size()));
-  put_u32(out, static_cast<std::uint32_t>(catalog.strings.size()));
-  for (const std::uint16_t lang : catalog.languages) put_u16(out, lang);
-  for (const auto& [id, value] : catalog.strings) {
-    put_u16(out, id);
-    put_u32(out, static_cast<std::uint32_t>(value.size()));
-    out.insert(out.end(), value.begin(), value.end());
-  }
-  return out;
+  base::ByteWriter out(ZK_TRY(validate_frontend_language_catalog(catalog)));
+  out.raw(kLanguageMagic)
+      .u16_le(catalog.default_language)
+      .u32_le(static_cast<std::uint32_t>(catalog.languages.size()))
+      .u32_le(static_cast<std::uint32_t>(catalog.strings.size()));
+  for (const std::uint16_t lang : catalog.languages) out.u16_le(lang);
+  for (const auto& [id, value] : catalog.strings)
+    out.u16_le(id).u32_le(static_cast<std::uint32_t>(value.size())).text(value);
+  return std::move(out).take();
 }
 
-std::expected<FrontendLanguageCatalog, std::string> decode_frontend_language_cache(Bytes bytes) {
+std::expected<FrontendLanguageCatalog, base::TextError> decode_frontend_language_cache(base::Bytes bytes) {
   if (bytes.size() < kLanguageMagic.size() || bytes.size() > kMaxLanguageCacheBytes ||
       !std::equal(kLanguageMagic.begin(), kLanguageMagic.end(), bytes.begin()))
     return std::unexpected(text("Unsupported or oversized frontend language cache."));
   if (bytes.size() <= 17) return std::unexpected(text("Truncated original menu resource."));
-  const std::uint16_t default_language = read_u16_le(bytes, 8);
-  const std::uint32_t language_count = read_u32_le(bytes, 10);
-  const std::uint32_t string_count = read_u32_le(bytes, 14);
+  const std::uint16_t default_language = base::read_u16_le(bytes, 8);
+  const std::uint32_t language_count = base::read_u32_le(bytes, 10);
+  const std::uint32_t string_count = base::read_u32_le(bytes, 14);
   if (language_count < 1 || language_count > kMaxLanguageCount || string_count < 1 ||
       string_count > kMaxLanguageStringCount)
     return std::unexpected(text("Frontend language cache counts exceed their bounds."));
@@ -111,11 +85,10 @@ std::expected<FrontendLanguageCatalog, std::string> decode_frontend_language_cac
   std::uint64_t offset = kLanguageCacheHeaderBytes;
   // Each LANGID is read through the bounded reads, so a short file is refused before much is reserved.
   for (std::uint32_t i = 0; i < language_count; ++i) {
-    auto lang = read_menu_resource_u16(bytes, offset);
-    if (!lang) return std::unexpected(std::move(lang.error()));
-    if (!catalog.languages.empty() && *lang <= catalog.languages.back())
+    const std::uint16_t lang = ZK_TRY(read_menu_resource_u16(bytes, offset));
+    if (!catalog.languages.empty() && lang <= catalog.languages.back())
       return std::unexpected(text("Frontend language cache has duplicate, unordered or missing LANGIDs."));
-    catalog.languages.push_back(*lang);
+    catalog.languages.push_back(lang);
     offset += 2;
   }
   if (!std::binary_search(catalog.languages.begin(), catalog.languages.end(), default_language))
@@ -124,32 +97,27 @@ std::expected<FrontendLanguageCatalog, std::string> decode_frontend_language_cac
   TextTotals totals;
   std::optional<std::uint16_t> previous;
   for (std::uint32_t i = 0; i < string_count; ++i) {
-    auto id = read_menu_resource_u16(bytes, offset);
-    if (!id) return std::unexpected(std::move(id.error()));
-    auto length = read_menu_resource_u32(bytes, offset + 2);
-    if (!length) return std::unexpected(std::move(length.error()));
-    if ((previous && *id <= *previous) || *length > kMaxLanguageRecordTextBytes)
+    const std::uint16_t id = ZK_TRY(read_menu_resource_u16(bytes, offset));
+    const std::uint32_t length = ZK_TRY(read_menu_resource_u32(bytes, offset + 2));
+    if ((previous && id <= *previous) || length > kMaxLanguageRecordTextBytes)
       return std::unexpected(text("Frontend language cache has unordered IDs or oversized text."));
-    auto body = read_menu_resource_range(bytes, offset + 6, *length);
-    if (!body) return std::unexpected(std::move(body.error()));
-    if (!is_utf8(*body)) return std::unexpected(text("Frontend language cache contains invalid UTF8."));
-    std::string value(reinterpret_cast<const char*>(body->data()), body->size());
-    auto units = frontend_text_utf16_units(value);
-    if (!units) return std::unexpected(std::move(units.error()));
-    if (!totals.add(*units, value.size()))
+    const base::Bytes body = ZK_TRY(read_menu_resource_range(bytes, offset + 6, length));
+    if (!base::is_utf8(body)) return std::unexpected(text("Frontend language cache contains invalid UTF8."));
+    std::string value(reinterpret_cast<const char*>(body.data()), body.size());
+    const std::size_t units = ZK_TRY(frontend_text_utf16_units(value));
+    if (!totals.add(units, value.size()))
       return std::unexpected(text("Frontend language cache text exceeds its total bound."));
-    catalog.strings.emplace_hint(catalog.strings.end(), *id, std::move(value));
-    previous = *id;
-    offset += 6 + std::uint64_t{*length};
+    catalog.strings.emplace_hint(catalog.strings.end(), id, std::move(value));
+    previous = id;
+    offset += 6 + std::uint64_t{length};
   }
   if (offset != bytes.size())
     return std::unexpected(text("Unexpected trailing frontend language cache data."));
-  if (auto valid = validate_frontend_language_catalog(catalog); !valid)
-    return std::unexpected(std::move(valid.error()));
+  ZK_TRY(validate_frontend_language_catalog(catalog));
   return catalog;
 }
 
-std::expected<std::string, std::string> decode_readout_unit(std::span<const std::uint8_t, 4> bytes) {
+std::expected<std::string, base::TextError> decode_readout_unit(std::span<const std::uint8_t, 4> bytes) {
   if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; }))
     return std::unexpected(text("Unterminated frontend readout unit."));
   const auto zero = std::find(bytes.begin(), bytes.end(), 0);

@@ -5,6 +5,8 @@
 #include <new>
 
 #include <fmt/format.h>
+#include "zk/base/try.h"
+#include "zk/formats/byte_reader.h"
 
 namespace zk::formats {
 namespace {
@@ -43,16 +45,10 @@ LegacySessionError session_error(LegacySessionError::Kind kind, std::uint64_t of
   return error;
 }
 
-LegacySessionError session_truncated(Truncated record) {
+LegacySessionError session_truncated(base::Truncated record) {
   LegacySessionError error = session_error(LegacySessionError::Kind::Truncated);
   error.truncated = record;
   return error;
-}
-
-std::optional<Bytes> terminated(Bytes window) {
-  const auto zero = std::find(window.begin(), window.end(), 0);
-  if (zero == window.end()) return std::nullopt;
-  return window.first(static_cast<std::size_t>(zero - window.begin()));
 }
 
 struct SessionWalk {
@@ -60,31 +56,34 @@ struct SessionWalk {
   std::uint64_t content = 0;
 };
 
-std::expected<SessionWalk, std::string> walk_session(Bytes bytes) {
+std::expected<SessionWalk, base::TextError> walk_session(base::Bytes bytes) {
   auto game = parse_game_configuration(bytes);
   if (!game) {
     LegacySessionError error = session_error(LegacySessionError::Kind::Configuration);
     error.configuration = game.error();
-    return std::unexpected(error.message());
+    return std::unexpected(base::TextError(error.message()));
   }
   SessionWalk walk;
   std::uint64_t offset = kGameBlockBytes;
   const std::uint64_t size = bytes.size();
   while (offset != size) {
     if (walk.blocks == kMaxSessionBlocks)
-      return std::unexpected(std::string("Legacy stream inspection reached its block budget"));
+      return std::unexpected(base::TextError("Legacy stream inspection reached its block budget"));
     const std::uint64_t remaining = size - offset;
-    if (remaining < 4) return std::unexpected(session_truncated({offset, 4, remaining}).message());
-    const std::uint32_t length = read_u32_le(bytes, static_cast<std::size_t>(offset));
+    if (remaining < 4)
+      return std::unexpected(base::TextError(session_truncated({offset, 4, remaining}).message()));
+    const std::uint32_t length = base::read_u32_le(bytes, static_cast<std::size_t>(offset));
     if (length > kMaxSessionBlockBytes)
-      return std::unexpected(
+      return std::unexpected(base::TextError(
           session_error(LegacySessionError::Kind::BlockBudgetExceeded, offset, length, kMaxSessionBlockBytes)
-              .message());
+              .message()));
     std::uint64_t end = 0;
     if (__builtin_add_overflow(offset, std::uint64_t{4} + length, &end))
+      return std::unexpected(base::TextError(
+          session_error(LegacySessionError::Kind::BlockEndOverflow, offset, length).message()));
+    if (end > size)
       return std::unexpected(
-          session_error(LegacySessionError::Kind::BlockEndOverflow, offset, length).message());
-    if (end > size) return std::unexpected(session_truncated({offset + 4, length, remaining - 4}).message());
+          base::TextError(session_truncated({offset + 4, length, remaining - 4}).message()));
     offset = end;
     walk.blocks += 1;
     walk.content += length;
@@ -141,10 +140,10 @@ std::string InternetDirectoryError::message() const {
   return {};
 }
 
-std::expected<LegacyInspection, std::string> inspect_legacy_file(LegacyFileKind kind, Bytes bytes) {
+std::expected<LegacyInspection, base::TextError> inspect_legacy_file(LegacyFileKind kind, base::Bytes bytes) {
   if (bytes.size() > kMaxLegacyInspectionBytes)
-    return std::unexpected(
-        fmt::format("Legacy file exceeds the {}-byte inspection limit", kMaxLegacyInspectionBytes));
+    return std::unexpected(base::TextError(
+        fmt::format("Legacy file exceeds the {}-byte inspection limit", kMaxLegacyInspectionBytes)));
   LegacyInspection inspection;
   inspection.kind = kind;
   switch (kind) {
@@ -153,54 +152,54 @@ std::expected<LegacyInspection, std::string> inspect_legacy_file(LegacyFileKind 
       if (bytes.size() < kStatisticsFileBytes) {
         error.kind = StatisticsBoundaryError::Kind::Truncated;
         error.truncated = {0, kStatisticsFileBytes, bytes.size()};
-        return std::unexpected(error.message());
+        return std::unexpected(base::TextError(error.message()));
       }
       if (bytes.size() > kStatisticsFileBytes) {
         error.kind = StatisticsBoundaryError::Kind::TrailingBytes;
         error.count = bytes.size() - kStatisticsFileBytes;
-        return std::unexpected(error.message());
+        return std::unexpected(base::TextError(error.message()));
       }
       inspection.statistics_length = kStatisticsFileBytes;
       break;
     }
     case LegacyFileKind::InternetDirectory: {
       if (bytes.size() % kDirectoryRecordBytes != 0)
-        return std::unexpected(
+        return std::unexpected(base::TextError(
             directory_error(InternetDirectoryError::Kind::PartialRecord, bytes.size() % kDirectoryRecordBytes)
-                .message());
+                .message()));
       const std::size_t records = bytes.size() / kDirectoryRecordBytes;
       if (records > kMaxDirectoryRecords)
-        return std::unexpected(
+        return std::unexpected(base::TextError(
             directory_error(InternetDirectoryError::Kind::TooManyRecords, records, kMaxDirectoryRecords)
-                .message());
+                .message()));
       inspection.record_count = records;
       break;
     }
     case LegacyFileKind::Session: {
-      auto walk = walk_session(bytes);
-      if (!walk) return std::unexpected(std::move(walk.error()));
-      auto game = read_game_configuration(bytes.first(kGameBlockBytes));
-      if (!game) return std::unexpected(game.error().message());
-      inspection.teams = import_game_teams(*game);
-      inspection.block_count = walk->blocks;
-      inspection.block_bytes = walk->content;
-      inspection.game_value_3160 = read_u32_le(bytes, kGameValueOffset);
+      const SessionWalk walk = ZK_TRY(walk_session(bytes));
+      const GameConfigView game =
+          ZK_TRY_WITH(read_game_configuration(bytes.first(kGameBlockBytes)),
+                      [](const GameConfigError& e) { return base::TextError(e.message()); });
+      inspection.teams = import_game_teams(game);
+      inspection.block_count = walk.blocks;
+      inspection.block_bytes = walk.content;
+      inspection.game_value_3160 = base::read_u32_le(bytes, kGameValueOffset);
       inspection.game_byte_3230 = bytes[kGameByteOffset];
       break;
     }
     default:
-      return std::unexpected(std::string("Unknown legacy file kind"));
+      return std::unexpected(base::TextError("Unknown legacy file kind"));
   }
   try {
     inspection.bytes.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("Could not retain legacy compatibility bytes"));
+    return std::unexpected(base::TextError("Could not retain legacy compatibility bytes"));
   }
   return inspection;
 }
 
-std::vector<Bytes> internet_directory_records(Bytes bytes) {
-  std::vector<Bytes> out;
+std::vector<base::Bytes> internet_directory_records(base::Bytes bytes) {
+  std::vector<base::Bytes> out;
   const std::size_t records = std::min(bytes.size() / kDirectoryRecordBytes, kMaxDirectoryRecords);
   out.reserve(records);
   for (std::size_t i = 0; i < records; ++i)
@@ -208,21 +207,22 @@ std::vector<Bytes> internet_directory_records(Bytes bytes) {
   return out;
 }
 
-std::expected<Bytes, InternetDirectoryError> internet_directory_record(Bytes bytes, std::size_t index) {
+std::expected<base::Bytes, InternetDirectoryError> internet_directory_record(base::Bytes bytes,
+                                                                             std::size_t index) {
   const std::size_t records = bytes.size() / kDirectoryRecordBytes;
   if (index >= records)
     return std::unexpected(directory_error(InternetDirectoryError::Kind::RecordOutOfRange, index, records));
   return bytes.subspan(index * kDirectoryRecordBytes, kDirectoryRecordBytes);
 }
 
-std::optional<Bytes> directory_label(Bytes record) {
+std::optional<base::Bytes> directory_label(base::Bytes record) {
   if (record.size() < kDirectoryLabelBytes) return std::nullopt;
-  return terminated(record.first(kDirectoryLabelBytes));
+  return terminated_prefix(record.first(kDirectoryLabelBytes));
 }
 
-std::optional<Bytes> directory_host(Bytes record) {
+std::optional<base::Bytes> directory_host(base::Bytes record) {
   if (record.size() < kDirectoryHostOffset + kDirectoryHostBytes) return std::nullopt;
-  return terminated(record.subspan(kDirectoryHostOffset, kDirectoryHostBytes));
+  return terminated_prefix(record.subspan(kDirectoryHostOffset, kDirectoryHostBytes));
 }
 
 }  // namespace zk::formats

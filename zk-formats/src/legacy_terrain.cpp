@@ -7,78 +7,79 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
 
-using Kind = LegacyTerrainError::Kind;
+using TerrainKind = LegacyTerrainError::Kind;
 
-std::unexpected<LegacyTerrainError> fail(Kind kind, std::uint8_t byte = 0) {
+std::unexpected<LegacyTerrainError> terrain_fail(TerrainKind kind, std::uint8_t byte = 0) {
   return std::unexpected(LegacyTerrainError::of(kind, byte));
 }
-std::unexpected<LegacyTerrainError> fail(const Truncated& truncated) {
+std::unexpected<LegacyTerrainError> terrain_fail(const base::Truncated& truncated) {
   return std::unexpected(LegacyTerrainError::from(truncated));
 }
 
 // Reads a length-prefixed name; the length byte 255 is refused before its bytes are looked at.
-std::expected<Bytes, LegacyTerrainError> read_name(ByteReader& reader) {
-  const auto length = reader.read_u8();
-  if (!length) return fail(length.error());
-  if (*length > kMaxLevelNameBytes) return fail(Kind::UnsupportedStringLength);
-  const auto name = reader.take(*length);
-  if (!name) return fail(name.error());
-  return *name;
+std::expected<base::Bytes, LegacyTerrainError> read_name(base::ByteReader& reader) {
+  const auto length = ZK_TRY_WITH(reader.read_u8(), LegacyTerrainError::from);
+  if (length > kMaxLevelNameBytes) return terrain_fail(TerrainKind::UnsupportedStringLength);
+  const auto name = ZK_TRY_WITH(reader.take(length), LegacyTerrainError::from);
+  return name;
 }
 
 // Checks a thumbnail block: its two length words and every run of its stream.
-std::expected<RleThumbnail, LegacyTerrainError> check_thumbnail(Bytes block) {
-  if (block.size() < 4) return fail(Truncated{0, 4, block.size()});
-  if (block.size() < 8) return fail(Truncated{4, 4, block.size() - 4});
-  const std::uint64_t stream_length = read_u32_le(block, 0);
-  const std::uint32_t decoded = read_u32_le(block, 4);
-  if (decoded != kThumbnailBytes || stream_length + 8 != block.size()) return fail(Kind::ThumbnailLength);
-  const Bytes runs = block.subspan(8);
+std::expected<RleThumbnail, LegacyTerrainError> check_thumbnail(base::Bytes block) {
+  if (block.size() < 4) return terrain_fail(base::Truncated{0, 4, block.size()});
+  if (block.size() < 8) return terrain_fail(base::Truncated{4, 4, block.size() - 4});
+  const std::uint64_t stream_length = base::read_u32_le(block, 0);
+  const std::uint32_t decoded = base::read_u32_le(block, 4);
+  if (decoded != kThumbnailBytes || stream_length + 8 != block.size())
+    return terrain_fail(TerrainKind::ThumbnailLength);
+  const base::Bytes runs = block.subspan(8);
   std::size_t position = 0;
   std::size_t total = 0;
   while (position < runs.size()) {
     const std::uint8_t control = runs[position];
     const std::size_t count = control & 0x7Fu;
-    if (count == 0 || total + count > kThumbnailBytes) return fail(Kind::InvalidRun);
+    if (count == 0 || total + count > kThumbnailBytes) return terrain_fail(TerrainKind::InvalidRun);
     ++position;
     if ((control & 0x80u) != 0) {
-      if (position >= runs.size()) return fail(Truncated{runs.size(), 1, 0});
+      if (position >= runs.size()) return terrain_fail(base::Truncated{runs.size(), 1, 0});
       ++position;
     } else {
-      if (runs.size() - position < count) return fail(Truncated{position, count, runs.size() - position});
+      if (runs.size() - position < count)
+        return terrain_fail(base::Truncated{position, count, runs.size() - position});
       position += count;
     }
     total += count;
   }
-  if (total != kThumbnailBytes) return fail(Kind::ThumbnailLength);
+  if (total != kThumbnailBytes) return terrain_fail(TerrainKind::ThumbnailLength);
   return RleThumbnail{block, runs};
 }
 
-std::string_view kind_name(Kind kind) {
+std::string_view kind_name(TerrainKind kind) {
   switch (kind) {
-    case Kind::Truncated:
+    case TerrainKind::Truncated:
       return "Truncated";
-    case Kind::Size:
+    case TerrainKind::Size:
       return "Size";
-    case Kind::UnsupportedStringLength:
+    case TerrainKind::UnsupportedStringLength:
       return "UnsupportedStringLength";
-    case Kind::UnsupportedMode:
+    case TerrainKind::UnsupportedMode:
       return "UnsupportedMode";
-    case Kind::UnsupportedMaskFlag:
+    case TerrainKind::UnsupportedMaskFlag:
       return "UnsupportedMaskFlag";
-    case Kind::UnsupportedDimensions:
+    case TerrainKind::UnsupportedDimensions:
       return "UnsupportedDimensions";
-    case Kind::ThumbnailLength:
+    case TerrainKind::ThumbnailLength:
       return "ThumbnailLength";
-    case Kind::InvalidRun:
+    case TerrainKind::InvalidRun:
       return "InvalidRun";
-    case Kind::TrailingBytes:
+    case TerrainKind::TrailingBytes:
       return "TrailingBytes";
-    case Kind::StartHeader:
+    case TerrainKind::StartHeader:
       return "StartHeader";
   }
   return "Unknown";
@@ -88,12 +89,12 @@ std::string_view kind_name(Kind kind) {
 
 std::string LegacyTerrainError::debug_string() const {
   switch (kind) {
-    case Kind::Truncated:
+    case TerrainKind::Truncated:
       return fmt::format("Truncated({})", truncated.debug_string());
-    case Kind::UnsupportedMode:
-    case Kind::UnsupportedMaskFlag:
+    case TerrainKind::UnsupportedMode:
+    case TerrainKind::UnsupportedMaskFlag:
       return fmt::format("{}({})", kind_name(kind), byte);
-    case Kind::UnsupportedDimensions:
+    case TerrainKind::UnsupportedDimensions:
       return fmt::format("UnsupportedDimensions {{ width: {}, height: {} }}", width, height);
     default:
       return std::string(kind_name(kind));
@@ -104,89 +105,70 @@ std::string LegacyTerrainError::message() const {
   return fmt::format("invalid or unsupported legacy terrain import: {}", debug_string());
 }
 
-std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(Bytes bytes) noexcept {
+std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(base::Bytes bytes) noexcept {
   // The reader never looks past the window; what lies beyond is only handed back.
-  const Bytes window = bytes.first(std::min(bytes.size(), kMaxLevelPayloadBytes));
-  if (window.empty()) return fail(Truncated{0, 1, 0});
-  if (window.size() == 1) return fail(Truncated{1, 1, 0});
+  const base::Bytes window = bytes.first(std::min(bytes.size(), kMaxLevelPayloadBytes));
+  if (window.empty()) return terrain_fail(base::Truncated{0, 1, 0});
+  if (window.size() == 1) return terrain_fail(base::Truncated{1, 1, 0});
   LegacyTerrainRecord record;
   record.modes = {window[0], window[1]};
-  if (record.modes[0] > 2) return fail(Kind::UnsupportedMode, record.modes[0]);
-  if (record.modes[1] > 2) return fail(Kind::UnsupportedMode, record.modes[1]);
+  if (record.modes[0] > 2) return terrain_fail(TerrainKind::UnsupportedMode, record.modes[0]);
+  if (record.modes[1] > 2) return terrain_fail(TerrainKind::UnsupportedMode, record.modes[1]);
 
-  ByteReader reader(window);
+  base::ByteReader reader(window);
   (void)reader.take(2);
-  const auto words = reader.take(20);
-  if (!words) return fail(words.error());
-  for (std::size_t i = 0; i < 3; ++i) {
-    const auto name = read_name(reader);
-    if (!name) return std::unexpected(name.error());
-    record.names[i] = *name;
-  }
-  const auto flag = reader.read_u8();
-  if (!flag) return fail(flag.error());
-  for (std::size_t i = 3; i < 5; ++i) {
-    const auto name = read_name(reader);
-    if (!name) return std::unexpected(name.error());
-    record.names[i] = *name;
-  }
-  for (std::size_t i = 0; i < 5; ++i) record.generator_words[i] = read_u32_le(*words, 4 * i);
+  const auto words = ZK_TRY_WITH(reader.take(20), LegacyTerrainError::from);
+  for (std::size_t i = 0; i < 3; ++i) record.names[i] = ZK_TRY(read_name(reader));
+  const auto flag = ZK_TRY_WITH(reader.read_u8(), LegacyTerrainError::from);
+  for (std::size_t i = 3; i < 5; ++i) record.names[i] = ZK_TRY(read_name(reader));
+  for (std::size_t i = 0; i < 5; ++i) record.generator_words[i] = base::read_u32_le(words, 4 * i);
 
-  if (*flag > 1) return fail(Kind::UnsupportedMaskFlag, *flag);
-  if (*flag == 1) {
-    const auto width = reader.read_u16_le();
-    if (!width) return fail(width.error());
-    const auto height = reader.read_u16_le();
-    if (!height) return fail(height.error());
-    if (*width != kEmbeddedMaskWidth || *height != kEmbeddedMaskHeight) {
-      LegacyTerrainError error = LegacyTerrainError::of(Kind::UnsupportedDimensions);
-      error.width = *width;
-      error.height = *height;
+  if (flag > 1) return terrain_fail(TerrainKind::UnsupportedMaskFlag, flag);
+  if (flag == 1) {
+    const auto width = ZK_TRY_WITH(reader.read_u16_le(), LegacyTerrainError::from);
+    const auto height = ZK_TRY_WITH(reader.read_u16_le(), LegacyTerrainError::from);
+    if (width != kEmbeddedMaskWidth || height != kEmbeddedMaskHeight) {
+      LegacyTerrainError error = LegacyTerrainError::of(TerrainKind::UnsupportedDimensions);
+      error.width = width;
+      error.height = height;
       return std::unexpected(error);
     }
-    const auto packed = reader.take(kEmbeddedMaskBytes);
-    if (!packed) return fail(packed.error());
-    record.graphic = EmbeddedMask{*width, *height, *packed};
+    const auto packed = ZK_TRY_WITH(reader.take(kEmbeddedMaskBytes), LegacyTerrainError::from);
+    record.graphic = EmbeddedMask{width, height, packed};
   } else {
-    const auto block_length = reader.read_u32_le();
-    if (!block_length) return fail(block_length.error());
-    if (*block_length > kMaxThumbnailBlockBytes) return fail(Kind::Size);
-    const auto block = reader.take(*block_length);
-    if (!block) return fail(block.error());
-    const auto thumbnail = check_thumbnail(*block);
-    if (!thumbnail) return std::unexpected(thumbnail.error());
-    record.graphic = SeededThumbnail{*thumbnail};
+    const auto block_length = ZK_TRY_WITH(reader.read_u32_le(), LegacyTerrainError::from);
+    if (block_length > kMaxThumbnailBlockBytes) return terrain_fail(TerrainKind::Size);
+    const auto block = ZK_TRY_WITH(reader.take(block_length), LegacyTerrainError::from);
+    record.graphic = SeededThumbnail{ZK_TRY(check_thumbnail(block))};
   }
   return LevelPayloadParse{record, bytes.subspan(reader.position())};
 }
 
-std::expected<LegacyTerrainRecord, LegacyTerrainError> read_level_payload(Bytes bytes) noexcept {
-  auto parsed = parse_level_payload(bytes);
-  if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->rest.empty()) return fail(Kind::TrailingBytes);
-  return parsed->record;
+std::expected<LegacyTerrainRecord, LegacyTerrainError> read_level_payload(base::Bytes bytes) noexcept {
+  const LevelPayloadParse parsed = ZK_TRY(parse_level_payload(bytes));
+  if (!parsed.rest.empty()) return terrain_fail(TerrainKind::TrailingBytes);
+  return parsed.record;
 }
 
 std::expected<std::array<LegacyTerrainRecord, kLegacyTerrainRecords>, LegacyTerrainError>
-parse_legacy_terrain(Bytes bytes) noexcept {
-  if (bytes.size() >= kLegacyTerrainSizeLimit) return fail(Kind::Size);
-  if (bytes.size() < 2) return fail(Truncated{0, 2, bytes.size()});
-  if (read_u16_le(bytes, 0) != kLegacyTerrainSignature) return fail(Kind::StartHeader);
-  if (bytes.size() < 6) return fail(Truncated{2, 4, bytes.size() - 2});
-  if (read_u32_le(bytes, 2) != bytes.size()) return fail(Kind::StartHeader);
+parse_legacy_terrain(base::Bytes bytes) noexcept {
+  if (bytes.size() >= kLegacyTerrainSizeLimit) return terrain_fail(TerrainKind::Size);
+  if (bytes.size() < 2) return terrain_fail(base::Truncated{0, 2, bytes.size()});
+  if (base::read_u16_le(bytes, 0) != kLegacyTerrainSignature) return terrain_fail(TerrainKind::StartHeader);
+  if (bytes.size() < 6) return terrain_fail(base::Truncated{2, 4, bytes.size() - 2});
+  if (base::read_u32_le(bytes, 2) != bytes.size()) return terrain_fail(TerrainKind::StartHeader);
   std::array<LegacyTerrainRecord, kLegacyTerrainRecords> records;
-  Bytes rest = bytes.subspan(6);
+  base::Bytes rest = bytes.subspan(6);
   for (auto& record : records) {
-    auto parsed = parse_level_payload(rest);
-    if (!parsed) return std::unexpected(parsed.error());
-    record = parsed->record;
-    rest = parsed->rest;
+    const LevelPayloadParse parsed = ZK_TRY(parse_level_payload(rest));
+    record = parsed.record;
+    rest = parsed.rest;
   }
-  if (!rest.empty()) return fail(Kind::TrailingBytes);
+  if (!rest.empty()) return terrain_fail(TerrainKind::TrailingBytes);
   return records;
 }
 
-std::array<std::uint8_t, kThumbnailBytes> decode_rle_thumbnail(Bytes runs) noexcept {
+std::array<std::uint8_t, kThumbnailBytes> decode_rle_thumbnail(base::Bytes runs) noexcept {
   std::array<std::uint8_t, kThumbnailBytes> out{};
   std::size_t total = 0;
   std::size_t position = 0;
@@ -230,30 +212,32 @@ std::string MonoBmpError::message() const {
   return fmt::format("invalid or unsupported mono BMP: {}", debug_string());
 }
 
-std::expected<MonoBmp, MonoBmpError> parse_mono_bmp(Bytes bytes) noexcept {
+std::expected<MonoBmp, MonoBmpError> parse_mono_bmp(base::Bytes bytes) noexcept {
   using BmpKind = MonoBmpError::Kind;
   const auto refuse = [](BmpKind kind) { return std::unexpected(MonoBmpError{kind}); };
   if (bytes.size() > kMaxMonoBmpBytes) return refuse(BmpKind::Size);
   if (bytes.size() < kMonoBmpHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M' ||
-      read_u32_le(bytes, 2) != bytes.size() || read_u16_le(bytes, 6) != 0 || read_u16_le(bytes, 8) != 0) {
+      base::read_u32_le(bytes, 2) != bytes.size() || base::read_u16_le(bytes, 6) != 0 ||
+      base::read_u16_le(bytes, 8) != 0) {
     return refuse(BmpKind::Header);
   }
-  const std::uint32_t pixel_offset = read_u32_le(bytes, 10);
-  const std::uint32_t colours_used = read_u32_le(bytes, 46);
-  const std::uint32_t important = read_u32_le(bytes, 50);
-  if (read_u32_le(bytes, 14) != 40 || read_u16_le(bytes, 26) != 1 || read_u16_le(bytes, 28) != 1 ||
-      read_u32_le(bytes, 30) != 0 || (colours_used != 0 && colours_used != 2) || important > 2) {
+  const std::uint32_t pixel_offset = base::read_u32_le(bytes, 10);
+  const std::uint32_t colours_used = base::read_u32_le(bytes, 46);
+  const std::uint32_t important = base::read_u32_le(bytes, 50);
+  if (base::read_u32_le(bytes, 14) != 40 || base::read_u16_le(bytes, 26) != 1 ||
+      base::read_u16_le(bytes, 28) != 1 || base::read_u32_le(bytes, 30) != 0 ||
+      (colours_used != 0 && colours_used != 2) || important > 2) {
     return refuse(BmpKind::UnsupportedProfile);
   }
-  const auto width = static_cast<std::int32_t>(read_u32_le(bytes, 18));
-  const auto height = static_cast<std::int32_t>(read_u32_le(bytes, 22));
+  const auto width = static_cast<std::int32_t>(base::read_u32_le(bytes, 18));
+  const auto height = static_cast<std::int32_t>(base::read_u32_le(bytes, 22));
   if (width < 1 || width > kMaxMonoBmpSide) return refuse(BmpKind::Dimensions);
   const std::int64_t magnitude = height < 0 ? -static_cast<std::int64_t>(height) : height;
   if (magnitude == 0 || magnitude > kMaxMonoBmpSide) return refuse(BmpKind::Dimensions);
 
   const std::uint64_t stride = ((static_cast<std::uint64_t>(width) + 31) / 32) * 4;
   const std::uint64_t pixel_bytes = stride * static_cast<std::uint64_t>(magnitude);
-  const std::uint32_t image_size = read_u32_le(bytes, 34);
+  const std::uint32_t image_size = base::read_u32_le(bytes, 34);
   if (pixel_offset < kMonoBmpHeaderBytes || pixel_offset + pixel_bytes != bytes.size() ||
       (image_size != 0 && image_size != pixel_bytes)) {
     return refuse(BmpKind::PixelBoundary);

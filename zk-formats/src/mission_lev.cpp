@@ -29,12 +29,12 @@ std::unexpected<MissionLevError> crc_mismatch(std::uint32_t declared, std::uint3
   return std::unexpected(error);
 }
 
-std::uint32_t crc32_update(std::uint32_t crc, Bytes bytes) {
+std::uint32_t crc32_update(std::uint32_t crc, base::Bytes bytes) {
   // zlib takes lengths as uInt; every buffer here is at most 256 KiB.
   return static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-std::uint32_t plain_crc(Bytes bytes) {
+std::uint32_t plain_crc(base::Bytes bytes) {
   return crc32_update(static_cast<std::uint32_t>(::crc32(0, nullptr, 0)), bytes);
 }
 
@@ -42,7 +42,7 @@ enum class InflateOutcome : std::uint8_t { Done, Deflate, Incomplete, Overflow }
 
 // Inflates the raw deflate data into `out`, which is one byte larger than the declared size, so that
 // an oversized stream shows itself by filling the buffer.
-InflateOutcome inflate_raw(Bytes input, std::vector<std::uint8_t>& out, std::size_t& produced) {
+InflateOutcome inflate_raw(base::Bytes input, std::vector<std::uint8_t>& out, std::size_t& produced) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return InflateOutcome::Deflate;
   stream.next_in = const_cast<Bytef*>(input.data());
@@ -61,7 +61,7 @@ InflateOutcome inflate_raw(Bytes input, std::vector<std::uint8_t>& out, std::siz
   return InflateOutcome::Deflate;
 }
 
-bool is_known_file(Bytes bytes, const MissionLevKnownFiles& known) {
+bool is_known_file(base::Bytes bytes, const MissionLevKnownFiles& known) {
   if (known.digests.empty() || known.sha256 == nullptr) return false;
   const Sha256Digest digest = known.sha256(bytes);
   return std::find(known.digests.begin(), known.digests.end(), digest) != known.digests.end();
@@ -95,7 +95,7 @@ std::string MissionLevError::message() const {
   return fmt::format("invalid or unsupported mission LEV: {}", debug_string());
 }
 
-std::uint32_t mission_lev_compatibility_crc(Bytes payload) noexcept {
+std::uint32_t mission_lev_compatibility_crc(base::Bytes payload) noexcept {
   const std::size_t length = payload.size();
   const std::size_t head = length & 0xF000u;
   const std::size_t tail_start = length & ~static_cast<std::size_t>(0xFFF);
@@ -104,16 +104,16 @@ std::uint32_t mission_lev_compatibility_crc(Bytes payload) noexcept {
   return crc;
 }
 
-std::expected<MissionLev, MissionLevError> decode_mission_lev(Bytes bytes, bool allow_compatibility,
+std::expected<MissionLev, MissionLevError> decode_mission_lev(base::Bytes bytes, bool allow_compatibility,
                                                               const MissionLevKnownFiles& known) {
   if (bytes.size() > kMaxMissionLevBytes) return lev_fail(LevKind::Size);
   if (bytes.size() < kMinMissionLevBytes || bytes[0] != 0x1F || bytes[1] != 0x8B || bytes[2] != 8) {
     return lev_fail(LevKind::Header);
   }
   if (bytes[3] != 0) return lev_fail(LevKind::UnsupportedHeader);
-  const std::uint32_t declared_size = read_u32_le(bytes, bytes.size() - 4);
+  const std::uint32_t declared_size = base::read_u32_le(bytes, bytes.size() - 4);
   if (declared_size > kMaxMissionLevBytes) return lev_fail(LevKind::Size);
-  const std::uint32_t declared_crc = read_u32_le(bytes, bytes.size() - 8);
+  const std::uint32_t declared_crc = base::read_u32_le(bytes, bytes.size() - 8);
 
   std::vector<std::uint8_t> payload(static_cast<std::size_t>(declared_size) + 1, 0);
   std::size_t produced = 0;
@@ -227,7 +227,7 @@ std::string MissionDescriptorError::message() const {
   return fmt::format("unsupported mission descriptor: {}", debug_string());
 }
 
-std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_text(Bytes bytes) {
+std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_text(base::Bytes bytes) {
   if (bytes.empty() || bytes.size() > kMaxMissionDescriptorBytes) return desc_fail(DescKind::Size);
   for (const std::uint8_t b : bytes) {
     if (b >= 128 || (b < 32 && b != '\t' && b != '\n' && b != '\r')) return desc_fail(DescKind::Encoding);

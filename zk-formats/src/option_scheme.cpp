@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
@@ -58,29 +59,29 @@ constexpr std::array<OptionWordRange, kOptionWordCount> kRanges = [] {
   return out;
 }();
 
-bool has_signature(Bytes bytes) {
+bool has_signature(base::Bytes bytes) {
   return bytes.size() >= kOptionSignatureBytes &&
          std::equal(kOptionSignature.begin(), kOptionSignature.end(), bytes.begin(),
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 // Signature first, then the length, the order every scheme check reports in.
-std::expected<void, SchemeBytesError> check_signature(Bytes bytes) {
+std::expected<void, SchemeBytesError> check_signature(base::Bytes bytes) {
   if (bytes.size() < kOptionSignatureBytes)
     return std::unexpected(SchemeBytesError::truncated_read({0, kOptionSignatureBytes, bytes.size()}));
   if (!has_signature(bytes)) return std::unexpected(SchemeBytesError::wrong_signature());
   return {};
 }
 
-std::int32_t word_at(Bytes bytes, std::size_t i) {
-  return static_cast<std::int32_t>(read_u32_le(bytes, kOptionSignatureBytes + 4 * i));
+std::int32_t option_word_at(base::Bytes bytes, std::size_t i) {
+  return static_cast<std::int32_t>(base::read_u32_le(bytes, kOptionSignatureBytes + 4 * i));
 }
 
 // The accessors' precondition: the checked view reaches the word.
 std::int32_t required_word(OptionSchemeView scheme, std::size_t i) {
   ZK_CHECK(kOptionSignatureBytes + 4 * i + 4 <= scheme.bytes().size(),
            "option scheme is too short for its word");
-  return word_at(scheme.bytes(), i);
+  return option_word_at(scheme.bytes(), i);
 }
 
 OptionSchemeError bytes_error(SchemeBytesError inner) {
@@ -157,24 +158,20 @@ std::int32_t option_word_default(std::size_t word) noexcept {
   return word < kOptionWordCount ? kOptionWords[word].fallback : 0;
 }
 
-OptionSchemeView OptionScheme::view() const {
-  auto checked = check_option_scheme_bytes(bytes_);
-  ZK_CHECK(checked.has_value(), "an option scheme holds a checked image");
-  return *checked;
+std::expected<OptionSchemeView, SchemeBytesError> OptionScheme::view() const {
+  return check_option_scheme_bytes(bytes_);
 }
 
 OptionScheme default_option_scheme() {
   std::vector<std::uint8_t> bytes(kOptionFullBytes, 0);
   std::copy(kOptionSignature.begin(), kOptionSignature.end(), bytes.begin());
-  for (std::size_t i = 0; i < kOptionWordCount; ++i) {
-    const auto value = static_cast<std::uint32_t>(kOptionWords[i].fallback);
-    for (std::size_t b = 0; b < 4; ++b)
-      bytes[kOptionSignatureBytes + 4 * i + b] = static_cast<std::uint8_t>(value >> (8 * b));
-  }
+  for (std::size_t i = 0; i < kOptionWordCount; ++i)
+    base::put_u32_le(bytes, kOptionSignatureBytes + 4 * i,
+                     static_cast<std::uint32_t>(kOptionWords[i].fallback));
   return OptionScheme(std::move(bytes));
 }
 
-std::expected<OptionScheme, OptionSchemeError> read_option_scheme(Bytes bytes) {
+std::expected<OptionScheme, OptionSchemeError> read_option_scheme(base::Bytes bytes) {
   if (bytes.size() > kMaxOptionImportBytes) {
     OptionSchemeError error;
     error.kind = OptionSchemeError::Kind::ImportTooLarge;
@@ -182,8 +179,7 @@ std::expected<OptionScheme, OptionSchemeError> read_option_scheme(Bytes bytes) {
     error.limit = kMaxOptionImportBytes;
     return std::unexpected(error);
   }
-  if (auto signed_ok = check_signature(bytes); !signed_ok)
-    return std::unexpected(bytes_error(signed_ok.error()));
+  ZK_TRY_WITH(check_signature(bytes), bytes_error);
   // The accessors read up to word 30 without a check of their own, so a file too short to hold it
   // is refused here; a longer file of the wrong length is still imported and refused by the check.
   if (bytes.size() < kOptionShortBytes)
@@ -197,19 +193,18 @@ std::expected<OptionScheme, OptionSchemeError> read_option_scheme(Bytes bytes) {
   }
 }
 
-std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(Bytes bytes) {
-  if (auto signed_ok = check_signature(bytes); !signed_ok) return std::unexpected(signed_ok.error());
+std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(base::Bytes bytes) {
+  ZK_TRY(check_signature(bytes));
   if (bytes.size() != kOptionShortBytes && bytes.size() != kOptionFullBytes)
     return std::unexpected(SchemeBytesError::unsupported_length(bytes.size()));
   return OptionSchemeView(bytes);
 }
 
-std::expected<OptionSchemeView, OptionSchemeError> check_option_scheme_ranges(Bytes bytes) {
-  auto view = check_option_scheme_bytes(bytes);
-  if (!view) return std::unexpected(bytes_error(view.error()));
+std::expected<OptionSchemeView, OptionSchemeError> check_option_scheme_ranges(base::Bytes bytes) {
+  const OptionSchemeView view = ZK_TRY_WITH(check_option_scheme_bytes(bytes), bytes_error);
   for (const OptionWordRange& row : kRanges) {
-    if (row.word == 31 && !view->has_word31()) continue;
-    const std::int32_t value = word_at(bytes, row.word);
+    if (row.word == 31 && !view.has_word31()) continue;
+    const std::int32_t value = option_word_at(bytes, row.word);
     if (value < row.minimum || value > row.maximum) {
       OptionSchemeError error;
       error.kind = OptionSchemeError::Kind::WordOutOfRange;
@@ -221,25 +216,26 @@ std::expected<OptionSchemeView, OptionSchemeError> check_option_scheme_ranges(By
       return std::unexpected(error);
     }
   }
-  return *view;
+  return view;
 }
 
-std::expected<std::array<std::uint8_t, kOptionFullBytes>, SchemeBytesError> fixed_option_scheme(Bytes bytes) {
-  auto view = check_option_scheme_bytes(bytes);
-  if (!view) return std::unexpected(view.error());
+std::expected<std::array<std::uint8_t, kOptionFullBytes>, SchemeBytesError> fixed_option_scheme(
+    base::Bytes bytes) {
+  ZK_TRY(check_option_scheme_bytes(bytes));
   std::array<std::uint8_t, kOptionFullBytes> out{};
   std::copy(bytes.begin(), bytes.end(), out.begin());
   return out;
 }
 
-std::optional<std::int32_t> option_word(Bytes image, std::size_t i) noexcept {
+std::optional<std::int32_t> option_word(base::Bytes image, std::size_t i) noexcept {
   if (i >= kOptionWordCount) return std::nullopt;
-  if (kOptionSignatureBytes + 4 * i + 4 <= image.size()) return word_at(image, i);
+  if (kOptionSignatureBytes + 4 * i + 4 <= image.size()) return option_word_at(image, i);
   if (i == 31 && image.size() == kOptionShortBytes) return 0;
   return std::nullopt;
 }
 
-std::pair<bool, std::int32_t> option_word_or(Bytes image, std::size_t i, std::int32_t fallback) noexcept {
+std::pair<bool, std::int32_t> option_word_or(base::Bytes image, std::size_t i,
+                                             std::int32_t fallback) noexcept {
   if (auto value = option_word(image, i)) return {true, *value};
   return {false, fallback};
 }
@@ -273,8 +269,8 @@ std::int32_t option_fall_damage(OptionSchemeView scheme) {
 
 OptionRuleFields project_option_scheme(OptionSchemeView view, std::uint8_t current_friction) {
   ZK_CHECK(view.bytes().size() >= kOptionShortBytes, "option projection needs a checked scheme");
-  const Bytes b = view.bytes();
-  auto w = [&](std::size_t i) { return word_at(b, i); };
+  const base::Bytes b = view.bytes();
+  auto w = [&](std::size_t i) { return option_word_at(b, i); };
   OptionRuleFields f;
   f.has_word31 = view.has_word31();
   f.wind_strength = low_byte(w(7));

@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "zk/base/crash.h"
-#include "zk/base/debug_text.h"
+#include "zk/base/try.h"
+#include "zk/base/utf8.h"
 
 namespace zk::formats {
 namespace {
@@ -17,30 +18,20 @@ bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t length) noex
   return size <= length && offset <= length - size;
 }
 
-bool is_utf8(std::string_view text) noexcept {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t before = pos;
-    // An invalid sequence decodes as U+FFFD from a single byte; the real U+FFFD takes three.
-    if (zk::base::next_utf8(text, pos) == U'\uFFFD' && pos - before != 3) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::expected<OwnedDirArchive, DirArchiveError> parse_shared_dir_archive(SharedBytes bytes) {
-  const Bytes view = bytes ? Bytes(*bytes) : Bytes();
-  auto parsed = parse_dir_archive(view);
-  if (!parsed) return std::unexpected(parsed.error());
+  const base::Bytes view = bytes ? base::Bytes(*bytes) : base::Bytes();
+  const DirArchive parsed = ZK_TRY(parse_dir_archive(view));
 
   OwnedDirArchive owned;
   try {
-    owned.entries_.reserve(parsed->entries().size());
+    owned.entries_.reserve(parsed.entries().size());
   } catch (const std::bad_alloc&) {
     return std::unexpected(DirArchiveError{.kind = DirArchiveError::Kind::AllocationFailed});
   }
-  const std::uint64_t index_offset = parsed->index_offset();
-  for (const DirEntry& entry : parsed->entries()) {
+  const std::uint64_t index_offset = parsed.index_offset();
+  for (const DirEntry& entry : parsed.entries()) {
     const std::uint64_t name_offset = index_offset + entry.node_offset + 12;
     owned.entries_.push_back(OwnedDirEntry{
         .name_offset = name_offset,
@@ -56,9 +47,9 @@ std::expected<OwnedDirArchive, DirArchiveError> parse_shared_dir_archive(SharedB
     });
   }
   owned.length_ = view.size();
-  owned.index_offset_ = parsed->index_offset();
-  owned.uncovered_ = parsed->uncovered_bytes();
-  owned.marker_ = parsed->index_marker();
+  owned.index_offset_ = parsed.index_offset();
+  owned.uncovered_ = parsed.uncovered_bytes();
+  owned.marker_ = parsed.index_marker();
   owned.bytes_ = std::move(bytes);
   return owned;
 }
@@ -66,7 +57,7 @@ std::expected<OwnedDirArchive, DirArchiveError> parse_shared_dir_archive(SharedB
 DirArchive view_owned_dir_archive(const OwnedDirArchive& archive) {
   ZK_CHECK(archive.bytes_ != nullptr && archive.bytes_->size() == archive.length_,
            "An owned DIR archive lost its shared bytes.");
-  const Bytes bytes(*archive.bytes_);
+  const base::Bytes bytes(*archive.bytes_);
   ZK_CHECK(archive.index_offset_ <= bytes.size(), "An owned DIR archive's index lies outside its bytes.");
 
   DirArchive view;
@@ -82,7 +73,7 @@ DirArchive view_owned_dir_archive(const OwnedDirArchive& archive) {
              "An owned DIR archive entry's name end precedes its index.");
     const std::string_view name(reinterpret_cast<const char*>(bytes.data() + owned.name_offset),
                                 owned.name_length);
-    ZK_CHECK(is_utf8(name), "An owned DIR archive entry's name is not UTF-8.");
+    ZK_CHECK(base::is_utf8(name), "An owned DIR archive entry's name is not UTF-8.");
     view.entries_.push_back(DirEntry{
         .name = name,
         .payload = bytes.subspan(owned.payload_offset, owned.payload_length),
@@ -104,10 +95,10 @@ DirArchive view_owned_dir_archive(const OwnedDirArchive& archive) {
   return view;
 }
 
-std::expected<OwnedDirArchive, std::string> dir_archive_result_to_string(
+std::expected<OwnedDirArchive, base::TextError> dir_archive_result_to_string(
     std::expected<OwnedDirArchive, DirArchiveError> result) {
-  if (!result) return std::unexpected(result.error().message());
-  return std::move(*result);
+  return ZK_TRY_WITH(std::move(result),
+                     [](const DirArchiveError& e) { return base::TextError(e.message()); });
 }
 
 }  // namespace zk::formats

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/try.h"
 #include "zk/formats/img.h"
 
 namespace zk::formats {
@@ -39,7 +40,7 @@ namespace {
 }
 
 // Every check of a compact remap, made over all pixels before any of them changes.
-[[nodiscard]] std::expected<void, CompactPaletteError> check_compact(Bytes mapping, Bytes pixels,
+[[nodiscard]] std::expected<void, CompactPaletteError> check_compact(base::Bytes mapping, base::Bytes pixels,
                                                                      bool bound_mappings) noexcept {
   if (bound_mappings && mapping.size() > kMaxCompactMappings)
     return std::unexpected(too_many_mappings(mapping.size()));
@@ -55,41 +56,41 @@ namespace {
 }
 
 // Applies a mapping that check_compact accepted.
-void apply_compact(Bytes mapping, std::span<std::uint8_t> pixels) noexcept {
+void apply_compact(base::Bytes mapping, std::span<std::uint8_t> pixels) noexcept {
   std::array<std::uint8_t, 256> table{};
   for (std::size_t v = 1; v <= mapping.size() && v < table.size(); ++v) table[v] = mapping[v - 1];
   for (auto& pixel : pixels) pixel = table[pixel];
 }
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> copy_remapped(Bytes mapping, Bytes pixels,
-                                                                                  bool bound_mappings) {
-  if (const auto checked = check_compact(mapping, pixels, bound_mappings); !checked) {
-    return std::unexpected(checked.error().message());
-  }
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> copy_remapped(base::Bytes mapping,
+                                                                                      base::Bytes pixels,
+                                                                                      bool bound_mappings) {
+  ZK_TRY_WITH(check_compact(mapping, pixels, bound_mappings),
+              [](const CompactPaletteError& e) { return base::TextError(e.message()); });
   std::vector<std::uint8_t> out(pixels.begin(), pixels.end());
   apply_compact(mapping, out);
   return out;
 }
 
 // An image without a palette already holds slots; each non-zero one must be in use.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> copy_checked_slots(
-    const PaletteRegistry& registry, Bytes pixels, std::string_view refusal) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> copy_checked_slots(
+    const PaletteRegistry& registry, base::Bytes pixels, std::string_view refusal) {
   for (const std::uint8_t pixel : pixels) {
-    if (pixel != 0 && registry.slot(pixel).used == 0) return std::unexpected(std::string(refusal));
+    if (pixel != 0 && registry.slot(pixel).used == 0) return std::unexpected(base::TextError(refusal));
   }
   return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
 }
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> register_triples(
-    PaletteRegistry& registry, Bytes palette, std::string_view full) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> register_triples(
+    PaletteRegistry& registry, base::Bytes palette, std::string_view full) {
   const std::size_t count = palette.size() / 3;
-  if (count > kMaxCompactMappings) return std::unexpected(std::string(full));
+  if (count > kMaxCompactMappings) return std::unexpected(base::TextError(full));
   std::vector<std::uint8_t> slots;
   slots.reserve(count);
   for (std::size_t k = 0; k < count; ++k) {
     const auto slot =
         palette_index_for(registry, colour_key(palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]));
-    if (!slot) return std::unexpected(std::string(full));
+    if (!slot) return std::unexpected(base::TextError(full));
     slots.push_back(*slot);
   }
   return slots;
@@ -138,57 +139,55 @@ std::string CompactPaletteError::debug_string() const {
   return "Unknown";
 }
 
-std::expected<void, CompactPaletteError> remap_compact_palette(Bytes mapping,
+std::expected<void, CompactPaletteError> remap_compact_palette(base::Bytes mapping,
                                                                std::span<std::uint8_t> pixels) noexcept {
   if (const auto checked = check_compact(mapping, pixels, false); !checked) return checked;
   apply_compact(mapping, pixels);
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> build_theme_palette(PaletteRegistry& registry,
-                                                                          const ImgRecord& image) {
-  if (!image.eight_bits) return std::unexpected(std::string("Terrain themes require indexed IMG resources."));
+std::expected<std::vector<std::uint8_t>, base::TextError> build_theme_palette(PaletteRegistry& registry,
+                                                                              const ImgRecord& image) {
+  if (!image.eight_bits)
+    return std::unexpected(base::TextError("Terrain themes require indexed IMG resources."));
   if (!image.palette) {
     return copy_checked_slots(registry, image.pixels,
                               "Terrain image refers to a color unavailable in the current theme palette.");
   }
   const auto mapping =
-      register_triples(registry, *image.palette, "Terrain theme exceeds 255 distinct colors.");
-  if (!mapping) return std::unexpected(mapping.error());
-  return copy_remapped(*mapping, image.pixels, true);
+      ZK_TRY(register_triples(registry, *image.palette, "Terrain theme exceeds 255 distinct colors."));
+  return copy_remapped(mapping, image.pixels, true);
 }
 
-std::expected<std::optional<std::vector<std::uint8_t>>, std::string> register_palette_colours(
-    PaletteRegistry& registry, std::optional<Bytes> palette) {
+std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError> register_palette_colours(
+    PaletteRegistry& registry, std::optional<base::Bytes> palette) {
   if (!palette) return std::optional<std::vector<std::uint8_t>>{};
-  auto slots = register_triples(registry, *palette, "Cluster terrain exceeds 255 source colours.");
-  if (!slots) return std::unexpected(slots.error());
-  return std::optional<std::vector<std::uint8_t>>(std::move(*slots));
+  return std::optional<std::vector<std::uint8_t>>(
+      ZK_TRY(register_triples(registry, *palette, "Cluster terrain exceeds 255 source colours.")));
 }
 
-std::expected<std::uint8_t, std::string> cluster_pixel_slot(std::uint8_t value, std::optional<Bytes> mapping,
-                                                            const PaletteRegistry& registry) {
+std::expected<std::uint8_t, base::TextError> cluster_pixel_slot(std::uint8_t value,
+                                                                std::optional<base::Bytes> mapping,
+                                                                const PaletteRegistry& registry) {
   if (value == 0) return std::uint8_t{0};
   if (mapping) {
     if (value - 1u < mapping->size()) return (*mapping)[value - 1u];
-    return std::unexpected(std::string("Cluster image has an invalid compact palette index."));
+    return std::unexpected(base::TextError("Cluster image has an invalid compact palette index."));
   }
   if (registry.slot(value).used != 0) return value;
-  return std::unexpected(std::string("Cluster image refers to an unavailable palette slot."));
+  return std::unexpected(base::TextError("Cluster image refers to an unavailable palette slot."));
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> remap_cluster_image(PaletteRegistry& registry,
-                                                                          Bytes pixels,
-                                                                          std::optional<Bytes> palette) {
+std::expected<std::vector<std::uint8_t>, base::TextError> remap_cluster_image(
+    PaletteRegistry& registry, base::Bytes pixels, std::optional<base::Bytes> palette) {
   if (!palette)
     return copy_checked_slots(registry, pixels, "Cluster image refers to an unavailable palette slot.");
-  const auto mapping = register_palette_colours(registry, palette);
-  if (!mapping) return std::unexpected(mapping.error());
-  return copy_remapped(**mapping, pixels, true);
+  const auto mapping = ZK_TRY(register_palette_colours(registry, palette));
+  return copy_remapped(*mapping, pixels, true);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> lookup_registered_colours(
-    const PaletteRegistry& registry, Bytes colours, std::uint64_t group) {
+std::expected<std::vector<std::uint8_t>, base::TextError> lookup_registered_colours(
+    const PaletteRegistry& registry, base::Bytes colours, std::uint64_t group) {
   const std::size_t count = colours.size() / 3;
   std::vector<std::uint8_t> slots;
   slots.reserve(count);
@@ -198,11 +197,11 @@ std::expected<std::vector<std::uint8_t>, std::string> lookup_registered_colours(
     const std::uint8_t blue = colours[3 * k + 2];
     const auto slot = find_registered_colour(registry, colour_key(red, green, blue));
     if (!slot) {
-      return std::unexpected(
+      return std::unexpected(base::TextError(
           fmt::format("The selected color was not registered in its original palette group. Native group{}, "
                       "compact index{}, "
                       "RGB({}, {}, {}).",
-                      group, k + 1, red, green, blue));
+                      group, k + 1, red, green, blue)));
     }
     slots.push_back(*slot);
   }
@@ -226,7 +225,7 @@ std::string IndexedRgbaError::message() const {
   return "Unknown RGBA expansion error.";
 }
 
-std::expected<std::vector<std::uint8_t>, IndexedRgbaError> indexed_to_rgba(Bytes pixels,
+std::expected<std::vector<std::uint8_t>, IndexedRgbaError> indexed_to_rgba(base::Bytes pixels,
                                                                            const SuppliedPalette& palette) {
   if (pixels.size() > kMaxRgbaPixels) {
     IndexedRgbaError error;
@@ -266,33 +265,34 @@ std::expected<std::vector<std::uint8_t>, IndexedRgbaError> indexed_to_rgba(Bytes
   return rgba;
 }
 
-std::expected<void, std::string> check_palette_group_image(std::uint64_t pixel_count, Bytes rgba,
-                                                           std::uint64_t bound) {
+std::expected<void, base::TextError> check_palette_group_image(std::uint64_t pixel_count, base::Bytes rgba,
+                                                               std::uint64_t bound) {
   if (pixel_count > bound)
-    return std::unexpected(std::string("Palette group pixels exceed the bounded sidecar cache."));
+    return std::unexpected(base::TextError("Palette group pixels exceed the bounded sidecar cache."));
   if (pixel_count >= (std::uint64_t{1} << 62))
-    return std::unexpected(std::string("Palette group RGBA length overflow."));
+    return std::unexpected(base::TextError("Palette group RGBA length overflow."));
   if (rgba.size() != 4 * pixel_count) {
-    return std::unexpected(std::string("Palette group and base RGBA pixel counts differ."));
+    return std::unexpected(base::TextError("Palette group and base RGBA pixel counts differ."));
   }
   for (std::size_t i = 3; i < rgba.size(); i += 4) {
     if (rgba[i] != 0 && rgba[i] != 255) {
-      return std::unexpected(std::string("Indexed palette pixels require the original binary alpha."));
+      return std::unexpected(base::TextError("Indexed palette pixels require the original binary alpha."));
     }
   }
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> PaletteGroupSidecars::take_next() {
+std::expected<std::vector<std::uint8_t>, base::TextError> PaletteGroupSidecars::take_next() {
   if (buffers_.empty())
-    return std::unexpected(std::string("The ordinary palette sidecar lost its prepared frame."));
+    return std::unexpected(base::TextError("The ordinary palette sidecar lost its prepared frame."));
   std::vector<std::uint8_t> next = std::move(buffers_.front());
   buffers_.pop_front();
   return next;
 }
 
-std::expected<void, std::string> classify_palette_groups(Bytes indexed, Bytes rgba, std::uint64_t bound,
-                                                         PaletteGroupSidecars& sidecars) {
+std::expected<void, base::TextError> classify_palette_groups(base::Bytes indexed, base::Bytes rgba,
+                                                             std::uint64_t bound,
+                                                             PaletteGroupSidecars& sidecars) {
   if (auto checked = check_palette_group_image(indexed.size(), rgba, bound); !checked) return checked;
   std::vector<std::uint8_t> groups(indexed.size());
   for (std::size_t i = 0; i < indexed.size(); ++i) groups[i] = palette_group_of(indexed[i]);

@@ -2,6 +2,7 @@
 #include "zk/formats/palette_registry.h"
 
 #include <fmt/format.h>
+#include "zk/base/try.h"
 
 namespace zk::formats {
 
@@ -22,10 +23,9 @@ std::expected<PaletteRegistry, PaletteRangeError> palette_registry_with_range(st
   return registry;
 }
 
-std::expected<PaletteRegistry, std::string> new_terrain_palette_registry() {
-  auto registry = palette_registry_with_range(1, 255);
-  if (!registry) return std::unexpected(registry.error().message());
-  return *registry;
+std::expected<PaletteRegistry, base::TextError> new_terrain_palette_registry() {
+  return ZK_TRY_WITH(palette_registry_with_range(1, 255),
+                     [](const PaletteRangeError& e) { return base::TextError(e.message()); });
 }
 
 std::optional<std::uint8_t> find_registered_colour(const PaletteRegistry& registry, ColourKey key) noexcept {
@@ -50,18 +50,19 @@ std::span<const std::uint8_t> registered_palette_order(const PaletteRegistry& re
   return registry.order();
 }
 
-std::expected<std::array<std::uint8_t, kRgbPaletteBytes>, std::string> registry_rgb_palette(
+std::expected<std::array<std::uint8_t, kRgbPaletteBytes>, base::TextError> registry_rgb_palette(
     const PaletteRegistry& registry) {
   std::array<std::uint8_t, kRgbPaletteBytes> rgb{};
   for (const std::uint8_t slot : registry.order()) {
     const auto& entry = registry.slot(slot);
-    if (entry.used == 0) return std::unexpected(std::string("Registered terrain color is unavailable."));
+    if (entry.used == 0) return std::unexpected(base::TextError("Registered terrain color is unavailable."));
     const auto red = entry.key & 0xFFFF;
     const auto green = (entry.key >> 16) & 0xFFFF;
     const auto blue = (entry.key >> 32) & 0xFFFF;
-    if (red > 255) return std::unexpected(std::string("Terrain red channel exceeds its stored byte."));
-    if (green > 255) return std::unexpected(std::string("Terrain green channel exceeds its stored byte."));
-    if (blue > 255) return std::unexpected(std::string("Terrain blue channel exceeds its stored byte."));
+    if (red > 255) return std::unexpected(base::TextError("Terrain red channel exceeds its stored byte."));
+    if (green > 255)
+      return std::unexpected(base::TextError("Terrain green channel exceeds its stored byte."));
+    if (blue > 255) return std::unexpected(base::TextError("Terrain blue channel exceeds its stored byte."));
     rgb[3u * slot] = static_cast<std::uint8_t>(red);
     rgb[3u * slot + 1] = static_cast<std::uint8_t>(green);
     rgb[3u * slot + 2] = static_cast<std::uint8_t>(blue);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include "zk/base/try.h"
+#include "zk/formats/byte_reader.h"
 
 namespace zk::formats {
 namespace {
@@ -11,8 +13,8 @@ namespace {
 using EnvelopeKind = SprEnvelopeError::Kind;
 using MetadataKind = SprMetadataError::Kind;
 
-[[nodiscard]] std::int16_t load_i16_le(Bytes bytes, std::size_t offset) noexcept {
-  return static_cast<std::int16_t>(read_u16_le(bytes, offset));
+[[nodiscard]] std::int16_t load_i16_le(base::Bytes bytes, std::size_t offset) noexcept {
+  return static_cast<std::int16_t>(base::read_u16_le(bytes, offset));
 }
 
 }  // namespace
@@ -82,14 +84,15 @@ std::string SprPhaseError::message() const {
   return "unsupported SPR phase selection: " + debug_string();
 }
 
-std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes, SprProfile profile) noexcept {
+std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(base::Bytes bytes,
+                                                                SprProfile profile) noexcept {
   const std::uint64_t length = bytes.size();
   if (length < 4) return std::unexpected(SprEnvelopeError::from({0, 4, length}));
   if (!std::equal(std::begin(kSprSignature), std::end(kSprSignature), bytes.begin())) {
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::WrongSignature));
   }
   if (length < 8) return std::unexpected(SprEnvelopeError::from({4, 4, length - 4}));
-  const std::uint32_t declared = read_u32_le(bytes, 4);
+  const std::uint32_t declared = base::read_u32_le(bytes, 4);
   if (declared > kMaxSprRecordBytes)
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::RecordTooLarge, declared));
   if (declared < kMinSprDeclaredLength) {
@@ -97,32 +100,29 @@ std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes, Spr
   }
   if (length < declared) return std::unexpected(SprEnvelopeError::from({8, declared - 8ull, length - 8}));
 
-  const Bytes record = bytes.first(declared);
+  const base::Bytes record = bytes.first(declared);
   const auto name_length = find_record_name_end(record, kMaxSprNameBytes);
   if (!name_length) return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnterminatedOrExcessiveName));
-  ByteReader cursor(record);
+  base::ByteReader cursor(record);
   SprEnvelope envelope;
   (void)cursor.take(8);  // the header and the name were bounded above
   envelope.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto marker = cursor.read_u16_le();
-  if (!marker) return std::unexpected(SprEnvelopeError::from(marker.error()));
-  if (*marker != spr_profile_marker(profile)) {
-    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedMarker, *marker));
+  const auto marker = ZK_TRY_WITH(cursor.read_u16_le(), SprEnvelopeError::from);
+  if (marker != spr_profile_marker(profile)) {
+    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedMarker, marker));
   }
-  const auto count = cursor.read_u16_le();
-  if (!count) return std::unexpected(SprEnvelopeError::from(count.error()));
-  if (*count != spr_profile_palette_count(profile)) {
-    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedPaletteCount, *count));
+  const auto count = ZK_TRY_WITH(cursor.read_u16_le(), SprEnvelopeError::from);
+  if (count != spr_profile_palette_count(profile)) {
+    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::UnsupportedPaletteCount, count));
   }
-  const auto palette = cursor.take(3u * *count);
-  if (!palette) return std::unexpected(SprEnvelopeError::from(palette.error()));
+  const auto palette = ZK_TRY_WITH(cursor.take(3u * count), SprEnvelopeError::from);
   if (cursor.remaining() == 0) return std::unexpected(SprEnvelopeError::of(EnvelopeKind::EmptyOpaqueTail));
 
-  envelope.marker = *marker;
-  envelope.palette_count = *count;
-  envelope.palette = *palette;
+  envelope.marker = marker;
+  envelope.palette_count = count;
+  envelope.palette = palette;
   envelope.tail_offset = cursor.position();
   envelope.tail = cursor.rest();
   envelope.declared_length = declared;
@@ -130,20 +130,19 @@ std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes, Spr
   return envelope;
 }
 
-std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope_for_profile(Bytes bytes,
+std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope_for_profile(base::Bytes bytes,
                                                                            SprProfile profile) noexcept {
   if (bytes.size() > kMaxSprRecordBytes) {
     return std::unexpected(SprEnvelopeError::of(EnvelopeKind::RecordTooLarge, bytes.size()));
   }
-  auto envelope = parse_spr_envelope(bytes, profile);
-  if (!envelope) return envelope;
-  if (!envelope->trailing.empty()) {
-    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::TrailingBytes, envelope->trailing.size()));
+  SprEnvelope envelope = ZK_TRY(parse_spr_envelope(bytes, profile));
+  if (!envelope.trailing.empty()) {
+    return std::unexpected(SprEnvelopeError::of(EnvelopeKind::TrailingBytes, envelope.trailing.size()));
   }
   return envelope;
 }
 
-std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope(Bytes bytes) noexcept {
+std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope(base::Bytes bytes) noexcept {
   return read_spr_envelope_for_profile(bytes, SprProfile::Packed80);
 }
 
@@ -175,39 +174,31 @@ std::expected<SprMetadata, SprMetadataError> parse_spr_metadata(const SprEnvelop
 
   SprMetadata metadata;
   metadata.profile = profile;
-  ByteReader cursor(envelope.tail);
+  base::ByteReader cursor(envelope.tail);
   if ((envelope.marker & kSprGroupTableFlag) != 0) {
-    const auto group_count = cursor.read_u16_le();
-    if (!group_count) return std::unexpected(SprMetadataError::from(group_count.error()));
-    const auto groups = cursor.take(kSprGroupRecordBytes * *group_count);
-    if (!groups) return std::unexpected(SprMetadataError::from(groups.error()));
-    metadata.group_count = *group_count;
-    metadata.groups = *groups;
+    const auto group_count = ZK_TRY_WITH(cursor.read_u16_le(), SprMetadataError::from);
+    const auto groups = ZK_TRY_WITH(cursor.take(kSprGroupRecordBytes * group_count), SprMetadataError::from);
+    metadata.group_count = group_count;
+    metadata.groups = groups;
   }
-  const auto header_word = cursor.read_u32_le();
-  if (!header_word) return std::unexpected(SprMetadataError::from(header_word.error()));
-  const auto flags = cursor.read_u16_le();
-  if (!flags) return std::unexpected(SprMetadataError::from(flags.error()));
-  const auto width = cursor.read_u16_le();
-  if (!width) return std::unexpected(SprMetadataError::from(width.error()));
-  const auto height = cursor.read_u16_le();
-  if (!height) return std::unexpected(SprMetadataError::from(height.error()));
-  const auto frame_count = cursor.read_u16_le();
-  if (!frame_count) return std::unexpected(SprMetadataError::from(frame_count.error()));
-  const auto frames = cursor.take(kSprFrameRecordBytes * *frame_count);
-  if (!frames) return std::unexpected(SprMetadataError::from(frames.error()));
+  const auto header_word = ZK_TRY_WITH(cursor.read_u32_le(), SprMetadataError::from);
+  const auto flags = ZK_TRY_WITH(cursor.read_u16_le(), SprMetadataError::from);
+  const auto width = ZK_TRY_WITH(cursor.read_u16_le(), SprMetadataError::from);
+  const auto height = ZK_TRY_WITH(cursor.read_u16_le(), SprMetadataError::from);
+  const auto frame_count = ZK_TRY_WITH(cursor.read_u16_le(), SprMetadataError::from);
+  const auto frames = ZK_TRY_WITH(cursor.take(kSprFrameRecordBytes * frame_count), SprMetadataError::from);
 
   std::uint64_t blob_offset = 0;
   if (__builtin_add_overflow(envelope.tail_offset, static_cast<std::uint64_t>(cursor.position()),
                              &blob_offset)) {
     return std::unexpected(SprMetadataError::of(MetadataKind::SizeOverflow));
   }
-  metadata.header_word = *header_word;
-  metadata.flags = *flags;
-  metadata.width = *width;
-  metadata.height = *height;
-  metadata.frame_count = *frame_count;
-  metadata.frames = *frames;
+  metadata.header_word = header_word;
+  metadata.flags = flags;
+  metadata.width = width;
+  metadata.height = height;
+  metadata.frame_count = frame_count;
+  metadata.frames = frames;
   metadata.blob = cursor.rest();
   metadata.blob_offset = blob_offset;
   return metadata;
@@ -215,7 +206,7 @@ std::expected<SprMetadata, SprMetadataError> parse_spr_metadata(const SprEnvelop
 
 SprFrame SprFrameList::Iterator::operator*() const noexcept {
   const std::size_t at = index_ * kSprFrameRecordBytes;
-  return {read_u32_le(table_, at), load_i16_le(table_, at + 4), load_i16_le(table_, at + 6),
+  return {base::read_u32_le(table_, at), load_i16_le(table_, at + 4), load_i16_le(table_, at + 6),
           load_i16_le(table_, at + 8), load_i16_le(table_, at + 10)};
 }
 
@@ -228,8 +219,8 @@ std::optional<SprFrame> spr_frame_record(const SprMetadata& metadata, std::size_
 std::optional<SprGroupRecord> spr_group_record(const SprMetadata& metadata, std::size_t i) noexcept {
   if (i >= metadata.groups.size() / kSprGroupRecordBytes) return std::nullopt;
   const std::size_t at = i * kSprGroupRecordBytes;
-  return SprGroupRecord{read_u32_le(metadata.groups, at), read_u32_le(metadata.groups, at + 4),
-                        read_u32_le(metadata.groups, at + 8)};
+  return SprGroupRecord{base::read_u32_le(metadata.groups, at), base::read_u32_le(metadata.groups, at + 4),
+                        base::read_u32_le(metadata.groups, at + 8)};
 }
 
 SprFrameList spr_frames(const SprMetadata& metadata) noexcept {
@@ -263,15 +254,14 @@ std::expected<std::uint16_t, SprPhaseError> spr_frame_index_for_phase(const SprS
 
 std::expected<SprFrameSelection, SprPhaseError> spr_frame_for_phase(const SprMetadata& metadata,
                                                                     std::int32_t phase) noexcept {
-  const auto index = spr_frame_index_for_phase(metadata.header(), phase);
-  if (!index) return std::unexpected(index.error());
-  const auto record = spr_frame_record(metadata, *index);
+  const auto index = ZK_TRY(spr_frame_index_for_phase(metadata.header(), phase));
+  const auto record = spr_frame_record(metadata, index);
   if (!record) {
     return std::unexpected(
-        SprPhaseError{SprPhaseError::Kind::FrameIndexOutOfRange, std::int32_t{*index}, metadata.frame_count});
+        SprPhaseError{SprPhaseError::Kind::FrameIndexOutOfRange, std::int32_t{index}, metadata.frame_count});
   }
   SprFrameSelection selection;
-  selection.frame = *index;
+  selection.frame = index;
   selection.record = *record;
   selection.width = record->width();
   selection.height = record->height();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 namespace {
@@ -35,7 +36,7 @@ struct StreamCheck {
 // (copies repeat earlier output), so the first literal above `literal_limit` is also the first decoded
 // value above it.
 [[nodiscard]] std::expected<StreamCheck, SprCompressionError> validate_stream(
-    Bytes in, std::uint64_t expected, std::uint8_t literal_limit) noexcept {
+    base::Bytes in, std::uint64_t expected, std::uint8_t literal_limit) noexcept {
   if (expected > kMaxSprDecodedBytes) {
     SprCompressionError error = compression(CompressionKind::DecodedLimitExceeded);
     error.value = expected;
@@ -79,10 +80,9 @@ struct StreamCheck {
       ++p;
       continue;
     }
-    const auto c = byte_at(p + 1);
-    if (!c) return std::unexpected(c.error());
+    const std::uint8_t c = ZK_TRY(byte_at(p + 1));
     const unsigned n = (b >> 3) & 15u;
-    const unsigned d = ((b & 7u) << 8) | *c;
+    const unsigned d = ((b & 7u) << 8) | c;
     std::uint64_t count = 0;
     std::uint64_t distance = 0;
     std::size_t size = 0;
@@ -100,9 +100,7 @@ struct StreamCheck {
       check.consumed = p + 2;
       return check;
     } else {
-      const auto e = byte_at(p + 2);
-      if (!e) return std::unexpected(e.error());
-      count = std::uint64_t{*e} + 18;
+      count = std::uint64_t{ZK_TRY(byte_at(p + 2))} + 18;
       distance = d;
       size = 3;
     }
@@ -125,7 +123,7 @@ struct StreamCheck {
 
 // Runs a stream that validate_stream accepted into `out`, which holds exactly the expected size;
 // literals go through `table`, copies repeat bytes already written.
-void execute_stream(Bytes in, std::uint8_t* out, std::size_t out_size,
+void execute_stream(base::Bytes in, std::uint8_t* out, std::size_t out_size,
                     const std::array<std::uint8_t, 256>& table) noexcept {
   std::size_t p = 0;
   std::size_t o = 0;
@@ -280,10 +278,9 @@ std::string SprFrameError::message() const {
   return "invalid or unsupported packed SPR frame: " + debug_string();
 }
 
-std::expected<SprDecompressedGroup, SprCompressionError> decompress_spr_group(Bytes compressed,
+std::expected<SprDecompressedGroup, SprCompressionError> decompress_spr_group(base::Bytes compressed,
                                                                               std::uint64_t expected_size) {
-  const auto check = validate_stream(compressed, expected_size, 0xFF);
-  if (!check) return std::unexpected(check.error());
+  const auto check = ZK_TRY(validate_stream(compressed, expected_size, 0xFF));
   SprDecompressedGroup result;
   try {
     result.bytes.resize(static_cast<std::size_t>(expected_size));
@@ -291,11 +288,12 @@ std::expected<SprDecompressedGroup, SprCompressionError> decompress_spr_group(By
     return std::unexpected(compression(CompressionKind::AllocationFailed));
   }
   execute_stream(compressed, result.bytes.data(), result.bytes.size(), identity_table());
-  result.rest = compressed.subspan(check->consumed);
+  result.rest = compressed.subspan(check.consumed);
   return result;
 }
 
-std::expected<SprFrameCache, SprGroupError> new_spr_frame_cache(const SprMetadata& metadata, Bytes mapping) {
+std::expected<SprFrameCache, SprGroupError> new_spr_frame_cache(const SprMetadata& metadata,
+                                                                base::Bytes mapping) {
   if (!spr_profile_is_packed(metadata.profile))
     return std::unexpected(SprGroupError::of(GroupKind::UnsupportedMarker, kSprThemeMarker));
   std::uint64_t blob_end = 0;
@@ -356,14 +354,13 @@ std::expected<SprDecodedGroup, SprGroupError> decode_spr_group(SprFrameCache& ca
   if (slot.decoded) return SprDecodedGroup{slot.bytes, slot.offset, slot.consumed};
 
   // The cache was built over this metadata, so the offset lies inside the blob.
-  const Bytes stream = cache.metadata_.blob.subspan(slot.offset);
+  const base::Bytes stream = cache.metadata_.blob.subspan(slot.offset);
   const auto colours = static_cast<std::uint8_t>(spr_profile_palette_count(cache.metadata_.profile));
-  const auto check = validate_stream(stream, slot.decoded_size, colours);
-  if (!check) return std::unexpected(group_compression(check.error()));
-  if (check->has_excess_literal) {
+  const auto check = ZK_TRY_WITH(validate_stream(stream, slot.decoded_size, colours), group_compression);
+  if (check.has_excess_literal) {
     SprGroupError error = SprGroupError::of(GroupKind::StoredIndexOutsideProfile);
-    error.offset = check->excess_position;
-    error.index = check->excess_value;
+    error.offset = check.excess_position;
+    error.index = check.excess_value;
     error.maximum = colours;
     return std::unexpected(error);
   }
@@ -379,7 +376,7 @@ std::expected<SprDecodedGroup, SprGroupError> decode_spr_group(SprFrameCache& ca
   }
   execute_stream(stream, bytes.data(), bytes.size(), table);
   slot.bytes = std::move(bytes);
-  slot.consumed = check->consumed;
+  slot.consumed = check.consumed;
   slot.decoded = true;
   return SprDecodedGroup{slot.bytes, slot.offset, slot.consumed};
 }

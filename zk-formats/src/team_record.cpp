@@ -8,7 +8,9 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
+#include "zk/formats/byte_reader.h"
 #include "zk/formats/game_config.h"
 
 namespace zk::formats {
@@ -22,7 +24,7 @@ constexpr std::size_t kGameNameWindow = 17;
 constexpr std::size_t kGameSpeechBankWindow = 33;
 constexpr std::size_t kGameSecondSlotByte = 262;
 
-TeamPoolError error_of(TeamPoolError::Kind kind, std::uint64_t first = 0, std::uint64_t second = 0) {
+TeamPoolError pool_error_of(TeamPoolError::Kind kind, std::uint64_t first = 0, std::uint64_t second = 0) {
   TeamPoolError error;
   error.kind = kind;
   error.first = first;
@@ -31,22 +33,16 @@ TeamPoolError error_of(TeamPoolError::Kind kind, std::uint64_t first = 0, std::u
 }
 
 TeamPoolError missing_terminator(TeamNameField field) {
-  TeamPoolError error = error_of(TeamPoolError::Kind::MissingTerminator);
+  TeamPoolError error = pool_error_of(TeamPoolError::Kind::MissingTerminator);
   error.field = field;
   return error;
 }
 
-std::optional<Bytes> terminated(Bytes window) {
-  const auto zero = std::find(window.begin(), window.end(), 0);
-  if (zero == window.end()) return std::nullopt;
-  return window.first(static_cast<std::size_t>(zero - window.begin()));
+base::Bytes terminated_or_whole(base::Bytes window) {
+  return terminated_prefix(window).value_or(window);
 }
 
-Bytes terminated_or_whole(Bytes window) {
-  return terminated(window).value_or(window);
-}
-
-std::string latin1_text(Bytes bytes) {
+std::string latin1_text(base::Bytes bytes) {
   std::string out;
   for (const std::uint8_t b : bytes) zk::base::append_utf8(out, char32_t{b});
   return out;
@@ -106,22 +102,24 @@ std::string TeamPoolError::debug_string() const {
   return {};
 }
 
-std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(Bytes bytes) {
+std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(base::Bytes bytes) {
   if (bytes.size() < kTeamRecordBytes)
-    return std::unexpected(error_of(TeamPoolError::Kind::TruncatedRecord, kTeamRecordBytes, bytes.size()));
+    return std::unexpected(
+        pool_error_of(TeamPoolError::Kind::TruncatedRecord, kTeamRecordBytes, bytes.size()));
   if (bytes.size() > kTeamRecordBytes)
-    return std::unexpected(error_of(TeamPoolError::Kind::TrailingBytes, bytes.size() - kTeamRecordBytes));
+    return std::unexpected(
+        pool_error_of(TeamPoolError::Kind::TrailingBytes, bytes.size() - kTeamRecordBytes));
   return TeamRecordView(bytes);
 }
 
-std::expected<TeamRecordView, TeamPoolError> team_pool_record(Bytes pool, std::size_t index) {
+std::expected<TeamRecordView, TeamPoolError> team_pool_record(base::Bytes pool, std::size_t index) {
   const std::size_t records = pool.size() / kTeamRecordBytes;
   if (index >= records)
-    return std::unexpected(error_of(TeamPoolError::Kind::RecordIndexOutOfBounds, index, records));
+    return std::unexpected(pool_error_of(TeamPoolError::Kind::RecordIndexOutOfBounds, index, records));
   return TeamRecordView(pool.subspan(index * kTeamRecordBytes, kTeamRecordBytes));
 }
 
-std::vector<TeamRecordView> team_pool_records(Bytes pool) {
+std::vector<TeamRecordView> team_pool_records(base::Bytes pool) {
   std::vector<TeamRecordView> out;
   const std::size_t records = pool.size() / kTeamRecordBytes;
   out.reserve(records);
@@ -136,34 +134,32 @@ std::array<std::uint8_t, kTeamRecordBytes> team_record_bytes(TeamRecordView reco
   return out;
 }
 
-Bytes team_name_window(TeamRecordView record) {
+base::Bytes team_name_window(TeamRecordView record) {
   return record.bytes().subspan(kTeamNameOffset, kTeamNameBytes);
 }
 
-Bytes team_speech_bank_window(TeamRecordView record) {
+base::Bytes team_speech_bank_window(TeamRecordView record) {
   return record.bytes().subspan(kTeamSpeechBankOffset, kTeamSpeechBankBytes);
 }
 
-std::expected<Bytes, TeamPoolError> team_member_name_window(TeamRecordView record, std::size_t slot) {
+std::expected<base::Bytes, TeamPoolError> team_member_name_window(TeamRecordView record, std::size_t slot) {
   if (slot >= kTeamTumbetSlots)
-    return std::unexpected(error_of(TeamPoolError::Kind::TumbetIndexOutOfBounds, slot));
+    return std::unexpected(pool_error_of(TeamPoolError::Kind::TumbetIndexOutOfBounds, slot));
   return record.bytes().subspan(kTeamTumbetOffset + kTeamTumbetBytes * slot, kTeamTumbetBytes);
 }
 
-std::expected<Bytes, TeamPoolError> team_name_text(TeamRecordView record) {
-  if (auto text = terminated(team_name_window(record))) return *text;
+std::expected<base::Bytes, TeamPoolError> team_name_text(TeamRecordView record) {
+  if (auto text = terminated_prefix(team_name_window(record))) return *text;
   return std::unexpected(missing_terminator({TeamNameField::Kind::TeamName, 0}));
 }
 
-std::expected<Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record) {
-  if (auto text = terminated(team_speech_bank_window(record))) return *text;
+std::expected<base::Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record) {
+  if (auto text = terminated_prefix(team_speech_bank_window(record))) return *text;
   return std::unexpected(missing_terminator({TeamNameField::Kind::SpeechBank, 0}));
 }
 
-std::expected<Bytes, TeamPoolError> team_member_name_text(TeamRecordView record, std::size_t slot) {
-  auto window = team_member_name_window(record, slot);
-  if (!window) return std::unexpected(window.error());
-  if (auto text = terminated(*window)) return *text;
+std::expected<base::Bytes, TeamPoolError> team_member_name_text(TeamRecordView record, std::size_t slot) {
+  if (auto text = terminated_prefix(ZK_TRY(team_member_name_window(record, slot)))) return *text;
   return std::unexpected(missing_terminator({TeamNameField::Kind::TumbetName, slot}));
 }
 
@@ -172,7 +168,7 @@ std::uint8_t team_control_value(TeamRecordView record) {
 }
 
 std::uint32_t team_control_word(TeamRecordView record) {
-  return read_u32_le(record.bytes(), kTeamControlOffset);
+  return base::read_u32_le(record.bytes(), kTeamControlOffset);
 }
 
 DecodedTeamRecord decode_team_record(TeamRecordView record) {
@@ -186,78 +182,73 @@ DecodedTeamRecord decode_team_record(TeamRecordView record) {
   return out;
 }
 
-std::optional<std::string> first_listed_team_name(Bytes pool, std::span<const std::int32_t> indices) {
+std::optional<std::string> first_listed_team_name(base::Bytes pool, std::span<const std::int32_t> indices) {
   for (const std::int32_t index : indices) {
     if (index < 0) continue;
     if (auto record = team_pool_record(pool, static_cast<std::size_t>(index))) {
-      if (auto name = terminated(team_name_window(*record))) return latin1_text(*name);
+      if (auto name = terminated_prefix(team_name_window(*record))) return latin1_text(*name);
     }
     return fmt::format("Team {}", std::int64_t{index} + 1);
   }
   return std::nullopt;
 }
 
-std::expected<TeamPool, std::string> retain_team_pool(Bytes bytes) {
+std::expected<TeamPool, base::TextError> retain_team_pool(base::Bytes bytes) {
   if (bytes.size() % kTeamRecordBytes != 0)
-    return std::unexpected(
-        error_of(TeamPoolError::Kind::PartialPoolRecord, bytes.size() % kTeamRecordBytes).message());
+    return std::unexpected(base::TextError(
+        pool_error_of(TeamPoolError::Kind::PartialPoolRecord, bytes.size() % kTeamRecordBytes).message()));
   const std::size_t records = bytes.size() / kTeamRecordBytes;
   if (records > kMaxTeamPoolRecords)
-    return std::unexpected(
-        error_of(TeamPoolError::Kind::TooManyRecords, records, kMaxTeamPoolRecords).message());
+    return std::unexpected(base::TextError(
+        pool_error_of(TeamPoolError::Kind::TooManyRecords, records, kMaxTeamPoolRecords).message()));
   try {
     return TeamPool(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("Could not retain the team pool"));
+    return std::unexpected(base::TextError("Could not retain the team pool"));
   }
 }
 
-std::expected<std::vector<GameTeamSummary>, std::string> read_game_team_summaries(GameConfigView game) {
-  const Bytes block = game.bytes();
+std::expected<std::vector<GameTeamSummary>, base::TextError> read_game_team_summaries(GameConfigView game) {
+  const base::Bytes block = game.bytes();
   const std::uint8_t declared = block[kGameSelectedCountOffset];
   if (declared > kGameTeamSlots)
-    return std::unexpected(std::string("GAME declares more than six selected teams"));
+    return std::unexpected(base::TextError("GAME declares more than six selected teams"));
   std::vector<GameTeamSummary> summaries;
   summaries.reserve(kGameTeamSlots);
-  auto field = [](Bytes window,
-                  std::string_view label) -> std::expected<std::vector<std::uint8_t>, std::string> {
-    auto text = terminated(window);
+  auto field = [](base::Bytes window,
+                  std::string_view label) -> std::expected<std::vector<std::uint8_t>, base::TextError> {
+    auto text = terminated_prefix(window);
     if (!text)
-      return std::unexpected(fmt::format("{} has no terminator in its supported constructor span", label));
+      return std::unexpected(
+          base::TextError(fmt::format("{} has no terminator in its supported constructor span", label)));
     return std::vector<std::uint8_t>(text->begin(), text->end());
   };
   for (std::size_t s = 0; s < kGameTeamSlots; ++s) {
-    const Bytes slot = block.subspan(kGameTeamSlotsOffset + kGameTeamSlotBytes * s, kGameTeamSlotBytes);
+    const base::Bytes slot = block.subspan(kGameTeamSlotsOffset + kGameTeamSlotBytes * s, kGameTeamSlotBytes);
     if (slot[kTeamNameOffset] == 0) continue;
     GameTeamSummary summary;
     summary.slot = static_cast<std::uint8_t>(s);
-    auto name = field(slot.subspan(kTeamNameOffset, kGameNameWindow), "GAME team name");
-    if (!name) return std::unexpected(std::move(name.error()));
-    summary.name = std::move(*name);
-    auto bank = field(slot.subspan(kTeamSpeechBankOffset, kGameSpeechBankWindow), "GAME speech bank");
-    if (!bank) return std::unexpected(std::move(bank.error()));
-    summary.speech_bank = std::move(*bank);
+    summary.name = ZK_TRY(field(slot.subspan(kTeamNameOffset, kGameNameWindow), "GAME team name"));
+    summary.speech_bank =
+        ZK_TRY(field(slot.subspan(kTeamSpeechBankOffset, kGameSpeechBankWindow), "GAME speech bank"));
     for (std::size_t j = 0; j < kTeamTumbetSlots; ++j) {
-      auto member =
-          field(slot.subspan(kTeamTumbetOffset + kTeamTumbetBytes * j, kGameNameWindow), "GAME tumbet name");
-      if (!member) return std::unexpected(std::move(member.error()));
-      summary.member_names[j] = std::move(*member);
+      summary.member_names[j] = ZK_TRY(
+          field(slot.subspan(kTeamTumbetOffset + kTeamTumbetBytes * j, kGameNameWindow), "GAME tumbet name"));
     }
     summary.slot_byte = slot[0];
     summary.second_slot_byte = slot[kGameSecondSlotByte];
     summaries.push_back(std::move(summary));
   }
   if (summaries.size() != declared)
-    return std::unexpected(std::string("GAME selected count disagrees with physical entries"));
+    return std::unexpected(base::TextError("GAME selected count disagrees with physical entries"));
   return summaries;
 }
 
-std::expected<TeamPool, std::string> import_game_teams(GameConfigView game) {
-  auto summaries = read_game_team_summaries(game);
-  if (!summaries) return std::unexpected(std::move(summaries.error()));
-  std::vector<std::uint8_t> pool(summaries->size() * kTeamRecordBytes, 0);
-  for (std::size_t i = 0; i < summaries->size(); ++i) {
-    const GameTeamSummary& team = (*summaries)[i];
+std::expected<TeamPool, base::TextError> import_game_teams(GameConfigView game) {
+  const std::vector<GameTeamSummary> summaries = ZK_TRY(read_game_team_summaries(game));
+  std::vector<std::uint8_t> pool(summaries.size() * kTeamRecordBytes, 0);
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    const GameTeamSummary& team = summaries[i];
     const auto record = pool.begin() + static_cast<std::ptrdiff_t>(i * kTeamRecordBytes);
     // Every text came from a window shorter than the record's, so each keeps its terminator here.
     std::copy(team.name.begin(), team.name.end(), record + kTeamNameOffset);

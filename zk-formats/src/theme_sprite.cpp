@@ -5,6 +5,8 @@
 #include <new>
 
 #include <fmt/format.h>
+#include "zk/base/try.h"
+#include "zk/formats/byte_reader.h"
 
 namespace zk::formats {
 namespace {
@@ -55,9 +57,8 @@ struct CheckedThemeFrame {
   std::uint64_t work = 0;
   std::size_t index = 0;
   for (const SprFrame frame : spr_frames(metadata)) {
-    const auto checked = check_theme_frame(index, frame, blob_bytes);
-    if (!checked) return std::unexpected(checked.error());
-    work += static_cast<std::uint64_t>(checked->width & ~3) * static_cast<std::uint64_t>(checked->height);
+    const auto checked = ZK_TRY(check_theme_frame(index, frame, blob_bytes));
+    work += static_cast<std::uint64_t>(checked.width & ~3) * static_cast<std::uint64_t>(checked.height);
     if (work > kMaxThemeSpriteWork) {
       auto error = OrdinaryThemeSprError::of(OrdinaryKind::WorkLimitExceeded);
       error.bytes = work;
@@ -69,7 +70,7 @@ struct CheckedThemeFrame {
   return {};
 }
 
-[[nodiscard]] PlainThemeSprError plain_truncated(const Truncated& truncated) noexcept {
+[[nodiscard]] PlainThemeSprError plain_truncated(const base::Truncated& truncated) noexcept {
   PlainThemeSprError error;
   error.truncated = truncated;
   return error;
@@ -158,7 +159,8 @@ std::string PlainThemeSprError::message() const {
   return "invalid or unsupported plain theme SPR: " + debug_string();
 }
 
-std::expected<ThemeSprite, OrdinaryThemeSprError> parse_theme_spr(Bytes bytes, SprProfile profile) noexcept {
+std::expected<ThemeSprite, OrdinaryThemeSprError> parse_theme_spr(base::Bytes bytes,
+                                                                  SprProfile profile) noexcept {
   if (spr_profile_is_packed(profile)) {
     auto error = OrdinaryThemeSprError::of(OrdinaryKind::UnsupportedProfile);
     error.profile = spr_profile_number(profile);
@@ -177,26 +179,22 @@ std::expected<ThemeSprite, OrdinaryThemeSprError> parse_theme_spr(Bytes bytes, S
     error.layout = metadata.error();
     return std::unexpected(error);
   }
-  if (const auto checked = check_theme_frames(*metadata, metadata->blob.size()); !checked) {
-    return std::unexpected(checked.error());
-  }
+  ZK_TRY(check_theme_frames(*metadata, metadata->blob.size()));
   return ThemeSprite{*envelope, *metadata, profile};
 }
 
 std::expected<DecodedThemeSprite, OrdinaryThemeSprError> decode_ordinary_theme_sprite(
-    const ThemeSprite& sprite, Bytes mapping) {
+    const ThemeSprite& sprite, base::Bytes mapping) {
   const std::uint16_t colours = spr_profile_palette_count(sprite.metadata.profile);
   if (mapping.size() < colours) {
     auto error = OrdinaryThemeSprError::of(OrdinaryKind::MissingProfileMapping);
     error.index = static_cast<std::uint8_t>(colours);
     return std::unexpected(error);
   }
-  const Bytes blob = sprite.metadata.blob;
+  const base::Bytes blob = sprite.metadata.blob;
   // The frames are checked again (with the work total) because a sprite value may have been put
   // together by hand rather than by parse_theme_spr.
-  if (const auto checked = check_theme_frames(sprite.metadata, blob.size()); !checked) {
-    return std::unexpected(checked.error());
-  }
+  ZK_TRY(check_theme_frames(sprite.metadata, blob.size()));
   DecodedThemeSprite decoded;
   decoded.metadata = sprite.metadata;
   try {
@@ -243,22 +241,21 @@ std::expected<ThemeFrameView, OrdinaryThemeSprError> spr_phase_frame_rect(const 
     error.selection = selection.error();
     return std::unexpected(error);
   }
-  const auto checked = check_theme_frame(selection->frame, selection->record, sprite.pixels.size());
-  if (!checked) return std::unexpected(checked.error());
+  const auto checked = ZK_TRY(check_theme_frame(selection->frame, selection->record, sprite.pixels.size()));
   const std::size_t bytes =
-      static_cast<std::size_t>(checked->width) * static_cast<std::size_t>(checked->height);
-  return ThemeFrameView{Bytes(sprite.pixels).subspan(static_cast<std::size_t>(checked->location), bytes),
+      static_cast<std::size_t>(checked.width) * static_cast<std::size_t>(checked.height);
+  return ThemeFrameView{base::Bytes(sprite.pixels).subspan(static_cast<std::size_t>(checked.location), bytes),
                         *selection};
 }
 
-std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Bytes bytes) noexcept {
+std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(base::Bytes bytes) noexcept {
   const std::uint64_t length = bytes.size();
   if (length < 4) return std::unexpected(plain_truncated({0, 4, length}));
   if (!std::equal(std::begin(kSprSignature), std::end(kSprSignature), bytes.begin())) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::WrongSignature));
   }
   if (length < 8) return std::unexpected(plain_truncated({4, 4, length - 4}));
-  const std::uint32_t declared = read_u32_le(bytes, 4);
+  const std::uint32_t declared = base::read_u32_le(bytes, 4);
   if (declared < kMinPlainThemeSpriteDeclaredLength) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::InvalidDeclaredLength, declared));
   }
@@ -268,51 +265,43 @@ std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Byte
 
   PlainThemeSprite sprite;
   sprite.trailing = bytes.subspan(declared);
-  const Bytes record = bytes.first(declared);
+  const base::Bytes record = bytes.first(declared);
   const auto name_length = find_record_name_end(record, kMaxPlainThemeSpriteNameBytes);
   if (!name_length) return std::unexpected(PlainThemeSprError::of(PlainKind::UnterminatedOrExcessiveName));
-  ByteReader cursor(record);
+  base::ByteReader cursor(record);
   (void)cursor.take(8);  // the header and the name were bounded above
   sprite.name = *cursor.take(*name_length);
   (void)cursor.take(1);
 
-  const auto marker = cursor.read_u16_le();
-  if (!marker) return std::unexpected(plain_truncated(marker.error()));
-  if (*marker != kSprThemeMarker)
-    return std::unexpected(PlainThemeSprError::of(PlainKind::UnsupportedMarker, *marker));
-  const auto count = cursor.read_u16_le();
-  if (!count) return std::unexpected(plain_truncated(count.error()));
-  if (*count > kMaxPlainThemeSpritePaletteCount) {
-    return std::unexpected(PlainThemeSprError::of(PlainKind::ExcessivePaletteCount, *count));
+  const auto marker = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  if (marker != kSprThemeMarker)
+    return std::unexpected(PlainThemeSprError::of(PlainKind::UnsupportedMarker, marker));
+  const auto count = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  if (count > kMaxPlainThemeSpritePaletteCount) {
+    return std::unexpected(PlainThemeSprError::of(PlainKind::ExcessivePaletteCount, count));
   }
-  const auto palette = cursor.take(3u * *count);
-  if (!palette) return std::unexpected(plain_truncated(palette.error()));
+  const auto palette = ZK_TRY_WITH(cursor.take(3u * count), plain_truncated);
 
-  const auto header_word = cursor.read_u32_le();
-  if (!header_word) return std::unexpected(plain_truncated(header_word.error()));
-  const auto flags = cursor.read_u16_le();
-  if (!flags) return std::unexpected(plain_truncated(flags.error()));
-  const auto width = cursor.read_u16_le();
-  if (!width) return std::unexpected(plain_truncated(width.error()));
-  const auto height = cursor.read_u16_le();
-  if (!height) return std::unexpected(plain_truncated(height.error()));
-  const auto raw_frame_count = cursor.read_u16_le();
-  if (!raw_frame_count) return std::unexpected(plain_truncated(raw_frame_count.error()));
-  const auto frame_count = static_cast<std::int16_t>(*raw_frame_count);
+  const auto header_word = ZK_TRY_WITH(cursor.read_u32_le(), plain_truncated);
+  const auto flags = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  const auto width = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  const auto height = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  const auto raw_frame_count = ZK_TRY_WITH(cursor.read_u16_le(), plain_truncated);
+  const auto frame_count = static_cast<std::int16_t>(raw_frame_count);
   if (frame_count < 0)
     return std::unexpected(PlainThemeSprError::of(PlainKind::NegativeFrameCount, frame_count));
   if (frame_count > kMaxPlainThemeSpriteFrames) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::ExcessiveFrameCount, frame_count));
   }
-  if (*width > kMaxPlainThemeSpriteAxis || *height > kMaxPlainThemeSpriteAxis) {
+  if (width > kMaxPlainThemeSpriteAxis || height > kMaxPlainThemeSpriteAxis) {
     return std::unexpected(PlainThemeSprError::of(PlainKind::AxisLimit));
   }
-  const auto frames = cursor.take(kSprFrameRecordBytes * static_cast<std::size_t>(frame_count));
-  if (!frames) return std::unexpected(plain_truncated(frames.error()));
+  const auto frames =
+      ZK_TRY_WITH(cursor.take(kSprFrameRecordBytes * static_cast<std::size_t>(frame_count)), plain_truncated);
 
   std::uint64_t total = 0;
   std::size_t index = 0;
-  for (const SprFrame frame : SprFrameList(*frames)) {
+  for (const SprFrame frame : SprFrameList(frames)) {
     const std::int32_t w = frame.width();
     const std::int32_t h = frame.height();
     if (w < 0 || h < 0) {
@@ -354,26 +343,25 @@ std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(Byte
     return std::unexpected(error);
   }
   sprite.pixels = *cursor.take(static_cast<std::size_t>(total));
-  sprite.palette = *palette;
-  sprite.palette_count = *count;
-  sprite.frames = *frames;
-  sprite.header_word = *header_word;
-  sprite.flags = *flags;
-  sprite.width = *width;
-  sprite.height = *height;
+  sprite.palette = palette;
+  sprite.palette_count = count;
+  sprite.frames = frames;
+  sprite.header_word = header_word;
+  sprite.flags = flags;
+  sprite.width = width;
+  sprite.height = height;
   sprite.frame_count = static_cast<std::uint16_t>(frame_count);
-  sprite.marker = *marker;
+  sprite.marker = marker;
   return PlainThemeSprParse{sprite, sprite.trailing};
 }
 
-std::expected<PlainThemeSprite, PlainThemeSprError> read_plain_theme_spr(Bytes bytes) noexcept {
-  const auto parsed = parse_plain_theme_spr(bytes);
-  if (!parsed) return std::unexpected(parsed.error());
-  if (!parsed->trailing.empty()) {
+std::expected<PlainThemeSprite, PlainThemeSprError> read_plain_theme_spr(base::Bytes bytes) noexcept {
+  const auto parsed = ZK_TRY(parse_plain_theme_spr(bytes));
+  if (!parsed.trailing.empty()) {
     return std::unexpected(
-        PlainThemeSprError::of(PlainKind::TrailingBytes, static_cast<std::int64_t>(parsed->trailing.size())));
+        PlainThemeSprError::of(PlainKind::TrailingBytes, static_cast<std::int64_t>(parsed.trailing.size())));
   }
-  return parsed->sprite;
+  return parsed.sprite;
 }
 
 std::vector<PlainThemeFrame> plain_theme_frames(const PlainThemeSprite& sprite) {

@@ -1,5 +1,5 @@
 // Weapon scheme checks, the input table, the frontend word table, the document with its commit rule
-// and the editor's display helpers.
+// and the lobby's team size summary.
 #include "zk/formats/weapon_scheme.h"
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "game_layout.h"
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/formats/game_config.h"
 
 namespace zk::formats {
@@ -122,42 +124,37 @@ constexpr std::array<WeaponInput, kWeaponInputCount> kInputs = [] {
 
 // The stores are written down the way the front end lays them out: per weapon row, a first GAME offset
 // and a sequence of stores that each follow the previous one unless they name their own offset.
-using Conv = FrontendStore::Conversion;
+using StoreConv = FrontendStore::Conversion;
 
 struct StoreLayout {
   std::int8_t word;  // -1 for a constant
-  Conv conversion;
+  StoreConv conversion;
   std::uint16_t constant;
   std::int32_t at;  // -1: right after the previous store
+
+  [[nodiscard]] constexpr bool two_bytes() const noexcept { return conversion == StoreConv::TwoBytes; }
 };
 
 constexpr StoreLayout W(std::int8_t word, std::int32_t at = -1) {
-  return {word, Conv::Plain, 0, at};
+  return {word, StoreConv::Plain, 0, at};
 }
 constexpr StoreLayout W2(std::int8_t word, std::int32_t at = -1) {
-  return {word, Conv::TwoBytes, 0, at};
+  return {word, StoreConv::TwoBytes, 0, at};
 }
 constexpr StoreLayout E(std::int8_t word) {
-  return {word, Conv::ClearFill, 0, -1};
+  return {word, StoreConv::ClearFill, 0, -1};
 }
 constexpr StoreLayout C(std::uint16_t value) {
-  return {-1, Conv::Constant, value, -1};
+  return {-1, StoreConv::Constant, value, -1};
 }
-
-struct RowLayout {
-  std::uint8_t row;
-  std::uint16_t first;
-  std::int16_t like;  // -1: own stores; otherwise the row whose stores repeat
-  std::span<const StoreLayout> stores;
-};
 
 #define ZK_WITH_SHOTS                   \
   W(1), W(7), W(5), W(3), StoreLayout { \
-    2, Conv::TenAsUnlimited, 0, -1      \
+    2, StoreConv::TenAsUnlimited, 0, -1 \
   }
 #define ZK_NO_SHOTS                     \
   W(1), W(7), W(5), C(0), StoreLayout { \
-    2, Conv::TenAsUnlimited, 0, -1      \
+    2, StoreConv::TenAsUnlimited, 0, -1 \
   }
 constexpr StoreLayout kRow0[] = {ZK_WITH_SHOTS, W(8), W(9), W(10), W(13)};
 constexpr StoreLayout kRow1[] = {ZK_NO_SHOTS, W(8), W(9), W(10), W2(11), W2(12)};
@@ -190,54 +187,37 @@ constexpr StoreLayout kRow31[] = {ZK_WITH_SHOTS, W(8), W(9), W(10)};
 #undef ZK_WITH_SHOTS
 #undef ZK_NO_SHOTS
 
-constexpr RowLayout kRowLayouts[] = {
-    {0, 2724, -1, kRow0},   {1, 2734, -1, kRow1},   {33, 2746, -1, kRow33}, {35, 2762, 1, {}},
-    {2, 2774, -1, kRow2},   {3, 2784, -1, kRow3},   {4, 2800, 3, {}},       {6, 2816, -1, kRow6},
-    {8, 2836, -1, kRow8},   {9, 2846, 8, {}},       {10, 2856, 8, {}},      {11, 2866, 8, {}},
-    {12, 2876, -1, kRow12}, {13, 2886, -1, kRow13}, {14, 2896, -1, kRow14}, {25, 2908, -1, kRow25},
-    {15, 2916, -1, kRow15}, {16, 2925, -1, kRow16}, {30, 2934, 15, {}},     {36, 2943, 15, {}},
-    {18, 2952, -1, kRow18}, {19, 2962, -1, kRow19}, {20, 2976, -1, kRow20}, {21, 2988, 18, {}},
-    {34, 2998, -1, kRow34}, {23, 3008, 34, {}},     {22, 3018, -1, kRow22}, {24, 3023, -1, kRow24},
-    {27, 3030, -1, kRow27}, {28, 3035, 27, {}},     {29, 3040, -1, kRow29}, {26, 3046, 22, {}},
-    {37, 3052, 33, {}},     {5, 3068, 2, {}},       {7, 3078, -1, kRow7},   {17, 3090, -1, kRow17},
-    {31, 3106, -1, kRow31}, {32, 3114, 15, {}},
+// Row, first offset, the row whose stores repeat ({} for its own stores), stores.
+constexpr detail::GameLayoutRun<StoreLayout> kRowLayouts[] = {
+    {0, 2724, {}, kRow0},   {1, 2734, {}, kRow1},   {33, 2746, {}, kRow33}, {35, 2762, 1, {}},
+    {2, 2774, {}, kRow2},   {3, 2784, {}, kRow3},   {4, 2800, 3, {}},       {6, 2816, {}, kRow6},
+    {8, 2836, {}, kRow8},   {9, 2846, 8, {}},       {10, 2856, 8, {}},      {11, 2866, 8, {}},
+    {12, 2876, {}, kRow12}, {13, 2886, {}, kRow13}, {14, 2896, {}, kRow14}, {25, 2908, {}, kRow25},
+    {15, 2916, {}, kRow15}, {16, 2925, {}, kRow16}, {30, 2934, 15, {}},     {36, 2943, 15, {}},
+    {18, 2952, {}, kRow18}, {19, 2962, {}, kRow19}, {20, 2976, {}, kRow20}, {21, 2988, 18, {}},
+    {34, 2998, {}, kRow34}, {23, 3008, 34, {}},     {22, 3018, {}, kRow22}, {24, 3023, {}, kRow24},
+    {27, 3030, {}, kRow27}, {28, 3035, 27, {}},     {29, 3040, {}, kRow29}, {26, 3046, 22, {}},
+    {37, 3052, 33, {}},     {5, 3068, 2, {}},       {7, 3078, {}, kRow7},   {17, 3090, {}, kRow17},
+    {31, 3106, {}, kRow31}, {32, 3114, 15, {}},
 };
 
-const RowLayout& row_layout_of(std::int16_t row) {
-  for (const RowLayout& layout : kRowLayouts)
-    if (layout.row == row) return layout;
-  ::zk::base::crash("frontend word table row is described");
-}
+const std::array<FrontendStore, kFrontendStoreCount> kStores =
+    detail::expand_game_layout<kFrontendStoreCount, FrontendStore>(
+        std::span<const detail::GameLayoutRun<StoreLayout>>(kRowLayouts),
+        [](std::uint8_t row, const StoreLayout& s, std::uint16_t offset) {
+          FrontendStore store;
+          store.has_source = s.word >= 0;
+          store.row = row;
+          store.word = static_cast<std::uint8_t>(s.word < 0 ? 0 : s.word);
+          store.conversion = s.conversion;
+          store.constant = s.constant;
+          store.offset = offset;
+          return store;
+        });
 
-std::array<FrontendStore, kFrontendStoreCount> build_stores() {
-  std::array<FrontendStore, kFrontendStoreCount> out{};
-  std::size_t n = 0;
-  for (const RowLayout& layout : kRowLayouts) {
-    const RowLayout& source = layout.like < 0 ? layout : row_layout_of(layout.like);
-    const std::int32_t shift = std::int32_t{layout.first} - std::int32_t{source.first};
-    std::int32_t next = layout.first;
-    for (const StoreLayout& s : source.stores) {
-      const std::int32_t offset = s.at >= 0 ? s.at + shift : next;
-      ZK_CHECK(n < out.size(), "frontend word table holds 363 stores");
-      FrontendStore store;
-      store.has_source = s.word >= 0;
-      store.row = layout.row;
-      store.word = static_cast<std::uint8_t>(s.word < 0 ? 0 : s.word);
-      store.conversion = s.conversion;
-      store.constant = s.constant;
-      store.offset = static_cast<std::uint16_t>(offset);
-      out[n++] = store;
-      next = offset + (s.conversion == Conv::TwoBytes ? 2 : 1);
-    }
-  }
-  ZK_CHECK(n == out.size(), "frontend word table holds 363 stores");
-  return out;
-}
-
-const std::array<FrontendStore, kFrontendStoreCount> kStores = build_stores();
-
-std::int32_t word_at(Bytes image, std::size_t row, std::size_t word) {
-  return static_cast<std::int32_t>(read_u32_le(image, kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word));
+std::int32_t weapon_word_at(base::Bytes image, std::size_t row, std::size_t word) {
+  return static_cast<std::int32_t>(
+      base::read_u32_le(image, kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word));
 }
 
 WeaponSchemeError scheme_error(SchemeBytesError inner) {
@@ -262,9 +242,12 @@ WeaponSchemeError index_error(WeaponSchemeError::Kind kind, std::uint64_t index,
   return error;
 }
 
-std::expected<WeaponImage, std::string> checked_image(Bytes bytes) {
-  auto view = check_weapon_scheme_image(bytes);
-  if (!view) return std::unexpected(scheme_error(view.error()).message());
+base::TextError scheme_error_text(SchemeBytesError inner) {
+  return base::TextError(scheme_error(inner).message());
+}
+
+std::expected<WeaponImage, base::TextError> checked_image(base::Bytes bytes) {
+  ZK_TRY_WITH(check_weapon_scheme_image(bytes), scheme_error_text);
   WeaponImage image;
   std::copy(bytes.begin(), bytes.end(), image.begin());
   return image;
@@ -279,7 +262,7 @@ void replace_working(WeaponSchemeDocument& document, const WeaponImage& image) {
 
 }  // namespace
 
-std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(Bytes bytes) {
+std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(base::Bytes bytes) {
   if (bytes.size() < kWeaponHeaderBytes)
     return std::unexpected(SchemeBytesError::truncated_read({0, kWeaponHeaderBytes, bytes.size()}));
   if (bytes.size() < kWeaponRowsOffset)
@@ -295,9 +278,8 @@ std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(Byte
   return WeaponSchemeView(bytes);
 }
 
-std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(Bytes bytes) {
-  auto view = check_weapon_scheme_image(bytes);
-  if (!view) return std::unexpected(view.error());
+std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(base::Bytes bytes) {
+  ZK_TRY(check_weapon_scheme_image(bytes));
   WeaponScheme scheme;
   std::copy(bytes.begin(), bytes.end(), scheme.image_.begin());
   return scheme;
@@ -365,30 +347,29 @@ std::string_view weapon_row_name(std::size_t row) noexcept {
   return row < kWeaponRowCount ? kRowNames[row] : std::string_view{};
 }
 
-Bytes weapon_row(Bytes image, std::size_t row) {
+base::Bytes weapon_row(base::Bytes image, std::size_t row) {
   ZK_CHECK(image.size() == kWeaponSchemeBytes && row < kWeaponRowCount, "weapon row inside a checked image");
   return image.subspan(kWeaponRowsOffset + kWeaponRowBytes * row, kWeaponRowBytes);
 }
 
-std::int32_t weapon_word(Bytes image, std::size_t row, std::size_t word) {
+std::int32_t weapon_word(base::Bytes image, std::size_t row, std::size_t word) {
   ZK_CHECK(image.size() == kWeaponSchemeBytes && row < kWeaponRowCount && word < kWeaponWordCount,
            "weapon word inside a checked image");
-  return word_at(image, row, word);
+  return weapon_word_at(image, row, word);
 }
 
 void set_weapon_word(std::span<std::uint8_t> image, std::size_t row, std::size_t word, std::int32_t value) {
   ZK_CHECK(image.size() == kWeaponSchemeBytes && row < kWeaponRowCount && word < kWeaponWordCount,
            "weapon word inside a checked image");
-  const std::size_t offset = kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word;
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t b = 0; b < 4; ++b) image[offset + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  base::put_u32_le(image, kWeaponRowsOffset + kWeaponRowBytes * row + 4 * word,
+                   static_cast<std::uint32_t>(value));
 }
 
 std::span<const FrontendStore, kFrontendStoreCount> frontend_store_table() noexcept {
   return kStores;
 }
 
-FrontendWordTable frontend_word_table(Bytes image) {
+FrontendWordTable frontend_word_table(base::Bytes image) {
   ZK_CHECK(image.size() == kWeaponSchemeBytes, "frontend word table needs a checked image");
   FrontendWordTable table{};
   for (std::size_t i = 0; i < kStores.size(); ++i) {
@@ -397,10 +378,10 @@ FrontendWordTable frontend_word_table(Bytes image) {
       table[i] = store.constant;
       continue;
     }
-    const std::int32_t word = word_at(image, store.row, store.word);
+    const std::int32_t word = weapon_word_at(image, store.row, store.word);
     std::uint32_t value = static_cast<std::uint32_t>(word);
-    if (store.conversion == Conv::TenAsUnlimited && word == 10) value = 255;
-    if (store.conversion == Conv::ClearFill && value == 0xE0E0E0E0u) value = 0;
+    if (store.conversion == StoreConv::TenAsUnlimited && word == 10) value = 255;
+    if (store.conversion == StoreConv::ClearFill && value == 0xE0E0E0E0u) value = 0;
     table[i] = static_cast<std::uint16_t>(value);
   }
   return table;
@@ -411,22 +392,24 @@ std::array<std::uint8_t, kLastGameWeaponOffset - kFirstGameWeaponOffset + 1> fro
   std::array<std::uint8_t, kLastGameWeaponOffset - kFirstGameWeaponOffset + 1> bytes{};
   for (std::size_t i = 0; i < kStores.size(); ++i) {
     const std::size_t at = kStores[i].offset - kFirstGameWeaponOffset;
-    bytes[at] = static_cast<std::uint8_t>(table[i]);
-    if (kStores[i].conversion == Conv::TwoBytes) bytes[at + 1] = static_cast<std::uint8_t>(table[i] >> 8);
+    if (kStores[i].conversion == StoreConv::TwoBytes)
+      base::put_u16_le(bytes, at, table[i]);
+    else
+      bytes[at] = static_cast<std::uint8_t>(table[i]);
   }
   return bytes;
 }
 
-std::expected<void, std::string> project_weapon_scheme(Bytes image) {
+std::expected<void, base::TextError> project_weapon_scheme(base::Bytes image) {
   const FrontendWordTable table = frontend_word_table(image);
   auto values = decode_game_weapon_values(table);
   if (!values)
-    return std::unexpected(fmt::format(
-        "Weapon setting at GAME{:#x} divides by zero; executable setting view unavailable", values.error()));
+    return std::unexpected(base::TextError(fmt::format(
+        "Weapon setting at GAME{:#x} divides by zero; executable setting view unavailable", values.error())));
   return {};
 }
 
-WeaponInventory weapon_scheme_inventory(Bytes image, bool all_unlimited) {
+WeaponInventory weapon_scheme_inventory(base::Bytes image, bool all_unlimited) {
   WeaponInventory counts{};
   if (all_unlimited) {
     counts.fill(kUnlimitedAmmunition);
@@ -443,78 +426,77 @@ WeaponInventory weapon_scheme_inventory(Bytes image, bool all_unlimited) {
 }
 
 std::expected<std::unique_ptr<WeaponSchemeDocument>, WeaponSchemeError> open_weapon_scheme_document(
-    Bytes bytes) {
-  auto view = check_weapon_scheme_image(bytes);
-  if (!view) return std::unexpected(scheme_error(view.error()));
+    base::Bytes bytes) {
+  ZK_TRY_WITH(check_weapon_scheme_image(bytes), scheme_error);
   auto document = std::make_unique<WeaponSchemeDocument>();
   std::copy(bytes.begin(), bytes.end(), document->original.begin());
   document->working = document->original;
   return document;
 }
 
-std::expected<void, std::string> commit_weapon_draft(WeaponSchemeDocument& document,
-                                                     const WeaponImage& draft) {
+std::expected<void, base::TextError> commit_weapon_draft(WeaponSchemeDocument& document,
+                                                         const WeaponImage& draft) {
   if (project_weapon_scheme(document.working)) {
     if (auto projected = project_weapon_scheme(draft); !projected)
-      return std::unexpected(fmt::format("{}; previous complete draft retained.", projected.error()));
+      return std::unexpected(
+          base::TextError(fmt::format("{}; previous complete draft retained.", projected.error().message())));
   }
   replace_working(document, draft);
   return {};
 }
 
-std::expected<void, std::string> apply_weapon_word_edits(WeaponSchemeDocument& document,
-                                                         std::span<const WeaponWordEdit> edits) {
+std::expected<void, base::TextError> apply_weapon_word_edits(WeaponSchemeDocument& document,
+                                                             std::span<const WeaponWordEdit> edits) {
   WeaponImage draft = document.working;
   for (const WeaponWordEdit& edit : edits) {
     if (edit.row >= kWeaponRowCount)
-      return std::unexpected(
-          index_error(WeaponSchemeError::Kind::RowOutOfRange, edit.row, kWeaponRowCount).message());
+      return std::unexpected(base::TextError(
+          index_error(WeaponSchemeError::Kind::RowOutOfRange, edit.row, kWeaponRowCount).message()));
     if (edit.word >= kWeaponWordCount)
-      return std::unexpected(
-          index_error(WeaponSchemeError::Kind::WordOutOfRange, edit.word, kWeaponWordCount).message());
+      return std::unexpected(base::TextError(
+          index_error(WeaponSchemeError::Kind::WordOutOfRange, edit.word, kWeaponWordCount).message()));
     const WeaponInput* input = weapon_input_for_word(static_cast<std::size_t>(edit.word));
     if (input != nullptr && input->slider && (edit.value < input->minimum || edit.value > input->maximum))
-      return std::unexpected(fmt::format("Word {}: allowed input {} through {}; previous draft retained.",
-                                         edit.word, input->minimum, input->maximum));
+      return std::unexpected(
+          base::TextError(fmt::format("Word {}: allowed input {} through {}; previous draft retained.",
+                                      edit.word, input->minimum, input->maximum)));
     set_weapon_word(draft, static_cast<std::size_t>(edit.row), static_cast<std::size_t>(edit.word),
                     edit.value);
   }
   return commit_weapon_draft(document, draft);
 }
 
-std::expected<void, std::string> set_weapon_editor_input(WeaponSchemeDocument& document, std::uint64_t row,
-                                                         std::uint16_t input, std::int32_t value) {
+std::expected<void, base::TextError> set_weapon_editor_input(WeaponSchemeDocument& document,
+                                                             std::uint64_t row, std::uint16_t input,
+                                                             std::int32_t value) {
   if (row >= kWeaponRowCount)
     return std::unexpected(
-        index_error(WeaponSchemeError::Kind::RowOutOfRange, row, kWeaponRowCount).message());
+        base::TextError(index_error(WeaponSchemeError::Kind::RowOutOfRange, row, kWeaponRowCount).message()));
   const WeaponInput* entry = find_weapon_input(input);
   if (entry == nullptr)
-    return std::unexpected(input_error(WeaponSchemeError::Kind::UnknownControl, input).message());
+    return std::unexpected(
+        base::TextError(input_error(WeaponSchemeError::Kind::UnknownControl, input).message()));
   if (!entry->slider)
-    return std::unexpected(input_error(WeaponSchemeError::Kind::NotSlider, input).message());
+    return std::unexpected(base::TextError(input_error(WeaponSchemeError::Kind::NotSlider, input).message()));
   if (value < entry->minimum || value > entry->maximum) {
     WeaponSchemeError error = input_error(WeaponSchemeError::Kind::InputOutOfRange, input);
     error.value = value;
     error.minimum = entry->minimum;
     error.maximum = entry->maximum;
-    return std::unexpected(error.message());
+    return std::unexpected(base::TextError(error.message()));
   }
   WeaponImage draft = document.working;
   set_weapon_word(draft, static_cast<std::size_t>(row), entry->word, value);
   return commit_weapon_draft(document, draft);
 }
 
-std::expected<void, std::string> replace_weapon_draft(WeaponSchemeDocument& document, Bytes bytes) {
-  auto image = checked_image(bytes);
-  if (!image) return std::unexpected(std::move(image.error()));
-  replace_working(document, *image);
+std::expected<void, base::TextError> replace_weapon_draft(WeaponSchemeDocument& document, base::Bytes bytes) {
+  replace_working(document, ZK_TRY(checked_image(bytes)));
   return {};
 }
 
-std::expected<void, std::string> load_weapon_draft(WeaponSchemeDocument& document, Bytes bytes) {
-  auto image = checked_image(bytes);
-  if (!image) return std::unexpected(std::move(image.error()));
-  return commit_weapon_draft(document, *image);
+std::expected<void, base::TextError> load_weapon_draft(WeaponSchemeDocument& document, base::Bytes bytes) {
+  return commit_weapon_draft(document, ZK_TRY(checked_image(bytes)));
 }
 
 void undo_weapon_edit(WeaponSchemeDocument& document) {
@@ -537,123 +519,6 @@ void commit_weapon_document(WeaponSchemeDocument& document) {
   if (document.original != document.working) document.original = document.working;
   document.undo.clear();
   document.redo.clear();
-}
-
-std::expected<void, std::string> check_weapon_scheme_bytes(SchemeKind kind, Bytes bytes) {
-  if (kind == SchemeKind::Options) {
-    auto document = open_option_scheme_document(bytes);
-    if (!document) return std::unexpected(std::move(document.error()));
-    return {};
-  }
-  auto view = check_weapon_scheme_image(bytes);
-  if (!view) return std::unexpected(scheme_error(view.error()).message());
-  return {};
-}
-
-namespace {
-
-std::expected<void, std::string> open_into(SchemeEditorDocuments& editor, SchemeKind kind, Bytes bytes) {
-  if (kind == SchemeKind::Options) {
-    auto document = open_option_scheme_document(bytes);
-    if (!document) return std::unexpected(std::move(document.error()));
-    editor.options = std::move(*document);
-    return {};
-  }
-  auto document = open_weapon_scheme_document(bytes);
-  if (!document) return std::unexpected(document.error().message());
-  editor.weapons = std::move(*document);
-  return {};
-}
-
-}  // namespace
-
-std::expected<void, std::string> load_weapon_scheme_into_editor(SchemeEditorDocuments& editor,
-                                                                SchemeKind kind, Bytes bytes) {
-  if (kind == SchemeKind::Options && editor.options) return set_option_draft(*editor.options, bytes);
-  if (kind == SchemeKind::Weapons && editor.weapons) return load_weapon_draft(*editor.weapons, bytes);
-  return open_into(editor, kind, bytes);
-}
-
-std::expected<void, std::string> replace_weapon_scheme_in_editor(SchemeEditorDocuments& editor,
-                                                                 SchemeKind kind, Bytes bytes) {
-  if (kind == SchemeKind::Options && editor.options) return import_option_bytes(*editor.options, bytes);
-  if (kind == SchemeKind::Weapons && editor.weapons) return replace_weapon_draft(*editor.weapons, bytes);
-  return open_into(editor, kind, bytes);
-}
-
-std::optional<std::string> frontend_text(const FrontendStringTables& tables, std::uint16_t id) {
-  const OriginalStringTable& table = (id == 3500 || !tables.imported) ? tables.base : *tables.imported;
-  const auto found = table.find(id);
-  if (found == table.end()) return std::nullopt;
-  return found->second;
-}
-
-std::string weapon_setting_value_text(const FrontendStringTables& tables, std::uint16_t input,
-                                      std::int32_t value) {
-  auto alone = [&](std::uint16_t id) { return frontend_text(tables, id); };
-  if (input == 5001 && value == 10) {
-    if (auto text = alone(4950)) return *text;
-  }
-  if (input == 5011 && value == 0) {
-    if (auto text = alone(99)) return *text;
-  }
-  if (input == 5011 && value == 10) {
-    if (auto text = alone(4951)) return *text;
-  }
-  if (input == 5041) {
-    if (auto unit = alone(value == 1 ? 194 : 190)) return fmt::format("{} {}", value, *unit);
-  }
-  if (input == 5056 || input == 5061 || input == 5151 || input == 5156) {
-    if (auto unit = alone(value == 1000 ? 192 : 188)) {
-      const std::int64_t whole = std::int64_t{value};
-      const std::int64_t magnitude = whole < 0 ? -whole : whole;
-      return fmt::format("{}{}.{:03} {}", whole < 0 ? "-" : "", magnitude / 1000, magnitude % 1000, *unit);
-    }
-  }
-  return fmt::format("{}", value);
-}
-
-std::vector<WeaponFieldRow> weapon_field_rows(const WeaponSchemeDocument& document, std::size_t row,
-                                              std::span<const std::size_t> words,
-                                              const FrontendStringTables& tables,
-                                              const DialogTemplates* dialogs) {
-  std::vector<WeaponFieldRow> rows;
-  if (row >= kWeaponRowCount) return rows;
-  const DialogTemplate* dialog = nullptr;
-  if (dialogs != nullptr) {
-    const auto found = dialogs->find(static_cast<std::uint16_t>(kWeaponDialogBase + row));
-    if (found != dialogs->end()) dialog = &found->second;
-  }
-  for (const std::size_t word : words) {
-    const WeaponInput* input = weapon_input_for_word(word);
-    if (input == nullptr) continue;
-    WeaponFieldRow out;
-    out.label = frontend_text(tables, input->control).value_or(std::string(weapon_word_label(word)));
-    out.value = word_at(document.working, row, word);
-    out.input = input->input;
-    if (input->slider) {
-      out.presentation = WeaponFieldRow::Presentation::Slider;
-      out.value_text = weapon_setting_value_text(tables, input->input, out.value);
-    } else if ((out.value == 0 || out.value == 1) &&
-               (dialogs == nullptr ||
-                (dialog != nullptr && dialog->contains(input->input, kDialogCheckboxKind)))) {
-      out.presentation = WeaponFieldRow::Presentation::Checkbox;
-    } else {
-      out.presentation = WeaponFieldRow::Presentation::Raw;
-      out.value_text = fmt::format("{:#010x}", static_cast<std::uint32_t>(out.value));
-    }
-    rows.push_back(std::move(out));
-  }
-  return rows;
-}
-
-std::vector<WeaponInput> weapon_dialog_controls(const DialogTemplates& dialogs, std::size_t row) {
-  const auto found = dialogs.find(static_cast<std::uint16_t>(kWeaponDialogBase + row));
-  if (found == dialogs.end()) return {kInputs.begin(), kInputs.end()};
-  std::vector<WeaponInput> out;
-  for (const WeaponInput& input : kInputs)
-    if (found->second.contains(input.control)) out.push_back(input);
-  return out;
 }
 
 std::string team_size_summary(std::span<const std::uint8_t, 6> team_sizes) {

@@ -1,3 +1,4 @@
+// The record name scan and the classification of a buffer by its leading magic.
 #include "zk/formats/byte_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,6 @@ namespace {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) {
   return {text.begin(), text.end()};
-}
-
-TEST(ByteReader, ShortReadReportsAndKeepsPosition) {
-  const std::vector<std::uint8_t> six = {1, 2, 3, 4, 5, 6};
-  ByteReader reader(six);
-  ASSERT_EQ(*reader.read_u32_le(), 0x04030201u);
-  const auto failed = reader.read_u32_le();
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), (Truncated{4, 4, 2}));
-  EXPECT_EQ(failed.error().debug_string(), "Truncated { offset: 4, requested: 4, remaining: 2 }");
-  EXPECT_EQ(reader.position(), 4u);
-  EXPECT_EQ(*reader.read_u16_le(), 0x0605u);
-}
-
-TEST(ByteReader, TakeZeroAlwaysSucceeds) {
-  const std::vector<std::uint8_t> two = {1, 2};
-  ByteReader reader(two);
-  EXPECT_TRUE(reader.take(0));
-  EXPECT_TRUE(reader.take(2));
-  EXPECT_TRUE(reader.take(0));
-  EXPECT_EQ(reader.take(1).error(), (Truncated{2, 1, 0}));
 }
 
 TEST(RecordName, ScansAtMostTheAllowedLength) {

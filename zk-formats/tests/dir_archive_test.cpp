@@ -220,7 +220,7 @@ TEST(DirArchive, MessageEmbedsTheDebuggingForm) {
 
   const auto as_text = dir_archive_result_to_string(parse_dir_archive(bytes));
   ASSERT_FALSE(as_text);
-  EXPECT_EQ(as_text.error(),
+  EXPECT_EQ(as_text.error().message(),
             "invalid or unsupported DIR archive: LengthMismatch { declared: 100, actual: 120 }");
   const auto empty = DirWriter().bytes();
   EXPECT_TRUE(dir_archive_result_to_string(parse_dir_archive(empty)).has_value());
@@ -602,7 +602,7 @@ TEST(OwnedDirArchive, ReleasesTheBufferWhenParsingFails) {
   EXPECT_EQ(parse_shared_dir_archive(nullptr).error().debug_string(),
             "Truncated(Truncated { offset: 0, requested: 4, remaining: 0 })");
   const auto as_text = dir_archive_result_to_string(parse_shared_dir_archive(shared));
-  EXPECT_EQ(as_text.error(), "invalid or unsupported DIR archive: DuplicateName");
+  EXPECT_EQ(as_text.error().message(), "invalid or unsupported DIR archive: DuplicateName");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(GameConfig, DivisionByZeroReportsItsGameOffset) {
   image = write_playable_weapon_scheme();
   set_weapon_scheme_word(image, 7, 21, 0);
   EXPECT_EQ(decode_game_weapon_values(frontend_word_table(image)).error(), 3088);
-  EXPECT_EQ(project_weapon_scheme(image).error(),
+  EXPECT_EQ(project_weapon_scheme(image).error().message(),
             "Weapon setting at GAME0xc10 divides by zero; executable setting view unavailable");
 }
 

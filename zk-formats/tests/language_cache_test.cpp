@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
-#include "zk/formats/menu_resources.h"
+#include "zk/formats/menu_resource_fields.h"
 
 namespace zk::formats {
 namespace {
@@ -40,7 +40,7 @@ TEST(LanguageCache, SmallestCacheRoundTrips) {
   ASSERT_EQ(encoded->size(), 28u);
   EXPECT_EQ(*encoded, cache(2057, {2057}, {{7, "OK"}}));
   auto decoded = decode_frontend_language_cache(*encoded);
-  ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
   EXPECT_EQ(*decoded, catalog);
 }
 
@@ -50,7 +50,7 @@ TEST(LanguageCache, LargerCatalogueRoundTrips) {
   catalog.default_language = 1033;
   catalog.strings = {{1, ""}, {2, "Gr\u00fc\u00dfe"}, {300, "\U0001F600 wide"}, {65535, "last"}};
   auto decoded = decode_frontend_language_cache(*encode_frontend_language_cache(catalog));
-  ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
   EXPECT_EQ(*decoded, catalog);
 }
 
@@ -96,7 +96,7 @@ TEST(LanguageCache, InvalidCachesEachHaveTheirSentence) {
   for (const Case& c : cases) {
     auto decoded = decode_frontend_language_cache(c.bytes);
     ASSERT_FALSE(decoded.has_value()) << c.sentence;
-    EXPECT_EQ(decoded.error(), c.sentence);
+    EXPECT_EQ(decoded.error().message(), c.sentence);
   }
   EXPECT_TRUE(decode_frontend_language_cache(cache(2057, {2057}, {{7, exact}})).has_value());
 }
@@ -104,20 +104,20 @@ TEST(LanguageCache, InvalidCachesEachHaveTheirSentence) {
 TEST(LanguageCache, ValidationRefusals) {
   FrontendLanguageCatalog no_default = one_string("OK");
   no_default.default_language = 1;
-  EXPECT_EQ(validate_frontend_language_catalog(no_default).error(),
+  EXPECT_EQ(validate_frontend_language_catalog(no_default).error().message(),
             "Frontend language catalog has invalid language or string identities.");
   FrontendLanguageCatalog unordered = one_string("OK");
   unordered.languages = {2057, 1033};
-  EXPECT_EQ(encode_frontend_language_cache(unordered).error(),
+  EXPECT_EQ(encode_frontend_language_cache(unordered).error().message(),
             "Frontend language catalog has invalid language or string identities.");
   FrontendLanguageCatalog empty = one_string("OK");
   empty.strings.clear();
   EXPECT_FALSE(validate_frontend_language_catalog(empty).has_value());
-  EXPECT_EQ(validate_frontend_language_catalog(one_string(std::string("\0", 1))).error(),
+  EXPECT_EQ(validate_frontend_language_catalog(one_string(std::string("\0", 1))).error().message(),
             "Frontend language label has excessive UTF16 units or an embedded terminator.");
   FrontendLanguageCatalog big = one_string("x");
   for (std::uint16_t id = 0; id < 600; ++id) big.strings[id] = std::string(4000, 'w');
-  EXPECT_EQ(validate_frontend_language_catalog(big).error(),
+  EXPECT_EQ(validate_frontend_language_catalog(big).error().message(),
             "Frontend language catalog text exceeds its total bound.");
 }
 
@@ -134,18 +134,23 @@ TEST(ReadoutUnit, DecodesPrintableLatin1) {
   EXPECT_EQ(decode_readout_unit(Unit{'%', 0, 0, 0}), "%");
   EXPECT_EQ(decode_readout_unit(Unit{'m', 's', 0, 0}), "ms");
   EXPECT_EQ(decode_readout_unit(Unit{0xB0, 'C', 0, 0}), "\u00b0C");
-  EXPECT_EQ(decode_readout_unit(Unit{'a', 0, 'b', 0}).error(), "Unsupported frontend readout unit encoding.");
-  EXPECT_EQ(decode_readout_unit(Unit{0, 0, 0, 0}).error(), "Unsupported frontend readout unit encoding.");
-  EXPECT_EQ(decode_readout_unit(Unit{0x7F, 0, 0, 0}).error(), "Unsupported frontend readout unit encoding.");
-  EXPECT_EQ(decode_readout_unit(Unit{'a', 'b', 'c', 'd'}).error(), "Unterminated frontend readout unit.");
+  EXPECT_EQ(decode_readout_unit(Unit{'a', 0, 'b', 0}).error().message(),
+            "Unsupported frontend readout unit encoding.");
+  EXPECT_EQ(decode_readout_unit(Unit{0, 0, 0, 0}).error().message(),
+            "Unsupported frontend readout unit encoding.");
+  EXPECT_EQ(decode_readout_unit(Unit{0x7F, 0, 0, 0}).error().message(),
+            "Unsupported frontend readout unit encoding.");
+  EXPECT_EQ(decode_readout_unit(Unit{'a', 'b', 'c', 'd'}).error().message(),
+            "Unterminated frontend readout unit.");
 }
 
 TEST(MenuResource, BoundedReads) {
   const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5};
   EXPECT_EQ(read_menu_resource_u16(bytes, 3), 0x0504);
   EXPECT_EQ(read_menu_resource_u32(bytes, 1), 0x05040302u);
-  EXPECT_EQ(read_menu_resource_u32(bytes, 2).error(), "Truncated original menu resource.");
-  EXPECT_EQ(read_menu_resource_range(bytes, UINT64_MAX, 2).error(), "Menu resource range overflows.");
+  EXPECT_EQ(read_menu_resource_u32(bytes, 2).error().message(), "Truncated original menu resource.");
+  EXPECT_EQ(read_menu_resource_range(bytes, UINT64_MAX, 2).error().message(),
+            "Menu resource range overflows.");
   EXPECT_EQ(read_menu_resource_range(bytes, 5, 0)->size(), 0u);
 }
 

@@ -28,11 +28,13 @@ TEST(LegacyFiles, StatisticsBoundary) {
   ASSERT_TRUE(exact.has_value());
   EXPECT_EQ(exact->statistics_length, 4572u);
   EXPECT_EQ(exact->bytes, testkit::write_statistics_file());
-  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::Statistics, testkit::write_statistics_file(4571)).error(),
-            "invalid legacy statistics boundary: Truncated(Truncated { offset: 0, requested: 4572, "
-            "remaining: 4571 })");
-  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::Statistics, testkit::write_statistics_file(4573)).error(),
-            "invalid legacy statistics boundary: TrailingBytes(1)");
+  EXPECT_EQ(
+      inspect_legacy_file(LegacyFileKind::Statistics, testkit::write_statistics_file(4571)).error().message(),
+      "invalid legacy statistics boundary: Truncated(Truncated { offset: 0, requested: 4572, "
+      "remaining: 4571 })");
+  EXPECT_EQ(
+      inspect_legacy_file(LegacyFileKind::Statistics, testkit::write_statistics_file(4573)).error().message(),
+      "invalid legacy statistics boundary: TrailingBytes(1)");
 }
 
 TEST(LegacyFiles, DirectoryBoundary) {
@@ -43,11 +45,11 @@ TEST(LegacyFiles, DirectoryBoundary) {
   EXPECT_EQ(full->record_count, 200u);
   const auto too_many = testkit::write_numbered_internet_directory(201);
   ASSERT_EQ(too_many.size(), 69948u);
-  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::InternetDirectory, too_many).error(),
+  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::InternetDirectory, too_many).error().message(),
             "Internet directory has 201 records; supported maximum is 200.");
   auto partial = testkit::write_numbered_internet_directory(1);
   partial.resize(350);
-  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::InternetDirectory, partial).error(),
+  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::InternetDirectory, partial).error().message(),
             "Internet directory has a partial 2-byte final record.");
   EXPECT_EQ(inspect_legacy_file(LegacyFileKind::InternetDirectory, {})->record_count, 0u);
 }
@@ -61,7 +63,7 @@ TEST(LegacyFiles, DirectoryRecordsAndFields) {
   bytes.resize(bytes.size() + 10, 9);
   const auto records = internet_directory_records(bytes);
   ASSERT_EQ(records.size(), 3u);
-  auto text = [](std::optional<Bytes> b) {
+  auto text = [](std::optional<base::Bytes> b) {
     return b ? std::optional<std::string>(std::string(b->begin(), b->end())) : std::nullopt;
   };
   EXPECT_EQ(text(directory_label(records[0])), "Lobby");
@@ -80,7 +82,7 @@ TEST(LegacyFiles, DirectoryRecordsAndFields) {
 TEST(LegacyFiles, SessionBlocks) {
   const auto block = game_block();
   auto bare = inspect_legacy_file(LegacyFileKind::Session, block);
-  ASSERT_TRUE(bare.has_value()) << bare.error();
+  ASSERT_TRUE(bare.has_value()) << bare.error().message();
   EXPECT_EQ(bare->block_count, 0u);
   EXPECT_EQ(bare->game_value_3160, 0x01020304u);
   EXPECT_EQ(bare->game_byte_3230, 0x77);
@@ -91,7 +93,7 @@ TEST(LegacyFiles, SessionBlocks) {
   const std::vector<std::vector<std::uint8_t>> blocks = {{}, {1, 2, 3}, std::vector<std::uint8_t>(1000, 4)};
   const auto session = testkit::write_legacy_session(block, blocks);
   auto walked = inspect_legacy_file(LegacyFileKind::Session, session);
-  ASSERT_TRUE(walked.has_value()) << walked.error();
+  ASSERT_TRUE(walked.has_value()) << walked.error().message();
   EXPECT_EQ(walked->block_count, 3u);
   EXPECT_EQ(walked->block_bytes, 1003u);
   EXPECT_EQ(walked->bytes, session);
@@ -129,7 +131,7 @@ TEST(LegacyFiles, SessionRefusals) {
   for (const Case& c : cases) {
     auto inspected = inspect_legacy_file(LegacyFileKind::Session, c.bytes);
     ASSERT_FALSE(inspected.has_value()) << c.message;
-    EXPECT_EQ(inspected.error(), c.message);
+    EXPECT_EQ(inspected.error().message(), c.message);
   }
 }
 
@@ -140,7 +142,9 @@ TEST(LegacyFiles, SessionBlockBudget) {
       inspect_legacy_file(LegacyFileKind::Session, testkit::write_legacy_session(block, budget))->block_count,
       4096u);
   const std::vector<std::vector<std::uint8_t>> over(4097);
-  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::Session, testkit::write_legacy_session(block, over)).error(),
+  EXPECT_EQ(inspect_legacy_file(LegacyFileKind::Session, testkit::write_legacy_session(block, over))
+                .error()
+                .message(),
             "Legacy stream inspection reached its block budget");
 }
 
@@ -150,7 +154,7 @@ TEST(LegacyFiles, SessionKeepsAFailedTeamImport) {
   auto inspected = inspect_legacy_file(LegacyFileKind::Session, testkit::write_game_block(content));
   ASSERT_TRUE(inspected.has_value());
   ASSERT_TRUE(inspected->teams.has_value());
-  EXPECT_EQ(inspected->teams->error(), "GAME declares more than six selected teams");
+  EXPECT_EQ(inspected->teams->error().message(), "GAME declares more than six selected teams");
 }
 
 }  // namespace

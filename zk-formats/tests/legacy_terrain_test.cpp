@@ -16,7 +16,7 @@ std::vector<std::uint8_t> thumbnail_of(std::span<const std::uint8_t> runs) {
   return testkit::thumbnail_block(runs);
 }
 
-LegacyTerrainError error_of(Bytes bytes) {
+LegacyTerrainError error_of(base::Bytes bytes) {
   const auto parsed = parse_level_payload(bytes);
   EXPECT_FALSE(parsed);
   return parsed ? LegacyTerrainError{} : parsed.error();

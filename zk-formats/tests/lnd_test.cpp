@@ -133,7 +133,7 @@ TEST(LndLandscape, ParseLndImageAdvancesByTheDeclaredLength) {
   const auto second = testkit::write_sample_img8(2, 2, 1);
   std::vector<std::uint8_t> bytes = first;
   bytes.insert(bytes.end(), second.begin(), second.end());
-  ByteReader cursor(bytes);
+  base::ByteReader cursor(bytes);
   const auto a = parse_lnd_image(cursor, 0);
   ASSERT_TRUE(a);
   EXPECT_EQ(cursor.position(), first.size());

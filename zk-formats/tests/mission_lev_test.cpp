@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/sha.h>
-
 #include <string>
 #include <vector>
 
+#include "zk/base/sha256.h"
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/mission_writer.h"
 
@@ -26,13 +25,11 @@ std::vector<std::uint8_t> mask_payload() {
   return testkit::write_level_payload(spec);
 }
 
-Sha256Digest sha256_of(Bytes bytes) {
-  Sha256Digest digest{};
-  SHA256(bytes.data(), bytes.size(), digest.data());
-  return digest;
+Sha256Digest sha256_of(base::Bytes bytes) {
+  return base::sha256(bytes);
 }
 
-MissionLevError lev_error(Bytes bytes, bool allow = false, const MissionLevKnownFiles& known = {}) {
+MissionLevError lev_error(base::Bytes bytes, bool allow = false, const MissionLevKnownFiles& known = {}) {
   const auto decoded = decode_mission_lev(bytes, allow, known);
   EXPECT_FALSE(decoded);
   return decoded ? MissionLevError{} : decoded.error();
@@ -168,7 +165,8 @@ std::array<std::uint32_t, 16> sample_values() {
 }
 
 std::expected<MissionDescriptor, MissionDescriptorError> parse_text(const std::string& text) {
-  return parse_mission_option_text(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return parse_mission_option_text(
+      base::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string replace_line(std::string text, const std::string& from, const std::string& to) {

@@ -146,8 +146,22 @@ TEST(OptionScheme, ShortMissionOptionFileIsRefusedAtImport) {
   }
   auto accepted = read_option_scheme(testkit::write_default_option_scheme(false));
   ASSERT_TRUE(accepted.has_value());
-  EXPECT_EQ(option_fall_damage(accepted->view()), 20);
-  EXPECT_EQ(option_round_time_seconds(accepted->view()), 600);
+  const auto view = accepted->view();
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(option_fall_damage(*view), 20);
+  EXPECT_EQ(option_round_time_seconds(*view), 600);
+}
+
+TEST(OptionScheme, ImportedSchemeOfAnotherLengthHasNoView) {
+  for (const std::size_t length : {std::size_t{132}, std::size_t{134}, std::size_t{136}, std::size_t{4096}}) {
+    std::vector<std::uint8_t> bytes = testkit::write_default_option_scheme();
+    bytes.resize(length);
+    const auto imported = read_option_scheme(bytes);
+    ASSERT_TRUE(imported.has_value()) << length;
+    const auto view = imported->view();
+    ASSERT_FALSE(view.has_value()) << length;
+    EXPECT_EQ(view.error(), SchemeBytesError::unsupported_length(length));
+  }
 }
 
 TEST(OptionScheme, ImportKeepsOutOfRangeWordsForTheRangeCheck) {
@@ -193,7 +207,9 @@ TEST(OptionScheme, FrictionSelectionMapsOrKeepsTheCallersValue) {
 
 TEST(OptionScheme, ProjectionOfTheDefaults) {
   const OptionScheme scheme = default_option_scheme();
-  const OptionRuleFields f = project_option_scheme(scheme.view(), 50);
+  const auto view = scheme.view();
+  ASSERT_TRUE(view.has_value());
+  const OptionRuleFields f = project_option_scheme(*view, 50);
   EXPECT_TRUE(f.has_word31);
   EXPECT_EQ(f.wind_strength, 50);
   EXPECT_EQ(f.friction, 50);
@@ -265,7 +281,7 @@ TEST(OptionScheme, SetupRuleEffectsWithAndWithoutStockpiling) {
 
 TEST(OptionScheme, ErrorTextOfSchemeBytes) {
   std::expected<int, SchemeBytesError> failed = std::unexpected(SchemeBytesError::unsupported_length(140));
-  EXPECT_EQ(scheme_bytes_error_text(failed).error(),
+  EXPECT_EQ(scheme_bytes_error_text(failed).error().message(),
             "invalid or unsupported opaque scheme: UnsupportedLength { actual: 140 }");
   std::expected<int, SchemeBytesError> passed = 5;
   EXPECT_EQ(*scheme_bytes_error_text(passed), 5);

@@ -92,7 +92,7 @@ TEST(PaletteRegistry, RgbPaletteAndColourTable) {
   for (const auto& c : wide) {
     PaletteRegistry r = registry(1, 255);
     ASSERT_TRUE(palette_index_for(r, c.key));
-    EXPECT_EQ(registry_rgb_palette(r).error(), c.message);
+    EXPECT_EQ(registry_rgb_palette(r).error().message(), c.message);
   }
 }
 
@@ -114,22 +114,22 @@ TEST(ThemePalette, RegistersAndRemapsAnImagePalette) {
   const auto image = read_img_exact(bytes);
   ASSERT_TRUE(image);
   const auto slots = build_theme_palette(r, *image);
-  ASSERT_TRUE(slots) << slots.error();
+  ASSERT_TRUE(slots) << slots.error().message();
   EXPECT_EQ(*slots, (std::vector<std::uint8_t>{0, 255, 254, 253, 255}));
 }
 
 TEST(ThemePalette, Refusals) {
   PaletteRegistry r = registry(1, 255);
   const auto one_bit = img8(false, {}, {1}, false);
-  EXPECT_EQ(build_theme_palette(r, *read_img_exact(one_bit)).error(),
+  EXPECT_EQ(build_theme_palette(r, *read_img_exact(one_bit)).error().message(),
             "Terrain themes require indexed IMG resources.");
 
   const auto beyond = img8(true, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {0, 1, 4});
-  EXPECT_EQ(build_theme_palette(r, *read_img_exact(beyond)).error(),
+  EXPECT_EQ(build_theme_palette(r, *read_img_exact(beyond)).error().message(),
             "Stored index 4 at byte 2 has no mapping in a compact palette with 3 entries.");
 
   const auto unregistered = img8(false, {}, {0, 255, 17});
-  EXPECT_EQ(build_theme_palette(r, *read_img_exact(unregistered)).error(),
+  EXPECT_EQ(build_theme_palette(r, *read_img_exact(unregistered)).error().message(),
             "Terrain image refers to a color unavailable in the current theme palette.");
   const auto registered = img8(false, {}, {0, 255, 254});
   const auto kept = build_theme_palette(r, *read_img_exact(registered));
@@ -138,7 +138,7 @@ TEST(ThemePalette, Refusals) {
 
   PaletteRegistry small = registry(10, 11);
   const auto three = img8(true, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {1});
-  EXPECT_EQ(build_theme_palette(small, *read_img_exact(three)).error(),
+  EXPECT_EQ(build_theme_palette(small, *read_img_exact(three)).error().message(),
             "Terrain theme exceeds 255 distinct colors.");
   EXPECT_EQ(small.order().size(), 2u);  // the colours registered so far stay
 }
@@ -180,30 +180,31 @@ TEST(CompactPalette, ByteLimitBeforeReadingPixels) {
 TEST(ClusterImages, SlotsThroughMappingOrRegistry) {
   PaletteRegistry r = registry(1, 255);
   const std::vector<std::uint8_t> palette = {5, 5, 5, 6, 6, 6};
-  const auto mapping = register_palette_colours(r, Bytes(palette));
+  const auto mapping = register_palette_colours(r, base::Bytes(palette));
   ASSERT_TRUE(mapping && *mapping);
   EXPECT_EQ(**mapping, (std::vector<std::uint8_t>{255, 254}));
   EXPECT_EQ(*register_palette_colours(r, std::nullopt), std::nullopt);
 
-  const Bytes map(**mapping);
+  const base::Bytes map(**mapping);
   EXPECT_EQ(cluster_pixel_slot(0, map, r), 0);
   EXPECT_EQ(cluster_pixel_slot(2, map, r), 254);
-  EXPECT_EQ(cluster_pixel_slot(3, map, r).error(), "Cluster image has an invalid compact palette index.");
+  EXPECT_EQ(cluster_pixel_slot(3, map, r).error().message(),
+            "Cluster image has an invalid compact palette index.");
   EXPECT_EQ(cluster_pixel_slot(255, std::nullopt, r), 255);
-  EXPECT_EQ(cluster_pixel_slot(9, std::nullopt, r).error(),
+  EXPECT_EQ(cluster_pixel_slot(9, std::nullopt, r).error().message(),
             "Cluster image refers to an unavailable palette slot.");
 
   const std::vector<std::uint8_t> pixels = {0, 2, 1};
-  EXPECT_EQ(*remap_cluster_image(r, pixels, Bytes(palette)), (std::vector<std::uint8_t>{0, 254, 255}));
+  EXPECT_EQ(*remap_cluster_image(r, pixels, base::Bytes(palette)), (std::vector<std::uint8_t>{0, 254, 255}));
   const std::vector<std::uint8_t> slots = {0, 254, 3};
-  EXPECT_EQ(remap_cluster_image(r, slots, std::nullopt).error(),
+  EXPECT_EQ(remap_cluster_image(r, slots, std::nullopt).error().message(),
             "Cluster image refers to an unavailable palette slot.");
 
   PaletteRegistry tiny = registry(3, 3);
-  EXPECT_EQ(remap_cluster_image(tiny, pixels, Bytes(palette)).error(),
+  EXPECT_EQ(remap_cluster_image(tiny, pixels, base::Bytes(palette)).error().message(),
             "Cluster terrain exceeds 255 source colours.");
   const std::vector<std::uint8_t> too_many(3 * 256, 1);
-  EXPECT_EQ(register_palette_colours(r, Bytes(too_many)).error(),
+  EXPECT_EQ(register_palette_colours(r, base::Bytes(too_many)).error().message(),
             "Cluster terrain exceeds 255 source colours.");
 }
 
@@ -215,7 +216,7 @@ TEST(LookupRegisteredColours, FindsWithoutRegistering) {
   EXPECT_EQ(*lookup_registered_colours(r, known, 3), (std::vector<std::uint8_t>{254, 255}));
   const std::vector<std::uint8_t> unknown = {1, 2, 3, 7, 8, 9};
   EXPECT_EQ(
-      lookup_registered_colours(r, unknown, 2).error(),
+      lookup_registered_colours(r, unknown, 2).error().message(),
       "The selected color was not registered in its original palette group. Native group2, compact index2, "
       "RGB(7, 8, 9).");
   EXPECT_EQ(r.order().size(), 2u);
@@ -260,23 +261,23 @@ TEST(PaletteGroups, BoundariesAndSidecars) {
   ASSERT_TRUE(classify_palette_groups(indexed, rgba, 16, sidecars));
   ASSERT_EQ(sidecars.size(), 1u);
   EXPECT_EQ(*sidecars.take_next(), (std::vector<std::uint8_t>{0, 1, 2, 3}));
-  EXPECT_EQ(sidecars.take_next().error(), "The ordinary palette sidecar lost its prepared frame.");
+  EXPECT_EQ(sidecars.take_next().error().message(), "The ordinary palette sidecar lost its prepared frame.");
 
-  EXPECT_EQ(classify_palette_groups(indexed, rgba, 3, sidecars).error(),
+  EXPECT_EQ(classify_palette_groups(indexed, rgba, 3, sidecars).error().message(),
             "Palette group pixels exceed the bounded sidecar cache.");
   EXPECT_EQ(sidecars.size(), 0u);
 }
 
 TEST(PaletteGroups, ImageChecksInOrder) {
   const std::vector<std::uint8_t> twelve = {0, 0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0};
-  EXPECT_EQ(check_palette_group_image(3, twelve, 10).error(),
+  EXPECT_EQ(check_palette_group_image(3, twelve, 10).error().message(),
             "Indexed palette pixels require the original binary alpha.");
   const std::vector<std::uint8_t> eleven(twelve.begin(), twelve.end() - 1);
-  EXPECT_EQ(check_palette_group_image(3, eleven, 10).error(),
+  EXPECT_EQ(check_palette_group_image(3, eleven, 10).error().message(),
             "Palette group and base RGBA pixel counts differ.");
-  EXPECT_EQ(check_palette_group_image(4, twelve, 3).error(),
+  EXPECT_EQ(check_palette_group_image(4, twelve, 3).error().message(),
             "Palette group pixels exceed the bounded sidecar cache.");
-  EXPECT_EQ(check_palette_group_image(std::uint64_t{1} << 62, twelve, ~std::uint64_t{0}).error(),
+  EXPECT_EQ(check_palette_group_image(std::uint64_t{1} << 62, twelve, ~std::uint64_t{0}).error().message(),
             "Palette group RGBA length overflow.");
   const std::vector<std::uint8_t> good = {0, 0, 0, 255, 0, 0, 0, 0};
   EXPECT_TRUE(check_palette_group_image(2, good, 2));

@@ -16,7 +16,7 @@ namespace {
 using testkit::TeamRecordContent;
 using testkit::write_team_record;
 
-std::string text_of(Bytes bytes) {
+std::string text_of(base::Bytes bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
@@ -33,7 +33,7 @@ TeamRecordContent sample_team() {
 TEST(TeamRecord, RecordLengthIsExact) {
   const auto record = write_team_record(sample_team());
   EXPECT_TRUE(team_record_from_bytes(record).has_value());
-  auto shorter = team_record_from_bytes(Bytes(record).first(411));
+  auto shorter = team_record_from_bytes(base::Bytes(record).first(411));
   EXPECT_EQ(shorter.error().message(), "Team record requires 412 bytes; received 411.");
   auto longer_bytes = record;
   longer_bytes.push_back(0);
@@ -117,10 +117,11 @@ TEST(TeamPool, RetainChecksWholeRecordsAndTheLimit) {
   ASSERT_EQ(hundred.size(), 41200u);
   EXPECT_EQ(retain_team_pool(hundred)->record_count(), 100u);
   auto one_more = testkit::write_numbered_team_pool(101);
-  EXPECT_EQ(retain_team_pool(one_more).error(), "Team pool has 101 records; supported maximum is 100.");
+  EXPECT_EQ(retain_team_pool(one_more).error().message(),
+            "Team pool has 101 records; supported maximum is 100.");
   auto partial = hundred;
   partial.push_back(0);
-  EXPECT_EQ(retain_team_pool(partial).error(), "Team pool has a partial 1-byte final record.");
+  EXPECT_EQ(retain_team_pool(partial).error().message(), "Team pool has a partial 1-byte final record.");
 }
 
 testkit::GameTeamSlot game_slot(std::string name) {
@@ -139,7 +140,7 @@ TEST(GameTeams, SummariesKeepSlotPositions) {
   content.slots[3] = game_slot(std::string(16, 'B'));
   const auto block = testkit::write_game_block(content);
   auto summaries = read_game_team_summaries(*read_game_configuration(block));
-  ASSERT_TRUE(summaries.has_value()) << summaries.error();
+  ASSERT_TRUE(summaries.has_value()) << summaries.error().message();
   ASSERT_EQ(summaries->size(), 2u);
   EXPECT_EQ((*summaries)[1].slot, 3);
   EXPECT_EQ((*summaries)[1].name.size(), 16u);
@@ -147,7 +148,7 @@ TEST(GameTeams, SummariesKeepSlotPositions) {
   EXPECT_EQ((*summaries)[0].second_slot_byte, 9);
 
   auto pool = import_game_teams(*read_game_configuration(block));
-  ASSERT_TRUE(pool.has_value()) << pool.error();
+  ASSERT_TRUE(pool.has_value()) << pool.error().message();
   ASSERT_EQ(pool->record_count(), 2u);
   const TeamRecordView first = *team_pool_record(pool->bytes(), 0);
   EXPECT_EQ(text_of(*team_name_text(first)), "Alpha");
@@ -177,14 +178,14 @@ TEST(GameTeams, Refusals) {
     const auto block = testkit::write_game_block(c.content);
     auto summaries = read_game_team_summaries(*read_game_configuration(block));
     ASSERT_FALSE(summaries.has_value()) << c.message;
-    EXPECT_EQ(summaries.error(), c.message);
-    EXPECT_EQ(import_game_teams(*read_game_configuration(block)).error(), c.message);
+    EXPECT_EQ(summaries.error().message(), c.message);
+    EXPECT_EQ(import_game_teams(*read_game_configuration(block)).error().message(), c.message);
   }
   testkit::GameBlockContent bank;
   bank.slots[0] = game_slot("Echo");
   bank.slots[0]->speech_bank = std::string(33, 's');
   const auto block = testkit::write_game_block(bank);
-  EXPECT_EQ(read_game_team_summaries(*read_game_configuration(block)).error(),
+  EXPECT_EQ(read_game_team_summaries(*read_game_configuration(block)).error().message(),
             "GAME speech bank has no terminator in its supported constructor span");
 }
 

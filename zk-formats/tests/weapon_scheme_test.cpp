@@ -53,21 +53,12 @@ TEST(WeaponScheme, InvalidImagesEachHaveTheirError) {
     auto checked = check_weapon_scheme_image(c.bytes);
     ASSERT_FALSE(checked.has_value()) << c.message;
     EXPECT_EQ(checked.error(), c.error);
-    EXPECT_EQ(check_weapon_scheme_bytes(SchemeKind::Weapons, c.bytes).error(),
-              "invalid weapon scheme: invalid or unsupported opaque scheme: " + c.message);
     EXPECT_FALSE(copy_weapon_scheme(c.bytes).has_value());
   }
   EXPECT_TRUE(check_weapon_scheme_image(good).has_value());
   auto copied = copy_weapon_scheme(good);
   ASSERT_TRUE(copied.has_value());
   EXPECT_TRUE(std::equal(good.begin(), good.end(), copied->image().begin()));
-}
-
-TEST(WeaponScheme, OptionsKindUsesTheOptionDocumentCheck) {
-  EXPECT_TRUE(
-      check_weapon_scheme_bytes(SchemeKind::Options, testkit::write_default_option_scheme()).has_value());
-  EXPECT_EQ(check_weapon_scheme_bytes(SchemeKind::Options, write_playable_weapon_scheme()).error(),
-            "Option import has 5344 bytes; limit is 4096");
 }
 
 TEST(WeaponScheme, WordTableHolds363StoresAnd18UncoveredBytes) {
@@ -137,13 +128,14 @@ TEST(WeaponScheme, InventoryPerGameSlot) {
 TEST(WeaponScheme, EditorInputsAreCheckedBeforeTheyWrite) {
   auto document = playable_document();
   const WeaponImage before = document->working;
-  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5016, 1).error(),
+  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5016, 1).error().message(),
             "weapon editor input control 5016 is not a slider");
-  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5002, 1).error(),
+  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5002, 1).error().message(),
             "unknown weapon editor input control 5002");
-  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5041, 4).error(),
+  EXPECT_EQ(set_weapon_editor_input(*document, 0, 5041, 4).error().message(),
             "weapon editor input 5041 value 4 is outside 5..=100");
-  EXPECT_EQ(set_weapon_editor_input(*document, 38, 5041, 50).error(), "weapon row index 38 is outside 0..38");
+  EXPECT_EQ(set_weapon_editor_input(*document, 38, 5041, 50).error().message(),
+            "weapon row index 38 is outside 0..38");
   EXPECT_EQ(document->working, before);
   EXPECT_TRUE(document->undo.empty());
   ASSERT_TRUE(set_weapon_editor_input(*document, 3, 5041, 55).has_value());
@@ -171,12 +163,12 @@ TEST(WeaponScheme, WordEditsCheckRangesAndIndices) {
   ASSERT_TRUE(apply_weapon_word_edits(*document, word_four).has_value());
   EXPECT_EQ(weapon_word(document->working, 0, 4), 123456);
   const std::vector<WeaponWordEdit> out_of_range = {{1, 1, 3}, {2, 8, 4}};
-  EXPECT_EQ(apply_weapon_word_edits(*document, out_of_range).error(),
+  EXPECT_EQ(apply_weapon_word_edits(*document, out_of_range).error().message(),
             "Word 8: allowed input 5 through 100; previous draft retained.");
   EXPECT_NE(weapon_word(document->working, 1, 1), 3);
-  EXPECT_EQ(apply_weapon_word_edits(*document, std::vector<WeaponWordEdit>{{38, 0, 0}}).error(),
+  EXPECT_EQ(apply_weapon_word_edits(*document, std::vector<WeaponWordEdit>{{38, 0, 0}}).error().message(),
             "weapon row index 38 is outside 0..38");
-  EXPECT_EQ(apply_weapon_word_edits(*document, std::vector<WeaponWordEdit>{{0, 35, 0}}).error(),
+  EXPECT_EQ(apply_weapon_word_edits(*document, std::vector<WeaponWordEdit>{{0, 35, 0}}).error().message(),
             "weapon word index 35 is outside 0..35");
   EXPECT_EQ(document->undo.size(), 1u);
 }
@@ -189,12 +181,12 @@ TEST(WeaponScheme, CommitRuleRefusesADraftThatDividesByZero) {
       "Weapon setting at GAME0xbab divides by zero; executable setting view unavailable; previous complete "
       "draft "
       "retained.";
-  EXPECT_EQ(load_weapon_draft(*document, broken).error(), expected);
-  EXPECT_EQ(project_weapon_scheme(broken).error(),
+  EXPECT_EQ(load_weapon_draft(*document, broken).error().message(), expected);
+  EXPECT_EQ(project_weapon_scheme(broken).error().message(),
             "Weapon setting at GAME0xbab divides by zero; executable setting view unavailable");
   const std::vector<WeaponWordEdit> zero = {{20, 21, 0}};
   // The slider range refuses the value before the commit rule sees it.
-  EXPECT_EQ(apply_weapon_word_edits(*document, zero).error(),
+  EXPECT_EQ(apply_weapon_word_edits(*document, zero).error().message(),
             "Word 21: allowed input 10 through 200; previous draft retained.");
   EXPECT_TRUE(document->undo.empty());
 
@@ -203,7 +195,7 @@ TEST(WeaponScheme, CommitRuleRefusesADraftThatDividesByZero) {
   auto also_broken = broken;
   set_weapon_scheme_word(also_broken, 7, 21, 0);
   ASSERT_TRUE(load_weapon_draft(*document, also_broken).has_value());
-  EXPECT_EQ(project_weapon_scheme(also_broken).error(),
+  EXPECT_EQ(project_weapon_scheme(also_broken).error().message(),
             "Weapon setting at GAME0xbab divides by zero; executable setting view unavailable");
   ASSERT_TRUE(load_weapon_draft(*document, write_playable_weapon_scheme()).has_value());
   EXPECT_EQ(document->undo.size(), 3u);
@@ -230,104 +222,6 @@ TEST(WeaponScheme, HistoryKeeps128AndCommitsEmptyRedo) {
   commit_weapon_document(*document);
   EXPECT_EQ(document->original, document->working);
   EXPECT_TRUE(document->undo.empty());
-}
-
-TEST(WeaponScheme, EditorLoadsOpenOrReplaceDocuments) {
-  SchemeEditorDocuments editor;
-  ASSERT_TRUE(load_weapon_scheme_into_editor(editor, SchemeKind::Weapons, write_playable_weapon_scheme())
-                  .has_value());
-  ASSERT_NE(editor.weapons, nullptr);
-  auto changed = write_playable_weapon_scheme();
-  set_weapon_scheme_word(changed, 3, 3, 1 - testkit::playable_weapon_rows()[3][3]);
-  ASSERT_TRUE(replace_weapon_scheme_in_editor(editor, SchemeKind::Weapons, changed).has_value());
-  EXPECT_EQ(editor.weapons->undo.size(), 1u);
-  EXPECT_EQ(
-      replace_weapon_scheme_in_editor(editor, SchemeKind::Weapons, std::vector<std::uint8_t>(3)).error(),
-      "invalid weapon scheme: invalid or unsupported opaque scheme: Truncated(Truncated { offset: 0, "
-      "requested: "
-      "16, remaining: 3 })");
-
-  ASSERT_TRUE(
-      load_weapon_scheme_into_editor(editor, SchemeKind::Options, testkit::write_default_option_scheme())
-          .has_value());
-  ASSERT_TRUE(editor.options.has_value());
-  auto partial = testkit::write_default_option_scheme();
-  partial.resize(100);
-  EXPECT_FALSE(load_weapon_scheme_into_editor(editor, SchemeKind::Options, partial).has_value());
-  ASSERT_TRUE(replace_weapon_scheme_in_editor(editor, SchemeKind::Options, partial).has_value());
-  EXPECT_EQ(editor.options->working.size(), 100u);
-}
-
-FrontendStringTables tables_with(std::initializer_list<std::pair<const std::uint16_t, std::string>> base) {
-  FrontendStringTables tables;
-  tables.base = OriginalStringTable(base);
-  return tables;
-}
-
-TEST(WeaponScheme, FrontendTextPrefersTheImportedTableExceptForId3500) {
-  FrontendStringTables tables = tables_with({{3500, "base 3500"}, {10, "base 10"}});
-  EXPECT_EQ(frontend_text(tables, 10), "base 10");
-  tables.imported = OriginalStringTable{{10, "imported 10"}, {3500, "imported 3500"}};
-  EXPECT_EQ(frontend_text(tables, 10), "imported 10");
-  EXPECT_EQ(frontend_text(tables, 3500), "base 3500");
-  EXPECT_EQ(frontend_text(tables, 11), std::nullopt);
-}
-
-TEST(WeaponScheme, SliderValueTexts) {
-  const FrontendStringTables tables = tables_with({{4950, "Infinite"},
-                                                   {99, "None"},
-                                                   {4951, "Forever"},
-                                                   {190, "points"},
-                                                   {194, "point"},
-                                                   {188, "seconds"},
-                                                   {192, "second"}});
-  EXPECT_EQ(weapon_setting_value_text(tables, 5001, 10), "Infinite");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5001, 9), "9");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5011, 0), "None");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5011, 10), "Forever");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5041, 1), "1 point");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5041, 40), "40 points");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5056, 50), "0.050 seconds");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5156, 1000), "1.000 second");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5151, 2500), "2.500 seconds");
-  EXPECT_EQ(weapon_setting_value_text(FrontendStringTables{}, 5011, 0), "0");
-}
-
-TEST(WeaponScheme, FieldRowsChoosePresentation) {
-  auto image = write_playable_weapon_scheme();
-  set_weapon_scheme_word(image, 2, 3, 1);
-  set_weapon_scheme_word(image, 2, 14, 2);
-  auto document = std::move(*open_weapon_scheme_document(image));
-  const FrontendStringTables tables = tables_with({{5040, "Damage"}});
-  const std::vector<std::size_t> words = {8, 4, 3, 14, 40, 0};
-
-  const auto unloaded = weapon_field_rows(*document, 2, words, tables, nullptr);
-  ASSERT_EQ(unloaded.size(), 4u);
-  EXPECT_EQ(unloaded[0].label, "Damage");
-  EXPECT_EQ(unloaded[0].input, 5041);
-  EXPECT_EQ(unloaded[0].presentation, WeaponFieldRow::Presentation::Slider);
-  EXPECT_EQ(unloaded[0].value_text, std::to_string(weapon_word(image, 2, 8)));
-  EXPECT_EQ(unloaded[1].presentation, WeaponFieldRow::Presentation::Checkbox);
-  EXPECT_EQ(unloaded[2].presentation, WeaponFieldRow::Presentation::Raw);
-  EXPECT_EQ(unloaded[2].value_text, "0x00000002");
-  EXPECT_EQ(unloaded[3].label, "Initial stock");
-
-  DialogTemplates dialogs;
-  EXPECT_EQ(weapon_field_rows(*document, 2, words, tables, &dialogs)[1].presentation,
-            WeaponFieldRow::Presentation::Raw);
-  dialogs[4902].controls = {{5016, 2}};
-  EXPECT_EQ(weapon_field_rows(*document, 2, words, tables, &dialogs)[1].presentation,
-            WeaponFieldRow::Presentation::Checkbox);
-}
-
-TEST(WeaponScheme, DialogControlsOfARow) {
-  DialogTemplates dialogs;
-  EXPECT_EQ(weapon_dialog_controls(dialogs, 4).size(), 34u);
-  dialogs[4904].controls = {{5040, 1}, {5000, 1}, {9999, 1}};
-  const auto controls = weapon_dialog_controls(dialogs, 4);
-  ASSERT_EQ(controls.size(), 2u);
-  EXPECT_EQ(controls[0].input, 5001);
-  EXPECT_EQ(controls[1].input, 5041);
 }
 
 TEST(WeaponScheme, TeamSizeSummary) {

@@ -32,10 +32,4 @@ MatchActorSlot new_actor_slot(std::uint32_t team, std::uint32_t member, std::int
   return slot;
 }
 
-std::unique_ptr<SlotTable> new_slot_table() {
-  auto table = std::make_unique<SlotTable>();
-  for (auto& slot : *table) slot = vacant_actor_slot();
-  return table;
-}
-
 }  // namespace zk::sim

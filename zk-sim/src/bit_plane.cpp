@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::sim {
 
@@ -243,9 +244,8 @@ bool blocked_with(const MoverCollisionView& view, const BodyMask& mask, std::int
 
 std::expected<bool, std::uint8_t> mover_blocked_at(const MoverCollisionView& view, std::int32_t x,
                                                    std::int32_t y) {
-  auto mask = mover_mask(view);
-  if (!mask) return std::unexpected(mask.error());
-  return blocked_with(view, *mask, x, y);
+  const auto mask = ZK_TRY(mover_mask(view));
+  return blocked_with(view, mask, x, y);
 }
 
 std::optional<std::size_t> first_new_body_contact(const MoverCollisionView& view, const BodyMask& mask,

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 
 namespace zk::sim {
 
@@ -180,9 +181,9 @@ std::optional<Error> baseline_pass(const ContactRegistry& r, std::int32_t bx, st
 
 }  // namespace
 
-std::expected<bool, std::string> find_body_contacts(const ContactRegistry& r, std::int32_t bx,
-                                                    std::int32_t by, std::int32_t qx, std::int32_t qy,
-                                                    BaselineCache* cache) {
+std::expected<bool, base::TextError> find_body_contacts(const ContactRegistry& r, std::int32_t bx,
+                                                        std::int32_t by, std::int32_t qx, std::int32_t qy,
+                                                        BaselineCache* cache) {
   std::array<bool, kContactBodyLimit> excluded{};
   const std::vector<std::uint8_t>* cached = nullptr;
   if (cache != nullptr && r.category_mask != 0) cached = cache->find(bx, by);
@@ -190,9 +191,10 @@ std::expected<bool, std::string> find_body_contacts(const ContactRegistry& r, st
     ZK_CHECK(cached->size() <= kContactBodyLimit, "cached exclusion flags fit the registry");
     for (std::size_t i = 0; i < cached->size(); ++i) excluded[i] = (*cached)[i] != 0;
   } else {
-    if (auto e = validate_registry(r)) return std::unexpected(contact_error_text(*e));
+    if (auto e = validate_registry(r)) return std::unexpected(base::TextError(contact_error_text(*e)));
     if (r.category_mask == 0) return false;
-    if (auto e = baseline_pass(r, bx, by, excluded)) return std::unexpected(contact_error_text(*e));
+    if (auto e = baseline_pass(r, bx, by, excluded))
+      return std::unexpected(base::TextError(contact_error_text(*e)));
     if (cache != nullptr) {
       std::vector<std::uint8_t> flags(r.bodies.size());
       for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = excluded[i] ? 1 : 0;
@@ -211,7 +213,7 @@ std::expected<bool, std::string> find_body_contacts(const ContactRegistry& r, st
       if (i >= r.shapes.size() || !r.shapes[i].placed) {
         const Error e = i < r.shapes.size() ? shape_failure(r.shapes[i])
                                             : shape_failure(ContactShape::missing("no shape"));
-        return std::unexpected(contact_error_text(e));
+        return std::unexpected(base::TextError(contact_error_text(e)));
       }
       if (touches(r, i, qx, qy)) return true;
     }
@@ -277,9 +279,9 @@ std::expected<std::optional<std::size_t>, ContactRegistryError> first_walker_con
       const auto phase = static_cast<std::uint32_t>(h) & 31u;
       const std::int32_t column = h & ~31;
       const std::int32_t row = (y >> 16) - 9 - (body.y >> 16);
-      auto hit = holder_overlap(holders[i], phases.copy(phase), column, row);
-      if (!hit) return std::unexpected(holder_failure(hit.error()));
-      if (*hit) return std::optional<std::size_t>{i};
+      if (ZK_TRY_WITH(holder_overlap(holders[i], phases.copy(phase), column, row), holder_failure)) {
+        return std::optional<std::size_t>{i};
+      }
     }
   }
   return std::optional<std::size_t>{};
@@ -315,15 +317,11 @@ std::expected<bool, ContactRegistryError> collect_scene_contacts(SceneContactReg
       stored.kind == 1) {
     flag = stored.flag;
   } else {
-    auto hit = walker_hits(bx, by);
-    if (!hit) return std::unexpected(holder_failure(hit.error()));
-    flag = *hit;
+    flag = ZK_TRY_WITH(walker_hits(bx, by), holder_failure);
     s.baseline = SceneContactRegistry::StoredBaseline{true, bx, by, kSceneContactMask, 1, flag};
   }
   if (flag) return false;
-  auto hit = walker_hits(qx, qy);
-  if (!hit) return std::unexpected(holder_failure(hit.error()));
-  return *hit;
+  return ZK_TRY_WITH(walker_hits(qx, qy), holder_failure);
 }
 
 }  // namespace zk::sim

@@ -3,7 +3,10 @@
 #include "zk/sim/contact_response.h"
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/sim/fixed_point.h"
 #include "zk/sim/prepared_movement.h"
+#include "zk/sim/sound_ids.h"
 
 namespace zk::sim {
 
@@ -18,6 +21,20 @@ std::optional<std::array<std::int32_t, 2>> listed_velocity(const ContactWorld& w
 
 bool actor_in_world(const ContactWorld& w, std::uint64_t index) {
   return w.slots != nullptr && index < kActorSlots && (*w.slots)[index].occupied();
+}
+
+// The blast impulse as the tumbet feels it: scaled by its launch factor.
+Fixed felt_impulse(const ContactImpulse& impulse, const MovementRecord& m) noexcept {
+  return Fixed::from_raw(impulse.impulse) * Fixed::from_raw(m.motion_scale);
+}
+
+// A fast-fall impulse catches the tumbet only from more than 8.0 pixels above it and within a
+// slope of less than one pixel across per pixel down.
+bool catches_falling(const ContactImpulse& impulse, const MovementRecord& m) noexcept {
+  const std::int64_t below = static_cast<std::int64_t>(impulse.y) - m.y;
+  if (impulse.kind != 11 || below <= (8.0_fx).raw()) return false;
+  const std::int64_t slope = ((static_cast<std::int64_t>(impulse.x) - m.x) * Fixed::kRawOne) / below;
+  return slope > -kFixedOne.raw() && slope < kFixedOne.raw();
 }
 
 }  // namespace
@@ -63,15 +80,14 @@ std::expected<void, PreparedServiceError> set_contacted_fall_speed(ContactWorld&
                                                                    std::int32_t speed) {
   if (!actor_in_world(w, actor)) return {};
   MatchActorSlot copy = (*w.slots)[actor];
-  if (copy.movement.mode != 125) {
+  if (copy.movement.mode != MovementMode::kFastFall) {
     ZK_CHECK(w.entry != nullptr, "contact world holds its movement entry");
     MovementContext context;
     context.slot = &copy;
     context.entry = w.entry;
     context.capture(copy.movement);
     MovementRecord m = copy.movement;
-    auto r = w.entry->enter_movement_mode(m, 125, copy.context_byte, false, 0, context);
-    if (!r) return std::unexpected(r.error());
+    ZK_TRY(w.entry->enter_movement_mode(m, MovementMode::kFastFall, copy.context_byte, false, 0, context));
     copy.movement = m;
   }
   copy.movement.vx = 0;
@@ -109,11 +125,9 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
   MatchActorSlot copy = (*w.slots)[w.index];
   MovementRecord& m = copy.movement;
   impulse.result = {impulse.mover.vx, impulse.mover.vy};
-  if (impulse.kind == 10 && impulse.target_mode >= 124 && impulse.target_mode <= 126) {
+  if (impulse.kind == 10 && is_thrown_mode(impulse.target_mode)) {
     if (m.body_held == 0) {
-      m.vx = static_cast<std::int32_t>(
-          static_cast<std::uint32_t>(m.vx) +
-          static_cast<std::uint32_t>((static_cast<std::int64_t>(impulse.impulse) * m.motion_scale) >> 16));
+      m.vx = (Fixed::from_raw(m.vx) + felt_impulse(impulse, m)).raw();
     }
     EngineRandom drawn = random != nullptr ? *random : EngineRandom{};
     if (m.mode != impulse.target_mode) {
@@ -122,12 +136,11 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
       context.slot = &copy;
       context.entry = w.entry;
       MovementRecord working = m;
-      auto r = enter_get_up(working, context, impulse.target_mode, random != nullptr ? &drawn : nullptr);
-      if (!r) return std::unexpected(r.error());
+      ZK_TRY(enter_get_up(working, context, impulse.target_mode, random != nullptr ? &drawn : nullptr));
       m = working;
     }
     if (random != nullptr) {
-      const std::uint32_t voice = 38u + (drawn.draw() & 0xFFu) % 3u;
+      const std::uint32_t voice = kVoiceBumpFirst + (drawn.draw() & 0xFFu) % kVoiceBumpCount;
       if (!copy.append_request(kRequestVoice, m.team, voice, 1)) {
         return std::unexpected(PreparedServiceError::request_capacity());
       }
@@ -138,17 +151,15 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
     w.responded = true;
     return true;
   }
-  const std::int64_t below = static_cast<std::int64_t>(impulse.y) - m.y;
-  if (impulse.kind == 11 && below >= 524289) {
-    const std::int64_t slope = ((static_cast<std::int64_t>(impulse.x) - m.x) * 65536) / below;
-    if (slope >= -65535 && slope <= 65535) {
-      if (auto r = set_contacted_fall_speed(w, w.index, impulse.speed); !r) return std::unexpected(r.error());
-      pair = read_actor_velocity(w, w.index, pair);
-      w.responded = true;
-      return true;
-    }
+  if (catches_falling(impulse, m)) {
+    ZK_TRY(set_contacted_fall_speed(w, w.index, impulse.speed));
+    pair = read_actor_velocity(w, w.index, pair);
+    w.responded = true;
+    return true;
   }
-  if (m.mode != 118 && !(m.mode >= 123 && m.mode <= 126)) return false;
+  if (m.mode != MovementMode::kJumpInAir &&
+      !(m.mode >= MovementMode::kFalling && m.mode <= MovementMode::kFlyingAfterImpact))
+    return false;
   auto r = two_body_contact_response(impulse.mover, MovingBody{m.vx, m.vy, w.actor_mass, 0}, axis);
   if (!r) return std::unexpected(PreparedServiceError::profile("contacted body response"));
   m.vx = r->b.vx;
@@ -163,26 +174,23 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
 ActorResponseDecision decide_actor_response(const MovementRecord& m, const ContactImpulse& impulse,
                                             std::int32_t axis, std::int32_t actor_mass) noexcept {
   ActorResponseDecision out;
-  if (impulse.kind == 10 && impulse.target_mode >= 124 && impulse.target_mode <= 126) {
+  if (impulse.kind == 10 && is_thrown_mode(impulse.target_mode)) {
     out.kind = ActorResponseDecision::Kind::Blast;
     if (m.body_held == 0) {
-      out.impulse =
-          static_cast<std::int32_t>((static_cast<std::int64_t>(impulse.impulse) * m.motion_scale) >> 16);
+      out.impulse = felt_impulse(impulse, m).raw();
     }
     out.enters_mode = m.mode != impulse.target_mode;
     out.target_mode = impulse.target_mode;
     return out;
   }
-  const std::int64_t below = static_cast<std::int64_t>(impulse.y) - m.y;
-  if (impulse.kind == 11 && below >= 524289) {
-    const std::int64_t slope = ((static_cast<std::int64_t>(impulse.x) - m.x) * 65536) / below;
-    if (slope >= -65535 && slope <= 65535) {
-      out.kind = ActorResponseDecision::Kind::FastFall;
-      out.speed = impulse.speed;
-      return out;
-    }
+  if (catches_falling(impulse, m)) {
+    out.kind = ActorResponseDecision::Kind::FastFall;
+    out.speed = impulse.speed;
+    return out;
   }
-  if (m.mode != 118 && !(m.mode >= 123 && m.mode <= 126)) return out;
+  if (m.mode != MovementMode::kJumpInAir &&
+      !(m.mode >= MovementMode::kFalling && m.mode <= MovementMode::kFlyingAfterImpact))
+    return out;
   auto r = two_body_contact_response(impulse.mover, MovingBody{m.vx, m.vy, actor_mass, 0}, axis);
   if (!r) {
     out.kind = ActorResponseDecision::Kind::Failed;

@@ -8,13 +8,13 @@
 
 namespace zk::sim {
 
-std::expected<std::int32_t, FixedDivisionError> fixed_div(std::int32_t n, std::int32_t d) noexcept {
-  if (d == 0) return std::unexpected(FixedDivisionError{FixedDivisionError::Cause::DenominatorZero});
-  const std::int64_t q = (static_cast<std::int64_t>(n) * 65536) / d;
+std::expected<Fixed, FixedDivisionError> fixed_div(Fixed n, Fixed d) noexcept {
+  if (d == Fixed{}) return std::unexpected(FixedDivisionError{FixedDivisionError::Cause::DenominatorZero});
+  const std::int64_t q = (static_cast<std::int64_t>(n.raw()) * Fixed::kRawOne) / d.raw();
   if (q < INT32_MIN || q > INT32_MAX) {
     return std::unexpected(FixedDivisionError{FixedDivisionError::Cause::QuotientOverflow});
   }
-  return static_cast<std::int32_t>(q);
+  return Fixed::from_raw(static_cast<std::int32_t>(q));
 }
 
 std::string FixedDivisionError::message() const {
@@ -265,20 +265,6 @@ std::string PreparedMovementError::message() const {
   return {};
 }
 
-std::string MovementSessionError::message() const {
-  switch (cause) {
-    case Cause::ActorSlot:
-      return fmt::format("movement actor slot {}: {}", slot, inner.message());
-    case Cause::Invalid:
-      return fmt::format("movement session: invalid {}", text);
-    case Cause::TickExhausted:
-      return "movement session tick exhausted";
-    case Cause::UnavailableInput:
-      return fmt::format("unavailable movement input {:#x}", code);
-  }
-  return {};
-}
-
 std::string StampExtentError::message() const {
   switch (cause) {
     case Cause::ExceedsSource:
@@ -313,10 +299,10 @@ std::string ConstraintError::message() const {
   return {};
 }
 
-std::expected<std::uint8_t, std::string> constraint_result_to_text(
+std::expected<std::uint8_t, base::TextError> constraint_result_to_text(
     const std::expected<std::uint8_t, ConstraintError>& result) {
   if (result) return *result;
-  return std::unexpected(result.error().message());
+  return std::unexpected(base::TextError(result.error().message()));
 }
 
 std::string ForceConstructorError::message() const {
@@ -348,12 +334,6 @@ std::string ContactGeometryError::debug_string() const {
     case Cause::RadiusTooLarge:
       return "RadiusTooLarge";
   }
-  return {};
-}
-
-std::expected<void, std::string> movement_error_text(
-    const std::expected<void, MovementSessionError>& result) {
-  if (!result) return std::unexpected(result.error().message());
   return {};
 }
 

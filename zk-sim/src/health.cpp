@@ -6,14 +6,29 @@
 #include <cstdlib>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/sim/fixed_point.h"
+#include "zk/sim/launched_body.h"
 #include "zk/sim/prepared_movement.h"
+#include "zk/sim/sound_ids.h"
+#include "zk/sim/sprite_ids.h"
 
 namespace zk::sim {
 
 namespace {
 
-std::int32_t magnitude(std::int32_t v) noexcept {
+constexpr std::int32_t kOnePixel = (1.0_fx).raw();
+// A horizontal velocity beyond 0.4 pixels per tick turns the tumbet to face its motion.
+constexpr std::int32_t kTurningSpeed = (0.4_fx).raw();
+// Landing speeds up to 7.0 pixels per tick never hurt.
+constexpr std::int32_t kHarmlessLandingSpeed = (7.0_fx).raw();
+
+// A 16.16 value as the unsigned word of a request.
+constexpr std::uint32_t request_word(Fixed v) noexcept {
+  return static_cast<std::uint32_t>(v.raw());
+}
+
+std::int32_t word_magnitude(std::int32_t v) noexcept {
   return v < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
 }
 
@@ -67,7 +82,7 @@ std::expected<std::uint32_t, PreparedMovementError> apply_tumbet_damage(MatchAct
   if (damage <= 0 || h.health <= 0 || (h.damage_guard != 0 && !flag)) return 0u;
   MatchActorSlot s = slot;
   std::uint32_t applied = 0;
-  if (!take_damage(s, damage, s.movement.mode == 109 ? 0u : 1u, applied)) {
+  if (!take_damage(s, damage, s.movement.mode == MovementMode::kToolBodyHeld ? 0u : 1u, applied)) {
     return std::unexpected(PreparedMovementError::walking_service(PreparedServiceError::request_capacity()));
   }
   slot = s;
@@ -81,12 +96,13 @@ std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& rec
   using C = MovementContactError::Cause;
   MovementRecord m = record;
   const auto facing_rule = [&](MovementRecord& r) {
-    if ((r.mode >= 124 && r.mode <= 126) || r.mode == 118 || r.mode == 122) return;
+    if (is_thrown_mode(r.mode) || r.mode == MovementMode::kJumpInAir || r.mode == MovementMode::kParachute)
+      return;
     if (contact.tick - r.body_word < 11u) return;
-    if (r.vx < -26214) {
+    if (r.vx < -kTurningSpeed) {
       r.facing = -1;
       r.body_word = contact.tick;
-    } else if (r.vx > 26214) {
+    } else if (r.vx > kTurningSpeed) {
       r.facing = 1;
       r.body_word = contact.tick;
     }
@@ -109,17 +125,19 @@ std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& rec
     }
   }
 
-  const std::int32_t friction = m.tangent_scale;
-  std::int32_t nvx = 0, nvy = 0;
+  const Fixed friction = Fixed::from_raw(m.tangent_scale);
+  const Fixed vx = Fixed::from_raw(m.vx);
+  const Fixed vy = Fixed::from_raw(m.vy);
+  Fixed nvx, nvy;
   bool reflected = false;
   if (contact.edge == 1 || contact.edge == 3) {
-    nvx = fixed_mul(m.vx, friction);
-    nvy = -fixed_mul(m.vy, m.vertical_scale);
+    nvx = vx * friction;
+    nvy = -(vy * Fixed::from_raw(m.vertical_scale));
     reflected = true;
   } else if (m.response != 0) {
-    const std::int32_t px = m.vx >= 0 ? m.x + 65536 : m.x - 65536;
+    const std::int32_t px = m.vx >= 0 ? m.x + kOnePixel : m.x - kOnePixel;
     bool moved = false;
-    for (const std::int32_t py : {m.y - 65536, m.y + 65536}) {
+    for (const std::int32_t py : {m.y - kOnePixel, m.y + kOnePixel}) {
       auto blocked = mover_blocked_at(context.view, px, py);
       if (!blocked) {
         MovementContactError e = MovementContactError::with_service(
@@ -134,24 +152,26 @@ std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& rec
       }
     }
     if (moved) {
-      nvx = fixed_mul(m.vx, (friction * 30) / 32);
-      nvy = m.vy;
+      // Stepping over the ledge costs a further 1/16 of the friction factor.
+      nvx = vx * (friction * 30 / 32);
+      nvy = vy;
       m.wake = 0;
       reflected = true;
     }
   }
   if (!reflected) {
-    nvx = -fixed_mul(m.vx, m.horizontal_scale);
-    nvy = fixed_mul(m.vy, friction);
+    nvx = -(vx * Fixed::from_raw(m.horizontal_scale));
+    nvy = vy * friction;
   }
-  if (static_cast<std::int64_t>(magnitude(nvx)) + magnitude(nvy) < 26214) {
-    nvx = 0;
-    nvy = 0;
+  if (static_cast<std::int64_t>(word_magnitude(nvx.raw())) + word_magnitude(nvy.raw()) < kRestingSpeed) {
+    nvx = Fixed{};
+    nvy = Fixed{};
   }
-  if (static_cast<std::int64_t>(magnitude(pair[0])) + magnitude(pair[1]) < 26214) pair = {0, 0};
+  if (static_cast<std::int64_t>(word_magnitude(pair[0])) + word_magnitude(pair[1]) < kRestingSpeed)
+    pair = {0, 0};
   m.body_head = pair;
-  m.vy = nvy;
-  m.vx = nvx;
+  m.vy = nvy.raw();
+  m.vx = nvx.raw();
   facing_rule(m);
   record = m;
   return {};
@@ -181,24 +201,26 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
     return std::unexpected(PreparedMovementError::dry_motion_service(e));
   };
 
-  if (m.mode == 114) {
+  if (m.mode == MovementMode::kHeldPose) {
     context.capture(m);
     ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
-    auto r = context.entry->enter_movement_mode(m, 125, s.context_byte, false, 0, context);
-    if (!r) return dry(r.error());
+    ZK_TRY_WITH(
+        context.entry->enter_movement_mode(m, MovementMode::kFastFall, s.context_byte, false, 0, context),
+        PreparedMovementError::dry_motion_service);
   }
 
-  if (m.mode >= 124 && m.mode <= 126) {
+  if (is_thrown_mode(m.mode)) {
     if (s.health.bound != 1) return dry(PreparedServiceError::profile("unbound fall health"));
     TumbetHealth& h = s.health.record;
     const std::uint32_t u =
-        static_cast<std::uint32_t>(magnitude(m.vx)) + static_cast<std::uint32_t>(magnitude(m.vy));
+        static_cast<std::uint32_t>(word_magnitude(m.vx)) + static_cast<std::uint32_t>(word_magnitude(m.vy));
     const std::int32_t su = static_cast<std::int32_t>(u);
-    h.effect_speed = std::min(h.effect_speed + magnitude(su) / 6, 65536);
-    m.idle_extra = std::max(m.idle_extra, magnitude(m.vx));
-    m.landing_speed = std::max(m.landing_speed, magnitude(m.vy));
-    const std::int32_t f = (contact.edge == 1 || contact.edge == 3) ? magnitude(m.vy) : magnitude(m.vx);
-    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(f - 458752) *
+    h.effect_speed = std::min(h.effect_speed + word_magnitude(su) / 6, kFixedOne.raw());
+    m.idle_extra = std::max(m.idle_extra, word_magnitude(m.vx));
+    m.landing_speed = std::max(m.landing_speed, word_magnitude(m.vy));
+    const std::int32_t f =
+        (contact.edge == 1 || contact.edge == 3) ? word_magnitude(m.vy) : word_magnitude(m.vx);
+    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(f - kHarmlessLandingSpeed) *
                                                    static_cast<std::uint32_t>(m.context_flag));
     const std::int32_t hi = product >> 16;
     if (hi >= 18) {
@@ -207,27 +229,29 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
         std::uint32_t applied = 0;
         if (!take_damage(s, hi / 18, 1, applied)) return dry(PreparedServiceError::request_capacity());
       }
-      const std::uint32_t particle = h.fall_variant != 0 ? 664u : 663u;
+      const std::uint32_t particle = h.fall_variant != 0 ? kSpriteFallParticleVariant : kSpriteFallParticle;
       if (!s.append_request(kRequestFallParticle, static_cast<std::uint32_t>(m.x),
-                            static_cast<std::uint32_t>(m.y + 458752), particle) ||
-          !s.append_request(kRequestFallParticleMotion, 786432, 65536, 6553)) {
+                            static_cast<std::uint32_t>(m.y + (7.0_fx).raw()), particle) ||
+          !s.append_request(kRequestFallParticleMotion, request_word(12.0_fx), request_word(1.0_fx),
+                            request_word(0.1_fx))) {
         return dry(PreparedServiceError::request_capacity());
       }
     }
-    if (contact.category == 18 && m.vy >= 524288 && magnitude(m.vy / 20) > m.idle_extra) {
+    if (contact.category == 18 && m.vy >= (8.0_fx).raw() && word_magnitude(m.vy / 20) > m.idle_extra) {
       m.landing_flag = 1;
       m.angular_velocity = 0;
       m.vy = 0;
       m.vx = 0;
       context.capture(m);
-      const std::uint32_t pose = (rnd.draw() & 0xFFu) % 6u + 11u;
+      const std::uint32_t pose = kVoiceGetUpFirst + (rnd.draw() & 0xFFu) % kVoiceGetUpCount;
       ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
-      auto r = context.entry->enter_movement_mode(m, 116, s.context_byte, true, pose, context);
-      if (!r) return dry(r.error());
+      ZK_TRY_WITH(context.entry->enter_movement_mode(m, MovementMode::kGettingUp, s.context_byte, true, pose,
+                                                     context),
+                  PreparedMovementError::dry_motion_service);
       return commit(false);
     }
-    if (u > 196608 && h.effect_countdown == 0) {
-      const std::uint32_t voice = (rnd.draw() & 0xFFu) % 6u + 35u;
+    if (u > request_word(3.0_fx) && h.effect_countdown == 0) {
+      const std::uint32_t voice = kVoiceImpactFirst + (rnd.draw() & 0xFFu) % kVoiceImpactCount;
       if (!s.append_request(kRequestVoice, m.team, voice, 1))
         return dry(PreparedServiceError::request_capacity());
       h.effect_countdown = 12;
@@ -237,16 +261,17 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
       return dry(r.error().service);
     }
     if (contact.edge != 1) {
-      const std::uint32_t target = magnitude(m.vx) >= 262144 ? 125u : 124u;
+      const MovementMode target =
+          word_magnitude(m.vx) >= (4.0_fx).raw() ? MovementMode::kFastFall : MovementMode::kLandedSliding;
       if (m.mode != target) {
-        if (auto r = enter_get_up(m, context, target, &rnd); !r) return dry(r.error());
+        ZK_TRY_WITH(enter_get_up(m, context, target, &rnd), PreparedMovementError::dry_motion_service);
       }
     }
     if (contact.tick - m.body_word >= 11u) {
-      if (m.vx < -26214) {
+      if (m.vx < -kTurningSpeed) {
         m.facing = -1;
         m.body_word = contact.tick;
-      } else if (m.vx > 26214) {
+      } else if (m.vx > kTurningSpeed) {
         m.facing = 1;
         m.body_word = contact.tick;
       }
@@ -254,35 +279,37 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
     return commit(true);
   }
 
-  const std::uint32_t mode = m.mode;
-  const bool ground_mode = (mode >= 101 && mode <= 108) || mode == 110 || mode == 113 ||
-                           (mode >= 115 && mode <= 119) || mode == 122 || mode == 123;
+  const MovementMode mode = m.mode;
+  const bool ground_mode = (mode >= MovementMode::kIdle && mode <= MovementMode::kToolFlagCleared) ||
+                           mode == MovementMode::kToolInUse || mode == MovementMode::kToolExit ||
+                           (mode >= MovementMode::kToolPose && mode <= MovementMode::kJumpLanding) ||
+                           mode == MovementMode::kParachute || mode == MovementMode::kFalling;
   if (!ground_mode) {
     MovementContactError e;
     e.cause = MovementContactError::Cause::UnsupportedMode;
-    e.value = mode;
+    e.value = mode_code(mode);
     return std::unexpected(contact_error(e));
   }
   m.entry_tail = 0;
   m.body_mid = {0, 0};
   const auto base_response = [&]() -> std::expected<bool, PreparedMovementError> {
     std::array<std::int32_t, 2> pair = m.body_head;
-    if (auto r = bounce_off_contact(m, context, contact, pair, rnd); !r)
-      return std::unexpected(contact_error(r.error()));
+    ZK_TRY_WITH(bounce_off_contact(m, context, contact, pair, rnd), contact_error);
     return commit(true);
   };
-  const bool special = mode == 108 || mode == 118 || mode == 122 || mode == 123;
+  const bool special = mode == MovementMode::kToolFlagCleared || mode == MovementMode::kJumpInAir ||
+                       mode == MovementMode::kParachute || mode == MovementMode::kFalling;
   if (!special) return base_response();
 
   std::uint32_t edge = contact.edge;
-  if ((edge == 2 || edge == 4) && m.vy <= -65536) return base_response();
+  if ((edge == 2 || edge == 4) && m.vy <= (-1.0_fx).raw()) return base_response();
   if (edge == 2 || edge == 4) edge = 3;
   if (edge == 1) {
-    if (mode == 118 && contact.category == 9) return base_response();
+    if (mode == MovementMode::kJumpInAir && contact.category == 9) return base_response();
     m.vy = 0;
     m.vx = 0;
     m.angular_velocity = 0;
-    const std::uint32_t voice = (rnd.draw() & 0xFFu) % 3u + 38u;
+    const std::uint32_t voice = kVoiceBumpFirst + (rnd.draw() & 0xFFu) % kVoiceBumpCount;
     if (!s.append_request(kRequestVoice, m.team, voice, 1)) {
       return std::unexpected(contact_error(MovementContactError::with_service(
           MovementContactError::Cause::CeilingVoice, PreparedServiceError::request_capacity())));
@@ -298,11 +325,9 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
     }
     return *blocked;
   };
-  auto below = probe(m.x, m.y + 65536);
-  if (!below) return std::unexpected(below.error());
-  if (*below) {
-    if (mode != 108) {
-      if (auto r = advance_prepared_movement(context, m, 119); !r) {
+  if (ZK_TRY(probe(m.x, m.y + kOnePixel))) {
+    if (mode != MovementMode::kToolFlagCleared) {
+      if (auto r = advance_prepared_movement(context, m, MovementMode::kJumpLanding); !r) {
         return std::unexpected(contact_error(
             MovementContactError::with_service(MovementContactError::Cause::FullEntry, r.error())));
       }
@@ -313,11 +338,9 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
     return commit(false);
   }
   const std::int32_t original_y = m.y;
-  m.y += 65536;
+  m.y += kOnePixel;
   m.wake = 0;
-  auto here = probe(m.x, original_y);
-  if (!here) return std::unexpected(here.error());
-  if (!*here) m.y = original_y;
+  if (!ZK_TRY(probe(m.x, original_y))) m.y = original_y;
   return base_response();
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/try.h"
 #include "zk/sim/fixed_point.h"
 
 namespace zk::sim {
@@ -21,23 +22,23 @@ PhysicalBody launched_body_params(const LaunchOwner& owner, const LaunchSettings
   b.mask = settings.collision_mask;
   b.motion.vx = owner.vx;
   b.motion.vy = owner.vy;
-  b.motion.a0 = percent_to_fixed(settings.velocity);
-  b.motion.a4 = percent_to_fixed(settings.wind);
-  b.motion.a8 = percent_to_fixed(settings.gravity);
-  b.motion.b4 = 39321;
+  b.motion.a0 = Fixed::from_percent(settings.velocity).raw();
+  b.motion.a4 = Fixed::from_percent(settings.wind).raw();
+  b.motion.a8 = Fixed::from_percent(settings.gravity).raw();
+  b.motion.b4 = (0.6_fx).raw();
   if (kind == 4) {
     b.motion.direction = owner.vx < 0 ? -1 : 1;
     b.motion.b8 = 0;
     b.motion.bc = 0;
   } else if (kind == 3) {
     b.motion.direction = 1;
-    b.motion.b8 = percent_to_fixed(settings.bounce != 0 ? settings.bounce : owner.default_bounce);
+    b.motion.b8 = Fixed::from_percent(settings.bounce != 0 ? settings.bounce : owner.default_bounce).raw();
     const auto scaled = static_cast<std::int32_t>(static_cast<std::int64_t>(power) * settings.friction / 100);
-    b.motion.bc = percent_to_fixed(scaled);
+    b.motion.bc = Fixed::from_percent(scaled).raw();
   } else {
     b.motion.direction = 1;
     b.motion.b8 = 0;
-    b.motion.bc = percent_byte_to_fixed(power);
+    b.motion.bc = Fixed::from_percent(power).raw();
   }
   b.fuse1 = settings.primary_fuse != 0 ? settings.primary_fuse : owner.default_fuse;
   b.fuse2 = settings.secondary_fuse;
@@ -52,11 +53,11 @@ WorldObjectBody world_object_body_params(const WorldObjectRecord& record, std::u
   b.profile.velocity = 100;
   b.profile.gravity = 100;
   b.profile.collision_mask = kWorldObjectCollisionMask;
-  b.motion.a0 = 65536;
-  b.motion.a8 = 65536;
+  b.motion.a0 = kFixedOne.raw();
+  b.motion.a8 = kFixedOne.raw();
   b.motion.a4 = 0;
-  b.motion.b4 = 39321;
-  b.motion.b8 = 39321;
+  b.motion.b4 = (0.6_fx).raw();
+  b.motion.b8 = (0.6_fx).raw();
   b.mask = kWorldObjectCollisionMask;
   b.x = placed ? record.x : 0;
   b.y = placed ? record.y : kWorldObjectFallStartY;
@@ -64,11 +65,12 @@ WorldObjectBody world_object_body_params(const WorldObjectRecord& record, std::u
   b.vy = record.vy;
   b.motion.vx = record.vx;
   b.motion.vy = record.vy;
-  b.motion.bc = record.has_drop_in_word ? 0 : percent_byte_to_fixed(power);
+  b.motion.bc = record.has_drop_in_word ? 0 : Fixed::from_percent(power).raw();
   w.placed = record.has_drop_in_word ? 0u : 1u;
   const std::int64_t sum = static_cast<std::int64_t>(record.x) + record.y;
   const auto wrapped = static_cast<std::uint32_t>(sum / 256) & 0xFFFFu;
-  w.phase = 52428u + wrapped / 20u;
+  // Objects start their animation 0.8 of a cycle in, spread by where they lie.
+  w.phase = static_cast<std::uint32_t>((0.8_fx).raw()) + wrapped / 20u;
   return w;
 }
 
@@ -143,14 +145,14 @@ namespace {
 int sign_of(std::int32_t v) noexcept {
   return (v > 0) - (v < 0);
 }
-std::int64_t magnitude(std::int32_t v) noexcept {
+std::int64_t wide_magnitude(std::int32_t v) noexcept {
   return v < 0 ? -static_cast<std::int64_t>(v) : v;
 }
-std::int32_t fixed_mul_wide(std::int32_t a, std::int32_t b) noexcept {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b) >> 16);
+std::int32_t fixed_product(std::int32_t a, std::int32_t b) noexcept {
+  return (Fixed::from_raw(a) * Fixed::from_raw(b)).raw();
 }
 void stop_if_slow(MovingBody& m) noexcept {
-  if (magnitude(m.vx) + magnitude(m.vy) < 26214) {
+  if (wide_magnitude(m.vx) + wide_magnitude(m.vy) < kRestingSpeed) {
     m.vx = 0;
     m.vy = 0;
   }
@@ -167,25 +169,24 @@ std::expected<ContactVelocities, ContactResponseError> two_body_contact_response
   std::int32_t& an = vertical ? out.a.vy : out.a.vx;
   std::int32_t& bn = vertical ? out.b.vy : out.b.vx;
   std::int32_t& bt = vertical ? out.b.vx : out.b.vy;
-  const std::int32_t pa = fixed_mul_wide(an, a.mass);
-  const std::int32_t pb = fixed_mul_wide(bn, b.mass);
-  std::int32_t bt_damped = fixed_mul_wide(bt, a.friction);
-  if (magnitude(bt_damped) < 26214) bt_damped = 0;
+  const std::int32_t pa = fixed_product(an, a.mass);
+  const std::int32_t pb = fixed_product(bn, b.mass);
+  std::int32_t bt_damped = fixed_product(bt, a.friction);
+  if (wide_magnitude(bt_damped) < kRestingSpeed) bt_damped = 0;
 
-  if (sign_of(pa) == sign_of(pb) && magnitude(bn) <= magnitude(an)) {
+  if (sign_of(pa) == sign_of(pb) && wide_magnitude(bn) <= wide_magnitude(an)) {
     bt = bt_damped;
     return out;
   }
   std::int32_t d = static_cast<std::int32_t>(static_cast<std::int64_t>(pb) - pa);
-  if (magnitude(d) >= 26214) d >>= 1;
-  auto dva = fixed_div(d, a.mass);
-  if (!dva)
-    return std::unexpected(ContactResponseError{ContactResponseError::Cause::Division, axis, dva.error()});
-  auto dvb = fixed_div(d, b.mass);
-  if (!dvb)
-    return std::unexpected(ContactResponseError{ContactResponseError::Cause::Division, axis, dvb.error()});
-  an = static_cast<std::int32_t>(static_cast<std::uint32_t>(an) + static_cast<std::uint32_t>(*dva));
-  bn = static_cast<std::int32_t>(static_cast<std::uint32_t>(bn) - static_cast<std::uint32_t>(*dvb));
+  if (wide_magnitude(d) >= kRestingSpeed) d >>= 1;
+  const auto division_failed = [axis](FixedDivisionError e) {
+    return ContactResponseError{ContactResponseError::Cause::Division, axis, e};
+  };
+  const Fixed dva = ZK_TRY_WITH(fixed_div(Fixed::from_raw(d), Fixed::from_raw(a.mass)), division_failed);
+  const Fixed dvb = ZK_TRY_WITH(fixed_div(Fixed::from_raw(d), Fixed::from_raw(b.mass)), division_failed);
+  an = (Fixed::from_raw(an) + dva).raw();
+  bn = (Fixed::from_raw(bn) - dvb).raw();
   bt = bt_damped;
   stop_if_slow(out.a);
   stop_if_slow(out.b);
@@ -203,20 +204,20 @@ bool contact_entry_is_live(const ContactQueryContext& context, std::size_t index
 }
 
 LevelPair level_pair(std::int32_t a, std::int32_t b, std::uint32_t word) noexcept {
-  const std::int64_t depth = (static_cast<std::int64_t>(a) - b) * 65536;
-  return LevelPair{static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 16),
+  const std::int64_t depth = (static_cast<std::int64_t>(a) - b) * Fixed::kRawOne;
+  return LevelPair{Fixed::from_int(a).raw(),
                    depth > 0 ? static_cast<std::int32_t>(static_cast<std::uint64_t>(depth)) : 0, 0, word};
 }
 
 LevelBodyRecord level_body_record(const LevelSource& source, const LevelTarget& target) noexcept {
   const std::int64_t whole = static_cast<std::int64_t>(4) * source.count / 3;
-  auto speed = static_cast<std::int32_t>(static_cast<std::uint64_t>(whole * 65536));
+  auto speed = static_cast<std::int32_t>(static_cast<std::uint64_t>(whole * Fixed::kRawOne));
   if (!source.flag) {
     const std::int64_t h = target.height;
-    const std::int64_t divisor = (h >> 16) <= 231 ? 100 : (h < (std::int64_t{464} << 16) ? 145 : 180);
-    const std::int64_t share = static_cast<std::int64_t>(source.percentage) * 65536 / divisor;
-    const auto raised = static_cast<std::int32_t>(
-        static_cast<std::uint64_t>((share * (h + (std::int64_t{208} << 16))) >> 16));
+    const std::int64_t divisor = (h >> 16) <= 231 ? 100 : (h < (464.0_fx).raw() ? 145 : 180);
+    const std::int64_t share = static_cast<std::int64_t>(source.percentage) * Fixed::kRawOne / divisor;
+    const auto raised =
+        static_cast<std::int32_t>(static_cast<std::uint64_t>((share * (h + (208.0_fx).raw())) >> 16));
     if (raised > speed) speed = raised;
   }
   LevelBodyRecord out;

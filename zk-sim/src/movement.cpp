@@ -4,6 +4,7 @@
 #include "zk/sim/movement.h"
 
 #include "zk/base/crash.h"
+#include "zk/sim/fixed_point.h"
 
 namespace zk::sim {
 
@@ -14,17 +15,12 @@ constexpr std::string_view kEntryTailText = "ordinary match entry tail";
 constexpr std::string_view kMetadataText = "ordinary match provider metadata";
 constexpr std::string_view kQueueFullText = "ordinary match provider queue full";
 constexpr std::string_view kAppendCountText = "match provider append count";
-constexpr std::string_view kEffectSoundText = "match effect sound kind";
 
 PreparedMovementError profile_error(std::string_view text) {
   return PreparedMovementError::walking_service(PreparedServiceError::profile(text));
 }
 PreparedMovementError capacity_error() {
   return PreparedMovementError::walking_service(PreparedServiceError::request_capacity());
-}
-
-bool tool_mode(std::uint32_t mode) noexcept {
-  return (mode >= 104 && mode <= 113) || mode == 115;
 }
 
 std::optional<ProviderError> check_cursors(const ProviderQueue& q) noexcept {
@@ -70,19 +66,30 @@ std::optional<PreparedMovementError> queue_items(MatchActorSlot& s, std::span<co
 
 }  // namespace
 
-std::uint32_t mode_contact_category(std::uint32_t mode) noexcept {
-  if (mode == 114 || mode == 120 || mode == 121) return 12;
-  if ((mode >= 108 && mode <= 110) || mode == 113 || mode == 126 || (mode >= 129 && mode <= 131)) return 10;
+std::uint32_t mode_contact_category(MovementMode mode) noexcept {
+  if (mode == MovementMode::kHeldPose || mode == MovementMode::kMobilityPose ||
+      mode == MovementMode::kMobilityPoseAlternate)
+    return 12;
+  if ((mode >= MovementMode::kToolFlagCleared && mode <= MovementMode::kToolInUse) ||
+      mode == MovementMode::kToolExit || mode == MovementMode::kFlyingAfterImpact ||
+      (mode >= MovementMode::kDeath && mode <= MovementMode::kDrowningPose))
+    return 10;
   return 9;
 }
 
-bool mode_admitted(std::uint32_t mode, bool with_context) noexcept {
-  if (mode >= 101 && mode <= 132 && ((0xF20053FDu >> (mode - 101)) & 1u) != 0) return true;
-  return with_context && (mode == 111 || mode == 112 || mode == 114 || (mode >= 120 && mode <= 122));
+bool mode_admitted(MovementMode mode, bool with_context) noexcept {
+  // Bit (code - 101) of the mask admits a code without a context; the mask reaches to 132, which
+  // no step uses but a switch still admits.
+  const std::uint32_t code = mode_code(mode);
+  const std::uint32_t first = mode_code(MovementMode::kIdle);
+  if (code >= first && code <= first + 31 && ((0xF20053FDu >> (code - first)) & 1u) != 0) return true;
+  return with_context && (mode == MovementMode::kToolInstalled || mode == MovementMode::kToolRopeReentry ||
+                          mode == MovementMode::kHeldPose ||
+                          (mode >= MovementMode::kMobilityPose && mode <= MovementMode::kParachute));
 }
 
 std::expected<void, PreparedMovementError> start_movement_provider(
-    MatchActorSlot& slot, std::uint32_t mode, bool reset_queue, std::span<const ProviderEntry> items,
+    MatchActorSlot& slot, MovementMode mode, bool reset_queue, std::span<const ProviderEntry> items,
     const std::optional<ProviderContext>& context) {
   if (!mode_admitted(mode, context.has_value()) || items.size() > kProviderItemLimit) {
     return std::unexpected(profile_error(kModeProviderText));
@@ -107,52 +114,51 @@ std::expected<void, PreparedMovementError> start_movement_provider(
     m.category = category;
   }
 
-  const std::uint32_t old = m.mode;
-  if (old == 118) m.response = 1;
-  if (old == 122) m.percent_scale = 0;
-  if (old == 108) m.flags |= 0x200u;
-  if (mode == 108) m.flags &= ~0x200u;
-  if (mode == 109) {
+  const MovementMode old = m.mode;
+  if (old == MovementMode::kJumpInAir) m.response = 1;
+  if (old == MovementMode::kParachute) m.percent_scale = 0;
+  if (old == MovementMode::kToolFlagCleared) m.flags |= 0x200u;
+  if (mode == MovementMode::kToolFlagCleared) m.flags &= ~0x200u;
+  if (mode == MovementMode::kToolBodyHeld) {
     m.flags = 0x400000;
     m.body_active = 0;
     m.body_held = 1;
   }
-  if (old == 109) {
+  if (old == MovementMode::kToolBodyHeld) {
     m.flags = 0xE46200;
     m.body_active = 1;
     m.body_held = 0;
   }
-  m.speed_scale = mode == 122 ? 52428 : 65536;
-  if (old == 111) {
+  m.speed_scale = (mode == MovementMode::kParachute ? 0.8_fx : 1.0_fx).raw();
+  if (old == MovementMode::kToolInstalled) {
     m.body_held = 0;
     m.body_active = 1;
   }
-  if (mode == 101) {
+  if (mode == MovementMode::kIdle) {
     m.idle_extra = 0;
     m.landing_speed = 0;
     m.probe_ground = 1;
     m.context_flag = 0;
-  } else if (mode == 129 || mode == 130) {
+  } else if (mode == MovementMode::kDeath || mode == MovementMode::kDrowning) {
     m.vy = 0;
     m.vx = 0;
     m.angular_velocity = 0;
     m.body_held = 1;
-    if (mode == 130) m.flags = 0x40000;
-  } else if (mode == 131) {
+    if (mode == MovementMode::kDrowning) m.flags = 0x40000;
+  } else if (mode == MovementMode::kDrowningPose) {
     m.flags = 0x400000;
   }
 
   if (context) {
-    if (mode == 122) {
-      m.percent_scale =
-          static_cast<std::int32_t>(static_cast<std::int64_t>(context->percentage) * 65536 / 100);
-    } else if (mode == 120 || mode == 121) {
+    if (mode == MovementMode::kParachute) {
+      m.percent_scale = Fixed::from_percent(context->percentage).raw();
+    } else if (mode == MovementMode::kMobilityPose || mode == MovementMode::kMobilityPoseAlternate) {
       s.context.rope_coefficient_present = 1;
-      s.context.rope_coefficient = 65208;
+      s.context.rope_coefficient = static_cast<std::uint32_t>((0.995_fx).raw());
       s.context.tool_pose_word = 0;
     }
-    if (mode == 114) m.angle = 0;
-    if (mode == 111) {
+    if (mode == MovementMode::kHeldPose) m.angle = 0;
+    if (mode == MovementMode::kToolInstalled) {
       m.vy = 0;
       m.vx = 0;
       m.body_active = 0;
@@ -169,28 +175,13 @@ std::expected<void, PreparedMovementError> start_movement_provider(
     s.context.context_present = 1;
     s.context.context_value = *context->value;
   }
-  if (!s.append_request(kRequestMode, m.team, m.member, mode)) return std::unexpected(capacity_error());
-  const std::uint32_t holding = (tool_mode(mode) || m.entry_tail != 0 || m.holding != 0) ? 1u : 0u;
+  if (!s.append_request(kRequestMode, m.team, m.member, mode_code(mode)))
+    return std::unexpected(capacity_error());
+  const std::uint32_t holding = (is_tool_mode(mode) || m.entry_tail != 0 || m.holding != 0) ? 1u : 0u;
   s.context.holding_flag = holding;
   if (!s.append_request(kRequestHolding, m.team, m.member, holding)) return std::unexpected(capacity_error());
   m.mode = mode;
   slot = s;
-  return {};
-}
-
-MovementSessionError actor_slot_error() noexcept {
-  return MovementSessionError::invalid("match actor slot");
-}
-
-bool slot_holds_actor(const SlotTable& slots, std::uint64_t slot) noexcept {
-  return slot < kActorSlots && slots[slot].occupied();
-}
-
-std::expected<void, MovementSessionError> start_slot_movement_provider(SlotTable& slots, std::uint64_t slot,
-                                                                       const ProviderRequest& request) {
-  if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
-  auto r = start_movement_provider(slots[slot], request.mode, request.reset_queue, request.items);
-  if (!r) return std::unexpected(MovementSessionError::actor_slot(slot, r.error()));
   return {};
 }
 
@@ -213,15 +204,6 @@ std::expected<void, PreparedMovementError> append_provider_items(MatchActorSlot&
   }
   if (auto e = queue_items(s, items)) return std::unexpected(*e);
   slot = s;
-  return {};
-}
-
-std::expected<void, MovementSessionError> append_provider_items(SlotTable& slots, std::uint64_t slot,
-                                                                bool reset_queue,
-                                                                std::span<const ProviderEntry> items) {
-  if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
-  auto r = append_provider_items(slots[slot], reset_queue, items);
-  if (!r) return std::unexpected(MovementSessionError::actor_slot(slot, r.error()));
   return {};
 }
 
@@ -249,7 +231,7 @@ std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& q, std:
   for (;;) {
     ProviderEntry& cur = w.current;
     if (cur.divisor == 0) return std::unexpected(ProviderError{ProviderError::Cause::DivisorZero, 0, 0, {}});
-    const auto scaled = static_cast<std::int32_t>((static_cast<std::int64_t>(step) * cur.rate) >> 16);
+    const std::int32_t scaled = (Fixed::from_raw(step) * Fixed::from_raw(cur.rate)).raw();
     if (cur.divisor == -1 && scaled == INT32_MIN) {
       return std::unexpected(ProviderError{ProviderError::Cause::QuotientOverflow, 0, 0, {}});
     }
@@ -259,11 +241,11 @@ std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& q, std:
         static_cast<std::int32_t>(static_cast<std::uint32_t>(cur.phase) + static_cast<std::uint32_t>(delta));
     if (w.queue_write == w.queue_read) break;
     const bool finished = (static_cast<std::uint32_t>(old_phase ^ cur.phase) > 0xFFFFu) ||
-                          (cur.phase >= 65536 && cur.loop == 0);
+                          (cur.phase >= kFixedOne.raw() && cur.loop == 0);
     std::int64_t carry = 0;
     if (cur.rate != 0) {
       if (!finished) break;
-      carry = ((static_cast<std::int64_t>(delta) * cur.divisor) * 65536) / cur.rate;
+      carry = ((static_cast<std::int64_t>(delta) * cur.divisor) * Fixed::kRawOne) / cur.rate;
       if (carry < INT32_MIN || carry > INT32_MAX) {
         return std::unexpected(
             ProviderError{ProviderError::Cause::CarriedDelta, 0, 0,
@@ -277,43 +259,6 @@ std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& q, std:
   }
   q = w;
   return {};
-}
-
-namespace {
-std::expected<void, MovementSessionError> append_checked(SlotTable& slots, std::uint64_t slot,
-                                                         std::uint32_t kind, std::uint32_t a, std::uint32_t b,
-                                                         std::uint32_t value,
-                                                         std::string_view capacity_text = {}) {
-  if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
-  if (!slots[slot].append_request(kind, a, b, value)) {
-    const PreparedMovementError e = capacity_text.empty() ? capacity_error() : profile_error(capacity_text);
-    return std::unexpected(MovementSessionError::actor_slot(slot, e));
-  }
-  return {};
-}
-}  // namespace
-
-std::expected<void, MovementSessionError> append_slot_request(SlotTable& slots, std::uint64_t slot,
-                                                              std::uint32_t value) {
-  const std::uint32_t team = slot < kActorSlots ? slots[slot].movement.team : 0;
-  return append_checked(slots, slot, kRequestVoice, team, value, 1);
-}
-
-std::expected<void, MovementSessionError> append_slot_sound(SlotTable& slots, std::uint64_t slot) {
-  const std::uint32_t team = slot < kActorSlots ? slots[slot].movement.team : 0;
-  return append_checked(slots, slot, kRequestEffectSound, team, 36, 3, kEffectSoundText);
-}
-
-std::expected<void, MovementSessionError> append_slot_value(SlotTable& slots, std::uint64_t slot,
-                                                            std::uint32_t value) {
-  const std::uint32_t team = slot < kActorSlots ? slots[slot].movement.team : 0;
-  return append_checked(slots, slot, kRequestSlotValue, team, value, 0);
-}
-
-std::expected<void, MovementSessionError> append_slot_triple(SlotTable& slots, std::uint64_t slot,
-                                                             std::uint32_t a, std::uint32_t b,
-                                                             std::uint8_t c) {
-  return append_checked(slots, slot, kRequestTriple, a, b, c);
 }
 
 std::expected<void, PreparedServiceError> append_prepared_sound(MatchActorSlot& slot, std::uint32_t sound) {

@@ -6,6 +6,10 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/sim/fixed_point.h"
+#include "zk/sim/sound_ids.h"
+#include "zk/sim/sprite_ids.h"
 
 namespace zk::sim {
 
@@ -46,8 +50,10 @@ class RequestRollback {
   bool kept_ = false;
 };
 
-bool idle_allowed_from(std::uint32_t mode) noexcept {
-  return (mode >= 101 && mode <= 114) || mode == 116 || (mode >= 118 && mode <= 126);
+bool idle_allowed_from(MovementMode mode) noexcept {
+  return (mode >= MovementMode::kIdle && mode <= MovementMode::kHeldPose) ||
+         mode == MovementMode::kGettingUp ||
+         (mode >= MovementMode::kJumpInAir && mode <= MovementMode::kFlyingAfterImpact);
 }
 
 // The shared procedure of the idle return; `choice` is the tool variant's provider entry.
@@ -57,31 +63,29 @@ std::expected<void, PreparedServiceError> idle_return(MovementContext& context, 
   ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
   MatchActorSlot& slot = *context.slot;
   if (!idle_allowed_from(record.mode)) {
-    return std::unexpected(PreparedServiceError::unavailable_entry(record.mode, kModeIdle));
+    return std::unexpected(
+        PreparedServiceError::unavailable_entry(mode_code(record.mode), mode_code(MovementMode::kIdle)));
   }
   if (record.entry_tail != 0)
     return std::unexpected(PreparedServiceError::unavailable_entry_tail(0x22c, record.entry_tail));
 
   RequestRollback rollback(slot);
   MovementRecord m = record;
-  if (auto r = append(slot, kRequestSnapshot, context.captured_sprite,
-                      static_cast<std::uint32_t>(context.captured_phase), 0);
-      !r) {
-    return std::unexpected(r.error());
-  }
-  if (m.mode == 118) m.response = 1;
-  if (m.mode == 122) m.percent_scale = 0;
+  ZK_TRY(append(slot, kRequestSnapshot, context.captured_sprite,
+                static_cast<std::uint32_t>(context.captured_phase), 0));
+  if (m.mode == MovementMode::kJumpInAir) m.response = 1;
+  if (m.mode == MovementMode::kParachute) m.percent_scale = 0;
   if (m.entry_word != 0) {
     m.context_flag = static_cast<std::int32_t>(context_byte);
-    if (auto r = append(slot, kRequestEntryValue, m.entry_value, 0, 0); !r) return std::unexpected(r.error());
+    ZK_TRY(append(slot, kRequestEntryValue, m.entry_value, 0, 0));
     m.entry_value = 0;
   }
-  m.speed_scale = 65536;
+  m.speed_scale = kFixedOne.raw();
   m.entry_word = 0;
   if (m.category != 9) {
-    if (auto r = journal_category_old(slot, m); !r) return std::unexpected(r.error());
+    ZK_TRY(journal_category_old(slot, m));
     m.category = 9;
-    if (auto r = journal_category_new(slot, m); !r) return std::unexpected(r.error());
+    ZK_TRY(journal_category_new(slot, m));
   }
   if (m.fall_block == 0) m.fall_extra = 0;
   m.landing_flag = 0;
@@ -89,31 +93,27 @@ std::expected<void, PreparedServiceError> idle_return(MovementContext& context, 
   m.landing_speed = 0;
   m.context_flag = 0;
   m.probe_ground = 1;
-  auto receipt = journal_idle_commit(slot, m);
-  if (!receipt) return std::unexpected(receipt.error());
+  const std::uint32_t receipt = ZK_TRY(journal_idle_commit(slot, m));
 
   const std::uint32_t playing = context.captured_sprite;
-  if (!(*receipt != 0 && (playing == 271 || playing == 268))) {
+  if (!(receipt != 0 && (playing == kSpriteToolReturnSecond || playing == kSpriteToolReturnFirst))) {
     if (auto queued = put_away_sprite(playing)) {
-      if (auto r = journal_queue_reset(slot); !r) return std::unexpected(r.error());
+      ZK_TRY(journal_queue_reset(slot));
       m.provider.current = ProviderEntry{};
       m.provider.queue_write = 0;
       m.provider.queue_read = 0;
-      if (auto r = journal_provider_sprite(slot, *queued); !r) return std::unexpected(r.error());
+      ZK_TRY(journal_provider_sprite(slot, *queued));
       ProviderEntry entry{};
       if (choice != nullptr && choice->present && choice->entry.sprite == *queued) {
         entry = choice->entry;
         entry.phase = 0;
       } else {
-        auto looked_up = lookup_movement_resource(slot, *queued);
-        if (!looked_up) return std::unexpected(looked_up.error());
-        entry = *looked_up;
+        entry = ZK_TRY(lookup_movement_resource(slot, *queued));
       }
-      auto pushed = push_provider_entry(m.provider, entry);
-      if (!pushed) return std::unexpected(PreparedServiceError::of_provider(pushed.error()));
+      ZK_TRY_WITH(push_provider_entry(m.provider, entry), PreparedServiceError::of_provider);
     }
   }
-  if (auto r = commit_movement_mode(m, kModeIdle, slot); !r) return std::unexpected(r.error());
+  ZK_TRY(commit_movement_mode(m, MovementMode::kIdle, slot));
   record = m;
   rollback.keep();
   return {};
@@ -130,15 +130,14 @@ std::optional<std::uint32_t> put_away_sprite(std::uint32_t playing) noexcept {
 
 std::expected<void, PreparedServiceError> advance_prepared_movement(MovementContext& context,
                                                                     MovementRecord& record,
-                                                                    std::uint32_t target) {
+                                                                    MovementMode target) {
   ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
   context.capture(record);
-  if (target != kModeIdle) {
+  if (target != MovementMode::kIdle) {
     ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
     RequestRollback rollback(*context.slot);
     MovementRecord m = record;
-    auto r = context.entry->enter_movement_mode(m, target, context.slot->context_byte, false, 0, context);
-    if (!r) return std::unexpected(r.error());
+    ZK_TRY(context.entry->enter_movement_mode(m, target, context.slot->context_byte, false, 0, context));
     record = m;
     rollback.keep();
     return {};
@@ -147,14 +146,11 @@ std::expected<void, PreparedServiceError> advance_prepared_movement(MovementCont
 }
 
 std::expected<std::uint32_t, PreparedServiceError> commit_movement_mode(MovementRecord& record,
-                                                                        std::uint32_t mode,
+                                                                        MovementMode mode,
                                                                         MatchActorSlot& slot) {
   record.mode = mode;
-  if (auto r = append(slot, kRequestMode, record.team, record.member, mode); !r)
-    return std::unexpected(r.error());
-  if (auto r = append(slot, kRequestHolding, record.team, record.member, record.holding != 0 ? 1u : 0u); !r) {
-    return std::unexpected(r.error());
-  }
+  ZK_TRY(append(slot, kRequestMode, record.team, record.member, mode_code(mode)));
+  ZK_TRY(append(slot, kRequestHolding, record.team, record.member, record.holding != 0 ? 1u : 0u));
   return slot.receipt_words[0];
 }
 
@@ -180,13 +176,13 @@ std::expected<void, PreparedServiceError> journal_category_old(MatchActorSlot& s
 std::expected<std::uint64_t, PreparedServiceError> journal_voice(MatchActorSlot& slot, std::uint32_t team,
                                                                  std::uint32_t sound, std::uint8_t flag) {
   const std::uint64_t position = slot.request_count;
-  if (auto r = append(slot, kRequestVoice, team, sound, flag); !r) return std::unexpected(r.error());
+  ZK_TRY(append(slot, kRequestVoice, team, sound, flag));
   return position;
 }
 
 std::expected<std::uint32_t, PreparedServiceError> journal_idle_commit(MatchActorSlot& slot,
                                                                        const MovementRecord& record) {
-  if (auto r = append(slot, kRequestIdleCommit, record.team, 0, 0); !r) return std::unexpected(r.error());
+  ZK_TRY(append(slot, kRequestIdleCommit, record.team, 0, 0));
   return slot.receipt_words[1];
 }
 
@@ -199,21 +195,18 @@ std::expected<void, PreparedServiceError> return_tool_to_idle(MovementRecord& re
 }
 
 std::expected<void, PreparedServiceError> enter_get_up(MovementRecord& record, MovementContext& context,
-                                                       std::uint32_t target, EngineRandom* random) {
-  if (target != 116) return advance_prepared_movement(context, record, target);
+                                                       MovementMode target, EngineRandom* random) {
+  if (target != MovementMode::kGettingUp) return advance_prepared_movement(context, record, target);
   ZK_CHECK(context.slot != nullptr && context.entry != nullptr, "movement context holds its slot and entry");
   context.capture(record);
   RequestRollback rollback(*context.slot);
   MovementRecord m = record;
   EngineRandom drawn = random != nullptr ? *random : EngineRandom{};
-  std::expected<std::uint32_t, PreparedServiceError> r;
-  if (m.landing_flag != 0 && random != nullptr) {
-    const std::uint32_t pose = (drawn.draw() & 0xFFu) % 6u + 11u;
-    r = context.entry->enter_movement_mode(m, 116, context.slot->context_byte, true, pose, context);
-  } else {
-    r = context.entry->enter_movement_mode(m, 116, context.slot->context_byte, false, 0, context);
-  }
-  if (!r) return std::unexpected(r.error());
+  // A flagged landing draws the voice of getting up; an unflagged one draws nothing.
+  const bool voiced = m.landing_flag != 0 && random != nullptr;
+  const std::uint32_t pose = voiced ? kVoiceGetUpFirst + (drawn.draw() & 0xFFu) % kVoiceGetUpCount : 0u;
+  ZK_TRY(context.entry->enter_movement_mode(m, MovementMode::kGettingUp, context.slot->context_byte, voiced,
+                                            pose, context));
   record = m;
   if (random != nullptr) *random = drawn;
   rollback.keep();

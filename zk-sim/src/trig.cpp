@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/sim/fixed_point.h"
 
 namespace zk::sim {
@@ -47,10 +48,10 @@ std::int32_t sine_series(std::int32_t r) noexcept {
 
 std::int32_t signed_sine(std::uint32_t t) noexcept {
   if (t < 16384) return sine_series(static_cast<std::int32_t>(t));
-  if (t == 16384) return 65536;
+  if (t == 16384) return kFixedOne.raw();
   if (t <= 32768) return sine_series(static_cast<std::int32_t>(32768 - t));
   if (t < 49152) return -sine_series(static_cast<std::int32_t>(t - 32768));
-  if (t == 49152) return -65536;
+  if (t == 49152) return -kFixedOne.raw();
   return -sine_series(static_cast<std::int32_t>(65536 - t));
 }
 
@@ -239,16 +240,16 @@ FixedPair fixed_sine_series(std::int32_t angle) noexcept {
   if ((q & 0x3FFF) == 0) {
     switch (static_cast<std::uint32_t>(angle) & 0xFFFF) {
       case 0:
-        cos = 65536;
+        cos = kFixedOne.raw();
         break;
       case 16384:
-        sin = 65536;
+        sin = kFixedOne.raw();
         break;
       case 32768:
-        cos = -65536;
+        cos = -kFixedOne.raw();
         break;
       default:
-        sin = -65536;
+        sin = -kFixedOne.raw();
         break;
     }
   }
@@ -259,8 +260,8 @@ FixedPair clamp_to_world_rect(std::int32_t x, std::int32_t y, std::int32_t w, st
   const auto axis = [](std::int32_t centre, std::int32_t size, std::int32_t world) {
     const std::int64_t left = static_cast<std::int64_t>(centre >> 16) - size / 2;
     std::int64_t moved = centre;
-    if (left < 0) moved += (-left) * 65536;
-    if (left + size > world) moved -= (left + size - world) * 65536;
+    if (left < 0) moved += (-left) * Fixed::kRawOne;
+    if (left + size > world) moved -= (left + size - world) * Fixed::kRawOne;
     return static_cast<std::int32_t>(moved);
   };
   return FixedPair{axis(x, w, kWorldWidth), axis(y, h, kWorldHeight)};
@@ -274,18 +275,16 @@ std::expected<FixedPair, FixedDivisionError> limit_velocity(std::int32_t x, std:
   if (within(x) && within(y)) return FixedPair{x, y};
   if (within(x)) {
     const std::int32_t ly = clamp(y);
-    auto lx = fixed_div(fixed_mul(x, ly), y);
-    if (!lx) return std::unexpected(lx.error());
-    return FixedPair{*lx, ly};
+    const Fixed lx = ZK_TRY(fixed_div(Fixed::from_raw(x) * Fixed::from_raw(ly), Fixed::from_raw(y)));
+    return FixedPair{lx.raw(), ly};
   }
   const std::int32_t lx = clamp(x);
-  auto ly = fixed_div(fixed_mul(y, lx), x);
-  if (!ly) return std::unexpected(ly.error());
-  return FixedPair{lx, *ly};
+  const Fixed ly = ZK_TRY(fixed_div(Fixed::from_raw(y) * Fixed::from_raw(lx), Fixed::from_raw(x)));
+  return FixedPair{lx, ly.raw()};
 }
 
 std::int32_t slope_angle(std::int32_t dx) noexcept {
-  const auto angle = direction_angle(dx, kFixedOne);
+  const auto angle = direction_angle(dx, kFixedOne.raw());
   ZK_CHECK(angle.has_value(), "positive unit Y always defines a direction");
   return *angle;
 }
@@ -326,8 +325,10 @@ FixedPair rotate_vector(std::int32_t x, std::int32_t y, BinaryAngle angle) noexc
 }
 
 FixedPair velocity_sign_vector(std::int32_t x, std::int32_t y) noexcept {
+  // A component beyond half a pixel per tick counts by its sign, as a whole unit.
   const auto sign = [](std::int32_t v) -> std::int64_t {
-    return v < -32768 ? -65536 : (v > 32768 ? 65536 : 0);
+    constexpr std::int32_t kHalf = (0.5_fx).raw();
+    return v < -kHalf ? -kFixedOne.raw() : (v > kHalf ? kFixedOne.raw() : 0);
   };
   std::int64_t sx = sign(x), sy = sign(y);
   if (sx != 0 && sy != 0) {
@@ -339,7 +340,8 @@ FixedPair velocity_sign_vector(std::int32_t x, std::int32_t y) noexcept {
 
 std::optional<ThrownChild> thrown_child_record(const ThrownChildSource& source) noexcept {
   if (source.mode == 2) return std::nullopt;
-  const std::int64_t speed = source.mode == 1 ? 3276 : percent_to_fixed(source.percentage);
+  const std::int64_t speed =
+      source.mode == 1 ? (0.05_fx).raw() : Fixed::from_percent(source.percentage).raw();
   const FixedPair d = angle_direction(source.vx >= 0 ? BinaryAngle{26214} : BinaryAngle{39322});
   const std::int64_t sin = d.x, cos = -static_cast<std::int64_t>(d.y);
   ThrownChild child;

@@ -34,28 +34,32 @@ struct Registry {
 
 TEST(SimContactRegistry, ValidationOrderAndTexts) {
   Registry many(257);
-  EXPECT_EQ(find_body_contacts(many.r, 0, 0, 0, 0).error(), "Contact registry has 257 bodies; limit is 256");
+  EXPECT_EQ(find_body_contacts(many.r, 0, 0, 0, 0).error().message(),
+            "Contact registry has 257 bodies; limit is 256");
 
   Registry slots(5);
   slots.r.categories[1].assign(1021, std::nullopt);
-  EXPECT_EQ(find_body_contacts(slots.r, 0, 0, 0, 0).error(), "Contact registry exceeds 1024 bucket slots");
+  EXPECT_EQ(find_body_contacts(slots.r, 0, 0, 0, 0).error().message(),
+            "Contact registry exceeds 1024 bucket slots");
 
   Registry missing(5);
   missing.r.categories[3].push_back(5u);
-  EXPECT_EQ(find_body_contacts(missing.r, 0, 0, 0, 0).error(),
+  EXPECT_EQ(find_body_contacts(missing.r, 0, 0, 0, 0).error().message(),
             "Contact category 3, slot 0 references missing body 5");
 
   Registry dup(3);
   dup.r.bodies[0].identity = 7;
   dup.r.bodies[1].identity = 9;
   dup.r.bodies[2].identity = 7;
-  EXPECT_EQ(find_body_contacts(dup.r, 0, 0, 0, 0).error(), "Contact body identity 7 is duplicated");
+  EXPECT_EQ(find_body_contacts(dup.r, 0, 0, 0, 0).error().message(), "Contact body identity 7 is duplicated");
   Registry dup4(4);
   for (std::size_t i = 0; i < 4; ++i) dup4.r.bodies[i].identity = i % 2 == 0 ? 9 : 7;
-  EXPECT_EQ(find_body_contacts(dup4.r, 0, 0, 0, 0).error(), "Contact body identity 9 is duplicated");
+  EXPECT_EQ(find_body_contacts(dup4.r, 0, 0, 0, 0).error().message(),
+            "Contact body identity 9 is duplicated");
   Registry big_dup(40);
   big_dup.r.bodies[39].identity = big_dup.r.bodies[20].identity;
-  EXPECT_EQ(find_body_contacts(big_dup.r, 0, 0, 0, 0).error(), "Contact body identity 120 is duplicated");
+  EXPECT_EQ(find_body_contacts(big_dup.r, 0, 0, 0, 0).error().message(),
+            "Contact body identity 120 is duplicated");
   Registry big(40);
   EXPECT_TRUE(find_body_contacts(big.r, 0, 0, 0, 0).has_value());
 }
@@ -78,7 +82,7 @@ TEST(SimContactRegistry, UnavailableShapeFailsOnlyWhenReached) {
   reg.r.bodies[1].active = false;
   EXPECT_FALSE(find_body_contacts(reg.r, px(30), 0, px(40), 0).value());
   reg.r.bodies[1].active = true;
-  EXPECT_EQ(find_body_contacts(reg.r, px(30), 0, px(40), 0).error(),
+  EXPECT_EQ(find_body_contacts(reg.r, px(30), 0, px(40), 0).error().message(),
             "Contact holder comparison failed: no footprint");
 }
 

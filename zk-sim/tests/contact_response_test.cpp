@@ -10,11 +10,12 @@ namespace {
 using test::ScriptedEntry;
 
 struct World {
-  std::unique_ptr<SlotTable> slots = new_slot_table();
+  std::unique_ptr<ActorSlotArray> slots = std::make_unique<ActorSlotArray>();
   ScriptedEntry entry;
   std::vector<ContactedRegistryBody> bodies;
   ContactWorld world;
   World() {
+    slots->fill(vacant_actor_slot());
     world.slots = slots.get();
     world.entry = &entry;
     (*slots)[4] = new_actor_slot(1, 5, 100, 100 << 16, 100 << 16);
@@ -28,12 +29,12 @@ TEST(SimContactResponse, BlastSendsATumbetFlyingWithOneVoice) {
   w.world.index = 4;
   ContactImpulse impulse;
   impulse.kind = 10;
-  impulse.target_mode = 124;
+  impulse.target_mode = MovementMode::kLandedSliding;
   impulse.impulse = 65536;
   EngineRandom r{0};
   std::array<std::int32_t, 2> pair{};
   ASSERT_TRUE(respond_to_contacted_body(w.world, impulse, 3, pair, &r).value());
-  EXPECT_EQ(w.actor().mode, 124u);
+  EXPECT_EQ(w.actor().mode, MovementMode::kLandedSliding);
   EXPECT_EQ(w.actor().vx, 65536);
   EXPECT_EQ(pair, (std::array<std::int32_t, 2>{65536, 0}));
   const MatchActorSlot& s = (*w.slots)[4];
@@ -60,10 +61,10 @@ TEST(SimContactResponse, FallContactSteepnessThreshold) {
   std::array<std::int32_t, 2> pair{};
   // Exactly 8 pixels below a standing tumbet: no response.
   EXPECT_FALSE(respond_to_contacted_body(w.world, impulse, 3, pair, nullptr).value());
-  EXPECT_EQ(w.actor().mode, 101u);
+  EXPECT_EQ(w.actor().mode, MovementMode::kIdle);
   impulse.y += 1;
   EXPECT_TRUE(respond_to_contacted_body(w.world, impulse, 3, pair, nullptr).value());
-  EXPECT_EQ(w.actor().mode, 125u);
+  EXPECT_EQ(w.actor().mode, MovementMode::kFastFall);
   EXPECT_EQ(w.actor().vy, 5 * 65536);
   EXPECT_EQ(w.actor().vx, 0);
 }
@@ -126,15 +127,15 @@ TEST(SimContactResponse, ActorDecisionAsAValue) {
 
   ContactImpulse blast;
   blast.kind = 10;
-  blast.target_mode = 125;
+  blast.target_mode = MovementMode::kFastFall;
   blast.impulse = 65536;
   ActorResponseDecision d = decide_actor_response(m, blast, 3, 65536);
   EXPECT_EQ(d.kind, Kind::Blast);
   EXPECT_EQ(d.impulse, 32768);
   EXPECT_TRUE(d.enters_mode);
-  EXPECT_EQ(d.target_mode, 125u);
+  EXPECT_EQ(d.target_mode, MovementMode::kFastFall);
   m.body_held = 1;
-  m.mode = 125;
+  m.mode = MovementMode::kFastFall;
   d = decide_actor_response(m, blast, 3, 65536);
   EXPECT_EQ(d.impulse, 0);
   EXPECT_FALSE(d.enters_mode);
@@ -146,7 +147,7 @@ TEST(SimContactResponse, ActorDecisionAsAValue) {
   fall.x = m.x;
   fall.y = m.y + 524288;
   fall.speed = 12345;
-  m.mode = 101;
+  m.mode = MovementMode::kIdle;
   EXPECT_EQ(decide_actor_response(m, fall, 3, 65536).kind, Kind::None);
   fall.y += 1;
   d = decide_actor_response(m, fall, 3, 65536);
@@ -154,8 +155,8 @@ TEST(SimContactResponse, ActorDecisionAsAValue) {
   EXPECT_EQ(d.speed, 12345);
 
   // A blast whose target is outside 124..126 falls through to the exchange rule.
-  blast.target_mode = 116;
-  m.mode = 118;
+  blast.target_mode = MovementMode::kGettingUp;
+  m.mode = MovementMode::kJumpInAir;
   blast.mover = MovingBody{0, 65536 * 2, 65536, 65536};
   d = decide_actor_response(m, blast, 3, 65536);
   EXPECT_EQ(d.kind, Kind::Exchange);
@@ -172,7 +173,7 @@ TEST(SimContactResponse, DecisionAgreesWithTheResponse) {
   World w;
   w.world.kind = ContactKind::Actor;
   w.world.index = 4;
-  w.actor().mode = 124;
+  w.actor().mode = MovementMode::kLandedSliding;
   w.actor().vy = 3 << 16;
   ContactImpulse impulse;
   impulse.kind = 11;

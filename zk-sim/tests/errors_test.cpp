@@ -8,18 +8,6 @@
 namespace zk::sim {
 namespace {
 
-TEST(SimErrors, SessionAndPreparedTexts) {
-  EXPECT_EQ(MovementSessionError::unavailable_input(1023).message(), "unavailable movement input 0x3ff");
-  EXPECT_EQ(MovementSessionError::actor_slot(
-                17, PreparedMovementError::simple(PreparedMovementError::Cause::ControlInputCapacity))
-                .message(),
-            "movement actor slot 17: prepared control input capacity exceeded");
-  EXPECT_EQ(MovementSessionError::invalid("registry obstacles").message(),
-            "movement session: invalid registry obstacles");
-  EXPECT_EQ(MovementSessionError{MovementSessionError::Cause::TickExhausted}.message(),
-            "movement session tick exhausted");
-}
-
 TEST(SimErrors, ResponseWordPrintsEightDigits) {
   TumbetContactError e;
   e.cause = TumbetContactError::Cause::BaseResponse;
@@ -101,13 +89,15 @@ TEST(SimErrors, StorageConstraintAndOtherTexts) {
   EXPECT_EQ(constraint_result_to_text(std::expected<std::uint8_t, ConstraintError>(7)).value(), 7);
   EXPECT_EQ(constraint_result_to_text(
                 std::unexpected(ConstraintError{ConstraintError::Cause::Message, "rope", 0, {}}))
-                .error(),
+                .error()
+                .message(),
             "rope");
   EXPECT_EQ(
       constraint_result_to_text(
           std::unexpected(ConstraintError{
               ConstraintError::Cause::FixedDivision, {}, 0, {FixedDivisionError::Cause::DenominatorZero}}))
-          .error(),
+          .error()
+          .message(),
       "fixed division denominator is zero");
   EXPECT_EQ((EncodingError{EncodingError::Cause::Capacity, 3, 10, 8, 0}).message(),
             "encoding at byte 3 needs 10 total bytes; capacity is 8");
@@ -120,29 +110,25 @@ TEST(SimErrors, StorageConstraintAndOtherTexts) {
 }
 
 TEST(SimFixedPoint, PercentagesProductsAndDivision) {
-  EXPECT_EQ(percent_to_fixed(100), 65536);
-  EXPECT_EQ(percent_to_fixed(60), 39321);
-  EXPECT_EQ(percent_to_fixed(-1), -655);
-  EXPECT_EQ(percent_byte_to_fixed(60), 39321);
-  EXPECT_EQ(pixel_of(-1), -1);
-  EXPECT_EQ(fixed_mul(-1, 1), -1);  // floor
-  EXPECT_EQ(fixed_div(1, 0).error().cause, FixedDivisionError::Cause::DenominatorZero);
-  EXPECT_EQ(fixed_div(0x7FFF0000, 1).error().cause, FixedDivisionError::Cause::QuotientOverflow);
-  EXPECT_EQ(fixed_div(-1, 2).value(), -32768);
-  EXPECT_EQ(fixed_div(-1, 3).value(), -21845);  // truncation toward zero
+  EXPECT_EQ(Fixed::from_percent(100).raw(), 65536);
+  EXPECT_EQ(Fixed::from_percent(60).raw(), 39321);
+  EXPECT_EQ(Fixed::from_percent(-1).raw(), -655);
+  EXPECT_EQ(Fixed::from_percent(std::uint8_t{60}).raw(), 39321);
+  EXPECT_EQ(Fixed::from_raw(-1).floor(), -1);
+  EXPECT_EQ((Fixed::from_raw(-1) * Fixed::from_raw(1)).raw(), -1);  // floor
+  const auto raw = [](std::int32_t v) { return Fixed::from_raw(v); };
+  EXPECT_EQ(fixed_div(raw(1), raw(0)).error().cause, FixedDivisionError::Cause::DenominatorZero);
+  EXPECT_EQ(fixed_div(raw(0x7FFF0000), raw(1)).error().cause, FixedDivisionError::Cause::QuotientOverflow);
+  EXPECT_EQ(fixed_div(raw(-1), raw(2)).value().raw(), -32768);
+  EXPECT_EQ(fixed_div(raw(-1), raw(3)).value().raw(), -21845);  // truncation toward zero
 }
 
-TEST(SimErrors, ContactGeometryNamesAndTextAdapter) {
+TEST(SimErrors, ContactGeometryNames) {
   using Cause = ContactGeometryError::Cause;
   EXPECT_EQ(ContactGeometryError{Cause::Target}.debug_string(), "Target");
   EXPECT_EQ(ContactGeometryError{Cause::ShiftedSource}.debug_string(), "ShiftedSource");
   EXPECT_EQ(ContactGeometryError{Cause::RadiusTooLarge}.debug_string(), "RadiusTooLarge");
   EXPECT_EQ(ContactGeometryError{Cause::RadiusTooLarge}.message(), "RadiusTooLarge");
-
-  EXPECT_TRUE(movement_error_text({}).has_value());
-  const std::expected<void, MovementSessionError> failed =
-      std::unexpected(MovementSessionError::invalid("match actor slot"));
-  EXPECT_EQ(movement_error_text(failed).error(), "movement session: invalid match actor slot");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(SimHealth, NoDamageCases) {
 
 TEST(SimHealth, ThirdDamageBeforeFlushIsRefused) {
   MatchActorSlot s = actor(100);
-  s.movement.mode = 109;
+  s.movement.mode = MovementMode::kToolBodyHeld;
   ASSERT_TRUE(apply_tumbet_damage(s, 5, true).has_value());
   ASSERT_TRUE(apply_tumbet_damage(s, 5, true).has_value());
   EXPECT_EQ(s.health_receipts[1].flag, 0u);  // mode 109
@@ -78,7 +78,7 @@ struct Landing {
 
 TEST(SimHealth, FallDamageFromSpeedAndFactor) {
   Landing l;
-  l.slot.movement.mode = 124;
+  l.slot.movement.mode = MovementMode::kLandedSliding;
   l.slot.movement.context_flag = 100;
   l.slot.movement.vy = 10 * 65536;
   EngineRandom r{3};
@@ -93,7 +93,7 @@ TEST(SimHealth, FallDamageFromSpeedAndFactor) {
   EXPECT_EQ(l.slot.health.record.effect_countdown, 12u);
 
   Landing slow;
-  slow.slot.movement.mode = 124;
+  slow.slot.movement.mode = MovementMode::kLandedSliding;
   slow.slot.movement.context_flag = 100;
   slow.slot.movement.vy = 458752;
   EngineRandom r2{3};
@@ -102,7 +102,7 @@ TEST(SimHealth, FallDamageFromSpeedAndFactor) {
   for (std::uint64_t i = 0; i < slow.slot.request_count; ++i) EXPECT_NE(slow.slot.requests[i].kind, 23u);
 
   Landing harmless;
-  harmless.slot.movement.mode = 125;
+  harmless.slot.movement.mode = MovementMode::kFastFall;
   harmless.slot.movement.context_flag = 0;
   harmless.slot.movement.vy = 20 * 65536;
   EngineRandom r3{3};
@@ -112,28 +112,28 @@ TEST(SimHealth, FallDamageFromSpeedAndFactor) {
 
 TEST(SimHealth, GetUpOnCategory18) {
   Landing l;
-  l.slot.movement.mode = 124;
+  l.slot.movement.mode = MovementMode::kLandedSliding;
   l.slot.movement.vy = 524288;
   l.slot.movement.idle_extra = 26213;
   EngineRandom r{0};
   EXPECT_FALSE(respond_to_landing(l.context, r, LandingContact{3, 50, 18}).value());
-  EXPECT_EQ(l.slot.movement.mode, 116u);
+  EXPECT_EQ(l.slot.movement.mode, MovementMode::kGettingUp);
   EXPECT_EQ(l.slot.movement.vy, 0);
   EXPECT_EQ(l.slot.movement.landing_flag, 1);
   EXPECT_EQ(l.entry.calls.back().voice_sound, (1013904223u & 0xFFu) % 6u + 11u);
 
   Landing no;
-  no.slot.movement.mode = 124;
+  no.slot.movement.mode = MovementMode::kLandedSliding;
   no.slot.movement.vy = 524288;
   no.slot.movement.idle_extra = 26214;
   EngineRandom r2{0};
   ASSERT_TRUE(respond_to_landing(no.context, r2, LandingContact{3, 50, 18}).has_value());
-  EXPECT_NE(no.slot.movement.mode, 116u);
+  EXPECT_NE(no.slot.movement.mode, MovementMode::kGettingUp);
 }
 
 TEST(SimHealth, RefusedLandingLeavesSlotAndRandomAsTheyWere) {
   Landing l;
-  l.slot.movement.mode = 124;
+  l.slot.movement.mode = MovementMode::kLandedSliding;
   l.slot.movement.context_flag = 100;
   l.slot.movement.vy = 10 * 65536;
   for (int i = 0; i < 62; ++i) ASSERT_TRUE(l.slot.append_request(25, 0, 0, 0));
@@ -146,19 +146,19 @@ TEST(SimHealth, RefusedLandingLeavesSlotAndRandomAsTheyWere) {
   EXPECT_EQ(l.context.slot, &l.slot);
 
   Landing unbound;
-  unbound.slot.movement.mode = 125;
+  unbound.slot.movement.mode = MovementMode::kFastFall;
   unbound.slot.health.bound = 0;
   EXPECT_EQ(respond_to_landing(unbound.context, r, LandingContact{3, 50, 9}).error().message(),
             "dry motion service: unavailable prepared movement profile: unbound fall health");
   Landing odd;
-  odd.slot.movement.mode = 129;
+  odd.slot.movement.mode = MovementMode::kDeath;
   EXPECT_EQ(respond_to_landing(odd.context, r, LandingContact{3, 50, 9}).error().message(),
             "movement contact: unsupported movement-contact mode 0x81");
 }
 
 TEST(SimHealth, GroundHandling) {
   Landing ceiling;
-  ceiling.slot.movement.mode = 123;
+  ceiling.slot.movement.mode = MovementMode::kFalling;
   ceiling.slot.movement.vy = -65536;
   EngineRandom r{1};
   EXPECT_FALSE(respond_to_landing(ceiling.context, r, LandingContact{1, 50, 9}).value());
@@ -168,15 +168,15 @@ TEST(SimHealth, GroundHandling) {
 
   Landing floor;
   floor.floor();
-  floor.slot.movement.mode = 123;
+  floor.slot.movement.mode = MovementMode::kFalling;
   floor.slot.movement.vy = 3 * 65536;
   EngineRandom r2{1};
   EXPECT_FALSE(respond_to_landing(floor.context, r2, LandingContact{3, 50, 9}).value());
-  EXPECT_EQ(floor.slot.movement.mode, 119u);
+  EXPECT_EQ(floor.slot.movement.mode, MovementMode::kJumpLanding);
   EXPECT_EQ(floor.slot.movement.vy, 0);
 
   Landing bounce;
-  bounce.slot.movement.mode = 101;
+  bounce.slot.movement.mode = MovementMode::kIdle;
   bounce.slot.movement.vx = 2 * 65536;
   bounce.slot.movement.response = 0;
   EngineRandom r3{1};
@@ -189,7 +189,7 @@ TEST(SimHealth, GroundHandling) {
 TEST(SimHealth, BounceRestAndFacingWindow) {
   Landing l;
   MovementRecord m = l.slot.movement;
-  m.mode = 101;
+  m.mode = MovementMode::kIdle;
   m.vy = 26213;
   m.vertical_scale = 65536;
   m.tangent_scale = 65536;

@@ -26,23 +26,23 @@ MatchActorSlot actor() {
 
 TEST(SimMovement, AdmissionTable) {
   for (std::uint32_t mode : {101u, 103u, 104u, 110u, 113u, 115u, 126u, 129u, 130u, 131u, 132u}) {
-    EXPECT_TRUE(mode_admitted(mode, false)) << mode;
+    EXPECT_TRUE(mode_admitted(MovementMode{mode}, false)) << mode;
   }
   for (std::uint32_t mode :
        {102u, 111u, 112u, 114u, 116u, 117u, 118u, 119u, 120u, 123u, 124u, 125u, 127u, 128u, 100u, 133u}) {
-    EXPECT_FALSE(mode_admitted(mode, false)) << mode;
+    EXPECT_FALSE(mode_admitted(MovementMode{mode}, false)) << mode;
   }
   for (std::uint32_t mode : {111u, 112u, 114u, 120u, 121u, 122u})
-    EXPECT_TRUE(mode_admitted(mode, true)) << mode;
-  EXPECT_FALSE(mode_admitted(123, true));
+    EXPECT_TRUE(mode_admitted(MovementMode{mode}, true)) << mode;
+  EXPECT_FALSE(mode_admitted(MovementMode::kFalling, true));
 }
 
 TEST(SimMovement, SwitchJournalsInOrder) {
   MatchActorSlot s = actor();
   const ProviderEntry items[] = {item(37), item(38)};
-  ASSERT_TRUE(start_movement_provider(s, 113, true, items).has_value());
+  ASSERT_TRUE(start_movement_provider(s, MovementMode::kToolExit, true, items).has_value());
   EXPECT_EQ(kinds(s), (std::vector<std::uint32_t>{1, 4, 5, 2, 3, 3, 7, 8}));
-  EXPECT_EQ(s.movement.mode, 113u);
+  EXPECT_EQ(s.movement.mode, MovementMode::kToolExit);
   EXPECT_EQ(s.movement.category, 10u);
   EXPECT_EQ(s.movement.provider.current.sprite, 37u);
   EXPECT_EQ(s.movement.provider.queue_read, 1u);
@@ -58,14 +58,14 @@ TEST(SimMovement, RefusalsLeaveTheSlotAsItWas) {
   const auto before = slot_bytes(s);
   const ProviderEntry three[] = {item(1), item(2), item(3)};
   const ProviderEntry bad[] = {item(1, 65536, 0)};
-  EXPECT_EQ(start_movement_provider(s, 112, false, {}).error().message(),
+  EXPECT_EQ(start_movement_provider(s, MovementMode::kToolRopeReentry, false, {}).error().message(),
             "unavailable prepared movement profile: ordinary match mode/provider");
-  EXPECT_EQ(start_movement_provider(s, 101, false, three).error().message(),
+  EXPECT_EQ(start_movement_provider(s, MovementMode::kIdle, false, three).error().message(),
             "unavailable prepared movement profile: ordinary match mode/provider");
-  EXPECT_EQ(start_movement_provider(s, 101, false, bad).error().message(),
+  EXPECT_EQ(start_movement_provider(s, MovementMode::kIdle, false, bad).error().message(),
             "unavailable prepared movement profile: ordinary match mode/provider");
   s.movement.entry_value = 1;
-  EXPECT_EQ(start_movement_provider(s, 101, false, {}).error().message(),
+  EXPECT_EQ(start_movement_provider(s, MovementMode::kIdle, false, {}).error().message(),
             "unavailable prepared movement profile: ordinary match entry tail");
   s.movement.entry_value = 0;
   EXPECT_EQ(slot_bytes(s), before);
@@ -75,47 +75,39 @@ TEST(SimMovement, SixtyThreePendingRequestsRefuseASwitch) {
   MatchActorSlot s = actor();
   for (int i = 0; i < 63; ++i) ASSERT_TRUE(s.append_request(25, 1, 2, 3));
   const auto before = slot_bytes(s);
-  const auto r = start_movement_provider(s, 113, false, {});
+  const auto r = start_movement_provider(s, MovementMode::kToolExit, false, {});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "movement request capacity exceeded");
   EXPECT_EQ(slot_bytes(s), before);
   EXPECT_EQ(s.request_count, 63u);
-
-  auto table = new_slot_table();
-  (*table)[5] = s;
-  const auto session = start_slot_movement_provider(*table, 5, ProviderRequest{113, false, {}});
-  EXPECT_EQ(session.error().message(), "movement actor slot 5: movement request capacity exceeded");
-  EXPECT_EQ(slot_bytes((*table)[5]), before);
-  EXPECT_EQ(start_slot_movement_provider(*table, 6, ProviderRequest{}).error().message(),
-            "movement session: invalid match actor slot");
-  EXPECT_EQ(start_slot_movement_provider(*table, 48, ProviderRequest{}).error().message(),
-            "movement session: invalid match actor slot");
 }
 
 TEST(SimMovement, ModeChangeEffects) {
   MatchActorSlot s = actor();
-  ASSERT_TRUE(start_movement_provider(s, 122, false, {}, ProviderContext{7u, 50}).has_value());
+  ASSERT_TRUE(
+      start_movement_provider(s, MovementMode::kParachute, false, {}, ProviderContext{7u, 50}).has_value());
   EXPECT_EQ(s.movement.percent_scale, 32768);
   EXPECT_EQ(s.movement.speed_scale, 52428);
   EXPECT_EQ(s.context.context_present, 1u);
   EXPECT_EQ(s.context.context_value, 7u);
-  ASSERT_TRUE(start_movement_provider(s, 101, false, {}).has_value());
+  ASSERT_TRUE(start_movement_provider(s, MovementMode::kIdle, false, {}).has_value());
   EXPECT_EQ(s.movement.percent_scale, 0);
   EXPECT_EQ(s.movement.speed_scale, 65536);
   EXPECT_EQ(s.movement.probe_ground, 1);
 
-  ASSERT_TRUE(start_movement_provider(s, 109, false, {}).has_value());
+  ASSERT_TRUE(start_movement_provider(s, MovementMode::kToolBodyHeld, false, {}).has_value());
   EXPECT_EQ(s.movement.flags, 0x400000u);
   EXPECT_EQ(s.movement.body_held, 1);
-  ASSERT_TRUE(start_movement_provider(s, 101, false, {}).has_value());
+  ASSERT_TRUE(start_movement_provider(s, MovementMode::kIdle, false, {}).has_value());
   EXPECT_EQ(s.movement.flags, 0xE46200u);
   EXPECT_EQ(s.movement.body_active, 1);
 
   s.movement.vx = 5;
-  ASSERT_TRUE(start_movement_provider(s, 130, false, {}).has_value());
+  ASSERT_TRUE(start_movement_provider(s, MovementMode::kDrowning, false, {}).has_value());
   EXPECT_EQ(s.movement.vx, 0);
   EXPECT_EQ(s.movement.flags, 0x40000u);
-  ASSERT_TRUE(start_movement_provider(s, 120, false, {}, ProviderContext{}).has_value());
+  ASSERT_TRUE(
+      start_movement_provider(s, MovementMode::kMobilityPose, false, {}, ProviderContext{}).has_value());
   EXPECT_EQ(s.context.rope_coefficient, 65208u);
   EXPECT_EQ(s.movement.category, 12u);
 }
@@ -173,26 +165,6 @@ TEST(SimMovement, ProviderPhase) {
   ASSERT_TRUE(push_provider_entry(neg, ProviderEntry{0, 7, INT32_MIN, 0, -1}).value());
   EXPECT_EQ(advance_provider_phase(neg, 65536).error().message(),
             "provider phase signed division quotient exceeds a word");
-}
-
-TEST(SimMovement, SlotRequestOperations) {
-  auto table = new_slot_table();
-  (*table)[3] = actor();
-  ASSERT_TRUE(append_slot_request(*table, 3, 44).has_value());
-  ASSERT_TRUE(append_slot_sound(*table, 3).has_value());
-  ASSERT_TRUE(append_slot_value(*table, 3, 9).has_value());
-  ASSERT_TRUE(append_slot_triple(*table, 3, 1, 2, 3).has_value());
-  const MatchActorSlot& s = (*table)[3];
-  EXPECT_EQ(s.requests[0], (ActorRequest{1, 9, 2, 44, 1}));
-  EXPECT_EQ(s.requests[1], (ActorRequest{1, 12, 2, 36, 3}));
-  EXPECT_EQ(s.requests[2], (ActorRequest{1, 25, 2, 9, 0}));
-  EXPECT_EQ(s.requests[3], (ActorRequest{1, 20, 1, 2, 3}));
-  while (!(*table)[3].requests_full()) ASSERT_TRUE(append_slot_value(*table, 3, 1).has_value());
-  EXPECT_EQ(append_slot_sound(*table, 3).error().message(),
-            "movement actor slot 3: unavailable prepared movement profile: match effect sound kind");
-  EXPECT_EQ(append_slot_value(*table, 3, 1).error().message(),
-            "movement actor slot 3: movement request capacity exceeded");
-  EXPECT_EQ(append_slot_value(*table, 4, 1).error().message(), "movement session: invalid match actor slot");
 }
 
 }  // namespace

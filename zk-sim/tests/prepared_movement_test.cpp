@@ -21,7 +21,7 @@ struct Prepared {
   }
   void playing(std::uint32_t sprite, std::uint32_t mode) {
     slot.movement.provider.current = ProviderEntry{100, sprite, 65536, 0, 1};
-    slot.movement.mode = mode;
+    slot.movement.mode = MovementMode{mode};
   }
   std::vector<std::uint32_t> kinds() const {
     std::vector<std::uint32_t> out;
@@ -35,20 +35,20 @@ TEST(SimPreparedMovement, IdleAllowedFrom) {
     Prepared p;
     p.playing(37, mode);
     MovementRecord m = p.slot.movement;
-    EXPECT_TRUE(advance_prepared_movement(p.context, m, 101).has_value()) << mode;
-    EXPECT_EQ(m.mode, 101u);
+    EXPECT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value()) << mode;
+    EXPECT_EQ(m.mode, MovementMode::kIdle);
   }
   for (std::uint32_t mode : {115u, 117u, 127u}) {
     Prepared p;
     p.playing(37, mode);
     MovementRecord m = p.slot.movement;
-    EXPECT_EQ(advance_prepared_movement(p.context, m, 101).error(),
+    EXPECT_EQ(advance_prepared_movement(p.context, m, MovementMode::kIdle).error(),
               PreparedServiceError::unavailable_entry(mode, 101));
   }
   Prepared tail;
   tail.slot.movement.entry_tail = 5;
   MovementRecord m = tail.slot.movement;
-  EXPECT_EQ(advance_prepared_movement(tail.context, m, 101).error().message(),
+  EXPECT_EQ(advance_prepared_movement(tail.context, m, MovementMode::kIdle).error().message(),
             "unavailable prepared entry tail +0x22c=0x5");
 }
 
@@ -57,7 +57,7 @@ TEST(SimPreparedMovement, PutAwayAnimation) {
     Prepared p;
     p.playing(100, 103);
     MovementRecord m = p.slot.movement;
-    ASSERT_TRUE(advance_prepared_movement(p.context, m, 101).has_value());
+    ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value());
     EXPECT_EQ(m.provider.current.sprite, 103u);
     EXPECT_EQ(p.kinds(), (std::vector<std::uint32_t>{1, 10, 2, 3, 7, 8}));
   }
@@ -66,7 +66,7 @@ TEST(SimPreparedMovement, PutAwayAnimation) {
     p.playing(271, 103);
     p.slot.receipt_words[1] = 1;
     MovementRecord m = p.slot.movement;
-    ASSERT_TRUE(advance_prepared_movement(p.context, m, 101).has_value());
+    ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value());
     EXPECT_EQ(m.provider.current.sprite, 271u);
     EXPECT_EQ(p.kinds(), (std::vector<std::uint32_t>{1, 10, 7, 8}));
   }
@@ -74,14 +74,14 @@ TEST(SimPreparedMovement, PutAwayAnimation) {
     Prepared p;
     p.playing(271, 103);
     MovementRecord m = p.slot.movement;
-    ASSERT_TRUE(advance_prepared_movement(p.context, m, 101).has_value());
+    ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value());
     EXPECT_EQ(m.provider.current.sprite, 274u);
   }
   {
     Prepared p;
     p.playing(37, 103);
     MovementRecord m = p.slot.movement;
-    ASSERT_TRUE(advance_prepared_movement(p.context, m, 101).has_value());
+    ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value());
     EXPECT_EQ(m.provider, p.slot.movement.provider);
   }
 }
@@ -93,7 +93,7 @@ TEST(SimPreparedMovement, CapacityRefusalLeavesNoTrace) {
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(p.slot.append_request(25, 0, 0, 0));
   const auto before = slot_bytes(p.slot);
   MovementRecord m = p.slot.movement;
-  EXPECT_EQ(advance_prepared_movement(p.context, m, 101).error().message(),
+  EXPECT_EQ(advance_prepared_movement(p.context, m, MovementMode::kIdle).error().message(),
             "movement request capacity exceeded");
   EXPECT_EQ(slot_bytes(p.slot), before);
   EXPECT_EQ(m, p.slot.movement);
@@ -103,7 +103,7 @@ TEST(SimPreparedMovement, CapacityRefusalLeavesNoTrace) {
   missing.playing(100, 103);
   const auto before_missing = slot_bytes(missing.slot);
   MovementRecord mm = missing.slot.movement;
-  EXPECT_EQ(advance_prepared_movement(missing.context, mm, 101).error().message(),
+  EXPECT_EQ(advance_prepared_movement(missing.context, mm, MovementMode::kIdle).error().message(),
             "movement metadata resource 0x67 is not supplied");
   EXPECT_EQ(slot_bytes(missing.slot), before_missing);
 }
@@ -119,7 +119,7 @@ TEST(SimPreparedMovement, IdleResetsTransientWords) {
   r.landing_speed = 5;
   r.fall_extra = 4;
   MovementRecord m = r;
-  ASSERT_TRUE(advance_prepared_movement(p.context, m, 101).has_value());
+  ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kIdle).has_value());
   EXPECT_EQ(m.entry_word, 0u);
   EXPECT_EQ(m.entry_value, 0u);
   EXPECT_EQ(m.percent_scale, 0);
@@ -133,12 +133,12 @@ TEST(SimPreparedMovement, IdleResetsTransientWords) {
 
 TEST(SimPreparedMovement, OtherTargetsGoThroughTheEntry) {
   Prepared p;
-  p.entry.refused = {117};
+  p.entry.refused = {MovementMode::kJumpWindUp};
   MovementRecord m = p.slot.movement;
-  ASSERT_TRUE(advance_prepared_movement(p.context, m, 123).has_value());
-  EXPECT_EQ(m.mode, 123u);
+  ASSERT_TRUE(advance_prepared_movement(p.context, m, MovementMode::kFalling).has_value());
+  EXPECT_EQ(m.mode, MovementMode::kFalling);
   const auto before = slot_bytes(p.slot);
-  EXPECT_EQ(advance_prepared_movement(p.context, m, 117).error(),
+  EXPECT_EQ(advance_prepared_movement(p.context, m, MovementMode::kJumpWindUp).error(),
             PreparedServiceError::unavailable_entry(123, 117));
   EXPECT_EQ(slot_bytes(p.slot), before);
 }
@@ -147,11 +147,11 @@ TEST(SimPreparedMovement, GetUpDrawsAPoseOnlyAfterALanding) {
   Prepared p;
   EngineRandom r{0};
   MovementRecord m = p.slot.movement;
-  ASSERT_TRUE(enter_get_up(m, p.context, 116, &r).has_value());
+  ASSERT_TRUE(enter_get_up(m, p.context, MovementMode::kGettingUp, &r).has_value());
   EXPECT_FALSE(p.entry.calls.back().voice_drawn);
   EXPECT_EQ(r.state, 0u);
   m.landing_flag = 1;
-  ASSERT_TRUE(enter_get_up(m, p.context, 116, &r).has_value());
+  ASSERT_TRUE(enter_get_up(m, p.context, MovementMode::kGettingUp, &r).has_value());
   EXPECT_TRUE(p.entry.calls.back().voice_drawn);
   EXPECT_EQ(p.entry.calls.back().voice_sound, (1013904223u & 0xFFu) % 6u + 11u);
   EXPECT_EQ(r.state, 1013904223u);
@@ -164,7 +164,7 @@ TEST(SimPreparedMovement, ToolIdleUsesTheCallersProvider) {
   MovementRecord m = p.slot.movement;
   ASSERT_TRUE(return_tool_to_idle(m, 0, choice, p.context).has_value());
   EXPECT_EQ(m.provider.current.rate, 777);
-  EXPECT_EQ(m.mode, 101u);
+  EXPECT_EQ(m.mode, MovementMode::kIdle);
 }
 
 }  // namespace

@@ -61,26 +61,29 @@ inline OwnedPlane filled_plane(std::uint16_t width, std::uint16_t height) {
 // refuses the targets in `refused`.
 class ScriptedEntry : public MovementEntry {
  public:
-  std::vector<std::uint32_t> refused;
+  std::vector<MovementMode> refused;
   struct Call {
-    std::uint32_t target;
+    MovementMode target;
     bool voice_drawn;
     std::uint32_t voice_sound;
   };
   std::vector<Call> calls;
 
   std::expected<std::uint32_t, PreparedServiceError> enter_movement_mode(MovementRecord& record,
-                                                                         std::uint32_t target, std::uint32_t,
+                                                                         MovementMode target, std::uint32_t,
                                                                          bool voice_drawn,
                                                                          std::uint32_t voice_sound,
                                                                          MovementContext& context) override {
     calls.push_back({target, voice_drawn, voice_sound});
-    for (std::uint32_t r : refused) {
-      if (r == target) return std::unexpected(PreparedServiceError::unavailable_entry(record.mode, target));
+    for (MovementMode r : refused) {
+      if (r == target) {
+        return std::unexpected(
+            PreparedServiceError::unavailable_entry(mode_code(record.mode), mode_code(target)));
+      }
     }
     if (!context.slot->append_request(1, context.captured_sprite,
                                       static_cast<std::uint32_t>(context.captured_phase), 0) ||
-        !context.slot->append_request(7, record.team, record.member, target)) {
+        !context.slot->append_request(7, record.team, record.member, mode_code(target))) {
       return std::unexpected(PreparedServiceError::request_capacity());
     }
     record.mode = target;
@@ -113,7 +116,7 @@ class Serializer {
                            m.jump_kind, m.backflip, m.body_head[0], m.body_head[1], m.x, m.y}) {
       i32(v);
     }
-    for (std::uint32_t v : {m.category, m.mode}) u32(v);
+    for (std::uint32_t v : {m.category, mode_code(m.mode)}) u32(v);
     i32(m.speed_scale);
     for (std::uint32_t v : {m.entry_word, m.entry_value, m.team, m.member}) u32(v);
     for (std::int32_t v : {m.context_flag, m.probe_ground, m.landing_flag}) i32(v);

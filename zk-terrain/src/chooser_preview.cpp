@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "text_failure.h"
+#include "zk/base/try.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/terrain_cancel.h"
 
@@ -17,10 +19,6 @@ namespace {
 constexpr std::string_view kPreviewTooLarge = "Terrain chooser image exceeds the bounded preview dimensions.";
 constexpr std::string_view kMonoRows = "Terrain mono image has invalid dimensions or rows.";
 constexpr std::string_view kNeedsMono = "Terrain chooser requires a checked mono image.";
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 bool within_preview_bounds(const OneBitPlane& image) noexcept {
   return image.width <= kMaxChooserPreviewSide && image.height <= kMaxChooserPreviewSide &&
@@ -40,27 +38,26 @@ std::string chooser_preview_text(std::uint16_t width, std::uint16_t height) {
       height);
 }
 
-std::expected<ResourceView, std::string> render_chooser_preview(const OneBitPlane& image,
-                                                                TerrainCancelToken* token) {
+std::expected<ResourceView, base::TextError> render_chooser_preview(const OneBitPlane& image,
+                                                                    TerrainCancelToken* token) {
   if (!within_preview_bounds(image)) return fail(kPreviewTooLarge);
   const auto encoded = encode_mono_img(image);
   if (!encoded) return fail(kMonoRows);
-  if (auto cancelled = check_load_cancelled(token); !cancelled) return std::unexpected(cancelled.error());
-  auto opened = open_terrain_resource(*encoded, std::nullopt, 0);
-  if (!opened) return std::unexpected(opened.error().message());
-  if (auto cancelled = check_load_cancelled(token); !cancelled) return std::unexpected(cancelled.error());
+  ZK_TRY(check_load_cancelled(token));
+  ResourceView opened = ZK_TRY_WITH(open_terrain_resource(*encoded, std::nullopt, 0), message_text);
+  ZK_TRY(check_load_cancelled(token));
   // The viewer's image of a one-bit record has the record's own size; anything else is not the
   // image that was encoded.
-  if (!opened->image || opened->image->width != image.width || opened->image->height != image.height) {
+  if (!opened.image || opened.image->width != image.width || opened.image->height != image.height) {
     return fail(kNeedsMono);
   }
 
   const std::size_t width = image.width;
   const std::size_t row_bytes = plane_row_bytes(image.width);
-  std::vector<std::uint8_t>& rgba = opened->image->rgba;
+  std::vector<std::uint8_t>& rgba = opened.image->rgba;
   const std::size_t rows = std::min(rgba.size() / (width * 4), image.bytes.size() / row_bytes);
   for (std::size_t r = 0; r < rows; ++r) {
-    if (auto cancelled = check_load_cancelled(token); !cancelled) return std::unexpected(cancelled.error());
+    ZK_TRY(check_load_cancelled(token));
     const std::uint8_t* source = image.bytes.data() + r * row_bytes;
     std::uint8_t* target = rgba.data() + r * width * 4;
     for (std::size_t x = 0; x < width; ++x) {
@@ -68,19 +65,19 @@ std::expected<ResourceView, std::string> render_chooser_preview(const OneBitPlan
       std::memcpy(target + x * 4, soil ? kChooserSoil : kChooserSky, 4);
     }
   }
-  opened->description = chooser_preview_text(image.width, image.height);
-  return std::move(*opened);
+  opened.description = chooser_preview_text(image.width, image.height);
+  return opened;
 }
 
-std::expected<ResourceView, std::string> chooser_preview_from_mono(const OneBitPlane& image) {
+std::expected<ResourceView, base::TextError> chooser_preview_from_mono(const OneBitPlane& image) {
   if (!within_preview_bounds(image)) return fail(kPreviewTooLarge);
   if (!rows_match(image)) return fail(kMonoRows);
   return render_chooser_preview(image, nullptr);
 }
 
-std::expected<ResourceView, std::string> chooser_preview_from_mono_cancellable(const OneBitPlane& image,
-                                                                               TerrainCancelToken& token) {
-  if (auto cancelled = check_load_cancelled(&token); !cancelled) return std::unexpected(cancelled.error());
+std::expected<ResourceView, base::TextError> chooser_preview_from_mono_cancellable(
+    const OneBitPlane& image, TerrainCancelToken& token) {
+  ZK_TRY(check_load_cancelled(&token));
   if (!within_preview_bounds(image)) return fail(kPreviewTooLarge);
   if (!rows_match(image)) return fail(kMonoRows);
   return render_chooser_preview(image, &token);

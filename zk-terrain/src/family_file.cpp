@@ -5,55 +5,44 @@
 #include <algorithm>
 #include <vector>
 
+#include "text_failure.h"
+#include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
+#include "zk/base/try.h"
 #include "zk/base/utf8.h"
-#include "zk/formats/byte_reader.h"
 
 namespace zk::terrain {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kMagic = {'Z', 'K', 'T', 'F', 'A', 'M', 26, 0};
+constexpr std::array<std::uint8_t, 8> kFamilyMagic = {'Z', 'K', 'T', 'F', 'A', 'M', 26, 0};
 constexpr std::string_view kTruncatedField = "The terrain family contains a truncated field.";
 constexpr std::string_view kPictureDimensions = "The retained terrain picture has unsupported dimensions.";
 
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
+// Every field that runs past the end of the file gets the same sentence.
+constexpr auto truncated_field = [](const base::Truncated&) { return base::TextError(kTruncatedField); };
 
-template <typename T>
-std::expected<T, std::string> field(std::expected<T, formats::Truncated> value) {
-  if (!value) return fail(kTruncatedField);
-  return *value;
-}
-
-std::expected<std::string, std::string> read_text(formats::ByteReader& reader, std::string_view invalid) {
-  const auto length = field(reader.read_u8());
-  if (!length) return std::unexpected(length.error());
-  const auto bytes = field(reader.take(*length));
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!zk::base::is_utf8(*bytes)) return fail(invalid);
-  return std::string(bytes->begin(), bytes->end());
+std::expected<std::string, base::TextError> read_text(base::ByteReader& reader, std::string_view invalid) {
+  const std::uint8_t length = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  const base::Bytes bytes = ZK_TRY_WITH(reader.take(length), truncated_field);
+  if (!zk::base::is_utf8(bytes)) return fail(invalid);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // A tagged one-bit picture; `allow_thumbnail` admits 160 × 58 beside the full landscape size.
-std::expected<std::optional<OneBitPlane>, std::string> read_picture(formats::ByteReader& reader,
-                                                                    bool allow_thumbnail) {
-  const auto tag = field(reader.read_u8());
-  if (!tag) return std::unexpected(tag.error());
-  if (*tag == 0) return std::optional<OneBitPlane>();
-  if (*tag != 1) return fail("Invalid terrain picture tag.");
-  const auto width = field(reader.read_u16_le());
-  if (!width) return std::unexpected(width.error());
-  const auto height = field(reader.read_u16_le());
-  if (!height) return std::unexpected(height.error());
-  const bool full = *width == 1920 && *height == 696;
-  const bool thumbnail = *width == 160 && *height == 58;
+std::expected<std::optional<OneBitPlane>, base::TextError> read_picture(base::ByteReader& reader,
+                                                                        bool allow_thumbnail) {
+  const std::uint8_t tag = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  if (tag == 0) return std::optional<OneBitPlane>();
+  if (tag != 1) return fail("Invalid terrain picture tag.");
+  const std::uint16_t width = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
+  const std::uint16_t height = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
+  const bool full = width == 1920 && height == 696;
+  const bool thumbnail = width == 160 && height == 58;
   if (!full && !(allow_thumbnail && thumbnail)) return fail(kPictureDimensions);
-  const auto bytes = field(reader.take(plane_row_bytes(*width) * *height));
-  if (!bytes) return std::unexpected(bytes.error());
-  auto plane = checked_plane(*width, *height, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-  if (!plane) return fail(terrain_gen_error_text(plane.error()));
-  return std::optional<OneBitPlane>(std::move(*plane));
+  const base::Bytes bytes = ZK_TRY_WITH(reader.take(plane_row_bytes(width) * height), truncated_field);
+  OneBitPlane plane = ZK_TRY_WITH(
+      checked_plane(width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())), generation_text);
+  return std::optional<OneBitPlane>(std::move(plane));
 }
 
 struct DecodedCard {
@@ -61,60 +50,48 @@ struct DecodedCard {
   std::optional<OneBitPlane> picture;
 };
 
-std::expected<DecodedCard, std::string> read_card(formats::ByteReader& reader) {
+std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) {
   DecodedCard decoded;
   TerrainRequest& request = decoded.card.request;
-  const auto shape_seed = field(reader.read_u32_le());
-  if (!shape_seed) return std::unexpected(shape_seed.error());
-  const auto decoration_seed = field(reader.read_u32_le());
-  if (!decoration_seed) return std::unexpected(decoration_seed.error());
-  const auto top_border = field(reader.read_u32_le());
-  if (!top_border) return std::unexpected(top_border.error());
-  const auto kind = field(reader.read_u8());
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind > 1) return fail("Invalid terrain family kind.");
-  const auto percents = field(reader.take(3));
-  if (!percents) return std::unexpected(percents.error());
-  const auto preference = field(reader.read_u8());
-  if (!preference) return std::unexpected(preference.error());
-  if (*preference > 2) return fail("Invalid terrain family preference.");
-  auto theme = read_text(reader, "Invalid terrain theme text.");
-  if (!theme) return std::unexpected(theme.error());
-  auto water = read_text(reader, "Invalid terrain water text.");
-  if (!water) return std::unexpected(water.error());
-  const auto label_length = field(reader.read_u8());
-  if (!label_length) return std::unexpected(label_length.error());
-  if (*label_length == 255) return fail("Invalid terrain family label length.");
-  const auto label = field(reader.take(*label_length));
-  if (!label) return std::unexpected(label.error());
-  auto drawing = read_picture(reader, false);
-  if (!drawing) return std::unexpected(drawing.error());
-  auto picture = read_picture(reader, true);
-  if (!picture) return std::unexpected(picture.error());
+  const std::uint32_t shape_seed = ZK_TRY_WITH(reader.read_u32_le(), truncated_field);
+  const std::uint32_t decoration_seed = ZK_TRY_WITH(reader.read_u32_le(), truncated_field);
+  const std::uint32_t top_border = ZK_TRY_WITH(reader.read_u32_le(), truncated_field);
+  const std::uint8_t kind = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  if (kind > 1) return fail("Invalid terrain family kind.");
+  const base::Bytes percents = ZK_TRY_WITH(reader.take(3), truncated_field);
+  const std::uint8_t preference = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  if (preference > 2) return fail("Invalid terrain family preference.");
+  std::string theme = ZK_TRY(read_text(reader, "Invalid terrain theme text."));
+  std::string water = ZK_TRY(read_text(reader, "Invalid terrain water text."));
+  const std::uint8_t label_length = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  if (label_length == 255) return fail("Invalid terrain family label length.");
+  const base::Bytes label = ZK_TRY_WITH(reader.take(label_length), truncated_field);
+  std::optional<OneBitPlane> drawing = ZK_TRY(read_picture(reader, false));
+  std::optional<OneBitPlane> picture = ZK_TRY(read_picture(reader, true));
 
-  request.shape_seed = *shape_seed;
-  request.decoration_seed = *decoration_seed;
-  request.top_border = *top_border;
-  request.cavern = *kind;
-  request.object_amount = (*percents)[0];
-  request.roughness_short = (*percents)[1];
-  request.roughness_long = (*percents)[2];
-  request.theme = std::move(*theme);
-  request.water = std::move(*water);
-  if (*drawing) {
+  request.shape_seed = shape_seed;
+  request.decoration_seed = decoration_seed;
+  request.top_border = top_border;
+  request.cavern = kind;
+  request.object_amount = percents[0];
+  request.roughness_short = percents[1];
+  request.roughness_long = percents[2];
+  request.theme = std::move(theme);
+  request.water = std::move(water);
+  if (drawing) {
     request.drawing_mode = 1;
-    decoded.card.drawing = std::make_shared<const OneBitPlane>(std::move(**drawing));
+    decoded.card.drawing = std::make_shared<const OneBitPlane>(std::move(*drawing));
   }
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
-  decoded.card.preference = *preference;
-  decoded.card.label = std::make_shared<const std::string>(label->begin(), label->end());
-  decoded.picture = std::move(*picture);
+  ZK_TRY(validate_terrain_request(request));
+  decoded.card.preference = preference;
+  decoded.card.label = std::make_shared<const std::string>(label.begin(), label.end());
+  decoded.picture = std::move(picture);
   return decoded;
 }
 
 }  // namespace
 
-std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const std::uint8_t> bytes) {
+std::expected<TerrainFamily, base::TextError> decode_terrain_family(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMinFamilyFileBytes || bytes.size() > kMaxFamilyFileBytes) {
     return fail("The terrain family is truncated or oversized.");
   }
@@ -123,25 +100,23 @@ std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const 
   if (!std::equal(digest.begin(), digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body.size()))) {
     return fail("The terrain family checksum is invalid.");
   }
-  if (!std::equal(kMagic.begin(), kMagic.end(), body.begin()) ||
-      formats::read_u32_le(body, 8) != kFamilyVersion) {
+  if (!std::equal(kFamilyMagic.begin(), kFamilyMagic.end(), body.begin()) ||
+      base::read_u32_le(body, 8) != kFamilyVersion) {
     return fail("The terrain family version is unsupported; saved data was retained.");
   }
-  formats::ByteReader reader(body.subspan(12));
+  base::ByteReader reader(body.subspan(12));
   std::vector<FamilyCard> cards;
   std::vector<std::optional<OneBitPlane>> pictures;
   for (std::size_t i = 0; i < kFamilyCards; ++i) {
-    auto card = read_card(reader);
-    if (!card) return std::unexpected(card.error());
-    cards.push_back(std::move(card->card));
-    pictures.push_back(std::move(card->picture));
+    DecodedCard card = ZK_TRY(read_card(reader));
+    cards.push_back(std::move(card.card));
+    pictures.push_back(std::move(card.picture));
   }
   if (reader.remaining() != 0) return fail("The terrain family contains trailing bytes.");
-  auto taken = take_family_cards(cards);
-  if (!taken) return std::unexpected(taken.error());
+  std::array<FamilyCard, kFamilyCards> taken = ZK_TRY(take_family_cards(cards));
   if (pictures.size() != kFamilyCards) return fail("Invalid family picture count.");
   TerrainFamily family;
-  family.cards = std::move(*taken);
+  family.cards = std::move(taken);
   std::move(pictures.begin(), pictures.end(), family.pictures.begin());
   return family;
 }
@@ -158,7 +133,7 @@ bool same_terrain_parameters(const TerrainRequest& a, const TerrainRequest& b) n
          a.roughness_long == b.roughness_long && a.theme == b.theme && a.water == b.water;
 }
 
-std::expected<std::array<FamilyCard, kFamilyCards>, std::string> take_family_cards(
+std::expected<std::array<FamilyCard, kFamilyCards>, base::TextError> take_family_cards(
     std::span<const FamilyCard> cards) {
   if (cards.size() != kFamilyCards) return fail("Invalid family card count.");
   std::array<FamilyCard, kFamilyCards> out;

@@ -3,9 +3,11 @@
 #include "zk/terrain/landscape_terrain.h"
 
 #include <new>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "zk/base/try.h"
 #include "zk/terrain/bit_plane.h"
 
 namespace zk::terrain {
@@ -28,7 +30,7 @@ TerrainError unreadable(const formats::LndError& cause) {
 std::string TerrainError::message() const {
   switch (kind) {
     case Kind::LandscapeUnreadable:
-      return fmt::format("Could not read terrain: {}", landscape.message());
+      return fmt::format("Could not read terrain: {}", landscape->message());
     case Kind::IndexedPlane:
       return fmt::format("Terrain overlap plane requires monochrome rows; found {}.",
                          indexed ? "Indexed8" : "Mono1");
@@ -43,7 +45,7 @@ std::string TerrainError::message() const {
           "dimensions.",
           width, height, header_width, header_height);
     case Kind::RowImport:
-      return fmt::format("Could not import terrain rows: {}", rows.message());
+      return fmt::format("Could not import terrain rows: {}", rows->message());
     case Kind::RowsTooLarge:
       return fmt::format("Terrain rows need {} bytes; the limit is {}.", count, kMaxTerrainRowBytes);
     case Kind::ReserveFailed:
@@ -52,14 +54,16 @@ std::string TerrainError::message() const {
       return "Terrain dimensions exceed supported storage.";
     case Kind::DirectoryNotWindows1252:
       return fmt::format("Terrain archive directory {}/ is outside the supported Windows-1252 profile.",
-                         directory);
+                         *directory);
     case Kind::LegacyDirectoryNamespace:
       return fmt::format(
           "Legacy terrain directory {} does not end in its supported data/level or data/water namespace.",
-          directory);
-    case Kind::ArchiveDirectory:
-      return fmt::format("Could not resolve terrain archive directory {}: {}", directory,
-                         asset ? asset->message() : std::string());
+          *directory);
+    case Kind::ArchiveDirectory: {
+      const std::optional<assets::AssetError>& cause = *asset;
+      return fmt::format("Could not resolve terrain archive directory {}: {}", *directory,
+                         cause ? cause->message() : std::string());
+    }
   }
   return {};
 }
@@ -70,30 +74,29 @@ std::expected<LandscapeTerrain, TerrainError> load_lnd_terrain(std::span<const s
     return std::unexpected(
         unreadable(formats::LndError::of(formats::LndError::Kind::RecordTooLarge, bytes.size())));
   }
-  const auto parsed = formats::parse_lnd_landscape(bytes);
-  if (!parsed) return std::unexpected(unreadable(parsed.error()));
-  if (!parsed->trailing.empty()) {
+  const auto parsed = ZK_TRY_WITH(formats::parse_lnd_landscape(bytes), unreadable);
+  if (!parsed.trailing.empty()) {
     return std::unexpected(
-        unreadable(formats::LndError::of(formats::LndError::Kind::TrailingBytes, parsed->trailing.size())));
+        unreadable(formats::LndError::of(formats::LndError::Kind::TrailingBytes, parsed.trailing.size())));
   }
-  const formats::LndLandscape& landscape = parsed->landscape;
+  const formats::LndLandscape& landscape = parsed.landscape;
   const formats::ImgRecord& image = landscape.images[1];
   if (image.eight_bits) {
     TerrainError error = error_of(Kind::IndexedPlane);
     error.indexed = true;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   if (image.width > kMaxTerrainAxis || image.height > kMaxTerrainAxis) {
     TerrainError error = error_of(Kind::AxisTooLarge);
     error.width = image.width;
     error.height = image.height;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
   if (pixels > kMaxTerrainPixels) {
     TerrainError error = error_of(Kind::TooManyPixels);
     error.count = pixels;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   if (image.width != landscape.width || image.height != landscape.height) {
     TerrainError error = error_of(Kind::DimensionMismatch);
@@ -101,23 +104,23 @@ std::expected<LandscapeTerrain, TerrainError> load_lnd_terrain(std::span<const s
     error.height = image.height;
     error.header_width = landscape.width;
     error.header_height = landscape.height;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   if (image.width == 0 || image.height == 0) {
     TerrainError error = error_of(Kind::RowImport);
     error.rows = MonochromeStorageError{MonochromeStorageError::Cause::EmptyDimensions};
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   const auto layout = monochrome_plane_layout(image.width, image.height);
   if (!layout) {
     TerrainError error = error_of(Kind::RowImport);
     error.rows = layout.error();
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   if (layout->valid_len > kMaxTerrainRowBytes) {
     TerrainError error = error_of(Kind::RowsTooLarge);
     error.count = layout->valid_len;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   LandscapeTerrain terrain;
   try {
@@ -125,12 +128,12 @@ std::expected<LandscapeTerrain, TerrainError> load_lnd_terrain(std::span<const s
   } catch (const std::bad_alloc&) {
     TerrainError error = error_of(Kind::ReserveFailed);
     error.count = layout->valid_len;
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   if (auto copied = copy_plane_rows(*layout, image.pixels, terrain.plane); !copied) {
     TerrainError error = error_of(Kind::RowImport);
     error.rows = copied.error();
-    return std::unexpected(error);
+    return std::unexpected(std::move(error));
   }
   terrain.landscape = landscape;
   terrain.header_width = landscape.width;

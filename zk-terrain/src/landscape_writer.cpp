@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include "text_failure.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/bytes.h"
 #include "zk/base/crash.h"
 #include "zk/base/sha256.h"
+#include "zk/base/try.h"
 #include "zk/formats/img.h"
 #include "zk/formats/lnd.h"
 
@@ -23,27 +26,8 @@ constexpr std::string_view kLandscapeLimitMessage = "Generated landscape exceeds
 constexpr std::string_view kImageTooLargeMessage = "Terrain image is too large.";
 constexpr std::string_view kMonoImageMessage = "Terrain mono image has invalid dimensions or rows.";
 
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-void put_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-void patch_u32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::expected<void, std::string> check_name(std::string_view name) {
-  if (auto path = assets::normalize_asset_path(name); !path) return std::unexpected(path.error().message());
+std::expected<void, base::TextError> check_stored_name(std::string_view name) {
+  ZK_TRY_WITH(assets::normalize_asset_path(name), message_text);
   if (name.size() >= 256) return fail(kNameLimitMessage);
   return {};
 }
@@ -78,7 +62,7 @@ bool consistent(const GeneratedTerrain& terrain) {
 }
 
 // The byte count of an IMG record with this palette and these pixels, or the writer's refusal.
-std::expected<std::uint64_t, std::string> img_record_size(
+std::expected<std::uint64_t, base::TextError> img_record_size(
     std::optional<std::span<const std::uint8_t>> palette, std::size_t pixel_bytes) {
   ZK_CHECK(!palette || palette->size() % 3 == 0, "IMG palettes hold whole colour triples");
   const std::uint64_t palette_count = palette ? palette->size() / 3 : 0;
@@ -86,7 +70,8 @@ std::expected<std::uint64_t, std::string> img_record_size(
   const std::uint64_t total = 4 + 4 + 1 + 2 + (palette ? 2 + palette->size() : 0) + 4 + pixel_bytes;
   if (total >= (std::uint64_t{1} << 32)) return fail(kImageTooLargeMessage);
   if (total > formats::kMaxImgRecordBytes) {
-    return std::unexpected(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, total).message());
+    return std::unexpected(
+        base::TextError(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, total).message()));
   }
   return total;
 }
@@ -94,26 +79,16 @@ std::expected<std::uint64_t, std::string> img_record_size(
 // Writes one IMG record (its size already accepted by `img_record_size`) at the end of `out` and
 // reads it back where it lies, so a container is assembled in a single buffer without copies of
 // its images.
-std::expected<void, std::string> append_img_record(std::vector<std::uint8_t>& out, std::uint16_t width,
-                                                   std::uint16_t height, std::uint16_t depth,
-                                                   std::optional<std::span<const std::uint8_t>> palette,
-                                                   std::span<const std::uint8_t> pixels) {
-  const auto total = img_record_size(palette, pixels.size());
-  if (!total) return std::unexpected(total.error());
+std::expected<void, base::TextError> append_img_record(base::ByteWriter& out, std::uint16_t width,
+                                                       std::uint16_t height, std::uint16_t depth,
+                                                       std::optional<std::span<const std::uint8_t>> palette,
+                                                       std::span<const std::uint8_t> pixels) {
+  const std::uint64_t total = ZK_TRY(img_record_size(palette, pixels.size()));
   const std::size_t start = out.size();
-  put_bytes(out, formats::kImgSignature);
-  put_u32(out, static_cast<std::uint32_t>(*total));
-  out.push_back(0);
-  put_u16(out, depth);
-  if (palette) {
-    put_u16(out, static_cast<std::uint16_t>(palette->size() / 3));
-    put_bytes(out, *palette);
-  }
-  put_u16(out, width);
-  put_u16(out, height);
-  put_bytes(out, pixels);
-  if (const auto check = formats::read_img_exact(std::span(out).subspan(start)); !check)
-    return std::unexpected(check.error().message());
+  out.raw(formats::kImgSignature).u32_le(static_cast<std::uint32_t>(total)).u8(0).u16_le(depth);
+  if (palette) out.u16_le(static_cast<std::uint16_t>(palette->size() / 3)).raw(*palette);
+  out.u16_le(width).u16_le(height).raw(pixels);
+  ZK_TRY_WITH(formats::read_img_exact(std::span(out.bytes()).subspan(start)), message_text);
   return {};
 }
 
@@ -125,125 +100,93 @@ bool mono_plane_fits(const OneBitPlane& plane) noexcept {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_img_record(
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_img_record(
     std::uint16_t width, std::uint16_t height, std::uint16_t depth,
     std::optional<std::span<const std::uint8_t>> palette, std::span<const std::uint8_t> pixels) {
-  const auto total = img_record_size(palette, pixels.size());
-  if (!total) return std::unexpected(total.error());
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(*total));
-  if (auto appended = append_img_record(out, width, height, depth, palette, pixels); !appended) {
-    return std::unexpected(appended.error());
-  }
-  return out;
+  const std::uint64_t total = ZK_TRY(img_record_size(palette, pixels.size()));
+  base::ByteWriter out(static_cast<std::size_t>(total));
+  ZK_TRY(append_img_record(out, width, height, depth, palette, pixels));
+  return std::move(out).take();
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const OneBitPlane& plane) {
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_mono_img(const OneBitPlane& plane) {
   if (!mono_plane_fits(plane)) return fail(kMonoImageMessage);
   return encode_img_record(plane.width, plane.height, kImgDepthMono, std::nullopt, plane.bytes);
 }
 
-std::expected<void, std::string> check_terrain_resource_names(std::string_view theme,
-                                                              std::string_view water) {
-  if (auto checked = check_name(theme); !checked) return checked;
-  return check_name(water);
+std::expected<void, base::TextError> check_terrain_resource_names(std::string_view theme,
+                                                                  std::string_view water) {
+  ZK_TRY(check_stored_name(theme));
+  return check_stored_name(water);
 }
 
-std::expected<void, std::string> check_landscape_resource_names(const TerrainBuildRequest& request) {
+std::expected<void, base::TextError> check_landscape_resource_names(const TerrainBuildRequest& request) {
   return check_terrain_resource_names(request.theme, request.water);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_generated_landscape(
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_generated_landscape(
     const GeneratedTerrain& terrain, const TerrainBuildRequest& request) {
-  if (auto names = check_landscape_resource_names(request); !names) return std::unexpected(names.error());
+  ZK_TRY(check_landscape_resource_names(request));
   if (!terrain.colour_plane) return fail(kMonoPreviewMessage);
   if (!consistent(terrain)) return fail(kInconsistentMessage);
 
   // Every size is known before a byte is written, so the container is reserved once and its
   // images are written straight into it.
   const std::span<const std::uint8_t> palette(terrain.palette);
-  const auto colour_size = img_record_size(palette, terrain.colour_plane->pixels.size());
-  if (!colour_size) return std::unexpected(colour_size.error());
+  const std::uint64_t colour_size = ZK_TRY(img_record_size(palette, terrain.colour_plane->pixels.size()));
   const std::array<const OneBitPlane*, 3> planes = {&terrain.terrain_plane, &terrain.second_plane,
                                                     &terrain.cell_bitmap};
-  std::uint64_t total = 24 + 8 * terrain.starting_positions.size() + 4 + *colour_size + 2 +
+  std::uint64_t total = 24 + 8 * terrain.starting_positions.size() + 4 + colour_size + 2 +
                         request.theme.size() + request.water.size();
   for (const OneBitPlane* plane : planes) {
     if (!mono_plane_fits(*plane)) return fail(kMonoImageMessage);
-    const auto plane_size = img_record_size(std::nullopt, plane->bytes.size());
-    if (!plane_size) return std::unexpected(plane_size.error());
-    total += *plane_size;
+    total += ZK_TRY(img_record_size(std::nullopt, plane->bytes.size()));
   }
   if (total > kMaxGeneratedLandscapeBytes) return fail(kLandscapeLimitMessage);
 
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(total));
-  put_bytes(out, formats::kLndSignature);
-  put_u32(out, 0);
-  put_u32(out, kLandscapeWidth);
-  put_u32(out, kLandscapeHeight);
-  put_u32(out, terrain.top_border);
-  put_u32(out, static_cast<std::uint32_t>(terrain.starting_positions.size()));
-  for (const StartingPosition& position : terrain.starting_positions) {
-    put_u32(out, static_cast<std::uint32_t>(position.x));
-    put_u32(out, static_cast<std::uint32_t>(position.y));
-  }
-  put_u32(out, 0);
-  if (auto written = append_img_record(out, kLandscapeWidth, kLandscapeHeight, kImgDepthIndexedPalette,
-                                       palette, terrain.colour_plane->pixels);
-      !written) {
-    return std::unexpected(written.error());
-  }
+  base::ByteWriter out(static_cast<std::size_t>(total));
+  out.raw(formats::kLndSignature).u32_le(0).u32_le(kLandscapeWidth).u32_le(kLandscapeHeight);
+  out.u32_le(terrain.top_border).u32_le(static_cast<std::uint32_t>(terrain.starting_positions.size()));
+  for (const StartingPosition& position : terrain.starting_positions)
+    out.i32_le(position.x).i32_le(position.y);
+  out.u32_le(0);
+  ZK_TRY(append_img_record(out, kLandscapeWidth, kLandscapeHeight, kImgDepthIndexedPalette, palette,
+                           terrain.colour_plane->pixels));
   for (const OneBitPlane* plane : planes) {
-    if (auto written =
-            append_img_record(out, plane->width, plane->height, kImgDepthMono, std::nullopt, plane->bytes);
-        !written) {
-      return std::unexpected(written.error());
-    }
+    ZK_TRY(append_img_record(out, plane->width, plane->height, kImgDepthMono, std::nullopt, plane->bytes));
   }
   for (const std::string* name : {&request.theme, &request.water}) {
-    out.push_back(static_cast<std::uint8_t>(name->size()));
-    out.insert(out.end(), name->begin(), name->end());
+    out.u8(static_cast<std::uint8_t>(name->size())).text(*name);
   }
-  patch_u32(out, 4, static_cast<std::uint32_t>(out.size()));
-  if (const auto check = formats::read_lnd_exact(out); !check)
-    return std::unexpected(check.error().message());
-  return out;
+  out.patch_u32_le(4, static_cast<std::uint32_t>(out.size()));
+  ZK_TRY_WITH(formats::read_lnd_exact(out.bytes()), message_text);
+  return std::move(out).take();
 }
 
 std::vector<std::uint8_t> terrain_identity_bytes(const TerrainBuildRequest& request) {
-  std::vector<std::uint8_t> out;
-  out.reserve(32 + 8 + request.theme.size() + request.water.size() + 37);
-  put_u32(out, request.kind);
-  put_u32(out, request.precision_bits);
-  put_u32(out, request.shape_seed);
-  put_u32(out, request.decoration_seed);
-  put_u32(out, request.object_amount);
-  put_u32(out, request.roughness_short);
-  put_u32(out, request.roughness_long);
-  put_u32(out, request.top_border);
+  base::ByteWriter out(32 + 8 + request.theme.size() + request.water.size() + 37);
+  out.u32_le(request.kind).u32_le(request.precision_bits).u32_le(request.shape_seed);
+  out.u32_le(request.decoration_seed).u32_le(request.object_amount).u32_le(request.roughness_short);
+  out.u32_le(request.roughness_long).u32_le(request.top_border);
   for (const std::string* name : {&request.theme, &request.water}) {
-    put_u32(out, static_cast<std::uint32_t>(name->size()));
-    out.insert(out.end(), name->begin(), name->end());
+    out.u32_le(static_cast<std::uint32_t>(name->size())).text(*name);
   }
   if (request.drawing) {
-    out.push_back(1);
-    put_u16(out, request.drawing->width);
-    put_u16(out, request.drawing->height);
-    put_bytes(out, zk::base::sha256(request.drawing->bytes));
+    out.u8(1).u16_le(request.drawing->width).u16_le(request.drawing->height);
+    out.raw(zk::base::sha256(request.drawing->bytes));
   } else {
-    out.push_back(0);
+    out.u8(0);
   }
-  return out;
+  return std::move(out).take();
 }
 
 LandscapePositions collect_landscape_positions(const formats::LndLandscape& landscape) noexcept {
   LandscapePositions positions;
-  for (const formats::Bytes records : {landscape.records_a, landscape.records_b}) {
+  for (const base::Bytes records : {landscape.records_a, landscape.records_b}) {
     for (std::size_t offset = 0; offset + 8 <= records.size(); offset += 8) {
       if (positions.count >= kMaxLandscapePositions) return positions;
-      const std::uint32_t x = formats::read_u32_le(records, offset);
-      const std::uint32_t y = formats::read_u32_le(records, offset + 4);
+      const std::uint32_t x = base::read_u32_le(records, offset);
+      const std::uint32_t y = base::read_u32_le(records, offset + 4);
       const std::uint32_t packed = x * 65536u + y;
       const auto held = positions.slots.begin() + static_cast<std::ptrdiff_t>(positions.count);
       if (std::find(positions.slots.begin(), held, packed) == held)
@@ -253,8 +196,8 @@ LandscapePositions collect_landscape_positions(const formats::LndLandscape& land
   return positions;
 }
 
-std::expected<std::size_t, std::string> find_start_catalogue_index(std::span<const std::string> names,
-                                                                   std::string_view name) {
+std::expected<std::size_t, base::TextError> find_start_catalogue_index(std::span<const std::string> names,
+                                                                       std::string_view name) {
   const bool bounded =
       !name.empty() && name.size() <= 254 && std::all_of(name.begin(), name.end(), [](char c) {
         const auto b = static_cast<std::uint8_t>(c);

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/terrain/terrain_random.h"
@@ -71,10 +72,6 @@ constexpr bool inside_displacement_range(CurvePoint point) noexcept {
          point.y >= kDisplaceMin * 65536 && point.y < kDisplaceMaxY * 65536;
 }
 
-std::unexpected<TerrainGenError> fail(TerrainGenError error) {
-  return std::unexpected(error);
-}
-
 // The midpoint moved along the segment's perpendicular by an amount drawn from the seed, scaled by
 // the roughness that fits the segment's length.
 CurvePoint displaced_midpoint(const SubdivisionContext& context, CurvePoint m,
@@ -122,20 +119,19 @@ std::expected<void, TerrainGenError> subdivide_segment(SubdivisionContext& conte
                                                        std::uint32_t depth) {
   IndexedImage& plane = *context.plane;
   while (true) {
-    if (poll_cancellation(context.token)) return fail(TerrainGenError::Cancelled);
+    if (poll_cancellation(context.token)) return std::unexpected(TerrainGenError::Cancelled);
     ++depth;
-    if (depth >= kMaxSubdivisionDepth) return fail(TerrainGenError::CurveComplexity);
+    if (depth >= kMaxSubdivisionDepth) return std::unexpected(TerrainGenError::CurveComplexity);
 
-    const auto direction =
-        terrain_unit_vector(wrapping_sub(b.x, a.x), wrapping_sub(b.y, a.y), kTerrainPrecisionBits);
-    if (!direction) return fail(direction.error());
-    if (direction->length < kMinSplitLength) return push_curve_point(*context.control_points, a);
+    const FixedDirection direction =
+        ZK_TRY(terrain_unit_vector(wrapping_sub(b.x, a.x), wrapping_sub(b.y, a.y), kTerrainPrecisionBits));
+    if (direction.length < kMinSplitLength) return push_curve_point(*context.control_points, a);
 
     // The straight segment is replaced by two halves; erase it so the halves do not see it.
     walk_line(plane, to_raster(a), to_raster(b), true, 0);
     CurvePoint m{wrapping_add(a.x, b.x) / 2, wrapping_add(a.y, b.y) / 2};
     if (inside_displacement_range(m)) {
-      const CurvePoint candidate = displaced_midpoint(context, m, *direction, seed);
+      const CurvePoint candidate = displaced_midpoint(context, m, direction, seed);
       // The outline may not touch itself: both new halves must cross only air.
       if (inside_displacement_range(candidate) &&
           walk_line(plane, to_raster(a), to_raster(candidate), false, 0) == 0 &&
@@ -146,8 +142,7 @@ std::expected<void, TerrainGenError> subdivide_segment(SubdivisionContext& conte
     walk_line(plane, to_raster(a), to_raster(m), true, 1);
     walk_line(plane, to_raster(m), to_raster(b), true, 1);
 
-    const auto first_half = subdivide_segment(context, a, m, TerrainRandom::step(seed), depth);
-    if (!first_half) return first_half;
+    ZK_TRY(subdivide_segment(context, a, m, TerrainRandom::step(seed), depth));
     seed = seed * kSecondHalfMultiplier + kSecondHalfIncrement;
     a = m;
   }
@@ -161,7 +156,7 @@ std::expected<OutlineResult, TerrainGenError> generate_outline(IndexedImage& pla
   const std::size_t height = kOutlineHeight;
   if (plane.width != width || plane.height != height || plane.pixels.size() != width * height ||
       std::any_of(plane.pixels.begin(), plane.pixels.end(), [](std::uint8_t v) { return v != 0; })) {
-    return fail(TerrainGenError::InvalidImage);
+    return std::unexpected(TerrainGenError::InvalidImage);
   }
   ZK_CHECK(parameters.variant >= 0 && static_cast<std::uint32_t>(parameters.variant) < kShapeCount,
            "outline shape lies in the template table");
@@ -190,7 +185,7 @@ std::expected<OutlineResult, TerrainGenError> generate_outline(IndexedImage& pla
   auto& list = result.control_points;
   if (open) {
     for (int i = 0; i < 3; ++i) {
-      if (auto pushed = push_curve_point(list, points[0]); !pushed) return fail(pushed.error());
+      ZK_TRY(push_curve_point(list, points[0]));
     }
   }
 
@@ -208,19 +203,17 @@ std::expected<OutlineResult, TerrainGenError> generate_outline(IndexedImage& pla
   std::uint32_t seed = parameters.seed_hash;
   for (std::size_t j = 0; j < edge_count; ++j) {
     seed = TerrainRandom::step(seed);
-    if (auto done = subdivide_segment(context, edges[j].from, edges[j].to, seed, 0); !done) {
-      return fail(done.error());
-    }
+    ZK_TRY(subdivide_segment(context, edges[j].from, edges[j].to, seed, 0));
   }
 
   // Open outlines end on four copies of their last point; closed ones wrap around their first four.
   if (open) {
     for (int i = 0; i < 4; ++i) {
-      if (auto pushed = push_curve_point(list, points[count - 1]); !pushed) return fail(pushed.error());
+      ZK_TRY(push_curve_point(list, points[count - 1]));
     }
   } else {
     for (std::size_t i = 0; i < 4; ++i) {
-      if (auto pushed = push_curve_point(list, list[i]); !pushed) return fail(pushed.error());
+      ZK_TRY(push_curve_point(list, list[i]));
     }
   }
 
@@ -234,7 +227,7 @@ std::expected<OutlineResult, TerrainGenError> generate_outline(IndexedImage& pla
     for (std::size_t i = 0; i < windows; ++i) {
       const std::span<const CurvePoint> window(list.data() + i, 4);
       for (std::size_t sample = 0; sample < kSplineSamples.size(); ++sample) {
-        if (poll_cancellation(token)) return fail(TerrainGenError::Cancelled);
+        if (poll_cancellation(token)) return std::unexpected(TerrainGenError::Cancelled);
         const CurvePoint point = to_raster(bspline_point(window, 4, kSplineSamples[sample]));
         if (i == 0 && sample == 0) {
           first = point;
@@ -251,7 +244,7 @@ std::expected<OutlineResult, TerrainGenError> generate_outline(IndexedImage& pla
   const std::size_t step = kind == kThumbnailBuildKind ? kThumbnailStep : 1;
   std::uint8_t* pixels = plane.pixels.data();
   for (std::size_t x = 0; x < width; x += step) {
-    if (poll_cancellation(token)) return fail(TerrainGenError::Cancelled);
+    if (poll_cancellation(token)) return std::unexpected(TerrainGenError::Cancelled);
     std::uint8_t state = result.inverted ? 1 : 0;
     for (std::size_t y = 0; y < height; ++y) {
       state = static_cast<std::uint8_t>(state ^ pixels[y * width + x]);

@@ -12,11 +12,11 @@
 namespace zk::terrain {
 namespace {
 
-constexpr std::size_t kWidth = kOutlineWidth;
-constexpr std::size_t kHeight = kOutlineHeight;
-constexpr std::size_t kBottomRow = kHeight - 1;
+constexpr std::size_t kPlaneWidth = kOutlineWidth;
+constexpr std::size_t kPlaneHeight = kOutlineHeight;
+constexpr std::size_t kBottomRow = kPlaneHeight - 1;
 
-bool valid_picture(const IndexedImage& picture) noexcept {
+bool complete_picture(const IndexedImage& picture) noexcept {
   return picture.pixels.size() == static_cast<std::size_t>(picture.width) * picture.height;
 }
 
@@ -45,20 +45,20 @@ std::expected<void, TerrainGenError> paint_terrain_texture(IndexedImage& colour_
                                                            const IndexedImage& texture,
                                                            const IndexedImage& grass,
                                                            TerrainCancelToken* token) {
-  if (colour_plane.width != kWidth || colour_plane.height != kHeight ||
-      colour_plane.pixels.size() != kWidth * kHeight || texture.width != kThemeTextureSide ||
-      texture.height != kThemeTextureSide || !valid_picture(texture) || grass.width < kGrassProfileColumns ||
-      !valid_picture(grass)) {
+  if (colour_plane.width != kPlaneWidth || colour_plane.height != kPlaneHeight ||
+      colour_plane.pixels.size() != kPlaneWidth * kPlaneHeight || texture.width != kThemeTextureSide ||
+      texture.height != kThemeTextureSide || !complete_picture(texture) ||
+      grass.width < kGrassProfileColumns || !complete_picture(grass)) {
     return std::unexpected(TerrainGenError::InvalidImage);
   }
   std::uint8_t* plane = colour_plane.pixels.data();
   const std::uint8_t* tile = texture.pixels.data();
 
-  for (std::size_t y = 0; y < kHeight; ++y) {
+  for (std::size_t y = 0; y < kPlaneHeight; ++y) {
     if (poll_cancellation(token)) return std::unexpected(TerrainGenError::Cancelled);
-    std::uint8_t* row = plane + y * kWidth;
+    std::uint8_t* row = plane + y * kPlaneWidth;
     const std::uint8_t* tile_row = tile + (y & 255) * kThemeTextureSide;
-    for (std::size_t x = 0; x < kWidth; ++x) {
+    for (std::size_t x = 0; x < kPlaneWidth; ++x) {
       if (row[x] != 0) row[x] = tile_row[x & 255];
     }
   }
@@ -68,10 +68,10 @@ std::expected<void, TerrainGenError> paint_terrain_texture(IndexedImage& colour_
   const auto grass_height = static_cast<std::int32_t>(grass.height);
   const std::uint8_t* grass_pixels = grass.pixels.data();
   const auto at = [plane](std::size_t x, std::int32_t y) -> std::uint8_t& {
-    return plane[static_cast<std::size_t>(y) * kWidth + x];
+    return plane[static_cast<std::size_t>(y) * kPlaneWidth + x];
   };
 
-  for (std::size_t x = 0; x < kWidth; ++x) {
+  for (std::size_t x = 0; x < kPlaneWidth; ++x) {
     if (poll_cancellation(token)) return std::unexpected(TerrainGenError::Cancelled);
     const std::size_t upper_column = x % kGrassEdgeColumns;
     const std::size_t lower_column = upper_column + kGrassEdgeColumns;

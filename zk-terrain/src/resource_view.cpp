@@ -11,7 +11,7 @@
 #include <new>
 
 #include "zk/assets/asset_error.h"
-#include "zk/formats/byte_reader.h"
+#include "zk/base/try.h"
 #include "zk/formats/spr.h"
 #include "zk/formats/spr_decode.h"
 #include "zk/terrain/terrain_cancel.h"
@@ -168,11 +168,8 @@ using Rgba = std::array<std::uint8_t, 4>;
 }  // namespace
 
 std::expected<ResourceImage, ResourceViewError> render_diagnostic_image(const formats::ImgRecord& record) {
-  auto image = reserve_image(record.width, record.height);
-  if (!image) return std::unexpected(image.error());
-  const auto rendered =
-      record.eight_bits ? render_indexed_rows(record, *image) : render_mono_rows(record, *image);
-  if (!rendered) return std::unexpected(rendered.error());
+  ResourceImage image = ZK_TRY(reserve_image(record.width, record.height));
+  ZK_TRY(record.eight_bits ? render_indexed_rows(record, image) : render_mono_rows(record, image));
   return image;
 }
 
@@ -188,17 +185,14 @@ namespace {
     return std::unexpected(
         image_record_error(formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, bytes.size())));
   }
-  const auto parsed = formats::parse_img_record(bytes);
-  if (!parsed) return std::unexpected(image_record_error(parsed.error()));
-  if (!parsed->trailing.empty()) {
+  const auto parsed = ZK_TRY_WITH(formats::parse_img_record(bytes), image_record_error);
+  if (!parsed.trailing.empty()) {
     return std::unexpected(image_record_error(
-        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size())));
+        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed.trailing.size())));
   }
-  auto image = render_diagnostic_image(parsed->record);
-  if (!image) return std::unexpected(image.error());
   ResourceView view;
-  view.description = image_description(parsed->record, "IMG");
-  view.image = std::move(*image);
+  view.image = ZK_TRY(render_diagnostic_image(parsed.record));
+  view.description = image_description(parsed.record, "IMG");
   return view;
 }
 
@@ -212,53 +206,49 @@ namespace {
     return std::unexpected(
         landscape_error(formats::LndError::of(formats::LndError::Kind::RecordTooLarge, bytes.size())));
   }
-  const auto landscape = formats::read_lnd_exact(bytes);
-  if (!landscape) return std::unexpected(landscape_error(landscape.error()));
-  const formats::ImgRecord& record = landscape->images[ordinal];
-  auto image = render_diagnostic_image(record);
-  if (!image) return std::unexpected(image.error());
+  const auto landscape = ZK_TRY_WITH(formats::read_lnd_exact(bytes), landscape_error);
+  const formats::ImgRecord& record = landscape.images[ordinal];
   ResourceView view;
+  view.image = ZK_TRY(render_diagnostic_image(record));
   view.description = image_description(record, fmt::format("LND image {}", ordinal));
-  view.image = std::move(*image);
   return view;
 }
 
 [[nodiscard]] View open_sprite(std::span<const std::uint8_t> bytes) {
-  const auto envelope = formats::read_spr_envelope(bytes);
-  if (!envelope) return std::unexpected(detail_error(Tag::Sprite, envelope.error().debug_string()));
-  const auto metadata = formats::parse_spr_metadata(*envelope, formats::SprProfile::Packed80);
-  if (!metadata) return std::unexpected(detail_error(Tag::Sprite, metadata.error().debug_string()));
+  // Every refusal of the sprite readers is shown in its debugging form.
+  const auto sprite_error = [](const auto& cause) { return detail_error(Tag::Sprite, cause.debug_string()); };
+  const auto envelope = ZK_TRY_WITH(formats::read_spr_envelope(bytes), sprite_error);
+  const auto metadata =
+      ZK_TRY_WITH(formats::parse_spr_metadata(envelope, formats::SprProfile::Packed80), sprite_error);
   // The preview shows the sprite in its own colours: stored value k + 1 stands for palette entry k.
   std::array<std::uint8_t, 255> identity{};
   for (std::size_t k = 0; k < identity.size(); ++k) identity[k] = static_cast<std::uint8_t>(k + 1);
-  const std::size_t colours = envelope->palette.size() / 3;
-  auto cache =
-      formats::new_spr_frame_cache(*metadata, std::span(identity).first(std::min(colours, identity.size())));
-  if (!cache) return std::unexpected(detail_error(Tag::Sprite, cache.error().debug_string()));
-  const auto frame = formats::decode_spr_phase_frame(*cache, 0);
-  if (!frame) return std::unexpected(detail_error(Tag::Sprite, frame.error().debug_string()));
-  const auto& selection = frame->selection;
-  auto image = reserve_image(static_cast<std::uint32_t>(selection.width),
-                             static_cast<std::uint32_t>(selection.height));
-  if (!image) return std::unexpected(image.error());
+  const std::size_t colours = envelope.palette.size() / 3;
+  auto cache = ZK_TRY_WITH(
+      formats::new_spr_frame_cache(metadata, std::span(identity).first(std::min(colours, identity.size()))),
+      sprite_error);
+  const auto frame = ZK_TRY_WITH(formats::decode_spr_phase_frame(cache, 0), sprite_error);
+  const auto& selection = frame.selection;
+  ResourceImage image = ZK_TRY(reserve_image(static_cast<std::uint32_t>(selection.width),
+                                             static_cast<std::uint32_t>(selection.height)));
   // A frame may leave pixels clear, so the sprite's image starts fully transparent.
-  image->rgba.resize(std::size_t{image->width} * image->height * 4);
-  for (std::size_t at = 0; at < frame->pixels.size() && at * 4 < image->rgba.size(); ++at) {
-    const std::uint8_t slot = frame->pixels[at];
+  image.rgba.resize(std::size_t{image.width} * image.height * 4);
+  for (std::size_t at = 0; at < frame.pixels.size() && at * 4 < image.rgba.size(); ++at) {
+    const std::uint8_t slot = frame.pixels[at];
     if (slot == 0 || slot > colours) continue;
     const std::size_t entry = (slot - 1u) * 3u;
-    const std::array<std::uint8_t, 4> colour = {envelope->palette[entry], envelope->palette[entry + 1],
-                                                envelope->palette[entry + 2], 0xFF};
-    put_pixel(*image, at, colour);
+    const std::array<std::uint8_t, 4> colour = {envelope.palette[entry], envelope.palette[entry + 1],
+                                                envelope.palette[entry + 2], 0xFF};
+    put_pixel(image, at, colour);
   }
   ResourceView view;
   view.description = fmt::format(
       "SPR: frame {} of {}, {} × {}; palette stored in the resource. First frame only, without animation. "
       "Center "
       "offsets: {}, {}.",
-      selection.frame + 1, metadata->frame_count, selection.width, selection.height, selection.hotspot_x,
+      selection.frame + 1, metadata.frame_count, selection.width, selection.height, selection.hotspot_x,
       selection.hotspot_y);
-  view.image = std::move(*image);
+  view.image = std::move(image);
   return view;
 }
 
@@ -376,9 +366,8 @@ View open_terrain_resource(std::span<const std::uint8_t> bytes, std::optional<st
   if (entry_name) {
     const formats::DirEntry* entry = formats::find_dir_entry(*archive, *entry_name);
     if (entry == nullptr) return std::unexpected(error_of(Tag::EntryNotFound));
-    auto view = open_single_resource(entry->payload, ordinal);
-    if (!view) return view;
-    view->selected_entry = std::string(entry->name);
+    ResourceView view = ZK_TRY(open_single_resource(entry->payload, ordinal));
+    view.selected_entry = std::string(entry->name);
     return view;
   }
   const std::size_t count = archive->entries().size();
@@ -405,8 +394,7 @@ std::expected<std::vector<std::uint8_t>, assets::AssetError> cancellable_read(co
     return assets::AssetError::io(path, assets::IoErrorKind::Interrupted, kLoadCancelledMessage);
   };
   if (!check_load_cancelled(token)) return std::unexpected(cancelled());
-  auto bytes = inner(path);
-  if (!bytes) return bytes;
+  std::vector<std::uint8_t> bytes = ZK_TRY(inner(path));
   if (!check_load_cancelled(token)) return std::unexpected(cancelled());
   return bytes;
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#include "text_failure.h"
+#include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
+#include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/formats/lnd.h"
 #include "zk/terrain/landscape_terrain.h"
@@ -14,15 +17,11 @@
 namespace zk::terrain {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kMagic = {'Z', 'K', 'T', 'E', 'R', 'R', 0x1A, 0x00};
+constexpr std::array<std::uint8_t, 8> kSavedTerrainMagic = {'Z', 'K', 'T', 'E', 'R', 'R', 0x1A, 0x00};
 constexpr std::string_view kTruncatedMessage = "Saved terrain is truncated.";
 constexpr std::string_view kDisagreeMessage =
     "Terrain source code and prepared shape disagree. Previous terrain retained.";
 constexpr std::size_t kMaxSavedCodeText = 4096;
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 bool same_bytes(const SharedBytes& a, const SharedBytes& b) noexcept {
   if (a == b) return true;
@@ -36,37 +35,19 @@ SharedBytes share(std::span<const std::uint8_t> bytes) {
   return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
 }
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
-void put_bytes(std::vector<std::uint8_t>& out, const SharedBytes& bytes) {
-  if (bytes) out.insert(out.end(), bytes->begin(), bytes->end());
+base::Bytes bytes_of(const SharedBytes& bytes) {
+  return bytes ? base::Bytes(*bytes) : base::Bytes();
 }
 
-std::size_t size_of(const SharedBytes& bytes) {
-  return bytes ? bytes->size() : 0;
+std::expected<std::uint8_t, base::TextError> read_saved_u8(SavedTerrainCursor& cursor) {
+  return ZK_TRY(take_saved_bytes(cursor, 1))[0];
 }
 
-std::expected<std::uint8_t, std::string> read_saved_u8(SavedTerrainCursor& cursor) {
-  const auto byte = take_saved_bytes(cursor, 1);
-  if (!byte) return std::unexpected(byte.error());
-  return (*byte)[0];
+std::expected<std::uint16_t, base::TextError> read_saved_u16(SavedTerrainCursor& cursor) {
+  return base::read_u16_le(ZK_TRY(take_saved_bytes(cursor, 2)), 0);
 }
 
-std::expected<std::uint16_t, std::string> read_saved_u16(SavedTerrainCursor& cursor) {
-  const auto bytes = take_saved_bytes(cursor, 2);
-  if (!bytes) return std::unexpected(bytes.error());
-  return static_cast<std::uint16_t>((*bytes)[0] | ((*bytes)[1] << 8));
-}
-
-std::expected<TerrainCode, std::string> parse_stored_code(std::uint8_t profile, std::string_view text) {
+std::expected<TerrainCode, base::TextError> parse_stored_code(std::uint8_t profile, std::string_view text) {
   switch (profile) {
     case 1:
       return parse_shape_code(text);
@@ -81,34 +62,25 @@ std::expected<TerrainCode, std::string> parse_stored_code(std::uint8_t profile, 
 
 // The stored code, if any: profile 0 none, 1-4 a typed text of kind profile - 1, 5 and 6 a blank
 // original code of kind 2 or 3.
-std::expected<std::optional<TerrainCode>, std::string> read_stored_code(SavedTerrainCursor& cursor) {
-  const auto profile = read_saved_u8(cursor);
-  if (!profile) return std::unexpected(profile.error());
-  if (*profile == 0) return std::optional<TerrainCode>();
-  if (*profile <= 4) {
-    const auto length = read_saved_u16(cursor);
-    if (!length) return std::unexpected(length.error());
-    if (*length > kMaxSavedCodeText) return fail("Saved terrain source code exceeds the metadata limit.");
-    const auto text = take_saved_bytes(cursor, *length);
-    if (!text) return std::unexpected(text.error());
-    if (!zk::base::is_utf8(*text)) return fail("Saved terrain source code is not UTF-8.");
-    auto code = parse_stored_code(
-        *profile, std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    if (!code) return std::unexpected(code.error());
-    return std::optional<TerrainCode>(std::move(*code));
+std::expected<std::optional<TerrainCode>, base::TextError> read_stored_code(SavedTerrainCursor& cursor) {
+  const std::uint8_t profile = ZK_TRY(read_saved_u8(cursor));
+  if (profile == 0) return std::optional<TerrainCode>();
+  if (profile <= 4) {
+    const std::uint16_t length = ZK_TRY(read_saved_u16(cursor));
+    if (length > kMaxSavedCodeText) return fail("Saved terrain source code exceeds the metadata limit.");
+    const base::Bytes text = ZK_TRY(take_saved_bytes(cursor, length));
+    if (!zk::base::is_utf8(text)) return fail("Saved terrain source code is not UTF-8.");
+    return std::optional<TerrainCode>(ZK_TRY(parse_stored_code(
+        profile, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()))));
   }
-  if (*profile <= 6) {
-    const auto seed = read_saved_u32(cursor);
-    if (!seed) return std::unexpected(seed.error());
-    const auto short_roughness = read_saved_u8(cursor);
-    if (!short_roughness) return std::unexpected(short_roughness.error());
-    const auto long_roughness = read_saved_u8(cursor);
-    if (!long_roughness) return std::unexpected(long_roughness.error());
+  if (profile <= 6) {
+    const std::uint32_t seed = ZK_TRY(read_saved_u32(cursor));
+    const std::uint8_t short_roughness = ZK_TRY(read_saved_u8(cursor));
+    const std::uint8_t long_roughness = ZK_TRY(read_saved_u8(cursor));
     const TerrainCodeKind kind =
-        *profile == 5 ? TerrainCodeKind::OriginalAscii : TerrainCodeKind::OriginalWindows1252;
-    auto code = checked_blank_landscape_code(kind, *seed, RoughnessPair{*short_roughness, *long_roughness});
-    if (!code) return std::unexpected(code.error());
-    return std::optional<TerrainCode>(std::move(*code));
+        profile == 5 ? TerrainCodeKind::OriginalAscii : TerrainCodeKind::OriginalWindows1252;
+    return std::optional<TerrainCode>(
+        ZK_TRY(checked_blank_landscape_code(kind, seed, RoughnessPair{short_roughness, long_roughness})));
   }
   return fail("Unsupported saved terrain code provenance.");
 }
@@ -130,9 +102,9 @@ SavedTerrain clone_terrain_request(const SavedTerrain& terrain) {
   return terrain;
 }
 
-std::expected<SavedTerrain, std::string> import_editor_drawing(const TerrainRequest& request,
-                                                               const OneBitPlane& drawing) {
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
+std::expected<SavedTerrain, base::TextError> import_editor_drawing(const TerrainRequest& request,
+                                                                   const OneBitPlane& drawing) {
+  ZK_TRY(validate_terrain_request(request));
   if (drawing.width != kDrawingWidth || drawing.height != kDrawingHeight ||
       drawing.bytes.size() != kDrawingBytes) {
     return fail("Imported terrain drawings must be exactly 1920×696.");
@@ -146,20 +118,18 @@ std::expected<SavedTerrain, std::string> import_editor_drawing(const TerrainRequ
   return terrain;
 }
 
-std::expected<SavedTerrain, std::string> import_lnd_into_request(const TerrainRequest& request,
-                                                                 SharedBytes landscape) {
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
-  const std::span<const std::uint8_t> bytes =
-      landscape ? std::span<const std::uint8_t>(*landscape) : std::span<const std::uint8_t>();
+std::expected<SavedTerrain, base::TextError> import_lnd_into_request(const TerrainRequest& request,
+                                                                     SharedBytes landscape) {
+  ZK_TRY(validate_terrain_request(request));
+  const base::Bytes bytes = bytes_of(landscape);
   if (bytes.size() > kMaxSavedLandscapeBytes)
     return fail("Terrain landscape exceeds the editor's six MiB limit.");
-  const auto parsed = formats::read_lnd_exact(bytes);
-  if (!parsed) return std::unexpected(parsed.error().message());
-  if (parsed->roof_word != request.top_border) {
+  const formats::LndLandscape parsed = ZK_TRY_WITH(formats::read_lnd_exact(bytes), message_text);
+  if (parsed.roof_word != request.top_border) {
     return fail("Terrain settings and stored border scalar disagree. Previous terrain retained.");
   }
-  const formats::ImgRecord& colour = parsed->images[0];
-  const formats::ImgRecord& mask = parsed->images[1];
+  const formats::ImgRecord& colour = parsed.images[0];
+  const formats::ImgRecord& mask = parsed.images[1];
   const bool complete = colour.eight_bits && colour.width == kDrawingWidth &&
                         colour.height == kDrawingHeight &&
                         colour.pixels.size() == std::size_t{kDrawingWidth} * kDrawingHeight &&
@@ -173,7 +143,7 @@ std::expected<SavedTerrain, std::string> import_lnd_into_request(const TerrainRe
     return fail("Terrain colors require a complete embedded palette. Previous terrain retained.");
   }
   // The match must be able to build its terrain plane from the landscape, or the import is refused.
-  if (auto plane = load_lnd_terrain(bytes); !plane) return std::unexpected(plane.error().message());
+  ZK_TRY_WITH(load_lnd_terrain(bytes), message_text);
   SavedTerrain terrain;
   terrain.request = request;
   terrain.drawing = share(mask.pixels);
@@ -181,23 +151,19 @@ std::expected<SavedTerrain, std::string> import_lnd_into_request(const TerrainRe
   return terrain;
 }
 
-std::expected<SavedTerrain, std::string> attach_source_code(SavedTerrain terrain,
-                                                            std::optional<TerrainCode> code) {
+std::expected<SavedTerrain, base::TextError> attach_source_code(SavedTerrain terrain,
+                                                                std::optional<TerrainCode> code) {
   if (code && !terrain_code_agrees(*code, terrain.request)) return fail(kDisagreeMessage);
   terrain.source_code = std::move(code);
   return terrain;
 }
 
-std::expected<std::uint32_t, std::string> read_saved_u32(SavedTerrainCursor& cursor) {
-  const auto bytes = take_saved_bytes(cursor, 4);
-  if (!bytes) return std::unexpected(bytes.error());
-  const auto& b = *bytes;
-  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+std::expected<std::uint32_t, base::TextError> read_saved_u32(SavedTerrainCursor& cursor) {
+  return base::read_u32_le(ZK_TRY(take_saved_bytes(cursor, 4)), 0);
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> take_saved_bytes(SavedTerrainCursor& cursor,
-                                                                           std::size_t count) {
+std::expected<std::span<const std::uint8_t>, base::TextError> take_saved_bytes(SavedTerrainCursor& cursor,
+                                                                               std::size_t count) {
   if (cursor.position > cursor.bytes.size() || cursor.bytes.size() - cursor.position < count) {
     return fail(kTruncatedMessage);
   }
@@ -206,83 +172,71 @@ std::expected<std::span<const std::uint8_t>, std::string> take_saved_bytes(Saved
   return bytes;
 }
 
-std::expected<std::string, std::string> read_saved_name(SavedTerrainCursor& cursor) {
-  const auto length = read_saved_u16(cursor);
-  if (!length) return std::unexpected(length.error());
-  if (*length == 0 || *length > kMaxTerrainNameBytes) return fail("Saved terrain resource name is invalid.");
-  const auto bytes = take_saved_bytes(cursor, *length);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!zk::base::is_utf8(*bytes)) return fail("Saved terrain resource name is not UTF-8.");
-  return std::string(bytes->begin(), bytes->end());
+std::expected<std::string, base::TextError> read_saved_name(SavedTerrainCursor& cursor) {
+  const std::uint16_t length = ZK_TRY(read_saved_u16(cursor));
+  if (length == 0 || length > kMaxTerrainNameBytes) return fail("Saved terrain resource name is invalid.");
+  const base::Bytes bytes = ZK_TRY(take_saved_bytes(cursor, length));
+  if (!zk::base::is_utf8(bytes)) return fail("Saved terrain resource name is not UTF-8.");
+  return std::string(bytes.begin(), bytes.end());
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_saved_terrain(const SavedTerrain& terrain) {
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_saved_terrain(const SavedTerrain& terrain) {
   const TerrainRequest& request = terrain.request;
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
+  ZK_TRY(validate_terrain_request(request));
 
   // The code's bytes are settled first, so that the whole size is known before the buffer is made.
-  std::vector<std::uint8_t> code_bytes;
+  base::ByteWriter code_bytes;
   if (!terrain.source_code) {
-    code_bytes.push_back(0);
+    code_bytes.u8(0);
   } else {
     const TerrainCode& code = *terrain.source_code;
     if (!terrain_code_agrees(code, request) || code.provenance.size() > kMaxSavedCodeText) {
       return fail("Saved terrain source code and shape disagree. Previous terrain retained.");
     }
     if (!code.provenance.empty()) {
-      code_bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(code.kind) + 1));
-      put_u16(code_bytes, static_cast<std::uint16_t>(code.provenance.size()));
-      put_text(code_bytes, code.provenance);
+      code_bytes.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(code.kind) + 1));
+      code_bytes.u16_le(static_cast<std::uint16_t>(code.provenance.size())).text(code.provenance);
     } else {
       if (code.kind != TerrainCodeKind::OriginalAscii && code.kind != TerrainCodeKind::OriginalWindows1252) {
         return fail("Invalid blank terrain code profile.");
       }
-      code_bytes.push_back(code.kind == TerrainCodeKind::OriginalAscii ? 5 : 6);
-      put_u32(code_bytes, code.shape_seed);
+      code_bytes.u8(code.kind == TerrainCodeKind::OriginalAscii ? 5 : 6).u32_le(code.shape_seed);
       if (!code.roughness) return fail("Blank terrain code has no roughness.");
-      code_bytes.push_back(code.roughness->short_roughness);
-      code_bytes.push_back(code.roughness->long_roughness);
+      code_bytes.u8(code.roughness->short_roughness).u8(code.roughness->long_roughness);
     }
   }
-  const std::uint64_t body = 28 + 2 + request.theme.size() + 2 + request.water.size() + 4 +
-                             size_of(terrain.landscape) + 4 + size_of(terrain.drawing) + code_bytes.size() +
-                             1 + (terrain.landscape_type ? 1 : 0);
+  const base::Bytes landscape = bytes_of(terrain.landscape);
+  const base::Bytes drawing = bytes_of(terrain.drawing);
+  const std::uint64_t body = 28 + 2 + request.theme.size() + 2 + request.water.size() + 4 + landscape.size() +
+                             4 + drawing.size() + code_bytes.size() + 1 + (terrain.landscape_type ? 1 : 0);
   if (body > kMaxSavedTerrainBytes - kSavedTerrainDigestBytes)
     return fail("Saved terrain exceeds eight MiB.");
 
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(body) + kSavedTerrainDigestBytes);
-  out.insert(out.end(), kMagic.begin(), kMagic.end());
-  put_u32(out, kSavedTerrainVersion);
-  put_u32(out, request.shape_seed);
-  put_u32(out, request.decoration_seed);
-  out.push_back(request.object_amount);
-  out.push_back(request.roughness_short);
-  out.push_back(request.roughness_long);
-  out.push_back(
-      static_cast<std::uint8_t>((request.cavern != 0 ? 1 : 0) | (request.drawing_mode != 0 ? 2 : 0)));
-  put_u32(out, request.top_border);
+  base::ByteWriter out(static_cast<std::size_t>(body) + kSavedTerrainDigestBytes);
+  out.raw(kSavedTerrainMagic)
+      .u32_le(kSavedTerrainVersion)
+      .u32_le(request.shape_seed)
+      .u32_le(request.decoration_seed);
+  out.u8(request.object_amount).u8(request.roughness_short).u8(request.roughness_long);
+  out.u8(static_cast<std::uint8_t>((request.cavern != 0 ? 1 : 0) | (request.drawing_mode != 0 ? 2 : 0)));
+  out.u32_le(request.top_border);
   for (const std::string* name : {&request.theme, &request.water}) {
-    put_u16(out, static_cast<std::uint16_t>(name->size()));
-    put_text(out, *name);
+    out.u16_le(static_cast<std::uint16_t>(name->size())).text(*name);
   }
-  put_u32(out, static_cast<std::uint32_t>(size_of(terrain.landscape)));
-  put_bytes(out, terrain.landscape);
-  put_u32(out, static_cast<std::uint32_t>(size_of(terrain.drawing)));
-  put_bytes(out, terrain.drawing);
-  out.insert(out.end(), code_bytes.begin(), code_bytes.end());
+  out.u32_le(static_cast<std::uint32_t>(landscape.size())).raw(landscape);
+  out.u32_le(static_cast<std::uint32_t>(drawing.size())).raw(drawing);
+  out.raw(code_bytes.bytes());
   if (terrain.landscape_type) {
-    out.push_back(1);
-    out.push_back(*terrain.landscape_type);
+    out.u8(1).u8(*terrain.landscape_type);
   } else {
-    out.push_back(0);
+    out.u8(0);
   }
-  const zk::base::Digest digest = zk::base::sha256(out);
-  out.insert(out.end(), digest.begin(), digest.end());
-  return out;
+  const zk::base::Digest digest = zk::base::sha256(out.bytes());
+  out.raw(digest);
+  return std::move(out).take();
 }
 
-std::expected<SavedTerrain, std::string> decode_saved_terrain(std::span<const std::uint8_t> bytes) {
+std::expected<SavedTerrain, base::TextError> decode_saved_terrain(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMinSavedTerrainBytes || bytes.size() > kMaxSavedTerrainBytes) {
     return fail("Saved terrain is truncated or exceeds eight MiB.");
   }
@@ -292,77 +246,59 @@ std::expected<SavedTerrain, std::string> decode_saved_terrain(std::span<const st
     return fail("Saved terrain checksum does not match. Previous terrain retained.");
   }
   SavedTerrainCursor cursor{body, 0};
-  const auto magic = take_saved_bytes(cursor, kMagic.size());
+  const auto magic = take_saved_bytes(cursor, kSavedTerrainMagic.size());
   const auto version = read_saved_u32(cursor);
-  if (!magic || !version || !std::equal(kMagic.begin(), kMagic.end(), magic->begin()) || *version < 1 ||
+  if (!magic || !version ||
+      !std::equal(kSavedTerrainMagic.begin(), kSavedTerrainMagic.end(), magic->begin()) || *version < 1 ||
       *version > 3) {
     return fail("Unsupported saved terrain version.");
   }
 
   TerrainRequest request;
-  const auto shape_seed = read_saved_u32(cursor);
-  if (!shape_seed) return std::unexpected(shape_seed.error());
-  const auto decoration_seed = read_saved_u32(cursor);
-  if (!decoration_seed) return std::unexpected(decoration_seed.error());
-  const auto percents = take_saved_bytes(cursor, 4);
-  if (!percents) return std::unexpected(percents.error());
-  const std::uint8_t kind_and_mode = (*percents)[3];
+  const std::uint32_t shape_seed = ZK_TRY(read_saved_u32(cursor));
+  const std::uint32_t decoration_seed = ZK_TRY(read_saved_u32(cursor));
+  const base::Bytes percents = ZK_TRY(take_saved_bytes(cursor, 4));
+  const std::uint8_t kind_and_mode = percents[3];
   if (kind_and_mode >= 4) return fail("Unsupported terrain kind or drawing mode.");
-  const auto top_border = read_saved_u32(cursor);
-  if (!top_border) return std::unexpected(top_border.error());
-  auto theme = read_saved_name(cursor);
-  if (!theme) return std::unexpected(theme.error());
-  auto water = read_saved_name(cursor);
-  if (!water) return std::unexpected(water.error());
-  request.shape_seed = *shape_seed;
-  request.decoration_seed = *decoration_seed;
-  request.object_amount = (*percents)[0];
-  request.roughness_short = (*percents)[1];
-  request.roughness_long = (*percents)[2];
+  const std::uint32_t top_border = ZK_TRY(read_saved_u32(cursor));
+  std::string theme = ZK_TRY(read_saved_name(cursor));
+  std::string water = ZK_TRY(read_saved_name(cursor));
+  request.shape_seed = shape_seed;
+  request.decoration_seed = decoration_seed;
+  request.object_amount = percents[0];
+  request.roughness_short = percents[1];
+  request.roughness_long = percents[2];
   request.cavern = kind_and_mode & 1u;
   request.drawing_mode = static_cast<std::uint8_t>((kind_and_mode >> 1) & 1u);
-  request.top_border = *top_border;
-  request.theme = std::move(*theme);
-  request.water = std::move(*water);
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
+  request.top_border = top_border;
+  request.theme = std::move(theme);
+  request.water = std::move(water);
+  ZK_TRY(validate_terrain_request(request));
 
-  const auto landscape_length = read_saved_u32(cursor);
-  if (!landscape_length) return std::unexpected(landscape_length.error());
-  if (*landscape_length > kMaxSavedLandscapeBytes) return fail("Saved landscape exceeds six MiB.");
-  const auto landscape = take_saved_bytes(cursor, *landscape_length);
-  if (!landscape) return std::unexpected(landscape.error());
-  const auto drawing_length = read_saved_u32(cursor);
-  if (!drawing_length) return std::unexpected(drawing_length.error());
-  if (*drawing_length != kDrawingBytes) return fail("Saved terrain drawing dimensions do not match.");
-  const auto drawing = take_saved_bytes(cursor, kDrawingBytes);
-  if (!drawing) return std::unexpected(drawing.error());
+  const std::uint32_t landscape_length = ZK_TRY(read_saved_u32(cursor));
+  if (landscape_length > kMaxSavedLandscapeBytes) return fail("Saved landscape exceeds six MiB.");
+  const base::Bytes landscape = ZK_TRY(take_saved_bytes(cursor, landscape_length));
+  const std::uint32_t drawing_length = ZK_TRY(read_saved_u32(cursor));
+  if (drawing_length != kDrawingBytes) return fail("Saved terrain drawing dimensions do not match.");
+  const base::Bytes drawing = ZK_TRY(take_saved_bytes(cursor, kDrawingBytes));
 
   std::optional<TerrainCode> code;
-  if (*version >= 2) {
-    auto stored = read_stored_code(cursor);
-    if (!stored) return std::unexpected(stored.error());
-    code = std::move(*stored);
-  }
+  if (*version >= 2) code = ZK_TRY(read_stored_code(cursor));
   std::optional<std::uint8_t> landscape_type;
   if (*version == 3) {
-    const auto tag = read_saved_u8(cursor);
-    if (!tag) return std::unexpected(tag.error());
-    if (*tag == 1) {
-      const auto value = read_saved_u8(cursor);
-      if (!value) return std::unexpected(value.error());
-      landscape_type = *value;
-    } else if (*tag != 0) {
+    const std::uint8_t tag = ZK_TRY(read_saved_u8(cursor));
+    if (tag == 1) {
+      landscape_type = ZK_TRY(read_saved_u8(cursor));
+    } else if (tag != 0) {
       return fail("Unsupported saved terrain generation preference.");
     }
   }
   if (cursor.position != body.size()) return fail("Saved terrain has unexpected trailing data.");
 
-  auto terrain = import_lnd_into_request(request, share(*landscape));
-  if (!terrain) return std::unexpected(terrain.error());
-  terrain->drawing = share(*drawing);
-  auto attached = attach_source_code(std::move(*terrain), std::move(code));
-  if (!attached) return std::unexpected(attached.error());
-  attached->landscape_type = landscape_type;
+  SavedTerrain terrain = ZK_TRY(import_lnd_into_request(request, share(landscape)));
+  terrain.drawing = share(drawing);
+  SavedTerrain attached = ZK_TRY(attach_source_code(std::move(terrain), std::move(code)));
+  attached.landscape_type = landscape_type;
   return attached;
 }
 

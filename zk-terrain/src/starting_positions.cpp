@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "zk/base/try.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/terrain/terrain_objects.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr std::int32_t kWidth = kOutlineWidth;
 constexpr std::int32_t kHeight = kOutlineHeight;
-constexpr auto kColumns = static_cast<std::int32_t>(kCellGridColumns);
-constexpr auto kRows = static_cast<std::int32_t>(kCellGridRows);
+constexpr auto kGridColumns = static_cast<std::int32_t>(kCellGridColumns);
+constexpr auto kGridRows = static_cast<std::int32_t>(kCellGridRows);
 
 // Search attempts: x in 31 ..= 1888, a start row in 20 ..= 643, scanned down to 643 and up to 21.
 constexpr std::uint32_t kSearchXRange = 1858;
@@ -63,9 +64,9 @@ bool candidate_fits(const OneBitPlane& terrain_plane, const TerrainCellGrid& gri
 // Reserves the cells around a found place; the lower bounds divide toward zero as the grid rule asks.
 void reserve_cells(TerrainCellGrid& grid, std::int32_t x, std::int32_t y) noexcept {
   const std::int32_t row_begin = std::max((y - 34) / 8, 0);
-  const std::int32_t row_end = std::min((y + 73) / 8, kRows);
+  const std::int32_t row_end = std::min((y + 73) / 8, kGridRows);
   const std::int32_t column_begin = std::max((x - 50) / 8, 0);
-  const std::int32_t column_end = std::min((x + 57) / 8, kColumns);
+  const std::int32_t column_end = std::min((x + 57) / 8, kGridColumns);
   for (std::int32_t row = row_begin; row < row_end; ++row) {
     for (std::int32_t column = column_begin; column < column_end; ++column)
       grid.at(column, row) = kReservedCell;
@@ -166,10 +167,7 @@ std::expected<std::vector<StartingPosition>, TerrainGenError> place_starting_pos
       if (plane_bit(terrain_plane, x, y)) colour_at(x, y) = rim;
     });
     or_object_into_plane(terrain_plane, floor, px + floor_dx, py + floor_dy);
-    if (auto painted = paint_object_over(colour_plane, floor, px + floor_dx, py + floor_dy, false);
-        !painted) {
-      return std::unexpected(painted.error());
-    }
+    ZK_TRY(paint_object_over(colour_plane, floor, px + floor_dx, py + floor_dy, false));
     positions.push_back({px, py});
   }
   return positions;

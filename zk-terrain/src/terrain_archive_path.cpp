@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "zk/assets/asset_path.h"
+#include "zk/base/ascii.h"
+#include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
 
 namespace zk::terrain {
 namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool has_drive_prefix(std::string_view text) {
   if (text.size() < 3) return false;
@@ -39,7 +32,7 @@ std::expected<std::string, TerrainError> normalised(std::string_view path, const
   auto result = assets::normalize_asset_path(path);
   if (!result) {
     TerrainError error = directory_error(TerrainError::Kind::ArchiveDirectory, directory, selector);
-    error.asset = result.error();
+    *error.asset = result.error();
     return std::unexpected(std::move(error));
   }
   return std::move(result->normalised);
@@ -59,27 +52,23 @@ std::expected<TerrainArchivePath, TerrainError> terrain_archive_path(std::span<c
   const std::string& text = *decoded;
   std::string path;
   if (has_drive_prefix(text)) {
-    auto rest = normalised(std::string_view(text).substr(3), text, selector);
-    if (!rest) return std::unexpected(rest.error());
+    const std::string rest = ZK_TRY(normalised(std::string_view(text).substr(3), text, selector));
     std::vector<std::string_view> components;
-    for (std::size_t start = 0; start <= rest->size();) {
-      const std::size_t slash = std::min(rest->find('/', start), rest->size());
-      components.push_back(std::string_view(*rest).substr(start, slash - start));
+    for (std::size_t start = 0; start <= rest.size();) {
+      const std::size_t slash = std::min(rest.find('/', start), rest.size());
+      components.push_back(std::string_view(rest).substr(start, slash - start));
       start = slash + 1;
     }
     const std::string_view kind = selector == kWaterFolderSelector ? "water" : "level";
     const std::size_t n = components.size();
-    if (n < 3 || !ascii_iequal(components[n - 3], "data") || !ascii_iequal(components[n - 2], kind)) {
+    if (n < 3 || !base::ascii_equal_ignoring_case(components[n - 3], "data") ||
+        !base::ascii_equal_ignoring_case(components[n - 2], kind)) {
       return std::unexpected(directory_error(TerrainError::Kind::LegacyDirectoryNamespace, text, selector));
     }
-    const std::size_t data_offset = static_cast<std::size_t>(components[n - 3].data() - rest->data());
-    auto tail = normalised(std::string_view(*rest).substr(data_offset), text, selector);
-    if (!tail) return std::unexpected(tail.error());
-    path = std::move(*tail);
+    const std::size_t data_offset = static_cast<std::size_t>(components[n - 3].data() - rest.data());
+    path = ZK_TRY(normalised(std::string_view(rest).substr(data_offset), text, selector));
   } else {
-    auto whole = normalised(text, text, selector);
-    if (!whole) return std::unexpected(whole.error());
-    path = std::move(*whole);
+    path = ZK_TRY(normalised(text, text, selector));
   }
   std::string joined;
   try {
@@ -90,18 +79,14 @@ std::expected<TerrainArchivePath, TerrainError> terrain_archive_path(std::span<c
     return std::unexpected(std::move(error));
   }
   joined.append(path).append("/").append(name);
-  auto archive = normalised(joined, text, selector);
-  if (!archive) return std::unexpected(archive.error());
-  return TerrainArchivePath{std::move(*archive), selector};
+  return TerrainArchivePath{ZK_TRY(normalised(joined, text, selector)), selector};
 }
 
 std::expected<LevelAndWaterPaths, TerrainError> level_and_water_archive_paths(
     std::span<const std::uint8_t> theme_folder, std::span<const std::uint8_t> water_folder) {
-  auto level = terrain_archive_path(theme_folder, kThemeFolderSelector, "Level.dir");
-  if (!level) return std::unexpected(level.error());
-  auto water = terrain_archive_path(water_folder, kWaterFolderSelector, "Water.dir");
-  if (!water) return std::unexpected(water.error());
-  return LevelAndWaterPaths{std::move(level->path), std::move(water->path)};
+  TerrainArchivePath level = ZK_TRY(terrain_archive_path(theme_folder, kThemeFolderSelector, "Level.dir"));
+  TerrainArchivePath water = ZK_TRY(terrain_archive_path(water_folder, kWaterFolderSelector, "Water.dir"));
+  return LevelAndWaterPaths{std::move(level.path), std::move(water.path)};
 }
 
 std::expected<LevelAndWaterPaths, TerrainError> level_and_water_archive_paths(

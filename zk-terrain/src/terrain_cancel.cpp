@@ -11,8 +11,8 @@ bool poll_cancellation(TerrainCancelToken* token) {
   return true;
 }
 
-std::expected<void, std::string> check_load_cancelled(TerrainCancelToken* token) {
-  if (poll_cancellation(token)) return std::unexpected(std::string(kLoadCancelledMessage));
+std::expected<void, base::TextError> check_load_cancelled(TerrainCancelToken* token) {
+  if (poll_cancellation(token)) return std::unexpected(base::TextError(kLoadCancelledMessage));
   return {};
 }
 

@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "text_failure.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
 
 namespace zk::terrain {
@@ -30,9 +32,8 @@ constexpr std::string_view kEmptyOriginalMessage =
 constexpr std::string_view kBlankCodeMessage =
     "Invalid resolved blank landscape code. Previous terrain retained.";
 
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
+// The sentence of a code reader's typed refusal.
+constexpr auto code_text = [](auto error) { return base::TextError(message(error)); };
 
 // The byte-to-percentage reduction of canonical codes: 0 ..= 100 stay, larger values wrap.
 std::uint8_t reduce_percent(std::uint32_t value) {
@@ -46,9 +47,9 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::expected<void, std::string> check_name(const std::string& name) {
+std::expected<void, base::TextError> check_request_name(const std::string& name) {
   if (name.empty() || name.size() > kMaxTerrainNameBytes) return fail(kNameLengthMessage);
-  if (auto path = assets::normalize_asset_path(name); !path) return std::unexpected(path.error().message());
+  ZK_TRY_WITH(assets::normalize_asset_path(name), message_text);
   return {};
 }
 
@@ -77,7 +78,7 @@ std::string_view trim_unicode(std::string_view text) {
 
 // The value of an original code's bytes (non-empty, at most 32): a canonical code keeps its meaning,
 // anything else is hashed to an even seed with the roughness pair (50, 50).
-std::expected<CanonicalCodeValue, std::string> original_code_value(std::string_view bytes) {
+std::expected<CanonicalCodeValue, base::TextError> original_code_value(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return fail(kNulMessage);
   if (const auto canonical = terrain_code_hex_value(bytes)) return *canonical;
   std::uint32_t h = 0;
@@ -124,13 +125,13 @@ std::string_view message(ShapeCodeError error) noexcept {
   return {};
 }
 
-std::expected<void, std::string> validate_terrain_request(const TerrainRequest& request) {
+std::expected<void, base::TextError> validate_terrain_request(const TerrainRequest& request) {
   if (request.object_amount > kMaxTerrainPercent || request.roughness_short > kMaxTerrainPercent ||
       request.roughness_long > kMaxTerrainPercent) {
     return fail(kPercentMessage);
   }
-  if (auto theme = check_name(request.theme); !theme) return theme;
-  return check_name(request.water);
+  ZK_TRY(check_request_name(request.theme));
+  return check_request_name(request.water);
 }
 
 std::string format_terrain_code(const TerrainRequest& request) {
@@ -170,31 +171,26 @@ std::expected<std::uint32_t, ShapeCodeError> shape_code_value(std::string_view t
   return static_cast<std::uint32_t>(magnitude);
 }
 
-std::expected<TerrainCode, std::string> parse_shape_code(std::string_view text) {
+std::expected<TerrainCode, base::TextError> parse_shape_code(std::string_view text) {
   if (text.size() > kMaxTerrainCodeProvenanceBytes) return fail(kProvenanceMessage);
-  const auto value = shape_code_value(text);
-  if (!value) return fail(message(value.error()));
-  return TerrainCode{std::string(text), *value, std::nullopt, TerrainCodeKind::ShapeCode};
+  const std::uint32_t value = ZK_TRY_WITH(shape_code_value(text), code_text);
+  return TerrainCode{std::string(text), value, std::nullopt, TerrainCodeKind::ShapeCode};
 }
 
-std::expected<TerrainCode, std::string> parse_canonical_terrain_code(std::string_view text) {
-  const auto value = terrain_code_hex_value(text);
-  if (!value) return fail(message(value.error()));
-  return code_from(text, *value, TerrainCodeKind::Canonical);
+std::expected<TerrainCode, base::TextError> parse_canonical_terrain_code(std::string_view text) {
+  return code_from(text, ZK_TRY_WITH(terrain_code_hex_value(text), code_text), TerrainCodeKind::Canonical);
 }
 
-std::expected<TerrainCode, std::string> resolve_original_landscape_code(std::string_view text) {
+std::expected<TerrainCode, base::TextError> resolve_original_landscape_code(std::string_view text) {
   if (text.empty()) return fail(kEmptyOriginalMessage);
   if (text.size() > kMaxOriginalCodeBytes) return fail(kOriginalLengthMessage);
   for (const char c : text) {
     if (static_cast<std::uint8_t>(c) >= 0x80) return fail(kNonAsciiMessage);
   }
-  const auto value = original_code_value(text);
-  if (!value) return std::unexpected(value.error());
-  return code_from(text, *value, TerrainCodeKind::OriginalAscii);
+  return code_from(text, ZK_TRY(original_code_value(text)), TerrainCodeKind::OriginalAscii);
 }
 
-std::expected<TerrainCode, std::string> encode_windows1252_code(std::string_view text) {
+std::expected<TerrainCode, base::TextError> encode_windows1252_code(std::string_view text) {
   if (text.empty()) return fail(kEmptyOriginalMessage);
   std::string encoded;
   std::size_t position = 0;
@@ -206,14 +202,12 @@ std::expected<TerrainCode, std::string> encode_windows1252_code(std::string_view
     if (!bytes || bytes->size() != 1) return fail(kUnrepresentableMessage);
     encoded.push_back(static_cast<char>((*bytes)[0]));
   }
-  const auto value = original_code_value(encoded);
-  if (!value) return std::unexpected(value.error());
-  return code_from(text, *value, TerrainCodeKind::OriginalWindows1252);
+  return code_from(text, ZK_TRY(original_code_value(encoded)), TerrainCodeKind::OriginalWindows1252);
 }
 
-std::expected<TerrainCode, std::string> parse_terrain_code_of_kind(TerrainCodeKind kind,
-                                                                   std::string_view text,
-                                                                   FrontendRandom& stream) {
+std::expected<TerrainCode, base::TextError> parse_terrain_code_of_kind(TerrainCodeKind kind,
+                                                                       std::string_view text,
+                                                                       FrontendRandom& stream) {
   if (text.empty()) {
     switch (kind) {
       case TerrainCodeKind::OriginalAscii:
@@ -238,9 +232,9 @@ std::expected<TerrainCode, std::string> parse_terrain_code_of_kind(TerrainCodeKi
   return fail(message(ShapeCodeError::Format));
 }
 
-std::expected<TerrainCode, std::string> checked_blank_landscape_code(TerrainCodeKind kind,
-                                                                     std::uint32_t shape_seed,
-                                                                     RoughnessPair roughness) {
+std::expected<TerrainCode, base::TextError> checked_blank_landscape_code(TerrainCodeKind kind,
+                                                                         std::uint32_t shape_seed,
+                                                                         RoughnessPair roughness) {
   const bool original_kind =
       kind == TerrainCodeKind::OriginalAscii || kind == TerrainCodeKind::OriginalWindows1252;
   if (!original_kind || (shape_seed & 1u) != 0 || shape_seed > kMaxBlankCodeSeed ||
@@ -281,7 +275,7 @@ TerrainRequest random_terrain_descriptor(const TerrainRequest& template_request,
   return request;
 }
 
-std::expected<TerrainRequest, std::string> parse_terrain_code(const TerrainCodeDrafts& drafts) {
+std::expected<TerrainRequest, base::TextError> parse_terrain_code(const TerrainCodeDrafts& drafts) {
   TerrainRequest request = drafts.current;
   const TerrainCode* source = drafts.source_code;
   const bool keep_blank =
@@ -291,37 +285,32 @@ std::expected<TerrainRequest, std::string> parse_terrain_code(const TerrainCodeD
   if (!keep_blank) {
     switch (drafts.kind) {
       case TerrainCodeKind::ShapeCode: {
-        const auto value = shape_code_value(drafts.code);
-        if (!value) return fail(message(value.error()));
-        request.shape_seed = *value;
-        request.cavern = static_cast<std::uint8_t>(*value & 1u);
+        const std::uint32_t value = ZK_TRY_WITH(shape_code_value(drafts.code), code_text);
+        request.shape_seed = value;
+        request.cavern = static_cast<std::uint8_t>(value & 1u);
         break;
       }
       case TerrainCodeKind::Canonical: {
-        const auto value = terrain_code_hex_value(drafts.code);
-        if (!value) return fail(message(value.error()));
-        request.shape_seed = value->shape_seed;
-        request.roughness_short = value->roughness.short_roughness;
-        request.roughness_long = value->roughness.long_roughness;
+        const CanonicalCodeValue value = ZK_TRY_WITH(terrain_code_hex_value(drafts.code), code_text);
+        request.shape_seed = value.shape_seed;
+        request.roughness_short = value.roughness.short_roughness;
+        request.roughness_long = value.roughness.long_roughness;
         break;
       }
       case TerrainCodeKind::OriginalAscii:
       case TerrainCodeKind::OriginalWindows1252: {
-        const auto original = drafts.kind == TerrainCodeKind::OriginalAscii
-                                  ? resolve_original_landscape_code(drafts.code)
-                                  : encode_windows1252_code(drafts.code);
-        if (!original) return std::unexpected(original.error());
-        request.shape_seed = original->shape_seed;
-        request.roughness_short = original->roughness->short_roughness;
-        request.roughness_long = original->roughness->long_roughness;
+        const TerrainCode original = ZK_TRY(drafts.kind == TerrainCodeKind::OriginalAscii
+                                                ? resolve_original_landscape_code(drafts.code)
+                                                : encode_windows1252_code(drafts.code));
+        request.shape_seed = original.shape_seed;
+        request.roughness_short = original.roughness->short_roughness;
+        request.roughness_long = original.roughness->long_roughness;
         break;
       }
     }
   }
-  const auto decoration = shape_code_value(drafts.decoration);
-  if (!decoration) return fail(message(decoration.error()));
-  request.decoration_seed = *decoration;
-  if (auto valid = validate_terrain_request(request); !valid) return std::unexpected(valid.error());
+  request.decoration_seed = ZK_TRY_WITH(shape_code_value(drafts.decoration), code_text);
+  ZK_TRY(validate_terrain_request(request));
   return request;
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+
+#include "zk/base/try.h"
 
 namespace zk::terrain {
 namespace {
@@ -142,14 +145,11 @@ std::string_view terrain_gen_error_text(TerrainGenError error) noexcept {
       return "Terrain shape exceeds the supported curve complexity. Choose another seed or roughness.";
     case TerrainGenError::StartingPositions:
       return "Could not create enough starting positions. Choose another seed or drawing.";
-    case TerrainGenError::Success:
-      return {};
   }
   return {};
 }
 
-std::optional<std::string> terrain_gen_error_message(TerrainGenError error) {
-  if (error == TerrainGenError::Success) return std::nullopt;
+std::string terrain_gen_error_message(TerrainGenError error) {
   return std::string(terrain_gen_error_text(error));
 }
 
@@ -235,11 +235,9 @@ std::expected<FixedDirection, TerrainGenError> terrain_unit_vector(std::int32_t 
 
   const auto length = floor_of(root);
   if (!length || *length >= 2147483648u) return std::unexpected(TerrainGenError::CoordinateRange);
-  const auto unit_x = unit_component(x, root, p);
-  if (!unit_x) return std::unexpected(unit_x.error());
-  const auto unit_y = unit_component(y, root, p);
-  if (!unit_y) return std::unexpected(unit_y.error());
-  return FixedDirection{*unit_x, *unit_y, static_cast<std::int32_t>(*length)};
+  const std::int32_t unit_x = ZK_TRY(unit_component(x, root, p));
+  const std::int32_t unit_y = ZK_TRY(unit_component(y, root, p));
+  return FixedDirection{unit_x, unit_y, static_cast<std::int32_t>(*length)};
 }
 
 CurvePoint bspline_point(std::span<const CurvePoint> points, std::size_t count, std::int32_t t) noexcept {

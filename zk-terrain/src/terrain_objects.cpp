@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/terrain/terrain_cancel.h"
 
 namespace zk::terrain {
@@ -258,8 +259,7 @@ std::expected<bool, TerrainGenError> place_object(ObjectPlanes planes, const Cel
   while (column + mask.columns <= kColumns && row + mask.rows <= kRows) {
     if (poll_cancellation(token)) return std::unexpected(TerrainGenError::Cancelled);
     if (object_mask_fits(planes.grid, mask, column, row)) {
-      if (auto placed = put_object(planes, mask, column, row, token); !placed)
-        return std::unexpected(placed.error());
+      ZK_TRY(put_object(planes, mask, column, row, token));
       return true;
     }
     switch (direction) {
@@ -348,13 +348,12 @@ std::expected<void, TerrainGenError> place_theme_objects(ObjectPlanes planes,
       if (cy >= row_span) cy %= row_span;
       const auto column = static_cast<std::int32_t>(cx);
       const auto row = static_cast<std::int32_t>(cy);
-      auto placed = place_object(planes, mask, column, row, direction, token);
-      if (!placed) return std::unexpected(placed.error());
-      if (!*placed) {
-        placed = place_object(planes, mask, column, row, static_cast<std::uint8_t>(direction ^ 1u), token);
-        if (!placed) return std::unexpected(placed.error());
+      bool placed = ZK_TRY(place_object(planes, mask, column, row, direction, token));
+      if (!placed) {
+        placed =
+            ZK_TRY(place_object(planes, mask, column, row, static_cast<std::uint8_t>(direction ^ 1u), token));
       }
-      if (*placed) break;
+      if (placed) break;
     }
   }
   return {};

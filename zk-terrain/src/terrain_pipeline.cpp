@@ -7,7 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "text_failure.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/try.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/paint.h"
@@ -19,9 +21,7 @@
 namespace zk::terrain {
 namespace {
 
-using Outcome = std::expected<TerrainBuildResult, std::string>;
-
-constexpr std::string_view kPercentMessage = "Terrain amount and roughness must be between 0 and 100.";
+using Outcome = std::expected<TerrainBuildResult, base::TextError>;
 
 bool percentages_valid(const TerrainBuildRequest& request) noexcept {
   return request.roughness_short <= 100 && request.roughness_long <= 100 && request.object_amount <= 100;
@@ -33,13 +33,13 @@ bool needs_theme(std::uint32_t kind) noexcept {
 
 // The build's text for a failed generation stage: a cancellation (or any text the token's slot
 // holds) wins over the code's own message.
-std::string stage_message(TerrainGenError code, const TerrainCancelToken* token) {
-  if (token != nullptr && token->message) return *token->message;
-  return std::string(terrain_gen_error_text(code));
+base::TextError stage_message(TerrainGenError code, const TerrainCancelToken* token) {
+  if (token != nullptr && token->message) return base::TextError(*token->message);
+  return base::TextError(terrain_gen_error_text(code));
 }
 
-std::unexpected<std::string> cancelled() {
-  return std::unexpected(std::string(kLoadCancelledMessage));
+std::unexpected<base::TextError> cancelled() {
+  return fail(kLoadCancelledMessage);
 }
 
 // The generation stages (steps 5 to 23 of a build); the theme is absent for the shape-only kinds.
@@ -53,9 +53,7 @@ std::expected<GeneratedTerrain, TerrainGenError> generate(const TerrainBuildRequ
   if ((kind == 1) != (request.drawing != nullptr)) return Error(TerrainGenError::DrawingRequired);
   if (needs_theme(kind)) {
     if (theme == nullptr) return Error(TerrainGenError::UnsupportedTheme);
-    if (const TerrainGenError check = check_terrain_theme(*theme); check != TerrainGenError::Success) {
-      return Error(check);
-    }
+    ZK_TRY(check_terrain_theme(*theme));
   }
 
   IndexedImage colour{std::vector<std::uint8_t>(static_cast<std::size_t>(kOutlineWidth) * kOutlineHeight, 0),
@@ -81,11 +79,10 @@ std::expected<GeneratedTerrain, TerrainGenError> generate(const TerrainBuildRequ
   } else {
     out.shape_parameters =
         shape_parameters(request.shape_seed, request.roughness_short, request.roughness_long);
-    auto outline = generate_outline(colour, out.shape_parameters, kind, token);
-    if (!outline) return Error(outline.error());
-    out.control_points = std::move(outline->control_points);
-    out.outline_seed = outline->seed;
-    out.top_border = outline->inverted ? 1u : 0u;
+    OutlineResult outline = ZK_TRY(generate_outline(colour, out.shape_parameters, kind, token));
+    out.control_points = std::move(outline.control_points);
+    out.outline_seed = outline.seed;
+    out.top_border = outline.inverted ? 1u : 0u;
   }
   if (poll_cancellation(token)) return Error(TerrainGenError::Cancelled);
 
@@ -114,28 +111,19 @@ std::expected<GeneratedTerrain, TerrainGenError> generate(const TerrainBuildRequ
   }
 
   out.shape_plane = indexed_to_plane(colour);
-  if (auto painted = paint_terrain_texture(colour, theme->texture(), theme->grass(), token); !painted) {
-    return Error(painted.error());
-  }
+  ZK_TRY(paint_terrain_texture(colour, theme->texture(), theme->grass(), token));
   out.second_plane = indexed_to_plane(colour);
   out.terrain_plane = out.second_plane;
 
   TerrainCellGrid grid = new_cell_grid();
   TerrainRandom random{request.decoration_seed};
   const ObjectPlanes planes{colour, out.terrain_plane, out.second_plane, grid};
-  if (auto placed = place_theme_objects(planes, theme->objects, request.object_amount, random, token);
-      !placed) {
-    return Error(placed.error());
-  }
+  ZK_TRY(place_theme_objects(planes, theme->objects, request.object_amount, random, token));
   out.random_after_objects = random.state;
   // The object stage's reservations end here: the starting positions see the landscape as drawn.
-  if (auto classified = classify_cells(grid, colour, CellRect{}, token); !classified) {
-    return Error(classified.error());
-  }
-  auto positions = place_starting_positions(colour, out.terrain_plane, out.second_plane, grid, theme->grass(),
-                                            theme->bridge(), random, token);
-  if (!positions) return Error(positions.error());
-  out.starting_positions = std::move(*positions);
+  ZK_TRY(classify_cells(grid, colour, CellRect{}, token));
+  out.starting_positions = ZK_TRY(place_starting_positions(colour, out.terrain_plane, out.second_plane, grid,
+                                                           theme->grass(), theme->bridge(), random, token));
   out.random_after_positions = random.state;
 
   const std::size_t bitmap_row = plane_row_bytes(kCellBitmapWidth);
@@ -160,21 +148,19 @@ std::expected<GeneratedTerrain, TerrainGenError> generate(const TerrainBuildRequ
 
 Outcome run_build(
     TerrainBuildRequest request, TerrainCancelToken* token,
-    const std::function<std::expected<TerrainTheme, std::string>(std::string_view)>& load_theme) {
+    const std::function<std::expected<TerrainTheme, base::TextError>(std::string_view)>& load_theme) {
   // The outline's software double emulation runs at 53 bits for every caller; a request from
   // outside cannot ask for another width, so the identity always records 53.
   request.precision_bits = kTerrainPrecisionBits;
-  if (!percentages_valid(request)) return std::unexpected(std::string(kPercentMessage));
-  if (auto names = check_landscape_resource_names(request); !names) return std::unexpected(names.error());
+  if (!percentages_valid(request)) return fail(terrain_gen_error_text(TerrainGenError::PercentRange));
+  ZK_TRY(check_landscape_resource_names(request));
   if (poll_cancellation(token)) return cancelled();
 
   std::optional<TerrainTheme> theme;
   ArchiveDigest digest{};
   if (needs_theme(request.kind)) {
-    auto loaded = load_theme(request.theme);
-    if (!loaded) return std::unexpected(loaded.error());
-    digest = loaded->archive_digest;
-    theme = std::move(*loaded);
+    theme = ZK_TRY(load_theme(request.theme));
+    digest = theme->archive_digest;
   }
 
   auto generated = generate(request, theme ? &*theme : nullptr, token);
@@ -183,22 +169,18 @@ Outcome run_build(
   auto terrain = std::make_shared<const GeneratedTerrain>(std::move(*generated));
 
   if (poll_cancellation(token)) return cancelled();
-  auto encoded = terrain->colour_plane ? encode_generated_landscape(*terrain, request)
-                                       : encode_mono_img(terrain->terrain_plane);
-  if (!encoded) return std::unexpected(encoded.error());
-  auto shared_bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*encoded));
+  auto shared_bytes = std::make_shared<const std::vector<std::uint8_t>>(
+      ZK_TRY(terrain->colour_plane ? encode_generated_landscape(*terrain, request)
+                                   : encode_mono_img(terrain->terrain_plane)));
   if (poll_cancellation(token)) return cancelled();
 
-  std::expected<ResourceView, std::string> resource;
+  ResourceView resource;
   if (request.kind == kThumbnailBuildKind) {
-    resource = token != nullptr ? chooser_preview_from_mono_cancellable(terrain->terrain_plane, *token)
-                                : chooser_preview_from_mono(terrain->terrain_plane);
-  } else if (auto opened = open_terrain_resource(*shared_bytes, std::nullopt, 0)) {
-    resource = std::move(*opened);
+    resource = ZK_TRY(token != nullptr ? chooser_preview_from_mono_cancellable(terrain->terrain_plane, *token)
+                                       : chooser_preview_from_mono(terrain->terrain_plane));
   } else {
-    resource = std::unexpected(opened.error().message());
+    resource = ZK_TRY_WITH(open_terrain_resource(*shared_bytes, std::nullopt, 0), message_text);
   }
-  if (!resource) return std::unexpected(resource.error());
 
   const GeneratedTerrainIdentity identity =
       generated_terrain_identity(request.kind, digest, terrain_identity_bytes(request), *shared_bytes);
@@ -207,7 +189,7 @@ Outcome run_build(
   TerrainBuildResult result;
   result.request_tag = request.request_tag;
   result.request = std::move(request);
-  result.resource = std::move(*resource);
+  result.resource = std::move(resource);
   result.terrain = std::move(terrain);
   result.encoded = std::move(shared_bytes);
   result.identity = identity;

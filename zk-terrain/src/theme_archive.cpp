@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "text_failure.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/ascii.h"
+#include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
+#include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/formats/decimal_text.h"
 #include "zk/formats/dir_archive.h"
@@ -23,8 +27,6 @@
 
 namespace zk::terrain {
 namespace {
-
-using Expected = std::expected<void, std::string>;
 
 constexpr std::string_view kArchiveTooLarge = "Terrain theme archive exceeds 16 MiB.";
 constexpr std::string_view kIndexTooLarge = "Terrain object index exceeds 4096 bytes.";
@@ -44,15 +46,18 @@ constexpr std::array<std::string_view, kThemePictureCount> kPictureNames = {
 
 // The white space of both theme text formats.
 [[nodiscard]] constexpr bool is_theme_space(std::uint8_t byte) noexcept {
-  return formats::is_ascii_space(static_cast<char>(byte));
+  return base::is_ascii_space(static_cast<char>(byte));
 }
 
-[[nodiscard]] std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
+// A refused asset path or a failed read, in the sentence the asset store shows for it.
+constexpr auto asset_text = [](const assets::AssetError& error) {
+  return base::TextError(assets::display_asset_error(error));
+};
 
-[[nodiscard]] Expected cancelled(TerrainCancelToken* token) {
-  return check_load_cancelled(token);
+// The sentence of an IMG record that the theme cannot use.
+[[nodiscard]] std::unexpected<base::TextError> image_failure(formats::ImgError::Kind kind,
+                                                             std::uint64_t value) {
+  return std::unexpected(base::TextError(formats::ImgError::of(kind, value).message()));
 }
 
 // Cuts trailing "/" and "\" bytes. UTF-8 continuation and lead bytes are never 0x2F or 0x5C, so a
@@ -102,14 +107,16 @@ std::string_view theme_picture_entry_name(ThemePicture picture) noexcept {
   return index < kPictureNames.size() ? kPictureNames[index] : std::string_view{};
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> lookup_theme_entry(
+std::expected<std::span<const std::uint8_t>, base::TextError> lookup_theme_entry(
     const formats::DirArchive& archive, std::string_view name) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
-  if (entry == nullptr) return std::unexpected(fmt::format("Terrain theme is missing {}.", name));
+  if (entry == nullptr)
+    return std::unexpected(base::TextError(fmt::format("Terrain theme is missing {}.", name)));
   return entry->payload;
 }
 
-std::expected<std::vector<std::string>, std::string> parse_theme_index(std::span<const std::uint8_t> text) {
+std::expected<std::vector<std::string>, base::TextError> parse_theme_index(
+    std::span<const std::uint8_t> text) {
   if (text.size() > kMaxThemeIndexBytes) return fail(kIndexTooLarge);
   std::vector<std::string> names;
   names.reserve(kMaxThemeObjectNames);
@@ -126,16 +133,14 @@ std::expected<std::vector<std::string>, std::string> parse_theme_index(std::span
       return fail(kIndexBounds);
     if (!zk::base::is_utf8(token)) return fail(kIndexBadName);
     const std::string_view name = as_text(token);
-    if (auto checked = assets::normalize_asset_path(name); !checked) {
-      return std::unexpected(assets::display_asset_error(checked.error()));
-    }
+    ZK_TRY_WITH(assets::normalize_asset_path(name), asset_text);
     names.emplace_back(name);
   }
   if (names.size() != kMaxThemeObjectNames) return fail(kIndexUnterminated);
   return names;
 }
 
-std::expected<ObjectSettings, std::string> parse_object_settings(std::span<const std::uint8_t> text) {
+std::expected<ObjectSettings, base::TextError> parse_object_settings(std::span<const std::uint8_t> text) {
   if (text.size() > kMaxObjectSettingsBytes) return fail(kSettingsTooLarge);
   std::array<std::int32_t, 6> values{};
   std::size_t pos = 0;
@@ -175,22 +180,18 @@ ThemeObject mirror_theme_object(const ThemeObject& object) {
   return mirrored;
 }
 
-std::expected<IndexedImage, std::string> decode_theme_picture(std::span<const std::uint8_t> entry,
-                                                              formats::PaletteRegistry& registry,
-                                                              std::uint64_t& decoded_pixels,
-                                                              TerrainCancelToken* token) {
-  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+std::expected<IndexedImage, base::TextError> decode_theme_picture(std::span<const std::uint8_t> entry,
+                                                                  formats::PaletteRegistry& registry,
+                                                                  std::uint64_t& decoded_pixels,
+                                                                  TerrainCancelToken* token) {
+  ZK_TRY(check_load_cancelled(token));
   if (entry.size() > kMaxThemePictureEntryBytes) {
-    return std::unexpected(
-        formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, entry.size()).message());
+    return image_failure(formats::ImgError::Kind::RecordTooLarge, entry.size());
   }
-  const auto parsed = formats::parse_img_record(entry);
-  if (!parsed) return std::unexpected(parsed.error().message());
-  if (!parsed->trailing.empty()) {
-    return std::unexpected(
-        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
-  }
-  const formats::ImgRecord& record = parsed->record;
+  const auto parsed = ZK_TRY_WITH(formats::parse_img_record(entry), message_text);
+  if (!parsed.trailing.empty())
+    return image_failure(formats::ImgError::Kind::TrailingBytes, parsed.trailing.size());
+  const formats::ImgRecord& record = parsed.record;
   const std::uint64_t area = std::uint64_t{record.width} * record.height;
   // A picture without its own palette has no colours to bring into the theme palette.
   if (!record.eight_bits || !record.palette || area > kMaxThemePicturePixels) return fail(kUnboundedImage);
@@ -198,70 +199,53 @@ std::expected<IndexedImage, std::string> decode_theme_picture(std::span<const st
   if (decoded_pixels > std::numeric_limits<std::uint64_t>::max() - area) return fail(kSizeOverflow);
   if (decoded_pixels + area > kMaxThemeDecodedPixels) return fail(kDecodedTooLarge);
   decoded_pixels += area;
-  auto pixels = formats::build_theme_palette(registry, record);
-  if (!pixels) return std::unexpected(std::move(pixels.error()));
-  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
-  auto image = checked_indexed_image(record.width, record.height, std::move(*pixels));
-  if (!image) return std::unexpected(std::string(terrain_gen_error_text(image.error())));
-  return std::move(*image);
+  std::vector<std::uint8_t> pixels = ZK_TRY_WITH(formats::build_theme_palette(registry, record), kept_text);
+  ZK_TRY(check_load_cancelled(token));
+  return ZK_TRY_WITH(checked_indexed_image(record.width, record.height, std::move(pixels)), generation_text);
 }
 
-std::expected<TerrainTheme, std::string> load_theme_archive_bytes(std::span<const std::uint8_t> archive_bytes,
-                                                                  TerrainCancelToken* token) {
+std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
+    std::span<const std::uint8_t> archive_bytes, TerrainCancelToken* token) {
   if (archive_bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
-  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  ZK_TRY(check_load_cancelled(token));
 
   TerrainTheme theme;
   theme.archive_digest = zk::base::sha256(archive_bytes);
 
-  const auto archive = formats::parse_dir_archive(archive_bytes);
-  if (!archive) return std::unexpected(archive.error().message());
-  auto registry = formats::new_terrain_palette_registry();
-  if (!registry) return std::unexpected(std::move(registry.error()));
+  const auto archive = ZK_TRY_WITH(formats::parse_dir_archive(archive_bytes), message_text);
+  auto registry = ZK_TRY_WITH(formats::new_terrain_palette_registry(), kept_text);
 
   std::uint64_t decoded_pixels = 0;
   for (std::size_t i = 0; i < kThemePictureCount; ++i) {
-    const auto entry = lookup_theme_entry(*archive, kPictureNames[i]);
-    if (!entry) return std::unexpected(entry.error());
-    auto picture = decode_theme_picture(*entry, *registry, decoded_pixels, token);
-    if (!picture) return std::unexpected(std::move(picture.error()));
-    theme.pictures[i] = std::move(*picture);
+    const base::Bytes entry = ZK_TRY(lookup_theme_entry(archive, kPictureNames[i]));
+    theme.pictures[i] = ZK_TRY(decode_theme_picture(entry, registry, decoded_pixels, token));
   }
 
-  const auto index = lookup_theme_entry(*archive, kThemeIndexName);
-  if (!index) return std::unexpected(index.error());
-  const auto names = parse_theme_index(*index);
-  if (!names) return std::unexpected(names.error());
+  const base::Bytes index = ZK_TRY(lookup_theme_entry(archive, kThemeIndexName));
+  const std::vector<std::string> names = ZK_TRY(parse_theme_index(index));
 
-  theme.objects.reserve(2 * names->size());
-  for (const std::string& name : *names) {
+  theme.objects.reserve(2 * names.size());
+  for (const std::string& name : names) {
     const std::string settings_name = fmt::format("{}.inf", name);
     const std::string picture_name = fmt::format("{}.img", name);
     for (const bool mirrored : {false, true}) {
-      if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
-      const auto settings_entry = lookup_theme_entry(*archive, settings_name);
-      if (!settings_entry) return std::unexpected(settings_entry.error());
-      const auto settings = parse_object_settings(*settings_entry);
-      if (!settings) return std::unexpected(settings.error());
-      const auto picture_entry = lookup_theme_entry(*archive, picture_name);
-      if (!picture_entry) return std::unexpected(picture_entry.error());
+      ZK_TRY(check_load_cancelled(token));
+      const base::Bytes settings_entry = ZK_TRY(lookup_theme_entry(archive, settings_name));
+      const ObjectSettings settings = ZK_TRY(parse_object_settings(settings_entry));
+      const base::Bytes picture_entry = ZK_TRY(lookup_theme_entry(archive, picture_name));
       // The mirror decodes the entry again, so both copies count toward the pixel budget.
-      auto picture = decode_theme_picture(*picture_entry, *registry, decoded_pixels, token);
-      if (!picture) return std::unexpected(std::move(picture.error()));
-      ThemeObject object = make_theme_object(std::move(*picture), *settings);
+      IndexedImage picture = ZK_TRY(decode_theme_picture(picture_entry, registry, decoded_pixels, token));
+      ThemeObject object = make_theme_object(std::move(picture), settings);
       if (mirrored) mirror_in_place(object);
       theme.objects.push_back(std::move(object));
     }
   }
 
-  const auto palette = formats::registry_rgb_palette(*registry);
-  if (!palette) return std::unexpected(palette.error());
-  std::copy(palette->begin(), palette->end(), theme.palette.begin());
+  const auto palette = ZK_TRY_WITH(formats::registry_rgb_palette(registry), kept_text);
+  std::copy(palette.begin(), palette.end(), theme.palette.begin());
 
-  if (const TerrainGenError code = check_terrain_theme(theme); code != TerrainGenError::Success) {
-    return std::unexpected(std::string(terrain_gen_error_text(code)));
-  }
-  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
+  ZK_TRY_WITH(check_terrain_theme(theme), generation_text);
+  ZK_TRY(check_load_cancelled(token));
   return theme;
 }
 
@@ -271,73 +255,55 @@ namespace {
 // path. The name is checked after the cut because the path rules refuse an empty last component,
 // and a folder name typed with a trailing separator must still name its folder; the path that is
 // read is exactly the checked name with "/Level.dir" appended.
-[[nodiscard]] std::expected<std::string, std::string> theme_archive_path(std::string_view theme) {
+[[nodiscard]] std::expected<std::string, base::TextError> theme_archive_path(std::string_view theme) {
   const std::string_view folder = trim_separators(theme);
-  if (auto checked = assets::normalize_asset_path(folder); !checked) {
-    return std::unexpected(assets::display_asset_error(checked.error()));
-  }
+  ZK_TRY_WITH(assets::normalize_asset_path(folder), asset_text);
   return fmt::format("{}/{}", folder, kThemeArchiveName);
 }
 
 }  // namespace
 
-std::expected<TerrainTheme, std::string> load_pipeline_theme(const ThemeArchiveReader& reader,
-                                                             std::string_view theme,
-                                                             TerrainCancelToken* token) {
-  const auto path = theme_archive_path(theme);
-  if (!path) return std::unexpected(path.error());
-  if (auto stop = cancelled(token); !stop) return std::unexpected(std::move(stop.error()));
-  auto bytes = reader(*path);
-  if (!bytes) return std::unexpected(assets::display_asset_error(bytes.error()));
-  return load_theme_archive_bytes(*bytes, token);
+std::expected<TerrainTheme, base::TextError> load_pipeline_theme(const ThemeArchiveReader& reader,
+                                                                 std::string_view theme,
+                                                                 TerrainCancelToken* token) {
+  const std::string path = ZK_TRY(theme_archive_path(theme));
+  ZK_TRY(check_load_cancelled(token));
+  const std::vector<std::uint8_t> bytes = ZK_TRY_WITH(reader(path), asset_text);
+  return load_theme_archive_bytes(bytes, token);
 }
 
-std::expected<TerrainTheme, std::string> load_pipeline_theme(const assets::AssetStore& store,
-                                                             std::string_view theme,
-                                                             TerrainCancelToken* token) {
+std::expected<TerrainTheme, base::TextError> load_pipeline_theme(const assets::AssetStore& store,
+                                                                 std::string_view theme,
+                                                                 TerrainCancelToken* token) {
   const ThemeArchiveReader reader =
       [&store](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
-    auto file = assets::read_asset_file(store, path);
-    if (!file) return std::unexpected(std::move(file.error()));
-    return std::move(file->bytes);
+    return ZK_TRY(assets::read_asset_file(store, path)).bytes;
   };
   return load_pipeline_theme(reader, theme, token);
 }
 
-std::expected<std::array<std::uint8_t, 32>, std::string> load_terrain_theme(const ThemeArchiveReader& reader,
-                                                                            std::string_view theme) {
-  auto loaded = load_pipeline_theme(reader, theme, nullptr);
-  if (!loaded) return std::unexpected(std::move(loaded.error()));
-  return loaded->archive_digest;
+std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(
+    const ThemeArchiveReader& reader, std::string_view theme) {
+  return ZK_TRY(load_pipeline_theme(reader, theme, nullptr)).archive_digest;
 }
 
-std::expected<ResourceImage, std::string> load_theme_texture(const ThemeArchiveReader& reader,
-                                                             std::string_view theme) {
-  const auto path = theme_archive_path(theme);
-  if (!path) return std::unexpected(path.error());
-  const auto bytes = reader(*path);
-  if (!bytes) return std::unexpected(assets::display_asset_error(bytes.error()));
-  if (bytes->size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
-  const auto archive = formats::parse_dir_archive(*bytes);
-  if (!archive) return std::unexpected(archive.error().message());
-  const auto entry = lookup_theme_entry(*archive, kPictureNames[0]);
-  if (!entry) return std::unexpected(entry.error());
-  if (entry->size() > kMaxThemePictureEntryBytes) {
-    return std::unexpected(
-        formats::ImgError::of(formats::ImgError::Kind::RecordTooLarge, entry->size()).message());
+std::expected<ResourceImage, base::TextError> load_theme_texture(const ThemeArchiveReader& reader,
+                                                                 std::string_view theme) {
+  const std::string path = ZK_TRY(theme_archive_path(theme));
+  const std::vector<std::uint8_t> bytes = ZK_TRY_WITH(reader(path), asset_text);
+  if (bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
+  const auto archive = ZK_TRY_WITH(formats::parse_dir_archive(bytes), message_text);
+  const base::Bytes entry = ZK_TRY(lookup_theme_entry(archive, kPictureNames[0]));
+  if (entry.size() > kMaxThemePictureEntryBytes) {
+    return image_failure(formats::ImgError::Kind::RecordTooLarge, entry.size());
   }
-  const auto parsed = formats::parse_img_record(*entry);
-  if (!parsed) return std::unexpected(parsed.error().message());
-  if (!parsed->trailing.empty()) {
-    return std::unexpected(
-        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
-  }
-  if (parsed->record.width != kThemeTextureSide || parsed->record.height != kThemeTextureSide) {
+  const auto parsed = ZK_TRY_WITH(formats::parse_img_record(entry), message_text);
+  if (!parsed.trailing.empty())
+    return image_failure(formats::ImgError::Kind::TrailingBytes, parsed.trailing.size());
+  if (parsed.record.width != kThemeTextureSide || parsed.record.height != kThemeTextureSide) {
     return fail("Terrain theme land texture must be 256 × 256.");
   }
-  auto image = render_diagnostic_image(parsed->record);
-  if (!image) return std::unexpected(image.error().message());
-  return std::move(*image);
+  return ZK_TRY_WITH(render_diagnostic_image(parsed.record), message_text);
 }
 
 namespace {
@@ -395,8 +361,11 @@ std::string title_from_folder_name(std::string_view folder) {
       run_start = true;
       continue;
     }
-    if (c >= 'a' && c <= 'z' && run_start) c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z' && !run_start) c = static_cast<char>(c - 'A' + 'a');
+    if (!run_start) {
+      c = base::ascii_lower(c);
+    } else if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
     run_start = false;
   }
   return title;
@@ -426,33 +395,34 @@ std::optional<ThemeChoice> next_theme_choice(ThemeChoiceCursor& themes, const Th
   return choice;
 }
 
-TerrainGenError check_terrain_theme(const TerrainTheme& theme) noexcept {
-  if (theme.objects.size() > kMaxThemeObjects) return TerrainGenError::UnsupportedTheme;
+std::expected<void, TerrainGenError> check_terrain_theme(const TerrainTheme& theme) noexcept {
+  using Refusal = std::unexpected<TerrainGenError>;
+  if (theme.objects.size() > kMaxThemeObjects) return Refusal(TerrainGenError::UnsupportedTheme);
   for (const IndexedImage& picture : theme.pictures) {
-    if (!valid_picture(picture)) return TerrainGenError::InvalidImage;
+    if (!valid_picture(picture)) return Refusal(TerrainGenError::InvalidImage);
   }
   for (const ThemeObject& object : theme.objects) {
-    if (!valid_picture(object)) return TerrainGenError::InvalidImage;
+    if (!valid_picture(object)) return Refusal(TerrainGenError::InvalidImage);
   }
   const IndexedImage& texture = theme.texture();
   if (texture.width != kThemeTextureSide || texture.height != kThemeTextureSide ||
       theme.grass().width < kMinThemeGrassWidth) {
-    return TerrainGenError::UnsupportedTheme;
+    return Refusal(TerrainGenError::UnsupportedTheme);
   }
   // Every picture was bounded above, so this sum of at most 70 terms cannot overflow.
   std::uint64_t total = 0;
   for (const IndexedImage& picture : theme.pictures) total += picture.pixels.size();
   for (const ThemeObject& object : theme.objects) total += object.pixels.size();
-  if (total > kMaxThemeDecodedPixels) return TerrainGenError::UnsupportedTheme;
+  if (total > kMaxThemeDecodedPixels) return Refusal(TerrainGenError::UnsupportedTheme);
   std::int64_t weights = 0;
   for (const ThemeObject& object : theme.objects) {
     weights += object.weight;
     if (object.direction > 3 || object.weight < 0 || object.width > kMaxThemeObjectWidth ||
         object.height > kMaxThemeObjectHeight || weights > std::numeric_limits<std::int32_t>::max()) {
-      return TerrainGenError::InvalidObjectSettings;
+      return Refusal(TerrainGenError::InvalidObjectSettings);
     }
   }
-  return TerrainGenError::Success;
+  return {};
 }
 
 }  // namespace zk::terrain

@@ -30,13 +30,13 @@ testkit::FamilyFileSpec sample_spec() {
 std::string error_of(const testkit::FamilyFileSpec& spec) {
   const auto family = decode_terrain_family(testkit::write_family_file(spec));
   EXPECT_FALSE(family);
-  return family ? std::string() : family.error();
+  return family ? std::string() : family.error().message();
 }
 
 TEST(FamilyFile, DecodesFiveCards) {
   const auto bytes = testkit::write_family_file(sample_spec());
   const auto family = decode_terrain_family(bytes);
-  ASSERT_TRUE(family) << family.error();
+  ASSERT_TRUE(family) << family.error().message();
   const FamilyCard& card = family->cards[1];
   EXPECT_EQ(card.request.shape_seed, 1001u);
   EXPECT_EQ(card.request.decoration_seed, 7u);
@@ -64,23 +64,23 @@ TEST(FamilyFile, DecodesFiveCards) {
 
 TEST(FamilyFile, SizeLimitsComeFirst) {
   const char* refused = "The terrain family is truncated or oversized.";
-  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(43, 0)).error(), refused);
-  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(2097153, 0)).error(), refused);
-  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(44, 0)).error(),
+  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(43, 0)).error().message(), refused);
+  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(2097153, 0)).error().message(), refused);
+  EXPECT_EQ(decode_terrain_family(std::vector<std::uint8_t>(44, 0)).error().message(),
             "The terrain family checksum is invalid.");
 }
 
 TEST(FamilyFile, ChecksumAndVersion) {
   auto bytes = testkit::write_family_file(sample_spec());
   bytes.back() ^= 1;
-  EXPECT_EQ(decode_terrain_family(bytes).error(), "The terrain family checksum is invalid.");
+  EXPECT_EQ(decode_terrain_family(bytes).error().message(), "The terrain family checksum is invalid.");
   testkit::FamilyFileSpec version = sample_spec();
   version.version = 2;
   EXPECT_EQ(error_of(version), "The terrain family version is unsupported; saved data was retained.");
   auto magic = testkit::write_family_file(sample_spec());
   magic[2] = 'X';
   testkit::reseal_digest(magic);
-  EXPECT_EQ(decode_terrain_family(magic).error(),
+  EXPECT_EQ(decode_terrain_family(magic).error().message(),
             "The terrain family version is unsupported; saved data was retained.");
 }
 
@@ -88,7 +88,7 @@ TEST(FamilyFile, LabelOf254IsAccepted) {
   testkit::FamilyFileSpec spec = sample_spec();
   spec.cards[4].label = std::string(254, 'L');
   const auto family = decode_terrain_family(testkit::write_family_file(spec));
-  ASSERT_TRUE(family) << family.error();
+  ASSERT_TRUE(family) << family.error().message();
   EXPECT_EQ(family->cards[4].label->size(), 254u);
 }
 
@@ -146,12 +146,12 @@ TEST(FamilyFile, InvalidCards) {
   auto bytes = testkit::write_family_file(sample_spec());
   bytes.erase(bytes.end() - 40, bytes.end() - 32);
   testkit::reseal_digest(bytes);
-  EXPECT_EQ(decode_terrain_family(bytes).error(), "The terrain family contains a truncated field.");
+  EXPECT_EQ(decode_terrain_family(bytes).error().message(), "The terrain family contains a truncated field.");
 }
 
 TEST(FamilyCards, TakeExactlyFive) {
   std::vector<FamilyCard> cards(4);
-  EXPECT_EQ(take_family_cards(cards).error(), "Invalid family card count.");
+  EXPECT_EQ(take_family_cards(cards).error().message(), "Invalid family card count.");
   cards.resize(5);
   cards[4].preference = 2;
   const auto taken = take_family_cards(cards);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "generation_stage_support.h"
+#include "zk/base/bytes.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/paint.h"
 #include "zk/terrain/starting_positions.h"
@@ -14,10 +15,6 @@ namespace zk::terrain {
 namespace {
 
 using stage_support::blank_colour_plane;
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 struct OutlineCase {
   std::uint32_t seed;
@@ -29,15 +26,11 @@ struct OutlineCase {
 
 // The plane, then the inverted flag, the final seed and every control point.
 std::string outline_digest(const IndexedImage& plane, const OutlineResult& result) {
-  std::vector<std::uint8_t> bytes = plane.pixels;
-  bytes.push_back(result.inverted ? 1 : 0);
-  put_u32(bytes, result.seed);
-  put_u32(bytes, static_cast<std::uint32_t>(result.control_points.size()));
-  for (const CurvePoint& point : result.control_points) {
-    put_u32(bytes, static_cast<std::uint32_t>(point.x));
-    put_u32(bytes, static_cast<std::uint32_t>(point.y));
-  }
-  return stage_support::digest_hex(bytes);
+  base::ByteWriter bytes;
+  bytes.raw(plane.pixels).u8(result.inverted ? 1 : 0).u32_le(result.seed);
+  bytes.u32_le(static_cast<std::uint32_t>(result.control_points.size()));
+  for (const CurvePoint& point : result.control_points) bytes.i32_le(point.x).i32_le(point.y);
+  return stage_support::digest_hex(bytes.bytes());
 }
 
 TEST(TerrainOutlineGolden, FixedRequests) {
@@ -87,18 +80,12 @@ Chain run_chain(std::uint32_t shape_seed, std::uint32_t decoration_seed) {
 
 // The positions, the final random state and every plane and cell the stage may change.
 std::string chain_digest(const Chain& chain) {
-  std::vector<std::uint8_t> bytes;
-  put_u32(bytes, static_cast<std::uint32_t>(chain.positions.size()));
-  for (const StartingPosition& p : chain.positions) {
-    put_u32(bytes, static_cast<std::uint32_t>(p.x));
-    put_u32(bytes, static_cast<std::uint32_t>(p.y));
-  }
-  put_u32(bytes, chain.random.state);
-  bytes.insert(bytes.end(), chain.colour.pixels.begin(), chain.colour.pixels.end());
-  bytes.insert(bytes.end(), chain.terrain_plane.bytes.begin(), chain.terrain_plane.bytes.end());
-  bytes.insert(bytes.end(), chain.second_plane.bytes.begin(), chain.second_plane.bytes.end());
-  bytes.insert(bytes.end(), chain.grid.cells.begin(), chain.grid.cells.end());
-  return stage_support::digest_hex(bytes);
+  base::ByteWriter bytes;
+  bytes.u32_le(static_cast<std::uint32_t>(chain.positions.size()));
+  for (const StartingPosition& p : chain.positions) bytes.i32_le(p.x).i32_le(p.y);
+  bytes.u32_le(chain.random.state).raw(chain.colour.pixels).raw(chain.terrain_plane.bytes);
+  bytes.raw(chain.second_plane.bytes).raw(chain.grid.cells);
+  return stage_support::digest_hex(bytes.bytes());
 }
 
 TEST(TerrainPaintGolden, PaintedOutline) {

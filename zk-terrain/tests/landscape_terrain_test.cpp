@@ -69,15 +69,15 @@ TEST(LandscapeTerrain, OversizedContainerIsRefusedBeforeParsing) {
   const auto result = load_lnd_terrain(bytes);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, TerrainError::Kind::LandscapeUnreadable);
-  EXPECT_EQ(result.error().landscape.kind, formats::LndError::Kind::RecordTooLarge);
-  EXPECT_EQ(result.error().landscape.value, formats::kMaxLndContainerBytes + 1);
+  EXPECT_EQ(result.error().landscape->kind, formats::LndError::Kind::RecordTooLarge);
+  EXPECT_EQ(result.error().landscape->value, formats::kMaxLndContainerBytes + 1);
 }
 
 TEST(LandscapeTerrain, DirectoryAndStorageTexts) {
   TerrainError error;
   EXPECT_EQ(error.message(), "Terrain dimensions exceed supported storage.");
   error.kind = TerrainError::Kind::DirectoryNotWindows1252;
-  error.directory = "data/level/x";
+  *error.directory = "data/level/x";
   EXPECT_EQ(error.message(),
             "Terrain archive directory data/level/x/ is outside the supported Windows-1252 profile.");
   error.kind = TerrainError::Kind::RowsTooLarge;

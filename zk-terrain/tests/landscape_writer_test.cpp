@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/sha.h>
-
 #include "terrain_fixtures.h"
+#include "zk/base/bytes.h"
+#include "zk/base/sha256.h"
 #include "zk/formats/img.h"
 #include "zk/formats/lnd.h"
 
@@ -16,7 +16,7 @@ constexpr const char* kInconsistent = "Generated terrain has inconsistent dimens
 TEST(ImgRecordWriter, MonoRecordLayout) {
   const OneBitPlane plane{{0x01, 0x80, 0xFF, 0x00}, 9, 2};
   const auto bytes = encode_mono_img(plane);
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   const std::vector<std::uint8_t> expected = {'I', 'M', 'G', 0x1A, 19, 0,    0,    0,    0,   1,
                                               0,   9,   0,   2,    0,  0x01, 0x80, 0xFF, 0x00};
   EXPECT_EQ(*bytes, expected);
@@ -32,7 +32,7 @@ TEST(ImgRecordWriter, PaletteRecordReadsBack) {
   const std::vector<std::uint8_t> pixels = {0, 1, 2, 1};
   const auto bytes =
       encode_img_record(2, 2, kImgDepthIndexedPalette, std::span<const std::uint8_t>(palette), pixels);
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   const auto record = formats::read_img_exact(*bytes);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->palette_count, 2);
@@ -41,23 +41,24 @@ TEST(ImgRecordWriter, PaletteRecordReadsBack) {
   const auto short_pixels =
       encode_img_record(2, 3, kImgDepthIndexedPalette, std::span<const std::uint8_t>(palette), pixels);
   ASSERT_FALSE(short_pixels);
-  EXPECT_EQ(short_pixels.error().rfind("invalid or unsupported IMG record: LengthMismatch", 0), 0u)
-      << short_pixels.error();
+  EXPECT_EQ(short_pixels.error().message().rfind("invalid or unsupported IMG record: LengthMismatch", 0), 0u)
+      << short_pixels.error().message();
 }
 
 TEST(ImgRecordWriter, MonoImageChecks) {
   const char* refused = "Terrain mono image has invalid dimensions or rows.";
-  EXPECT_EQ(encode_mono_img(OneBitPlane{{}, 0, 1}).error(), refused);
-  EXPECT_EQ(encode_mono_img(OneBitPlane{{0}, 9, 1}).error(), refused);
-  EXPECT_EQ(encode_mono_img(OneBitPlane{std::vector<std::uint8_t>(8192u * 513u), 65535, 513}).error(),
-            refused);
+  EXPECT_EQ(encode_mono_img(OneBitPlane{{}, 0, 1}).error().message(), refused);
+  EXPECT_EQ(encode_mono_img(OneBitPlane{{0}, 9, 1}).error().message(), refused);
+  EXPECT_EQ(
+      encode_mono_img(OneBitPlane{std::vector<std::uint8_t>(8192u * 513u), 65535, 513}).error().message(),
+      refused);
 }
 
 TEST(GeneratedLandscape, WritesAReadableContainer) {
   const GeneratedTerrain terrain = fixtures::sample_terrain();
   const TerrainBuildRequest request = fixtures::sample_build_request();
   const auto bytes = encode_generated_landscape(terrain, request);
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   const auto landscape = formats::read_lnd_exact(*bytes);
   ASSERT_TRUE(landscape) << landscape.error().message();
   EXPECT_EQ(landscape->roof_word, 1u);
@@ -69,8 +70,8 @@ TEST(GeneratedLandscape, WritesAReadableContainer) {
   EXPECT_EQ(landscape->images[3].width, 240);
   EXPECT_EQ(std::string(landscape->text0.begin(), landscape->text0.end()), request.theme);
   EXPECT_EQ(std::string(landscape->text1.begin(), landscape->text1.end()), request.water);
-  EXPECT_EQ(formats::read_u32_le(*bytes, 24), 100u);
-  EXPECT_EQ(formats::read_u32_le(*bytes, 28), 290u);
+  EXPECT_EQ(base::read_u32_le(*bytes, 24), 100u);
+  EXPECT_EQ(base::read_u32_le(*bytes, 28), 290u);
 }
 
 TEST(GeneratedLandscape, RefusesInconsistentTerrain) {
@@ -86,14 +87,14 @@ TEST(GeneratedLandscape, RefusesInconsistentTerrain) {
   GeneratedTerrain cells = fixtures::sample_terrain();
   cells.cell_bitmap.height = 86;
   for (const GeneratedTerrain* terrain : {&many, &edge, &low, &colour, &cells}) {
-    EXPECT_EQ(encode_generated_landscape(*terrain, request).error(), kInconsistent);
+    EXPECT_EQ(encode_generated_landscape(*terrain, request).error().message(), kInconsistent);
   }
   GeneratedTerrain at_count = fixtures::sample_terrain();
   at_count.colour_plane->pixels[5] = 16;  // equal to the colour count: accepted
   EXPECT_TRUE(encode_generated_landscape(at_count, request));
   GeneratedTerrain preview = fixtures::sample_terrain();
   preview.colour_plane.reset();
-  EXPECT_EQ(encode_generated_landscape(preview, request).error(),
+  EXPECT_EQ(encode_generated_landscape(preview, request).error().message(),
             "A mono preview cannot be adopted as a complete landscape.");
 }
 
@@ -104,13 +105,14 @@ TEST(GeneratedLandscape, NameChecks) {
   EXPECT_TRUE(check_landscape_resource_names(request));
   EXPECT_TRUE(encode_generated_landscape(fixtures::sample_terrain(), request));
   request.theme += "c";
-  EXPECT_EQ(check_landscape_resource_names(request).error(),
+  EXPECT_EQ(check_landscape_resource_names(request).error().message(),
             "Terrain resource names exceed the LND metadata limit.");
   request.theme = "a/../b";
-  EXPECT_EQ(check_landscape_resource_names(request).error(), "Invalid asset path \"a/../b\": Traversal");
+  EXPECT_EQ(check_landscape_resource_names(request).error().message(),
+            "Invalid asset path \"a/../b\": Traversal");
   request = fixtures::sample_build_request();
   request.water = "";
-  EXPECT_EQ(encode_generated_landscape(fixtures::sample_terrain(), request).error(),
+  EXPECT_EQ(encode_generated_landscape(fixtures::sample_terrain(), request).error().message(),
             "Invalid asset path \"\": Empty");
 }
 
@@ -122,21 +124,20 @@ TEST(IdentityBytes, LayoutWithAndWithoutDrawing) {
   request.top_border = 9;
   const auto plain = terrain_identity_bytes(request);
   ASSERT_EQ(plain.size(), 32u + 4 + 1 + 4 + 1 + 1);
-  EXPECT_EQ(formats::read_u32_le(plain, 0), 1u);
-  EXPECT_EQ(formats::read_u32_le(plain, 4), 53u);
-  EXPECT_EQ(formats::read_u32_le(plain, 8), 0x0001E240u);
-  EXPECT_EQ(formats::read_u32_le(plain, 16), 40u);  // object amount first
-  EXPECT_EQ(formats::read_u32_le(plain, 20), 50u);
-  EXPECT_EQ(formats::read_u32_le(plain, 24), 7u);
-  EXPECT_EQ(formats::read_u32_le(plain, 28), 9u);
+  EXPECT_EQ(base::read_u32_le(plain, 0), 1u);
+  EXPECT_EQ(base::read_u32_le(plain, 4), 53u);
+  EXPECT_EQ(base::read_u32_le(plain, 8), 0x0001E240u);
+  EXPECT_EQ(base::read_u32_le(plain, 16), 40u);  // object amount first
+  EXPECT_EQ(base::read_u32_le(plain, 20), 50u);
+  EXPECT_EQ(base::read_u32_le(plain, 24), 7u);
+  EXPECT_EQ(base::read_u32_le(plain, 28), 9u);
   EXPECT_EQ(plain.back(), 0);
 
   auto drawing = std::make_shared<OneBitPlane>(OneBitPlane{std::vector<std::uint8_t>(167040, 0), 1920, 696});
   request.drawing = drawing;
   const auto with_drawing = terrain_identity_bytes(request);
   ASSERT_EQ(with_drawing.size(), plain.size() + 4 + 32);
-  std::array<std::uint8_t, 32> digest{};
-  SHA256(drawing->bytes.data(), drawing->bytes.size(), digest.data());
+  const base::Digest digest = base::sha256(drawing->bytes);
   EXPECT_TRUE(std::equal(digest.begin(), digest.end(), with_drawing.end() - 32));
   auto other = std::make_shared<OneBitPlane>(*drawing);
   other->bytes[7] = 1;
@@ -146,12 +147,9 @@ TEST(IdentityBytes, LayoutWithAndWithoutDrawing) {
 
 TEST(LandscapePositionsTest, DistinctPackedValues) {
   const auto record = [](std::int32_t x, std::int32_t y) {
-    std::vector<std::uint8_t> out;
-    for (const std::int32_t v : {x, y}) {
-      for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-    }
-    return out;
+    base::ByteWriter out;
+    out.i32_le(x).i32_le(y);
+    return std::move(out).take();
   };
   std::vector<std::uint8_t> first = record(10, 20);
   const auto again = record(10, 20);
@@ -190,14 +188,14 @@ TEST(StartCatalogue, LookupRules) {
   const std::span<const StartCatalogueEntry<int>> view(catalogue);
   EXPECT_EQ(find_start_catalogue_entry(view, "Manhatan"), 1);
   EXPECT_EQ(find_start_catalogue_entry(view, "Forest"), 2);
-  EXPECT_EQ(find_start_catalogue_entry(view, "forest").error(),
+  EXPECT_EQ(find_start_catalogue_entry(view, "forest").error().message(),
             "Starting terrain's exact catalogue name is unavailable.");
-  EXPECT_EQ(find_start_catalogue_entry(view, "Twin").error(),
+  EXPECT_EQ(find_start_catalogue_entry(view, "Twin").error().message(),
             "Starting terrain's catalogue name is ambiguous.");
   const char* bounded = "Starting terrain requires a bounded ASCII catalogue name.";
-  EXPECT_EQ(find_start_catalogue_entry(view, "Caf\xC3\xA9").error(), bounded);
-  EXPECT_EQ(find_start_catalogue_entry(view, "").error(), bounded);
-  EXPECT_EQ(find_start_catalogue_entry(view, std::string(255, 'a')).error(), bounded);
+  EXPECT_EQ(find_start_catalogue_entry(view, "Caf\xC3\xA9").error().message(), bounded);
+  EXPECT_EQ(find_start_catalogue_entry(view, "").error().message(), bounded);
+  EXPECT_EQ(find_start_catalogue_entry(view, std::string(255, 'a')).error().message(), bounded);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(ResourceView, RendersEveryPixelOfBothDepths) {
   for (std::size_t at = 0; at < indexed.size(); ++at) indexed[at] = static_cast<std::uint8_t>((at * 7) % 6);
   formats::ImgRecord eight;
   eight.pixels = indexed;
-  eight.palette = formats::Bytes(palette);
+  eight.palette = base::Bytes(palette);
   eight.palette_count = 5;
   eight.row_bytes = kWidth;
   eight.depth_field = 0x8008;
@@ -204,7 +204,7 @@ TEST(ResourceView, RendersEveryPixelOfBothDepths) {
   // A palette shorter than its count is refused before a colour is read from it.
   eight.row_bytes = kWidth;
   eight.pixels = indexed;
-  eight.palette = formats::Bytes(palette).first(6);
+  eight.palette = base::Bytes(palette).first(6);
   EXPECT_EQ(render_diagnostic_image(eight).error().message(),
             "Could not inspect indexed image: PixelOutside(0, 0)");
 
@@ -249,7 +249,8 @@ TEST(ResourceView, CancellationGuards) {
   EXPECT_EQ(late.error().path, "Data/x.img");
   EXPECT_EQ(late.error().io_message, "Loading cancelled. Previous resources retained.");
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(check_load_cancelled(&token).error(), "Loading cancelled. Previous resources retained.");
+  EXPECT_EQ(check_load_cancelled(&token).error().message(),
+            "Loading cancelled. Previous resources retained.");
   EXPECT_FALSE(cancellable_read(reader, "Data/x.img", &token));
   EXPECT_EQ(reads, 1);  // already cancelled: nothing is read
   const auto plain = cancellable_read(reader, "Data/x.img", nullptr);

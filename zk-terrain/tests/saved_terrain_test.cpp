@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain_fixtures.h"
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/testkit/family_writer.h"
 
@@ -13,30 +13,18 @@ namespace {
 constexpr const char* kDisagree =
     "Terrain source code and prepared shape disagree. Previous terrain retained.";
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // An LND container assembled from finished images, so that tests can break the editor's image rules
 // while the container itself stays well-formed.
 std::vector<std::uint8_t> assemble_lnd(std::uint32_t roof,
                                        const std::array<std::vector<std::uint8_t>, 4>& images,
                                        std::string_view theme = "T", std::string_view water = "W") {
-  std::vector<std::uint8_t> out = {'L', 'N', 'D', 0x1A, 0, 0, 0, 0};
-  put_u32(out, 1920);
-  put_u32(out, 696);
-  put_u32(out, roof);
-  put_u32(out, 0);
-  put_u32(out, 0);
-  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
-  for (const std::string_view text : {theme, water}) {
-    out.push_back(static_cast<std::uint8_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-  }
-  const auto total = static_cast<std::uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i)
-    out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(total >> (8 * i));
-  return out;
+  base::ByteWriter out;
+  out.text("LND\x1A").u32_le(0).u32_le(1920).u32_le(696).u32_le(roof).u32_le(0).u32_le(0);
+  for (const auto& image : images) out.raw(image);
+  for (const std::string_view text : {theme, water})
+    out.u8(static_cast<std::uint8_t>(text.size())).text(text);
+  out.patch_u32_le(4, static_cast<std::uint32_t>(out.size()));
+  return std::move(out).take();
 }
 
 struct Images {
@@ -88,7 +76,7 @@ SavedTerrain sample_saved() {
 TEST(LndImport, BuildsTerrainFromLandscape) {
   const SharedBytes landscape = generated_landscape();
   const auto terrain = import_lnd_into_request(bordered_request(), landscape);
-  ASSERT_TRUE(terrain) << terrain.error();
+  ASSERT_TRUE(terrain) << terrain.error().message();
   EXPECT_EQ(terrain->landscape, landscape);  // shared, not copied
   EXPECT_EQ(terrain->drawing->size(), 167040u);
   EXPECT_EQ(*terrain->drawing, indexed_to_plane(*fixtures::sample_terrain().colour_plane).bytes);
@@ -139,7 +127,7 @@ TEST(LndImport, Refusals) {
   for (const Case& c : cases) {
     const auto result = import_lnd_into_request(c.request, c.bytes);
     ASSERT_FALSE(result) << c.name;
-    EXPECT_EQ(result.error(), c.expected) << c.name;
+    EXPECT_EQ(result.error().message(), c.expected) << c.name;
   }
 }
 
@@ -154,9 +142,7 @@ std::vector<std::uint8_t> landscape_of_size(std::size_t size) {
                                                         std::nullopt, std::vector<std::uint8_t>(pixels, 0));
   // Insert the name bytes before the terminating zero and fix the declared length.
   record.insert(record.begin() + 8, name, 'n');
-  const auto total = static_cast<std::uint32_t>(record.size());
-  for (int i = 0; i < 4; ++i)
-    record[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(total >> (8 * i));
+  base::put_u32_le(record, 4, static_cast<std::uint32_t>(record.size()));
   auto bytes = assemble_lnd(1, {images.colour, images.mask, images.second, record});
   EXPECT_EQ(bytes.size(), size);
   return bytes;
@@ -165,35 +151,36 @@ std::vector<std::uint8_t> landscape_of_size(std::size_t size) {
 TEST(LndImport, SixMiBBoundary) {
   const auto exact = shared(landscape_of_size(6291456));
   const auto accepted = import_lnd_into_request(bordered_request(), exact);
-  ASSERT_TRUE(accepted) << accepted.error();
+  ASSERT_TRUE(accepted) << accepted.error().message();
   const auto one_more = shared(landscape_of_size(6291457));
-  EXPECT_EQ(import_lnd_into_request(bordered_request(), one_more).error(),
+  EXPECT_EQ(import_lnd_into_request(bordered_request(), one_more).error().message(),
             "Terrain landscape exceeds the editor's six MiB limit.");
 
   const auto record = encode_saved_terrain(*accepted);
-  ASSERT_TRUE(record) << record.error();
+  ASSERT_TRUE(record) << record.error().message();
   EXPECT_TRUE(decode_saved_terrain(*record));
   SavedTerrain larger = *accepted;
   larger.landscape = one_more;
   const auto too_large = encode_saved_terrain(larger);
   ASSERT_TRUE(too_large);
-  EXPECT_EQ(decode_saved_terrain(*too_large).error(), "Saved landscape exceeds six MiB.");
+  EXPECT_EQ(decode_saved_terrain(*too_large).error().message(), "Saved landscape exceeds six MiB.");
 }
 
 TEST(DrawingImport, SetsDrawingModeAndKeepsNoLandscape) {
   const OneBitPlane drawing{std::vector<std::uint8_t>(167040, 0x0F), 1920, 696};
   const auto terrain = import_editor_drawing(fixtures::sample_request(), drawing);
-  ASSERT_TRUE(terrain) << terrain.error();
+  ASSERT_TRUE(terrain) << terrain.error().message();
   EXPECT_EQ(terrain->request.drawing_mode, 1);
   EXPECT_EQ(*terrain->drawing, drawing.bytes);
   EXPECT_TRUE(terrain->landscape->empty());
   EXPECT_EQ(terrain->stale, 1);
   const OneBitPlane short_drawing{std::vector<std::uint8_t>(240u * 695u), 1920, 695};
-  EXPECT_EQ(import_editor_drawing(fixtures::sample_request(), short_drawing).error(),
+  EXPECT_EQ(import_editor_drawing(fixtures::sample_request(), short_drawing).error().message(),
             "Imported terrain drawings must be exactly 1920×696.");
   TerrainRequest bad = fixtures::sample_request();
   bad.water = "con";
-  EXPECT_EQ(import_editor_drawing(bad, drawing).error(), "Invalid asset path \"con\": ReservedWindowsName");
+  EXPECT_EQ(import_editor_drawing(bad, drawing).error().message(),
+            "Invalid asset path \"con\": ReservedWindowsName");
 }
 
 TEST(SourceCode, AttachRules) {
@@ -203,10 +190,10 @@ TEST(SourceCode, AttachRules) {
   const TerrainCode decimal{"1001", 1001, std::nullopt, TerrainCodeKind::ShapeCode};
   EXPECT_TRUE(attach_source_code(terrain, decimal));
   terrain.request.cavern = 0;
-  EXPECT_EQ(attach_source_code(terrain, decimal).error(), kDisagree);
+  EXPECT_EQ(attach_source_code(terrain, decimal).error().message(), kDisagree);
   terrain.request.shape_seed = 0x0001E240;
   const TerrainCode canonical{"0001E2403208", 0x0001E240, RoughnessPair{50, 8}, TerrainCodeKind::Canonical};
-  EXPECT_EQ(attach_source_code(terrain, canonical).error(), kDisagree);
+  EXPECT_EQ(attach_source_code(terrain, canonical).error().message(), kDisagree);
   const auto cleared = attach_source_code(terrain, std::nullopt);
   ASSERT_TRUE(cleared);
   EXPECT_FALSE(cleared->source_code);
@@ -231,11 +218,11 @@ TEST(SavedTerrainRecord, RoundTrip) {
   terrain.source_code = *parse_canonical_terrain_code("0001E2403207");
   terrain.landscape_type = 2;
   const auto bytes = encode_saved_terrain(terrain);
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + 8, std::begin("ZKTERR\x1A")));
-  EXPECT_EQ(formats::read_u32_le(*bytes, 8), 3u);
+  EXPECT_EQ(base::read_u32_le(*bytes, 8), 3u);
   const auto decoded = decode_saved_terrain(*bytes);
-  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(*decoded, terrain);
 
   // Every code profile survives the trip.
@@ -255,9 +242,9 @@ TEST(SavedTerrainRecord, RoundTrip) {
     }
     with_code.source_code = code;
     const auto encoded = encode_saved_terrain(with_code);
-    ASSERT_TRUE(encoded) << encoded.error();
+    ASSERT_TRUE(encoded) << encoded.error().message();
     const auto back = decode_saved_terrain(*encoded);
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, with_code) << code.provenance;
   }
 }
@@ -266,7 +253,7 @@ TEST(SavedTerrainRecord, FlippedLastByteFailsTheChecksumFirst) {
   auto bytes = *encode_saved_terrain(sample_saved());
   bytes.back() ^= 1;
   bytes[0] = 'X';
-  EXPECT_EQ(decode_saved_terrain(bytes).error(),
+  EXPECT_EQ(decode_saved_terrain(bytes).error().message(),
             "Saved terrain checksum does not match. Previous terrain retained.");
 }
 
@@ -284,7 +271,7 @@ std::vector<std::uint8_t> older_version(std::uint32_t version) {
 TEST(SavedTerrainRecord, OlderVersions) {
   for (const std::uint32_t version : {1u, 2u}) {
     const auto decoded = decode_saved_terrain(older_version(version));
-    ASSERT_TRUE(decoded) << version << ": " << decoded.error();
+    ASSERT_TRUE(decoded) << version << ": " << decoded.error().message();
     EXPECT_EQ(*decoded, sample_saved());
   }
 }
@@ -306,11 +293,11 @@ TEST(SavedTerrainRecord, BlankCodeChecksOnReading) {
   ASSERT_EQ(bytes[seed_at - 1], 5);  // the blank profile of kind 2
   ASSERT_TRUE(decode_saved_terrain(bytes));
   const char* refused = "Invalid resolved blank landscape code. Previous terrain retained.";
-  EXPECT_EQ(decode_saved_terrain(patched(bytes, seed_at, 39)).error(), refused);
+  EXPECT_EQ(decode_saved_terrain(patched(bytes, seed_at, 39)).error().message(), refused);
   auto big = patched(bytes, seed_at, 0);
   big[seed_at + 1] = 0x80;  // 32768
   testkit::reseal_digest(big);
-  EXPECT_EQ(decode_saved_terrain(big).error(), refused);
+  EXPECT_EQ(decode_saved_terrain(big).error().message(), refused);
 }
 
 TEST(SavedTerrainRecord, StoredDecimalCodeThatDisagreesIsRefusedWhenAttached) {
@@ -321,7 +308,7 @@ TEST(SavedTerrainRecord, StoredDecimalCodeThatDisagreesIsRefusedWhenAttached) {
   const auto bytes = *encode_saved_terrain(terrain);
   const std::size_t text_end = bytes.size() - 32 - 1;
   ASSERT_EQ(bytes[text_end - 1], '1');
-  EXPECT_EQ(decode_saved_terrain(patched(bytes, text_end - 1, '3')).error(), kDisagree);
+  EXPECT_EQ(decode_saved_terrain(patched(bytes, text_end - 1, '3')).error().message(), kDisagree);
 }
 
 TEST(SavedTerrainRecord, EncodingRefusals) {
@@ -329,19 +316,19 @@ TEST(SavedTerrainRecord, EncodingRefusals) {
   terrain.request.shape_seed = 1001;
   terrain.request.cavern = 1;
   terrain.source_code = TerrainCode{std::string(4097, '1'), 1001, std::nullopt, TerrainCodeKind::ShapeCode};
-  EXPECT_EQ(encode_saved_terrain(terrain).error(),
+  EXPECT_EQ(encode_saved_terrain(terrain).error().message(),
             "Saved terrain source code and shape disagree. Previous terrain retained.");
   terrain.source_code = TerrainCode{"", 1001, RoughnessPair{50, 7}, TerrainCodeKind::Canonical};
   terrain.request.roughness_short = 50;
   terrain.request.roughness_long = 7;
-  EXPECT_EQ(encode_saved_terrain(terrain).error(), "Invalid blank terrain code profile.");
+  EXPECT_EQ(encode_saved_terrain(terrain).error().message(), "Invalid blank terrain code profile.");
   terrain.source_code.reset();
   terrain.request.theme.clear();
-  EXPECT_EQ(encode_saved_terrain(terrain).error(),
+  EXPECT_EQ(encode_saved_terrain(terrain).error().message(),
             "Choose a theme and water directory of at most 255 bytes.");
   SavedTerrain huge = sample_saved();
   huge.landscape = shared(std::vector<std::uint8_t>(8388608 - 167040, 0));
-  EXPECT_EQ(encode_saved_terrain(huge).error(), "Saved terrain exceeds eight MiB.");
+  EXPECT_EQ(encode_saved_terrain(huge).error().message(), "Saved terrain exceeds eight MiB.");
 }
 
 TEST(SavedTerrainRecord, DecodingRefusals) {
@@ -352,7 +339,7 @@ TEST(SavedTerrainRecord, DecodingRefusals) {
   const std::size_t water_at = theme_at + theme_size + 2;
   const std::size_t water_size = fixtures::sample_request().water.size();
   const std::size_t landscape_length_at = water_at + water_size;
-  const std::size_t landscape_size = formats::read_u32_le(valid, landscape_length_at);
+  const std::size_t landscape_size = base::read_u32_le(valid, landscape_length_at);
   const std::size_t drawing_length_at = landscape_length_at + 4 + landscape_size;
   const std::size_t profile_at = drawing_length_at + 4 + 167040;
   auto with_trailing = valid;
@@ -398,7 +385,7 @@ TEST(SavedTerrainRecord, DecodingRefusals) {
   for (const Case& c : cases) {
     const auto result = decode_saved_terrain(c.bytes);
     ASSERT_FALSE(result) << c.name;
-    EXPECT_EQ(result.error(), c.expected) << c.name;
+    EXPECT_EQ(result.error().message(), c.expected) << c.name;
   }
 }
 
@@ -408,15 +395,15 @@ TEST(SavedTerrainCursorTest, Readers) {
   bytes.insert(bytes.end(), {0, 0, 1, 0, 0x80});
   SavedTerrainCursor cursor{bytes, 0};
   EXPECT_EQ(read_saved_name(cursor)->size(), 255u);
-  EXPECT_EQ(read_saved_name(cursor).error(), "Saved terrain resource name is invalid.");
-  EXPECT_EQ(read_saved_name(cursor).error(), "Saved terrain resource name is not UTF-8.");
+  EXPECT_EQ(read_saved_name(cursor).error().message(), "Saved terrain resource name is invalid.");
+  EXPECT_EQ(read_saved_name(cursor).error().message(), "Saved terrain resource name is not UTF-8.");
   SavedTerrainCursor tail{bytes, bytes.size() - 3};
-  EXPECT_EQ(read_saved_u32(tail).error(), "Saved terrain is truncated.");
+  EXPECT_EQ(read_saved_u32(tail).error().message(), "Saved terrain is truncated.");
   EXPECT_EQ(tail.position, bytes.size() - 3);
   EXPECT_EQ(take_saved_bytes(tail, 3)->size(), 3u);
-  EXPECT_EQ(take_saved_bytes(tail, SIZE_MAX).error(), "Saved terrain is truncated.");
+  EXPECT_EQ(take_saved_bytes(tail, SIZE_MAX).error().message(), "Saved terrain is truncated.");
   SavedTerrainCursor past{bytes, bytes.size() + 5};
-  EXPECT_EQ(take_saved_bytes(past, 0).error(), "Saved terrain is truncated.");
+  EXPECT_EQ(take_saved_bytes(past, 0).error().message(), "Saved terrain is truncated.");
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ TEST(TerrainCode, CanonicalReduction) {
 
 TEST(TerrainCode, CanonicalErrors) {
   for (const char* text : {"0001E240320", "0001E2403207A", ""}) {
-    EXPECT_EQ(parse_canonical_terrain_code(text).error(), kTwelve) << text;
+    EXPECT_EQ(parse_canonical_terrain_code(text).error().message(), kTwelve) << text;
   }
-  EXPECT_EQ(parse_canonical_terrain_code("0001E240320G").error(), kHex);
-  EXPECT_EQ(parse_canonical_terrain_code(" 001E2403207").error(), kHex);
+  EXPECT_EQ(parse_canonical_terrain_code("0001E240320G").error().message(), kHex);
+  EXPECT_EQ(parse_canonical_terrain_code(" 001E2403207").error().message(), kHex);
 }
 
 TEST(TerrainCode, ShapeCodes) {
@@ -71,16 +71,16 @@ TEST(TerrainCode, ShapeCodes) {
   for (const Case& c : cases) {
     const auto code = parse_shape_code(c.text);
     if (c.value) {
-      ASSERT_TRUE(code) << c.text << ": " << code.error();
+      ASSERT_TRUE(code) << c.text << ": " << code.error().message();
       EXPECT_EQ(code->shape_seed, *c.value) << c.text;
       EXPECT_FALSE(code->roughness);
       EXPECT_EQ(code->provenance, c.text);
     } else {
       ASSERT_FALSE(code) << c.text;
-      EXPECT_EQ(code.error(), c.error) << c.text;
+      EXPECT_EQ(code.error().message(), c.error) << c.text;
     }
   }
-  EXPECT_EQ(parse_shape_code(std::string(4097, '1')).error(),
+  EXPECT_EQ(parse_shape_code(std::string(4097, '1')).error().message(),
             "Terrain code provenance exceeds the saved metadata limit. Previous terrain retained.");
 }
 
@@ -92,11 +92,11 @@ TEST(TerrainCode, OriginalCodes) {
   EXPECT_EQ(resolve_original_landscape_code("abc")->shape_seed, 0x6782u);
   // A canonical code typed as original text keeps its meaning.
   EXPECT_EQ(resolve_original_landscape_code("0001e2403207")->roughness, (RoughnessPair{50, 7}));
-  EXPECT_EQ(resolve_original_landscape_code(std::string(33, 'a')).error(), kThirtyTwo);
+  EXPECT_EQ(resolve_original_landscape_code(std::string(33, 'a')).error().message(), kThirtyTwo);
   EXPECT_EQ(
-      resolve_original_landscape_code("\xC3\xA9").error(),
+      resolve_original_landscape_code("\xC3\xA9").error().message(),
       "Select Original text (Windows-1252) for supported non-ASCII characters. Previous terrain retained.");
-  EXPECT_EQ(resolve_original_landscape_code(std::string("a\0b", 3)).error(),
+  EXPECT_EQ(resolve_original_landscape_code(std::string("a\0b", 3)).error().message(),
             "Terrain codes cannot contain a NUL byte. Previous terrain retained.");
 }
 
@@ -109,16 +109,16 @@ TEST(TerrainCode, Windows1252Codes) {
   const auto euro = encode_windows1252_code("\xE2\x82\xAC");  // € is 0x80
   ASSERT_TRUE(euro);
   EXPECT_EQ(euro->shape_seed, static_cast<std::uint32_t>(-128) & 0xFFFFFFFEu);
-  EXPECT_EQ(encode_windows1252_code("\xC2\x81").error(), kUnrepresentable);  // U+0081
-  EXPECT_EQ(encode_windows1252_code("\xCE\xA9").error(), kUnrepresentable);  // Ω
+  EXPECT_EQ(encode_windows1252_code("\xC2\x81").error().message(), kUnrepresentable);  // U+0081
+  EXPECT_EQ(encode_windows1252_code("\xCE\xA9").error().message(), kUnrepresentable);  // Ω
   std::string thirty_three;
   for (int i = 0; i < 33; ++i) thirty_three += "\xC3\xA9";
-  EXPECT_EQ(encode_windows1252_code(thirty_three).error(), kThirtyTwo);
+  EXPECT_EQ(encode_windows1252_code(thirty_three).error().message(), kThirtyTwo);
   const char* empty =
       "An empty original code requires the frontend random stream. Enter a nonempty code; previous terrain "
       "retained.";
-  EXPECT_EQ(encode_windows1252_code("").error(), empty);
-  EXPECT_EQ(resolve_original_landscape_code("").error(), empty);
+  EXPECT_EQ(encode_windows1252_code("").error().message(), empty);
+  EXPECT_EQ(resolve_original_landscape_code("").error().message(), empty);
 }
 
 TEST(TerrainCode, BlankCodeFromTheStream) {
@@ -136,8 +136,8 @@ TEST(TerrainCode, BlankCodeFromTheStream) {
   EXPECT_EQ(stream.state, expected.state);
 
   FrontendRandom untouched{5};
-  EXPECT_EQ(parse_terrain_code_of_kind(TerrainCodeKind::Canonical, "", untouched).error(), kTwelve);
-  EXPECT_EQ(parse_terrain_code_of_kind(TerrainCodeKind::ShapeCode, "", untouched).error(), kFormat);
+  EXPECT_EQ(parse_terrain_code_of_kind(TerrainCodeKind::Canonical, "", untouched).error().message(), kTwelve);
+  EXPECT_EQ(parse_terrain_code_of_kind(TerrainCodeKind::ShapeCode, "", untouched).error().message(), kFormat);
   EXPECT_EQ(parse_terrain_code_of_kind(TerrainCodeKind::ShapeCode, "7", untouched)->shape_seed, 7u);
   EXPECT_EQ(untouched.state, 5u);
 }
@@ -145,11 +145,14 @@ TEST(TerrainCode, BlankCodeFromTheStream) {
 TEST(TerrainCode, CheckedBlankCode) {
   const char* refused = "Invalid resolved blank landscape code. Previous terrain retained.";
   EXPECT_TRUE(checked_blank_landscape_code(TerrainCodeKind::OriginalAscii, 32766, {99, 0}));
-  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::OriginalAscii, 31, {1, 1}).error(), refused);
-  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::OriginalWindows1252, 32768, {1, 1}).error(),
+  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::OriginalAscii, 31, {1, 1}).error().message(),
             refused);
-  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::OriginalAscii, 2, {100, 1}).error(), refused);
-  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::Canonical, 2, {1, 1}).error(), refused);
+  EXPECT_EQ(
+      checked_blank_landscape_code(TerrainCodeKind::OriginalWindows1252, 32768, {1, 1}).error().message(),
+      refused);
+  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::OriginalAscii, 2, {100, 1}).error().message(),
+            refused);
+  EXPECT_EQ(checked_blank_landscape_code(TerrainCodeKind::Canonical, 2, {1, 1}).error().message(), refused);
 }
 
 TEST(TerrainRequestValidation, ChecksInOrder) {
@@ -158,19 +161,20 @@ TEST(TerrainRequestValidation, ChecksInOrder) {
   TerrainRequest amount = request;
   amount.object_amount = 101;
   amount.theme.clear();  // the percentages are looked at first
-  EXPECT_EQ(validate_terrain_request(amount).error(),
+  EXPECT_EQ(validate_terrain_request(amount).error().message(),
             "Terrain amount and roughness must be between 0 and 100.");
   TerrainRequest long_theme = request;
   long_theme.theme = std::string(256, 'a');
-  EXPECT_EQ(validate_terrain_request(long_theme).error(),
+  EXPECT_EQ(validate_terrain_request(long_theme).error().message(),
             "Choose a theme and water directory of at most 255 bytes.");
   TerrainRequest empty_water = request;
   empty_water.water.clear();
-  EXPECT_EQ(validate_terrain_request(empty_water).error(),
+  EXPECT_EQ(validate_terrain_request(empty_water).error().message(),
             "Choose a theme and water directory of at most 255 bytes.");
   TerrainRequest traversal = request;
   traversal.theme = "Data/../x";
-  EXPECT_EQ(validate_terrain_request(traversal).error(), "Invalid asset path \"Data/../x\": Traversal");
+  EXPECT_EQ(validate_terrain_request(traversal).error().message(),
+            "Invalid asset path \"Data/../x\": Traversal");
 }
 
 TEST(TerrainRandomDescriptor, MultiplierZeroAndModes) {
@@ -221,11 +225,13 @@ TEST(TerrainCodeDraftsTest, ReadsEachKind) {
   EXPECT_EQ(canonical->roughness_long, 2);
   const auto original = parse_terrain_code({current, "abc", TerrainCodeKind::OriginalAscii, "0", nullptr});
   EXPECT_EQ(original->shape_seed, 0x6782u);
-  EXPECT_EQ(parse_terrain_code({current, "x", TerrainCodeKind::Canonical, "0", nullptr}).error(), kTwelve);
-  EXPECT_EQ(parse_terrain_code({current, "1", TerrainCodeKind::ShapeCode, "seed", nullptr}).error(), kFormat);
+  EXPECT_EQ(parse_terrain_code({current, "x", TerrainCodeKind::Canonical, "0", nullptr}).error().message(),
+            kTwelve);
+  EXPECT_EQ(parse_terrain_code({current, "1", TerrainCodeKind::ShapeCode, "seed", nullptr}).error().message(),
+            kFormat);
   TerrainRequest bad_theme = current;
   bad_theme.theme = "";
-  EXPECT_EQ(parse_terrain_code({bad_theme, "1", TerrainCodeKind::ShapeCode, "1", nullptr}).error(),
+  EXPECT_EQ(parse_terrain_code({bad_theme, "1", TerrainCodeKind::ShapeCode, "1", nullptr}).error().message(),
             "Choose a theme and water directory of at most 255 bytes.");
 }
 

@@ -11,8 +11,10 @@
 
 namespace zk::terrain::fixtures {
 
-inline TerrainRequest sample_request() {
-  TerrainRequest request;
+// The fields that a terrain request and a build request share, set to the sample's values.
+template <typename Request>
+inline Request with_sample_fields() {
+  Request request;
   request.theme = "Data/Level/Forest";
   request.water = "Data/Water/Blue";
   request.shape_seed = 0x0001E240;
@@ -23,16 +25,12 @@ inline TerrainRequest sample_request() {
   return request;
 }
 
+inline TerrainRequest sample_request() {
+  return with_sample_fields<TerrainRequest>();
+}
+
 inline TerrainBuildRequest sample_build_request() {
-  TerrainBuildRequest request;
-  request.theme = "Data/Level/Forest";
-  request.water = "Data/Water/Blue";
-  request.shape_seed = 0x0001E240;
-  request.decoration_seed = 77;
-  request.roughness_short = 50;
-  request.roughness_long = 7;
-  request.object_amount = 40;
-  return request;
+  return with_sample_fields<TerrainBuildRequest>();
 }
 
 // A 1920 × 696 landscape using colours 0 ..= `colours` of a palette of `colours` entries.

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "generation_stage_support.h"
 #include "terrain_fixtures.h"
-#include "zk/base/sha256.h"
 #include "zk/terrain/landscape_writer.h"
 
 namespace zk::terrain {
@@ -18,34 +18,37 @@ GeneratedTerrainIdentity identity_of(const TerrainBuildRequest& request, const A
   return generated_terrain_identity(request.kind, digest, terrain_identity_bytes(request), kLandscape);
 }
 
+// The expected digests were computed once, apart from this code, by hashing the message as the
+// identity is defined: the tag "zk-generated-terrain-v1" and its zero byte, the version word 1 twice,
+// for a thumbnail the word 1 and the chooser's sky and soil colours, the archive digest, the request
+// bytes (eight little-endian words, both names with their lengths, the drawing flag and, with a
+// drawing, its size and SHA-256) and the landscape bytes.
 TEST(GeneratedTerrainIdentity, DigestsTheMessageInItsFixedOrder) {
-  TerrainBuildRequest request = fixtures::sample_build_request();
   ArchiveDigest archive{};
   for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<std::uint8_t>(i * 7);
+  const auto blank_drawing =
+      std::make_shared<const OneBitPlane>(OneBitPlane{std::vector<std::uint8_t>(167040, 0), 1920, 696});
 
-  std::vector<std::uint8_t> message;
-  message.reserve(512);
-  constexpr std::string_view kTag = "zk-generated-terrain-v1";
-  message.insert(message.end(), kTag.begin(), kTag.end());
-  message.insert(message.end(), {0, 1, 0, 0, 0, 1, 0, 0, 0});
-  ASSERT_EQ(message.size(), 32u);
-  message.insert(message.end(), archive.begin(), archive.end());
-  const std::vector<std::uint8_t> request_bytes = terrain_identity_bytes(request);
-  message.insert(message.end(), request_bytes.begin(), request_bytes.end());
-  message.insert(message.end(), kLandscape.begin(), kLandscape.end());
-  EXPECT_EQ(identity_of(request, archive), zk::base::sha256(message));
-
-  // A thumbnail also digests the word 1 and the two chooser colours after the version words.
-  request.kind = 4;
-  std::vector<std::uint8_t> thumbnail;
-  thumbnail.reserve(512);
-  thumbnail.insert(thumbnail.end(), message.begin(), message.begin() + 32);
-  thumbnail.insert(thumbnail.end(), {0x01, 0x00, 0x00, 0x00, 0x00, 0xA0, 0xFF, 0xFF, 0x66, 0x3C, 0x00, 0xFF});
-  thumbnail.insert(thumbnail.end(), 32, 0);
-  const std::vector<std::uint8_t> thumbnail_request = terrain_identity_bytes(request);
-  thumbnail.insert(thumbnail.end(), thumbnail_request.begin(), thumbnail_request.end());
-  thumbnail.insert(thumbnail.end(), kLandscape.begin(), kLandscape.end());
-  EXPECT_EQ(identity_of(request), zk::base::sha256(thumbnail));
+  struct Case {
+    const char* name;
+    std::uint32_t kind;
+    bool with_archive;
+    bool with_drawing;
+    std::string_view identity;
+  };
+  const Case cases[] = {
+      {"complete", 0, true, false, "4085a8b2ad5dba9c16c1bce08595e75a8d5e72caf99d6269e6d16ccea55eb96d"},
+      {"thumbnail", 4, false, false, "bd39254f00190f8845012d8ada725bc9cba954033077c0274cb3d8aad4c16815"},
+      {"drawing", 1, false, true, "57c8a65f97c3f189d0333729bd0bd13dc76bc5c102f08a4e2584fb5a52103f57"},
+  };
+  for (const Case& c : cases) {
+    TerrainBuildRequest request = fixtures::sample_build_request();
+    request.kind = c.kind;
+    if (c.with_drawing) request.drawing = blank_drawing;
+    const GeneratedTerrainIdentity identity =
+        identity_of(request, c.with_archive ? archive : ArchiveDigest{});
+    EXPECT_EQ(stage_support::hex(identity), c.identity) << c.name;
+  }
 }
 
 TEST(GeneratedTerrainIdentity, EveryInputCounts) {

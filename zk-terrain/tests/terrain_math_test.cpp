@@ -9,13 +9,14 @@
 namespace zk::terrain {
 namespace {
 
-TEST(TerrainGenErrorText, CodesAndSuccess) {
+TEST(TerrainGenErrorText, CodesAndOtherBytes) {
   EXPECT_EQ(terrain_gen_error_text(TerrainGenError::InvalidImage),
             "Terrain image dimensions or pixels are invalid.");
   EXPECT_EQ(terrain_gen_error_text(TerrainGenError::CurveComplexity),
             "Terrain shape exceeds the supported curve complexity. Choose another seed or roughness.");
   EXPECT_EQ(terrain_gen_error_message(TerrainGenError::Cancelled), "Terrain generation cancelled.");
-  EXPECT_FALSE(terrain_gen_error_message(TerrainGenError::Success));
+  // Success is a step's value, not a code: a byte outside the codes has no text.
+  EXPECT_TRUE(terrain_gen_error_text(static_cast<TerrainGenError>(255)).empty());
   EXPECT_EQ(static_cast<int>(TerrainGenError::StartingPositions), 8);
 }
 

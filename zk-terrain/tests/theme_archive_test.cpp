@@ -10,6 +10,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/sha256.h"
+#include "zk/base/try.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/testkit/game_folder.h"
@@ -27,13 +28,13 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
   return {text.begin(), text.end()};
 }
 
-std::expected<TerrainTheme, std::string> load(const ThemeBuilder& theme) {
+std::expected<TerrainTheme, base::TextError> load(const ThemeBuilder& theme) {
   return load_theme_archive_bytes(theme.build());
 }
 
 std::string load_error(const ThemeBuilder& theme) {
   const auto result = load(theme);
-  return result ? std::string("<loaded>") : result.error();
+  return result ? std::string("<loaded>") : result.error().message();
 }
 
 std::string path_error(std::string_view name) {
@@ -61,7 +62,7 @@ TEST(ThemeArchive, FixtureThemeLoadsAllPartsInOrder) {
   const auto archive = testkit::fixture_theme_archive();
   EXPECT_EQ(archive, testkit::fixture_theme_archive());  // deterministic
   const auto theme = load_theme_archive_bytes(archive);
-  ASSERT_TRUE(theme) << theme.error();
+  ASSERT_TRUE(theme) << theme.error().message();
   EXPECT_EQ(theme->archive_digest, zk::base::sha256(archive));
   EXPECT_EQ(theme->texture().width, 256);
   EXPECT_EQ(theme->texture().height, 256);
@@ -112,7 +113,7 @@ TEST(ThemeArchive, FixtureThemeLoadsAllPartsInOrder) {
   EXPECT_EQ(*used.begin(), 246);
   EXPECT_EQ(theme->palette[255 * 3], 120);  // the texture's first colour took the top slot
   EXPECT_EQ(theme->palette[255 * 3 + 1], 80);
-  EXPECT_EQ(check_terrain_theme(*theme), TerrainGenError::Success);
+  EXPECT_TRUE(check_terrain_theme(*theme).has_value());
 }
 
 TEST(ThemeArchive, BrokenArchivesEachGiveTheirOwnSentence) {
@@ -195,25 +196,26 @@ TEST(ThemeArchive, BrokenArchivesEachGiveTheirOwnSentence) {
   auto registry = formats::new_terrain_palette_registry();
   ASSERT_TRUE(registry);
   std::uint64_t total = 0;
-  EXPECT_EQ(decode_theme_picture(trailing, *registry, total).error(),
+  EXPECT_EQ(decode_theme_picture(trailing, *registry, total).error().message(),
             "invalid or unsupported IMG record: TrailingBytes(3)");
 
   const auto not_dir = load_theme_archive_bytes(bytes_of("IMG\x1A and more"));
   ASSERT_FALSE(not_dir);
-  EXPECT_TRUE(not_dir.error().starts_with("invalid or unsupported DIR archive: ")) << not_dir.error();
+  EXPECT_TRUE(not_dir.error().message().starts_with("invalid or unsupported DIR archive: "))
+      << not_dir.error().message();
 }
 
 TEST(ThemeArchive, IndexEdgeCases) {
   // "!" alone: a theme without objects.
   const auto bare = load(fixture_theme().set_index("!"));
-  ASSERT_TRUE(bare) << bare.error();
+  ASSERT_TRUE(bare) << bare.error().message();
   EXPECT_TRUE(bare->objects.empty());
   // Anything after the terminator is ignored, even bytes that are no name at all.
   EXPECT_TRUE(load(fixture_theme().set(
       "index.txt", std::vector<std::uint8_t>{'t', 'r', 'e', 'e', ' ', '!', ' ', 0xFF, '.', '.'})));
   // Exactly 32 names without the terminator; 31 need it; "!" after 32 names is still accepted.
   const auto full = load(theme_with_objects(32, false));
-  ASSERT_TRUE(full) << full.error();
+  ASSERT_TRUE(full) << full.error().message();
   EXPECT_EQ(full->objects.size(), 64u);
   EXPECT_EQ(load_error(theme_with_objects(31, false)), "Terrain object index is missing its terminator.");
   EXPECT_TRUE(load(theme_with_objects(32, true)));
@@ -271,7 +273,7 @@ TEST(ThemeArchive, ObjectSettings) {
   for (const Case& c : cases) {
     const auto result = parse_object_settings(bytes_of(c.text));
     ASSERT_FALSE(result) << c.text;
-    EXPECT_EQ(result.error(), c.expected) << c.text;
+    EXPECT_EQ(result.error().message(), c.expected) << c.text;
   }
   EXPECT_TRUE(parse_object_settings(bytes_of("1 0 0 0 0 0" + std::string(245, ' '))));  // 256 bytes
 }
@@ -287,13 +289,14 @@ TEST(ThemeArchive, ArchiveSizeBoundIsSixteenMebibytes) {
   EXPECT_TRUE(load_theme_archive_bytes(exact));
   // The bound is tested before anything else looks at the bytes.
   const std::vector<std::uint8_t> over(kMaxThemeArchiveBytes + 1, 0);
-  EXPECT_EQ(load_theme_archive_bytes(over).error(), "Terrain theme archive exceeds 16 MiB.");
+  EXPECT_EQ(load_theme_archive_bytes(over).error().message(), "Terrain theme archive exceeds 16 MiB.");
   const ThemeArchiveReader reader =
       [&](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
     EXPECT_EQ(path, "Data/Level/Big/Level.dir");
     return over;
   };
-  EXPECT_EQ(load_pipeline_theme(reader, "Data/Level/Big").error(), "Terrain theme archive exceeds 16 MiB.");
+  EXPECT_EQ(load_pipeline_theme(reader, "Data/Level/Big").error().message(),
+            "Terrain theme archive exceeds 16 MiB.");
 }
 
 TEST(ThemeArchive, DecodedPixelBudgetCountsMirrorCopies) {
@@ -314,11 +317,11 @@ TEST(ThemeArchive, DecodedPixelBudgetCountsMirrorCopies) {
   auto registry = formats::new_terrain_palette_registry();
   ASSERT_TRUE(registry);
   std::uint64_t total = kMaxThemeDecodedPixels - 3;
-  EXPECT_EQ(decode_theme_picture(solid_theme_picture(2, 2), *registry, total).error(),
+  EXPECT_EQ(decode_theme_picture(solid_theme_picture(2, 2), *registry, total).error().message(),
             "Decoded terrain theme exceeds 16 MiB.");
   EXPECT_EQ(registry->free_count(), 255u);
   total = ~std::uint64_t{0} - 1;
-  EXPECT_EQ(decode_theme_picture(solid_theme_picture(2, 2), *registry, total).error(),
+  EXPECT_EQ(decode_theme_picture(solid_theme_picture(2, 2), *registry, total).error().message(),
             "Terrain theme size overflow.");
   total = kMaxThemeDecodedPixels - 4;
   EXPECT_TRUE(decode_theme_picture(solid_theme_picture(2, 2), *registry, total));
@@ -332,40 +335,41 @@ TEST(ThemeArchive, CheckRulesInOrder) {
     TerrainTheme theme = *loaded;
     theme.objects.resize(65, theme.objects[0]);
     theme.objects[64].width = 0;  // the count rule comes first
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::UnsupportedTheme);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::UnsupportedTheme));
   }
   {
     TerrainTheme theme = *loaded;
     theme.pictures[1].pixels.pop_back();
     theme.pictures[0].height = 255;  // the picture rule comes before the texture rule
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::InvalidImage);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::InvalidImage));
   }
   {
     TerrainTheme theme = *loaded;
     theme.objects[2].height = 0;
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::InvalidImage);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::InvalidImage));
   }
   {
     TerrainTheme theme = *loaded;
     theme.pictures[2] = IndexedImage{std::vector<std::uint8_t>(128 * 2, 1), 128, 2};
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::UnsupportedTheme);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::UnsupportedTheme));
     theme.pictures[2] =
         IndexedImage{std::vector<std::uint8_t>(kMinThemeGrassWidth * 2, 1), kMinThemeGrassWidth, 2};
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::Success);
+    EXPECT_TRUE(check_terrain_theme(theme).has_value());
   }
   {
     TerrainTheme theme = *loaded;
     theme.objects[0].direction = 4;
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::InvalidObjectSettings);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::InvalidObjectSettings));
   }
   {
     TerrainTheme theme = *loaded;
     theme.objects[0].weight = 2147483647;
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::InvalidObjectSettings);  // the sum overflows
+    EXPECT_EQ(check_terrain_theme(theme),
+              std::unexpected(TerrainGenError::InvalidObjectSettings));  // the sum overflows
     theme.objects[1].weight = 0;
     theme.objects[2].weight = 0;
     theme.objects[3].weight = 0;
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::Success);
+    EXPECT_TRUE(check_terrain_theme(theme).has_value());
   }
   {
     // More than 16,777,216 bytes of pictures (only a hand-built theme gets there) is code 3, and
@@ -373,7 +377,7 @@ TEST(ThemeArchive, CheckRulesInOrder) {
     TerrainTheme theme = *loaded;
     const ThemeObject big{std::vector<std::uint8_t>(4194304, 1), 4096, 1024, -1, 0, false, false, false, 0};
     theme.objects = {big, big, big, big};
-    EXPECT_EQ(check_terrain_theme(theme), TerrainGenError::UnsupportedTheme);
+    EXPECT_EQ(check_terrain_theme(theme), std::unexpected(TerrainGenError::UnsupportedTheme));
   }
 }
 
@@ -381,14 +385,14 @@ TEST(ThemeArchive, CancellationStopsTheLoad) {
   TerrainCancelToken token;
   token.request_cancel();
   const auto archive = testkit::fixture_theme_archive();
-  EXPECT_EQ(load_theme_archive_bytes(archive, &token).error(),
+  EXPECT_EQ(load_theme_archive_bytes(archive, &token).error().message(),
             "Loading cancelled. Previous resources retained.");
   const ThemeArchiveReader reader =
       [&](std::string_view) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
     ADD_FAILURE() << "a cancelled load reads nothing";
     return archive;
   };
-  EXPECT_EQ(load_pipeline_theme(reader, "Data/Level/Fixture", &token).error(),
+  EXPECT_EQ(load_pipeline_theme(reader, "Data/Level/Fixture", &token).error().message(),
             "Loading cancelled. Previous resources retained.");
 }
 
@@ -400,29 +404,28 @@ TEST(ThemeArchive, LoadsFromTheGameDataFolder) {
   ASSERT_TRUE(store) << store.error().message();
 
   const auto plain = load_pipeline_theme(*store, "Data/Level/Fixture");
-  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(plain) << plain.error().message();
   EXPECT_EQ(plain->archive_digest, zk::base::sha256(testkit::fixture_theme_archive()));
   // Trailing separators and letter case do not matter.
   const auto slashed = load_pipeline_theme(*store, "data/level/fixture/");
-  ASSERT_TRUE(slashed) << slashed.error();
+  ASSERT_TRUE(slashed) << slashed.error().message();
   EXPECT_EQ(slashed->archive_digest, plain->archive_digest);
 
   // A folder without the archive gives the read error's text.
   const auto missing = load_pipeline_theme(*store, "Data/Level/Empty");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), assets::read_asset_file(*store, "Data/Level/Empty/Level.dir").error().message());
+  EXPECT_EQ(missing.error().message(),
+            assets::read_asset_file(*store, "Data/Level/Empty/Level.dir").error().message());
   // The name is checked as a game-data path before anything is read.
-  EXPECT_EQ(load_pipeline_theme(*store, "../Fixture").error(), path_error("../Fixture"));
+  EXPECT_EQ(load_pipeline_theme(*store, "../Fixture").error().message(), path_error("../Fixture"));
 
   // The digest-only form agrees.
   const ThemeArchiveReader reader =
       [&](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
-    auto file = assets::read_asset_file(*store, path);
-    if (!file) return std::unexpected(file.error());
-    return file->bytes;
+    return ZK_TRY(assets::read_asset_file(*store, path)).bytes;
   };
   const auto digest = load_terrain_theme(reader, "Data/Level/Fixture\\");
-  ASSERT_TRUE(digest) << digest.error();
+  ASSERT_TRUE(digest) << digest.error().message();
   EXPECT_EQ(*digest, plain->archive_digest);
   EXPECT_FALSE(load_terrain_theme(reader, "Data/Level/Empty"));
 }
@@ -442,7 +445,7 @@ ThemeArchiveReader reader_of(std::vector<std::uint8_t> archive) {
 
 TEST(ThemeTexture, RendersTheTextureAlone) {
   const auto texture = load_theme_texture(reader_of(testkit::fixture_theme_archive()), "Data/Level/Fixture");
-  ASSERT_TRUE(texture) << texture.error();
+  ASSERT_TRUE(texture) << texture.error().message();
   EXPECT_EQ(texture->width, 256u);
   EXPECT_EQ(texture->height, 256u);
   // Pixel (0, 0) is value 1: the first earth colour.
@@ -452,10 +455,12 @@ TEST(ThemeTexture, RendersTheTextureAlone) {
   EXPECT_TRUE(load_theme_texture(reader_of(testkit::fixture_theme().remove("index.txt").build()), "x"));
 
   const auto narrow = testkit::fixture_theme().set("text.img", testkit::solid_theme_picture(256, 128));
-  EXPECT_EQ(load_theme_texture(reader_of(narrow.build()), "x").error(),
+  EXPECT_EQ(load_theme_texture(reader_of(narrow.build()), "x").error().message(),
             "Terrain theme land texture must be 256 × 256.");
-  EXPECT_EQ(load_theme_archive_bytes(narrow.build()).error(), "Choose a supported terrain theme.");
-  EXPECT_EQ(load_theme_texture(reader_of(testkit::fixture_theme().remove("text.img").build()), "x").error(),
+  EXPECT_EQ(load_theme_archive_bytes(narrow.build()).error().message(), "Choose a supported terrain theme.");
+  EXPECT_EQ(load_theme_texture(reader_of(testkit::fixture_theme().remove("text.img").build()), "x")
+                .error()
+                .message(),
             "Terrain theme is missing text.img.");
 }
 

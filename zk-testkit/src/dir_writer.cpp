@@ -21,7 +21,7 @@ std::size_t node_bytes(std::size_t name_length) {
 }  // namespace
 
 void DirImage::patch_u32_le(std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  zk::base::put_u32_le(bytes, offset, value);
 }
 
 DirWriter& DirWriter::add(std::string_view name, std::span<const std::uint8_t> payload) {
@@ -109,8 +109,7 @@ std::vector<std::uint8_t> nested_record(std::string_view magic, std::uint32_t le
                                         std::optional<std::uint32_t> declared) {
   std::vector<std::uint8_t> out(std::max<std::size_t>(length, 8), 0);
   for (std::size_t i = 0; i < 4 && i < magic.size(); ++i) out[i] = static_cast<std::uint8_t>(magic[i]);
-  const std::uint32_t own = declared ? *declared : length;
-  for (std::size_t i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(own >> (8 * i));
+  zk::base::put_u32_le(out, 4, declared ? *declared : length);
   return out;
 }
 

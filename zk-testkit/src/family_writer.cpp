@@ -1,9 +1,10 @@
 // The family file writer for tests.
 #include "zk/testkit/family_writer.h"
 
-#include <openssl/sha.h>
+#include <algorithm>
 
 #include "zk/base/bytes.h"
+#include "zk/base/sha256.h"
 
 namespace zk::testkit {
 namespace {
@@ -49,7 +50,8 @@ std::vector<std::uint8_t> write_family_file(const FamilyFileSpec& spec) {
 }
 
 void reseal_digest(std::vector<std::uint8_t>& file) {
-  SHA256(file.data(), file.size() - 32, file.data() + file.size() - 32);
+  const zk::base::Digest digest = zk::base::sha256(std::span(file).first(file.size() - 32));
+  std::copy(digest.begin(), digest.end(), file.end() - 32);
 }
 
 }  // namespace zk::testkit

@@ -1,10 +1,9 @@
 // Legacy session, statistics and internet directory writers.
 #include "zk/testkit/legacy_writer.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
+#include "text_window.h"
 #include "zk/base/bytes.h"
 
 namespace zk::testkit {
@@ -27,9 +26,8 @@ std::vector<std::uint8_t> write_internet_directory(std::span<const DirectoryReco
   std::vector<std::uint8_t> out;
   for (const DirectoryRecordContent& content : records) {
     std::vector<std::uint8_t> record(348, content.filler);
-    std::fill_n(record.begin(), 82, std::uint8_t{0});
-    std::copy_n(content.label.begin(), std::min<std::size_t>(33, content.label.size()), record.begin());
-    std::copy_n(content.host.begin(), std::min<std::size_t>(49, content.host.size()), record.begin() + 33);
+    put_text_window(record, 0, 33, content.label);
+    put_text_window(record, 33, 49, content.host);
     out.insert(out.end(), record.begin(), record.end());
   }
   return out;

@@ -64,8 +64,7 @@ void set_weapon_scheme_word(std::vector<std::uint8_t>& image, std::size_t row, s
                             std::int32_t value) {
   const std::size_t offset = 24 + 140 * row + 4 * word;
   if (offset + 4 > image.size()) throw std::out_of_range("weapon word outside the written image");
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t b = 0; b < 4; ++b) image[offset + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  zk::base::put_u32_le(image, offset, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace zk::testkit

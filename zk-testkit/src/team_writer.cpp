@@ -1,30 +1,22 @@
 // Team record and team pool writers.
 #include "zk/testkit/team_writer.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include <fmt/format.h>
 
+#include "text_window.h"
+#include "zk/base/bytes.h"
+
 namespace zk::testkit {
-namespace {
-
-void put_text(std::vector<std::uint8_t>& out, std::size_t offset, std::size_t window, std::string_view text) {
-  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(offset), window, std::uint8_t{0});
-  std::copy_n(text.begin(), std::min(window, text.size()), out.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> write_team_record(const TeamRecordContent& content) {
   std::vector<std::uint8_t> out(412, content.filler);
-  out[0] = static_cast<std::uint8_t>(content.head);
-  out[1] = static_cast<std::uint8_t>(content.head >> 8);
-  put_text(out, 2, 66, content.name);
-  put_text(out, 68, 36, content.speech_bank);
-  for (std::size_t i = 0; i < 8; ++i) put_text(out, 104 + 20 * i, 20, content.tumbets[i]);
-  for (std::size_t i = 0; i < 4; ++i)
-    out[384 + i] = static_cast<std::uint8_t>(content.control_word >> (8 * i));
+  zk::base::put_u16_le(out, 0, content.head);
+  put_text_window(out, 2, 66, content.name);
+  put_text_window(out, 68, 36, content.speech_bank);
+  for (std::size_t i = 0; i < 8; ++i) put_text_window(out, 104 + 20 * i, 20, content.tumbets[i]);
+  zk::base::put_u32_le(out, 384, content.control_word);
   return out;
 }
 

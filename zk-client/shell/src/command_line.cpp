@@ -2,7 +2,9 @@
 // verbatim, even when it looks like an option.
 #include "zk/shell/command_line.h"
 
-#include "zk/base/debug_text.h"
+#include <algorithm>
+
+#include "zk/base/utf8.h"
 
 namespace zk::shell {
 namespace {
@@ -14,14 +16,10 @@ constexpr std::string_view kBadLength = "The folder path must contain 1 through 
 // Counts Unicode characters; nothing when the bytes are not valid UTF-8 (on POSIX the arguments are
 // bytes, and invalid UTF-8 stands where other systems would find an unpaired surrogate).
 std::optional<std::size_t> unicode_length(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) {
-    const std::size_t before = pos;
-    const char32_t c = zk::base::next_utf8(text, pos);
-    // A genuine U+FFFD takes three bytes; the decoder's replacement for a bad sequence takes one.
-    if (c == U'\uFFFD' && pos - before != 3) return std::nullopt;
-  }
-  return count;
+  if (!zk::base::is_utf8(text)) return std::nullopt;
+  // Every character of valid UTF-8 has exactly one byte that is not a continuation byte (10xxxxxx).
+  return static_cast<std::size_t>(
+      std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
 
 CommandLine error(std::string_view message) {

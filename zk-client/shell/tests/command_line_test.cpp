@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "usage_lines.h"
 
 namespace zk::shell {
 namespace {
@@ -59,11 +62,20 @@ TEST(CommandLine, AssetRootValueIsTakenVerbatim) {
   EXPECT_EQ(line.asset_root, "--help");
 }
 
-TEST(CommandLine, UsageHasNineLines) {
+TEST(CommandLine, UsageIsTheDocumentedLines) {
   const std::string text = usage_text();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
-  EXPECT_TRUE(text.starts_with("Usage: zk-client [--asset-root <directory>]\n"));
-  EXPECT_NE(text.find("\n\nOptions:\n"), std::string::npos);
+  // Line by line first, so that a difference names the line it is in.
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line break";
+    lines.push_back(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), kDocumentedUsageLines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], kDocumentedUsageLines[i]) << "line " << i + 1;
+  EXPECT_EQ(text, documented_usage_text());
 }
 
 }  // namespace

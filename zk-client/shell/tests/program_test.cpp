@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zk/shell/command_line.h"
+#include "usage_lines.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::shell {
@@ -41,7 +41,8 @@ TEST(Program, VersionAndHelpGoToStandardOutput) {
   EXPECT_EQ(version.err, "");
   const auto help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usage_text());
+  EXPECT_EQ(help.out, documented_usage_text());
+  EXPECT_EQ(help.err, "");
 }
 
 TEST(Program, RefusalsGoToStandardErrorWithStatusOne) {

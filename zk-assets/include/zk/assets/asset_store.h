@@ -13,6 +13,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/text_error.h"
 #include "zk/platform/file_system.h"
 
 namespace zk::assets {
@@ -86,7 +87,7 @@ struct AssetStore {
                                                                       const AssetSourceLimits& limits);
 
 // A failed build becomes its message text; a store passes through.
-[[nodiscard]] std::expected<AssetStore, std::string> asset_store_result_to_text(
+[[nodiscard]] std::expected<AssetStore, zk::base::TextError> asset_store_result_to_text(
     std::expected<AssetStore, AssetError> result);
 
 // The entry of a path in any letter case: InvalidPath, Missing, or NotAFile for a folder.

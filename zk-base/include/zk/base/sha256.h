@@ -1,4 +1,4 @@
-// SHA-256 digests for the terrain library's checksums and identities, through OpenSSL: a one-shot
+// SHA-256 digests for checksums and identities, through OpenSSL (kept private to this library): a one-shot
 // digest of one byte view, and an incremental digest that takes a message in parts where it lies, so
 // that large inputs are never gathered into one buffer first.
 #pragma once

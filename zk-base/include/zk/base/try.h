@@ -1,8 +1,8 @@
-// Early return for std::expected. ZK_TRY(expr) evaluates `expr`, an expected value (taken by value,
-// so an lvalue is copied, never moved from); on failure the
-// enclosing function returns its error (converted to the function's error type), otherwise the
-// macro yields the contained value (nothing for expected<void, E>). ZK_TRY_WITH(expr, map) returns
-// map(error) instead, for a caller that wraps the error of a lower layer into its own.
+// Early return for std::expected. ZK_TRY(expr) evaluates `expr`, an expected value taken by value
+// (an lvalue is copied, never moved from); on failure the enclosing function returns its error,
+// converted to the function's error type, otherwise the macro yields the contained value (nothing
+// for expected<void, E>). ZK_TRY_WITH(expr, map) returns map(error) instead, for a caller that
+// wraps the error of a lower layer into its own.
 //
 //   const std::uint32_t count = ZK_TRY(reader.read_u32_le());
 //   ZK_TRY_WITH(check_header(bytes), [](HeaderError e) { return ImgError::header(e); });

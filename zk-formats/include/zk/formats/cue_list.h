@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 
 namespace zk::formats {
 
@@ -29,7 +29,7 @@ struct CueMetadataEntry {
 
 struct CueMetadata {
   std::vector<CueMetadataEntry> entries;
-  Bytes bytes;
+  base::Bytes bytes;
 };
 
 struct CueMetadataError {
@@ -47,8 +47,8 @@ struct CueMetadataError {
     AllocationFailed
   };
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
-  std::string_view label;        // LimitExceeded: "file bytes" or "cue count"
+  base::Truncated truncated;  // Truncated
+  std::string_view label;     // LimitExceeded: "file bytes" or "cue count"
   std::uint64_t cue = 0;  // UnsupportedObjectTag, UnsupportedStringLength, NonAsciiString, InvalidWavFilename
   std::uint16_t value = 0;  // UnsupportedObjectTag (tag), UnsupportedSchema, UnsupportedClassLength
   CueTextField field = CueTextField::Name;
@@ -60,8 +60,8 @@ struct CueMetadataError {
 };
 
 // The entries borrow `bytes`.
-[[nodiscard]] std::expected<CueMetadata, CueMetadataError> parse_bank_names(Bytes bytes);
-[[nodiscard]] std::expected<std::string_view, CueMetadataError> read_bank_name_entry(ByteReader& reader,
+[[nodiscard]] std::expected<CueMetadata, CueMetadataError> parse_bank_names(base::Bytes bytes);
+[[nodiscard]] std::expected<std::string_view, CueMetadataError> read_bank_name_entry(base::ByteReader& reader,
                                                                                      std::size_t cue,
                                                                                      CueTextField field);
 // The WAV file name rules (printable, no reserved characters, no device stem).

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 #include "zk/formats/byte_reader.h"
 
 namespace zk::formats {
@@ -54,8 +56,8 @@ struct DirArchiveError {
   };
 
   Kind kind = Kind::Truncated;
-  Truncated truncated;     // Truncated
-  std::string_view label;  // LimitExceeded: "archive bytes", "index bytes" or "entry count"
+  base::Truncated truncated;  // Truncated
+  std::string_view label;     // LimitExceeded: "archive bytes", "index bytes" or "entry count"
   // The single value of UnsupportedIndexMarker, InvalidIndexOffset, InvalidNodeOffset, RepeatedNode,
   // InvalidName, IndexOverlapOrUnexplainedBytes and PayloadOverlap.
   std::uint64_t value = 0;
@@ -78,7 +80,7 @@ struct DirArchiveError {
 // One file of an archive; the views borrow the archive's bytes.
 struct DirEntry {
   std::string_view name;  // validated, so plain printable ASCII without upper-case letters
-  Bytes payload;
+  base::Bytes payload;
   std::uint32_t payload_offset = 0;  // from the start of the file
   std::uint32_t payload_length = 0;
   std::uint32_t node_offset = 0;  // from the start of the index
@@ -96,7 +98,7 @@ class DirArchive {
  public:
   [[nodiscard]] std::span<const DirEntry> entries() const noexcept { return entries_; }
   // From the index offset to the end of the file.
-  [[nodiscard]] Bytes index_bytes() const noexcept { return index_; }
+  [[nodiscard]] base::Bytes index_bytes() const noexcept { return index_; }
   [[nodiscard]] std::uint32_t index_offset() const noexcept { return index_offset_; }
   // Data-area bytes that no payload covers: gaps after the header, between payloads and before
   // the index.
@@ -104,9 +106,9 @@ class DirArchive {
   [[nodiscard]] std::uint32_t index_marker() const noexcept { return marker_; }
 
  private:
-  friend std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes);
+  friend std::expected<DirArchive, DirArchiveError> parse_dir_archive(base::Bytes bytes);
   friend DirArchive view_owned_dir_archive(const OwnedDirArchive& archive);
-  friend const DirEntry* find_dir_entry(const DirArchive& archive, Bytes name) noexcept;
+  friend const DirEntry* find_dir_entry(const DirArchive& archive, base::Bytes name) noexcept;
 
   // Lookups go through the buckets rather than the whole entry list. Large archives split each
   // bucket further by the top bits of a 32-bit fingerprint of the name, so that a lookup in an
@@ -123,7 +125,7 @@ class DirArchive {
   void build_lookup(std::span<const std::uint32_t> fingerprints);
 
   std::vector<DirEntry> entries_;
-  Bytes index_;
+  base::Bytes index_;
   std::uint32_t index_offset_ = 0;
   std::uint64_t uncovered_ = 0;
   std::uint32_t marker_ = kDirIndexMarker;
@@ -134,24 +136,24 @@ class DirArchive {
 
 // The 10-bit name hash: h = (h rotated left by one bit within 10 bits + the byte with ASCII letters
 // in lower case) mod 1024, over the bytes in order. The empty name hashes to 0.
-[[nodiscard]] std::uint16_t dir_name_hash(Bytes name) noexcept;
+[[nodiscard]] std::uint16_t dir_name_hash(base::Bytes name) noexcept;
 [[nodiscard]] std::uint16_t dir_name_hash(std::string_view name) noexcept;
 
 // Whether `name` may name an archive entry: 1 to 255 printable ASCII bytes, no upper-case letters,
 // none of ? : *, and "/" or "\" separated components that are neither empty nor "." or "..".
-[[nodiscard]] bool check_entry_name(Bytes name) noexcept;
+[[nodiscard]] bool check_entry_name(base::Bytes name) noexcept;
 [[nodiscard]] bool check_entry_name(std::string_view name) noexcept;
 
-[[nodiscard]] std::expected<DirArchive, DirArchiveError> parse_dir_archive(Bytes bytes);
+[[nodiscard]] std::expected<DirArchive, DirArchiveError> parse_dir_archive(base::Bytes bytes);
 
 // The entry whose name equals `name` with ASCII letters compared without regard to case, or null.
 // Nothing else is normalised: "/" and "\" are different bytes, so callers use the archive's own
 // separators (backslashes in the earlier game's archives).
-[[nodiscard]] const DirEntry* find_dir_entry(const DirArchive& archive, Bytes name) noexcept;
+[[nodiscard]] const DirEntry* find_dir_entry(const DirArchive& archive, base::Bytes name) noexcept;
 [[nodiscard]] const DirEntry* find_dir_entry(const DirArchive& archive, std::string_view name) noexcept;
 
 // The same result with the error replaced by its message, for callers that report errors as text.
-[[nodiscard]] std::expected<DirArchive, std::string> dir_archive_result_to_string(
+[[nodiscard]] std::expected<DirArchive, base::TextError> dir_archive_result_to_string(
     std::expected<DirArchive, DirArchiveError> result);
 
 }  // namespace zk::formats

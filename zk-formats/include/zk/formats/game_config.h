@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/weapon_scheme.h"
 
 namespace zk::formats {
@@ -31,8 +31,8 @@ struct GameConfigError {
     TrailingBytes
   };
   Kind kind = Kind::WrongSignature;
-  formats::Truncated truncated;  // Truncated
-  std::uint64_t value = 0;       // declared length, version or trailing count
+  base::Truncated truncated;  // Truncated
+  std::uint64_t value = 0;    // declared length, version or trailing count
 
   [[nodiscard]] std::string message() const;
   [[nodiscard]] std::string debug_string() const;
@@ -42,21 +42,21 @@ struct GameConfigError {
 // A checked 3,284-byte block.
 class GameConfigView {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
 
  private:
-  explicit GameConfigView(Bytes bytes) noexcept : bytes_(bytes) {}
-  friend std::expected<std::pair<GameConfigView, Bytes>, GameConfigError> parse_game_configuration(
-      Bytes bytes);
-  Bytes bytes_;
+  explicit GameConfigView(base::Bytes bytes) noexcept : bytes_(bytes) {}
+  friend std::expected<std::pair<GameConfigView, base::Bytes>, GameConfigError> parse_game_configuration(
+      base::Bytes bytes);
+  base::Bytes bytes_;
 };
 
-[[nodiscard]] std::expected<std::pair<GameConfigView, Bytes>, GameConfigError> parse_game_configuration(
-    Bytes bytes);
-[[nodiscard]] std::expected<GameConfigView, GameConfigError> read_game_configuration(Bytes bytes);
+[[nodiscard]] std::expected<std::pair<GameConfigView, base::Bytes>, GameConfigError> parse_game_configuration(
+    base::Bytes bytes);
+[[nodiscard]] std::expected<GameConfigView, GameConfigError> read_game_configuration(base::Bytes bytes);
 // The checked block and the input length.
 [[nodiscard]] std::expected<std::pair<GameConfigView, std::size_t>, GameConfigError>
-read_game_configuration_sized(Bytes bytes);
+read_game_configuration_sized(base::Bytes bytes);
 
 struct GameWeaponSlot {
   std::string_view short_name;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 
 namespace zk::formats {
 
@@ -28,9 +28,9 @@ inline constexpr std::uint16_t kImgPaletteFlag = 0x8000;
 
 // One parsed record: views into the caller's bytes.
 struct ImgRecord {
-  Bytes name;                    // without the terminating 0, not decoded as text
-  Bytes pixels;                  // height × row_bytes
-  std::optional<Bytes> palette;  // 3 × palette_count bytes; absent without the palette flag
+  base::Bytes name;                    // without the terminating 0, not decoded as text
+  base::Bytes pixels;                  // height × row_bytes
+  std::optional<base::Bytes> palette;  // 3 × palette_count bytes; absent without the palette flag
   std::uint16_t palette_count = 0;
   std::uint64_t row_bytes = 0;
   std::uint16_t depth_field = 0;  // 1, 8, 0x8001 or 0x8008
@@ -55,7 +55,7 @@ struct ImgError {
   };
 
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
+  base::Truncated truncated;  // Truncated
   // InvalidDeclaredLength, RecordTooLarge (byte count), UnsupportedDepthField, ExcessivePaletteCount,
   // TrailingBytes (count).
   std::uint64_t value = 0;
@@ -68,7 +68,7 @@ struct ImgError {
     error.value = value;
     return error;
   }
-  [[nodiscard]] static ImgError from(const formats::Truncated& truncated) noexcept {
+  [[nodiscard]] static ImgError from(const base::Truncated& truncated) noexcept {
     ImgError error;
     error.truncated = truncated;
     return error;
@@ -91,18 +91,18 @@ struct ImgError {
 // A record and the bytes that follow its declared end.
 struct ImgParse {
   ImgRecord record;
-  Bytes trailing;
+  base::Bytes trailing;
 };
 
 // Parses one record at the start of `bytes`; whatever follows its declared length comes back as the
 // trailing bytes.
-[[nodiscard]] std::expected<ImgParse, ImgError> parse_img_record(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<ImgParse, ImgError> parse_img_record(base::Bytes bytes) noexcept;
 
 // Whole-file form: the input must be exactly one record.
-[[nodiscard]] std::expected<ImgRecord, ImgError> read_img_exact(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<ImgRecord, ImgError> read_img_exact(base::Bytes bytes) noexcept;
 
 // The bytes of one row; nothing when the record's invariants do not hold or `row` is not below height.
-[[nodiscard]] std::optional<Bytes> img_row_bytes(const ImgRecord& record, std::size_t row) noexcept;
+[[nodiscard]] std::optional<base::Bytes> img_row_bytes(const ImgRecord& record, std::size_t row) noexcept;
 
 // The palette index at (x, row) of an 8-bit record; nothing for a 1-bit record or outside the image.
 [[nodiscard]] std::optional<std::uint8_t> img_pixel_at(const ImgRecord& record, std::size_t x,

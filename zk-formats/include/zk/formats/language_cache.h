@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 
 namespace zk::formats {
 
@@ -32,13 +33,14 @@ struct FrontendLanguageCatalog {
 };
 
 // The encoded size of a valid catalogue, or the refusal.
-[[nodiscard]] std::expected<std::size_t, std::string> validate_frontend_language_catalog(
+[[nodiscard]] std::expected<std::size_t, base::TextError> validate_frontend_language_catalog(
     const FrontendLanguageCatalog& catalog);
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_frontend_language_cache(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_frontend_language_cache(
     const FrontendLanguageCatalog& catalog);
-[[nodiscard]] std::expected<FrontendLanguageCatalog, std::string> decode_frontend_language_cache(Bytes bytes);
+[[nodiscard]] std::expected<FrontendLanguageCatalog, base::TextError> decode_frontend_language_cache(
+    base::Bytes bytes);
 
-[[nodiscard]] std::expected<std::string, std::string> decode_readout_unit(
+[[nodiscard]] std::expected<std::string, base::TextError> decode_readout_unit(
     std::span<const std::uint8_t, 4> bytes);
 
 }  // namespace zk::formats

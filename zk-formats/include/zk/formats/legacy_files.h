@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/team_record.h"
 
@@ -40,7 +41,7 @@ struct LegacySessionError {
   enum class Terminated : std::uint8_t { Landscape, Session };
   Kind kind = Kind::Configuration;
   GameConfigError configuration;  // Configuration
-  formats::Truncated truncated;   // Truncated
+  base::Truncated truncated;      // Truncated
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
   std::uint64_t maximum = 0;
@@ -54,7 +55,7 @@ struct LegacySessionError {
 struct StatisticsBoundaryError {
   enum class Kind : std::uint8_t { Truncated, TrailingBytes };
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;
+  base::Truncated truncated;
   std::uint64_t count = 0;
 
   [[nodiscard]] std::string message() const;
@@ -80,7 +81,7 @@ struct LegacyInspection {
   std::vector<std::uint8_t> bytes;
   // Session: the import of the GAME block's teams (kept whatever it gave), the blocks, and the two
   // GAME values that are only reported.
-  std::optional<std::expected<TeamPool, std::string>> teams;
+  std::optional<std::expected<TeamPool, base::TextError>> teams;
   std::size_t block_count = 0;
   std::uint64_t block_bytes = 0;
   std::uint32_t game_value_3160 = 0;
@@ -89,14 +90,14 @@ struct LegacyInspection {
   std::size_t record_count = 0;       // InternetDirectory
 };
 
-[[nodiscard]] std::expected<LegacyInspection, std::string> inspect_legacy_file(LegacyFileKind kind,
-                                                                               Bytes bytes);
+[[nodiscard]] std::expected<LegacyInspection, base::TextError> inspect_legacy_file(LegacyFileKind kind,
+                                                                                   base::Bytes bytes);
 
 // The records of a checked directory in file order; a trailing partial record is never produced.
-[[nodiscard]] std::vector<Bytes> internet_directory_records(Bytes bytes);
-[[nodiscard]] std::expected<Bytes, InternetDirectoryError> internet_directory_record(Bytes bytes,
-                                                                                     std::size_t index);
-[[nodiscard]] std::optional<Bytes> directory_label(Bytes record);
-[[nodiscard]] std::optional<Bytes> directory_host(Bytes record);
+[[nodiscard]] std::vector<base::Bytes> internet_directory_records(base::Bytes bytes);
+[[nodiscard]] std::expected<base::Bytes, InternetDirectoryError> internet_directory_record(base::Bytes bytes,
+                                                                                           std::size_t index);
+[[nodiscard]] std::optional<base::Bytes> directory_label(base::Bytes record);
+[[nodiscard]] std::optional<base::Bytes> directory_host(base::Bytes record);
 
 }  // namespace zk::formats

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 
 namespace zk::formats {
 
@@ -48,10 +48,10 @@ struct LegacyTerrainError {
   };
 
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
-  std::uint8_t byte = 0;         // UnsupportedMode, UnsupportedMaskFlag
-  std::uint16_t width = 0;       // UnsupportedDimensions
-  std::uint16_t height = 0;      // UnsupportedDimensions
+  base::Truncated truncated;  // Truncated
+  std::uint8_t byte = 0;      // UnsupportedMode, UnsupportedMaskFlag
+  std::uint16_t width = 0;    // UnsupportedDimensions
+  std::uint16_t height = 0;   // UnsupportedDimensions
 
   [[nodiscard]] static LegacyTerrainError of(Kind kind, std::uint8_t byte = 0) noexcept {
     LegacyTerrainError error;
@@ -59,7 +59,7 @@ struct LegacyTerrainError {
     error.byte = byte;
     return error;
   }
-  [[nodiscard]] static LegacyTerrainError from(const formats::Truncated& truncated) noexcept {
+  [[nodiscard]] static LegacyTerrainError from(const base::Truncated& truncated) noexcept {
     LegacyTerrainError error;
     error.truncated = truncated;
     return error;
@@ -73,8 +73,8 @@ struct LegacyTerrainError {
 
 // A thumbnail as stored: the whole block (stream length, decoded size, runs) and its run stream.
 struct RleThumbnail {
-  Bytes bytes;
-  Bytes runs;
+  base::Bytes bytes;
+  base::Bytes runs;
 };
 
 struct SeededThumbnail {
@@ -84,35 +84,37 @@ struct SeededThumbnail {
 struct EmbeddedMask {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
-  Bytes packed;  // rows of width / 8 bytes, bit x & 7 of byte x / 8
+  base::Bytes packed;  // rows of width / 8 bytes, bit x & 7 of byte x / 8
 };
 
 // One landscape of the earlier game; every view borrows the bytes it was read from.
 struct LegacyTerrainRecord {
   std::array<std::uint8_t, 2> modes{};
   std::array<std::uint32_t, 5> generator_words{};
-  std::array<Bytes, 5> names{};  // Windows-1252 bytes; an absent name is empty
+  std::array<base::Bytes, 5> names{};  // Windows-1252 bytes; an absent name is empty
   std::variant<SeededThumbnail, EmbeddedMask> graphic;
 };
 
 struct LevelPayloadParse {
   LegacyTerrainRecord record;
-  Bytes rest;  // the bytes after the payload
+  base::Bytes rest;  // the bytes after the payload
 };
 
 // Reads one payload at the start of `bytes` and hands back what follows it.
-[[nodiscard]] std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<LevelPayloadParse, LegacyTerrainError> parse_level_payload(
+    base::Bytes bytes) noexcept;
 
 // The whole input must be one payload.
-[[nodiscard]] std::expected<LegacyTerrainRecord, LegacyTerrainError> read_level_payload(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<LegacyTerrainRecord, LegacyTerrainError> read_level_payload(
+    base::Bytes bytes) noexcept;
 
 // The five records of a legacy terrain map, in file order.
 [[nodiscard]] std::expected<std::array<LegacyTerrainRecord, kLegacyTerrainRecords>, LegacyTerrainError>
-parse_legacy_terrain(Bytes bytes) noexcept;
+parse_legacy_terrain(base::Bytes bytes) noexcept;
 
 // Decodes the run stream of a thumbnail that the payload reader accepted; any other stream is a bug
 // of the caller and ends the program.
-[[nodiscard]] std::array<std::uint8_t, kThumbnailBytes> decode_rle_thumbnail(Bytes runs) noexcept;
+[[nodiscard]] std::array<std::uint8_t, kThumbnailBytes> decode_rle_thumbnail(base::Bytes runs) noexcept;
 
 // Monochrome BMP files of at most this many bytes are looked at.
 inline constexpr std::size_t kMaxMonoBmpBytes = 16u * 1024 * 1024;
@@ -132,14 +134,14 @@ struct MonoBmpError {
 // A checked one-bit BMP picture, borrowing the file's bytes. What the two palette entries mean is
 // the caller's decision.
 struct MonoBmp {
-  Bytes palette;  // two 4-byte entries: blue, green, red, reserved
-  Bytes pixels;   // height rows of `stride` bytes, in file order
+  base::Bytes palette;  // two 4-byte entries: blue, green, red, reserved
+  base::Bytes pixels;   // height rows of `stride` bytes, in file order
   std::uint32_t stride = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;  // always positive
   bool top_down = false;     // true when the first stored row is the top row
 };
 
-[[nodiscard]] std::expected<MonoBmp, MonoBmpError> parse_mono_bmp(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<MonoBmp, MonoBmpError> parse_mono_bmp(base::Bytes bytes) noexcept;
 
 }  // namespace zk::formats

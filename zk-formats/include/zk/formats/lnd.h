@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/img.h"
 
 namespace zk::formats {
@@ -31,14 +31,14 @@ inline constexpr std::size_t kLndImageCount = 4;
 // One parsed container: views into the caller's bytes.
 struct LndLandscape {
   std::array<ImgRecord, kLndImageCount> images;  // in file order
-  Bytes bytes;                                   // the container's declared-length bytes
+  base::Bytes bytes;                             // the container's declared-length bytes
   std::uint32_t declared_length = 0;
-  Bytes records_a;  // record_count_a × 8 bytes, uninterpreted
+  base::Bytes records_a;  // record_count_a × 8 bytes, uninterpreted
   std::uint32_t record_count_a = 0;
-  Bytes records_b;  // record_count_b × 8 bytes, uninterpreted
+  base::Bytes records_b;  // record_count_b × 8 bytes, uninterpreted
   std::uint32_t record_count_b = 0;
-  Bytes text0;  // not decoded
-  Bytes text1;  // not decoded
+  base::Bytes text0;  // not decoded
+  base::Bytes text1;  // not decoded
   std::uint32_t width = kLndWidth;
   std::uint32_t height = kLndHeight;
   std::uint32_t roof_word = 0;
@@ -59,7 +59,7 @@ struct LndError {
   };
 
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
+  base::Truncated truncated;  // Truncated
   // InvalidDeclaredLength (declared length), RecordTooLarge (byte count), TrailingBytes (count).
   std::uint64_t value = 0;
   std::uint32_t width = 0;     // UnsupportedDimensions
@@ -78,7 +78,7 @@ struct LndError {
     error.value = value;
     return error;
   }
-  [[nodiscard]] static LndError from(const formats::Truncated& truncated) noexcept {
+  [[nodiscard]] static LndError from(const base::Truncated& truncated) noexcept {
     LndError error;
     error.truncated = truncated;
     return error;
@@ -124,19 +124,19 @@ struct LndError {
 // A container and the bytes that follow its declared end.
 struct LndParse {
   LndLandscape landscape;
-  Bytes trailing;
+  base::Bytes trailing;
 };
 
 // Parses a container at the start of `bytes`; bytes after the declared length come back as trailing.
-[[nodiscard]] std::expected<LndParse, LndError> parse_lnd_landscape(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<LndParse, LndError> parse_lnd_landscape(base::Bytes bytes) noexcept;
 
 // Whole-file form: the input must be exactly one container.
-[[nodiscard]] std::expected<LndLandscape, LndError> read_lnd_exact(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<LndLandscape, LndError> read_lnd_exact(base::Bytes bytes) noexcept;
 
 // Parses the embedded image number `index` at the cursor and advances the cursor by the image's
 // declared length. The cursor must be over the container's declared-length bytes, so that its
 // position is the container offset an error names.
-[[nodiscard]] std::expected<ImgRecord, LndError> parse_lnd_image(ByteReader& cursor,
+[[nodiscard]] std::expected<ImgRecord, LndError> parse_lnd_image(base::ByteReader& cursor,
                                                                  std::uint8_t index) noexcept;
 
 }  // namespace zk::formats

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/legacy_terrain.h"
 
 namespace zk::formats {
@@ -27,7 +27,7 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 // set and the digest function are the caller's; with either missing no file qualifies.
 struct MissionLevKnownFiles {
   std::span<const Sha256Digest> digests;
-  Sha256Digest (*sha256)(Bytes whole_file) = nullptr;
+  Sha256Digest (*sha256)(base::Bytes whole_file) = nullptr;
 };
 
 struct MissionLev {
@@ -62,11 +62,11 @@ struct MissionLevError {
 // Decompresses and checks a LEV file. The compatibility rule is tried only when
 // `allow_compatibility` is set and the file's SHA-256 is in `known`.
 [[nodiscard]] std::expected<MissionLev, MissionLevError> decode_mission_lev(
-    Bytes bytes, bool allow_compatibility, const MissionLevKnownFiles& known = {});
+    base::Bytes bytes, bool allow_compatibility, const MissionLevKnownFiles& known = {});
 
 // The CRC-32 over the payload's first (L & 0xF000) bytes and its bytes from (L & ~0xFFF) on, which
 // equals the plain CRC-32 below 64 KiB.
-[[nodiscard]] std::uint32_t mission_lev_compatibility_crc(Bytes payload) noexcept;
+[[nodiscard]] std::uint32_t mission_lev_compatibility_crc(base::Bytes payload) noexcept;
 
 // The level payload of a MissionLev that decode_mission_lev accepted; anything else is a bug.
 [[nodiscard]] LegacyTerrainRecord validate_mission_payload(const MissionLev& lev) noexcept;
@@ -102,6 +102,7 @@ struct MissionDescriptorError {
   friend bool operator==(const MissionDescriptorError&, const MissionDescriptorError&) = default;
 };
 
-[[nodiscard]] std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_text(Bytes bytes);
+[[nodiscard]] std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_text(
+    base::Bytes bytes);
 
 }  // namespace zk::formats

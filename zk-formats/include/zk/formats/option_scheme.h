@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
+#include "zk/base/try.h"
 
 namespace zk::formats {
 
@@ -37,10 +39,10 @@ inline constexpr std::uint8_t kUnlimitedAmmunition = 255;
 struct SchemeBytesError {
   enum class Kind : std::uint8_t { Truncated, WrongSignature, UnsupportedLength };
   Kind kind = Kind::WrongSignature;
-  formats::Truncated truncated;  // Truncated
-  std::uint64_t actual = 0;      // UnsupportedLength
+  base::Truncated truncated;  // Truncated
+  std::uint64_t actual = 0;   // UnsupportedLength
 
-  [[nodiscard]] static SchemeBytesError truncated_read(formats::Truncated record) {
+  [[nodiscard]] static SchemeBytesError truncated_read(base::Truncated record) {
     return {Kind::Truncated, record, 0};
   }
   [[nodiscard]] static SchemeBytesError wrong_signature() { return {Kind::WrongSignature, {}, 0}; }
@@ -55,11 +57,7 @@ struct SchemeBytesError {
 };
 
 struct OptionSchemeError {
-  // The first cause is named like the byte view type; the enumerator is scoped, so the clash is harmless.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
   enum class Kind : std::uint8_t { Bytes, ImportTooLarge, RetainFailed, WordOutOfRange };
-#pragma GCC diagnostic pop
   Kind kind = Kind::Bytes;
   SchemeBytesError bytes;     // Bytes
   std::uint64_t count = 0;    // ImportTooLarge
@@ -94,44 +92,50 @@ struct OptionWordRange {
 // A borrowed option image whose signature and length (131 or 135) have been checked.
 class OptionSchemeView {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
   [[nodiscard]] bool has_word31() const noexcept { return bytes_.size() == kOptionFullBytes; }
 
  private:
-  explicit OptionSchemeView(Bytes bytes) noexcept : bytes_(bytes) {}
-  friend std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(Bytes bytes);
-  Bytes bytes_;
+  explicit OptionSchemeView(base::Bytes bytes) noexcept : bytes_(bytes) {}
+  friend std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(base::Bytes bytes);
+  base::Bytes bytes_;
 };
 
 // Owned bytes of an option file. Only made by `read_option_scheme` and `default_option_scheme`, so it
-// always carries the signature and 131 or 135 bytes; its words are not range-checked.
+// always carries the signature and at least 131 bytes; an imported file keeps its own length (up to
+// 4,096 bytes) until a check refuses it, and its words are not range-checked.
 class OptionScheme {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
-  // The scheme as a length-checked view (for the word accessors and the projection).
-  [[nodiscard]] OptionSchemeView view() const;
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
+  // The scheme as a length-checked view (for the word accessors and the projection), or
+  // `UnsupportedLength` for an imported file of any length other than 131 or 135 bytes.
+  [[nodiscard]] std::expected<OptionSchemeView, SchemeBytesError> view() const;
 
  private:
   explicit OptionScheme(std::vector<std::uint8_t> bytes) noexcept : bytes_(std::move(bytes)) {}
-  friend std::expected<OptionScheme, OptionSchemeError> read_option_scheme(Bytes bytes);
+  friend std::expected<OptionScheme, OptionSchemeError> read_option_scheme(base::Bytes bytes);
   friend OptionScheme default_option_scheme();
   std::vector<std::uint8_t> bytes_;
 };
 
 [[nodiscard]] OptionScheme default_option_scheme();
 
-// Import copy. Beyond the size and signature checks this also refuses a length other than 131 or 135
-// (`Bytes` holding `UnsupportedLength`), so that no scheme too short for its word accessors exists.
-[[nodiscard]] std::expected<OptionScheme, OptionSchemeError> read_option_scheme(Bytes bytes);
+// Import copy of any option file from 131 to 4,096 bytes that begins with the signature. A file above
+// 4,096 bytes is `ImportTooLarge`; a short or wrong signature is `Bytes` holding its `Truncated` or
+// `WrongSignature`; a file shorter than 131 bytes (too short for the word accessors, which read up to
+// word 30) is `Bytes` holding `UnsupportedLength`. Lengths other than 131 and 135 are imported as they
+// are: only the length check of `check_option_scheme_bytes` refuses them. A failed copy is `RetainFailed`.
+[[nodiscard]] std::expected<OptionScheme, OptionSchemeError> read_option_scheme(base::Bytes bytes);
 
-[[nodiscard]] std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(Bytes bytes);
-[[nodiscard]] std::expected<OptionSchemeView, OptionSchemeError> check_option_scheme_ranges(Bytes bytes);
+[[nodiscard]] std::expected<OptionSchemeView, SchemeBytesError> check_option_scheme_bytes(base::Bytes bytes);
+[[nodiscard]] std::expected<OptionSchemeView, OptionSchemeError> check_option_scheme_ranges(
+    base::Bytes bytes);
 [[nodiscard]] std::expected<std::array<std::uint8_t, kOptionFullBytes>, SchemeBytesError> fixed_option_scheme(
-    Bytes bytes);
+    base::Bytes bytes);
 
 // Word `i` of any image that holds it; word 31 of a 131-byte image reads as 0.
-[[nodiscard]] std::optional<std::int32_t> option_word(Bytes image, std::size_t i) noexcept;
-[[nodiscard]] std::pair<bool, std::int32_t> option_word_or(Bytes image, std::size_t i,
+[[nodiscard]] std::optional<std::int32_t> option_word(base::Bytes image, std::size_t i) noexcept;
+[[nodiscard]] std::pair<bool, std::int32_t> option_word_or(base::Bytes image, std::size_t i,
                                                            std::int32_t fallback) noexcept;
 
 [[nodiscard]] std::uint16_t option_round_time_seconds(OptionSchemeView scheme);
@@ -195,10 +199,10 @@ struct SetupRuleEffects {
     const WeaponInventory& base);
 
 template <typename T>
-[[nodiscard]] std::expected<T, std::string> scheme_bytes_error_text(
+[[nodiscard]] std::expected<T, base::TextError> scheme_bytes_error_text(
     std::expected<T, SchemeBytesError> result) {
-  if (!result) return std::unexpected(result.error().message());
-  return std::move(*result);
+  return ZK_TRY_WITH(std::move(result),
+                     [](const SchemeBytesError& e) { return base::TextError(e.message()); });
 }
 
 }  // namespace zk::formats

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/text_error.h"
 #include "zk/formats/dir_archive.h"
 
 namespace zk::formats {
@@ -66,7 +67,7 @@ class OwnedDirArchive {
 [[nodiscard]] DirArchive view_owned_dir_archive(const OwnedDirArchive& archive);
 
 // The same result with the error replaced by its message.
-[[nodiscard]] std::expected<OwnedDirArchive, std::string> dir_archive_result_to_string(
+[[nodiscard]] std::expected<OwnedDirArchive, base::TextError> dir_archive_result_to_string(
     std::expected<OwnedDirArchive, DirArchiveError> result);
 
 }  // namespace zk::formats

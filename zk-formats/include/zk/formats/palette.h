@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 #include "zk/formats/palette_registry.h"
 
 namespace zk::formats {
@@ -47,29 +48,28 @@ struct CompactPaletteError {
 
 // Replaces every non-zero stored value v of `pixels` by mapping[v - 1], after checking all of them.
 [[nodiscard]] std::expected<void, CompactPaletteError> remap_compact_palette(
-    Bytes mapping, std::span<std::uint8_t> pixels) noexcept;
+    base::Bytes mapping, std::span<std::uint8_t> pixels) noexcept;
 
 // The pixels of an 8-bit IMG record as registry slots, registering its palette colours first.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> build_theme_palette(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> build_theme_palette(
     PaletteRegistry& registry, const ImgRecord& image);
 
 // The registry slot of each colour triple of `palette` in order; nothing when there is no palette.
-[[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, std::string> register_palette_colours(
-    PaletteRegistry& registry, std::optional<Bytes> palette);
+[[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError>
+register_palette_colours(PaletteRegistry& registry, std::optional<base::Bytes> palette);
 
 // The slot of one stored value of a cluster image, through its compact mapping when it has one.
-[[nodiscard]] std::expected<std::uint8_t, std::string> cluster_pixel_slot(std::uint8_t value,
-                                                                          std::optional<Bytes> mapping,
-                                                                          const PaletteRegistry& registry);
+[[nodiscard]] std::expected<std::uint8_t, base::TextError> cluster_pixel_slot(
+    std::uint8_t value, std::optional<base::Bytes> mapping, const PaletteRegistry& registry);
 
 // The pixels of a theme object image as registry slots.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> remap_cluster_image(
-    PaletteRegistry& registry, Bytes pixels, std::optional<Bytes> palette);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> remap_cluster_image(
+    PaletteRegistry& registry, base::Bytes pixels, std::optional<base::Bytes> palette);
 
 // The registered slot of each colour triple of `colours`, registering nothing; `group` only names the
 // palette group in the refusal.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> lookup_registered_colours(
-    const PaletteRegistry& registry, Bytes colours, std::uint64_t group);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> lookup_registered_colours(
+    const PaletteRegistry& registry, base::Bytes colours, std::uint64_t group);
 
 // The refusals of expanding indexed pixels to RGBA.
 struct IndexedRgbaError {
@@ -86,7 +86,7 @@ struct IndexedRgbaError {
 
 // Four bytes per pixel: 0 is transparent black, a present entry is opaque.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, IndexedRgbaError> indexed_to_rgba(
-    Bytes pixels, const SuppliedPalette& palette);
+    base::Bytes pixels, const SuppliedPalette& palette);
 
 // The palette group of a palette index: 1 for 1 ..= 105, 2 for 106 ..= 137, 3 for 138 ..= 249, 0
 // otherwise.
@@ -99,8 +99,9 @@ struct IndexedRgbaError {
 
 // Whether `rgba` can stand beside an indexed image of `pixel_count` pixels: within `bound`, four bytes
 // a pixel, alpha 0 or 255 only. The refusal is the sentence to show.
-[[nodiscard]] std::expected<void, std::string> check_palette_group_image(std::uint64_t pixel_count,
-                                                                         Bytes rgba, std::uint64_t bound);
+[[nodiscard]] std::expected<void, base::TextError> check_palette_group_image(std::uint64_t pixel_count,
+                                                                             base::Bytes rgba,
+                                                                             std::uint64_t bound);
 
 // The group buffers of prepared ordinary frames, taken in the order they were made.
 class PaletteGroupSidecars {
@@ -108,7 +109,7 @@ class PaletteGroupSidecars {
   void push(std::vector<std::uint8_t> groups) { buffers_.push_back(std::move(groups)); }
   [[nodiscard]] std::size_t size() const noexcept { return buffers_.size(); }
   // The oldest buffer, or the refusal when every prepared frame's buffer was taken already.
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> take_next();
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> take_next();
 
  private:
   std::deque<std::vector<std::uint8_t>> buffers_;
@@ -116,9 +117,10 @@ class PaletteGroupSidecars {
 
 // Checks the pair with check_palette_group_image, then appends one byte a pixel holding the group of its
 // index.
-[[nodiscard]] std::expected<void, std::string> classify_palette_groups(Bytes indexed, Bytes rgba,
-                                                                       std::uint64_t bound,
-                                                                       PaletteGroupSidecars& sidecars);
+[[nodiscard]] std::expected<void, base::TextError> classify_palette_groups(base::Bytes indexed,
+                                                                           base::Bytes rgba,
+                                                                           std::uint64_t bound,
+                                                                           PaletteGroupSidecars& sidecars);
 
 struct ThemeTextError {
   enum class Kind : std::uint8_t { SidecarTooLarge, DecimalOutOfRange, MissingColourComponent };

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "zk/base/text_error.h"
+
 namespace zk::formats {
 
 // A colour as 48 bits: red in bits 0-15, green in 16-31, blue in 32-47. Bits above 47 are ignored.
@@ -79,7 +81,7 @@ class PaletteRegistry {
 [[nodiscard]] std::expected<PaletteRegistry, PaletteRangeError> palette_registry_with_range(
     std::uint8_t first, std::uint8_t last) noexcept;
 // The registry of terrain colours: slots 1 ..= 255, slot 0 is never handed out.
-[[nodiscard]] std::expected<PaletteRegistry, std::string> new_terrain_palette_registry();
+[[nodiscard]] std::expected<PaletteRegistry, base::TextError> new_terrain_palette_registry();
 
 // The slot of `key`, registering it when new; nothing when the registry is full.
 [[nodiscard]] std::optional<std::uint8_t> palette_index_for(PaletteRegistry& registry,
@@ -92,7 +94,7 @@ class PaletteRegistry {
     const PaletteRegistry& registry) noexcept;
 
 // 768 bytes, three per slot; slots never registered stay black.
-[[nodiscard]] std::expected<std::array<std::uint8_t, kRgbPaletteBytes>, std::string> registry_rgb_palette(
+[[nodiscard]] std::expected<std::array<std::uint8_t, kRgbPaletteBytes>, base::TextError> registry_rgb_palette(
     const PaletteRegistry& registry);
 
 // Entry i is present exactly when slot i is used, and then holds the low bytes of its key's lanes.

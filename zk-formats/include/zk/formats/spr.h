@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 
 namespace zk::formats {
 
@@ -74,14 +74,14 @@ inline constexpr std::uint16_t kSprFlagPingPong = 0x0002;
 
 // The envelope: views into the caller's bytes.
 struct SprEnvelope {
-  Bytes name;     // without the 0 byte, not decoded as text
-  Bytes palette;  // 3 × palette_count bytes
-  Bytes tail;     // everything after the palette up to the declared length
+  base::Bytes name;     // without the 0 byte, not decoded as text
+  base::Bytes palette;  // 3 × palette_count bytes
+  base::Bytes tail;     // everything after the palette up to the declared length
   std::uint64_t declared_length = 0;
   std::uint64_t tail_offset = 0;  // 13 + name length + 3 × palette count
   std::uint16_t marker = 0;
   std::uint16_t palette_count = 0;
-  Bytes trailing;  // input after the declared length (parse_spr_envelope only)
+  base::Bytes trailing;  // input after the declared length (parse_spr_envelope only)
 };
 
 // One 12-byte frame record. The location is a byte offset into the blob for theme sprites and
@@ -117,9 +117,9 @@ struct SprSpriteHeader {
 
 // The metadata: views into the caller's bytes.
 struct SprMetadata {
-  Bytes groups;  // 12 × group_count bytes; empty without the group table
-  Bytes frames;  // 12 × frame_count bytes
-  Bytes blob;
+  base::Bytes groups;  // 12 × group_count bytes; empty without the group table
+  base::Bytes frames;  // 12 × frame_count bytes
+  base::Bytes blob;
   std::uint64_t blob_offset = 0;  // from the start of the record
   std::uint32_t header_word = 0;
   std::uint16_t flags = 0;
@@ -147,7 +147,7 @@ struct SprEnvelopeError {
     TrailingBytes,
   };
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
+  base::Truncated truncated;  // Truncated
   // InvalidDeclaredLength, RecordTooLarge, UnsupportedMarker, UnsupportedPaletteCount, TrailingBytes.
   std::uint64_t value = 0;
 
@@ -157,7 +157,7 @@ struct SprEnvelopeError {
     error.value = value;
     return error;
   }
-  [[nodiscard]] static SprEnvelopeError from(const formats::Truncated& truncated) noexcept {
+  [[nodiscard]] static SprEnvelopeError from(const base::Truncated& truncated) noexcept {
     SprEnvelopeError error;
     error.truncated = truncated;
     return error;
@@ -177,7 +177,7 @@ struct SprMetadataError {
     SizeOverflow
   };
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;           // Truncated: offsets relative to the tail
+  base::Truncated truncated;              // Truncated: offsets relative to the tail
   std::uint16_t marker = 0;               // UnsupportedProfile
   std::uint16_t palette_entry_count = 0;  // UnsupportedProfile
   std::uint64_t value = 0;                // RecordTooLarge
@@ -188,7 +188,7 @@ struct SprMetadataError {
     error.value = value;
     return error;
   }
-  [[nodiscard]] static SprMetadataError from(const formats::Truncated& truncated) noexcept {
+  [[nodiscard]] static SprMetadataError from(const base::Truncated& truncated) noexcept {
     SprMetadataError error;
     error.truncated = truncated;
     return error;
@@ -209,13 +209,13 @@ struct SprMetadataError {
 
 // Parses the record at the start of `bytes` under `profile`; bytes after the declared length are
 // returned in `trailing`.
-[[nodiscard]] std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(Bytes bytes,
+[[nodiscard]] std::expected<SprEnvelope, SprEnvelopeError> parse_spr_envelope(base::Bytes bytes,
                                                                               SprProfile profile) noexcept;
 // Whole-file form: at most 4 MiB of input and nothing after the record.
 [[nodiscard]] std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope_for_profile(
-    Bytes bytes, SprProfile profile) noexcept;
+    base::Bytes bytes, SprProfile profile) noexcept;
 // The whole-file form under profile 0.
-[[nodiscard]] std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<SprEnvelope, SprEnvelopeError> read_spr_envelope(base::Bytes bytes) noexcept;
 
 [[nodiscard]] std::expected<SprMetadata, SprMetadataError> parse_spr_metadata(const SprEnvelope& envelope,
                                                                               SprProfile profile) noexcept;
@@ -237,7 +237,7 @@ class SprFrameList {
     using reference = SprFrame;
     using pointer = void;
     Iterator() = default;
-    Iterator(Bytes table, std::size_t index) noexcept : table_(table), index_(index) {}
+    Iterator(base::Bytes table, std::size_t index) noexcept : table_(table), index_(index) {}
     [[nodiscard]] SprFrame operator*() const noexcept;
     Iterator& operator++() noexcept {
       ++index_;
@@ -251,18 +251,18 @@ class SprFrameList {
     friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.index_ == b.index_; }
 
    private:
-    Bytes table_;
+    base::Bytes table_;
     std::size_t index_ = 0;
   };
 
-  explicit SprFrameList(Bytes table) noexcept : table_(table) {}
+  explicit SprFrameList(base::Bytes table) noexcept : table_(table) {}
   [[nodiscard]] std::size_t size() const noexcept { return table_.size() / kSprFrameRecordBytes; }
   [[nodiscard]] SprFrame operator[](std::size_t i) const noexcept { return *Iterator(table_, i); }
   [[nodiscard]] Iterator begin() const noexcept { return {table_, 0}; }
   [[nodiscard]] Iterator end() const noexcept { return {table_, size()}; }
 
  private:
-  Bytes table_;
+  base::Bytes table_;
 };
 
 [[nodiscard]] SprFrameList spr_frames(const SprMetadata& metadata) noexcept;

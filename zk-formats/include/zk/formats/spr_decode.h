@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/palette.h"
 #include "zk/formats/spr.h"
 
@@ -122,13 +122,13 @@ struct SprDecodedGroup;
 // A decompressed group and the input after its end command.
 struct SprDecompressedGroup {
   std::vector<std::uint8_t> bytes;
-  Bytes rest;
+  base::Bytes rest;
 };
 
 // Decompresses one group stream that must decode to exactly `expected_size` bytes. The whole stream is
 // validated before any memory is taken.
 [[nodiscard]] std::expected<SprDecompressedGroup, SprCompressionError> decompress_spr_group(
-    Bytes compressed, std::uint64_t expected_size);
+    base::Bytes compressed, std::uint64_t expected_size);
 
 // The decoded groups of one packed sprite. It borrows the sprite's bytes (through the metadata) and the
 // caller's palette mapping, whose entry k is the palette slot of stored value k + 1; both must outlive it.
@@ -148,26 +148,26 @@ class SprFrameCache {
   SprFrameCache& operator=(const SprFrameCache&) = delete;
 
   [[nodiscard]] const SprMetadata& metadata() const noexcept { return metadata_; }
-  [[nodiscard]] Bytes mapping() const noexcept { return mapping_; }
+  [[nodiscard]] base::Bytes mapping() const noexcept { return mapping_; }
   [[nodiscard]] const std::vector<Slot>& slots() const noexcept { return slots_; }
 
  private:
-  friend std::expected<SprFrameCache, SprGroupError> new_spr_frame_cache(const SprMetadata&, Bytes);
+  friend std::expected<SprFrameCache, SprGroupError> new_spr_frame_cache(const SprMetadata&, base::Bytes);
   friend std::expected<SprDecodedGroup, SprGroupError> decode_spr_group(SprFrameCache&, std::size_t);
 
-  SprFrameCache(const SprMetadata& metadata, Bytes mapping) : metadata_(metadata), mapping_(mapping) {}
+  SprFrameCache(const SprMetadata& metadata, base::Bytes mapping) : metadata_(metadata), mapping_(mapping) {}
 
   SprMetadata metadata_;
-  Bytes mapping_;
+  base::Bytes mapping_;
   std::vector<Slot> slots_;
 };
 
 [[nodiscard]] std::expected<SprFrameCache, SprGroupError> new_spr_frame_cache(const SprMetadata& metadata,
-                                                                              Bytes mapping);
+                                                                              base::Bytes mapping);
 
 // A decoded group: a view of the cached palette slots.
 struct SprDecodedGroup {
-  Bytes bytes;
+  base::Bytes bytes;
   std::uint32_t offset = 0;  // of the group's compressed bytes within the blob
   std::uint64_t consumed = 0;
 };
@@ -178,7 +178,7 @@ struct SprDecodedGroup {
 
 // The pixels of the frame a phase selects: width × height palette slots, row-major, rows of width bytes.
 struct SprFramePixels {
-  Bytes pixels;
+  base::Bytes pixels;
   SprFrameSelection selection;
   std::uint8_t group = 0;
   std::uint32_t offset = 0;  // within the decoded group

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 
 namespace zk::formats {
 
@@ -62,30 +63,31 @@ struct TeamPoolError {
 // A borrowed 412-byte record.
 class TeamRecordView {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
 
  private:
-  explicit TeamRecordView(Bytes bytes) noexcept : bytes_(bytes) {}
-  friend std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(Bytes bytes);
-  friend std::expected<TeamRecordView, TeamPoolError> team_pool_record(Bytes pool, std::size_t index);
-  friend std::vector<TeamRecordView> team_pool_records(Bytes pool);
-  Bytes bytes_;
+  explicit TeamRecordView(base::Bytes bytes) noexcept : bytes_(bytes) {}
+  friend std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(base::Bytes bytes);
+  friend std::expected<TeamRecordView, TeamPoolError> team_pool_record(base::Bytes pool, std::size_t index);
+  friend std::vector<TeamRecordView> team_pool_records(base::Bytes pool);
+  base::Bytes bytes_;
 };
 
-[[nodiscard]] std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(Bytes bytes);
-[[nodiscard]] std::expected<TeamRecordView, TeamPoolError> team_pool_record(Bytes pool, std::size_t index);
+[[nodiscard]] std::expected<TeamRecordView, TeamPoolError> team_record_from_bytes(base::Bytes bytes);
+[[nodiscard]] std::expected<TeamRecordView, TeamPoolError> team_pool_record(base::Bytes pool,
+                                                                            std::size_t index);
 // The whole records in order; a partial tail is not visited.
-[[nodiscard]] std::vector<TeamRecordView> team_pool_records(Bytes pool);
+[[nodiscard]] std::vector<TeamRecordView> team_pool_records(base::Bytes pool);
 [[nodiscard]] std::array<std::uint8_t, kTeamRecordBytes> team_record_bytes(TeamRecordView record);
 
-[[nodiscard]] Bytes team_name_window(TeamRecordView record);
-[[nodiscard]] Bytes team_speech_bank_window(TeamRecordView record);
-[[nodiscard]] std::expected<Bytes, TeamPoolError> team_member_name_window(TeamRecordView record,
-                                                                          std::size_t slot);
-[[nodiscard]] std::expected<Bytes, TeamPoolError> team_name_text(TeamRecordView record);
-[[nodiscard]] std::expected<Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record);
-[[nodiscard]] std::expected<Bytes, TeamPoolError> team_member_name_text(TeamRecordView record,
-                                                                        std::size_t slot);
+[[nodiscard]] base::Bytes team_name_window(TeamRecordView record);
+[[nodiscard]] base::Bytes team_speech_bank_window(TeamRecordView record);
+[[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_member_name_window(TeamRecordView record,
+                                                                                std::size_t slot);
+[[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_name_text(TeamRecordView record);
+[[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record);
+[[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_member_name_text(TeamRecordView record,
+                                                                              std::size_t slot);
 [[nodiscard]] std::uint8_t team_control_value(TeamRecordView record);
 [[nodiscard]] std::uint32_t team_control_word(TeamRecordView record);
 
@@ -97,22 +99,22 @@ struct DecodedTeamRecord {
 };
 
 [[nodiscard]] DecodedTeamRecord decode_team_record(TeamRecordView record);
-[[nodiscard]] std::optional<std::string> first_listed_team_name(Bytes pool,
+[[nodiscard]] std::optional<std::string> first_listed_team_name(base::Bytes pool,
                                                                 std::span<const std::int32_t> indices);
 
 // An owned pool of whole records, at most 100. Only made by `retain_team_pool`.
 class TeamPool {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
   [[nodiscard]] std::size_t record_count() const noexcept { return bytes_.size() / kTeamRecordBytes; }
 
  private:
   explicit TeamPool(std::vector<std::uint8_t> bytes) noexcept : bytes_(std::move(bytes)) {}
-  friend std::expected<TeamPool, std::string> retain_team_pool(Bytes bytes);
+  friend std::expected<TeamPool, base::TextError> retain_team_pool(base::Bytes bytes);
   std::vector<std::uint8_t> bytes_;
 };
 
-[[nodiscard]] std::expected<TeamPool, std::string> retain_team_pool(Bytes bytes);
+[[nodiscard]] std::expected<TeamPool, base::TextError> retain_team_pool(base::Bytes bytes);
 
 // One occupied team slot of a GAME block; the texts stay raw Windows-1252 bytes.
 struct GameTeamSummary {
@@ -124,11 +126,11 @@ struct GameTeamSummary {
   std::uint8_t second_slot_byte = 0;
 };
 
-[[nodiscard]] std::expected<std::vector<GameTeamSummary>, std::string> read_game_team_summaries(
+[[nodiscard]] std::expected<std::vector<GameTeamSummary>, base::TextError> read_game_team_summaries(
     GameConfigView game);
 
 // The teams a GAME block selects, as a pool of records built from its slots (names, speech bank,
 // tumbet names and the control byte that the slot's CPU byte negates).
-[[nodiscard]] std::expected<TeamPool, std::string> import_game_teams(GameConfigView game);
+[[nodiscard]] std::expected<TeamPool, base::TextError> import_game_teams(GameConfigView game);
 
 }  // namespace zk::formats

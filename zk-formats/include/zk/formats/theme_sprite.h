@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/byte_reader.h"
+#include "zk/base/bytes.h"
 #include "zk/formats/spr.h"
 
 namespace zk::formats {
@@ -82,17 +82,17 @@ struct OrdinaryThemeSprError {
 };
 
 // Reads the whole input as an ordinary theme sprite under `profile`, checking every frame.
-[[nodiscard]] std::expected<ThemeSprite, OrdinaryThemeSprError> parse_theme_spr(Bytes bytes,
+[[nodiscard]] std::expected<ThemeSprite, OrdinaryThemeSprError> parse_theme_spr(base::Bytes bytes,
                                                                                 SprProfile profile) noexcept;
 
 // Copies the blob and remaps the stored values every frame covers; mapping entry k is the palette slot
 // of stored value k + 1. The last width mod 4 bytes of each frame row keep their stored values.
 [[nodiscard]] std::expected<DecodedThemeSprite, OrdinaryThemeSprError> decode_ordinary_theme_sprite(
-    const ThemeSprite& sprite, Bytes mapping);
+    const ThemeSprite& sprite, base::Bytes mapping);
 
 // The pixels of the frame a phase selects.
 struct ThemeFrameView {
-  Bytes pixels;  // width × height bytes, row-major
+  base::Bytes pixels;  // width × height bytes, row-major
   SprFrameSelection selection;
 };
 
@@ -101,18 +101,18 @@ struct ThemeFrameView {
 
 // A plain theme sprite: views into the caller's bytes.
 struct PlainThemeSprite {
-  Bytes name;
-  Bytes palette;
+  base::Bytes name;
+  base::Bytes palette;
   std::uint16_t palette_count = 0;
-  Bytes frames;  // 12 × frame_count bytes
-  Bytes pixels;  // the frames' pixels one after another
+  base::Bytes frames;  // 12 × frame_count bytes
+  base::Bytes pixels;  // the frames' pixels one after another
   std::uint32_t header_word = 0;
   std::uint16_t flags = 0;
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   std::uint16_t frame_count = 0;
   std::uint16_t marker = kSprThemeMarker;
-  Bytes trailing;  // input after the declared length
+  base::Bytes trailing;  // input after the declared length
 };
 
 struct PlainThemeSprError {
@@ -136,7 +136,7 @@ struct PlainThemeSprError {
     PixelLengthMismatch,
   };
   Kind kind = Kind::Truncated;
-  formats::Truncated truncated;  // Truncated
+  base::Truncated truncated;  // Truncated
   // InvalidDeclaredLength, RecordTooLarge, TrailingBytes, UnsupportedMarker, ExcessivePaletteCount,
   // NegativeFrameCount (as a signed value), ExcessiveFrameCount.
   std::int64_t value = 0;
@@ -161,17 +161,18 @@ struct PlainThemeSprError {
 // A plain theme sprite and the bytes after its declared length.
 struct PlainThemeSprParse {
   PlainThemeSprite sprite;
-  Bytes trailing;
+  base::Bytes trailing;
 };
 
 [[nodiscard]] std::expected<PlainThemeSprParse, PlainThemeSprError> parse_plain_theme_spr(
-    Bytes bytes) noexcept;
+    base::Bytes bytes) noexcept;
 // Whole-file form: nothing may follow the record.
-[[nodiscard]] std::expected<PlainThemeSprite, PlainThemeSprError> read_plain_theme_spr(Bytes bytes) noexcept;
+[[nodiscard]] std::expected<PlainThemeSprite, PlainThemeSprError> read_plain_theme_spr(
+    base::Bytes bytes) noexcept;
 
 struct PlainThemeFrame {
   SprFrame record;
-  Bytes pixels;  // (x1 - x0) × (y1 - y0) bytes, row-major
+  base::Bytes pixels;  // (x1 - x0) × (y1 - y0) bytes, row-major
 };
 
 // The frames of a parsed plain theme sprite in order, each with its pixels.

@@ -1,7 +1,7 @@
 // Weapon schemes: the 5,344-byte image of 38 weapon rows of 35 signed words, its checks, the editor
 // inputs that change words, the editable document with its commit rule, the projection into the
 // 363 stores of the frontend word table (the bytes a GAME block carries for the weapons), the
-// starting inventory, and the display helpers of the editor and the lobby.
+// starting inventory, and the team size summary of the lobby.
 #pragma once
 
 #include <array>
@@ -10,16 +10,14 @@
 #include <deque>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "zk/formats/byte_reader.h"
-#include "zk/formats/menu_resources.h"
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 #include "zk/formats/option_scheme.h"
-#include "zk/formats/scheme_document.h"
+#include "zk/formats/scheme_history.h"
 
 namespace zk::formats {
 
@@ -42,12 +40,12 @@ using FrontendWordTable = std::array<std::uint16_t, kFrontendStoreCount>;
 // A borrowed image that passed `check_weapon_scheme_image`.
 class WeaponSchemeView {
  public:
-  [[nodiscard]] Bytes bytes() const noexcept { return bytes_; }
+  [[nodiscard]] base::Bytes bytes() const noexcept { return bytes_; }
 
  private:
-  explicit WeaponSchemeView(Bytes bytes) noexcept : bytes_(bytes) {}
-  friend std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(Bytes bytes);
-  Bytes bytes_;
+  explicit WeaponSchemeView(base::Bytes bytes) noexcept : bytes_(bytes) {}
+  friend std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(base::Bytes bytes);
+  base::Bytes bytes_;
 };
 
 // An owned checked image.
@@ -57,12 +55,12 @@ class WeaponScheme {
 
  private:
   WeaponScheme() = default;
-  friend std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(Bytes bytes);
+  friend std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(base::Bytes bytes);
   WeaponImage image_{};
 };
 
-[[nodiscard]] std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(Bytes bytes);
-[[nodiscard]] std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(Bytes bytes);
+[[nodiscard]] std::expected<WeaponSchemeView, SchemeBytesError> check_weapon_scheme_image(base::Bytes bytes);
+[[nodiscard]] std::expected<WeaponScheme, SchemeBytesError> copy_weapon_scheme(base::Bytes bytes);
 
 struct WeaponSchemeError {
   enum class Kind : std::uint8_t {
@@ -108,8 +106,8 @@ inline constexpr std::uint8_t kUnidentifiedDisplayRow = 32;
 [[nodiscard]] std::string_view weapon_row_name(std::size_t row) noexcept;
 
 // Row accessors; callers pass row < 38 and word < 35.
-[[nodiscard]] Bytes weapon_row(Bytes image, std::size_t row);
-[[nodiscard]] std::int32_t weapon_word(Bytes image, std::size_t row, std::size_t word);
+[[nodiscard]] base::Bytes weapon_row(base::Bytes image, std::size_t row);
+[[nodiscard]] std::int32_t weapon_word(base::Bytes image, std::size_t row, std::size_t word);
 void set_weapon_word(std::span<std::uint8_t> image, std::size_t row, std::size_t word, std::int32_t value);
 
 // One store of the frontend word table.
@@ -124,14 +122,14 @@ struct FrontendStore {
 };
 
 [[nodiscard]] std::span<const FrontendStore, kFrontendStoreCount> frontend_store_table() noexcept;
-[[nodiscard]] FrontendWordTable frontend_word_table(Bytes image);
+[[nodiscard]] FrontendWordTable frontend_word_table(base::Bytes image);
 // The GAME weapon setting bytes (offsets 2,724 to 3,122) that the stores write; uncovered bytes are 0.
 [[nodiscard]] std::array<std::uint8_t, kLastGameWeaponOffset - kFirstGameWeaponOffset + 1>
 frontend_game_bytes(const FrontendWordTable& table);
 
 // The frontend word table, decoded into the GAME weapon values; the text of a division by zero.
-[[nodiscard]] std::expected<void, std::string> project_weapon_scheme(Bytes image);
-[[nodiscard]] WeaponInventory weapon_scheme_inventory(Bytes image, bool all_unlimited);
+[[nodiscard]] std::expected<void, base::TextError> project_weapon_scheme(base::Bytes image);
+[[nodiscard]] WeaponInventory weapon_scheme_inventory(base::Bytes image, bool all_unlimited);
 
 struct WeaponSchemeDocument {
   std::deque<WeaponImage> undo;
@@ -147,61 +145,25 @@ struct WeaponWordEdit {
 };
 
 [[nodiscard]] std::expected<std::unique_ptr<WeaponSchemeDocument>, WeaponSchemeError>
-open_weapon_scheme_document(Bytes bytes);
+open_weapon_scheme_document(base::Bytes bytes);
 // The commit rule: a draft that no longer projects is refused while the working copy projects.
-[[nodiscard]] std::expected<void, std::string> commit_weapon_draft(WeaponSchemeDocument& document,
-                                                                   const WeaponImage& draft);
-[[nodiscard]] std::expected<void, std::string> apply_weapon_word_edits(WeaponSchemeDocument& document,
-                                                                       std::span<const WeaponWordEdit> edits);
-[[nodiscard]] std::expected<void, std::string> set_weapon_editor_input(WeaponSchemeDocument& document,
-                                                                       std::uint64_t row, std::uint16_t input,
-                                                                       std::int32_t value);
-[[nodiscard]] std::expected<void, std::string> replace_weapon_draft(WeaponSchemeDocument& document,
-                                                                    Bytes bytes);
-[[nodiscard]] std::expected<void, std::string> load_weapon_draft(WeaponSchemeDocument& document, Bytes bytes);
+[[nodiscard]] std::expected<void, base::TextError> commit_weapon_draft(WeaponSchemeDocument& document,
+                                                                       const WeaponImage& draft);
+[[nodiscard]] std::expected<void, base::TextError> apply_weapon_word_edits(
+    WeaponSchemeDocument& document, std::span<const WeaponWordEdit> edits);
+[[nodiscard]] std::expected<void, base::TextError> set_weapon_editor_input(WeaponSchemeDocument& document,
+                                                                           std::uint64_t row,
+                                                                           std::uint16_t input,
+                                                                           std::int32_t value);
+[[nodiscard]] std::expected<void, base::TextError> replace_weapon_draft(WeaponSchemeDocument& document,
+                                                                        base::Bytes bytes);
+[[nodiscard]] std::expected<void, base::TextError> load_weapon_draft(WeaponSchemeDocument& document,
+                                                                     base::Bytes bytes);
 void undo_weapon_edit(WeaponSchemeDocument& document);
 void redo_weapon_edit(WeaponSchemeDocument& document);
 void commit_weapon_document(WeaponSchemeDocument& document);
 
-enum class SchemeKind : std::uint8_t { Options, Weapons };
-
-// The scheme editor's two documents.
-struct SchemeEditorDocuments {
-  std::optional<SchemeDocument> options;
-  std::unique_ptr<WeaponSchemeDocument> weapons;
-};
-
-[[nodiscard]] std::expected<void, std::string> check_weapon_scheme_bytes(SchemeKind kind, Bytes bytes);
-[[nodiscard]] std::expected<void, std::string> load_weapon_scheme_into_editor(SchemeEditorDocuments& editor,
-                                                                              SchemeKind kind, Bytes bytes);
-[[nodiscard]] std::expected<void, std::string> replace_weapon_scheme_in_editor(SchemeEditorDocuments& editor,
-                                                                               SchemeKind kind, Bytes bytes);
-
-// The front-end text of a string id: id 3500, and every id while no language is imported, from the
-// base table; other ids from the imported table.
-[[nodiscard]] std::optional<std::string> frontend_text(const FrontendStringTables& tables, std::uint16_t id);
-
-// The text shown for a weapon slider value.
-[[nodiscard]] std::string weapon_setting_value_text(const FrontendStringTables& tables, std::uint16_t input,
-                                                    std::int32_t value);
-
-struct WeaponFieldRow {
-  enum class Presentation : std::uint8_t { Slider, Checkbox, Raw };
-  std::string label;
-  std::int32_t value = 0;
-  std::uint16_t input = 0;
-  Presentation presentation = Presentation::Slider;
-  std::string value_text;  // Slider: the readout; Raw: 0x%08x; Checkbox: empty
-};
-
-// `dialogs` is null while no dialog templates are loaded.
-[[nodiscard]] std::vector<WeaponFieldRow> weapon_field_rows(const WeaponSchemeDocument& document,
-                                                            std::size_t row,
-                                                            std::span<const std::size_t> words,
-                                                            const FrontendStringTables& tables,
-                                                            const DialogTemplates* dialogs);
-[[nodiscard]] std::vector<WeaponInput> weapon_dialog_controls(const DialogTemplates& dialogs,
-                                                              std::size_t row);
+// The common team size of the non-zero bytes, "Mixed" when they differ, an em dash when all are 0.
 [[nodiscard]] std::string team_size_summary(std::span<const std::uint8_t, 6> team_sizes);
 
 }  // namespace zk::formats

@@ -1,11 +1,13 @@
 // The record of one creature that can act (MatchActorSlot), the movement record inside it with its
 // provider queue, the pending requests and health receipts it collects between flushes, and the
-// fixed table of 48 slots (slot = team * 8 + member, both counted from 0).
+// block of 48 slots (slot = team * 8 + member, both counted from 0).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
+
+#include "zk/sim/fixed_point.h"
+#include "zk/sim/movement_mode.h"
 
 namespace zk::sim {
 
@@ -14,11 +16,6 @@ inline constexpr std::uint64_t kSlotRequestLimit = 64;
 inline constexpr std::size_t kMovementMetadataLimit = 19;
 inline constexpr std::size_t kProviderQueueSlots = 16;
 inline constexpr std::uint32_t kVacantSlotMark = 2;
-
-// Movement modes (101 to 131; 101 is idle). The operations take and store a mode as this plain
-// 32-bit word, as the journal and the snapshots carry it.
-using MovementMode = std::uint32_t;
-inline constexpr MovementMode kModeIdle = 101;
 
 // One queued sprite animation. A sprite of 0 means no entry.
 struct ProviderEntry {
@@ -41,7 +38,7 @@ struct ProviderQueue {
 
 // The movement state of an actor: 138 words.
 struct MovementRecord {
-  std::int32_t motion_scale = 65536;
+  std::int32_t motion_scale = kFixedOne.raw();
   std::int32_t fall_block = 0;
   std::int32_t fast_jump_block = 0;
   std::int32_t fall_extra = 0;
@@ -57,8 +54,8 @@ struct MovementRecord {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint32_t category = 9;
-  std::uint32_t mode = kModeIdle;
-  std::int32_t speed_scale = 65536;
+  MovementMode mode = MovementMode::kIdle;
+  std::int32_t speed_scale = kFixedOne.raw();
   std::uint32_t entry_word = 0;
   std::uint32_t entry_value = 0;
   std::uint32_t team = 0;
@@ -74,7 +71,7 @@ struct MovementRecord {
   std::int32_t angular_velocity = 0;
   std::int32_t wake = 0;
   std::array<std::int32_t, 2> body_mid{};
-  std::int32_t horizontal_scale = 39321;
+  std::int32_t horizontal_scale = (0.6_fx).raw();
   std::int32_t vertical_scale = 0;
   std::int32_t tangent_scale = 0;
   std::int32_t response = 1;
@@ -82,9 +79,9 @@ struct MovementRecord {
   std::int32_t facing = 1;
   std::int32_t body_active = 1;
   std::int32_t body_held = 0;
-  std::int32_t spin_radius = 16 * 65536;
+  std::int32_t spin_radius = (16.0_fx).raw();
   std::int32_t percent_scale = 0;
-  std::int32_t gravity_factor = 65536;
+  std::int32_t gravity_factor = kFixedOne.raw();
   std::uint32_t flags = 0xE46200;
   std::int32_t body_tail = 0;
   std::array<std::int32_t, 3> rest_words{};
@@ -205,9 +202,9 @@ struct MatchActorSlot {
 [[nodiscard]] MatchActorSlot new_actor_slot(std::uint32_t team, std::uint32_t member, std::int32_t health,
                                             std::int32_t x, std::int32_t y) noexcept;
 
-using SlotTable = std::array<MatchActorSlot, kActorSlots>;
-
-// A table of 48 vacant slots (allocated, as the table is large).
-[[nodiscard]] std::unique_ptr<SlotTable> new_slot_table();
+// The 48 slots as one block, as the simulation's own steps address them. The engine owns its block
+// inside a table that records every slot it hands out for change, so that a failed step can be
+// taken back.
+using ActorSlotArray = std::array<MatchActorSlot, kActorSlots>;
 
 }  // namespace zk::sim

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/text_error.h"
 #include "zk/sim/bit_plane.h"
 
 namespace zk::sim {
@@ -104,10 +105,10 @@ class BaselineCache {
 
 // True when the query mask at (qx, qy) touches a selected body it does not touch at (bx, by);
 // failures come back as their text.
-[[nodiscard]] std::expected<bool, std::string> find_body_contacts(const ContactRegistry& registry,
-                                                                  std::int32_t bx, std::int32_t by,
-                                                                  std::int32_t qx, std::int32_t qy,
-                                                                  BaselineCache* cache = nullptr);
+[[nodiscard]] std::expected<bool, base::TextError> find_body_contacts(const ContactRegistry& registry,
+                                                                      std::int32_t bx, std::int32_t by,
+                                                                      std::int32_t qx, std::int32_t qy,
+                                                                      BaselineCache* cache = nullptr);
 
 // The exclusions of a baseline, with what a walker query needs of the registry (borrowed).
 struct ContactBaseline {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "zk/sim/fixed_point.h"
 #include "zk/sim/launched_body.h"
 #include "zk/sim/movement.h"
 #include "zk/sim/random.h"
@@ -35,19 +36,19 @@ struct ContactWorld {
   ContactKind kind = ContactKind::Actor;
   std::uint64_t index = 0;  // the current contact: an actor slot or a registry body
   std::span<ContactedRegistryBody> bodies{};
-  SlotTable* slots = nullptr;
+  ActorSlotArray* slots = nullptr;
   std::vector<ContactVelocityEntry> velocities{};  // the tick's contact velocity list, at most 96
   bool velocity_overflow = false;
   std::array<std::int32_t, 2> default_pair{};
   bool responded = false;
-  std::int32_t actor_mass = 65536;  // the mass a contacted tumbet answers with
-  MovementEntry* entry = nullptr;   // the movement entry for contacted tumbets
+  std::int32_t actor_mass = kFixedOne.raw();  // the mass a contacted tumbet answers with
+  MovementEntry* entry = nullptr;             // the movement entry for contacted tumbets
 };
 
 struct ContactImpulse {
-  std::uint32_t kind = 0;         // 10 blast, 11 fall
-  std::uint32_t target_mode = 0;  // the mode a contacted tumbet should enter
-  std::int32_t x = 0;             // impact position
+  std::uint32_t kind = 0;      // 10 blast, 11 fall
+  MovementMode target_mode{};  // the mode a contacted tumbet should enter
+  std::int32_t x = 0;          // impact position
   std::int32_t y = 0;
   std::int32_t impulse = 0;  // blast impulse (horizontal)
   std::int32_t speed = 0;    // fall speed
@@ -75,7 +76,7 @@ struct ActorResponseDecision {
   Kind kind = Kind::None;
   std::int32_t impulse = 0;  // Blast: what the blast adds to vx (0 while the body is held)
   bool enters_mode = false;  // Blast: the actor is not yet in the target mode
-  std::uint32_t target_mode = 0;
+  MovementMode target_mode{};
   std::int32_t speed = 0;          // FastFall: the fall speed
   ContactVelocities velocities{};  // Exchange: both new velocities
   ContactResponseError error{};    // Failed: why the exchange was refused

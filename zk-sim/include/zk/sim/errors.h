@@ -1,8 +1,8 @@
-// The failure values of the simulation core and the engine steps: the error every engine step
-// returns (MovementSessionError), the per-actor failure it wraps (PreparedMovementError) with the
-// small error types nested inside it, and the errors of plane storage, the rope constraint and
-// fixed-point division. Each type is an enum of causes plus the fields its causes use; message()
-// writes the fixed sentence, with nested errors written in place of their placeholder.
+// The failure values of the simulation core: the failure of one actor's prepared movement
+// (PreparedMovementError, which the engine's step error wraps) with the small error types nested
+// inside it, and the errors of plane storage, the rope constraint and fixed-point division. Each type is an
+// enum of causes plus the fields its causes use; message() writes the fixed sentence, with nested errors
+// written in place of their placeholder.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "zk/base/text_error.h"
 
 namespace zk::sim {
 
@@ -336,39 +338,6 @@ struct PreparedMovementError {
   friend bool operator==(const PreparedMovementError&, const PreparedMovementError&) = default;
 };
 
-// The result of every engine step.
-struct MovementSessionError {
-  enum class Cause : std::uint8_t { ActorSlot, Invalid, TickExhausted, UnavailableInput };
-  Cause cause = Cause::Invalid;
-  PreparedMovementError inner{};  // ActorSlot
-  std::uint64_t slot = 0;         // ActorSlot
-  std::string_view text{};        // Invalid: always a string constant
-  std::uint32_t code = 0;         // UnavailableInput
-
-  [[nodiscard]] static MovementSessionError invalid(std::string_view text) noexcept {
-    MovementSessionError e;
-    e.cause = Cause::Invalid;
-    e.text = text;
-    return e;
-  }
-  [[nodiscard]] static MovementSessionError actor_slot(std::uint64_t slot,
-                                                       PreparedMovementError inner) noexcept {
-    MovementSessionError e;
-    e.cause = Cause::ActorSlot;
-    e.slot = slot;
-    e.inner = std::move(inner);
-    return e;
-  }
-  [[nodiscard]] static MovementSessionError unavailable_input(std::uint32_t code) noexcept {
-    MovementSessionError e;
-    e.cause = Cause::UnavailableInput;
-    e.code = code;
-    return e;
-  }
-  [[nodiscard]] std::string message() const;
-  friend bool operator==(const MovementSessionError&, const MovementSessionError&) = default;
-};
-
 struct StampExtentError {
   enum class Cause : std::uint8_t { ExceedsSource, ExceedsQueryLimit };
   Cause cause = Cause::ExceedsSource;
@@ -402,7 +371,7 @@ struct ConstraintError {
 };
 
 // A constraint result as the rope operations return it: the byte, or the error's text.
-[[nodiscard]] std::expected<std::uint8_t, std::string> constraint_result_to_text(
+[[nodiscard]] std::expected<std::uint8_t, base::TextError> constraint_result_to_text(
     const std::expected<std::uint8_t, ConstraintError>& result);
 
 // The error of the engine's force constructor (its texts are fixed here; the constructor lives
@@ -427,10 +396,5 @@ struct ContactGeometryError {
   [[nodiscard]] std::string debug_string() const;
   friend bool operator==(const ContactGeometryError&, const ContactGeometryError&) = default;
 };
-
-// A result of an engine step with its error replaced by the error's display text, for the steps
-// that report texts to the engine modules around them.
-[[nodiscard]] std::expected<void, std::string> movement_error_text(
-    const std::expected<void, MovementSessionError>& result);
 
 }  // namespace zk::sim

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zk/sim/errors.h"
+#include "zk/sim/fixed_point.h"
 #include "zk/sim/random.h"
 
 namespace zk::sim {
@@ -45,7 +46,7 @@ struct BodyMotion {
   std::int32_t a0 = 0;  // velocity factor
   std::int32_t a4 = 0;  // wind factor
   std::int32_t a8 = 0;  // gravity factor
-  std::int32_t b4 = 39321;
+  std::int32_t b4 = (0.6_fx).raw();
   std::int32_t b8 = 0;  // bounce factor
   std::int32_t bc = 0;  // power or friction factor
   std::int32_t direction = 1;
@@ -69,7 +70,7 @@ struct PhysicalBody {
   std::int32_t sleeping = 0;
   std::int32_t held90 = 0;
   std::int32_t guard_ec = 0;
-  std::int32_t impulse94 = 65536;
+  std::int32_t impulse94 = kFixedOne.raw();
   std::int32_t wet = 0;
   std::int32_t impact_vx = 0;
   std::int32_t impact_vy = 0;
@@ -117,7 +118,11 @@ struct BodyTickOutcome {
   friend bool operator==(const BodyTickOutcome&, const BodyTickOutcome&) = default;
 };
 
-inline constexpr std::int32_t kWorldObjectFallStartY = static_cast<std::int32_t>(0xFC000000u);  // -1,024.0
+// A body whose speeds over both axes sum to less than 0.4 pixels per tick comes to rest, and an
+// exchange of momentum smaller than that is applied whole rather than halved.
+inline constexpr std::int32_t kRestingSpeed = (0.4_fx).raw();
+
+inline constexpr std::int32_t kWorldObjectFallStartY = (-1024.0_fx).raw();
 inline constexpr std::int32_t kWorldObjectCollisionMask = 0xE44200;
 
 [[nodiscard]] PhysicalBody launched_body_params(const LaunchOwner& owner, const LaunchSettings& settings,
@@ -202,7 +207,7 @@ struct LevelTarget {
   std::array<std::uint8_t, 32> head{};  // the target's first 32 bytes
   std::array<std::uint8_t, 16> next{};  // and the 16 after them
 };
-inline constexpr std::int32_t kLevelBodyStart = static_cast<std::int32_t>(0xFF300000u);  // -208.0
+inline constexpr std::int32_t kLevelBodyStart = (-208.0_fx).raw();
 
 struct LevelBodyRecord {
   std::int32_t zero = 0;

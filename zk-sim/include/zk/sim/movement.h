@@ -12,6 +12,7 @@
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/errors.h"
+#include "zk/sim/fixed_point.h"
 
 namespace zk::sim {
 
@@ -36,41 +37,31 @@ enum RequestKind : std::uint32_t {
   kRequestDamage = 1059,
 };
 
-inline constexpr std::int32_t kProviderTickStep = 1310;  // 0.02 s in 16.16
+inline constexpr std::int32_t kProviderTickStep = (0.02_fx).raw();  // one tick of 20 ms, in seconds
 inline constexpr std::size_t kProviderItemLimit = 2;
 
 // The optional entry context of a mode switch.
 struct ProviderContext {
   std::optional<std::uint32_t> value{};
-  std::int32_t percentage = 0;  // mode 122
+  std::int32_t percentage = 0;  // the parachute's horizontal force
 };
 
 // The contact category a mode switch gives: 12, 10 or 9.
-[[nodiscard]] std::uint32_t mode_contact_category(std::uint32_t mode) noexcept;
+[[nodiscard]] std::uint32_t mode_contact_category(MovementMode mode) noexcept;
 
 // Whether a mode switch admits the mode (ordinary codes, or the context codes with a context).
-[[nodiscard]] bool mode_admitted(std::uint32_t mode, bool with_context) noexcept;
+// Any 32-bit code may be asked about; codes outside the table are refused.
+[[nodiscard]] bool mode_admitted(MovementMode mode, bool with_context) noexcept;
 
 [[nodiscard]] std::expected<void, PreparedMovementError> start_movement_provider(
-    MatchActorSlot& slot, std::uint32_t mode, bool reset_queue, std::span<const ProviderEntry> items,
+    MatchActorSlot& slot, MovementMode mode, bool reset_queue, std::span<const ProviderEntry> items,
     const std::optional<ProviderContext>& context = std::nullopt);
-
-struct ProviderRequest {
-  std::uint32_t mode = kModeIdle;
-  bool reset_queue = false;
-  std::span<const ProviderEntry> items{};
-};
-
-[[nodiscard]] std::expected<void, MovementSessionError> start_slot_movement_provider(
-    SlotTable& slots, std::uint64_t slot, const ProviderRequest& request);
 
 [[nodiscard]] std::expected<void, PreparedMovementError> append_provider_metadata(MatchActorSlot& slot,
                                                                                   const ProviderEntry& entry);
 
 [[nodiscard]] std::expected<void, PreparedMovementError> append_provider_items(
     MatchActorSlot& slot, bool reset_queue, std::span<const ProviderEntry> items);
-[[nodiscard]] std::expected<void, MovementSessionError> append_provider_items(
-    SlotTable& slots, std::uint64_t slot, bool reset_queue, std::span<const ProviderEntry> items);
 
 // The sprite's entry in the slot's movement metadata table, at phase 0.
 [[nodiscard]] std::expected<ProviderEntry, PreparedServiceError> lookup_movement_resource(
@@ -84,25 +75,8 @@ struct ProviderRequest {
 [[nodiscard]] std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& queue,
                                                                         std::int32_t step);
 
-// The slot request operations; each checks the slot and the 64-request capacity.
-[[nodiscard]] std::expected<void, MovementSessionError> append_slot_request(SlotTable& slots,
-                                                                            std::uint64_t slot,
-                                                                            std::uint32_t value);
-[[nodiscard]] std::expected<void, MovementSessionError> append_slot_sound(SlotTable& slots,
-                                                                          std::uint64_t slot);
-[[nodiscard]] std::expected<void, MovementSessionError> append_slot_value(SlotTable& slots,
-                                                                          std::uint64_t slot,
-                                                                          std::uint32_t value);
-[[nodiscard]] std::expected<void, MovementSessionError> append_slot_triple(SlotTable& slots,
-                                                                           std::uint64_t slot,
-                                                                           std::uint32_t a, std::uint32_t b,
-                                                                           std::uint8_t c);
 [[nodiscard]] std::expected<void, PreparedServiceError> append_prepared_sound(MatchActorSlot& slot,
                                                                               std::uint32_t sound);
-
-// The slot error of the engine: a slot number of 48 or more, or a vacant slot.
-[[nodiscard]] MovementSessionError actor_slot_error() noexcept;
-[[nodiscard]] bool slot_holds_actor(const SlotTable& slots, std::uint64_t slot) noexcept;
 
 struct MovementContext;
 
@@ -112,7 +86,7 @@ class MovementEntry {
  public:
   virtual ~MovementEntry() = default;
   [[nodiscard]] virtual std::expected<std::uint32_t, PreparedServiceError> enter_movement_mode(
-      MovementRecord& record, std::uint32_t target, std::uint32_t context_byte, bool voice_drawn,
+      MovementRecord& record, MovementMode target, std::uint32_t context_byte, bool voice_drawn,
       std::uint32_t voice_sound, MovementContext& context) = 0;
 };
 

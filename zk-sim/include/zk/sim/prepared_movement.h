@@ -1,6 +1,6 @@
 // Prepared movement: moving a tumbet's movement record into a target mode. The idle target runs the
 // return to idle (transient words reset, category back to 9, the put-away animation of the sprite
-// that was playing, mode 101 committed); every other target goes through the movement entry. Also
+// that was playing, idle committed); every other target goes through the movement entry. Also
 // the small journal operations the movement code shares.
 #pragma once
 
@@ -20,11 +20,11 @@ namespace zk::sim {
 // success.
 [[nodiscard]] std::expected<void, PreparedServiceError> advance_prepared_movement(MovementContext& context,
                                                                                   MovementRecord& record,
-                                                                                  std::uint32_t target);
+                                                                                  MovementMode target);
 
 // Sets the mode and journals kinds 7 and 8; returns the slot's first receipt word.
 [[nodiscard]] std::expected<std::uint32_t, PreparedServiceError> commit_movement_mode(MovementRecord& record,
-                                                                                      std::uint32_t mode,
+                                                                                      MovementMode mode,
                                                                                       MatchActorSlot& slot);
 
 [[nodiscard]] std::expected<void, PreparedServiceError> journal_provider_sprite(MatchActorSlot& slot,
@@ -60,7 +60,7 @@ struct IdleProviderChoice {
 // 116 through the movement entry with a drawn pose when the landing flag is set.
 [[nodiscard]] std::expected<void, PreparedServiceError> enter_get_up(MovementRecord& record,
                                                                      MovementContext& context,
-                                                                     std::uint32_t target,
+                                                                     MovementMode target,
                                                                      EngineRandom* random);
 
 }  // namespace zk::sim

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "zk/sim/errors.h"
+#include "zk/sim/fixed_point.h"
 
 namespace zk::sim {
 
@@ -32,7 +33,7 @@ struct FixedDirection {
 
 inline constexpr std::int32_t kWorldWidth = 1920;
 inline constexpr std::int32_t kWorldHeight = 696;
-inline constexpr std::int32_t kVelocityLimit = 0x100000;  // 16 pixels per tick
+inline constexpr std::int32_t kVelocityLimit = (16.0_fx).raw();  // pixels per tick
 
 // (sin a, -cos a) in 16.16 by the double-precision series: 0 gives (0, -65,536).
 [[nodiscard]] FixedPair angle_direction(BinaryAngle angle) noexcept;
@@ -98,10 +99,10 @@ struct ThrownChild {
 [[nodiscard]] std::optional<ThrownChild> thrown_child_record(const ThrownChildSource& source) noexcept;
 
 // The margin that keeps a point 24 pixels inside the world on every side.
-inline constexpr std::int32_t kMarginLeft = 24 << 16;
-inline constexpr std::int32_t kMarginRight = 1896 << 16;
-inline constexpr std::int32_t kMarginTop = 24 << 16;
-inline constexpr std::int32_t kMarginBottom = 672 << 16;
+inline constexpr std::int32_t kMarginLeft = (24.0_fx).raw();
+inline constexpr std::int32_t kMarginRight = (1896.0_fx).raw();
+inline constexpr std::int32_t kMarginTop = (24.0_fx).raw();
+inline constexpr std::int32_t kMarginBottom = (672.0_fx).raw();
 
 // With `clamp` the point is limited to 24.0..1,896.0 across and 24.0..672.0 down, so it always
 // ends inside the margin; with `keep` its sub-pixel fractions are kept, otherwise they are cleared.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/base/text_error.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/terrain_math.h"
 
@@ -29,12 +30,13 @@ inline constexpr std::uint8_t kChooserSoil[4] = {0x66, 0x3C, 0x00, 0xFF};
 
 // The painted preview of a monochrome image, its description the chooser text. A null token
 // never cancels.
-[[nodiscard]] std::expected<ResourceView, std::string> render_chooser_preview(const OneBitPlane& image,
-                                                                              TerrainCancelToken* token);
+[[nodiscard]] std::expected<ResourceView, base::TextError> render_chooser_preview(const OneBitPlane& image,
+                                                                                  TerrainCancelToken* token);
 
 // The stand-alone forms: they also check that the rows match the image's size.
-[[nodiscard]] std::expected<ResourceView, std::string> chooser_preview_from_mono(const OneBitPlane& image);
-[[nodiscard]] std::expected<ResourceView, std::string> chooser_preview_from_mono_cancellable(
+[[nodiscard]] std::expected<ResourceView, base::TextError> chooser_preview_from_mono(
+    const OneBitPlane& image);
+[[nodiscard]] std::expected<ResourceView, base::TextError> chooser_preview_from_mono_cancellable(
     const OneBitPlane& image, TerrainCancelToken& token);
 
 }  // namespace zk::terrain

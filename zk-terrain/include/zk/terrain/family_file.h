@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "zk/base/text_error.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_math.h"
 
@@ -34,7 +35,7 @@ struct TerrainFamily {
   std::array<std::optional<OneBitPlane>, kFamilyCards> pictures;  // 1920 × 696 or 160 × 58
 };
 
-[[nodiscard]] std::expected<TerrainFamily, std::string> decode_terrain_family(
+[[nodiscard]] std::expected<TerrainFamily, base::TextError> decode_terrain_family(
     std::span<const std::uint8_t> bytes);
 
 // A copy of the card's drawing, or nothing when it has none.
@@ -44,7 +45,7 @@ struct TerrainFamily {
 [[nodiscard]] bool same_terrain_parameters(const TerrainRequest& a, const TerrainRequest& b) noexcept;
 
 // Exactly five cards, or "Invalid family card count.".
-[[nodiscard]] std::expected<std::array<FamilyCard, kFamilyCards>, std::string> take_family_cards(
+[[nodiscard]] std::expected<std::array<FamilyCard, kFamilyCards>, base::TextError> take_family_cards(
     std::span<const FamilyCard> cards);
 
 }  // namespace zk::terrain

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "zk/assets/asset_error.h"
+#include "zk/base/boxed.h"
 #include "zk/formats/lnd.h"
 #include "zk/terrain/bit_plane.h"
 
@@ -35,20 +37,25 @@ struct TerrainError {
     ArchiveDirectory,
   };
   Kind kind = Kind::StorageExceeded;
-  formats::LndError landscape{};            // LandscapeUnreadable
-  bool indexed = false;                     // IndexedPlane: Indexed8 when set, else Mono1
-  std::uint16_t width = 0;                  // AxisTooLarge, DimensionMismatch (plane)
-  std::uint16_t height = 0;                 // AxisTooLarge, DimensionMismatch (plane)
-  std::uint32_t header_width = 0;           // DimensionMismatch
-  std::uint32_t header_height = 0;          // DimensionMismatch
-  std::uint64_t count = 0;                  // TooManyPixels, RowsTooLarge, ReserveFailed
-  MonochromeStorageError rows{};            // RowImport
-  std::string directory;                    // the three directory variants: the folder as text
-  std::uint8_t selector = 0;                // the three directory variants: 0 theme, 1 water
-  std::optional<assets::AssetError> asset;  // ArchiveDirectory
+  bool indexed = false;             // IndexedPlane: Indexed8 when set, else Mono1
+  std::uint8_t selector = 0;        // the three directory variants: 0 theme, 1 water
+  std::uint16_t width = 0;          // AxisTooLarge, DimensionMismatch (plane)
+  std::uint16_t height = 0;         // AxisTooLarge, DimensionMismatch (plane)
+  std::uint32_t header_width = 0;   // DimensionMismatch
+  std::uint32_t header_height = 0;  // DimensionMismatch
+  std::uint64_t count = 0;          // TooManyPixels, RowsTooLarge, ReserveFailed
+  // The payloads that only some variants fill live on the heap, so that every step's result stays
+  // small; reach them through `->` or `*`.
+  base::Boxed<formats::LndError> landscape{formats::LndError{}};       // LandscapeUnreadable
+  base::Boxed<MonochromeStorageError> rows{MonochromeStorageError{}};  // RowImport
+  base::Boxed<std::string> directory{std::string()};  // the three directory variants: the folder as text
+  base::Boxed<std::optional<assets::AssetError>> asset{std::nullopt};  // ArchiveDirectory
 
   [[nodiscard]] std::string message() const;
 };
+
+// Each step of terrain reading returns this error by value.
+static_assert(sizeof(TerrainError) <= 64, "TerrainError keeps its large payloads boxed");
 
 // Display of the error: its message.
 [[nodiscard]] inline std::string terrain_error_fmt(const TerrainError& error) {

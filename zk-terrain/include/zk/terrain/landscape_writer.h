@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/text_error.h"
+#include "zk/base/try.h"
 #include "zk/terrain/generated_terrain.h"
 
 namespace zk::formats {
@@ -34,22 +36,23 @@ inline constexpr std::uint16_t kCellBitmapWidth = 240;
 inline constexpr std::uint16_t kCellBitmapHeight = 87;
 
 // An IMG record with an empty name; `palette` holds RGB triples.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_img_record(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_img_record(
     std::uint16_t width, std::uint16_t height, std::uint16_t depth,
     std::optional<std::span<const std::uint8_t>> palette, std::span<const std::uint8_t> pixels);
 
 // A one-bit IMG record of the plane, without a palette.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_mono_img(const OneBitPlane& plane);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_mono_img(
+    const OneBitPlane& plane);
 
 // Both folder names must be valid game-data paths shorter than 256 bytes.
-[[nodiscard]] std::expected<void, std::string> check_terrain_resource_names(std::string_view theme,
-                                                                            std::string_view water);
+[[nodiscard]] std::expected<void, base::TextError> check_terrain_resource_names(std::string_view theme,
+                                                                                std::string_view water);
 // The same check on the names of a build request.
-[[nodiscard]] std::expected<void, std::string> check_landscape_resource_names(
+[[nodiscard]] std::expected<void, base::TextError> check_landscape_resource_names(
     const TerrainBuildRequest& request);
 
 // The LND container of a complete generated landscape.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_generated_landscape(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_generated_landscape(
     const GeneratedTerrain& terrain, const TerrainBuildRequest& request);
 
 // The canonical bytes of a build request that the generated-terrain identity digests.
@@ -68,7 +71,7 @@ struct LandscapePositions {
 
 // The index of the one entry named `name` (the earlier game's spelling "Manhatan" standing for
 // "Manhattan"), or the lookup's message.
-[[nodiscard]] std::expected<std::size_t, std::string> find_start_catalogue_index(
+[[nodiscard]] std::expected<std::size_t, base::TextError> find_start_catalogue_index(
     std::span<const std::string> names, std::string_view name);
 
 template <typename Value>
@@ -79,14 +82,13 @@ struct StartCatalogueEntry {
 
 // A copy of the value of the entry named `name`.
 template <typename Value>
-[[nodiscard]] std::expected<Value, std::string> find_start_catalogue_entry(
+[[nodiscard]] std::expected<Value, base::TextError> find_start_catalogue_entry(
     std::span<const StartCatalogueEntry<Value>> catalogue, std::string_view name) {
   std::vector<std::string> names;
   names.reserve(catalogue.size());
   for (const auto& entry : catalogue) names.push_back(entry.name);
-  const auto index = find_start_catalogue_index(names, name);
-  if (!index) return std::unexpected(index.error());
-  return catalogue[*index].value;
+  const std::size_t index = ZK_TRY(find_start_catalogue_index(names, name));
+  return catalogue[index].value;
 }
 
 }  // namespace zk::terrain

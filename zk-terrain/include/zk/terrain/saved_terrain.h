@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/text_error.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_math.h"
 
@@ -22,7 +23,6 @@ namespace zk::terrain {
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 inline constexpr std::size_t kMaxSavedLandscapeBytes = 6291456;
-inline constexpr std::size_t kDrawingBytes = 167040;
 inline constexpr std::uint16_t kDrawingWidth = 1920;
 inline constexpr std::uint16_t kDrawingHeight = 696;
 inline constexpr std::size_t kMinSavedTerrainBytes = 167112;
@@ -49,16 +49,16 @@ struct SavedTerrain {
 [[nodiscard]] SavedTerrain clone_terrain_request(const SavedTerrain& terrain);
 
 // A terrain built from the editor's drawing: drawing mode set, no landscape yet (stale).
-[[nodiscard]] std::expected<SavedTerrain, std::string> import_editor_drawing(const TerrainRequest& request,
-                                                                             const OneBitPlane& drawing);
+[[nodiscard]] std::expected<SavedTerrain, base::TextError> import_editor_drawing(
+    const TerrainRequest& request, const OneBitPlane& drawing);
 
 // A terrain built from a complete landscape container, its mono mask becoming the drawing.
-[[nodiscard]] std::expected<SavedTerrain, std::string> import_lnd_into_request(const TerrainRequest& request,
-                                                                               SharedBytes landscape);
+[[nodiscard]] std::expected<SavedTerrain, base::TextError> import_lnd_into_request(
+    const TerrainRequest& request, SharedBytes landscape);
 
 // The terrain carrying `code`, which must agree with its request.
-[[nodiscard]] std::expected<SavedTerrain, std::string> attach_source_code(SavedTerrain terrain,
-                                                                          std::optional<TerrainCode> code);
+[[nodiscard]] std::expected<SavedTerrain, base::TextError> attach_source_code(
+    SavedTerrain terrain, std::optional<TerrainCode> code);
 
 // The read position inside a saved terrain record; the digest is not part of the view.
 struct SavedTerrainCursor {
@@ -66,15 +66,15 @@ struct SavedTerrainCursor {
   std::size_t position = 0;
 };
 
-[[nodiscard]] std::expected<std::uint32_t, std::string> read_saved_u32(SavedTerrainCursor& cursor);
-[[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> take_saved_bytes(
+[[nodiscard]] std::expected<std::uint32_t, base::TextError> read_saved_u32(SavedTerrainCursor& cursor);
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, base::TextError> take_saved_bytes(
     SavedTerrainCursor& cursor, std::size_t count);
 // A 2-byte length (1 ..= 255) and that many bytes of UTF-8.
-[[nodiscard]] std::expected<std::string, std::string> read_saved_name(SavedTerrainCursor& cursor);
+[[nodiscard]] std::expected<std::string, base::TextError> read_saved_name(SavedTerrainCursor& cursor);
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_saved_terrain(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_saved_terrain(
     const SavedTerrain& terrain);
-[[nodiscard]] std::expected<SavedTerrain, std::string> decode_saved_terrain(
+[[nodiscard]] std::expected<SavedTerrain, base::TextError> decode_saved_terrain(
     std::span<const std::uint8_t> bytes);
 
 }  // namespace zk::terrain

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk/base/text_error.h"
+
 namespace zk::terrain {
 
 inline constexpr std::string_view kLoadCancelledMessage = "Loading cancelled. Previous resources retained.";
@@ -32,6 +34,6 @@ struct TerrainCancelToken {
 [[nodiscard]] bool poll_cancellation(TerrainCancelToken* token);
 
 // The same test, giving the cancellation sentence as the error.
-[[nodiscard]] std::expected<void, std::string> check_load_cancelled(TerrainCancelToken* token);
+[[nodiscard]] std::expected<void, base::TextError> check_load_cancelled(TerrainCancelToken* token);
 
 }  // namespace zk::terrain

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk/base/text_error.h"
+
 namespace zk::terrain {
 
 // A request for generated terrain.
@@ -77,7 +79,7 @@ enum class ShapeCodeError : std::uint8_t { Format, Range };
 [[nodiscard]] std::string_view message(ShapeCodeError error) noexcept;
 
 // Nothing, or the first failing check's message.
-[[nodiscard]] std::expected<void, std::string> validate_terrain_request(const TerrainRequest& request);
+[[nodiscard]] std::expected<void, base::TextError> validate_terrain_request(const TerrainRequest& request);
 
 // The canonical code: shape seed (8), short roughness (2), long roughness (2), upper-case hexadecimal.
 [[nodiscard]] std::string format_terrain_code(const TerrainRequest& request);
@@ -92,21 +94,21 @@ struct CanonicalCodeValue {
 [[nodiscard]] std::expected<std::uint32_t, ShapeCodeError> shape_code_value(std::string_view text) noexcept;
 
 // One parser per kind; each keeps the untrimmed input as provenance.
-[[nodiscard]] std::expected<TerrainCode, std::string> parse_shape_code(std::string_view text);
-[[nodiscard]] std::expected<TerrainCode, std::string> parse_canonical_terrain_code(std::string_view text);
-[[nodiscard]] std::expected<TerrainCode, std::string> resolve_original_landscape_code(std::string_view text);
-[[nodiscard]] std::expected<TerrainCode, std::string> encode_windows1252_code(std::string_view text);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> parse_shape_code(std::string_view text);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> parse_canonical_terrain_code(std::string_view text);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> resolve_original_landscape_code(
+    std::string_view text);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> encode_windows1252_code(std::string_view text);
 
 // An empty text of an original kind draws a blank code from `stream` (three steps); the stream is
 // advanced only then.
-[[nodiscard]] std::expected<TerrainCode, std::string> parse_terrain_code_of_kind(TerrainCodeKind kind,
-                                                                                 std::string_view text,
-                                                                                 FrontendRandom& stream);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> parse_terrain_code_of_kind(TerrainCodeKind kind,
+                                                                                     std::string_view text,
+                                                                                     FrontendRandom& stream);
 
 // Rebuilds a blank original code read back from storage.
-[[nodiscard]] std::expected<TerrainCode, std::string> checked_blank_landscape_code(TerrainCodeKind kind,
-                                                                                   std::uint32_t shape_seed,
-                                                                                   RoughnessPair roughness);
+[[nodiscard]] std::expected<TerrainCode, base::TextError> checked_blank_landscape_code(
+    TerrainCodeKind kind, std::uint32_t shape_seed, RoughnessPair roughness);
 
 enum class LandscapeMode : std::uint8_t { Random = 0, Open = 1, Cavern = 2 };
 
@@ -124,7 +126,8 @@ struct TerrainCodeDrafts {
   const TerrainCode* source_code = nullptr;  // the current terrain's code, if any
 };
 
-[[nodiscard]] std::expected<TerrainRequest, std::string> parse_terrain_code(const TerrainCodeDrafts& drafts);
+[[nodiscard]] std::expected<TerrainRequest, base::TextError> parse_terrain_code(
+    const TerrainCodeDrafts& drafts);
 
 // Whether a code stands for a request: a decimal code by (seed & ~1) | cavern, every other kind by
 // the exact seed and the roughness pair.

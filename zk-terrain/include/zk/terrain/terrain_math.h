@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +16,8 @@
 
 namespace zk::terrain {
 
-// One byte; 255 is success.
+// Why a generation step failed, one byte. Success is the value of the step's result, so no code
+// stands for it.
 enum class TerrainGenError : std::uint8_t {
   Cancelled = 0,
   PercentRange = 1,
@@ -28,13 +28,12 @@ enum class TerrainGenError : std::uint8_t {
   CoordinateRange = 6,
   CurveComplexity = 7,
   StartingPositions = 8,
-  Success = 255,
 };
 
-// The user text of a code; empty for success.
+// The user text of a code; empty for a byte that is no code.
 [[nodiscard]] std::string_view terrain_gen_error_text(TerrainGenError error) noexcept;
-// An owned copy of the text, or nothing for success.
-[[nodiscard]] std::optional<std::string> terrain_gen_error_message(TerrainGenError error);
+// An owned copy of the text.
+[[nodiscard]] std::string terrain_gen_error_message(TerrainGenError error);
 
 // Images and planes hold at most this many bytes.
 inline constexpr std::size_t kMaxTerrainImageBytes = 4194304;
@@ -60,6 +59,9 @@ struct OneBitPlane {
 [[nodiscard]] constexpr std::size_t plane_row_bytes(std::uint16_t width) noexcept {
   return (static_cast<std::size_t>(width) + 7) / 8;
 }
+
+// A drawing is 1920 × 696 pixels in rows of 240 bytes.
+inline constexpr std::size_t kDrawingBytes = 167040;
 
 // Both take ownership of `bytes`; a refusal (code 2) releases them.
 [[nodiscard]] std::expected<IndexedImage, TerrainGenError> checked_indexed_image(

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/text_error.h"
 #include "zk/terrain/chooser_preview.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/terrain_identity.h"
@@ -31,9 +32,6 @@ struct TerrainCancelToken;
 inline constexpr std::uint32_t kDrawingOutlineSeed = 0x2283EC54;
 [[nodiscard]] ShapeParameters drawing_shape_parameters() noexcept;
 
-// A drawing is 1920 × 696 pixels in rows of 240 bytes.
-inline constexpr std::size_t kDrawingBytes = 167040;
-
 struct TerrainBuildResult {
   TerrainBuildRequest request;
   // The reopened landscape (kinds 0 to 3) or the chooser preview (kind 4).
@@ -46,13 +44,12 @@ struct TerrainBuildResult {
 
 // The cancellable build: the token is polled throughout, and a cancelled build reports
 // "Loading cancelled. Previous resources retained.".
-[[nodiscard]] std::expected<TerrainBuildResult, std::string> build_terrain(const assets::AssetStore& store,
-                                                                           TerrainBuildRequest request,
-                                                                           TerrainCancelToken& token);
+[[nodiscard]] std::expected<TerrainBuildResult, base::TextError> build_terrain(
+    const assets::AssetStore& store, TerrainBuildRequest request, TerrainCancelToken& token);
 // The builds that never stop early.
-[[nodiscard]] std::expected<TerrainBuildResult, std::string> build_terrain(const assets::AssetStore& store,
-                                                                           TerrainBuildRequest request);
-[[nodiscard]] std::expected<TerrainBuildResult, std::string> build_terrain(const ThemeArchiveReader& reader,
-                                                                           TerrainBuildRequest request);
+[[nodiscard]] std::expected<TerrainBuildResult, base::TextError> build_terrain(
+    const assets::AssetStore& store, TerrainBuildRequest request);
+[[nodiscard]] std::expected<TerrainBuildResult, base::TextError> build_terrain(
+    const ThemeArchiveReader& reader, TerrainBuildRequest request);
 
 }  // namespace zk::terrain

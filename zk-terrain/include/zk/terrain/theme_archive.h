@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/text_error.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/terrain_math.h"
 
@@ -125,36 +126,36 @@ using ThemeArchiveReader =
 
 // Loads and checks the theme in folder `theme` (a game-data relative path; trailing "/" and "\" are
 // ignored). A null token never cancels.
-[[nodiscard]] std::expected<TerrainTheme, std::string> load_pipeline_theme(
+[[nodiscard]] std::expected<TerrainTheme, base::TextError> load_pipeline_theme(
     const assets::AssetStore& store, std::string_view theme, TerrainCancelToken* token = nullptr);
-[[nodiscard]] std::expected<TerrainTheme, std::string> load_pipeline_theme(
+[[nodiscard]] std::expected<TerrainTheme, base::TextError> load_pipeline_theme(
     const ThemeArchiveReader& reader, std::string_view theme, TerrainCancelToken* token = nullptr);
 
 // The same load from archive bytes already read (steps after the read: size bound, digest, parse,
 // pictures, objects, palette, check). Tests and fuzzing use it directly.
-[[nodiscard]] std::expected<TerrainTheme, std::string> load_theme_archive_bytes(
+[[nodiscard]] std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
     std::span<const std::uint8_t> archive, TerrainCancelToken* token = nullptr);
 
 // The digest of a theme that loads and checks, for sharing a landscape with its theme's identity.
-[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, std::string> load_terrain_theme(
+[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(
     const ThemeArchiveReader& reader, std::string_view theme);
 
 // One picture entry decoded into `registry`'s slots; `decoded_pixels` is the load's running total,
 // checked and updated before the colours are mapped.
-[[nodiscard]] std::expected<IndexedImage, std::string> decode_theme_picture(
+[[nodiscard]] std::expected<IndexedImage, base::TextError> decode_theme_picture(
     std::span<const std::uint8_t> entry, formats::PaletteRegistry& registry, std::uint64_t& decoded_pixels,
     TerrainCancelToken* token = nullptr);
 
 // The bytes of entry `name`, or "Terrain theme is missing {}." with the name.
-[[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> lookup_theme_entry(
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, base::TextError> lookup_theme_entry(
     const formats::DirArchive& archive, std::string_view name);
 
 // The object names of "index.txt", as written, in order.
-[[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_theme_index(
+[[nodiscard]] std::expected<std::vector<std::string>, base::TextError> parse_theme_index(
     std::span<const std::uint8_t> text);
 
 // The six settings of an object's ".inf" entry.
-[[nodiscard]] std::expected<ObjectSettings, std::string> parse_object_settings(
+[[nodiscard]] std::expected<ObjectSettings, base::TextError> parse_object_settings(
     std::span<const std::uint8_t> text);
 
 // The object as stored with `settings` applied (flags made boolean), and its mirror image: pixels
@@ -164,8 +165,8 @@ using ThemeArchiveReader =
 
 // A theme's landscape texture alone, in colour, for the preview that shows a theme before it is
 // chosen: the 256 × 256 "text.img" through its own palette.
-[[nodiscard]] std::expected<ResourceImage, std::string> load_theme_texture(const ThemeArchiveReader& reader,
-                                                                           std::string_view theme);
+[[nodiscard]] std::expected<ResourceImage, base::TextError> load_theme_texture(
+    const ThemeArchiveReader& reader, std::string_view theme);
 
 // The theme and water colour folders a menu offers: key (the folder's name) → the folder's name as
 // stored.
@@ -196,11 +197,11 @@ struct ThemeChoiceCursor {
 [[nodiscard]] std::optional<ThemeChoice> next_theme_choice(ThemeChoiceCursor& themes,
                                                            const ThemeCatalogue& waters);
 
-// `TerrainGenError::Success` for a usable theme, otherwise the code of the first rule it breaks:
+// Nothing for a usable theme, otherwise the code of the first rule it breaks:
 // 3 more than 64 objects; 2 a picture with a zero side, too many pixels or a wrong byte count; 3 a
 // texture other than 256 × 256 or a grass picture narrower than `kMinThemeGrassWidth`; 3 more than
 // 16,777,216 bytes of pictures in all; 4 an object with a direction above 3, a negative weight, a
 // side above 1912 × 688 or a weight sum beyond the signed 32-bit range.
-[[nodiscard]] TerrainGenError check_terrain_theme(const TerrainTheme& theme) noexcept;
+[[nodiscard]] std::expected<void, TerrainGenError> check_terrain_theme(const TerrainTheme& theme) noexcept;
 
 }  // namespace zk::terrain

@@ -1,0 +1,76 @@
+// The ASCII-only character rules over every byte value: only A to Z fold, and only the six
+// white-space characters count as space.
+#include "zk/base/ascii.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace zk::base {
+namespace {
+
+TEST(Ascii, LowerFoldsOnlyTheTwentySixCapitals) {
+  constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+  int folded = 0;
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    const auto c = static_cast<char>(value);
+    const std::size_t letter = kUpper.find(c);
+    const char expected = letter == std::string_view::npos ? c : kLower[letter];
+    EXPECT_EQ(ascii_lower(c), expected) << value;
+    EXPECT_EQ(ascii_lower(byte), static_cast<std::uint8_t>(expected)) << value;
+    if (expected != c) ++folded;
+  }
+  EXPECT_EQ(folded, 26);
+}
+
+TEST(Ascii, EqualIgnoringCase) {
+  struct Case {
+    std::string_view a;
+    std::string_view b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", "", true},
+      {"LEVEL.DIR", "level.dir", true},
+      {"Data/Water/Blue", "DATA/water/BLUE", true},
+      {"Gfx.dir", "Gfx.dir", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {"abc", "", false},
+      // Pairs that differ in the bit that separates the cases but are not letters.
+      {"[", "{", false},
+      {"@", "`", false},
+      {"^", "~", false},
+      // Letters outside ASCII are compared as bytes: a capital A with grave accent in UTF-8 and in
+      // Windows-1252 stays apart from its small form.
+      {"\xC3\x80", "\xC3\xA0", false},
+      {"\xC0", "\xE0", false},
+      {"\xC3\xA9", "\xC3\xA9", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii_equal_ignoring_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(ascii_equal_ignoring_case(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+  static_assert(ascii_equal_ignoring_case("MiXeD", "mixed"));
+}
+
+TEST(Ascii, SpaceIsTheSixWhiteSpaceCharacters) {
+  constexpr std::string_view kSpaces = "\t\n\v\f\r ";
+  int spaces = 0;
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<char>(value);
+    const bool expected = kSpaces.find(c) != std::string_view::npos;
+    EXPECT_EQ(is_ascii_space(c), expected) << value;
+    spaces += is_ascii_space(c) ? 1 : 0;
+  }
+  EXPECT_EQ(spaces, 6);
+  // The no-break space of Windows-1252 and the first byte of its UTF-8 form are not spaces.
+  EXPECT_FALSE(is_ascii_space('\xA0'));
+  EXPECT_FALSE(is_ascii_space('\xC2'));
+}
+
+}  // namespace
+}  // namespace zk::base

@@ -1,0 +1,65 @@
+// The scheme editor's hold on both scheme kinds: its two documents, the checks and loads that serve
+// either kind, and the texts the editor and the lobby show for weapon settings: the front-end string
+// of a control, the readout of a slider value and the display rows of a weapon.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/scheme_editor/scheme_document.h"
+
+namespace zk::scheme_editor {
+
+enum class SchemeKind : std::uint8_t { Options, Weapons };
+
+// The scheme editor's two documents.
+struct SchemeEditorDocuments {
+  std::optional<SchemeDocument> options;
+  std::unique_ptr<formats::WeaponSchemeDocument> weapons;
+};
+
+[[nodiscard]] std::expected<void, base::TextError> check_weapon_scheme_bytes(SchemeKind kind,
+                                                                             base::Bytes bytes);
+[[nodiscard]] std::expected<void, base::TextError> load_weapon_scheme_into_editor(
+    SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes);
+[[nodiscard]] std::expected<void, base::TextError> replace_weapon_scheme_in_editor(
+    SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes);
+
+// The front-end text of a string id: id 3500, and every id while no language is imported, from the
+// base table; other ids from the imported table.
+[[nodiscard]] std::optional<std::string> frontend_text(const frontend_menu::FrontendStringTables& tables,
+                                                       std::uint16_t id);
+
+// The text shown for a weapon slider value.
+[[nodiscard]] std::string weapon_setting_value_text(const frontend_menu::FrontendStringTables& tables,
+                                                    std::uint16_t input, std::int32_t value);
+
+struct WeaponFieldRow {
+  enum class Presentation : std::uint8_t { Slider, Checkbox, Raw };
+  std::string label;
+  std::int32_t value = 0;
+  std::uint16_t input = 0;
+  Presentation presentation = Presentation::Slider;
+  std::string value_text;  // Slider: the readout; Raw: 0x%08x; Checkbox: empty
+};
+
+// `dialogs` is null while no dialog templates are loaded.
+[[nodiscard]] std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document,
+                                                            std::size_t row,
+                                                            std::span<const std::size_t> words,
+                                                            const frontend_menu::FrontendStringTables& tables,
+                                                            const frontend_menu::DialogTemplates* dialogs);
+[[nodiscard]] std::vector<formats::WeaponInput> weapon_dialog_controls(
+    const frontend_menu::DialogTemplates& dialogs, std::size_t row);
+
+}  // namespace zk::scheme_editor

@@ -1,0 +1,138 @@
+// The scheme editor's loads for both kinds and the display texts of weapon settings.
+#include "zk/scheme_editor/weapon_editor.h"
+
+#include <fmt/format.h>
+
+#include "zk/base/try.h"
+
+namespace zk::scheme_editor {
+namespace {
+
+using base::TextError;
+using frontend_menu::DialogTemplate;
+using frontend_menu::DialogTemplates;
+using frontend_menu::FrontendStringTables;
+using frontend_menu::OriginalStringTable;
+
+// A refused weapon image, told as the weapon scheme error around the bytes error.
+TextError weapon_image_error(const formats::SchemeBytesError& inner) {
+  formats::WeaponSchemeError error;
+  error.kind = formats::WeaponSchemeError::Kind::Scheme;
+  error.scheme = inner;
+  return TextError(error.message());
+}
+
+std::expected<void, TextError> open_into(SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes) {
+  if (kind == SchemeKind::Options) {
+    editor.options = ZK_TRY(open_option_scheme_document(bytes));
+    return {};
+  }
+  editor.weapons = ZK_TRY_WITH(formats::open_weapon_scheme_document(bytes),
+                               [](const formats::WeaponSchemeError& e) { return TextError(e.message()); });
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, TextError> check_weapon_scheme_bytes(SchemeKind kind, base::Bytes bytes) {
+  if (kind == SchemeKind::Options) {
+    ZK_TRY(open_option_scheme_document(bytes));
+    return {};
+  }
+  ZK_TRY_WITH(formats::check_weapon_scheme_image(bytes), weapon_image_error);
+  return {};
+}
+
+std::expected<void, TextError> load_weapon_scheme_into_editor(SchemeEditorDocuments& editor, SchemeKind kind,
+                                                              base::Bytes bytes) {
+  if (kind == SchemeKind::Options && editor.options) return set_option_draft(*editor.options, bytes);
+  if (kind == SchemeKind::Weapons && editor.weapons)
+    return formats::load_weapon_draft(*editor.weapons, bytes);
+  return open_into(editor, kind, bytes);
+}
+
+std::expected<void, TextError> replace_weapon_scheme_in_editor(SchemeEditorDocuments& editor, SchemeKind kind,
+                                                               base::Bytes bytes) {
+  if (kind == SchemeKind::Options && editor.options) return import_option_bytes(*editor.options, bytes);
+  if (kind == SchemeKind::Weapons && editor.weapons)
+    return formats::replace_weapon_draft(*editor.weapons, bytes);
+  return open_into(editor, kind, bytes);
+}
+
+std::optional<std::string> frontend_text(const FrontendStringTables& tables, std::uint16_t id) {
+  const OriginalStringTable& table = (id == 3500 || !tables.imported) ? tables.base : *tables.imported;
+  const auto found = table.find(id);
+  if (found == table.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string weapon_setting_value_text(const FrontendStringTables& tables, std::uint16_t input,
+                                      std::int32_t value) {
+  auto alone = [&](std::uint16_t id) { return frontend_text(tables, id); };
+  if (input == 5001 && value == 10) {
+    if (auto text = alone(4950)) return *text;
+  }
+  if (input == 5011 && value == 0) {
+    if (auto text = alone(99)) return *text;
+  }
+  if (input == 5011 && value == 10) {
+    if (auto text = alone(4951)) return *text;
+  }
+  if (input == 5041) {
+    if (auto unit = alone(value == 1 ? 194 : 190)) return fmt::format("{} {}", value, *unit);
+  }
+  if (input == 5056 || input == 5061 || input == 5151 || input == 5156) {
+    if (auto unit = alone(value == 1000 ? 192 : 188)) {
+      const std::int64_t whole = std::int64_t{value};
+      const std::int64_t magnitude = whole < 0 ? -whole : whole;
+      return fmt::format("{}{}.{:03} {}", whole < 0 ? "-" : "", magnitude / 1000, magnitude % 1000, *unit);
+    }
+  }
+  return fmt::format("{}", value);
+}
+
+std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document, std::size_t row,
+                                              std::span<const std::size_t> words,
+                                              const FrontendStringTables& tables,
+                                              const DialogTemplates* dialogs) {
+  std::vector<WeaponFieldRow> rows;
+  if (row >= formats::kWeaponRowCount) return rows;
+  const DialogTemplate* dialog = nullptr;
+  if (dialogs != nullptr) {
+    const auto found = dialogs->find(static_cast<std::uint16_t>(formats::kWeaponDialogBase + row));
+    if (found != dialogs->end()) dialog = &found->second;
+  }
+  for (const std::size_t word : words) {
+    const formats::WeaponInput* input = formats::weapon_input_for_word(word);
+    if (input == nullptr) continue;
+    WeaponFieldRow out;
+    out.label = frontend_text(tables, input->control).value_or(std::string(formats::weapon_word_label(word)));
+    out.value = formats::weapon_word(document.working, row, word);
+    out.input = input->input;
+    if (input->slider) {
+      out.presentation = WeaponFieldRow::Presentation::Slider;
+      out.value_text = weapon_setting_value_text(tables, input->input, out.value);
+    } else if ((out.value == 0 || out.value == 1) &&
+               (dialogs == nullptr ||
+                (dialog != nullptr && dialog->contains(input->input, frontend_menu::kDialogCheckboxKind)))) {
+      out.presentation = WeaponFieldRow::Presentation::Checkbox;
+    } else {
+      out.presentation = WeaponFieldRow::Presentation::Raw;
+      out.value_text = fmt::format("{:#010x}", static_cast<std::uint32_t>(out.value));
+    }
+    rows.push_back(std::move(out));
+  }
+  return rows;
+}
+
+std::vector<formats::WeaponInput> weapon_dialog_controls(const DialogTemplates& dialogs, std::size_t row) {
+  const auto inputs = formats::weapon_input_table();
+  const auto found = dialogs.find(static_cast<std::uint16_t>(formats::kWeaponDialogBase + row));
+  if (found == dialogs.end()) return {inputs.begin(), inputs.end()};
+  std::vector<formats::WeaponInput> out;
+  for (const formats::WeaponInput& input : inputs)
+    if (found->second.contains(input.control)) out.push_back(input);
+  return out;
+}
+
+}  // namespace zk::scheme_editor

@@ -1,0 +1,112 @@
+// The physical identity registry: every body of the match world (tumbets in their actor slots,
+// world objects, graves) registered with an entry index and a rank, its place in the drawing and
+// traversal order (rank 0 is the front), with the walks the engine makes over it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "zk/base/text_error.h"
+#include "zk/engine/slot_table.h"
+#include "zk/sim/fixed_point.h"
+
+namespace zk::engine {
+
+inline constexpr std::size_t kRegistryInitialEntries = 608;
+inline constexpr std::size_t kRegistryEntryLimit = 63860;
+inline constexpr std::uint8_t kVacantIdentityKind = 255;
+
+// 16 bytes: a kind byte and its payload. Kind 0 (actor): byte 1 is the slot. Kinds 1 (world object)
+// and 2 (grave): bytes 2..3 a 16-bit index, bytes 8..15 a 64-bit value.
+struct PhysicalIdentity {
+  std::array<std::uint8_t, 16> bytes{};
+
+  [[nodiscard]] std::uint8_t kind() const noexcept { return bytes[0]; }
+  [[nodiscard]] std::uint8_t slot() const noexcept { return bytes[1]; }
+  [[nodiscard]] std::uint16_t index() const noexcept;
+  [[nodiscard]] std::uint64_t value() const noexcept;
+
+  [[nodiscard]] static PhysicalIdentity actor(std::uint8_t slot) noexcept;
+  [[nodiscard]] static PhysicalIdentity world_object(std::uint16_t index, std::uint64_t serial) noexcept;
+  [[nodiscard]] static PhysicalIdentity grave(std::uint16_t slot, std::uint64_t value) noexcept;
+
+  // Kinds equal and, for kind 0, the slot bytes; for the others the index and the value.
+  friend bool operator==(const PhysicalIdentity& a, const PhysicalIdentity& b) noexcept;
+};
+
+struct RegistryEntry {
+  PhysicalIdentity identity{};
+  std::uint32_t rank = 0;
+  std::uint16_t own_index = 0;
+  [[nodiscard]] bool live() const noexcept { return identity.kind() != kVacantIdentityKind; }
+  friend bool operator==(const RegistryEntry&, const RegistryEntry&) = default;
+};
+
+struct PhysicalIdentityHash {
+  std::size_t operator()(const PhysicalIdentity& id) const noexcept;
+};
+
+struct CommonRegistry {
+  std::vector<RegistryEntry> entries{};
+  std::vector<std::uint16_t> order{};
+  std::vector<std::uint16_t> free{};
+  std::unordered_map<PhysicalIdentity, std::uint16_t, PhysicalIdentityHash> index{};
+  std::uint64_t order_count = 0;
+  std::uint64_t free_count = 0;
+  friend bool operator==(const CommonRegistry&, const CommonRegistry&) = default;
+};
+
+// 608 vacant entries; the free list 256..607 then 0..255, so the first registrations take 255, 254...
+[[nodiscard]] CommonRegistry new_common_registry();
+
+[[nodiscard]] std::expected<std::uint16_t, base::TextError> register_physical_identity(
+    CommonRegistry& registry, const PhysicalIdentity& identity);
+[[nodiscard]] std::expected<void, base::TextError> unregister_physical_identity(
+    CommonRegistry& registry, const PhysicalIdentity& identity);
+// Makes the live entry rank 0, moving the ones before it back by one.
+std::uint16_t promote_physical_identity(CommonRegistry& registry, std::uint16_t entry);
+[[nodiscard]] std::optional<std::uint32_t> physical_identity_rank(const CommonRegistry& registry,
+                                                                  const PhysicalIdentity& identity);
+// order_count, free_count, six words per live entry in walk order, then the free entries.
+[[nodiscard]] std::vector<std::uint32_t> common_registry_words(const CommonRegistry& registry);
+
+struct FoundActorIdentity {
+  PhysicalIdentity identity{};
+  std::uint32_t rank = 0;
+  std::uint16_t entry = 0;
+};
+
+// The next live actor entry of the slot from `position` in the walk order; the position advances
+// past what was read.
+[[nodiscard]] std::optional<FoundActorIdentity> find_actor_identity(std::uint64_t& position,
+                                                                    std::uint8_t slot,
+                                                                    const CommonRegistry& registry);
+
+// A team cue of the journal's common cue list.
+struct CommonCueRecord {
+  std::uint32_t type = 1;
+  std::uint32_t team = 0;
+  std::uint32_t sound = 0;
+  std::uint32_t kind = 3;
+  std::int32_t volume = sim::kFixedOne.raw();
+  std::int32_t pitch = sim::kFixedOne.raw();
+  std::uint32_t word = 0;
+  std::uint8_t flag = 1;
+  friend bool operator==(const CommonCueRecord&, const CommonCueRecord&) = default;
+};
+
+// The cue for the nearest tumbet within the radius (whole-pixel Manhattan distance), if any.
+[[nodiscard]] std::expected<std::optional<CommonCueRecord>, base::TextError> late_fuse_warning_cue(
+    std::uint32_t selector, std::int32_t x, std::int32_t y, std::int32_t radius,
+    const CommonRegistry& registry, const SlotTable& slots);
+
+// The team of the farthest tumbet of another team (the later of equals), else the given team.
+[[nodiscard]] std::expected<std::uint32_t, base::TextError> collect_controller_reply_actors(
+    std::uint32_t team, std::int32_t x, std::int32_t y, const CommonRegistry& registry,
+    const SlotTable& slots);
+
+}  // namespace zk::engine

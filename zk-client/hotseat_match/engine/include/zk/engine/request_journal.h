@@ -1,0 +1,180 @@
+// The tick's request journal: the append-only record of committed actor requests, health receipts,
+// effects, cues and task events, bounded by list limits and one byte budget; the flush that moves
+// every slot's pending requests into it; and the slot accessors and health operation of the engine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "zk/base/text_error.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/session_error.h"
+#include "zk/engine/slot_table.h"
+#include "zk/sim/actor_slot.h"
+
+namespace zk::engine {
+
+inline constexpr std::uint64_t kJournalByteBudget = 33554432;  // 32 MiB
+inline constexpr std::size_t kJournalIndexLimit = 262144;
+inline constexpr std::size_t kJournalReceiptLimit = 262144;
+inline constexpr std::size_t kJournalEffectLimit = 8192;
+inline constexpr std::size_t kJournalTaskEventLimit = 127720;
+inline constexpr std::uint64_t kLargestEntityId = 63860;
+inline constexpr std::uint64_t kCommonCueEntity = ~std::uint64_t{0};
+
+// A 48-byte task event: its kind and payload.
+struct TaskEvent {
+  std::uint64_t kind = 0;
+  std::array<std::uint8_t, 40> payload{};
+  friend bool operator==(const TaskEvent&, const TaskEvent&) = default;
+};
+
+struct JournalIndexEntry {
+  std::uint64_t entity = 0;
+  std::uint32_t kind = 0;
+  std::array<std::uint32_t, 3> data{};  // a, b, value of a request, or a list position
+  friend bool operator==(const JournalIndexEntry&, const JournalIndexEntry&) = default;
+};
+
+struct JournalHealthReceipt {
+  std::uint64_t slot = 0;
+  std::uint32_t index_position = 0;
+  std::uint32_t team = 0;
+  std::uint32_t member = 0;
+  std::uint32_t damage = 0;
+  std::uint32_t flag = 0;
+  std::uint32_t health_after = 0;
+  friend bool operator==(const JournalHealthReceipt&, const JournalHealthReceipt&) = default;
+};
+
+struct EntityEffect {
+  std::uint64_t entity = 0;
+  std::uint64_t handle = 0;
+  std::uint64_t value = 0;
+  std::array<std::uint8_t, 20> payload{};
+  friend bool operator==(const EntityEffect&, const EntityEffect&) = default;
+};
+
+// The journal's lists only grow while an operation runs, so a mark holds their lengths; the
+// registry and the slot cursors, which an operation rewrites, are copied whole, and so are the
+// scalar fields. mark() and rollback() cover every member: request_journal.cpp names them all in
+// one structured binding, which stops compiling when a member is added.
+struct RequestJournal {
+  struct Mark {
+    CommonRegistry registry{};
+    std::size_t registry_events = 0;
+    std::size_t task_events = 0;
+    std::size_t index = 0;
+    std::size_t health_receipts = 0;
+    std::size_t actor_effects = 0;
+    std::size_t common_cues = 0;
+    std::size_t entity_effects = 0;
+    std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
+    std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
+    bool poisoned = false;
+    std::optional<base::TextError> latched_failure{};
+    std::uint8_t blast_marks = 0;
+  };
+
+  CommonRegistry registry{};
+  std::vector<TaskEvent> registry_events{};
+  std::vector<TaskEvent> task_events{};
+  std::vector<JournalIndexEntry> index{};
+  std::vector<JournalHealthReceipt> health_receipts{};
+  std::vector<std::array<std::uint8_t, 20>> actor_effects{};
+  std::vector<CommonCueRecord> common_cues{};
+  std::vector<EntityEffect> entity_effects{};
+  std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
+  std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
+  bool poisoned = false;
+  std::optional<base::TextError> latched_failure{};
+  std::uint8_t blast_marks = 0;
+
+  // What rollback() needs to put the journal back as it is now.
+  [[nodiscard]] Mark mark() const;
+  // Takes back everything since the mark: the lists shrink to their marked lengths (they must not
+  // have shrunk below them) and the rest is restored.
+  void rollback(Mark mark);
+
+  // 24 per index entry, 32 per receipt, 20 per actor effect, 48 per event, cue and entity effect.
+  [[nodiscard]] std::uint64_t weight() const noexcept;
+  [[nodiscard]] bool fits(std::uint64_t additional) const noexcept {
+    return weight() + additional <= kJournalByteBudget;
+  }
+  friend bool operator==(const RequestJournal&, const RequestJournal&) = default;
+};
+
+// The tick's working view of the slot table: which slots a flush emptied, and the slots.
+struct ActorTable {
+  // The flush marks as they were, and the slot table's own mark.
+  struct Mark {
+    std::array<std::uint8_t, sim::kActorSlots> flushed{};
+    SlotTable::Mark slots{};
+  };
+
+  std::array<std::uint8_t, sim::kActorSlots> flushed{};
+  SlotTable* slots = nullptr;
+
+  // Marks the flush marks and the slots (the table must be set); closed by rollback() or keep().
+  [[nodiscard]] Mark mark();
+  void rollback(const Mark& mark);
+  void keep(const Mark& mark);
+};
+
+// Commits every occupied slot's pending requests and receipts into the journal and empties the
+// slots. A refused flush changes nothing, except that a request that does not fit poisons the
+// journal for the rest of the tick.
+[[nodiscard]] std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& journal,
+                                                                             ActorTable& actors);
+[[nodiscard]] std::expected<void, base::TextError> flush_actor_requests_text(RequestJournal& journal,
+                                                                             ActorTable& actors);
+
+[[nodiscard]] std::expected<void, MovementSessionError> push_unowned_entity_effect(
+    RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
+    const std::array<std::uint8_t, 20>& payload, std::uint32_t kind);
+
+// Appends one index entry that is not a slot request (a detach or a weapon use), under the budget.
+[[nodiscard]] std::expected<void, base::TextError> append_journal_entry(RequestJournal& journal,
+                                                                        const JournalIndexEntry& entry,
+                                                                        std::string_view refusal);
+
+// Slot accessors; failures are the text of the slot error.
+[[nodiscard]] std::expected<sim::MovementMode, base::TextError> actor_slot_mode(const SlotTable& slots,
+                                                                                std::uint64_t slot);
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, base::TextError> actor_slot_position(
+    const SlotTable& slots, std::uint64_t slot);
+[[nodiscard]] std::expected<std::pair<std::int32_t, std::int32_t>, base::TextError> actor_slot_word_pair(
+    const SlotTable& slots, std::uint64_t slot);
+
+struct ControlLatches {
+  std::uint64_t vertical = 0;  // `up` in the low half, `down` in the high half
+  std::int32_t walk_left = 0;
+  std::uint32_t right = 0;
+  friend bool operator==(const ControlLatches&, const ControlLatches&) = default;
+};
+[[nodiscard]] std::expected<ControlLatches, base::TextError> actor_slot_control_latches(
+    const SlotTable& slots, std::uint64_t slot);
+
+struct RopeActorState {
+  std::uint32_t entry_tail = 0;
+  std::array<std::int32_t, 2> body_mid{};
+  std::array<std::uint8_t, 16> rope{};
+  friend bool operator==(const RopeActorState&, const RopeActorState&) = default;
+};
+// `rope_records` is the inventory's 20-byte rope record of each slot.
+[[nodiscard]] std::expected<RopeActorState, base::TextError> rope_actor_state(
+    const SlotTable& slots, const std::array<std::array<std::uint8_t, 20>, sim::kActorSlots>& rope_records,
+    std::uint64_t slot);
+
+// Applies damage through the slot's health binding.
+[[nodiscard]] std::expected<std::uint32_t, MovementSessionError> damage_actor_health(SlotTable& slots,
+                                                                                     std::uint64_t slot,
+                                                                                     std::int32_t damage,
+                                                                                     bool flag);
+
+}  // namespace zk::engine

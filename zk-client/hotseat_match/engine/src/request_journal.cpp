@@ -1,0 +1,271 @@
+// The request journal and its flush. The flush checks everything it is about to commit before it
+// changes anything, so that a refused flush leaves the journal and the slots as they were (only the
+// poison latch of a request that does not fit is kept, which refuses the rest of the tick).
+#include "zk/engine/request_journal.h"
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/sim/health.h"
+#include "zk/sim/movement.h"
+
+namespace zk::engine {
+
+using base::TextError;
+using sim::ActorRequest;
+using sim::HealthReceipt;
+using sim::kActorSlots;
+using sim::kSlotRequestLimit;
+using sim::MatchActorSlot;
+
+std::uint64_t RequestJournal::weight() const noexcept {
+  return 24 * index.size() + 32 * health_receipts.size() + 20 * actor_effects.size() +
+         48 * (registry_events.size() + task_events.size() + common_cues.size() + entity_effects.size());
+}
+
+namespace {
+
+// Names every member of the journal. A member added to RequestJournal makes this binding fail to
+// compile, right beside mark() and rollback(), which must then cover the new member as well.
+[[maybe_unused]] void every_journal_member_is_marked(const RequestJournal& journal) {
+  [[maybe_unused]] const auto& [registry, registry_events, task_events, index, health_receipts, actor_effects,
+                                common_cues, entity_effects, request_cursors, controller_position, poisoned,
+                                latched_failure, blast_marks] = journal;
+}
+
+// Shrinks a list back to its marked length; the lists only grow while an operation runs.
+template <class List>
+void shrink_to_mark(List& list, std::size_t length) {
+  ZK_CHECK(list.size() >= length, "journal lists only grow between a mark and its rollback");
+  list.resize(length);
+}
+
+}  // namespace
+
+RequestJournal::Mark RequestJournal::mark() const {
+  return Mark{registry,
+              registry_events.size(),
+              task_events.size(),
+              index.size(),
+              health_receipts.size(),
+              actor_effects.size(),
+              common_cues.size(),
+              entity_effects.size(),
+              request_cursors,
+              controller_position,
+              poisoned,
+              latched_failure,
+              blast_marks};
+}
+
+void RequestJournal::rollback(Mark mark) {
+  registry = std::move(mark.registry);
+  shrink_to_mark(registry_events, mark.registry_events);
+  shrink_to_mark(task_events, mark.task_events);
+  shrink_to_mark(index, mark.index);
+  shrink_to_mark(health_receipts, mark.health_receipts);
+  shrink_to_mark(actor_effects, mark.actor_effects);
+  shrink_to_mark(common_cues, mark.common_cues);
+  shrink_to_mark(entity_effects, mark.entity_effects);
+  request_cursors = std::move(mark.request_cursors);
+  controller_position = mark.controller_position;
+  poisoned = mark.poisoned;
+  latched_failure = std::move(mark.latched_failure);
+  blast_marks = mark.blast_marks;
+}
+
+ActorTable::Mark ActorTable::mark() {
+  ZK_CHECK(slots != nullptr, "actor table holds its slots");
+  return Mark{flushed, slots->mark()};
+}
+
+void ActorTable::rollback(const Mark& mark) {
+  ZK_CHECK(slots != nullptr, "actor table holds its slots");
+  slots->rollback(mark.slots);
+  flushed = mark.flushed;
+}
+
+void ActorTable::keep(const Mark& mark) {
+  ZK_CHECK(slots != nullptr, "actor table holds its slots");
+  slots->keep(mark.slots);
+}
+
+namespace {
+
+constexpr std::string_view kCommittedBudget = "match committed request budget";
+constexpr std::string_view kReceiptCursor = "match request receipt cursor";
+constexpr std::string_view kReceiptBudget = "match health receipt budget";
+constexpr std::string_view kReceiptIndex = "match health receipt index";
+constexpr std::string_view kEntityEffectBudget = "match unowned entity effect budget";
+
+// Whether emptying the slot after a flush changes it.
+bool holds_pending(const MatchActorSlot& s) noexcept {
+  if (s.request_count != 0) return true;
+  for (const ActorRequest& q : s.requests) {
+    if (q.present != 0) return true;
+  }
+  for (const HealthReceipt& r : s.health_receipts) {
+    if (r.present != 0) return true;
+  }
+  return false;
+}
+
+std::uint64_t present_requests(const MatchActorSlot& s, std::uint64_t from) noexcept {
+  std::uint64_t n = 0;
+  for (std::uint64_t i = from; i < s.request_count; ++i) n += s.requests[i].present == 1 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& journal, ActorTable& actors) {
+  ZK_CHECK(actors.slots != nullptr, "actor table holds its slots");
+  SlotTable& slots = *actors.slots;
+  if (journal.poisoned) return std::unexpected(MovementSessionError::invalid(kCommittedBudget));
+
+  // Check the whole flush against the limits first.
+  std::uint64_t index_len = journal.index.size();
+  std::uint64_t receipts = journal.health_receipts.size();
+  std::uint64_t weight = journal.weight();
+  for (std::size_t n = 0; n < kActorSlots; ++n) {
+    const MatchActorSlot& s = slots[n];
+    if (!s.occupied()) continue;
+    ZK_CHECK(s.request_count <= kSlotRequestLimit, "actor request count stays within its 64 requests");
+    const std::uint64_t c = journal.request_cursors[n].size();
+    if (s.request_count < c) return std::unexpected(MovementSessionError::invalid(kReceiptCursor));
+    const std::uint64_t committed = present_requests(s, c);
+    for (std::uint64_t k = 0; k < committed; ++k) {
+      if (index_len + 1 > kJournalIndexLimit || weight + 24 > kJournalByteBudget) {
+        journal.poisoned = true;
+        return std::unexpected(MovementSessionError::invalid(kCommittedBudget));
+      }
+      ++index_len;
+      weight += 24;
+    }
+    const std::uint64_t cursor_len = c + committed;
+    for (const HealthReceipt& r : s.health_receipts) {
+      if (r.present != 1) continue;
+      if (receipts >= kJournalReceiptLimit || weight + 32 > kJournalByteBudget) {
+        return std::unexpected(MovementSessionError::invalid(kReceiptBudget));
+      }
+      if (r.request_index >= cursor_len) return std::unexpected(MovementSessionError::invalid(kReceiptIndex));
+      ++receipts;
+      weight += 32;
+    }
+  }
+
+  // Commit. A slot is taken for change only when it holds something to clear, so that a flush
+  // inside a mark logs the slots it empties and no others.
+  for (std::size_t n = 0; n < kActorSlots; ++n) {
+    if (!slots[n].occupied()) continue;
+    const MatchActorSlot& s = slots[n];
+    std::vector<std::uint64_t>& cursor = journal.request_cursors[n];
+    for (std::uint64_t i = cursor.size(); i < s.request_count; ++i) {
+      const ActorRequest& q = s.requests[i];
+      if (q.present != 1) continue;
+      cursor.push_back(journal.index.size());
+      journal.index.push_back(JournalIndexEntry{n, q.kind, {q.a, q.b, q.value}});
+    }
+    for (const HealthReceipt& r : s.health_receipts) {
+      if (r.present != 1) continue;
+      journal.health_receipts.push_back(
+          JournalHealthReceipt{n, static_cast<std::uint32_t>(cursor[r.request_index]), r.team, r.member,
+                               r.damage, r.flag, r.health_after});
+    }
+    if (holds_pending(s)) {
+      MatchActorSlot& emptied = slots.edit(n);
+      for (ActorRequest& q : emptied.requests) q.present = 0;
+      emptied.request_count = 0;
+      for (HealthReceipt& r : emptied.health_receipts) r.present = 0;
+    }
+    actors.flushed[n] = 1;
+    cursor.clear();
+  }
+  return {};
+}
+
+std::expected<void, TextError> flush_actor_requests_text(RequestJournal& journal, ActorTable& actors) {
+  return movement_error_text(flush_actor_requests(journal, actors));
+}
+
+std::expected<void, MovementSessionError> push_unowned_entity_effect(
+    RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
+    const std::array<std::uint8_t, 20>& payload, std::uint32_t kind) {
+  const bool valid = (entity >= 48 && entity <= 607) || (entity >= 609 && entity <= kLargestEntityId);
+  if (!valid) return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
+  if (journal.entity_effects.size() >= kJournalEffectLimit) return {};
+  if (journal.poisoned || journal.index.size() >= kJournalIndexLimit || !journal.fits(72)) {
+    return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
+  }
+  const auto position = static_cast<std::uint32_t>(journal.entity_effects.size());
+  journal.index.push_back(JournalIndexEntry{
+      entity,
+      kind,
+      {position, static_cast<std::uint32_t>(handle), static_cast<std::uint32_t>(handle >> 32)}});
+  journal.entity_effects.push_back(EntityEffect{entity, handle, value, payload});
+  return {};
+}
+
+std::expected<void, TextError> append_journal_entry(RequestJournal& journal, const JournalIndexEntry& entry,
+                                                    std::string_view refusal) {
+  if (journal.poisoned || journal.index.size() >= kJournalIndexLimit || !journal.fits(24)) {
+    return std::unexpected(TextError(refusal));
+  }
+  journal.index.push_back(entry);
+  return {};
+}
+
+namespace {
+TextError slot_error_text() {
+  return session_text(actor_slot_error());
+}
+}  // namespace
+
+std::expected<sim::MovementMode, TextError> actor_slot_mode(const SlotTable& slots, std::uint64_t slot) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(slot_error_text());
+  return slots[slot].movement.mode;
+}
+
+std::expected<std::pair<std::int32_t, std::int32_t>, TextError> actor_slot_position(const SlotTable& slots,
+                                                                                    std::uint64_t slot) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(slot_error_text());
+  return std::pair{slots[slot].movement.x, slots[slot].movement.y};
+}
+
+std::expected<std::pair<std::int32_t, std::int32_t>, TextError> actor_slot_word_pair(const SlotTable& slots,
+                                                                                     std::uint64_t slot) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(slot_error_text());
+  return std::pair{slots[slot].movement.vx, slots[slot].movement.vy};
+}
+
+std::expected<ControlLatches, TextError> actor_slot_control_latches(const SlotTable& slots,
+                                                                    std::uint64_t slot) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(slot_error_text());
+  const MatchActorSlot& s = slots[slot];
+  return ControlLatches{
+      static_cast<std::uint64_t>(s.controls.up) | (static_cast<std::uint64_t>(s.controls.down) << 32),
+      s.movement.walk_left, s.controls.right};
+}
+
+std::expected<RopeActorState, TextError> rope_actor_state(
+    const SlotTable& slots, const std::array<std::array<std::uint8_t, 20>, kActorSlots>& rope_records,
+    std::uint64_t slot) {
+  if (slot >= kActorSlots) return std::unexpected(TextError("The rope actor slot is unavailable."));
+  if (!slots[slot].occupied()) return std::unexpected(slot_error_text());
+  RopeActorState state;
+  state.entry_tail = slots[slot].movement.entry_tail;
+  state.body_mid = slots[slot].movement.body_mid;
+  for (std::size_t i = 0; i < 16; ++i) state.rope[i] = rope_records[slot][i];
+  return state;
+}
+
+std::expected<std::uint32_t, MovementSessionError> damage_actor_health(SlotTable& slots, std::uint64_t slot,
+                                                                       std::int32_t damage, bool flag) {
+  if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
+  if (slots[slot].health.bound != 1)
+    return std::unexpected(MovementSessionError::invalid("match health binding"));
+  return ZK_TRY_WITH(
+      sim::apply_tumbet_damage(slots.edit(slot), damage, flag),
+      [slot](sim::PreparedMovementError e) { return MovementSessionError::actor_slot(slot, std::move(e)); });
+}
+
+}  // namespace zk::engine

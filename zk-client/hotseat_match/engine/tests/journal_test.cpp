@@ -1,0 +1,235 @@
+// The request journal: flushes, budgets, entity effects and the slot accessors.
+#include <gtest/gtest.h>
+
+#include "sim_test_support.h"
+#include "zk/engine/request_journal.h"
+#include "zk/sim/health.h"
+
+namespace zk::engine {
+namespace {
+
+using namespace zk::sim;
+
+using test::slot_bytes;
+
+bool apply_tumbet_damage_for_test(MatchActorSlot& s) {
+  return apply_tumbet_damage(s, 7, true).has_value();
+}
+
+struct World {
+  std::unique_ptr<SlotTable> slots = new_slot_table();
+  RequestJournal journal;
+  ActorTable actors;
+  World() { actors.slots = slots.get(); }
+  MatchActorSlot& add(std::size_t n) {
+    slots->edit(n) = new_actor_slot(static_cast<std::uint32_t>(n / 8 + 1),
+                                    static_cast<std::uint32_t>(n % 8 + 1), 100, 0, 0);
+    return slots->edit(n);
+  }
+};
+
+TEST(EngineJournal, FlushWithNoActorsChangesNothing) {
+  World w;
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  EXPECT_TRUE(w.journal.index.empty());
+  EXPECT_EQ(w.actors.flushed, (std::array<std::uint8_t, kActorSlots>{}));
+}
+
+TEST(EngineJournal, FlushCommitsRequestsAndReceipts) {
+  World w;
+  MatchActorSlot& a = w.add(3);
+  ASSERT_TRUE(a.append_request(25, 1, 2, 3));
+  ASSERT_TRUE(apply_tumbet_damage_for_test(a));
+  MatchActorSlot& b = w.add(9);
+  ASSERT_TRUE(b.append_request(12, 4, 5, 6));
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  ASSERT_EQ(w.journal.index.size(), 3u);
+  EXPECT_EQ(w.journal.index[0], (JournalIndexEntry{3, 25, {1, 2, 3}}));
+  EXPECT_EQ(w.journal.index[1].kind, 1059u);
+  EXPECT_EQ(w.journal.index[2], (JournalIndexEntry{9, 12, {4, 5, 6}}));
+  ASSERT_EQ(w.journal.health_receipts.size(), 1u);
+  EXPECT_EQ(w.journal.health_receipts[0].slot, 3u);
+  EXPECT_EQ(w.journal.health_receipts[0].index_position, 1u);
+  EXPECT_EQ(w.journal.health_receipts[0].damage, 7u);
+  EXPECT_EQ((*w.slots)[3].request_count, 0u);
+  EXPECT_EQ((*w.slots)[3].health_receipts[0].present, 0u);
+  EXPECT_EQ(w.actors.flushed[3], 1);
+  EXPECT_EQ(w.actors.flushed[9], 1);
+  EXPECT_EQ(w.actors.flushed[4], 0);
+  EXPECT_EQ(w.journal.weight(), 3u * 24 + 32);
+}
+
+TEST(EngineJournal, UncommittedReceiptIndexIsRefusedWithoutTrace) {
+  World w;
+  MatchActorSlot& a = w.add(0);
+  ASSERT_TRUE(a.append_request(25, 1, 2, 3));
+  a.health_receipts[0] = HealthReceipt{1, 1, 1, 1, 5, 1, 95};  // points past the committed requests
+  MatchActorSlot& b = w.add(1);
+  ASSERT_TRUE(b.append_request(25, 7, 7, 7));
+  const auto before_a = slot_bytes(a);
+  const auto r = flush_actor_requests(w.journal, w.actors);
+  EXPECT_EQ(r.error().message(), "movement session: invalid match health receipt index");
+  EXPECT_TRUE(w.journal.index.empty());
+  EXPECT_EQ(slot_bytes((*w.slots)[0]), before_a);
+  EXPECT_EQ((*w.slots)[1].request_count, 1u);
+  // Once mended, the next flush commits each request exactly once.
+  w.slots->edit(0).health_receipts[0].request_index = 0;
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  EXPECT_EQ(w.journal.index.size(), 2u);
+}
+
+TEST(EngineJournal, PoisonedJournalRefusesEveryFlush) {
+  World w;
+  MatchActorSlot& a = w.add(0);
+  ASSERT_TRUE(a.append_request(25, 1, 2, 3));
+  w.journal.index.resize(kJournalIndexLimit);
+  const auto before = slot_bytes(a);
+  EXPECT_EQ(flush_actor_requests(w.journal, w.actors).error().message(),
+            "movement session: invalid match committed request budget");
+  EXPECT_TRUE(w.journal.poisoned);
+  EXPECT_EQ(w.journal.index.size(), kJournalIndexLimit);
+  EXPECT_EQ(slot_bytes((*w.slots)[0]), before);
+  w.journal.index.clear();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(flush_actor_requests(w.journal, w.actors).error().message(),
+              "movement session: invalid match committed request budget");
+  }
+  EXPECT_EQ(flush_actor_requests_text(w.journal, w.actors).error().message(),
+            "movement session: invalid match committed request budget");
+}
+
+TEST(EngineJournal, ByteBudgetPoisons) {
+  World w;
+  MatchActorSlot& a = w.add(0);
+  ASSERT_TRUE(a.append_request(25, 1, 2, 3));
+  // Fill the budget to 12 bytes short: 699,050 task events and one actor effect.
+  w.journal.task_events.resize(kJournalByteBudget / 48);
+  w.journal.actor_effects.resize(1);
+  ASSERT_FALSE(w.journal.fits(24));
+  EXPECT_FALSE(flush_actor_requests(w.journal, w.actors).has_value());
+  EXPECT_TRUE(w.journal.poisoned);
+}
+
+TEST(EngineJournal, EntityEffects) {
+  World w;
+  const std::array<std::uint8_t, 20> payload{1, 2, 3};
+  for (std::uint64_t bad : {47u, 608u, 63861u}) {
+    EXPECT_EQ(push_unowned_entity_effect(w.journal, bad, 1, 2, payload, 17).error().message(),
+              "movement session: invalid match unowned entity effect budget");
+  }
+  ASSERT_TRUE(push_unowned_entity_effect(w.journal, 48, 0x100000002ull, 9, payload, 21).has_value());
+  EXPECT_EQ(w.journal.index[0], (JournalIndexEntry{48, 21, {0, 2, 1}}));
+  EXPECT_EQ(w.journal.entity_effects[0].value, 9u);
+  w.journal.entity_effects.resize(kJournalEffectLimit);
+  const auto index_len = w.journal.index.size();
+  ASSERT_TRUE(push_unowned_entity_effect(w.journal, 609, 1, 2, payload, 17).has_value());  // dropped
+  EXPECT_EQ(w.journal.index.size(), index_len);
+  EXPECT_EQ(w.journal.entity_effects.size(), kJournalEffectLimit);
+  w.journal.entity_effects.clear();
+  w.journal.poisoned = true;
+  EXPECT_FALSE(push_unowned_entity_effect(w.journal, 609, 1, 2, payload, 17).has_value());
+}
+
+TEST(EngineJournal, Accessors) {
+  World w;
+  MatchActorSlot& a = w.add(5);
+  a.movement.x = 11;
+  a.movement.y = 12;
+  a.movement.vx = 13;
+  a.movement.vy = 14;
+  a.movement.mode = MovementMode::kAiming;
+  a.controls.up = 1;
+  a.controls.down = 1;
+  a.movement.walk_left = 1;
+  EXPECT_EQ(actor_slot_mode(*w.slots, 5).value(), MovementMode::kAiming);
+  EXPECT_EQ(actor_slot_position(*w.slots, 5).value(), std::make_pair(11, 12));
+  EXPECT_EQ(actor_slot_word_pair(*w.slots, 5).value(), std::make_pair(13, 14));
+  EXPECT_EQ(actor_slot_control_latches(*w.slots, 5).value(), (ControlLatches{0x100000001ull, 1, 0}));
+  EXPECT_EQ(actor_slot_mode(*w.slots, 6).error().message(), "movement session: invalid match actor slot");
+  EXPECT_EQ(actor_slot_position(*w.slots, 48).error().message(),
+            "movement session: invalid match actor slot");
+  std::array<std::array<std::uint8_t, 20>, kActorSlots> ropes{};
+  ropes[5][0] = 9;
+  EXPECT_EQ(rope_actor_state(*w.slots, ropes, 5).value().rope[0], 9);
+  EXPECT_EQ(rope_actor_state(*w.slots, ropes, 48).error().message(), "The rope actor slot is unavailable.");
+}
+
+TEST(EngineJournal, DamageActorHealth) {
+  World w;
+  w.add(2);
+  EXPECT_EQ(damage_actor_health(*w.slots, 2, 40, true).value(), 40u);
+  EXPECT_EQ((*w.slots)[2].health.record.health, 60);
+  w.slots->edit(2).health.bound = 0;
+  EXPECT_EQ(damage_actor_health(*w.slots, 2, 40, true).error().message(),
+            "movement session: invalid match health binding");
+  EXPECT_EQ(damage_actor_health(*w.slots, 3, 40, true).error().message(),
+            "movement session: invalid match actor slot");
+  w.slots->edit(2).health.bound = 1;
+  ASSERT_TRUE(damage_actor_health(*w.slots, 2, 1, true).has_value());
+  EXPECT_EQ(damage_actor_health(*w.slots, 2, 1, true).error().message(),
+            "movement actor slot 2: movement request capacity exceeded");
+}
+
+// A member added to the journal changes its size; this fails until mark() and rollback() cover the
+// new member and the size here is updated with them.
+static_assert(sizeof(RequestJournal) == 1528,
+              "a new RequestJournal member must be covered by RequestJournal::mark() and rollback()");
+
+TEST(EngineJournal, RollbackRestoresEveryMember) {
+  World w;
+  w.journal.registry = new_common_registry();
+  ASSERT_TRUE(register_physical_identity(w.journal.registry, PhysicalIdentity::actor(3)).has_value());
+  w.journal.index.push_back(JournalIndexEntry{3, 25, {1, 2, 3}});
+  w.journal.request_cursors[3] = {0};
+  const RequestJournal before = w.journal;
+
+  RequestJournal::Mark mark = w.journal.mark();
+  RequestJournal& j = w.journal;
+  ASSERT_TRUE(register_physical_identity(j.registry, PhysicalIdentity::actor(9)).has_value());
+  promote_physical_identity(j.registry, j.registry.index.at(PhysicalIdentity::actor(9)));
+  j.registry_events.push_back(TaskEvent{1, {}});
+  j.task_events.push_back(TaskEvent{2, {}});
+  j.index.push_back(JournalIndexEntry{9, 12, {4, 5, 6}});
+  j.health_receipts.push_back(JournalHealthReceipt{9, 1, 2, 2, 5, 1, 95});
+  j.actor_effects.push_back({7});
+  j.common_cues.push_back(CommonCueRecord{});
+  j.entity_effects.push_back(EntityEffect{48, 1, 2, {}});
+  j.request_cursors[3].clear();
+  j.request_cursors[9] = {1, 2};
+  j.controller_position = std::pair{4, 5};
+  j.poisoned = true;
+  j.latched_failure = base::TextError("latched");
+  j.blast_marks = 2;
+  ASSERT_FALSE(w.journal == before);
+  w.journal.rollback(std::move(mark));
+  EXPECT_TRUE(w.journal == before);
+}
+
+TEST(EngineJournal, ActorTableRollbackRestoresFlushMarksAndSlots) {
+  World w;
+  w.add(3);
+  ASSERT_TRUE(w.slots->edit(3).append_request(25, 1, 2, 3));
+  const ActorSlotArray slots_before = w.slots->slots();
+  const RequestJournal journal_before = w.journal;
+
+  const ActorTable::Mark mark = w.actors.mark();
+  const RequestJournal::Mark journal_mark = w.journal.mark();
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  EXPECT_EQ(w.actors.flushed[3], 1);
+  EXPECT_EQ(w.slots->logged_slots(), 1u);  // only the slot the flush emptied
+  w.actors.rollback(mark);
+  w.journal.rollback(journal_mark);
+  EXPECT_EQ(w.actors.flushed, (std::array<std::uint8_t, kActorSlots>{}));
+  EXPECT_EQ(w.slots->slots(), slots_before);
+  EXPECT_TRUE(w.journal == journal_before);
+
+  // Kept, the flush stays.
+  const ActorTable::Mark kept = w.actors.mark();
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  w.actors.keep(kept);
+  EXPECT_EQ(w.actors.flushed[3], 1);
+  EXPECT_EQ((*w.slots)[3].request_count, 0u);
+}
+
+}  // namespace
+}  // namespace zk::engine
