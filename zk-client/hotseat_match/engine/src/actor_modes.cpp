@@ -384,6 +384,7 @@ class OperationMark {
   }
   void keep() {
     actors_.keep(actors_mark_);
+    c_.journal->keep(journal_);
     kept_ = true;
   }
 

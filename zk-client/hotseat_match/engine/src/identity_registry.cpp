@@ -68,109 +68,194 @@ std::size_t PhysicalIdentityHash::operator()(const PhysicalIdentity& id) const n
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+CommonRegistry::Mark CommonRegistry::mark() {
+  ++depth_;
+  return Mark{log_.size(), depth_, order_count_, free_count_};
+}
+
+void CommonRegistry::rollback(const Mark& mark) {
+  ZK_CHECK(mark.depth == depth_ && mark.log_length <= log_.size(), "registry marks close innermost first");
+  // Newest first, so that a cell changed several times ends as it was when the mark opened.
+  while (log_.size() > mark.log_length) {
+    const Logged& l = log_.back();
+    switch (l.change) {
+      case Change::kEntry:
+        entries_[l.position] = l.entry;
+        break;
+      case Change::kOrder:
+        order_[l.position] = l.value;
+        break;
+      case Change::kFree:
+        free_[l.position] = l.value;
+        break;
+      case Change::kIndexInserted:
+        index_.erase(l.entry.identity);
+        break;
+      case Change::kIndexErased:
+        index_.emplace(l.entry.identity, l.value);
+        break;
+      case Change::kGrown:
+        entries_.pop_back();
+        order_.pop_back();
+        free_.pop_back();
+        break;
+    }
+    log_.pop_back();
+  }
+  order_count_ = mark.order_count;
+  free_count_ = mark.free_count;
+  keep(mark);
+}
+
+void CommonRegistry::keep(const Mark& mark) {
+  ZK_CHECK(mark.depth == depth_ && mark.log_length <= log_.size(), "registry marks close innermost first");
+  --depth_;
+  // With no mark open nothing can be taken back any more.
+  if (depth_ == 0) log_.clear();
+}
+
+void CommonRegistry::log(const Logged& change) {
+  if (depth_ != 0) log_.push_back(change);
+}
+
+RegistryEntry& CommonRegistry::edit_entry(std::uint16_t entry) {
+  log(Logged{Change::kEntry, entry, 0, entries_[entry]});
+  return entries_[entry];
+}
+
+std::uint16_t& CommonRegistry::edit_order(std::uint64_t position) {
+  log(Logged{Change::kOrder, static_cast<std::uint16_t>(position), order_[position], {}});
+  return order_[position];
+}
+
+std::uint16_t& CommonRegistry::edit_free(std::uint64_t position) {
+  log(Logged{Change::kFree, static_cast<std::uint16_t>(position), free_[position], {}});
+  return free_[position];
+}
+
+void CommonRegistry::grow(const RegistryEntry& vacant) {
+  log(Logged{Change::kGrown, 0, 0, {}});
+  entries_.push_back(vacant);
+  order_.push_back(0);
+  free_.push_back(0);
+}
+
+void CommonRegistry::index_insert(const PhysicalIdentity& identity, std::uint16_t entry) {
+  log(Logged{Change::kIndexInserted, 0, 0, RegistryEntry{identity, 0, 0}});
+  index_.emplace(identity, entry);
+}
+
+void CommonRegistry::index_erase(Index::const_iterator it) {
+  log(Logged{Change::kIndexErased, 0, it->second, RegistryEntry{it->first, 0, 0}});
+  index_.erase(it);
+}
+
 CommonRegistry new_common_registry() {
   CommonRegistry r;
-  r.entries.resize(kRegistryInitialEntries);
+  r.entries_.resize(kRegistryInitialEntries);
   for (std::size_t i = 0; i < kRegistryInitialEntries; ++i) {
-    r.entries[i].identity.bytes[0] = kVacantIdentityKind;
-    r.entries[i].own_index = static_cast<std::uint16_t>(i);
+    r.entries_[i].identity.bytes[0] = kVacantIdentityKind;
+    r.entries_[i].own_index = static_cast<std::uint16_t>(i);
   }
-  r.order.assign(kRegistryInitialEntries, 0);
-  r.free.reserve(kRegistryInitialEntries);
-  for (std::uint16_t i = 256; i < 608; ++i) r.free.push_back(i);
-  for (std::uint16_t i = 0; i < 256; ++i) r.free.push_back(i);
-  r.free_count = kRegistryInitialEntries;
-  r.index.reserve(896);
+  r.order_.assign(kRegistryInitialEntries, 0);
+  r.free_.reserve(kRegistryInitialEntries);
+  for (std::uint16_t i = 256; i < 608; ++i) r.free_.push_back(i);
+  for (std::uint16_t i = 0; i < 256; ++i) r.free_.push_back(i);
+  r.free_count_ = kRegistryInitialEntries;
+  r.index_.reserve(896);
+  // An operation that registers or removes one identity logs a few changes; a promotion one per
+  // identity it passes over.
+  r.log_.reserve(64);
   return r;
 }
 
 std::expected<std::uint16_t, TextError> register_physical_identity(CommonRegistry& r,
                                                                    const PhysicalIdentity& identity) {
-  if (r.index.contains(identity))
+  if (r.index_.contains(identity))
     return std::unexpected(TextError("The physical identity is already registered."));
   std::uint16_t idx = 0;
-  if (r.free_count > 0) {
-    idx = r.free[r.free_count - 1];
-    --r.free_count;
+  if (r.free_count_ > 0) {
+    idx = r.free_[r.free_count_ - 1];
+    --r.free_count_;
   } else {
-    if (r.entries.size() >= kRegistryEntryLimit) {
+    if (r.entries_.size() >= kRegistryEntryLimit) {
       return std::unexpected(TextError("The bounded normal physical registry is full."));
     }
-    idx = static_cast<std::uint16_t>(r.entries.size());
+    idx = static_cast<std::uint16_t>(r.entries_.size());
     RegistryEntry vacant;
     vacant.identity.bytes[0] = kVacantIdentityKind;
     vacant.own_index = idx;
-    r.entries.push_back(vacant);
-    r.order.push_back(0);
-    r.free.push_back(0);
+    r.grow(vacant);
   }
-  RegistryEntry& e = r.entries[idx];
+  RegistryEntry& e = r.edit_entry(idx);
   e.identity = identity;
-  e.rank = static_cast<std::uint32_t>(r.order_count);
+  e.rank = static_cast<std::uint32_t>(r.order_count_);
   e.own_index = idx;
-  r.index.emplace(identity, idx);
-  r.order[r.order_count] = idx;
-  ++r.order_count;
+  r.index_insert(identity, idx);
+  r.edit_order(r.order_count_) = idx;
+  ++r.order_count_;
   return idx;
 }
 
 std::expected<void, TextError> unregister_physical_identity(CommonRegistry& r,
                                                             const PhysicalIdentity& identity) {
-  auto it = r.index.find(identity);
-  if (it == r.index.end()) return std::unexpected(TextError("The physical identity is not registered."));
+  const auto it = r.index_.find(identity);
+  if (it == r.index_.end()) return std::unexpected(TextError("The physical identity is not registered."));
   const std::uint16_t idx = it->second;
-  std::uint64_t p = r.order_count;
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    if (r.order[i] == idx) {
+  std::uint64_t p = r.order_count_;
+  for (std::uint64_t i = 0; i < r.order_count_; ++i) {
+    if (r.order_[i] == idx) {
       p = i;
       break;
     }
   }
-  ZK_CHECK(p < r.order_count, "registered identity has a physical traversal cell");
-  const std::uint32_t removed_rank = r.entries[idx].rank;
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    RegistryEntry& e = r.entries[r.order[i]];
-    if (e.rank > removed_rank) --e.rank;
+  ZK_CHECK(p < r.order_count_, "registered identity has a physical traversal cell");
+  const std::uint32_t removed_rank = r.entries_[idx].rank;
+  for (std::uint64_t i = 0; i < r.order_count_; ++i) {
+    const std::uint16_t passed = r.order_[i];
+    if (r.entries_[passed].rank > removed_rank) --r.edit_entry(passed).rank;
   }
-  --r.order_count;
-  r.order[p] = r.order[r.order_count];
-  r.entries[idx].identity = PhysicalIdentity{};
-  r.entries[idx].identity.bytes[0] = kVacantIdentityKind;
-  r.index.erase(it);
-  r.free[r.free_count] = idx;
-  ++r.free_count;
+  --r.order_count_;
+  const std::uint16_t last = r.order_[r.order_count_];
+  r.edit_order(p) = last;
+  RegistryEntry& removed = r.edit_entry(idx);
+  removed.identity = PhysicalIdentity{};
+  removed.identity.bytes[0] = kVacantIdentityKind;
+  r.index_erase(it);
+  r.edit_free(r.free_count_) = idx;
+  ++r.free_count_;
   return {};
 }
 
 std::uint16_t promote_physical_identity(CommonRegistry& r, std::uint16_t entry) {
-  ZK_CHECK(entry < r.entries.size() && r.entries[entry].live(), "live physical identity");
-  const std::uint32_t rank = r.entries[entry].rank;
+  ZK_CHECK(entry < r.entries_.size() && r.entries_[entry].live(), "live physical identity");
+  const std::uint32_t rank = r.entries_[entry].rank;
   if (rank == 0) return entry;
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    RegistryEntry& e = r.entries[r.order[i]];
-    if (e.rank < rank) ++e.rank;
+  for (std::uint64_t i = 0; i < r.order_count_; ++i) {
+    const std::uint16_t passed = r.order_[i];
+    if (r.entries_[passed].rank < rank) ++r.edit_entry(passed).rank;
   }
-  r.entries[entry].rank = 0;
+  r.edit_entry(entry).rank = 0;
   return entry;
 }
 
 std::optional<std::uint32_t> physical_identity_rank(const CommonRegistry& r,
                                                     const PhysicalIdentity& identity) {
-  if (r.index.empty()) return std::nullopt;
-  auto it = r.index.find(identity);
-  if (it == r.index.end()) return std::nullopt;
-  const RegistryEntry& e = r.entries[it->second];
+  if (r.index().empty()) return std::nullopt;
+  auto it = r.index().find(identity);
+  if (it == r.index().end()) return std::nullopt;
+  const RegistryEntry& e = r.entries()[it->second];
   ZK_CHECK(e.live(), "live physical ID has its retained entry");
   return e.rank;
 }
 
 std::vector<std::uint32_t> common_registry_words(const CommonRegistry& r) {
   std::vector<std::uint32_t> words;
-  words.reserve(2 + 6 * r.order_count + r.free_count);
-  words.push_back(static_cast<std::uint32_t>(r.order_count));
-  words.push_back(static_cast<std::uint32_t>(r.free_count));
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    const RegistryEntry& e = r.entries[r.order[i]];
+  words.reserve(2 + 6 * r.order_count() + r.free_count());
+  words.push_back(static_cast<std::uint32_t>(r.order_count()));
+  words.push_back(static_cast<std::uint32_t>(r.free_count()));
+  for (std::uint64_t i = 0; i < r.order_count(); ++i) {
+    const RegistryEntry& e = r.entries()[r.order()[i]];
     ZK_CHECK(e.live(), "registered identity");
     const std::uint8_t kind = e.identity.kind();
     words.push_back(e.own_index);
@@ -181,16 +266,16 @@ std::vector<std::uint32_t> common_registry_words(const CommonRegistry& r) {
     words.push_back(static_cast<std::uint32_t>(value >> 32));
     words.push_back(e.rank);
   }
-  for (std::uint64_t i = 0; i < r.free_count; ++i) words.push_back(r.free[i]);
+  for (std::uint64_t i = 0; i < r.free_count(); ++i) words.push_back(r.free()[i]);
   return words;
 }
 
 std::optional<FoundActorIdentity> find_actor_identity(std::uint64_t& position, std::uint8_t slot,
                                                       const CommonRegistry& r) {
-  while (position < r.order_count) {
-    const std::uint16_t idx = r.order[position];
+  while (position < r.order_count()) {
+    const std::uint16_t idx = r.order()[position];
     ++position;
-    const RegistryEntry& e = r.entries[idx];
+    const RegistryEntry& e = r.entries()[idx];
     ZK_CHECK(e.live(), "live physical identity");
     if (e.identity.kind() == 0 && e.identity.slot() == slot)
       return FoundActorIdentity{e.identity, e.rank, idx};
@@ -208,8 +293,8 @@ std::expected<std::optional<CommonCueRecord>, TextError> late_fuse_warning_cue(s
   }
   std::optional<std::int64_t> best;
   std::uint32_t best_team = 0;
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    const RegistryEntry& e = r.entries[r.order[i]];
+  for (std::uint64_t i = 0; i < r.order_count(); ++i) {
+    const RegistryEntry& e = r.entries()[r.order()[i]];
     ZK_CHECK(e.live(), "live physical identity");
     if (e.identity.kind() != 0 || e.identity.slot() >= kActorSlots) continue;
     const MatchActorSlot& s = slots[e.identity.slot()];
@@ -236,8 +321,8 @@ std::expected<std::uint32_t, TextError> collect_controller_reply_actors(std::uin
                                                                         const SlotTable& slots) {
   std::optional<std::int64_t> chosen;
   std::uint32_t chosen_team = team;
-  for (std::uint64_t i = 0; i < r.order_count; ++i) {
-    const RegistryEntry& e = r.entries[r.order[i]];
+  for (std::uint64_t i = 0; i < r.order_count(); ++i) {
+    const RegistryEntry& e = r.entries()[r.order()[i]];
     ZK_CHECK(e.live(), "live physical identity");
     if (e.identity.kind() != 0) continue;
     if (e.identity.slot() >= kActorSlots || !slots[e.identity.slot()].occupied()) {

@@ -25,7 +25,7 @@ std::uint64_t RequestJournal::weight() const noexcept {
 namespace {
 
 // Names every member of the journal. A member added to RequestJournal makes this binding fail to
-// compile, right beside mark() and rollback(), which must then cover the new member as well.
+// compile, right beside mark(), rollback() and keep(), which must then cover the new member as well.
 [[maybe_unused]] void every_journal_member_is_marked(const RequestJournal& journal) {
   [[maybe_unused]] const auto& [registry, registry_events, task_events, index, health_receipts, actor_effects,
                                 common_cues, entity_effects, request_cursors, controller_position, poisoned,
@@ -41,24 +41,28 @@ void shrink_to_mark(List& list, std::size_t length) {
 
 }  // namespace
 
-RequestJournal::Mark RequestJournal::mark() const {
-  return Mark{registry,
-              registry_events.size(),
-              task_events.size(),
-              index.size(),
-              health_receipts.size(),
-              actor_effects.size(),
-              common_cues.size(),
-              entity_effects.size(),
-              request_cursors,
-              controller_position,
-              poisoned,
-              latched_failure,
-              blast_marks};
+RequestJournal::Mark RequestJournal::mark() {
+  Mark mark{registry.mark(),
+            registry_events.size(),
+            task_events.size(),
+            index.size(),
+            health_receipts.size(),
+            actor_effects.size(),
+            common_cues.size(),
+            entity_effects.size(),
+            {},
+            controller_position,
+            poisoned,
+            latched_failure,
+            blast_marks};
+  for (std::size_t n = 0; n < kActorSlots; ++n) {
+    if (!request_cursors[n].empty()) mark.request_cursors.emplace_back(n, request_cursors[n]);
+  }
+  return mark;
 }
 
 void RequestJournal::rollback(Mark mark) {
-  registry = std::move(mark.registry);
+  registry.rollback(mark.registry);
   shrink_to_mark(registry_events, mark.registry_events);
   shrink_to_mark(task_events, mark.task_events);
   shrink_to_mark(index, mark.index);
@@ -66,11 +70,16 @@ void RequestJournal::rollback(Mark mark) {
   shrink_to_mark(actor_effects, mark.actor_effects);
   shrink_to_mark(common_cues, mark.common_cues);
   shrink_to_mark(entity_effects, mark.entity_effects);
-  request_cursors = std::move(mark.request_cursors);
+  for (std::vector<std::uint64_t>& cursor : request_cursors) cursor.clear();
+  for (auto& [slot, cursor] : mark.request_cursors) request_cursors[slot] = std::move(cursor);
   controller_position = mark.controller_position;
   poisoned = mark.poisoned;
   latched_failure = std::move(mark.latched_failure);
   blast_marks = mark.blast_marks;
+}
+
+void RequestJournal::keep(const Mark& mark) {
+  registry.keep(mark.registry);
 }
 
 ActorTable::Mark ActorTable::mark() {

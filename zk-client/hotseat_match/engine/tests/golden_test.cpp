@@ -125,7 +125,7 @@ void run_script(std::uint64_t& digest) {
   const auto idle = advance_prepared_movement(context, record, MovementMode::kIdle);
   ASSERT_TRUE(idle.has_value()) << idle.error().message();
   slots->edit(3).movement = record;
-  const std::uint16_t promoted = journal.registry.index.at(PhysicalIdentity::actor(12));
+  const std::uint16_t promoted = journal.registry.index().at(PhysicalIdentity::actor(12));
   EXPECT_EQ(promote_physical_identity(journal.registry, promoted), promoted);
   const auto second_flush = flush_actor_requests(journal, actors);
   ASSERT_TRUE(second_flush.has_value()) << second_flush.error().message();

@@ -18,11 +18,11 @@ TEST(EngineIdentityRegistry, RegistrationOrderOfEntryIndices) {
   for (std::uint16_t i = 0; i < 608; ++i) got.push_back(register_physical_identity(r, object(i)).value());
   for (std::uint16_t i = 0; i < 256; ++i) EXPECT_EQ(got[i], 255 - i);
   for (std::uint16_t i = 0; i < 352; ++i) EXPECT_EQ(got[256 + i], 607 - i);
-  EXPECT_EQ(r.free_count, 0u);
+  EXPECT_EQ(r.free_count(), 0u);
   EXPECT_EQ(register_physical_identity(r, object(608)).value(), 608);
-  EXPECT_EQ(r.entries.size(), 609u);
-  EXPECT_EQ(r.order.size(), 609u);
-  EXPECT_EQ(r.free.size(), 609u);
+  EXPECT_EQ(r.entries().size(), 609u);
+  EXPECT_EQ(r.order().size(), 609u);
+  EXPECT_EQ(r.free().size(), 609u);
   EXPECT_EQ(register_physical_identity(r, object(3)).error().message(),
             "The physical identity is already registered.");
 }
@@ -40,11 +40,11 @@ TEST(EngineIdentityRegistry, RanksOnRemovalAndPromotion) {
   CommonRegistry r = new_common_registry();
   for (std::uint16_t i = 0; i < 5; ++i) ASSERT_TRUE(register_physical_identity(r, object(i)).has_value());
   EXPECT_EQ(physical_identity_rank(r, object(3)), 3u);
-  const std::vector<std::uint16_t> order_before(r.order.begin(), r.order.begin() + 5);
+  const std::vector<std::uint16_t> order_before(r.order().begin(), r.order().begin() + 5);
   ASSERT_TRUE(unregister_physical_identity(r, object(0)).has_value());
   for (std::uint16_t i = 1; i < 5; ++i) EXPECT_EQ(physical_identity_rank(r, object(i)), i - 1u);
-  EXPECT_EQ(r.order[0], order_before[4]);  // the last one moves into the gap
-  EXPECT_EQ(r.order[1], order_before[1]);
+  EXPECT_EQ(r.order()[0], order_before[4]);  // the last one moves into the gap
+  EXPECT_EQ(r.order()[1], order_before[1]);
   EXPECT_EQ(unregister_physical_identity(r, object(0)).error().message(),
             "The physical identity is not registered.");
   EXPECT_EQ(physical_identity_rank(r, object(0)), std::nullopt);
@@ -68,6 +68,80 @@ TEST(EngineIdentityRegistry, Words) {
   EXPECT_EQ((std::vector<std::uint32_t>(w.begin() + 2, w.begin() + 14)),
             (std::vector<std::uint32_t>{255, 0, 7, 0, 0, 0, 254, 2, 2, 5, 1, 1}));
   EXPECT_EQ(w[14], 256u);
+}
+
+// A member added to the registry changes its size; this fails until the undo log covers the new
+// member (or the mark restores it) and the size here is updated with them.
+static_assert(sizeof(CommonRegistry) == 176,
+              "a new CommonRegistry member must be covered by CommonRegistry::mark() and rollback()");
+
+// Changes made under a mark, each rolled back to the registry as it was.
+TEST(EngineIdentityRegistry, RollbackTakesBackEveryChange) {
+  struct Case {
+    const char* name;
+    void (*change)(CommonRegistry&);
+  };
+  const Case cases[] = {
+      {"register",
+       [](CommonRegistry& r) { ASSERT_TRUE(register_physical_identity(r, object(20)).has_value()); }},
+      {"unregister",
+       [](CommonRegistry& r) { ASSERT_TRUE(unregister_physical_identity(r, object(1)).has_value()); }},
+      {"promote", [](CommonRegistry& r) { promote_physical_identity(r, r.index().at(object(4))); }},
+      {"all three",
+       [](CommonRegistry& r) {
+         ASSERT_TRUE(register_physical_identity(r, PhysicalIdentity::actor(2)).has_value());
+         ASSERT_TRUE(unregister_physical_identity(r, object(0)).has_value());
+         promote_physical_identity(r, r.index().at(PhysicalIdentity::actor(2)));
+         ASSERT_TRUE(register_physical_identity(r, object(0)).has_value());  // back, with a new rank
+       }},
+      {"growth past the initial entries",
+       [](CommonRegistry& r) {
+         for (std::uint16_t i = 100; i < 708; ++i)
+           ASSERT_TRUE(register_physical_identity(r, object(i)).has_value());
+         ASSERT_TRUE(unregister_physical_identity(r, object(707)).has_value());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommonRegistry r = new_common_registry();
+    for (std::uint16_t i = 0; i < 6; ++i) ASSERT_TRUE(register_physical_identity(r, object(i)).has_value());
+    const CommonRegistry before = r;
+    const std::vector<std::uint32_t> words = common_registry_words(r);
+    const CommonRegistry::Mark mark = r.mark();
+    c.change(r);
+    ASSERT_FALSE(r == before);
+    r.rollback(mark);
+    EXPECT_TRUE(r == before);
+    EXPECT_EQ(common_registry_words(r), words);
+    EXPECT_EQ(r.entries().size(), 608u);
+    EXPECT_FALSE(r.marked());
+    EXPECT_EQ(r.logged_changes(), 0u);
+    for (std::uint16_t i = 0; i < 6; ++i) EXPECT_EQ(physical_identity_rank(r, object(i)), i);
+    EXPECT_EQ(physical_identity_rank(r, object(20)), std::nullopt);
+    EXPECT_EQ(physical_identity_rank(r, PhysicalIdentity::actor(2)), std::nullopt);
+  }
+}
+
+TEST(EngineIdentityRegistry, MarksNestAndLogOnlyWhatChanged) {
+  CommonRegistry r = new_common_registry();
+  ASSERT_TRUE(register_physical_identity(r, object(0)).has_value());
+  EXPECT_EQ(r.logged_changes(), 0u);  // nothing is logged without a mark
+  const CommonRegistry before = r;
+  const CommonRegistry::Mark outer = r.mark();
+  ASSERT_TRUE(register_physical_identity(r, object(1)).has_value());
+  EXPECT_EQ(r.logged_changes(), 3u);  // the entry, its traversal cell and its index key
+  const CommonRegistry::Mark inner = r.mark();
+  ASSERT_TRUE(register_physical_identity(r, object(2)).has_value());
+  r.keep(inner);
+  const CommonRegistry kept = r;
+  const CommonRegistry::Mark rolled = r.mark();
+  ASSERT_TRUE(unregister_physical_identity(r, object(1)).has_value());
+  r.rollback(rolled);
+  EXPECT_TRUE(r == kept);
+  EXPECT_TRUE(r.marked());
+  r.rollback(outer);  // takes back the kept inner changes too
+  EXPECT_TRUE(r == before);
+  EXPECT_EQ(physical_identity_rank(r, object(2)), std::nullopt);
 }
 
 SlotTable& tumbets(

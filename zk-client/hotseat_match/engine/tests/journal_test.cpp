@@ -172,8 +172,8 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1528,
-              "a new RequestJournal member must be covered by RequestJournal::mark() and rollback()");
+static_assert(sizeof(RequestJournal) == 1560,
+              "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
   World w;
@@ -186,7 +186,9 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   RequestJournal::Mark mark = w.journal.mark();
   RequestJournal& j = w.journal;
   ASSERT_TRUE(register_physical_identity(j.registry, PhysicalIdentity::actor(9)).has_value());
-  promote_physical_identity(j.registry, j.registry.index.at(PhysicalIdentity::actor(9)));
+  ASSERT_TRUE(register_physical_identity(j.registry, PhysicalIdentity::world_object(4, 40)).has_value());
+  ASSERT_TRUE(unregister_physical_identity(j.registry, PhysicalIdentity::actor(3)).has_value());
+  promote_physical_identity(j.registry, j.registry.index().at(PhysicalIdentity::actor(9)));
   j.registry_events.push_back(TaskEvent{1, {}});
   j.task_events.push_back(TaskEvent{2, {}});
   j.index.push_back(JournalIndexEntry{9, 12, {4, 5, 6}});
@@ -203,6 +205,32 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   ASSERT_FALSE(w.journal == before);
   w.journal.rollback(std::move(mark));
   EXPECT_TRUE(w.journal == before);
+  EXPECT_FALSE(w.journal.registry.marked());
+  EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::actor(3)), 0u);
+  EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::actor(9)), std::nullopt);
+  EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::world_object(4, 40)), std::nullopt);
+  EXPECT_EQ(common_registry_words(w.journal.registry), common_registry_words(before.registry));
+}
+
+TEST(EngineJournal, KeptMarkStaysUnderTheMarkAroundIt) {
+  World w;
+  w.journal.registry = new_common_registry();
+  const RequestJournal before = w.journal;
+  RequestJournal::Mark outer = w.journal.mark();
+  const RequestJournal::Mark inner = w.journal.mark();
+  ASSERT_TRUE(register_physical_identity(w.journal.registry, PhysicalIdentity::actor(5)).has_value());
+  w.journal.index.push_back(JournalIndexEntry{5, 12, {1, 2, 3}});
+  w.journal.keep(inner);
+  EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::actor(5)), 0u);
+  w.journal.rollback(std::move(outer));
+  EXPECT_TRUE(w.journal == before);
+
+  const RequestJournal::Mark kept = w.journal.mark();
+  ASSERT_TRUE(register_physical_identity(w.journal.registry, PhysicalIdentity::actor(5)).has_value());
+  w.journal.keep(kept);
+  EXPECT_FALSE(w.journal.registry.marked());
+  EXPECT_EQ(w.journal.registry.logged_changes(), 0u);
+  EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::actor(5)), 0u);
 }
 
 TEST(EngineJournal, ActorTableRollbackRestoresFlushMarksAndSlots) {

@@ -50,14 +50,85 @@ struct PhysicalIdentityHash {
   std::size_t operator()(const PhysicalIdentity& id) const noexcept;
 };
 
-struct CommonRegistry {
-  std::vector<RegistryEntry> entries{};
-  std::vector<std::uint16_t> order{};
-  std::vector<std::uint16_t> free{};
-  std::unordered_map<PhysicalIdentity, std::uint16_t, PhysicalIdentityHash> index{};
-  std::uint64_t order_count = 0;
-  std::uint64_t free_count = 0;
-  friend bool operator==(const CommonRegistry&, const CommonRegistry&) = default;
+// The registry is where a failed step's changes to the identities are taken back. A caller opens a
+// mark before a step; from then on every entry, traversal cell, free cell and index key that an
+// operation changes is first noted in an undo log, and rollback(mark) puts back what was noted, so
+// that a step costs what it touched rather than a copy of the whole registry. The state is private
+// and read through the const accessors; only the registry operations below change it, and they do
+// so through the logging writers.
+class CommonRegistry {
+ public:
+  using Index = std::unordered_map<PhysicalIdentity, std::uint16_t, PhysicalIdentityHash>;
+
+  // Where a mark was opened: the length of the undo log, how many marks were open, and the two
+  // counters, which are restored from the mark itself.
+  struct Mark {
+    std::size_t log_length = 0;
+    std::size_t depth = 0;
+    std::uint64_t order_count = 0;
+    std::uint64_t free_count = 0;
+  };
+
+  [[nodiscard]] const std::vector<RegistryEntry>& entries() const noexcept { return entries_; }
+  [[nodiscard]] const std::vector<std::uint16_t>& order() const noexcept { return order_; }
+  [[nodiscard]] const std::vector<std::uint16_t>& free() const noexcept { return free_; }
+  [[nodiscard]] const Index& index() const noexcept { return index_; }
+  [[nodiscard]] std::uint64_t order_count() const noexcept { return order_count_; }
+  [[nodiscard]] std::uint64_t free_count() const noexcept { return free_count_; }
+
+  // Marks nest: each is closed by rollback() or keep(), the innermost first. A kept mark's changes
+  // stay in the log of the mark around it, so that an outer rollback still takes them back.
+  [[nodiscard]] Mark mark();
+  void rollback(const Mark& mark);
+  void keep(const Mark& mark);
+
+  [[nodiscard]] bool marked() const noexcept { return depth_ != 0; }
+  // The number of changes in the undo log (what a rollback would take back).
+  [[nodiscard]] std::size_t logged_changes() const noexcept { return log_.size(); }
+
+  // Equal when the observable state is: the undo log and the open marks are not compared.
+  friend bool operator==(const CommonRegistry& a, const CommonRegistry& b) noexcept {
+    return a.entries_ == b.entries_ && a.order_ == b.order_ && a.free_ == b.free_ && a.index_ == b.index_ &&
+           a.order_count_ == b.order_count_ && a.free_count_ == b.free_count_;
+  }
+
+ private:
+  friend CommonRegistry new_common_registry();
+  friend std::expected<std::uint16_t, base::TextError> register_physical_identity(
+      CommonRegistry& registry, const PhysicalIdentity& identity);
+  friend std::expected<void, base::TextError> unregister_physical_identity(CommonRegistry& registry,
+                                                                           const PhysicalIdentity& identity);
+  friend std::uint16_t promote_physical_identity(CommonRegistry& registry, std::uint16_t entry);
+
+  // One undone change. An entry, order or free cell keeps its old value in `entry` (a cell's value
+  // in `value`); an index key keeps its identity in `entry.identity` and, when it was erased, its
+  // entry number in `value`; a growth appended one cell to each of the three lists.
+  enum class Change : std::uint8_t { kEntry, kOrder, kFree, kIndexInserted, kIndexErased, kGrown };
+  struct Logged {
+    Change change = Change::kEntry;
+    std::uint16_t position = 0;
+    std::uint16_t value = 0;
+    RegistryEntry entry{};
+  };
+
+  // The logging writers: each notes the old state first while a mark is open. A reference they
+  // hand out is for the one change being made, before the next writer is called.
+  [[nodiscard]] RegistryEntry& edit_entry(std::uint16_t entry);
+  [[nodiscard]] std::uint16_t& edit_order(std::uint64_t position);
+  [[nodiscard]] std::uint16_t& edit_free(std::uint64_t position);
+  void grow(const RegistryEntry& vacant);
+  void index_insert(const PhysicalIdentity& identity, std::uint16_t entry);
+  void index_erase(Index::const_iterator it);
+  void log(const Logged& change);
+
+  std::vector<RegistryEntry> entries_{};
+  std::vector<std::uint16_t> order_{};
+  std::vector<std::uint16_t> free_{};
+  Index index_{};
+  std::uint64_t order_count_ = 0;
+  std::uint64_t free_count_ = 0;
+  std::vector<Logged> log_{};
+  std::size_t depth_ = 0;
 };
 
 // 608 vacant entries; the free list 256..607 then 0..255, so the first registrations take 255, 254...

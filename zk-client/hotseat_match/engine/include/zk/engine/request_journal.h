@@ -61,12 +61,14 @@ struct EntityEffect {
 };
 
 // The journal's lists only grow while an operation runs, so a mark holds their lengths; the
-// registry and the slot cursors, which an operation rewrites, are copied whole, and so are the
-// scalar fields. mark() and rollback() cover every member: request_journal.cpp names them all in
-// one structured binding, which stops compiling when a member is added.
+// registry keeps its own undo log, so a mark holds the registry's mark; of the slot cursors, which
+// an operation rewrites, only those that hold something are copied (a flush leaves every cursor it
+// passes empty, so that is usually none), and the scalar fields are copied. mark(), rollback() and keep()
+// cover every member: request_journal.cpp names them all in one structured binding, which stops
+// compiling when a member is added.
 struct RequestJournal {
   struct Mark {
-    CommonRegistry registry{};
+    CommonRegistry::Mark registry{};
     std::size_t registry_events = 0;
     std::size_t task_events = 0;
     std::size_t index = 0;
@@ -74,7 +76,8 @@ struct RequestJournal {
     std::size_t actor_effects = 0;
     std::size_t common_cues = 0;
     std::size_t entity_effects = 0;
-    std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
+    // The slot and the cursor of every cursor that is not empty; the others are empty.
+    std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> request_cursors{};
     std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
     bool poisoned = false;
     std::optional<base::TextError> latched_failure{};
@@ -95,11 +98,14 @@ struct RequestJournal {
   std::optional<base::TextError> latched_failure{};
   std::uint8_t blast_marks = 0;
 
-  // What rollback() needs to put the journal back as it is now.
-  [[nodiscard]] Mark mark() const;
+  // What rollback() needs to put the journal back as it is now. Marks nest like the registry's:
+  // each is closed by rollback() or keep(), the innermost first.
+  [[nodiscard]] Mark mark();
   // Takes back everything since the mark: the lists shrink to their marked lengths (they must not
   // have shrunk below them) and the rest is restored.
   void rollback(Mark mark);
+  // Keeps everything since the mark (an outer mark can still take it back).
+  void keep(const Mark& mark);
 
   // 24 per index entry, 32 per receipt, 20 per actor effect, 48 per event, cue and entity effect.
   [[nodiscard]] std::uint64_t weight() const noexcept;
