@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<OptionWordEdit> edits;
   for (std::size_t at = 7; at + 5 <= size && edits.size() < 64; at += 5)
     edits.push_back({static_cast<std::uint64_t>(data[at] % 40),
-                     static_cast<std::int32_t>(data[at + 1] | (data[at + 2] << 8)) - 100});
+                     static_cast<std::int32_t>(zk::base::read_u16_le(bytes, at + 1)) - 100});
   for (const OptionWordEdit& edit : edits) (void)apply_option_word_edits(*document, std::span(&edit, 1));
   (void)extend_option_draft(*document);
   (void)set_option_draft(*document, bytes);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 4 <= 24; i += 4) {
     const std::uint8_t row = static_cast<std::uint8_t>(data[i] % 40);
     const auto input = static_cast<std::uint16_t>(5000 + data[i + 1] % 180);
-    const auto value = static_cast<std::int32_t>(data[i + 2] | (data[i + 3] << 8)) - 200;
+    const auto value = static_cast<std::int32_t>(zk::base::read_u16_le(bytes, i + 2)) - 200;
     (void)set_weapon_editor_input(*document, row, input, value);
     const WeaponWordEdit edit{row, static_cast<std::uint64_t>(data[i + 1] % 37), value};
     (void)apply_weapon_word_edits(*document, std::span(&edit, 1));
