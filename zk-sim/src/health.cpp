@@ -89,6 +89,46 @@ std::expected<std::uint32_t, PreparedMovementError> apply_tumbet_damage(MatchAct
   return applied;
 }
 
+std::expected<void, PreparedServiceError> step_health_effects(const MovementRecord& record,
+                                                              TumbetHealth& health, MatchActorSlot& prepared,
+                                                              bool forced) {
+  TumbetHealth h = health;
+  // The fall mark is set on the tumbet whose turn it is, so refusing the step while it is set would
+  // fail nearly every tick of a turn. An active fall owns the accumulator and the speed instead:
+  // unless forced, they are left as they are and only the countdown runs.
+  if (forced || record.fall_block == 0) {
+    if (record.rest_words[0] != 0) {
+      h.effect_accumulator = 0;
+    } else {
+      const std::int32_t speed = h.effect_speed;
+      std::uint32_t accumulator = h.effect_accumulator + static_cast<std::uint32_t>(speed / 4);
+      // Every full turn of the accumulator journals two requests; all of them must fit before the
+      // first is written, so that a refusal leaves the slot as it was.
+      const std::uint64_t turns = accumulator > 0xFFFFu ? ((accumulator - 0x10000u) >> 16) + 1 : 0;
+      const std::uint64_t free_requests =
+          prepared.request_count >= kSlotRequestLimit ? 0 : kSlotRequestLimit - prepared.request_count;
+      if (turns * 2 > free_requests) return std::unexpected(PreparedServiceError::request_capacity());
+      for (std::uint64_t i = 0; i < turns; ++i) {
+        const bool appended =
+            prepared.append_request(kRequestFallParticle, static_cast<std::uint32_t>(record.x),
+                                    static_cast<std::uint32_t>(record.y) + request_word(7.0_fx),
+                                    kSpriteHealthEffectParticle) &&
+            prepared.append_request(kRequestFallParticleMotion, request_word(12.0_fx),
+                                    static_cast<std::uint32_t>(speed),
+                                    static_cast<std::uint32_t>(speed / 20));
+        ZK_CHECK(appended, "health effect requests fit the checked capacity");
+      }
+      accumulator -= static_cast<std::uint32_t>(turns << 16);
+      h.effect_accumulator = accumulator;
+      // The speed decays by 0.1 per tick; a speed of 0.1 or less stops.
+      h.effect_speed = speed < (0.1_fx).raw() + 1 ? 0 : speed - (0.1_fx).raw();
+    }
+  }
+  if (h.effect_countdown > 0) --h.effect_countdown;
+  health = h;
+  return {};
+}
+
 std::expected<void, MovementContactError> bounce_off_contact(MovementRecord& record, MovementContext& context,
                                                              const LandingContact& contact,
                                                              std::array<std::int32_t, 2>& pair,

@@ -28,8 +28,9 @@ namespace {
 // compile, right beside mark(), rollback() and keep(), which must then cover the new member as well.
 [[maybe_unused]] void every_journal_member_is_marked(const RequestJournal& journal) {
   [[maybe_unused]] const auto& [registry, registry_events, task_events, index, health_receipts, actor_effects,
-                                common_cues, entity_effects, request_cursors, controller_position, poisoned,
-                                latched_failure, blast_marks] = journal;
+                                common_cues, entity_effects, request_cursors, fall_sprites,
+                                fall_sprite_index_cursor, fall_sprite_record_cursor, controller_position,
+                                poisoned, latched_failure, blast_marks] = journal;
 }
 
 // Shrinks a list back to its marked length; the lists only grow while an operation runs.
@@ -51,6 +52,9 @@ RequestJournal::Mark RequestJournal::mark() {
             common_cues.size(),
             entity_effects.size(),
             {},
+            fall_sprites.size(),
+            fall_sprite_index_cursor,
+            fall_sprite_record_cursor,
             controller_position,
             poisoned,
             latched_failure,
@@ -72,6 +76,9 @@ void RequestJournal::rollback(Mark mark) {
   shrink_to_mark(entity_effects, mark.entity_effects);
   for (std::vector<std::uint64_t>& cursor : request_cursors) cursor.clear();
   for (auto& [slot, cursor] : mark.request_cursors) request_cursors[slot] = std::move(cursor);
+  shrink_to_mark(fall_sprites, mark.fall_sprites);
+  fall_sprite_index_cursor = mark.fall_sprite_index_cursor;
+  fall_sprite_record_cursor = mark.fall_sprite_record_cursor;
   controller_position = mark.controller_position;
   poisoned = mark.poisoned;
   latched_failure = std::move(mark.latched_failure);

@@ -172,7 +172,7 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1560,
+static_assert(sizeof(RequestJournal) == 1600,
               "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
@@ -181,6 +181,9 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   ASSERT_TRUE(register_physical_identity(w.journal.registry, PhysicalIdentity::actor(3)).has_value());
   w.journal.index.push_back(JournalIndexEntry{3, 25, {1, 2, 3}});
   w.journal.request_cursors[3] = {0};
+  w.journal.fall_sprites.push_back(FallSpriteRecord{0, EffectSpriteRequest{}});
+  w.journal.fall_sprite_index_cursor = 1;
+  w.journal.fall_sprite_record_cursor = 1;
   const RequestJournal before = w.journal;
 
   RequestJournal::Mark mark = w.journal.mark();
@@ -198,6 +201,9 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   j.entity_effects.push_back(EntityEffect{48, 1, 2, {}});
   j.request_cursors[3].clear();
   j.request_cursors[9] = {1, 2};
+  j.fall_sprites.push_back(FallSpriteRecord{1, EffectSpriteRequest{.sprite = 663}});
+  j.fall_sprite_index_cursor = 2;
+  j.fall_sprite_record_cursor = 2;
   j.controller_position = std::pair{4, 5};
   j.poisoned = true;
   j.latched_failure = base::TextError("latched");

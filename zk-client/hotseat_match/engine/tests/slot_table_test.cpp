@@ -12,8 +12,9 @@ using namespace zk::sim;
 using test::slot_bytes;
 
 // The undo log copies whole slots, so a member added to a slot is covered by itself; a member added
-// to the table changes its size, and this fails until mark() and rollback() cover it as well.
-static_assert(sizeof(SlotTable) == 212024,
+// to the table changes its size beyond the slots', and this fails until mark() and rollback() cover
+// it as well.
+static_assert(sizeof(SlotTable) - sizeof(ActorSlotArray) == 440,
               "a new SlotTable member must be covered by SlotTable::mark(), rollback() and keep()");
 
 MatchActorSlot actor() {
@@ -44,6 +45,8 @@ MatchActorSlot changed_in_every_member() {
   s.tool_words = {1, 2, 3, 4};
   s.context.tool_pose_word = 10;
   s.controls.right = 1;
+  s.phase_coupling = 11;
+  s.constraint_allocated = 1;
   return s;
 }
 

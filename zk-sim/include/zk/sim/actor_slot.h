@@ -186,6 +186,11 @@ struct MatchActorSlot {
   std::array<std::uint32_t, 4> tool_words{};
   ContextWords context{};
   MobilityControls controls{};
+  // The rope's words outside its segment block (the segments are `motion_block`, the anchor, length
+  // and count the four `tool_words`): the rope angle, read and written as the slot's phase coupling
+  // word, and the flag that marks the segment block as valid.
+  std::int32_t phase_coupling = 0;
+  std::uint32_t constraint_allocated = 0;
 
   [[nodiscard]] bool occupied() const noexcept { return requests[0].present != kVacantSlotMark; }
   [[nodiscard]] bool requests_full() const noexcept { return request_count >= kSlotRequestLimit; }

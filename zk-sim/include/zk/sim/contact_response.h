@@ -41,8 +41,8 @@ struct ContactWorld {
   bool velocity_overflow = false;
   std::array<std::int32_t, 2> default_pair{};
   bool responded = false;
-  std::int32_t actor_mass = kFixedOne.raw();  // the mass a contacted tumbet answers with
-  MovementEntry* entry = nullptr;             // the movement entry for contacted tumbets
+  std::int32_t actor_mass = kFixedOne.raw();         // the mass a contacted tumbet answers with
+  MovementEntry* entry = standard_movement_entry();  // the movement entry for contacted tumbets
 };
 
 struct ContactImpulse {

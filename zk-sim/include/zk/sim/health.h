@@ -22,6 +22,17 @@ inline constexpr std::int32_t kHealthMaximum = 9999;
                                                                                       std::int32_t damage,
                                                                                       bool flag);
 
+// The health effects of one tick on a bound tumbet: the effect accumulator grows with the effect
+// speed and every full turn of it journals a particle with its motion (kinds 23 and 24), the speed
+// then decays by 0.1, and the effect countdown runs down. While `fall_block` is set and the call is
+// not forced, the accumulator and the speed are left alone (an active fall owns them) and only the
+// countdown runs. The record is only read; the health record and the prepared slot's requests
+// change only on success.
+[[nodiscard]] std::expected<void, PreparedServiceError> step_health_effects(const MovementRecord& record,
+                                                                            TumbetHealth& health,
+                                                                            MatchActorSlot& prepared,
+                                                                            bool forced);
+
 // What a landing is answered against.
 struct LandingContact {
   std::uint32_t edge = 0;  // 1 ceiling, 3 floor, 2 and 4 sides

@@ -90,6 +90,10 @@ class MovementEntry {
       std::uint32_t voice_sound, MovementContext& context) = 0;
 };
 
+// The movement entry of the game (movement_entry.h), which every context and contact world uses
+// unless a test puts its own entry in its place.
+[[nodiscard]] MovementEntry* standard_movement_entry() noexcept;
+
 // What the movement operations receive besides the record: the prepared slot (whose requests are
 // appended while the record is worked on in a copy), the mover's collision view, the provider that
 // played when the context was made, and the movement entry.
@@ -98,7 +102,7 @@ struct MovementContext {
   MoverCollisionView view{};
   std::uint32_t captured_sprite = 0;
   std::int32_t captured_phase = 0;
-  MovementEntry* entry = nullptr;
+  MovementEntry* entry = standard_movement_entry();
 
   void capture(const MovementRecord& record) noexcept {
     captured_sprite = record.provider.current.sprite;

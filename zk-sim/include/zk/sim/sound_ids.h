@@ -28,4 +28,9 @@ inline constexpr std::array<std::uint32_t, 3> kLateFuseWarningSounds{46, 48, 53}
 inline constexpr std::uint32_t kVoiceBumpFirst = 38;
 inline constexpr std::uint32_t kVoiceBumpCount = 3;
 
+// The voices of a jump's take-off: forward, vertical and backflip.
+inline constexpr std::uint32_t kVoiceJumpForward = 25;
+inline constexpr std::uint32_t kVoiceJumpVertical = 26;
+inline constexpr std::uint32_t kVoiceBackflip = 31;
+
 }  // namespace zk::sim

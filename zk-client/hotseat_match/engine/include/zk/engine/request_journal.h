@@ -16,6 +16,7 @@
 #include "zk/engine/session_error.h"
 #include "zk/engine/slot_table.h"
 #include "zk/sim/actor_slot.h"
+#include "zk/sim/effect_sprite.h"
 
 namespace zk::engine {
 
@@ -52,6 +53,14 @@ struct JournalHealthReceipt {
   friend bool operator==(const JournalHealthReceipt&, const JournalHealthReceipt&) = default;
 };
 
+// A sprite request committed to the journal, and the index position it follows: the fall-sprite
+// commit moves it into the effect sprite list once the index entries before it have been read.
+struct FallSpriteRecord {
+  std::uint64_t index_position = 0;
+  sim::EffectSpriteRequest request{};
+  friend bool operator==(const FallSpriteRecord&, const FallSpriteRecord&) = default;
+};
+
 struct EntityEffect {
   std::uint64_t entity = 0;
   std::uint64_t handle = 0;
@@ -78,6 +87,9 @@ struct RequestJournal {
     std::size_t entity_effects = 0;
     // The slot and the cursor of every cursor that is not empty; the others are empty.
     std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> request_cursors{};
+    std::size_t fall_sprites = 0;
+    std::uint64_t fall_sprite_index_cursor = 0;
+    std::uint64_t fall_sprite_record_cursor = 0;
     std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
     bool poisoned = false;
     std::optional<base::TextError> latched_failure{};
@@ -93,6 +105,11 @@ struct RequestJournal {
   std::vector<CommonCueRecord> common_cues{};
   std::vector<EntityEffect> entity_effects{};
   std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
+  // The committed sprite requests, and how far the fall-sprite commit has read: the index position
+  // of the next entry it looks at, and the number of records it has moved (or dropped).
+  std::vector<FallSpriteRecord> fall_sprites{};
+  std::uint64_t fall_sprite_index_cursor = 0;
+  std::uint64_t fall_sprite_record_cursor = 0;
   std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
   bool poisoned = false;
   std::optional<base::TextError> latched_failure{};
