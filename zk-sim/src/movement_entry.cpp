@@ -136,20 +136,10 @@ CommonControlError walk_service_failure(const PreparedServiceError& service) noe
   return walk_failure(WalkingMovementError::of_service(service));
 }
 
-PreparedServiceError walk_probe_error(const WalkStepError& e) noexcept {
-  if (e.cause == WalkStepError::Cause::FootprintUnavailable)
-    return PreparedServiceError::terrain_footprint(e.code);
-  PreparedServiceError s;
-  s.cause = PreparedServiceError::Cause::Terrain;
-  s.terrain_flag = 1;
-  s.search = GroundSearchLimitError{e.steps, e.limit};
-  return s;
-}
-
 std::expected<WalkStep, CommonControlError> settle_walk(const MovementContext& context, std::int32_t x,
                                                         std::int32_t y, std::int32_t dx) {
   auto step = settle_walk_step(context.view, x, y, dx, kWalkClimbLimit);
-  if (!step) return std::unexpected(walk_service_failure(walk_probe_error(step.error())));
+  if (!step) return std::unexpected(walk_service_failure(walk_step_service_error(step.error())));
   return *step;
 }
 
@@ -236,6 +226,16 @@ void clear_latches(MovementRecord& m, MobilityControls& c) noexcept {
 }
 
 }  // namespace
+
+PreparedServiceError walk_step_service_error(const WalkStepError& e) noexcept {
+  if (e.cause == WalkStepError::Cause::FootprintUnavailable)
+    return PreparedServiceError::terrain_footprint(e.code);
+  PreparedServiceError s;
+  s.cause = PreparedServiceError::Cause::Terrain;
+  s.terrain_flag = 1;
+  s.search = GroundSearchLimitError{e.steps, e.limit};
+  return s;
+}
 
 bool movement_entry_needs_clear_tail(MovementMode target) noexcept {
   return target == MovementMode::kWalking || target == MovementMode::kGettingUp ||

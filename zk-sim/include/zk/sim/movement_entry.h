@@ -60,6 +60,10 @@ class TumbetMovementEntry final : public MovementEntry {
       std::uint32_t voice_sound, MovementContext& context) override;
 };
 
+// A failed walking-step probe as the movement operations report it: a terrain error holding the
+// footprint's code or the search limit.
+[[nodiscard]] PreparedServiceError walk_step_service_error(const WalkStepError& e) noexcept;
+
 // The walk-table offset for the phase of `walk_cycle`.
 [[nodiscard]] std::int32_t walk_table_offset(std::int32_t walk_cycle) noexcept;
 

@@ -11,6 +11,8 @@ namespace zk::sim {
 // Getting up after a hard landing draws one of six voices, 11 to 16.
 inline constexpr std::uint32_t kVoiceGetUpFirst = 11;
 inline constexpr std::uint32_t kVoiceGetUpCount = 6;
+// The sound of a voiced get-up, raised once part-way through its animation.
+inline constexpr std::uint32_t kSoundGetUpLanded = 22;
 
 // A flying tumbet that strikes something fast draws one of six voices, 35 to 40.
 inline constexpr std::uint32_t kVoiceImpactFirst = 35;
@@ -32,5 +34,9 @@ inline constexpr std::uint32_t kVoiceBumpCount = 3;
 inline constexpr std::uint32_t kVoiceJumpForward = 25;
 inline constexpr std::uint32_t kVoiceJumpVertical = 26;
 inline constexpr std::uint32_t kVoiceBackflip = 31;
+
+// The water sounds of request kind 11: a body entering or leaving the water, and one skimming on it.
+inline constexpr std::uint32_t kSoundSplash = 25;
+inline constexpr std::uint32_t kSoundSkim = 26;
 
 }  // namespace zk::sim

@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kSpriteFastFall = 23;
 inline constexpr std::uint32_t kSpriteJumpWindUp = 24;
 inline constexpr std::uint32_t kSpriteJump = 27;
 inline constexpr std::uint32_t kSpriteBackflip = 30;
+// Past the top of a jump the flight turns with 29 and falls on with 28.
+inline constexpr std::uint32_t kSpriteJumpApex = 29;
+inline constexpr std::uint32_t kSpriteJumpDescent = 28;
 inline constexpr std::uint32_t kSpriteJumpLanding = 31;
 // The landing after a fall of at least 6 pixels per tick.
 inline constexpr std::uint32_t kSpriteJumpLandingHard = 34;
