@@ -1,7 +1,9 @@
 // Cost of one movement tick of a full match: 18 tumbets on a generated 1,920 x 696 landscape, some
 // of them walking along the ground (climbing, stopping at walls and stepping off ledges) and the
 // others falling through the air. One iteration is the movement tick of all 18; the argument is
-// the number of walkers (9, or 1 for a turn in which only the turn's tumbet walks).
+// the number of walkers (9, or 1 for a turn in which only the turn's tumbet walks). The second
+// benchmark adds the body motion of every tumbet after its movement tick, as a game tick does, so
+// that the fallers really fall, land and stand up: walking and falling measured as a whole.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "zk/assets/asset_error.h"
+#include "zk/sim/body_motion.h"
 #include "zk/sim/movement_tick.h"
 #include "zk/sim/sprite_ids.h"
 #include "zk/terrain/terrain_pipeline.h"
@@ -22,6 +25,7 @@ using namespace zk::sim;
 constexpr std::size_t kTumbets = 18;
 constexpr std::int32_t kFootWidth = 10;
 constexpr std::int32_t kFootHeight = 16;
+constexpr std::int32_t kGravity = (0.15_fx).raw();
 
 zk::terrain::TerrainBuildRequest landscape_request() {
   zk::terrain::TerrainBuildRequest request;
@@ -158,5 +162,64 @@ void BM_MovementTick18Tumbets(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_MovementTick18Tumbets)->Arg(9)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MovementAndBodyMotion18Tumbets(benchmark::State& state) {
+  static const std::unique_ptr<World> world = make_world();
+  if (!world) {
+    state.SkipWithError("the landscape could not be generated");
+    return;
+  }
+  const std::unique_ptr<Tumbets> tumbets = make_tumbets(*world, static_cast<std::size_t>(state.range(0)));
+  // Landing and getting up show the poses that the movement tick alone never asks for.
+  for (MatchActorSlot& slot : tumbets->start) {
+    for (std::uint32_t sprite : {kSpriteBackflip, kSpriteJumpApex, kSpriteJumpDescent, kSpriteFlying,
+                                 kSpriteLanded, kSpriteGetUp, kSpriteGetUpFast, kSpriteGetUpVoiced}) {
+      slot.metadata.entries[slot.metadata.count++] = MovementResource{sprite, 20 * 65536, 1, 10};
+    }
+  }
+  auto slots = std::make_unique<std::array<MatchActorSlot, kTumbets>>(tumbets->start);
+  EngineRandom random{0x1234};
+  std::uint32_t ticks = 0;
+  for (auto _ : state) {
+    // As above, every 256 ticks the tumbets start again: the fallers from the air, the walkers
+    // from the ground.
+    if ((++ticks & 255u) == 0) {
+      state.PauseTiming();
+      *slots = tumbets->start;
+      state.ResumeTiming();
+    }
+    for (std::size_t i = 0; i < kTumbets; ++i) {
+      MatchActorSlot& slot = (*slots)[i];
+      slot.request_count = 0;
+      MoverCollisionView view = world->view;
+      view.x = slot.movement.x;
+      view.y = slot.movement.y;
+      auto r = tick_tumbet_movement(slot, view, tumbets->inputs[i], &random, true, true);
+      if (!r) {
+        state.SkipWithError(r.error().message().c_str());
+        return;
+      }
+      slot.request_count = 0;
+      BodyMotionWorld motion;
+      motion.overlap.view = world->view;
+      motion.rope.limits = RopeLimits{1, (0.1_fx).raw()};
+      BodyBinding binding;
+      binding.tick = ticks;
+      binding.step_tick = ticks;
+      binding.waterline = 800;  // below the landscape: no water in this measurement
+      binding.force_y = kGravity;
+      binding.slot = static_cast<std::uint32_t>(i);
+      binding.context = slot.context_byte;
+      auto body = step_static_terrain_body(slot, motion, BodyContactValue{}, binding, random, true);
+      if (!body) {
+        state.SkipWithError(body.error().message().c_str());
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(slots->data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MovementAndBodyMotion18Tumbets)->Arg(9)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "zk/sim/bit_plane.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -37,6 +38,67 @@ bool mask_pixel_set(const BodyMask& mask, std::int32_t c, std::int32_t r) noexce
   return ((m.data[offset] >> (c % 8)) & 1u) != 0;
 }
 
+// W plane bytes as one little-endian word.
+template <std::size_t W>
+std::uint64_t load_le(const std::uint8_t* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, W);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+std::uint64_t load_le64(const std::uint8_t* bytes) noexcept {
+  return load_le<8>(bytes);
+}
+
+// The rows of an overlap window one run wide, all of whose reads are known to lie inside their planes.
+struct RowScan {
+  const std::uint8_t* mask_row;
+  std::uint64_t mask_stride;
+  unsigned mask_shift;
+  std::uint64_t keep;
+  const std::uint8_t* plane_row;
+  std::uint64_t plane_stride;
+  unsigned plane_shift;
+  std::int32_t rows;
+};
+
+// Reads W bytes of every mask row and eight of every plane row. The rows go from the bottom up: a
+// tumbet meets the ground with its feet, so a blocked position is usually found in the first rows.
+template <std::size_t W>
+bool scan_rows(const RowScan& s) noexcept {
+  const auto last = static_cast<std::uint64_t>(s.rows - 1);
+  const std::uint8_t* mrow = s.mask_row + last * s.mask_stride;
+  const std::uint8_t* prow = s.plane_row + last * s.plane_stride;
+  for (std::int32_t r = 0; r < s.rows; ++r, mrow -= s.mask_stride, prow -= s.plane_stride) {
+    const std::uint64_t mbits = (load_le<W>(mrow) >> s.mask_shift) & s.keep;
+    if (((load_le64(prow) >> s.plane_shift) & mbits) != 0) return true;
+  }
+  return false;
+}
+
+// The widest run of pixels that one unaligned 64-bit read holds wherever the run starts in a byte.
+constexpr std::int32_t kRunPixels = 56;
+
+// The n (at most kRunPixels) pixels starting at bit `bit` of a plane, pixel k in bit k. Planes keep
+// their pixels least significant bit first, so the bytes read as one little-endian word are a run of
+// consecutive pixels. The caller has checked that every byte holding the run lies below `limit`; a
+// run near the end of the plane is read byte by byte so that no read passes that limit.
+std::uint64_t load_run(const std::uint8_t* data, std::uint64_t limit, std::uint64_t bit,
+                       unsigned n) noexcept {
+  const std::uint64_t first = bit >> 3;
+  const unsigned shift = static_cast<unsigned>(bit & 7u);
+  std::uint64_t word = 0;
+  if (limit >= 8 && first <= limit - 8) {
+    word = load_le64(data + first);
+  } else {
+    const std::uint64_t last = (bit + n - 1) >> 3;
+    for (std::uint64_t b = first; b <= last; ++b)
+      word |= static_cast<std::uint64_t>(data[b]) << (8 * (b - first));
+  }
+  return (word >> shift) & ((std::uint64_t{1} << n) - 1u);
+}
+
 std::uint32_t load_word(const BitPlane& p, std::uint64_t offset) noexcept {
   ZK_CHECK(offset + 4 <= p.data_len, "holder comparison words lie inside their plane");
   return static_cast<std::uint32_t>(p.data[offset]) | (static_cast<std::uint32_t>(p.data[offset + 1]) << 8) |
@@ -45,16 +107,6 @@ std::uint32_t load_word(const BitPlane& p, std::uint64_t offset) noexcept {
 }
 
 }  // namespace
-
-bool plane_bit_at(const BitPlane& plane, std::int32_t x, std::int32_t y) noexcept {
-  if (x < 0 || y < 0) return false;
-  if (x < plane.clip_x0 || x >= plane.clip_x1 || y < plane.clip_y0 || y >= plane.clip_y1) return false;
-  std::uint64_t offset = 0;
-  if (__builtin_mul_overflow(static_cast<std::uint64_t>(y), plane.stride, &offset)) return false;
-  if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(x) / 8, &offset)) return false;
-  if (offset >= plane.valid_len || offset >= plane.data_len) return false;
-  return ((plane.data[offset] >> (x % 8)) & 1u) != 0;
-}
 
 bool mask_overlaps_plane(const BitPlane& plane, const BodyMask& mask, std::int32_t x,
                          std::int32_t y) noexcept {
@@ -76,19 +128,75 @@ bool mask_overlaps_plane(const BitPlane& plane, const BodyMask& mask, std::int32
 
   // The overlap window in mask coordinates. Negative plane or mask coordinates hold no pixels
   // (plane_bit_at reads them as clear), so the window starts at zero on both sides.
-  const std::int32_t c0 = std::max({m.clip_x0, saturate(static_cast<std::int64_t>(plane.clip_x0) - ox),
-                                    saturate(-static_cast<std::int64_t>(ox)), 0});
-  const std::int32_t c1 =
-      std::min({mask.width, saturate(static_cast<std::int64_t>(plane.clip_x1) - ox), m.clip_x1});
-  const std::int32_t r0 = std::max({m.clip_y0, saturate(static_cast<std::int64_t>(plane.clip_y0) - oy),
-                                    saturate(-static_cast<std::int64_t>(oy)), 0});
-  const std::int32_t r1 =
-      std::min({mask.height, saturate(static_cast<std::int64_t>(plane.clip_y1) - oy), m.clip_y1});
-  if (c0 >= c1 || r0 >= r1) return false;
+  // The bounds are taken in 64 bits, where no difference overflows; the window left after the
+  // early return lies inside the mask, so it fits 32 bits again.
+  const std::int64_t ox64 = ox;
+  const std::int64_t oy64 = oy;
+  const std::int64_t wc0 =
+      std::max(std::max<std::int64_t>(m.clip_x0, plane.clip_x0 - ox64), std::max<std::int64_t>(-ox64, 0));
+  const std::int64_t wc1 =
+      std::min(std::min<std::int64_t>(mask.width, plane.clip_x1 - ox64), std::int64_t{m.clip_x1});
+  const std::int64_t wr0 =
+      std::max(std::max<std::int64_t>(m.clip_y0, plane.clip_y0 - oy64), std::max<std::int64_t>(-oy64, 0));
+  const std::int64_t wr1 =
+      std::min(std::min<std::int64_t>(mask.height, plane.clip_y1 - oy64), std::int64_t{m.clip_y1});
+  if (wc0 >= wc1 || wr0 >= wr1) return false;
+  const auto c0 = static_cast<std::int32_t>(wc0);
+  const auto c1 = static_cast<std::int32_t>(wc1);
+  const auto r0 = static_cast<std::int32_t>(wr0);
+  const auto r1 = static_cast<std::int32_t>(wr1);
 
   const std::uint64_t mask_limit = std::min(m.valid_len, m.data_len);
   const std::uint64_t plane_limit = std::min(plane.valid_len, plane.data_len);
   const auto last_plane_col = static_cast<std::uint64_t>(static_cast<std::int64_t>(ox) + c1 - 1);
+  const auto first_plane_col = static_cast<std::uint64_t>(static_cast<std::int64_t>(ox) + c0);
+  const auto first_mask_col = static_cast<std::uint64_t>(c0);
+  // A window no wider than one run whose last row can be read as whole words (and so every row before
+  // it): one read of the mask and one of the plane per row, with nothing left to check on the way.
+  if (c1 - c0 <= kRunPixels) {
+    const std::uint64_t mask_first = first_mask_col / 8;
+    const std::uint64_t plane_first = first_plane_col / 8;
+    const auto mask_shift = static_cast<unsigned>(first_mask_col & 7u);
+    const auto plane_shift = static_cast<unsigned>(first_plane_col & 7u);
+    const auto width = static_cast<unsigned>(c1 - c0);
+    // Short masks are often stored in rows of a few bytes, so their rows are read no wider than needed.
+    const unsigned mask_bytes = (mask_shift + width + 7) / 8;
+    const unsigned mask_read = mask_bytes <= 1 ? 1 : mask_bytes <= 2 ? 2 : mask_bytes <= 4 ? 4 : 8;
+    std::uint64_t mask_last = 0;
+    std::uint64_t plane_last = 0;
+    const bool fits =
+        !__builtin_mul_overflow(static_cast<std::uint64_t>(r1 - 1), m.stride, &mask_last) &&
+        !__builtin_add_overflow(mask_last, mask_first, &mask_last) && mask_limit >= mask_read &&
+        mask_last <= mask_limit - mask_read &&
+        !__builtin_mul_overflow(static_cast<std::uint64_t>(static_cast<std::int64_t>(oy) + r1 - 1),
+                                plane.stride, &plane_last) &&
+        !__builtin_add_overflow(plane_last, plane_first, &plane_last) && plane_limit >= 8 &&
+        plane_last <= plane_limit - 8;
+    if (fits) {
+      const RowScan scan{
+          m.data + static_cast<std::uint64_t>(r0) * m.stride + mask_first,
+          m.stride,
+          mask_shift,
+          (std::uint64_t{1} << width) - 1u,
+          plane.data + static_cast<std::uint64_t>(static_cast<std::int64_t>(oy) + r0) * plane.stride +
+              plane_first,
+          plane.stride,
+          plane_shift,
+          r1 - r0,
+      };
+      switch (mask_read) {
+        case 1:
+          return scan_rows<1>(scan);
+        case 2:
+          return scan_rows<2>(scan);
+        case 4:
+          return scan_rows<4>(scan);
+        default:
+          return scan_rows<8>(scan);
+      }
+    }
+  }
+
   for (std::int32_t r = r0; r < r1; ++r) {
     const std::uint64_t mask_row = static_cast<std::uint64_t>(r) * m.stride;
     const std::uint64_t plane_row =
@@ -98,20 +206,15 @@ bool mask_overlaps_plane(const BitPlane& plane, const BodyMask& mask, std::int32
              "collision plane byte lies inside its valid bytes");
     ZK_CHECK(plane_row + last_plane_col / 8 < plane_limit,
              "collision plane byte lies inside its valid bytes");
-    const std::uint8_t* mrow = m.data + mask_row;
-    const std::uint8_t* prow = plane.data + plane_row;
+    const std::uint64_t mrow = mask_row * 8;
+    const std::uint64_t prow = plane_row * 8;
+    // Up to 56 pixels of the mask row at a time, against the plane pixels under them.
     for (std::int32_t c = c0; c < c1;) {
-      const auto n = static_cast<unsigned>(std::min(8, c1 - c));
-      const std::uint32_t keep = (1u << n) - 1u;
-      const auto mc = static_cast<std::uint32_t>(c);
-      std::uint32_t mv = mrow[mc >> 3];
-      if ((mc & 7u) + n > 8) mv |= static_cast<std::uint32_t>(mrow[(mc >> 3) + 1]) << 8;
-      const std::uint32_t mbits = (mv >> (mc & 7u)) & keep;
-      if (mbits != 0) {
-        const auto pc = static_cast<std::uint64_t>(static_cast<std::int64_t>(ox) + c);
-        std::uint32_t pv = prow[pc >> 3];
-        if ((pc & 7u) + n > 8) pv |= static_cast<std::uint32_t>(prow[(pc >> 3) + 1]) << 8;
-        if (((pv >> (pc & 7u)) & mbits) != 0) return true;
+      const auto n = static_cast<unsigned>(std::min(kRunPixels, c1 - c));
+      const auto done = static_cast<std::uint64_t>(c - c0);
+      const std::uint64_t mbits = load_run(m.data, mask_limit, mrow + first_mask_col + done, n);
+      if (mbits != 0 && (load_run(plane.data, plane_limit, prow + first_plane_col + done, n) & mbits) != 0) {
+        return true;
       }
       c += static_cast<std::int32_t>(n);
     }

@@ -1,6 +1,10 @@
 // Pixel reads, mask overlap, holder comparison, row copies and the mover probes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "sim_test_support.h"
 #include "zk/sim/bit_plane.h"
 
@@ -58,6 +62,94 @@ TEST(SimBitPlane, ChunkStraddlingTwoBytes) {
   pv.plane.clip_x0 = 8;  // the window starts at mask column 5 when the mask stands at x = 3
   EXPECT_TRUE(mask_overlaps_plane(pv.plane, mask, 3, 0));
   EXPECT_FALSE(mask_overlaps_plane(pv.plane, mask, 4, 0));
+}
+
+// A plane with random pixels, row padding and clip, stored in exactly its valid bytes so that a read
+// past the end of the plane would leave the buffer.
+struct RandomPlane {
+  std::vector<std::uint8_t> bytes;
+  BitPlane plane{};
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+RandomPlane random_plane(std::mt19937& rng, std::int32_t max_width, std::int32_t max_height) {
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  RandomPlane p;
+  p.width = pick(1, max_width);
+  p.height = pick(1, max_height);
+  const auto stride = static_cast<std::uint64_t>((p.width + 7) / 8 + pick(0, 9));
+  p.bytes.resize(stride * static_cast<std::uint64_t>(p.height));
+  // Sparse, dense or mixed pixels, so that both hits and misses are common.
+  const std::int32_t density = pick(0, 3);
+  for (std::uint8_t& b : p.bytes) {
+    const auto v = static_cast<std::uint8_t>(rng());
+    b = density == 0   ? static_cast<std::uint8_t>(v & static_cast<std::uint8_t>(rng()) &
+                                                 static_cast<std::uint8_t>(rng()))
+        : density == 1 ? static_cast<std::uint8_t>(v | static_cast<std::uint8_t>(rng()))
+        : density == 2 ? (pick(0, 15) == 0 ? static_cast<std::uint8_t>(1u << pick(0, 7)) : std::uint8_t{0})
+                       : v;
+  }
+  const std::int32_t x0 = pick(0, 3) == 0 ? pick(-4, p.width) : 0;
+  const std::int32_t y0 = pick(0, 3) == 0 ? pick(-4, p.height) : 0;
+  const std::int32_t x1 = pick(0, 3) == 0 ? pick(std::max(x0, 0), p.width) : p.width;
+  const std::int32_t y1 = pick(0, 3) == 0 ? pick(std::max(y0, 0), p.height) : p.height;
+  p.plane = BitPlane{p.bytes.data(), p.bytes.size(), x0, y0, x1, y1, stride, p.bytes.size()};
+  return p;
+}
+
+// The overlap read one mask pixel at a time with the plain pixel read.
+bool overlap_pixel_by_pixel(const BitPlane& plane, const BodyMask& mask, std::int32_t x, std::int32_t y) {
+  const BitPlane& m = mask.footprint.plane;
+  for (std::int32_t r = 0; r < mask.height; ++r) {
+    for (std::int32_t c = 0; c < mask.width; ++c) {
+      const bool in_clip = c >= m.clip_x0 && c < m.clip_x1 && r >= m.clip_y0 && r < m.clip_y1;
+      if (!in_clip || !plane_bit_at(m, c, r)) continue;
+      const auto px = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) -
+                                                static_cast<std::uint32_t>(mask.hotspot_x) +
+                                                static_cast<std::uint32_t>(c));
+      const auto py = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) -
+                                                static_cast<std::uint32_t>(mask.hotspot_y) +
+                                                static_cast<std::uint32_t>(r));
+      if (plane_bit_at(plane, px, py)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(SimBitPlane, MaskOverlapAgreesWithPixelByPixelReads) {
+  std::mt19937 rng(20240611);
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  int hits = 0;
+  int misses = 0;
+  for (int round = 0; round < 400; ++round) {
+    const RandomPlane terrain = random_plane(rng, 200, 60);
+    const RandomPlane foot = random_plane(rng, pick(0, 1) == 0 ? 16 : 130, 24);
+    BodyMask mask;
+    mask.footprint = FootprintView{foot.plane, static_cast<std::uint16_t>(foot.width),
+                                   static_cast<std::uint16_t>(foot.height), 0};
+    // Mostly the footprint's own size; sometimes narrower or wider than its pixels.
+    mask.width = pick(0, 2) == 0 ? pick(0, foot.width + 3) : foot.width;
+    mask.height = pick(0, 2) == 0 ? pick(0, foot.height + 3) : foot.height;
+    mask.hotspot_x = pick(-8, foot.width + 8);
+    mask.hotspot_y = pick(-8, foot.height + 8);
+    for (int place = 0; place < 60; ++place) {
+      // Inside, straddling every edge, and wholly outside on every side.
+      const std::int32_t x = pick(-foot.width - 20, terrain.width + 20);
+      const std::int32_t y = pick(-foot.height - 20, terrain.height + 20);
+      const bool expected = overlap_pixel_by_pixel(terrain.plane, mask, x, y);
+      ASSERT_EQ(mask_overlaps_plane(terrain.plane, mask, x, y), expected)
+          << "round " << round << " at (" << x << ", " << y << ")";
+      (expected ? hits : misses) += 1;
+    }
+  }
+  // Both outcomes occur often enough for the comparison to mean something.
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(misses, 1000);
 }
 
 TEST(SimBitPlane, FarEdgeOverflowComparesPixelByPixel) {

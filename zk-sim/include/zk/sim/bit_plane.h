@@ -41,7 +41,17 @@ inline constexpr std::uint64_t kMaxFootprintPixels = 1048576;
 inline constexpr std::int64_t kHolderWorkLimit = 1048576;
 inline constexpr std::int32_t kWalkStepLimit = 64;
 
-[[nodiscard]] bool plane_bit_at(const BitPlane& plane, std::int32_t x, std::int32_t y) noexcept;
+// Whether pixel (x, y) is set; pixels outside the clip or the valid bytes read as clear. Defined here
+// so that callers reading many single pixels (the rope tests every segment end) inline it.
+[[nodiscard]] inline bool plane_bit_at(const BitPlane& plane, std::int32_t x, std::int32_t y) noexcept {
+  if (x < 0 || y < 0) return false;
+  if (x < plane.clip_x0 || x >= plane.clip_x1 || y < plane.clip_y0 || y >= plane.clip_y1) return false;
+  std::uint64_t offset = 0;
+  if (__builtin_mul_overflow(static_cast<std::uint64_t>(y), plane.stride, &offset)) return false;
+  if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(x) / 8, &offset)) return false;
+  if (offset >= plane.valid_len || offset >= plane.data_len) return false;
+  return ((plane.data[offset] >> (x % 8)) & 1u) != 0;
+}
 
 // True when a set pixel of the mask, placed at (x, y), covers a set pixel of the plane.
 [[nodiscard]] bool mask_overlaps_plane(const BitPlane& plane, const BodyMask& mask, std::int32_t x,
