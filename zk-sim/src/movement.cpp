@@ -227,19 +227,27 @@ std::expected<bool, ProviderError> push_provider_entry(ProviderQueue& queue, con
 std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& q, std::int32_t step) {
   if (auto e = check_cursors(q)) return std::unexpected(*e);
   if (step == 0 || q.current.sprite == 0) return {};
-  ProviderQueue w = q;
+  // The step never writes the waiting entries, only the current one and the read cursor, so those
+  // two are all a failure has to put back.
+  const ProviderEntry saved_current = q.current;
+  const std::uint32_t saved_read = q.queue_read;
+  const auto fail = [&](ProviderError e) {
+    q.current = saved_current;
+    q.queue_read = saved_read;
+    return std::unexpected(e);
+  };
   for (;;) {
-    ProviderEntry& cur = w.current;
-    if (cur.divisor == 0) return std::unexpected(ProviderError{ProviderError::Cause::DivisorZero, 0, 0, {}});
+    ProviderEntry& cur = q.current;
+    if (cur.divisor == 0) return fail(ProviderError{ProviderError::Cause::DivisorZero, 0, 0, {}});
     const std::int32_t scaled = (Fixed::from_raw(step) * Fixed::from_raw(cur.rate)).raw();
     if (cur.divisor == -1 && scaled == INT32_MIN) {
-      return std::unexpected(ProviderError{ProviderError::Cause::QuotientOverflow, 0, 0, {}});
+      return fail(ProviderError{ProviderError::Cause::QuotientOverflow, 0, 0, {}});
     }
     const std::int32_t delta = scaled / cur.divisor;
     const std::int32_t old_phase = cur.phase;
     cur.phase =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(cur.phase) + static_cast<std::uint32_t>(delta));
-    if (w.queue_write == w.queue_read) break;
+    if (q.queue_write == q.queue_read) break;
     const bool finished = (static_cast<std::uint32_t>(old_phase ^ cur.phase) > 0xFFFFu) ||
                           (cur.phase >= kFixedOne.raw() && cur.loop == 0);
     std::int64_t carry = 0;
@@ -247,17 +255,15 @@ std::expected<void, ProviderError> advance_provider_phase(ProviderQueue& q, std:
       if (!finished) break;
       carry = ((static_cast<std::int64_t>(delta) * cur.divisor) * Fixed::kRawOne) / cur.rate;
       if (carry < INT32_MIN || carry > INT32_MAX) {
-        return std::unexpected(
-            ProviderError{ProviderError::Cause::CarriedDelta, 0, 0,
-                          FixedDivisionError{FixedDivisionError::Cause::QuotientOverflow}});
+        return fail(ProviderError{ProviderError::Cause::CarriedDelta, 0, 0,
+                                  FixedDivisionError{FixedDivisionError::Cause::QuotientOverflow}});
       }
     }
-    w.current = w.queue[w.queue_read];
-    w.queue_read = (w.queue_read + 1) % 16;
-    if (carry == 0 || w.current.sprite == 0) break;
+    q.current = q.queue[q.queue_read];
+    q.queue_read = (q.queue_read + 1) % 16;
+    if (carry == 0 || q.current.sprite == 0) break;
     step = static_cast<std::int32_t>(carry);
   }
-  q = w;
   return {};
 }
 

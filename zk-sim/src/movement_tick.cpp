@@ -5,6 +5,10 @@
 // and the engine ticks every tumbet every 20 ms.)
 #include "zk/sim/movement_tick.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -260,25 +264,39 @@ std::expected<void, PreparedMovementError> run_ground_probe(MovementRecord& m, M
 }
 
 // The parts of a slot that a movement tick can change: the requests it journals, the movement
-// record, the controls, the health record and the ground probe's words.
+// record, the controls, the health record and the ground probe's words. The request list is saved
+// whole: appends overwrite the stale entries past the count, and a tick has no small bound on how
+// many it makes before a later step fails. The record changes in the slot only through the
+// inputs before the steps run (the steps work on a copy that is stored once all succeeded), and
+// without a jump only its walk latch and facing, so the whole record is saved only for a jump.
 class TickUndo {
  public:
-  explicit TickUndo(MatchActorSlot& slot)
+  TickUndo(MatchActorSlot& slot, std::span<const std::uint32_t> inputs)
       : slot_(slot),
         requests_(slot.requests),
         request_count_(slot.request_count),
-        movement_(slot.movement),
+        walk_left_(slot.movement.walk_left),
+        facing_(slot.movement.facing),
         controls_(slot.controls),
         health_(slot.health.record),
         slope_word_(slot.slope_word),
-        tilt_state_(slot.tilt_state) {}
+        tilt_state_(slot.tilt_state) {
+    for (const std::uint32_t code : inputs) {
+      if (code == kInputForwardJump || code == kInputVerticalJump) {
+        movement_ = slot.movement;
+        break;
+      }
+    }
+  }
   TickUndo(const TickUndo&) = delete;
   TickUndo& operator=(const TickUndo&) = delete;
   ~TickUndo() {
     if (kept_) return;
     slot_.requests = requests_;
     slot_.request_count = request_count_;
-    slot_.movement = movement_;
+    if (movement_) slot_.movement = *movement_;
+    slot_.movement.walk_left = walk_left_;
+    slot_.movement.facing = facing_;
     slot_.controls = controls_;
     slot_.health.record = health_;
     slot_.slope_word = slope_word_;
@@ -290,7 +308,9 @@ class TickUndo {
   MatchActorSlot& slot_;
   std::array<ActorRequest, kSlotRequestLimit> requests_;
   std::uint64_t request_count_;
-  MovementRecord movement_;
+  std::optional<MovementRecord> movement_;
+  std::int32_t walk_left_;
+  std::int32_t facing_;
   MobilityControls controls_;
   TumbetHealth health_;
   std::int32_t slope_word_;
@@ -353,22 +373,26 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
                                                            MovementContext& context) {
   ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
   MatchActorSlot& slot = *context.slot;
-  // Standing and falling have no step of their own; they return before the record is copied.
+  // Standing and falling have no step of their own, and the walking step cannot fail; they work
+  // on the record itself, before it is copied for the steps that may fail half-way.
   if (record.mode == MovementMode::kIdle || record.mode == MovementMode::kFalling) return {};
+  if (record.mode == MovementMode::kWalking) {
+    ProviderEntry& current = record.provider.current;
+    if (current.sprite == kSpriteWalking) {
+      const std::int32_t before = record.walk_cycle >> 16;
+      record.walk_cycle =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(record.walk_cycle) + kWalkCycleStep);
+      if (current.rate == 0) current.phase = record.walk_cycle;
+      if ((record.walk_cycle >> 16) != before) {
+        record.walk_step = record.walk_cycle >> 16;
+        record.walk_anchor = record.x;
+      }
+    }
+    return {};
+  }
   MovementRecord m = record;
   ProviderEntry& current = m.provider.current;
   switch (m.mode) {
-    case MovementMode::kWalking:
-      if (current.sprite == kSpriteWalking) {
-        const std::int32_t before = m.walk_cycle >> 16;
-        m.walk_cycle = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.walk_cycle) + kWalkCycleStep);
-        if (current.rate == 0) current.phase = m.walk_cycle;
-        if ((m.walk_cycle >> 16) != before) {
-          m.walk_step = m.walk_cycle >> 16;
-          m.walk_anchor = m.x;
-        }
-      }
-      break;
     case MovementMode::kJumpWindUp:
       if (phase_complete(m)) {
         (void)apply_jump_launch(m, jump_boost);
@@ -381,12 +405,15 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
       break;
     case MovementMode::kJumpInAir:
       if (current.sprite == kSpriteJump && m.vy > 0) {
-        const std::array<ActorRequest, kSlotRequestLimit> requests = slot.requests;
+        // Each queueing takes back its own request when it fails, so only the one the first
+        // queueing appended (at the old count, when there was room) has to be put back.
         const std::uint64_t count = slot.request_count;
+        const std::size_t first = static_cast<std::size_t>(std::min(count, kSlotRequestLimit - 1));
+        const ActorRequest overwritten = slot.requests[first];
         auto queued = queue_provider_sprite(context, m, kSpriteJumpApex);
         if (queued) queued = queue_provider_sprite(context, m, kSpriteJumpDescent);
         if (!queued) {
-          slot.requests = requests;
+          slot.requests[first] = overwritten;
           slot.request_count = count;
           return std::unexpected(reconciliation(queued.error()));
         }
@@ -453,7 +480,7 @@ std::expected<void, PreparedMovementError> tick_tumbet_movement(MatchActorSlot& 
     }
   }
 
-  TickUndo undo(slot);
+  TickUndo undo(slot, inputs);
   MatchActorSlot& s = slot;
   for (const std::uint32_t code : inputs) ZK_TRY(apply_control_input(s, view, code));
 

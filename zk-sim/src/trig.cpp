@@ -101,15 +101,29 @@ constexpr I128 kPi96 = make_i128(0x3243F6A88, 0x85A308D313198A2E);
 constexpr I128 kHalfPi96 = make_i128(0x1921FB544, 0x42D18469898CC517);
 constexpr U128 kAngleMultiplier = 0x1921FB54442D18;  // pi * 2^51, rounded down
 
+// The remainder of a non-negative V by 2 pi. The series passes values below 2^115, whose top
+// bits give a quotient estimate by one 64-bit division: dividing by a divisor rounded up never
+// overestimates the quotient, and it falls short by at most 2 (the relative error of the rounded
+// divisor is below 2^-46 and the quotient below 2^17), so a few exact subtractions finish it.
+I128 remainder_two_pi_far(I128 v) noexcept {
+  const auto u = static_cast<U128>(v);
+  if ((u >> 115) != 0) return v % kTwoPi96;
+  constexpr auto kDivisorTop = static_cast<std::uint64_t>(static_cast<U128>(kTwoPi96) >> 52) + 1;
+  const std::uint64_t estimate = static_cast<std::uint64_t>(u >> 52) / kDivisorTop;
+  U128 r = u - static_cast<U128>(estimate) * static_cast<U128>(kTwoPi96);
+  while (r >= static_cast<U128>(kTwoPi96)) r -= static_cast<U128>(kTwoPi96);
+  return static_cast<I128>(r);
+}
+
 // The remainder of X by 2 pi, truncated toward zero like the 128-bit remainder; the usual angles
 // need at most a few subtractions, so the division is only made for values far outside a turn.
 I128 remainder_two_pi(I128 x) noexcept {
   if (x >= 0) {
     for (int i = 0; i < 4 && x >= kTwoPi96; ++i) x -= kTwoPi96;
-    return x >= kTwoPi96 ? x % kTwoPi96 : x;
+    return x >= kTwoPi96 ? remainder_two_pi_far(x) : x;
   }
   for (int i = 0; i < 4 && x <= -kTwoPi96; ++i) x += kTwoPi96;
-  return x <= -kTwoPi96 ? x % kTwoPi96 : x;
+  return x <= -kTwoPi96 ? -remainder_two_pi_far(-x) : x;
 }
 
 // The reduced argument of one sine: x with 60 fractional bits in [0, pi/2], and whether the sine
@@ -119,9 +133,14 @@ struct Reduced {
   bool negative = false;
 };
 
-Reduced reduce(I128 x96) noexcept {
-  I128 r = remainder_two_pi(x96);
-  if (r < 0) r += kTwoPi96;
+// X modulo 2 pi, in [0, 2 pi).
+I128 turn_remainder(I128 x96) noexcept {
+  const I128 r = remainder_two_pi(x96);
+  return r < 0 ? r + kTwoPi96 : r;
+}
+
+// The reduced argument of an angle R in [0, 2 pi).
+Reduced reduce_turn(I128 r) noexcept {
   const bool negative = r > kPi96;
   const I128 r1 = negative ? kTwoPi96 - r : r;
   const I128 r2 = r1 > kHalfPi96 ? kPi96 - r1 : r1;
@@ -153,8 +172,7 @@ bool chain_settled(std::int64_t sum, std::uint64_t term) noexcept {
 // loop also ends once both results are settled, as more terms would only move the sums inside the
 // bounds that settled them. |term| <= x < 2^61 and x2 < 2^62, so every quotient fits 64 bits, and
 // the sums stay below 2^62 in magnitude.
-std::pair<std::int32_t, std::int32_t> integer_sines(I128 a96, I128 b96) noexcept {
-  const Reduced ra = reduce(a96), rb = reduce(b96);
+std::pair<std::int32_t, std::int32_t> integer_sines(const Reduced& ra, const Reduced& rb) noexcept {
   const auto ma0 = static_cast<std::uint64_t>(ra.x), mb0 = static_cast<std::uint64_t>(rb.x);
   const auto a2 = static_cast<std::uint64_t>((static_cast<U128>(ma0) * ma0) >> 60);
   const auto b2 = static_cast<std::uint64_t>((static_cast<U128>(mb0) * mb0) >> 60);
@@ -235,7 +253,12 @@ FixedPair fixed_sine_series(std::int32_t angle) noexcept {
   I128 x96 = static_cast<I128>(m) << 30;
   if (angle < 0) x96 = -x96;
 
-  auto [sin, cos] = integer_sines(x96, x96 + kHalfPi96);
+  // The cosine's argument is a quarter turn further on; both remainders lie in one turn, so the
+  // second follows from the first without another division.
+  const I128 sine_turn = turn_remainder(x96);
+  const I128 cosine_turn =
+      sine_turn + kHalfPi96 >= kTwoPi96 ? sine_turn + kHalfPi96 - kTwoPi96 : sine_turn + kHalfPi96;
+  auto [sin, cos] = integer_sines(reduce_turn(sine_turn), reduce_turn(cosine_turn));
   const std::uint32_t q = (static_cast<std::uint32_t>(angle) & 0xFFFF) ^ 0x8000;
   if ((q & 0x3FFF) == 0) {
     switch (static_cast<std::uint32_t>(angle) & 0xFFFF) {
