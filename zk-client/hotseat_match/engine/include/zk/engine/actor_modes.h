@@ -28,6 +28,7 @@ struct ToolRecord {
   std::uint8_t count = 0;
   std::uint8_t stage = 0;
   std::uint8_t kind = 0;
+  friend bool operator==(const ToolRecord&, const ToolRecord&) = default;
 };
 
 struct HolderRecord {
@@ -35,11 +36,13 @@ struct HolderRecord {
   std::int32_t first = 0;
   std::int32_t second = 0;
   std::int32_t third = 0;
+  friend bool operator==(const HolderRecord&, const HolderRecord&) = default;
 };
 
 struct InventoryWeapon {
   std::uint8_t present = 0;
   std::uint32_t weapon_index = 0;
+  friend bool operator==(const InventoryWeapon&, const InventoryWeapon&) = default;
 };
 
 inline constexpr std::size_t kInventoryWeapons = 49;
@@ -54,6 +57,22 @@ struct EngineInventory {
   std::array<std::uint8_t, kInventoryTeams> team_weapon{};
   std::array<InventoryWeapon, kInventoryWeapons> weapons{};
   std::array<std::array<std::int32_t, kInventoryTeams>, kInventoryWeapons> use_counters{};
+  // Ammunition per weapon slot and team (negative: unlimited) and the turns of delay before a
+  // weapon may be used, weapon-major.
+  std::array<std::array<std::int32_t, kInventoryTeams>, kInventoryWeapons> ammo{};
+  std::array<std::array<std::int32_t, kInventoryTeams>, kInventoryWeapons> delay{};
+  // Per team: turns played, the member the team plays (1 to 8, 0 none), the planning byte of a
+  // computer team, whether a homing weapon was announced, and the surrender mark.
+  std::array<std::uint32_t, kInventoryTeams> team_turns{};
+  std::array<std::uint32_t, kInventoryTeams> active_tumbet{};
+  std::array<std::uint8_t, kInventoryTeams> team_planning{};
+  std::array<std::uint8_t, kInventoryTeams> homing_announced{};
+  std::array<std::uint8_t, kInventoryTeams> surrendered{};
+  // Per actor: the remembered weapon byte (valid while its presence byte is set) and accounting.
+  std::array<std::uint8_t, sim::kActorSlots> remembered_present{};
+  std::array<std::uint8_t, sim::kActorSlots> remembered{};
+  std::array<std::uint32_t, sim::kActorSlots> accounting{};
+  friend bool operator==(const EngineInventory&, const EngineInventory&) = default;
 };
 
 struct ModeContext;

@@ -149,6 +149,23 @@ struct ActorTable {
   void keep(const Mark& mark);
 };
 
+// Runs `step` (returning a std::expected) with the journal and the slots marked: a success keeps
+// what it did, a failure takes it all back. The result is the step's.
+template <typename Step>
+auto run_actor_transaction(RequestJournal& journal, ActorTable& actors, Step&& step) {
+  RequestJournal::Mark journal_mark = journal.mark();
+  const ActorTable::Mark actors_mark = actors.mark();
+  auto result = step();
+  if (result) {
+    actors.keep(actors_mark);
+    journal.keep(journal_mark);
+  } else {
+    actors.rollback(actors_mark);
+    journal.rollback(std::move(journal_mark));
+  }
+  return result;
+}
+
 // Commits every occupied slot's pending requests and receipts into the journal and empties the
 // slots. A refused flush changes nothing, except that a request that does not fit poisons the
 // journal for the rest of the tick.

@@ -1,0 +1,238 @@
+// The whole deterministic state of one running match, and its construction from a prepared match.
+//
+// One engine exists per match. The match assembly hands a prepared match to build_match_engine and
+// keeps the result in a heap box of its own; the engine tick and the local match requests change it,
+// the state projection and the presentation read it. Construction is a conversion, not a check: the
+// prepared match has passed the configuration checks already, so whatever construction finds wrong
+// is a broken invariant and ends the program.
+//
+// Field names follow the names the state digest uses for the same values (`turn.phase`,
+// `sudden_death.round_ms`, ...), with dots turned into nested records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/configuration/match_configuration.h"
+#include "zk/engine/actor_access.h"
+#include "zk/engine/actor_modes.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/projectile_record.h"
+#include "zk/engine/root_hud.h"
+#include "zk/engine/slot_table.h"
+#include "zk/engine/task_tree.h"
+#include "zk/engine/terrain_changes.h"
+#include "zk/sim/random.h"
+#include "zk/sim/roster.h"
+#include "zk/sim/spawn_placement.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::engine {
+
+inline constexpr std::size_t kEngineTeams = 6;
+inline constexpr std::size_t kSceneTaskSlots = 16;
+inline constexpr std::size_t kSceneTaskSubEntries = 6;
+inline constexpr std::size_t kRegistryFocusRecords = 13;
+inline constexpr std::size_t kSharedFocusValues = 5;
+inline constexpr std::uint8_t kSceneTaskFree = 255;
+inline constexpr std::uint8_t kNoCpuDecision = 2;
+
+struct DeathAnimation {
+  std::uint8_t slot = 0;
+  std::uint32_t cue_state = 0;
+  friend bool operator==(const DeathAnimation&, const DeathAnimation&) = default;
+};
+
+// One control record of a computer player's decision (at most three per tick).
+struct CpuControl {
+  std::uint32_t code = 0;  // 1023 ..= 1054
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  std::uint32_t value = 0;
+  std::uint32_t flag = 0;
+  std::uint32_t sixth = 0;
+  std::uint8_t type = 0;
+  friend bool operator==(const CpuControl&, const CpuControl&) = default;
+};
+
+// The computer player's plan for the current computer turn; created when such a turn starts.
+struct CpuPlayerRecord;
+
+struct CpuTeamWord {
+  std::uint32_t word = 0;
+  std::uint8_t flag = 0;
+  friend bool operator==(const CpuTeamWord&, const CpuTeamWord&) = default;
+};
+
+struct CpuState {
+  std::vector<CpuControl> controls;  // this tick's control records
+  std::array<CpuTeamWord, kEngineTeams> teams{};
+  std::shared_ptr<CpuPlayerRecord> record;  // absent outside computer turns
+  CpuControl decision{};
+  std::uint8_t decision_tag = kNoCpuDecision;
+  std::uint8_t commit = 0;
+  std::int32_t commit_x = 0;
+  std::int32_t commit_y = 0;
+  std::uint32_t status = 0;
+  std::uint8_t active = 0;  // 1 while the current turn belongs to a computer team
+  std::uint8_t input = 0;
+};
+
+inline constexpr std::size_t kStatisticsCounters = 5;
+
+struct Statistics {
+  std::optional<std::string> failure;  // a computer-player step fails with it
+  std::array<std::array<std::int32_t, sim::kActorSlots>, kStatisticsCounters> counters{};
+  std::array<std::int32_t, sim::kActorSlots> starting{};  // widened from the configuration
+  // Team number in the low half, tumbet number in the high half; 0 = none.
+  std::array<std::uint32_t, sim::kActorSlots> redirections{};
+  std::array<std::uint8_t, kEngineTeams> member_counts{};
+  friend bool operator==(const Statistics&, const Statistics&) = default;
+};
+
+struct RegistryBlock {
+  std::uint64_t word = 0;
+  std::uint8_t local_match = 0;
+  std::uint8_t carry = 0;
+  std::uint8_t status = 0;
+  std::array<std::uint8_t, 3> bytes{};
+  std::uint32_t pending278 = 0;  // lowered by one per tick down to 0
+  std::array<std::array<std::uint32_t, 5>, kRegistryFocusRecords> focus{};
+  std::uint32_t final_word = 0;
+  friend bool operator==(const RegistryBlock&, const RegistryBlock&) = default;
+};
+
+struct FireCounters {
+  std::uint32_t live_flames = 0;
+  std::uint32_t appearance_serial = 0;
+  std::uint32_t live_sparks = 0;
+  friend bool operator==(const FireCounters&, const FireCounters&) = default;
+};
+
+struct SceneTaskEntry {
+  std::uint8_t kind = kSceneTaskFree;
+  std::uint64_t order = 0;
+  std::uint64_t value = 0;
+  friend bool operator==(const SceneTaskEntry&, const SceneTaskEntry&) = default;
+};
+
+struct Controller {
+  std::int32_t inactivity = 0;
+  std::int32_t left_fixed = 0;   // 16.16
+  std::int32_t top_fixed = 0;    // 16.16
+  std::int32_t lower_fixed = 0;  // 16.16
+  std::int32_t removal_y = 0;    // whole pixels: an actor reaching it has sunk
+  std::uint8_t selection_mode = 0;
+  friend bool operator==(const Controller&, const Controller&) = default;
+};
+
+struct HealthBars {
+  std::array<std::int32_t, kEngineTeams> displayed{};  // 16.16 fractions, entry t - 1 for team t
+  std::array<std::int32_t, kEngineTeams> target{};
+  std::int32_t maximum = 0;  // the largest per-team health total
+  friend bool operator==(const HealthBars&, const HealthBars&) = default;
+};
+
+struct Environment {
+  std::array<std::array<SceneTaskEntry, kSceneTaskSubEntries>, kSceneTaskSlots> scene_tasks{};
+  std::uint64_t scene_tasks_next_order = 0;
+  std::int32_t water_start = 0;   // 16.16
+  std::int32_t water_target = 0;  // 16.16
+  std::int32_t water_progress = -1;
+  std::int32_t water_coefficient = 0;
+  std::int32_t environmental_progress = -1;
+  std::int32_t environmental_value = 0;
+  std::int32_t envelope_gain = 0;
+  std::int32_t envelope_triangle = 0;
+  Controller controller{};
+  HealthBars health_bars{};
+  friend bool operator==(const Environment&, const Environment&) = default;
+};
+
+struct SuddenDeath {
+  std::uint32_t round_ms = 0;
+  std::int32_t transition_delay = 0;
+  std::uint8_t active = 0;
+  std::uint8_t water_pending = 0;
+  friend bool operator==(const SuddenDeath&, const SuddenDeath&) = default;
+};
+
+struct SharedCounters {
+  std::uint32_t active_elapsed = 0;
+  std::array<std::int32_t, kSharedFocusValues> focus_marker{};
+  std::array<std::int32_t, kSharedFocusValues> group7_focus{};
+  friend bool operator==(const SharedCounters&, const SharedCounters&) = default;
+};
+
+// What the match assembly hands to build_match_engine.
+struct PreparedMatch {
+  configuration::MatchConfiguration configuration;
+  terrain_source::TerrainSource terrain;
+  ProjectileTable projectiles;
+  // Constructor task events of the initial world objects, each with its registration byte.
+  std::vector<ConstructorTaskEvent> registrations;
+  // The 48 actor slots and the table's trailer, as spawn placement left them.
+  std::unique_ptr<sim::SpawnedWorld> actors;
+  configuration::EngineConfigurationWords world_configuration;
+  sim::TurnRecord turn;  // as the start order set it
+  std::uint64_t profile = 0;
+  std::uint32_t seed = 0;
+  std::uint8_t seed_provenance = 0;
+  std::uint64_t projectile_sequence = 0;
+  std::uint64_t team_count = 0;  // at most 6
+};
+
+struct MatchEngine {
+  EngineInventory inventory;
+  std::uint8_t manual_selection_locked = 0;
+  std::uint8_t cheats_shared = 0;  // bit k: cheat word k has taken effect
+  std::optional<std::uint8_t> death_requested;
+  std::optional<DeathAnimation> death_animation;
+  GraveTable grave = vacant_grave_table();
+  configuration::MatchConfiguration configuration;
+  terrain_source::TerrainSource terrain;
+  // The landscape changes of the turn (craters and girders), applied over `terrain` by whoever
+  // reads the current landscape.
+  TerrainChangeLog terrain_changes;
+  ProjectileTable projectile;
+  CommonRegistry common_registry = new_common_registry();
+  TaskTree draw_tasks;
+  CpuState cpu;
+  RootHud root_hud;
+  Statistics statistics;
+  RegistryBlock registry;
+  sim::TurnRecord turn;
+  configuration::EngineConfigurationWords world_configuration;
+  std::uint64_t profile = 0;
+  std::uint32_t seed = 0;
+  std::uint8_t seed_provenance = 0;
+  Environment environment;
+  // The 48 actor slots, and the tick-wide words that follow them.
+  SlotTable actors;
+  sim::ActorTableTrailer trailer;
+  // The per-slot words the terrain-bound actor operations keep beside the slots.
+  SlotTerrainWordTable slot_terrain_words{};
+  std::uint64_t terrain_revision = 0;
+  std::uint64_t projectile_sequence = 0;
+  FireCounters fire;
+  SuddenDeath sudden_death;
+  SharedCounters shared;
+  sim::MineDeck mine_deck;
+  std::uint8_t forced_draw = 0;           // match_menu.forced_draw
+  std::uint8_t pending_sudden_death = 0;  // match_menu.pending_sudden_death
+  std::uint8_t kamikaze_started = 0;      // context.kamikaze_started
+  std::uint8_t cheats_pending = 0;        // bit k: cheat word k requested, not yet applied
+};
+
+// The engine inventory of a new match: the weapon records and ammunition of the configured weapons,
+// nothing selected, no turns played. A configured initial fuse outside 1 ..= 5 is a broken invariant.
+[[nodiscard]] EngineInventory build_engine_inventory(const PreparedMatch& prepared);
+
+// Builds the engine, consuming the prepared match. No error result: see the file comment.
+[[nodiscard]] std::unique_ptr<MatchEngine> build_match_engine(PreparedMatch prepared);
+
+}  // namespace zk::engine

@@ -1,0 +1,258 @@
+// The bodies of the engine's projectile table and its graves, and the entity ids that name them.
+//
+// Everything that flies or rolls in a match apart from the tumbets is one ProjectileRecord:
+// launched projectiles and their fragments, mines, animals, crates, oil drums and other world
+// objects, flames, sparks, debris, strike carriers and their payloads. A record starts with the
+// simulation's PhysicalBody, the physics every such body shares; the parts that only one kind of
+// body carries follow it, each behind its own tag. The graves of dead tumbets are a table of their
+// own, one per actor slot.
+//
+// The first word of a record (the tag of its ricochet option) doubles as the record's occupancy:
+// 2 marks the whole slot vacant whatever its other words hold.
+//
+// Entity ids: tumbets are 0..47; projectile index i is i + 48 below 512 and i + 97 from 512 on
+// (48..559 and 609..63,860); grave k is 560 + k (560..607); 608 names the terrain in contact
+// reports and no record.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "zk/sim/launched_body.h"
+
+namespace zk::engine {
+
+// The most records the projectile table holds (indexes 0..63,763).
+inline constexpr std::size_t kProjectileTableCapacity = 63'764;
+// The number of records the engine's list is created with before the first world objects are
+// placed, each of them vacant.
+inline constexpr std::size_t kInitialProjectileRecords = 512;
+inline constexpr std::size_t kGraveRecords = 48;
+
+// The first word of a vacant record or grave.
+inline constexpr std::uint32_t kVacantRecordTag = 2;
+// The ricochet option's tag when the body may ricochet (0: it may not).
+inline constexpr std::uint32_t kRicochetPresent = 1;
+// Tag bytes of the optional parts hold this value when the part is absent.
+inline constexpr std::uint8_t kAbsentPartTag = 2;
+
+// `world.present` values: the world-object kind of a record.
+enum class WorldKind : std::int32_t {
+  kNone = -1,      // not a world object
+  kUnnamed = 0,    // stepped like kAnonymous
+  kAnonymous = 1,  // an anonymous world projectile
+  kCrate = 2,
+  kOilDrum = 3,
+};
+
+inline constexpr std::uint16_t kFirstProjectileEntity = 48;
+inline constexpr std::size_t kLowProjectileIndexes = 512;
+inline constexpr std::uint16_t kFirstHighProjectileEntity = 609;
+inline constexpr std::uint16_t kFirstGraveEntity = 560;
+inline constexpr std::uint16_t kTerrainEntity = 608;
+inline constexpr std::uint16_t kLastEntity = 63'860;
+
+// The entity id of projectile index `index` (which must be below kProjectileTableCapacity).
+[[nodiscard]] constexpr std::uint16_t projectile_entity_id(std::size_t index) noexcept {
+  return static_cast<std::uint16_t>(index < kLowProjectileIndexes ? index + 48 : index + 97);
+}
+// The entity id of grave `grave` (0..47).
+[[nodiscard]] constexpr std::uint16_t grave_entity_id(std::size_t grave) noexcept {
+  return static_cast<std::uint16_t>(kFirstGraveEntity + grave);
+}
+
+// What an entity id names.
+struct EntityTarget {
+  enum class Kind : std::uint8_t { kTumbet, kProjectile, kGrave, kTerrain };
+  Kind kind = Kind::kTumbet;
+  // The actor slot, projectile index or grave number; 0 for the terrain.
+  std::size_t index = 0;
+  friend bool operator==(const EntityTarget&, const EntityTarget&) = default;
+};
+
+// The record an entity id names; none for an id above 63,860.
+[[nodiscard]] std::optional<EntityTarget> entity_target(std::uint32_t entity) noexcept;
+
+// The optional parts of a record. Each kind's own step owns the rest of its part; the tags here are
+// what the shared steps look at to tell the kinds apart.
+struct WorldPart {
+  std::int32_t present = static_cast<std::int32_t>(WorldKind::kNone);
+  friend bool operator==(const WorldPart&, const WorldPart&) = default;
+};
+struct AnimalPart {
+  std::uint8_t present = kAbsentPartTag;
+  friend bool operator==(const AnimalPart&, const AnimalPart&) = default;
+};
+struct MinePart {
+  std::uint8_t present = kAbsentPartTag;
+  friend bool operator==(const MinePart&, const MinePart&) = default;
+};
+struct PresentWord {
+  std::uint32_t present = 0;  // non-zero: the part is there
+  friend bool operator==(const PresentWord&, const PresentWord&) = default;
+};
+struct StrikeParts {
+  struct Carrier {
+    std::uint8_t present = kAbsentPartTag;  // 0 approaching, 1 dropping
+    friend bool operator==(const Carrier&, const Carrier&) = default;
+  };
+  struct Payload {
+    std::uint8_t present = 0;  // non-zero: a bomb released by a strike
+    friend bool operator==(const Payload&, const Payload&) = default;
+  };
+  Carrier carrier{};
+  Payload payload{};
+  friend bool operator==(const StrikeParts&, const StrikeParts&) = default;
+};
+struct HomingPart {
+  std::uint8_t present = 0;
+  std::uint8_t initialized = 0;
+  friend bool operator==(const HomingPart&, const HomingPart&) = default;
+};
+struct TrailPart {
+  struct Motion {
+    std::int32_t rate = 0;      // 16.16
+    std::int32_t fraction = 0;  // 16.16, the accumulated share of the next trail child
+    friend bool operator==(const Motion&, const Motion&) = default;
+  };
+  Motion motion{};
+  friend bool operator==(const TrailPart&, const TrailPart&) = default;
+};
+
+// One slot of the projectile table. The physics live in `body`; the accessors give its words the
+// names the projectile steps use:
+//   ricochet, ricochet_directions, ricochet_percent, ricochet_count  body.contact
+//   behaviour, trigger_mask                                           body.profile masks
+//   x, y, vx, vy, collision_mask                                      body.x .. body.mask
+//   air_damping, wind_factor, gravity_factor                          body.motion.a0 / a4 / a8
+//   wall_bounce, floor_bounce, friction                               body.motion.b4 / b8 / bc
+//   spin, angle                                                       body.angular_velocity / phase
+//   airborne, at_rest, suspended, submerged, weight, in_water         body.force .. body.wet
+//   impact_vx, impact_vy, physics_active, triggered, removed          body tail
+// Wall bounce is the restitution for ContactDirection 2 and 4, floor bounce for 1 and 3.
+// A default record is a live body without any kind part; vacant_projectile_record() makes a free
+// slot.
+struct ProjectileRecord {
+  sim::PhysicalBody body{};
+
+  std::int32_t crate_state = 0;
+  std::int32_t crate_swing = 0;  // 16.16
+  WorldPart world{};
+  AnimalPart animal{};
+  std::uint64_t weapon = 0;  // index into the configuration's weapon descriptors
+  // The creation order: unique, ascending, naming the body to the journal and the other-body list.
+  std::uint64_t order = 0;
+  PresentWord dragon_ball{};
+  PresentWord flame{};
+  PresentWord fire_spark{};
+  PresentWord common_debris{};
+  StrikeParts strike{};
+  std::uint32_t step_over = 0;  // non-zero: a mine steps over one-pixel ledges
+  MinePart mine{};
+  // The first eight bytes of the emission header (owner identity words), passed with every cue the
+  // body raises.
+  std::array<std::uint32_t, 2> owner_tag{};
+  std::uint32_t owner_team = 0;    // 1-based, 0 = none
+  std::uint32_t owner_member = 0;  // 1-based, 0 = none
+  std::uint32_t fragment = 0;      // non-zero: released by another weapon
+  TrailPart trail{};
+  HomingPart homing{};
+  std::uint8_t constructor_pending = 0;
+  std::uint8_t remote = 0;
+  std::int32_t physical_rank = 0;  // draw rank
+
+  [[nodiscard]] bool vacant() const noexcept { return body.contact.present == kVacantRecordTag; }
+
+  // clang-format off
+  [[nodiscard]] std::uint32_t& ricochet() noexcept { return body.contact.present; }
+  [[nodiscard]] std::uint32_t ricochet() const noexcept { return body.contact.present; }
+  [[nodiscard]] std::int32_t& ricochet_directions() noexcept { return body.contact.edge_mask; }
+  [[nodiscard]] std::int32_t ricochet_directions() const noexcept { return body.contact.edge_mask; }
+  [[nodiscard]] std::int32_t& ricochet_percent() noexcept { return body.contact.reverse_percent; }
+  [[nodiscard]] std::int32_t ricochet_percent() const noexcept { return body.contact.reverse_percent; }
+  [[nodiscard]] std::int32_t& ricochet_count() noexcept { return body.contact.remaining; }
+  [[nodiscard]] std::int32_t ricochet_count() const noexcept { return body.contact.remaining; }
+  [[nodiscard]] std::int32_t& behaviour() noexcept { return body.profile.collision_mask; }
+  [[nodiscard]] std::int32_t behaviour() const noexcept { return body.profile.collision_mask; }
+  [[nodiscard]] std::int32_t& trigger_mask() noexcept { return body.profile.impact_mask; }
+  [[nodiscard]] std::int32_t trigger_mask() const noexcept { return body.profile.impact_mask; }
+  [[nodiscard]] std::int32_t& collision_mask() noexcept { return body.mask; }
+  [[nodiscard]] std::int32_t collision_mask() const noexcept { return body.mask; }
+  [[nodiscard]] std::int32_t& air_damping() noexcept { return body.motion.a0; }
+  [[nodiscard]] std::int32_t air_damping() const noexcept { return body.motion.a0; }
+  [[nodiscard]] std::int32_t& wind_factor() noexcept { return body.motion.a4; }
+  [[nodiscard]] std::int32_t wind_factor() const noexcept { return body.motion.a4; }
+  [[nodiscard]] std::int32_t& gravity_factor() noexcept { return body.motion.a8; }
+  [[nodiscard]] std::int32_t gravity_factor() const noexcept { return body.motion.a8; }
+  [[nodiscard]] std::int32_t& wall_bounce() noexcept { return body.motion.b4; }
+  [[nodiscard]] std::int32_t wall_bounce() const noexcept { return body.motion.b4; }
+  [[nodiscard]] std::int32_t& floor_bounce() noexcept { return body.motion.b8; }
+  [[nodiscard]] std::int32_t floor_bounce() const noexcept { return body.motion.b8; }
+  [[nodiscard]] std::int32_t& friction() noexcept { return body.motion.bc; }
+  [[nodiscard]] std::int32_t friction() const noexcept { return body.motion.bc; }
+  [[nodiscard]] std::int32_t& spin() noexcept { return body.angular_velocity; }
+  [[nodiscard]] std::int32_t spin() const noexcept { return body.angular_velocity; }
+  [[nodiscard]] std::int32_t& angle() noexcept { return body.angular_phase; }
+  [[nodiscard]] std::int32_t angle() const noexcept { return body.angular_phase; }
+  [[nodiscard]] std::int32_t& airborne() noexcept { return body.force; }
+  [[nodiscard]] std::int32_t airborne() const noexcept { return body.force; }
+  [[nodiscard]] std::int32_t& at_rest() noexcept { return body.sleeping; }
+  [[nodiscard]] std::int32_t at_rest() const noexcept { return body.sleeping; }
+  [[nodiscard]] std::int32_t& suspended() noexcept { return body.held90; }
+  [[nodiscard]] std::int32_t suspended() const noexcept { return body.held90; }
+  // A second water flag beside in_water, read by the kind steps.
+  [[nodiscard]] std::int32_t& submerged() noexcept { return body.guard_ec; }
+  [[nodiscard]] std::int32_t submerged() const noexcept { return body.guard_ec; }
+  [[nodiscard]] std::int32_t& weight() noexcept { return body.impulse94; }
+  [[nodiscard]] std::int32_t weight() const noexcept { return body.impulse94; }
+  [[nodiscard]] std::int32_t& in_water() noexcept { return body.wet; }
+  [[nodiscard]] std::int32_t in_water() const noexcept { return body.wet; }
+  [[nodiscard]] std::uint8_t& physics_active() noexcept { return body.enabled; }
+  [[nodiscard]] std::uint8_t physics_active() const noexcept { return body.enabled; }
+  [[nodiscard]] std::uint8_t& triggered() noexcept { return body.detonating; }
+  [[nodiscard]] std::uint8_t triggered() const noexcept { return body.detonating; }
+  [[nodiscard]] std::uint8_t& removed() noexcept { return body.removed; }
+  [[nodiscard]] std::uint8_t removed() const noexcept { return body.removed; }
+  // clang-format on
+
+  friend bool operator==(const ProjectileRecord&, const ProjectileRecord&) = default;
+};
+
+// A record whose slot is free: the first word 2, every part absent.
+[[nodiscard]] ProjectileRecord vacant_projectile_record() noexcept;
+
+// One grave: the physics of a ProjectileRecord's body (with the same vacant first word) and the
+// grave's own fields.
+struct GraveRecord {
+  sim::PhysicalBody body{};
+  std::int32_t damage = 0;
+  std::int32_t bubble_phase = 0;
+  std::int32_t phase = 0;
+  std::uint32_t team = 0;
+  std::int32_t facing = 1;
+  std::uint8_t wet = 0;
+
+  [[nodiscard]] bool vacant() const noexcept { return body.contact.present == kVacantRecordTag; }
+  friend bool operator==(const GraveRecord&, const GraveRecord&) = default;
+};
+
+[[nodiscard]] GraveRecord vacant_grave_record() noexcept;
+
+// The engine's table: indexes stay stable while a record lives (records are vacated, never
+// erased), and it never grows past kProjectileTableCapacity.
+using ProjectileTable = std::vector<ProjectileRecord>;
+using GraveTable = std::array<GraveRecord, kGraveRecords>;
+
+// kInitialProjectileRecords vacant records.
+[[nodiscard]] ProjectileTable initial_projectile_table();
+// 48 vacant graves.
+[[nodiscard]] GraveTable vacant_grave_table() noexcept;
+
+// The index of the record a new body goes into: the first vacant one, else a new vacant record
+// appended at the end; none when the table is full at its capacity (nothing is appended then).
+[[nodiscard]] std::optional<std::size_t> take_projectile_slot(ProjectileTable& table);
+
+}  // namespace zk::engine

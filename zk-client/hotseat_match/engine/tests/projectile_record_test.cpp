@@ -1,0 +1,161 @@
+// The projectile table's records: entity ids, the vacant forms, slot taking up to the capacity, and
+// the names the steps use for the words of the shared physics.
+#include <gtest/gtest.h>
+
+#include "zk/engine/projectile_record.h"
+
+namespace zk::engine {
+namespace {
+
+using Kind = EntityTarget::Kind;
+
+// A record starts with the whole launched body, whose builder fills the first 168 bytes of a record;
+// the named words above map onto its fields, so its shape is pinned here.
+static_assert(sizeof(sim::PhysicalBody) == 168, "the body part of a record is the launched body");
+
+TEST(ProjectileRecord, EntityIdsOfProjectilesSkipTheGravesAndTheTerrain) {
+  struct Case {
+    std::size_t index;
+    std::uint16_t entity;
+  };
+  for (const Case c : {Case{0, 48}, Case{511, 559}, Case{512, 609}, Case{63'763, 63'860}}) {
+    EXPECT_EQ(projectile_entity_id(c.index), c.entity) << c.index;
+    EXPECT_EQ(entity_target(c.entity), (EntityTarget{Kind::kProjectile, c.index})) << c.index;
+  }
+  EXPECT_EQ(grave_entity_id(0), 560);
+  EXPECT_EQ(grave_entity_id(47), 607);
+}
+
+TEST(ProjectileRecord, EveryEntityIdNamesOneThing) {
+  for (std::uint32_t id = 560; id <= 607; ++id) {
+    EXPECT_EQ(entity_target(id), (EntityTarget{Kind::kGrave, id - 560})) << id;
+  }
+  EXPECT_EQ(entity_target(608), (EntityTarget{Kind::kTerrain, 0}));
+  EXPECT_EQ(entity_target(0), (EntityTarget{Kind::kTumbet, 0}));
+  EXPECT_EQ(entity_target(47), (EntityTarget{Kind::kTumbet, 47}));
+  EXPECT_EQ(entity_target(63'861), std::nullopt);
+  // Every projectile index maps to an id and back.
+  for (std::size_t i = 0; i < kProjectileTableCapacity; ++i) {
+    ASSERT_EQ(entity_target(projectile_entity_id(i)), (EntityTarget{Kind::kProjectile, i})) << i;
+  }
+}
+
+TEST(ProjectileRecord, FirstWordTwoMarksTheSlotVacantWhateverElseItHolds) {
+  ProjectileRecord r = vacant_projectile_record();
+  EXPECT_TRUE(r.vacant());
+  r.body.x = 5 << 16;
+  r.flame.present = 1;
+  r.world.present = 2;
+  r.mine.present = 0;
+  EXPECT_TRUE(r.vacant());
+  r.ricochet() = 0;
+  EXPECT_FALSE(r.vacant());
+  r.ricochet() = kRicochetPresent;
+  EXPECT_FALSE(r.vacant());
+
+  GraveRecord g = vacant_grave_record();
+  EXPECT_TRUE(g.vacant());
+  g.damage = 30;
+  EXPECT_TRUE(g.vacant());
+  g.body.contact.present = 0;
+  EXPECT_FALSE(g.vacant());
+}
+
+TEST(ProjectileRecord, PartsAreAbsentInANewRecord) {
+  const ProjectileRecord r = vacant_projectile_record();
+  EXPECT_EQ(r.world.present, -1);
+  EXPECT_EQ(r.animal.present, kAbsentPartTag);
+  EXPECT_EQ(r.mine.present, kAbsentPartTag);
+  EXPECT_EQ(r.strike.carrier.present, kAbsentPartTag);
+  EXPECT_EQ(r.strike.payload.present, 0);
+  EXPECT_EQ(r.flame.present, 0u);
+  EXPECT_EQ(r.dragon_ball.present, 0u);
+  EXPECT_EQ(r.fire_spark.present, 0u);
+  EXPECT_EQ(r.common_debris.present, 0u);
+}
+
+TEST(ProjectileRecord, NamedWordsAreTheWordsOfTheBody) {
+  ProjectileRecord r{};
+  r.ricochet_directions() = 1;
+  r.ricochet_percent() = 2;
+  r.ricochet_count() = 3;
+  r.behaviour() = 4;
+  r.trigger_mask() = 5;
+  r.collision_mask() = 6;
+  r.air_damping() = 7;
+  r.wind_factor() = 8;
+  r.gravity_factor() = 9;
+  r.wall_bounce() = 10;
+  r.floor_bounce() = 11;
+  r.friction() = 12;
+  r.spin() = 13;
+  r.angle() = 14;
+  r.airborne() = 15;
+  r.at_rest() = 16;
+  r.suspended() = 17;
+  r.submerged() = 18;
+  r.weight() = 19;
+  r.in_water() = 20;
+  r.physics_active() = 21;
+  r.triggered() = 22;
+  r.removed() = 23;
+  const sim::PhysicalBody& b = r.body;
+  EXPECT_EQ(b.contact.edge_mask, 1);
+  EXPECT_EQ(b.contact.reverse_percent, 2);
+  EXPECT_EQ(b.contact.remaining, 3);
+  EXPECT_EQ(b.profile.collision_mask, 4);
+  EXPECT_EQ(b.profile.impact_mask, 5);
+  EXPECT_EQ(b.mask, 6);
+  EXPECT_EQ(b.motion.a0, 7);
+  EXPECT_EQ(b.motion.a4, 8);
+  EXPECT_EQ(b.motion.a8, 9);
+  EXPECT_EQ(b.motion.b4, 10);
+  EXPECT_EQ(b.motion.b8, 11);
+  EXPECT_EQ(b.motion.bc, 12);
+  EXPECT_EQ(b.angular_velocity, 13);
+  EXPECT_EQ(b.angular_phase, 14);
+  EXPECT_EQ(b.force, 15);
+  EXPECT_EQ(b.sleeping, 16);
+  EXPECT_EQ(b.held90, 17);
+  EXPECT_EQ(b.guard_ec, 18);
+  EXPECT_EQ(b.impulse94, 19);
+  EXPECT_EQ(b.wet, 20);
+  EXPECT_EQ(b.enabled, 21);
+  EXPECT_EQ(b.detonating, 22);
+  EXPECT_EQ(b.removed, 23);
+  // The const forms read the same words.
+  const ProjectileRecord& c = r;
+  EXPECT_EQ(c.friction(), 12);
+  EXPECT_EQ(c.removed(), 23);
+}
+
+TEST(ProjectileRecord, TablesStartVacant) {
+  const ProjectileTable table = initial_projectile_table();
+  ASSERT_EQ(table.size(), kInitialProjectileRecords);
+  for (const ProjectileRecord& r : table) EXPECT_TRUE(r.vacant());
+  for (const GraveRecord& g : vacant_grave_table()) EXPECT_TRUE(g.vacant());
+}
+
+TEST(ProjectileRecord, TakingASlotReusesTheFirstVacantOneElseAppends) {
+  ProjectileTable table(3, ProjectileRecord{});  // three live records
+  table[1] = vacant_projectile_record();
+  table[2] = vacant_projectile_record();
+  EXPECT_EQ(take_projectile_slot(table), 1u);
+  EXPECT_EQ(table.size(), 3u);
+  table[1].ricochet() = 0;
+  table[2].ricochet() = 0;
+  EXPECT_EQ(take_projectile_slot(table), 3u);
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_TRUE(table[3].vacant());
+}
+
+TEST(ProjectileRecord, AFullTableRefusesAndStaysAsItWas) {
+  ProjectileTable table(kProjectileTableCapacity, ProjectileRecord{});
+  EXPECT_EQ(take_projectile_slot(table), std::nullopt);
+  EXPECT_EQ(table.size(), kProjectileTableCapacity);
+  table.back() = vacant_projectile_record();
+  EXPECT_EQ(take_projectile_slot(table), kProjectileTableCapacity - 1);
+}
+
+}  // namespace
+}  // namespace zk::engine

@@ -1,0 +1,50 @@
+// Prepared matches for tests and benchmarks: a generated 1,920 × 696 landscape, a few teams with
+// the health given, tumbets dropped onto the ground by spawn placement, and the configuration words
+// a match needs, all without any game data.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "zk/engine/match_engine.h"
+
+namespace zk::match_testkit {
+
+struct PreparedMatchRecipe {
+  // One entry per team, one health value per member (2 to 6 teams, at most 18 tumbets).
+  std::vector<std::vector<std::uint16_t>> teams;
+  std::uint32_t terrain_seed = 0x1E240;
+  std::uint32_t match_seed = 0x5EED;
+  std::uint16_t round_seconds = 15 * 60;
+  std::uint16_t turn_seconds = 45;
+  std::uint8_t retreat_seconds = 3;
+  bool force_borders = false;
+  bool roof = false;
+  std::uint8_t tumbet_selection_mode = 0;
+};
+
+// The width, height and hotspot of the tumbet footprint the builder places tumbets with.
+inline constexpr std::int32_t kTumbetFootWidth = 10;
+inline constexpr std::int32_t kTumbetFootHeight = 16;
+
+// The generated landscape of a recipe's terrain seed as a match terrain.
+[[nodiscard]] std::expected<terrain_source::TerrainSource, std::string> generated_terrain(std::uint32_t seed);
+
+// The prepared match on the given terrain (roster, spawn placement and configuration), or the
+// sentence of the step that refused the recipe.
+[[nodiscard]] std::expected<engine::PreparedMatch, std::string> build_prepared_match(
+    const PreparedMatchRecipe& recipe, terrain_source::TerrainSource terrain);
+// The same on the recipe's generated landscape.
+[[nodiscard]] std::expected<engine::PreparedMatch, std::string> build_prepared_match(
+    const PreparedMatchRecipe& recipe);
+
+// A recipe of `teams` teams of `members` tumbets with 100 health each.
+[[nodiscard]] PreparedMatchRecipe even_recipe(std::size_t teams, std::size_t members);
+
+// Whether the tumbet footprint placed at (x, y) (16.16) touches solid terrain of the plane; the
+// tests use it to see that a placed tumbet stands on the ground.
+[[nodiscard]] bool tumbet_blocked_at(const terrain_source::TerrainSource& terrain, std::int32_t x, std::int32_t y);
+
+}  // namespace zk::match_testkit

@@ -1,0 +1,171 @@
+#include "zk/match_testkit/prepared_match_builder.h"
+
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "zk/sim/bit_plane.h"
+#include "zk/sim/roster.h"
+#include "zk/sim/spawn_placement.h"
+#include "zk/terrain/outline.h"
+#include "zk/terrain/terrain_math.h"
+
+namespace zk::match_testkit {
+
+namespace {
+
+constexpr std::uint16_t kWidth = 1920;
+constexpr std::uint16_t kHeight = 696;
+constexpr std::int32_t kGravity = 15728;  // 100 % gravity in 16.16 per tick squared
+constexpr std::int32_t kSpawnSpacing = 64;
+constexpr std::int32_t kSpawnRow = 8;
+
+// The tumbet footprint: a solid 10 × 16 box whose hotspot is the middle of its bottom row.
+struct Footprint {
+  std::array<std::uint8_t, 4 * kTumbetFootHeight> bytes{};
+  Footprint() {
+    for (std::int32_t r = 0; r < kTumbetFootHeight; ++r) {
+      bytes[static_cast<std::size_t>(r) * 4] = 0xFF;
+      bytes[static_cast<std::size_t>(r) * 4 + 1] = 0x03;
+    }
+  }
+  [[nodiscard]] sim::MoverCollisionView probe(const terrain_source::TerrainSource& terrain) const {
+    sim::MoverCollisionView view;
+    view.terrain = terrain_source::terrain_layout_view(terrain).plane;
+    terrain::FootprintView f;
+    f.plane = terrain::BitPlane{bytes.data(), bytes.size(), 0, 0, kTumbetFootWidth, kTumbetFootHeight, 4, bytes.size()};
+    f.width = kTumbetFootWidth;
+    f.height = kTumbetFootHeight;
+    view.footprint = f;
+    view.offset_x = -kTumbetFootWidth / 2;
+    view.offset_y = -(kTumbetFootHeight - 1);
+    return view;
+  }
+};
+
+bool solid(const terrain_source::TerrainSource& terrain, std::int32_t x, std::int32_t y) {
+  const auto plane = terrain.plane();
+  const std::uint64_t at = static_cast<std::uint64_t>(y) * terrain.layout().stride + static_cast<std::uint64_t>(x / 8);
+  return at < plane.size() && ((plane[at] >> (x % 8)) & 1) != 0;
+}
+
+// Spawn points every 64 pixels along the top of the world, over columns that have ground below.
+std::vector<std::uint32_t> spawn_candidates(const terrain_source::TerrainSource& terrain) {
+  std::vector<std::uint32_t> points;
+  for (std::int32_t x = kSpawnSpacing; x < kWidth - kSpawnSpacing && points.size() < 128; x += kSpawnSpacing) {
+    bool ground = false;
+    for (std::int32_t y = kSpawnRow + kTumbetFootHeight; y < kHeight && !ground; ++y) ground = solid(terrain, x, y);
+    bool clear = true;
+    for (std::int32_t y = 0; y <= kSpawnRow && clear; ++y) clear = !solid(terrain, x, y);
+    if (ground && clear) points.push_back(sim::spawn_point(static_cast<std::uint16_t>(x), kSpawnRow));
+  }
+  return points;
+}
+
+sim::SpawnSettings spawn_settings() {
+  sim::SpawnSettings settings;
+  for (std::uint32_t sprite : {sim::kSpriteIdle, sim::kSpriteIdleWeak}) {
+    settings.resources.entries[settings.resources.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
+  }
+  settings.entry_context.world_height = kHeight;
+  settings.entry_context.force_y = kGravity;
+  settings.percentage = 100;
+  return settings;
+}
+
+}  // namespace
+
+PreparedMatchRecipe even_recipe(std::size_t teams, std::size_t members) {
+  PreparedMatchRecipe recipe;
+  recipe.teams.assign(teams, std::vector<std::uint16_t>(members, 100));
+  return recipe;
+}
+
+bool tumbet_blocked_at(const terrain_source::TerrainSource& terrain, std::int32_t x, std::int32_t y) {
+  const Footprint foot;
+  const auto blocked = sim::mover_blocked_at(foot.probe(terrain), x, y);
+  return blocked.has_value() && *blocked;
+}
+
+std::expected<terrain_source::TerrainSource, std::string> generated_terrain(std::uint32_t seed) {
+  terrain::IndexedImage colour{std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight, 0), kWidth, kHeight};
+  if (!terrain::generate_outline(colour, terrain::shape_parameters(seed, 40, 70), 0, nullptr)) {
+    return std::unexpected("the landscape could not be generated");
+  }
+  terrain::OneBitPlane plane = terrain::indexed_to_plane(colour);
+  const auto layout = terrain::monochrome_plane_layout(kWidth, kHeight);
+  if (!layout) return std::unexpected(layout.error().message());
+  auto source = terrain_source::TerrainSource::from_plane(std::move(plane.bytes), *layout);
+  if (!source) return std::unexpected(source.error().message());
+  return std::move(*source);
+}
+
+std::expected<engine::PreparedMatch, std::string> build_prepared_match(const PreparedMatchRecipe& recipe) {
+  auto terrain = generated_terrain(recipe.terrain_seed);
+  if (!terrain) return std::unexpected(terrain.error());
+  return build_prepared_match(recipe, std::move(*terrain));
+}
+
+std::expected<engine::PreparedMatch, std::string> build_prepared_match(const PreparedMatchRecipe& recipe,
+                                                                       terrain_source::TerrainSource terrain) {
+  if (recipe.teams.size() > configuration::kMaxTeams) return std::unexpected("at most six teams");
+  terrain.roof = recipe.roof;
+  terrain_source::TerrainSource* source = &terrain;
+
+  // The roster, drawn from the setup word of the match's generators.
+  std::array<sim::TeamSetup, sim::kRosterTeams> setup{};
+  for (std::size_t t = 0; t < recipe.teams.size(); ++t) {
+    setup[t].count = static_cast<std::uint8_t>(recipe.teams[t].size());
+    for (std::size_t m = 0; m < recipe.teams[t].size() && m < sim::kTeamMembers; ++m) {
+      setup[t].health[m] = recipe.teams[t][m];
+    }
+  }
+  auto pool = sim::check_spawn_points(spawn_candidates(*source));
+  if (!pool) return std::unexpected("the landscape has too few spawn points");
+  sim::EngineRandomSet random = sim::EngineRandomSet::seeded(recipe.match_seed);
+  auto roster = sim::build_match_roster(setup, *pool, random);
+  if (!roster) return std::unexpected(fmt::format("roster: {}", roster.error().debug_string()));
+
+  // Spawn placement.
+  const Footprint foot;
+  auto spawned = sim::place_roster(*roster, random, foot.probe(*source), spawn_settings());
+  if (!spawned) return std::unexpected(fmt::format("placement: {}", spawned.error().debug_string()));
+
+  engine::PreparedMatch prepared;
+  configuration::MatchConfiguration& config = prepared.configuration;
+  for (std::size_t t = 0; t < recipe.teams.size(); ++t) {
+    configuration::ConfigTeam team;
+    const std::string name = fmt::format("Team {}", t + 1);
+    team.name.assign(name.begin(), name.end());
+    for (std::size_t m = 0; m < recipe.teams[t].size() && m < configuration::kMaxMembers; ++m) {
+      const std::string member = fmt::format("Tumbet {}-{}", t + 1, m + 1);
+      team.tumbet_names[m].assign(member.begin(), member.end());
+      config.roster[t].health[m] = recipe.teams[t][m];
+    }
+    team.selected_slot = t;
+    team.raw_team = static_cast<std::uint8_t>(t + 1);
+    config.teams.push_back(std::move(team));
+    config.roster[t].count = static_cast<std::uint8_t>(recipe.teams[t].size());
+  }
+  config.turn_seconds = recipe.turn_seconds;
+  config.retreat_seconds = recipe.retreat_seconds;
+  config.previous_team = static_cast<std::uint8_t>(recipe.teams.size());
+  config.gravity = kGravity;
+  config.round_seconds = recipe.round_seconds;
+  config.force_borders = recipe.force_borders;
+  config.tumbet_selection_mode = recipe.tumbet_selection_mode;
+  config.initial_fuse = 3;
+
+  prepared.terrain = std::move(*source);
+  prepared.projectiles = engine::initial_projectile_table();
+  prepared.actors = std::move(*spawned);
+  prepared.turn.turn_seconds = recipe.turn_seconds;
+  prepared.turn.retreat_seconds = recipe.retreat_seconds;
+  prepared.turn.current_team = static_cast<std::uint8_t>(recipe.teams.size());
+  prepared.seed = recipe.match_seed;
+  prepared.team_count = recipe.teams.size();
+  return prepared;
+}
+
+}  // namespace zk::match_testkit
