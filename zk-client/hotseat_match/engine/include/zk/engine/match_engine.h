@@ -25,7 +25,6 @@
 #include "zk/engine/root_hud.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/task_tree.h"
-#include "zk/engine/terrain_changes.h"
 #include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
@@ -91,6 +90,9 @@ struct Statistics {
   // Team number in the low half, tumbet number in the high half; 0 = none.
   std::array<std::uint32_t, sim::kActorSlots> redirections{};
   std::array<std::uint8_t, kEngineTeams> member_counts{};
+  // The actor whose turn the statistics follow: team number in the low half, member number in the
+  // high half; 0 = none.
+  std::uint64_t turn_actor = 0;
   friend bool operator==(const Statistics&, const Statistics&) = default;
 };
 
@@ -161,6 +163,22 @@ struct SuddenDeath {
   friend bool operator==(const SuddenDeath&, const SuddenDeath&) = default;
 };
 
+// The per-team selection pauses (`team[t].selection_pause.a8`, milliseconds, entry t - 1 for team
+// t) and the controller block byte that the turn start's selection pause writes.
+struct SelectionPause {
+  std::array<std::uint32_t, kEngineTeams> a8{};
+  std::uint8_t controller_blocked = 0;  // turn.controller_blocked
+  friend bool operator==(const SelectionPause&, const SelectionPause&) = default;
+};
+
+// The turn words the engine keeps beside sim::TurnRecord (`turn.controls_ended`, ...).
+struct TurnControlWords {
+  std::uint8_t controls_ended = 0;
+  std::uint8_t shooting_acknowledgement = 0;
+  SelectionPause selection{};
+  friend bool operator==(const TurnControlWords&, const TurnControlWords&) = default;
+};
+
 struct SharedCounters {
   std::uint32_t active_elapsed = 0;
   std::array<std::int32_t, kSharedFocusValues> focus_marker{};
@@ -195,9 +213,6 @@ struct MatchEngine {
   GraveTable grave = vacant_grave_table();
   configuration::MatchConfiguration configuration;
   terrain_source::TerrainSource terrain;
-  // The landscape changes of the turn (craters and girders), applied over `terrain` by whoever
-  // reads the current landscape.
-  TerrainChangeLog terrain_changes;
   ProjectileTable projectile;
   CommonRegistry common_registry = new_common_registry();
   TaskTree draw_tasks;
@@ -206,6 +221,7 @@ struct MatchEngine {
   Statistics statistics;
   RegistryBlock registry;
   sim::TurnRecord turn;
+  TurnControlWords turn_control;
   configuration::EngineConfigurationWords world_configuration;
   std::uint64_t profile = 0;
   std::uint32_t seed = 0;
