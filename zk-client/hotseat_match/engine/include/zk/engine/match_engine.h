@@ -20,6 +20,7 @@
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/root_hud.h"
@@ -168,6 +169,8 @@ struct SuddenDeath {
 struct SelectionPause {
   std::array<std::uint32_t, kEngineTeams> a8{};
   std::uint8_t controller_blocked = 0;  // turn.controller_blocked
+  // `team[t].selection_pause.ac`: the pause after the previous tick, for the once-a-second beep.
+  std::array<std::uint32_t, kEngineTeams> ac{};
   friend bool operator==(const SelectionPause&, const SelectionPause&) = default;
 };
 
@@ -175,6 +178,7 @@ struct SelectionPause {
 struct TurnControlWords {
   std::uint8_t controls_ended = 0;
   std::uint8_t shooting_acknowledgement = 0;
+  std::uint8_t attack_commentary = 0;  // turn.attack_commentary: an attacking weapon was used this turn
   SelectionPause selection{};
   friend bool operator==(const TurnControlWords&, const TurnControlWords&) = default;
 };
@@ -232,6 +236,9 @@ struct MatchEngine {
   sim::ActorTableTrailer trailer;
   // The per-slot words the terrain-bound actor operations keep beside the slots.
   SlotTerrainWordTable slot_terrain_words{};
+  // The per-actor inventory and statistics words the actor step keeps from tick to tick.
+  ActorStepInventory actor_inventory{};
+  ActorStatisticsWords actor_statistics{};
   std::uint64_t terrain_revision = 0;
   std::uint64_t projectile_sequence = 0;
   FireCounters fire;

@@ -1,0 +1,477 @@
+#include "zk/engine/tick.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/blast_sparks.h"
+#include "zk/engine/camera_regions.h"
+#include "zk/engine/local_requests.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/task_tree.h"
+#include "zk/engine/tick_world.h"
+#include "zk/sim/rope.h"
+
+namespace zk::engine {
+
+namespace {
+
+constexpr std::uint32_t kTickCpuCheckedTeams = 6;
+constexpr std::uint32_t kStatisticsGivenKind = 27;
+constexpr std::uint32_t kStatisticsTakenKind = 28;
+constexpr std::uint32_t kWorldObjectEffectKind = 17;
+
+// The team byte of every team row that the camera regions compare with the current team.
+constexpr CameraTeamTable kTickCameraTeams{1, 2, 3, 4, 5, 6};
+
+template <typename T>
+void fill_cell(TickCell<T>& cell, T value) {
+  *cell.borrow_mut() = std::move(value);
+}
+
+std::uint64_t command_slot_word(const MatchCommand& command) noexcept {
+  std::uint64_t slot = 0;
+  for (std::size_t i = 0; i < 8; ++i) slot |= static_cast<std::uint64_t>(command.bytes[24 + i]) << (8 * i);
+  return slot;
+}
+
+bool any_team_member(const configuration::MatchConfiguration& configuration) noexcept {
+  return std::any_of(configuration.roster.begin(), configuration.roster.end(),
+                     [](const configuration::RosterTeam& team) { return team.count != 0; });
+}
+
+bool fall_limit_weapon_present(const configuration::MatchConfiguration& configuration) noexcept {
+  return std::any_of(
+      configuration.weapons.begin(), configuration.weapons.end(),
+      [](const configuration::ConfiguredWeapon& weapon) { return weapon.id != kFallLimitExemptWeapon; });
+}
+
+// Step 4: the fall-limit word of every occupied slot that has none yet, and the current-tumbet mark
+// of every occupied slot. The fall-limit word is the slot's second context word pair, the mark its
+// context tail word.
+std::expected<void, base::TextError> set_fall_limits(SlotTable& slots, const sim::ActorTableTrailer& trailer,
+                                                     const configuration::MatchConfiguration& configuration,
+                                                     const sim::TurnRecord& turn) {
+  if (fall_limit_weapon_present(configuration)) {
+    const std::int32_t limit = ZK_TRY(tick_fall_limit(trailer.entry_context.force_y));
+    for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+      if (!slots[n].occupied() || slots[n].context.second_context_present != 0) continue;
+      sim::ContextWords& words = slots.edit(n).context;
+      words.second_context_present = 1;
+      words.second_context_value = static_cast<std::uint32_t>(limit);
+    }
+  }
+  const std::int64_t current = (static_cast<std::int64_t>(turn.owner_team) - 1) * 8 +
+                               (static_cast<std::int64_t>(turn.owner_member) - 1);
+  const bool playing = turn.owner_present != 0 &&
+                       (turn.phase == sim::TurnPhase::Active || turn.phase == sim::TurnPhase::Retreat);
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    if (!slots[n].occupied()) continue;
+    const std::uint32_t mark = playing && static_cast<std::int64_t>(n) == current ? 1 : 0;
+    if (slots[n].context.context_tail_word != mark) slots.edit(n).context.context_tail_word = mark;
+  }
+  return {};
+}
+
+// The registry block as the tick starts it.
+RegistryBlock tick_registry_block(const MatchEngine& engine, std::uint8_t carry) {
+  RegistryBlock block = engine.registry;
+  if (engine.configuration.match_menu_scope == 0) block.local_match = 1;
+  block.carry = carry;
+  block.status = 0;
+  if (block.pending278 > 0) --block.pending278;
+  for (auto& record : block.focus) record[0] = 0;
+  return block;
+}
+
+// Step 13: the given and taken counters of the actors from the journal's index entries.
+void add_journal_statistics(Statistics& statistics, const RequestJournal& journal) {
+  for (const JournalIndexEntry& entry : journal.index) {
+    if (entry.entity >= sim::kActorSlots) continue;
+    std::size_t counter = 0;
+    if (entry.kind == kStatisticsGivenKind) {
+      counter = 1;
+    } else if (entry.kind == kStatisticsTakenKind) {
+      counter = 2;
+    } else {
+      continue;
+    }
+    std::int32_t& value = statistics.counters[counter][entry.entity];
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + entry.data[2]);
+  }
+}
+
+// What step 15 decided: the plane and staged copy that replace the terrain's, if any.
+struct TerrainRebuild {
+  std::optional<TerrainCheckpoint> terrain;
+};
+
+std::expected<TerrainRebuild, base::TextError> rebuild_changed_terrain(TickWorld& world,
+                                                                       const MatchEngine& engine,
+                                                                       const GirderStamper* girders) {
+  auto changes = world.terrain_changes.borrow_mut();
+  auto held = world.held_terrain.borrow_mut();
+  const bool flagged = *world.terrain_changed.borrow() != 0;
+  if (changes->craters.empty() && changes->girders.empty() && !flagged) return TerrainRebuild{};
+  TerrainRebuild rebuild;
+  if (held->has_value()) {
+    rebuild.terrain = std::move(**held);
+    held->reset();
+  } else {
+    rebuild.terrain = ZK_TRY(current_terrain_copy(*changes, engine.terrain, girders));
+  }
+  ZK_CHECK(rebuild.terrain->plane.size() == engine.terrain.row_extent(),
+           "checked staged collision row extent");
+  return rebuild;
+}
+
+}  // namespace
+
+std::uint64_t MatchCommand::slot() const noexcept {
+  return command_slot_word(*this);
+}
+
+void MatchCommand::set_slot(std::uint64_t slot) noexcept {
+  for (std::size_t i = 0; i < 8; ++i) bytes[24 + i] = static_cast<std::uint8_t>(slot >> (8 * i));
+}
+
+MatchCommand MatchCommand::make(std::uint8_t kind, std::uint64_t slot,
+                                const std::array<std::uint8_t, kMatchCommandPayloadBytes>& payload) {
+  MatchCommand command;
+  command.bytes[0] = kind;
+  std::copy(payload.begin(), payload.end(), command.bytes.begin() + 1);
+  command.set_slot(slot);
+  return command;
+}
+
+std::expected<void, base::TextError> validate_tick_commands(const MatchEngine& engine,
+                                                            std::span<const MatchCommand> commands) {
+  if (commands.size() > kTickCommandLimit) return std::unexpected(base::TextError(kCommandQueueFull));
+  const configuration::CpuSettings* cpu = engine.configuration.cpu.get();
+  for (const MatchCommand& command : commands) {
+    if (command.kind() == kCpuTargetCommand) return std::unexpected(base::TextError(kCpuTargetOrigin));
+    const std::uint64_t slot = command.slot();
+    // The team index as a byte, as the check has always read it.
+    const auto team = static_cast<std::uint8_t>(slot / 8);
+    if (team < kTickCpuCheckedTeams && cpu != nullptr && cpu->teams[team].is_computer != 0) {
+      return std::unexpected(base::TextError(kComputerTeamCommand));
+    }
+    if (!slot_holds_actor(engine.actors, slot)) return std::unexpected(base::TextError(kUnavailableTumbet));
+  }
+  return {};
+}
+
+std::expected<std::int32_t, base::TextError> tick_fall_limit(std::int32_t gravity) {
+  const auto limit = sim::fall_height_for_speed_limit(gravity);
+  if (limit) return *limit;
+  switch (limit.error().kind) {
+    case 0:
+      return std::unexpected(base::TextError(kZeroGravity));
+    case 1:
+      return std::unexpected(base::TextError(kMinimumGravity));
+    default:
+      return std::unexpected(base::TextError(fmt::format(
+          "constructor198 force{} requires signed velocity/lookahead overflow before its threshold; that "
+          "wrapped control domain is unavailable",
+          gravity)));
+  }
+}
+
+std::string movement_error_to_string(const MovementSessionError& error) {
+  return error.message();
+}
+
+std::expected<void, base::TextError> append_world_object_effect(RequestJournal& journal, ActorTable& actors,
+                                                                std::uint64_t object, std::uint64_t handle,
+                                                                std::uint64_t value,
+                                                                const std::array<std::uint8_t, 20>& payload) {
+  if (auto flushed = flush_actor_requests(journal, actors); !flushed) {
+    return std::unexpected(session_text(flushed.error()));
+  }
+  if (auto pushed = push_unowned_entity_effect(journal, world_object_identity(object), handle, value, payload,
+                                               kWorldObjectEffectKind);
+      !pushed) {
+    return std::unexpected(session_text(pushed.error()));
+  }
+  return {};
+}
+
+std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engine,
+                                                              std::span<const MatchCommand> commands,
+                                                              std::uint8_t carry, TickServices& services) {
+  // 1. The commands are checked before anything is copied.
+  ZK_TRY(validate_tick_commands(engine, commands));
+  const configuration::MatchConfiguration& configuration = engine.configuration;
+
+  // 2. The working actor table, and the sudden-death inputs.
+  auto working = std::make_unique<SlotTable>(engine.actors);
+  sim::ActorTableTrailer trailer = engine.trailer;
+  SuddenDeath sudden_death = engine.sudden_death;
+  if (engine.pending_sudden_death != 0) {
+    sudden_death.round_ms = 0;
+    sudden_death.transition_delay = 1;
+  }
+
+  // 3. The root HUD copy, then the pending cheat words on the working copies.
+  TickRootHud root_hud{engine.root_hud, {}};
+  configuration::EngineConfigurationWords world_configuration = engine.world_configuration;
+  TickInventory inventory{engine.inventory, engine.manual_selection_locked, engine.cheats_shared};
+  {
+    CheatWorkingCopies copies{root_hud.hud, world_configuration, *working, inventory.cheats_shared};
+    apply_pending_cheat_words(engine.cheats_pending, copies);
+  }
+
+  // 4. Fall limits and current-tumbet marks.
+  TickFlags flags;
+  if (any_team_member(configuration)) {
+    ZK_TRY(set_fall_limits(*working, trailer, configuration, engine.turn));
+    flags.fall_limit = 1;
+  }
+
+  // 5. The journal over a copy of the common registry.
+  RequestJournal journal;
+  journal.registry = engine.common_registry;
+
+  // 6. The tick world.
+  auto world = std::make_unique<TickWorld>();
+  world->configuration = &configuration;
+  world->terrain = &engine.terrain;
+  fill_cell(world->receipts, ReceiptMarks{{}, carry});
+  CpuState cpu = engine.cpu;
+  if (cpu.record != nullptr) cpu.record = services.copy_cpu_record(*cpu.record);
+  fill_cell(world->cpu, std::move(cpu));
+  fill_cell(world->statistics, engine.statistics);
+  fill_cell(world->environment,
+            TickEnvironment{engine.environment.water_start, engine.environment.water_target,
+                            engine.environment.water_progress, engine.environment.water_coefficient,
+                            engine.environment.environmental_progress, engine.environment.environmental_value,
+                            engine.environment.controller, engine.environment.envelope_gain,
+                            engine.environment.envelope_triangle});
+  fill_cell(world->root_hud, std::move(root_hud));
+  fill_cell(world->world_configuration, std::move(world_configuration));
+  fill_cell(world->inventory, std::move(inventory));
+  fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
+  {
+    auto death = world->death.borrow_mut();
+    death->requested = engine.death_requested;
+    death->animation = engine.death_animation;
+  }
+  fill_cell(world->world_objects, TickWorldObjects{engine.projectile, engine.grave});
+  world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
+  fill_cell(world->journal, std::move(journal));
+  fill_cell(world->registry, tick_registry_block(engine, carry));
+  {
+    auto tasks = world->scene_tasks.borrow_mut();
+    tasks->scene_tasks = engine.environment.scene_tasks;
+    tasks->next_order = engine.environment.scene_tasks_next_order;
+  }
+  fill_cell(world->sudden_death, sudden_death);
+  fill_cell(world->shared, TickSharedWords{engine.shared, engine.fire, engine.mine_deck,
+                                           engine.kamikaze_started, engine.environment.health_bars});
+  fill_cell(world->flags, flags);
+  fill_cell(world->actor_inventory, engine.actor_inventory);
+  fill_cell(world->actor_statistics, engine.actor_statistics);
+
+  // 7 and 8. The computer player's commands, then the runtime's.
+  std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));
+  ZK_CHECK(tick_commands.size() <= kCpuCommandLimit, "computer player command count");
+  const std::size_t cpu_commands = tick_commands.size();
+  if (cpu_commands + commands.size() > kTickCommandLimit) {
+    return std::unexpected(base::TextError(kCombinedQueueFull));
+  }
+  tick_commands.insert(tick_commands.end(), commands.begin(), commands.end());
+  world->commands = tick_commands;
+  world->cpu_command_count = cpu_commands;
+
+  // 9. The world obstacles.
+  ZK_CHECK(engine.terrain.plane().size() == engine.terrain.row_extent(),
+           "private terrain layout and row extent remain valid");
+  const std::vector<ObstacleEntry> obstacles = ZK_TRY(services.collect_world_obstacles(*world));
+
+  // 10. The movement context.
+  const TickMovementContext context{terrain_source::terrain_layout_view(engine.terrain), {}};
+  const GirderStamper* girders = services.girder_stamper();
+
+  // 11. The actor step, with the records it changes borrowed for the call.
+  std::expected<ActorStepSummary, MovementSessionError> stepped = std::unexpected(MovementSessionError{});
+  {
+    ActorStepServices& step_services = services.actor_step_services(*world);
+    std::uint32_t active_elapsed = 0;
+    std::int32_t removal_y = 0;
+    CameraBounds bounds{};
+    {
+      auto shared = world->shared.borrow();
+      auto environment = world->environment.borrow();
+      active_elapsed = shared->shared.active_elapsed;
+      removal_y = environment->controller.removal_y;
+      bounds = camera_bounds(base::Fixed::from_raw(environment->controller.left_fixed),
+                             base::Fixed::from_raw(environment->controller.top_fixed));
+    }
+    auto changes = world->terrain_changes.borrow_mut();
+    auto inventory_record = world->inventory.borrow_mut();
+    auto actor_inventory = world->actor_inventory.borrow_mut();
+    auto statistics_words = world->actor_statistics.borrow_mut();
+    auto death = world->death.borrow_mut();
+    auto camera = world->camera_regions.borrow_mut();
+    auto candidates = world->camera_candidates.borrow_mut();
+    auto last_failure = world->last_failure.borrow_mut();
+    auto step_flags = world->flags.borrow_mut();
+    auto step_journal = world->journal.borrow_mut();
+    auto sprites = world->effect_sprites.borrow_mut();
+
+    ActorStepWorld step_world;
+    step_world.terrain = &engine.terrain;
+    step_world.changes = &*changes;
+    step_world.girders = girders;
+    step_world.inventory = &inventory_record->inventory;
+    step_world.actor_inventory = &*actor_inventory;
+    step_world.weapons = services.actor_step_weapons();
+    step_world.statistics = &*statistics_words;
+    step_world.active_elapsed = active_elapsed;
+    step_world.removal_y = removal_y;
+    step_world.removed = &death->removed;
+    step_world.camera = &*camera;
+    step_world.camera_candidates = &*candidates;
+    step_world.camera_bounds = &bounds;
+    step_world.team_count = configuration.teams.size();
+    step_world.team_table = &kTickCameraTeams;
+    step_world.last_failure = &*last_failure;
+    step_world.herd_result = &step_flags->status[0];
+    stepped =
+        step_match_actors(*working, trailer, obstacles, step_world, step_services, *step_journal, *sprites);
+  }
+  if (!stepped) {
+    std::optional<std::string> stored = std::exchange(*world->last_failure.borrow_mut(), std::nullopt);
+    if (stored) return std::unexpected(base::TextError(std::move(*stored)));
+    return std::unexpected(base::TextError(movement_error_to_string(stepped.error())));
+  }
+
+  // 12. Homing and deferred constructors, then turn settlement.
+  ZK_TRY(services.step_homing_constructors(*working, trailer, *world));
+  ZK_TRY(services.settle_turn(*working, trailer, *world, context));
+
+  // 13. Statistics from the journal.
+  {
+    auto statistics = world->statistics.borrow_mut();
+    add_journal_statistics(*statistics, *world->journal.borrow());
+  }
+
+  // 14. The scene task tree.
+  TaskTree draw_tasks = engine.draw_tasks;
+  ZK_TRY(apply_scene_task_records(draw_tasks, world->journal.borrow()->task_events));
+
+  // 15. The changed terrain.
+  TerrainRebuild rebuild = ZK_TRY(rebuild_changed_terrain(*world, engine, girders));
+
+  // 16. Commit: nothing below can fail.
+  TickOutput output;
+  output.summary = *stepped;
+  if (rebuild.terrain) {
+    const auto restored =
+        terrain_source::restore_terrain_checkpoint(engine.terrain, std::move(*rebuild.terrain));
+    ZK_CHECK(restored.has_value(), "checked staged collision row extent");
+    ++engine.terrain_revision;
+    output.terrain_rebuilt = 1;
+  }
+  engine.cpu = world->cpu.take();
+  engine.statistics = world->statistics.take();
+  {
+    const TickEnvironment environment = world->environment.take();
+    engine.environment.water_start = environment.water_start;
+    engine.environment.water_target = environment.water_target;
+    engine.environment.water_progress = environment.water_progress;
+    engine.environment.water_coefficient = environment.water_coefficient;
+    engine.environment.environmental_progress = environment.environmental_progress;
+    engine.environment.environmental_value = environment.environmental_value;
+    engine.environment.controller = environment.controller;
+    engine.environment.envelope_gain = environment.envelope_gain;
+    engine.environment.envelope_triangle = environment.envelope_triangle;
+  }
+  {
+    TickRootHud hud = world->root_hud.take();
+    engine.root_hud = std::move(hud.hud);
+    output.root_hud_list = std::move(hud.announcements);
+  }
+  engine.world_configuration = world->world_configuration.take();
+  {
+    TickInventory record = world->inventory.take();
+    engine.inventory = std::move(record.inventory);
+    engine.manual_selection_locked = record.manual_selection_locked;
+    engine.cheats_shared = record.cheats_shared;
+  }
+  {
+    TickTurn turn = world->turn.take();
+    engine.turn = turn.turn;
+    engine.turn_control = turn.control;
+  }
+  {
+    TickDeath death = world->death.take();
+    engine.death_requested = death.requested;
+    engine.death_animation = death.animation;
+  }
+  {
+    TickWorldObjects objects = world->world_objects.take();
+    engine.projectile = std::move(objects.projectile);
+    engine.grave = objects.grave;
+  }
+  {
+    TickProjectileSequence sequence = world->projectile_sequence.take();
+    engine.projectile_sequence = sequence.sequence;
+    output.projectile_lists = std::move(sequence.lists);
+    output.first_status = sequence.first_status;
+    output.second_status = sequence.second_status;
+    output.third_status = sequence.third_status;
+  }
+  const RegistryBlock registry = world->registry.take();
+  engine.registry = registry;
+  {
+    TickSceneTasks tasks = world->scene_tasks.take();
+    engine.environment.scene_tasks = tasks.scene_tasks;
+    engine.environment.scene_tasks_next_order = tasks.next_order;
+    output.scene_task_lists = std::move(tasks.lists);
+  }
+  engine.sudden_death = world->sudden_death.take();
+  engine.actor_inventory = world->actor_inventory.take();
+  engine.actor_statistics = world->actor_statistics.take();
+  {
+    TickSharedWords shared = world->shared.take();
+    engine.shared = shared.shared;
+    engine.fire = shared.fire;
+    engine.mine_deck = shared.mine_deck;
+    engine.kamikaze_started = shared.kamikaze_started;
+    engine.environment.health_bars = shared.health_bars;
+  }
+  RequestJournal committed = world->journal.take();
+  engine.common_registry = std::move(committed.registry);
+  engine.actors = std::move(*working);
+  engine.trailer = trailer;
+  engine.draw_tasks = std::move(draw_tasks);
+  engine.pending_sudden_death = 0;
+  engine.cheats_pending = 0;
+
+  // The output.
+  output.marks = world->receipts.take();
+  output.index = std::move(committed.index);
+  output.health_receipts = std::move(committed.health_receipts);
+  output.craters = std::move(world->terrain_changes.borrow_mut()->craters);
+  output.actor_effects = std::move(committed.actor_effects);
+  output.common_cues = std::move(committed.common_cues);
+  output.entity_effects = std::move(committed.entity_effects);
+  {
+    TickOutputLists lists = world->outputs.take();
+    output.output_a = std::move(lists.a);
+    output.output_b = std::move(lists.b);
+    output.bytes = std::move(lists.bytes);
+  }
+  output.cues = world->cues.take();
+  output.settle = output.first_status == 1 || registry.status != 0 ? 1 : 0;
+  output.status_bytes = world->flags.borrow()->status;
+  output.effect_sprites = world->effect_sprites.take();
+  return output;
+}
+
+}  // namespace zk::engine

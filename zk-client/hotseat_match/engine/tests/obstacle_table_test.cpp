@@ -1,0 +1,83 @@
+// The obstacle table: the other actors' rows in slot order, the caller's rows after them, the
+// vacant rows, and the 160-row limit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zk/engine/obstacle_table.h"
+
+namespace zk::engine {
+namespace {
+
+constexpr ObstacleContext kContext{{1, 2, 3, 4, 5, 6, 7}, 99};
+
+sim::ActorSlotArray vacant_slots() {
+  sim::ActorSlotArray slots;
+  slots.fill(sim::vacant_actor_slot());
+  return slots;
+}
+
+TEST(EngineObstacleTable, OtherActorsInSlotOrderThenTheExtraRows) {
+  sim::ActorSlotArray slots = vacant_slots();
+  slots[2] = sim::new_actor_slot(1, 3, 100, 10 << 16, 20 << 16);
+  slots[5] = sim::new_actor_slot(1, 6, 100, 30 << 16, 40 << 16);
+  slots[9] = sim::new_actor_slot(2, 2, 100, 50 << 16, 60 << 16);
+  slots[5].movement.vx = -7;
+  slots[5].movement.vy = 8;
+  slots[5].movement.mode = sim::MovementMode::kFalling;
+  slots[5].movement.context_flag = 4;
+  slots[5].movement.category = 300;
+  ObstacleEntry crate;
+  crate.kind = 20;
+  crate.x = 123;
+
+  const auto table = build_obstacle_table(kContext, slots, true, 9, std::span(&crate, 1));
+  ASSERT_TRUE(table.has_value());
+  ASSERT_EQ(table->count, 3u);
+  EXPECT_EQ(table->rows[0].slot, 2u);
+  EXPECT_EQ(table->rows[0].kind, kObstacleActor);
+  const ObstacleEntry& row = table->rows[1];
+  EXPECT_EQ(row.slot, 5u);
+  EXPECT_EQ(row.context, kContext.view);
+  EXPECT_EQ(row.x, 30 << 16);
+  EXPECT_EQ(row.y, 40 << 16);
+  EXPECT_EQ(row.velocity, (std::array<std::int32_t, 2>{-7, 8}));
+  EXPECT_EQ(row.shared_word, 99u);
+  EXPECT_EQ(row.mode, 123u);
+  EXPECT_EQ(row.contact, 1);
+  EXPECT_EQ(row.zero, 0);
+  EXPECT_EQ(row.category, 255);  // clamped
+  EXPECT_EQ(table->rows[2], crate);
+  // The unused rows are vacant and carry the context view.
+  EXPECT_EQ(table->rows[3].kind, kObstacleVacant);
+  EXPECT_EQ(table->rows[3].slot, 0u);
+  EXPECT_EQ(table->rows[159].context, kContext.view);
+}
+
+TEST(EngineObstacleTable, TheMovingSlotIsKeptWithoutExclude) {
+  sim::ActorSlotArray slots = vacant_slots();
+  slots[4] = sim::new_actor_slot(1, 5, 100, 0, 0);
+  EXPECT_EQ(build_obstacle_table(kContext, slots, false, 4, {})->count, 1u);
+  EXPECT_EQ(build_obstacle_table(kContext, slots, true, 4, {})->count, 0u);
+}
+
+TEST(EngineObstacleTable, MoreThan160RowsAreRefused) {
+  sim::ActorSlotArray slots;
+  for (std::size_t n = 0; n < slots.size(); ++n)
+    slots[n] = sim::new_actor_slot(static_cast<std::uint32_t>(n / 8 + 1),
+                                   static_cast<std::uint32_t>(n % 8 + 1), 100, 0, 0);
+  std::vector<ObstacleEntry> extra(kObstacleRows - slots.size());
+  const auto full = build_obstacle_table(kContext, slots, false, 0, extra);
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(full->count, kObstacleRows);
+  // Excluding the mover leaves room for one more.
+  extra.push_back({});
+  EXPECT_TRUE(build_obstacle_table(kContext, slots, true, 0, extra).has_value());
+  const auto over = build_obstacle_table(kContext, slots, false, 0, extra);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), MovementSessionError::invalid("registry obstacles"));
+  EXPECT_EQ(over.error().message(), "movement session: invalid registry obstacles");
+}
+
+}  // namespace
+}  // namespace zk::engine

@@ -1,0 +1,751 @@
+#include "zk/engine/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zk/base/try.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/local_requests.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/tick_world.h"
+#include "zk/match_testkit/engine_digest.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/terrain_source/terrain_views.h"
+
+namespace zk::engine {
+namespace {
+
+using match_testkit::engine_digest;
+
+std::unique_ptr<MatchEngine> test_engine(std::size_t teams = 2, std::size_t members = 3) {
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(teams, members));
+  EXPECT_TRUE(prepared.has_value()) << (prepared ? "" : prepared.error());
+  return build_match_engine(std::move(*prepared));
+}
+
+// Sub-steps of the actor step that do nothing and succeed, except where a test puts a failure in.
+class QuietActorStep final : public ActorStepServices {
+ public:
+  std::optional<std::string> crate_failure;
+  bool entry_failure = false;
+
+  std::expected<void, sim::PreparedMovementError> enter_actor_movement(ActorStepWorld&, sim::MatchActorSlot&,
+                                                                       const ObstacleTable&, ActorTable&,
+                                                                       const ActorEntryContext&) override {
+    if (entry_failure) return std::unexpected(sim::PreparedMovementError{});
+    return {};
+  }
+  bool contact_effects_overflowed(ActorStepWorld&) override { return false; }
+  std::expected<void, sim::PreparedMovementError> tick_actor_movement(ActorStepWorld&, sim::MatchActorSlot&,
+                                                                      const ObstacleTable&,
+                                                                      const ActorEntryContext&) override {
+    return {};
+  }
+  std::expected<bool, base::TextError> checked_collision_footprints(ActorStepWorld&,
+                                                                    const StepTerrain&) override {
+    return true;
+  }
+  std::expected<void, MovementSessionError> step_projectiles(ActorStepWorld&, ActorTable&,
+                                                             const StepTerrain&) override {
+    return {};
+  }
+  std::expected<void, MovementSessionError> dispatch_tick_commands(ActorStepWorld&, ActorTable&,
+                                                                   const StepTerrain&,
+                                                                   std::span<const ObstacleEntry>) override {
+    return {};
+  }
+  std::expected<std::vector<ObstacleEntry>, base::TextError> collect_world_obstacles(
+      ActorStepWorld&, const StepTerrain&) override {
+    return std::vector<ObstacleEntry>{};
+  }
+  std::expected<bool, MovementSessionError> actor_prefix_step(ActorStepWorld&, ActorTable&, std::uint64_t,
+                                                              const StepTerrain&) override {
+    return false;
+  }
+  bool idle_weapon_draw_due(ActorStepWorld&, std::uint64_t, sim::MovementMode, bool) override {
+    return false;
+  }
+  std::expected<void, MovementSessionError> rope_idle_weapon_draw(ActorStepWorld&, ActorTable&,
+                                                                  std::uint64_t) override {
+    return {};
+  }
+  std::expected<void, MovementSessionError> select_idle_weapon(ActorStepWorld&, ActorTable&,
+                                                               std::uint64_t) override {
+    return {};
+  }
+  std::expected<std::uint8_t, MovementSessionError> rope_head_prefix_visit(ActorStepWorld&, ActorTable&,
+                                                                           std::uint64_t) override {
+    return std::uint8_t{0};
+  }
+  std::expected<void, base::TextError> collect_crates_automatically(ActorStepWorld&, ActorTable&,
+                                                                    std::uint64_t) override {
+    if (crate_failure) return std::unexpected(base::TextError(*crate_failure));
+    return {};
+  }
+  void owned_footprint_view(ActorStepWorld&, const StepTerrain&) override {}
+  std::expected<std::uint8_t, base::TextError> step_drowning_actor(ActorStepWorld&, ActorTable&,
+                                                                   std::uint64_t, const StepTerrain&,
+                                                                   const ObstacleTable&,
+                                                                   std::int32_t) override {
+    return std::uint8_t{0};
+  }
+  std::expected<void, base::TextError> consume_pending_ammo(ActorStepWorld&, std::uint64_t) override {
+    return {};
+  }
+  std::expected<void, base::TextError> construct_damage_text_task(ActorStepWorld&, std::int32_t, std::int32_t,
+                                                                  std::uint32_t, std::uint32_t,
+                                                                  std::uint64_t) override {
+    return {};
+  }
+  std::expected<bool, MovementSessionError> actor_ordinary_death(ActorStepWorld&, ActorTable&, std::uint64_t,
+                                                                 const StepTerrain&, bool) override {
+    return true;  // lives on
+  }
+  bool death_finished(ActorStepWorld&, std::uint64_t) override { return false; }
+  std::expected<bool, MovementSessionError> step_actor_principal(ActorStepWorld&, ActorTable&, std::uint64_t,
+                                                                 const StepTerrain&, bool, bool) override {
+    return false;
+  }
+  std::expected<void, base::TextError> construct_fire_children(ActorStepWorld&, ActorTable&, std::uint64_t,
+                                                               const StepTerrain&) override {
+    return {};
+  }
+};
+
+// The services of a tick with scripted phases: each phase counts its calls and runs the test's
+// action, if any, on what it was given.
+class ScriptedServices final : public TickServices {
+ public:
+  QuietActorStep actor_step;
+  std::vector<MatchCommand> cpu_commands;
+  std::function<std::expected<void, base::TextError>(TickWorld&)> cpu_action;
+  std::function<std::expected<void, base::TextError>(SlotTable&, sim::ActorTableTrailer&, TickWorld&)>
+      settle_action;
+  std::optional<std::string> obstacle_failure;
+  int cpu_calls = 0;
+  int homing_calls = 0;
+  int settle_calls = 0;
+  std::uint64_t seen_cpu_commands = 0;
+  std::size_t seen_commands = 0;
+
+  std::shared_ptr<CpuPlayerRecord> copy_cpu_record(const CpuPlayerRecord&) override { return nullptr; }
+  std::expected<std::vector<MatchCommand>, base::TextError> step_computer_player(
+      TickWorld& world, const SlotTable&, const sim::ActorTableTrailer&) override {
+    ++cpu_calls;
+    if (cpu_action) ZK_TRY(cpu_action(world));
+    return cpu_commands;
+  }
+  std::expected<std::vector<ObstacleEntry>, base::TextError> collect_world_obstacles(
+      const TickWorld&) override {
+    if (obstacle_failure) return std::unexpected(base::TextError(*obstacle_failure));
+    return std::vector<ObstacleEntry>{};
+  }
+  const GirderStamper* girder_stamper() override { return nullptr; }
+  std::span<const ActorStepWeapon> actor_step_weapons() override { return {}; }
+  ActorStepServices& actor_step_services(TickWorld&) override { return actor_step; }
+  std::expected<void, base::TextError> step_homing_constructors(SlotTable&, sim::ActorTableTrailer&,
+                                                                TickWorld&) override {
+    ++homing_calls;
+    return {};
+  }
+  std::expected<void, base::TextError> settle_turn(SlotTable& slots, sim::ActorTableTrailer& trailer,
+                                                   TickWorld& world, const TickMovementContext&) override {
+    ++settle_calls;
+    seen_cpu_commands = world.cpu_command_count;
+    seen_commands = world.commands.size();
+    if (settle_action) return settle_action(slots, trailer, world);
+    return {};
+  }
+};
+
+std::size_t occupied_slots(const MatchEngine& engine) {
+  std::size_t n = 0;
+  for (const sim::MatchActorSlot& slot : engine.actors) n += slot.occupied() ? 1 : 0;
+  return n;
+}
+
+std::vector<MatchCommand> human_commands(std::size_t count, std::uint64_t slot = 0) {
+  return std::vector<MatchCommand>(count, MatchCommand::make(1, slot));
+}
+
+// Changes every kind of record a phase can reach, so that a failure after it must take all of it
+// back.
+std::expected<void, base::TextError> scribble(SlotTable& slots, sim::ActorTableTrailer& trailer,
+                                              TickWorld& world) {
+  slots.edit(0).movement.x += 0x10000;
+  trailer.tick_counter += 100;
+  trailer.random.play.state ^= 0x1234u;
+  world.turn.borrow_mut()->turn.turns_started += 7;
+  world.statistics.borrow_mut()->counters[0][0] += 5;
+  world.inventory.borrow_mut()->inventory.ammo[1][0] = 42;
+  world.inventory.borrow_mut()->cheats_shared = 0xFE;
+  world.root_hud.borrow_mut()->hud.write = 3;
+  world.world_configuration.borrow_mut()->selector = 99;
+  world.world_objects.borrow_mut()->projectile.clear();
+  world.world_objects.borrow_mut()->grave[0].damage = 9;
+  world.projectile_sequence.borrow_mut()->sequence += 3;
+  world.registry.borrow_mut()->word = 77;
+  world.sudden_death.borrow_mut()->active = 1;
+  world.shared.borrow_mut()->fire.live_flames = 4;
+  world.environment.borrow_mut()->water_target -= 65536;
+  world.death.borrow_mut()->requested = 2;
+  world.scene_tasks.borrow_mut()->next_order = 11;
+  {
+    auto journal = world.journal.borrow_mut();
+    EXPECT_TRUE(
+        register_physical_identity(journal->registry, PhysicalIdentity::world_object(3, 33)).has_value());
+    journal->task_events.push_back(promoted_body_event(PhysicalIdentity::world_object(3, 33)));
+  }
+  world.cpu.borrow_mut()->status = 5;
+  world.cues.borrow_mut()->push_back(CueRequest{60, 8, 65536, 65536, 0});
+  world.outputs.borrow_mut()->b.push_back(TickListEntry{4, {}});
+  world.flags.borrow_mut()->status[2] = 7;
+  world.projectile_sequence.borrow_mut()->first_status = 1;
+  world.root_hud.borrow_mut()->announcements.push_back(TurnAnnouncement{1, {}});
+  world.receipts.borrow_mut()->marks[1] = 12;
+  return {};
+}
+
+TEST(EngineTick, EmptyCommandListStepsEveryActorAndSettlesTheTurn) {
+  auto engine = test_engine(2, 3);
+  ASSERT_TRUE(request_cheat_word(*engine, 1).has_value());
+  engine->pending_sudden_death = 1;
+  const std::uint64_t tick_before = engine->trailer.tick_counter;
+  ScriptedServices services;
+
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_EQ(output->summary.entries_advanced, occupied_slots(*engine));
+  EXPECT_EQ(output->summary.actors_stepped, occupied_slots(*engine));
+  EXPECT_EQ(output->summary.previous_tick, tick_before);
+  EXPECT_EQ(engine->trailer.tick_counter, tick_before + 1);
+  EXPECT_EQ(services.cpu_calls, 1);
+  EXPECT_EQ(services.homing_calls, 1);
+  EXPECT_EQ(services.settle_calls, 1);
+  EXPECT_EQ(engine->cheats_pending, 0);
+  EXPECT_EQ(engine->pending_sudden_death, 0);
+  EXPECT_EQ(engine->cheats_shared & 0x02, 0x02);  // word 1 took effect
+  // The round time counts as used up from now on.
+  EXPECT_EQ(engine->sudden_death.round_ms, 0u);
+  EXPECT_EQ(engine->sudden_death.transition_delay, 1);
+  EXPECT_EQ(output->terrain_rebuilt, 0);
+  EXPECT_EQ(engine->terrain_revision, 0u);
+}
+
+TEST(EngineTick, CommandQueueLimits) {
+  struct Case {
+    std::size_t human;
+    std::size_t cpu;
+    std::optional<std::string_view> error;
+  };
+  const Case cases[] = {
+      {33, 0, kCommandQueueFull}, {32, 1, kCombinedQueueFull}, {29, 3, std::nullopt},
+      {32, 0, std::nullopt},      {30, 3, kCombinedQueueFull},
+  };
+  for (const Case& c : cases) {
+    auto engine = test_engine();
+    ScriptedServices services;
+    services.cpu_commands = human_commands(c.cpu, 8);
+    const auto commands = human_commands(c.human);
+    const auto output = advance_match_tick(*engine, commands, 0, services);
+    if (c.error) {
+      ASSERT_FALSE(output.has_value()) << c.human << " + " << c.cpu;
+      EXPECT_EQ(output.error().message(), *c.error);
+    } else {
+      ASSERT_TRUE(output.has_value()) << output.error().message();
+      EXPECT_EQ(services.seen_commands, c.human + c.cpu);
+      EXPECT_EQ(services.seen_cpu_commands, c.cpu);
+    }
+    // 33 commands fail before the computer player runs.
+    if (c.human > kTickCommandLimit) {
+      EXPECT_EQ(services.cpu_calls, 0);
+    }
+  }
+}
+
+TEST(EngineTick, ComputerCommandsComeFirst) {
+  auto engine = test_engine();
+  ScriptedServices services;
+  services.cpu_commands = {MatchCommand::make(kCpuTargetCommand, 8)};
+  std::vector<MatchCommand> seen;
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                               TickWorld& world) -> std::expected<void, base::TextError> {
+    seen.assign(world.commands.begin(), world.commands.end());
+    return {};
+  };
+  const auto commands = human_commands(2, 1);
+  ASSERT_TRUE(advance_match_tick(*engine, commands, 0, services).has_value());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].kind(), kCpuTargetCommand);  // kind 3 is the computer player's to give
+  EXPECT_EQ(seen[1], commands[0]);
+  EXPECT_EQ(seen[2].slot(), 1u);
+}
+
+TEST(EngineTick, CommandValidation) {
+  struct Case {
+    MatchCommand command;
+    bool computer_team_one;
+    std::optional<std::string_view> error;
+  };
+  // Two teams of three: slots 0..2 and 8..10 are occupied.
+  const Case cases[] = {
+      {MatchCommand::make(3, 0), false, kCpuTargetOrigin},
+      {MatchCommand::make(1, 7), true, kComputerTeamCommand},
+      {MatchCommand::make(1, 1), true, kComputerTeamCommand},
+      {MatchCommand::make(1, 9), true, std::nullopt},
+      {MatchCommand::make(1, 1), false, std::nullopt},
+      {MatchCommand::make(1, 7), false, kUnavailableTumbet},
+      {MatchCommand::make(1, 48), false, kUnavailableTumbet},
+      {MatchCommand::make(1, std::numeric_limits<std::uint64_t>::max()), false, kUnavailableTumbet},
+  };
+  for (const Case& c : cases) {
+    auto engine = test_engine(2, 3);
+    if (c.computer_team_one) {
+      auto cpu = std::make_shared<configuration::CpuSettings>();
+      cpu->teams[0].is_computer = 1;
+      engine->configuration.cpu = cpu;
+    }
+    ScriptedServices services;
+    const auto before = engine_digest(*engine);
+    const auto output = advance_match_tick(*engine, std::span(&c.command, 1), 0, services);
+    if (c.error) {
+      ASSERT_FALSE(output.has_value()) << c.command.slot();
+      EXPECT_EQ(output.error().message(), *c.error);
+      EXPECT_EQ(services.cpu_calls, 0);
+      EXPECT_EQ(engine_digest(*engine), before);
+    } else {
+      EXPECT_TRUE(output.has_value()) << output.error().message();
+    }
+  }
+}
+
+TEST(EngineTick, FallLimitOfGravity) {
+  struct Case {
+    std::int32_t gravity;
+    std::expected<std::int32_t, std::string> limit;
+  };
+  const Case cases[] = {
+      {0x10000, 21},
+      {0x80000, 0},
+      {0x7FFFFFFF, 0},
+      {0, std::unexpected(std::string(kZeroGravity))},
+      {std::numeric_limits<std::int32_t>::min(), std::unexpected(std::string(kMinimumGravity))},
+      {-5, std::unexpected(
+               std::string("constructor198 force-5 requires signed velocity/lookahead overflow before its "
+                           "threshold; that wrapped control domain is unavailable"))},
+  };
+  for (const Case& c : cases) {
+    const auto limit = tick_fall_limit(c.gravity);
+    if (c.limit) {
+      ASSERT_TRUE(limit.has_value()) << c.gravity;
+      EXPECT_EQ(*limit, *c.limit);
+    } else {
+      ASSERT_FALSE(limit.has_value()) << c.gravity;
+      EXPECT_EQ(limit.error().message(), c.limit.error());
+    }
+  }
+}
+
+TEST(EngineTick, FallLimitsAndCurrentTumbetMarks) {
+  auto engine = test_engine(2, 3);
+  engine->configuration.weapons.assign(2, configuration::ConfiguredWeapon{});
+  engine->configuration.weapons[0].id = kFallLimitExemptWeapon;
+  engine->configuration.weapons[1].id = 1;
+  engine->trailer.entry_context.force_y = 0x10000;
+  engine->turn.owner_present = 1;
+  engine->turn.phase = sim::TurnPhase::Active;
+  engine->turn.owner_team = 2;
+  engine->turn.owner_member = 2;  // slot 9
+  engine->actors.edit(10).context.second_context_present = 1;
+  engine->actors.edit(10).context.second_context_value = 5;
+  engine->actors.edit(0).context.context_tail_word = 1;
+  ScriptedServices services;
+  std::uint8_t fall_flag = 0;
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                               TickWorld& world) -> std::expected<void, base::TextError> {
+    fall_flag = world.flags.borrow()->fall_limit;
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(fall_flag, 1);
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    const sim::MatchActorSlot& slot = engine->actors[n];
+    if (!slot.occupied()) continue;
+    EXPECT_EQ(slot.context.second_context_present, 1u) << n;
+    EXPECT_EQ(slot.context.second_context_value, n == 10 ? 5u : 21u) << n;  // a present limit stays
+    EXPECT_EQ(slot.context.context_tail_word, n == 9 ? 1u : 0u) << n;
+  }
+}
+
+TEST(EngineTick, RetreatMarksTheCurrentTumbetButTurnOverDoesNot) {
+  for (const sim::TurnPhase phase : {sim::TurnPhase::Retreat, sim::TurnPhase::TurnOver}) {
+    auto engine = test_engine(2, 3);
+    engine->turn.owner_present = 1;
+    engine->turn.phase = phase;
+    engine->turn.owner_team = 1;
+    engine->turn.owner_member = 3;
+    ScriptedServices services;
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+    EXPECT_EQ(engine->actors[2].context.context_tail_word, phase == sim::TurnPhase::Retreat ? 1u : 0u);
+  }
+}
+
+TEST(EngineTick, OnlyExemptWeaponsSetNoFallLimitsButStillMark) {
+  auto engine = test_engine(2, 3);
+  engine->configuration.weapons.assign(3, configuration::ConfiguredWeapon{});
+  for (auto& weapon : engine->configuration.weapons) weapon.id = kFallLimitExemptWeapon;
+  engine->trailer.entry_context.force_y = 0;  // would fail the tick if the limit were computed
+  engine->turn.owner_present = 1;
+  engine->turn.phase = sim::TurnPhase::Active;
+  engine->turn.owner_team = 1;
+  engine->turn.owner_member = 1;
+  ScriptedServices services;
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(engine->actors[0].context.second_context_present, 0u);
+  EXPECT_EQ(engine->actors[0].context.context_tail_word, 1u);
+}
+
+TEST(EngineTick, ZeroGravityFailsAndChangesNothing) {
+  auto engine = test_engine(2, 3);
+  engine->trailer.entry_context.force_y = 0;
+  engine->configuration.weapons.assign(1, configuration::ConfiguredWeapon{});
+  engine->configuration.weapons[0].id = 1;
+  const auto before = engine_digest(*engine);
+  ScriptedServices services;
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().message(), kZeroGravity);
+  EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+}
+
+TEST(EngineTick, FailingPhasesLeaveTheEngineUnchanged) {
+  enum class Fail { Settle, Obstacles, ComputerPlayer, ActorStep, CrateVisit, TaskTree };
+  for (const Fail fail : {Fail::Settle, Fail::Obstacles, Fail::ComputerPlayer, Fail::ActorStep,
+                          Fail::CrateVisit, Fail::TaskTree}) {
+    auto engine = test_engine(3, 2);
+    ASSERT_TRUE(request_cheat_word(*engine, 5).has_value());
+    ASSERT_TRUE(request_sudden_death(*engine).has_value());
+    engine->registry.pending278 = 4;
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+      world.cpu.borrow_mut()->input = 9;
+      if (fail == Fail::ComputerPlayer) return std::unexpected(base::TextError("cpu failed"));
+      return {};
+    };
+    if (fail == Fail::Obstacles) services.obstacle_failure = "obstacles failed";
+    if (fail == Fail::ActorStep) services.actor_step.entry_failure = true;
+    if (fail == Fail::CrateVisit) services.actor_step.crate_failure = "the crate visit failed";
+    services.settle_action = [&](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      ZK_TRY(scribble(slots, trailer, world));
+      if (fail == Fail::TaskTree) {
+        // A constructed body without a parent: the scene task tree refuses it after settlement.
+        world.journal.borrow_mut()->task_events.push_back(TaskEvent{});
+        return {};
+      }
+      return std::unexpected(base::TextError("settlement failed"));
+    };
+    const auto output = advance_match_tick(*engine, human_commands(1, 1), 7, services);
+    ASSERT_FALSE(output.has_value());
+    switch (fail) {
+      case Fail::Settle:
+        EXPECT_EQ(output.error().message(), "settlement failed");
+        break;
+      case Fail::Obstacles:
+        EXPECT_EQ(output.error().message(), "obstacles failed");
+        break;
+      case Fail::ComputerPlayer:
+        EXPECT_EQ(output.error().message(), "cpu failed");
+        break;
+      case Fail::ActorStep:
+        // No stored text: the error's own display text.
+        EXPECT_EQ(output.error().message(), movement_error_to_string(MovementSessionError::actor_slot(
+                                                0, sim::PreparedMovementError{})));
+        break;
+      case Fail::CrateVisit:
+        // The stored text, not the visit's label.
+        EXPECT_EQ(output.error().message(), "the crate visit failed");
+        break;
+      case Fail::TaskTree:
+        EXPECT_EQ(output.error().message(), "The task constructor has no recovered parent address.");
+        break;
+    }
+    EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    EXPECT_EQ(engine->cheats_pending, 1 << 5);
+    EXPECT_EQ(engine->pending_sudden_death, 1);
+  }
+}
+
+TEST(EngineTick, TickAfterAFailedTickSeesTheSameEngine) {
+  auto failed = test_engine(2, 2);
+  auto fresh = test_engine(2, 2);
+  ASSERT_EQ(engine_digest(*failed), engine_digest(*fresh));
+  for (MatchEngine* engine : {failed.get(), fresh.get()})
+    ASSERT_TRUE(request_cheat_word(*engine, 4).has_value());
+
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    ZK_TRY(scribble(slots, trailer, world));
+    return std::unexpected(base::TextError("no"));
+  };
+  ASSERT_FALSE(advance_match_tick(*failed, {}, 3, failing).has_value());
+
+  ScriptedServices quiet_a;
+  ScriptedServices quiet_b;
+  const auto a = advance_match_tick(*failed, {}, 3, quiet_a);
+  const auto b = advance_match_tick(*fresh, {}, 3, quiet_b);
+  ASSERT_TRUE(a.has_value());
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(engine_digest(*failed), engine_digest(*fresh));
+  EXPECT_EQ(a->summary, b->summary);
+  EXPECT_EQ(a->index, b->index);
+  EXPECT_EQ(failed->cheats_pending, 0);
+  // Word 4 took effect on the committed slots.
+  EXPECT_EQ(failed->actors[0].health.record.fall_variant, 1u);
+}
+
+TEST(EngineTick, CommitWritesTheWorkingRecordsBack) {
+  auto engine = test_engine(2, 2);
+  const std::uint64_t before_sequence = engine->projectile_sequence;
+  ScriptedServices services;
+  services.settle_action = scribble;
+  const std::uint64_t turns = engine->turn.turns_started;
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_EQ(engine->turn.turns_started, turns + 7);
+  EXPECT_EQ(engine->statistics.counters[0][0], 5);
+  EXPECT_EQ(engine->inventory.ammo[1][0], 42);
+  EXPECT_EQ(engine->cheats_shared, 0xFE);
+  EXPECT_EQ(engine->root_hud.write, 3u);
+  EXPECT_EQ(engine->world_configuration.selector, 99u);
+  EXPECT_TRUE(engine->projectile.empty());
+  EXPECT_EQ(engine->grave[0].damage, 9);
+  EXPECT_EQ(engine->projectile_sequence, before_sequence + 3);
+  EXPECT_EQ(engine->registry.word, 77u);
+  EXPECT_EQ(engine->sudden_death.active, 1);
+  EXPECT_EQ(engine->fire.live_flames, 4u);
+  EXPECT_EQ(engine->death_requested, std::optional<std::uint8_t>(2));
+  EXPECT_EQ(engine->environment.scene_tasks_next_order, 11u);
+  EXPECT_EQ(engine->cpu.status, 5u);
+  EXPECT_TRUE(
+      physical_identity_rank(engine->common_registry, PhysicalIdentity::world_object(3, 33)).has_value());
+  // What the phases left for the runtime.
+  EXPECT_EQ(output->cues, (std::vector<CueRequest>{CueRequest{60, 8, 65536, 65536, 0}}));
+  EXPECT_EQ(output->output_b.size(), 1u);
+  EXPECT_EQ(output->status_bytes[2], 7);
+  EXPECT_EQ(output->settle, 1);  // the first status word is 1
+  EXPECT_EQ(output->root_hud_list.size(), 1u);
+  EXPECT_EQ(output->marks.marks[1], std::optional<std::uint64_t>(12));
+}
+
+TEST(EngineTick, CommandLayout) {
+  std::array<std::uint8_t, kMatchCommandPayloadBytes> payload{};
+  payload[0] = 0xAA;
+  payload[22] = 0xBB;
+  const MatchCommand command = MatchCommand::make(5, 0x0102030405060708ull, payload);
+  EXPECT_EQ(command.bytes[0], 5);
+  EXPECT_EQ(command.bytes[1], 0xAA);
+  EXPECT_EQ(command.bytes[23], 0xBB);
+  EXPECT_EQ(command.bytes[24], 0x08);
+  EXPECT_EQ(command.bytes[31], 0x01);
+  EXPECT_EQ(command.kind(), 5);
+  EXPECT_EQ(command.slot(), 0x0102030405060708ull);
+}
+
+TEST(EngineTick, RegistryBlockOfTheTick) {
+  struct Case {
+    std::uint32_t pending;
+    std::uint32_t after;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{278, 277}}) {
+    auto engine = test_engine();
+    engine->registry.pending278 = c.pending;
+    engine->registry.status = 3;
+    engine->registry.focus[4] = {9, 8, 7, 6, 5};
+    ScriptedServices services;
+    const auto output = advance_match_tick(*engine, {}, 0xA5, services);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(engine->registry.pending278, c.after);
+    EXPECT_EQ(engine->registry.carry, 0xA5);
+    EXPECT_EQ(engine->registry.status, 0);
+    EXPECT_EQ(engine->registry.local_match, 1);
+    EXPECT_EQ(engine->registry.focus[4], (std::array<std::uint32_t, 5>{0, 8, 7, 6, 5}));
+    EXPECT_EQ(output->marks.carry, 0xA5);
+    EXPECT_EQ(output->settle, 0);
+  }
+}
+
+TEST(EngineTick, StatisticsFromTheJournal) {
+  auto engine = test_engine();
+  engine->statistics.counters[1][2] = 10;
+  ScriptedServices services;
+  services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                              TickWorld& world) -> std::expected<void, base::TextError> {
+    auto journal = world.journal.borrow_mut();
+    journal->index.push_back(JournalIndexEntry{2, 27, {0, 0, 15}});
+    journal->index.push_back(JournalIndexEntry{2, 28, {0, 0, 4}});
+    journal->index.push_back(JournalIndexEntry{9, 28, {0, 0, 6}});
+    journal->index.push_back(JournalIndexEntry{9, 28, {0, 0, 1}});
+    journal->index.push_back(JournalIndexEntry{48, 27, {0, 0, 100}});  // not an actor
+    journal->index.push_back(JournalIndexEntry{3, 26, {0, 0, 100}});   // another kind
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(engine->statistics.counters[1][2], 25);
+  EXPECT_EQ(engine->statistics.counters[2][2], 4);
+  EXPECT_EQ(engine->statistics.counters[2][9], 7);
+  EXPECT_EQ(engine->statistics.counters[1][3], 0);
+  EXPECT_EQ(output->index.size(), 6u);
+}
+
+TEST(EngineTick, HeldTerrainCopyReplacesThePlane) {
+  auto engine = test_engine();
+  ScriptedServices services;
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                               TickWorld& world) -> std::expected<void, base::TextError> {
+    TerrainCheckpoint copy = terrain_source::checkpoint_terrain(*world.terrain);
+    for (std::size_t i = 0; i < 64; ++i) copy.plane[i] = 0xFF;
+    *world.held_terrain.borrow_mut() = std::move(copy);
+    *world.terrain_changed.borrow_mut() = 1;
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_EQ(output->terrain_rebuilt, 1);
+  EXPECT_EQ(engine->terrain_revision, 1u);
+  EXPECT_EQ(engine->terrain.plane()[63], 0xFF);
+}
+
+TEST(EngineTick, CraterRebuildsTheTerrainAndIsReturned) {
+  auto engine = test_engine();
+  const std::vector<std::uint8_t> before(engine->terrain.plane().begin(), engine->terrain.plane().end());
+  ScriptedServices services;
+  const CraterRecord crater{960 << 16, 400 << 16, 60, 0, 0};
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                               TickWorld& world) -> std::expected<void, base::TextError> {
+    world.terrain_changes.borrow_mut()->craters.push_back(crater);
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_EQ(output->terrain_rebuilt, 1);
+  EXPECT_EQ(engine->terrain_revision, 1u);
+  EXPECT_EQ(output->craters, std::vector<CraterRecord>{crater});
+  const std::vector<std::uint8_t> after(engine->terrain.plane().begin(), engine->terrain.plane().end());
+  EXPECT_NE(after, before);
+}
+
+TEST(EngineTick, RepeatedTicksAreDeterministic) {
+  auto a = test_engine(3, 2);
+  auto b = test_engine(3, 2);
+  for (int tick = 0; tick < 5; ++tick) {
+    ScriptedServices sa;
+    ScriptedServices sb;
+    const auto oa = advance_match_tick(*a, human_commands(1, 8), 0, sa);
+    const auto ob = advance_match_tick(*b, human_commands(1, 8), 0, sb);
+    ASSERT_TRUE(oa.has_value());
+    ASSERT_TRUE(ob.has_value());
+    EXPECT_EQ(oa->summary, ob->summary);
+  }
+  EXPECT_EQ(engine_digest(*a), engine_digest(*b));
+  EXPECT_EQ(a->trailer.tick_counter, 5u);
+}
+
+TEST(EngineTickDeathTest, RecordBorrowedTwiceEndsTheProgram) {
+  TickCell<int> cell(1);
+  EXPECT_DEATH(
+      {
+        auto first = cell.borrow_mut();
+        auto second = cell.borrow();
+      },
+      "tick world record borrowed twice");
+  EXPECT_DEATH(
+      {
+        auto first = cell.borrow();
+        auto second = cell.borrow_mut();
+      },
+      "tick world record borrowed twice");
+}
+
+TEST(EngineTick, SharedBorrowsStack) {
+  TickCell<int> cell(4);
+  {
+    auto a = cell.borrow();
+    auto b = cell.borrow();
+    EXPECT_EQ(*a + *b, 8);
+    EXPECT_TRUE(cell.borrowed());
+  }
+  EXPECT_FALSE(cell.borrowed());
+  *cell.borrow_mut() = 5;
+  EXPECT_EQ(cell.take(), 5);
+}
+
+TEST(EngineDigest, SeesAChangeInEveryCornerAndNamesTheField) {
+  struct Case {
+    std::string field;
+    std::function<void(MatchEngine&)> change;
+  };
+  const Case cases[] = {
+      {"actors", [](MatchEngine& e) { e.actors.edit(9).motion_block[2047] ^= 1; }},
+      {"actors", [](MatchEngine& e) { e.actors.edit(0).movement.provider.queue[15].loop += 1; }},
+      {"common_registry",
+       [](MatchEngine& e) {
+         (void)register_physical_identity(e.common_registry, PhysicalIdentity::grave(3, 1));
+       }},
+      {"terrain", [](MatchEngine& e) { e.terrain.plane_for_change()[100] ^= 0x10; }},
+      {"terrain", [](MatchEngine& e) { e.terrain.palette[767] ^= 1; }},
+      {"configuration", [](MatchEngine& e) { e.configuration.teams[0].tumbet_names[7].push_back('x'); }},
+      {"projectile", [](MatchEngine& e) { e.projectile.push_back(vacant_projectile_record()); }},
+      {"grave", [](MatchEngine& e) { e.grave[47].body.x += 1; }},
+      {"root_hud", [](MatchEngine& e) { e.root_hud.entries[7].text[80] = 1; }},
+      {"trailer", [](MatchEngine& e) { e.trailer.random.effects.state += 1; }},
+      {"cheats_pending", [](MatchEngine& e) { e.cheats_pending = 2; }},
+      {"death_animation", [](MatchEngine& e) { e.death_animation = DeathAnimation{}; }},
+  };
+  for (const Case& c : cases) {
+    auto engine = test_engine();
+    const auto before = engine_digest(*engine);
+    c.change(*engine);
+    const auto after = engine_digest(*engine);
+    EXPECT_NE(before.whole, after.whole) << c.field;
+    EXPECT_EQ(match_testkit::changed_fields(before, after), std::vector<std::string>{c.field});
+  }
+}
+
+TEST(EngineDigest, EqualEnginesHaveEqualDigests) {
+  auto a = test_engine(3, 2);
+  auto b = test_engine(3, 2);
+  EXPECT_EQ(engine_digest(*a), engine_digest(*b));
+  // A copied registry has the same digest whatever order its hash index keeps.
+  CommonRegistry copy = a->common_registry;
+  b->common_registry = std::move(copy);
+  EXPECT_EQ(engine_digest(*a), engine_digest(*b));
+}
+
+TEST(EngineTick, WorldObjectEffectIdentity) {
+  auto engine = test_engine();
+  struct Case {
+    std::uint64_t object;
+    std::uint64_t entity;
+  };
+  for (const Case c : {Case{0, 48}, Case{511, 559}, Case{512, 609}}) {
+    RequestJournal journal;
+    SlotTable slots = engine->actors;
+    ActorTable actors;
+    actors.slots = &slots;
+    ASSERT_TRUE(append_world_object_effect(journal, actors, c.object, 1, 2, {}).has_value());
+    ASSERT_EQ(journal.entity_effects.size(), 1u);
+    EXPECT_EQ(journal.entity_effects[0].entity, c.entity);
+  }
+}
+
+}  // namespace
+}  // namespace zk::engine

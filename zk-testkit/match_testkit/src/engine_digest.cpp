@@ -1,0 +1,256 @@
+#include "zk/match_testkit/engine_digest.h"
+
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "member_table.h"
+#include "zk/base/fixed.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/slot_table.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::match_testkit {
+
+namespace {
+
+// FNV-1a over the little-endian bytes of every word written.
+class Hasher {
+ public:
+  void word(std::uint64_t value, std::size_t bytes) noexcept {
+    for (std::size_t i = 0; i < bytes; ++i) {
+      state_ ^= static_cast<std::uint8_t>(value >> (8 * i));
+      state_ *= 0x100000001b3ull;
+    }
+  }
+  [[nodiscard]] std::uint64_t value() const noexcept { return state_; }
+
+ private:
+  std::uint64_t state_ = 0xcbf29ce484222325ull;
+};
+
+// The member count of an aggregate: the most initialisers it takes.
+struct AnyMember {
+  std::size_t index;
+  template <typename T>
+  requires std::is_copy_constructible_v<T>
+  operator T&() const& noexcept;
+  template <typename T>
+  requires(!std::is_copy_constructible_v<T>) operator T&&() const& noexcept;
+};
+
+template <typename T, std::size_t... I>
+constexpr bool takes_initialisers(std::index_sequence<I...>) {
+  return requires {
+    T{AnyMember{I}...};
+  };
+}
+
+template <typename T, std::size_t N = 0>
+constexpr std::size_t member_count() {
+  if constexpr (N > detail::kBindableMembers) {
+    return N;
+  } else if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{})) {
+    return member_count<T, N + 1>();
+  } else {
+    return N;
+  }
+}
+
+template <typename T>
+struct IsStdArray : std::false_type {};
+template <typename T, std::size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+template <typename T>
+struct IsOwner : std::false_type {};
+template <typename T, typename D>
+struct IsOwner<std::unique_ptr<T, D>> : std::true_type {};
+template <typename T>
+struct IsOwner<std::shared_ptr<T>> : std::true_type {};
+
+template <typename T>
+concept Complete = requires {
+  sizeof(T);
+};
+
+template <typename T>
+void put(Hasher& h, const T& value);
+
+void put_registry(Hasher& h, const engine::CommonRegistry& registry) {
+  put(h, registry.entries());
+  put(h, registry.order());
+  put(h, registry.free());
+  h.word(registry.order_count(), 8);
+  h.word(registry.free_count(), 8);
+  // The hash index in entry order, not in the order of its buckets.
+  std::vector<std::pair<std::uint16_t, engine::PhysicalIdentity>> index;
+  index.reserve(registry.index().size());
+  for (const auto& [identity, entry] : registry.index()) index.emplace_back(entry, identity);
+  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.bytes < b.second.bytes;
+  });
+  h.word(index.size(), 8);
+  for (const auto& [entry, identity] : index) {
+    h.word(entry, 2);
+    put(h, identity.bytes);
+  }
+}
+
+void put_terrain(Hasher& h, const terrain_source::TerrainSource& terrain) {
+  const auto plane = terrain.plane();
+  h.word(plane.size(), 8);
+  for (std::uint8_t b : plane) h.word(b, 1);
+  put(h, terrain.layout());
+  h.word(terrain.roof ? 1 : 0, 1);
+  put(h, terrain.second_plane);
+  h.word(terrain.words[0], 8);
+  h.word(terrain.words[1], 8);
+  h.word(terrain.resources != nullptr ? 1 : 0, 1);
+  h.word(terrain.resources_word, 8);
+  put(h, terrain.palette);
+  put(h, terrain.identity);
+  h.word(terrain.flag, 1);
+  h.word(terrain.staged != nullptr ? 1 : 0, 1);
+  if (terrain.staged != nullptr) put_terrain(h, *terrain.staged);
+}
+
+template <typename T>
+void put(Hasher& h, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    h.word(value ? 1 : 0, 1);
+  } else if constexpr (std::is_integral_v<T>) {
+    h.word(static_cast<std::uint64_t>(value), sizeof(T));
+  } else if constexpr (std::is_enum_v<T>) {
+    h.word(static_cast<std::uint64_t>(static_cast<std::underlying_type_t<T>>(value)), sizeof(T));
+  } else if constexpr (std::is_same_v<T, base::Fixed>) {
+    h.word(static_cast<std::uint32_t>(value.raw()), 4);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    h.word(value.size(), 8);
+    for (char c : value) h.word(static_cast<std::uint8_t>(c), 1);
+  } else if constexpr (IsStdArray<T>::value) {
+    for (const auto& element : value) put(h, element);
+  } else if constexpr (IsVector<T>::value) {
+    h.word(value.size(), 8);
+    for (const auto& element : value) put(h, element);
+  } else if constexpr (IsOptional<T>::value) {
+    h.word(value.has_value() ? 1 : 0, 1);
+    if (value) put(h, *value);
+  } else if constexpr (IsPair<T>::value) {
+    put(h, value.first);
+    put(h, value.second);
+  } else if constexpr (IsOwner<T>::value) {
+    h.word(value != nullptr ? 1 : 0, 1);
+    using Pointee = std::remove_cv_t<typename T::element_type>;
+    if constexpr (Complete<Pointee>) {
+      if (value != nullptr) put(h, *value);
+    }
+  } else if constexpr (std::is_same_v<T, engine::SlotTable>) {
+    put(h, value.slots());
+  } else if constexpr (std::is_same_v<T, engine::CommonRegistry>) {
+    put_registry(h, value);
+  } else if constexpr (std::is_same_v<T, terrain_source::TerrainSource>) {
+    put_terrain(h, value);
+  } else if constexpr (std::is_aggregate_v<T>) {
+    constexpr std::size_t members = member_count<T>();
+    static_assert(members <= detail::kBindableMembers, "aggregate too large for the member table");
+    if constexpr (members > 0) {
+      detail::visit_members<members>(value, [&h](const auto& member) { put(h, member); });
+    }
+  } else {
+    static_assert(sizeof(T) == 0, "the engine digest has no rule for this type");
+  }
+}
+
+// The field names in declaration order; a field added to the engine that is not named here yet is
+// still digested, under its position.
+constexpr std::array<std::string_view, 37> kFieldNames{"inventory",
+                                                       "manual_selection_locked",
+                                                       "cheats_shared",
+                                                       "death_requested",
+                                                       "death_animation",
+                                                       "grave",
+                                                       "configuration",
+                                                       "terrain",
+                                                       "projectile",
+                                                       "common_registry",
+                                                       "draw_tasks",
+                                                       "cpu",
+                                                       "root_hud",
+                                                       "statistics",
+                                                       "registry",
+                                                       "turn",
+                                                       "turn_control",
+                                                       "world_configuration",
+                                                       "profile",
+                                                       "seed",
+                                                       "seed_provenance",
+                                                       "environment",
+                                                       "actors",
+                                                       "trailer",
+                                                       "slot_terrain_words",
+                                                       "actor_inventory",
+                                                       "actor_statistics",
+                                                       "terrain_revision",
+                                                       "projectile_sequence",
+                                                       "fire",
+                                                       "sudden_death",
+                                                       "shared",
+                                                       "mine_deck",
+                                                       "forced_draw",
+                                                       "pending_sudden_death",
+                                                       "kamikaze_started",
+                                                       "cheats_pending"};
+
+}  // namespace
+
+EngineDigest engine_digest(const engine::MatchEngine& engine) {
+  constexpr std::size_t members = member_count<engine::MatchEngine>();
+  EngineDigest digest;
+  Hasher whole;
+  std::size_t position = 0;
+  detail::visit_members<members>(engine, [&](const auto& member) {
+    Hasher field;
+    put(field, member);
+    put(whole, member);
+    std::string name = members == kFieldNames.size() ? std::string(kFieldNames[position])
+                                                     : "field " + std::to_string(position);
+    digest.fields.push_back(FieldDigest{std::move(name), field.value()});
+    ++position;
+  });
+  digest.whole = whole.value();
+  return digest;
+}
+
+std::vector<std::string> changed_fields(const EngineDigest& before, const EngineDigest& after) {
+  std::vector<std::string> changed;
+  if (before.fields.size() != after.fields.size()) {
+    for (const FieldDigest& field : after.fields) changed.push_back(field.name);
+    return changed;
+  }
+  for (std::size_t i = 0; i < before.fields.size(); ++i) {
+    if (before.fields[i].digest != after.fields[i].digest) changed.push_back(after.fields[i].name);
+  }
+  return changed;
+}
+
+}  // namespace zk::match_testkit
