@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/fall_sprites.h"

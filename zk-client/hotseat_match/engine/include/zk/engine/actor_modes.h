@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zk/base/text_error.h"
+#include "zk/engine/control_records.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/session_error.h"
 #include "zk/engine/slot_table.h"
@@ -72,6 +73,14 @@ struct EngineInventory {
   std::array<std::uint8_t, sim::kActorSlots> remembered_present{};
   std::array<std::uint8_t, sim::kActorSlots> remembered{};
   std::array<std::uint32_t, sim::kActorSlots> accounting{};
+  // Per actor: the weapon records of the control state (`shooting[N]`, `firearm[N]`, `melee[N]`,
+  // `terrain_tool[N]`, the exit record, the selection bytes, `loop`, `controls.actor_draw`), the
+  // time of its activation (`inventory.activated`) and of its retirement (`inventory.retired`), and
+  // the actor words the inventory actions keep beside its slot.
+  std::array<ActorControls, sim::kActorSlots> actor_controls{};
+  std::array<ActivityStamp, sim::kActorSlots> activated{};
+  std::array<ActivityStamp, sim::kActorSlots> retired{};
+  std::array<InventorySlotWords, sim::kActorSlots> slot_words{};
   friend bool operator==(const EngineInventory&, const EngineInventory&) = default;
 };
 

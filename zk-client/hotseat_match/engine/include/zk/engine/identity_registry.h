@@ -157,7 +157,10 @@ struct FoundActorIdentity {
                                                                     std::uint8_t slot,
                                                                     const CommonRegistry& registry);
 
-// A team cue of the journal's common cue list.
+// A cue of the journal's common cue list: `type` is the cue kind (0 actor, 1 team, 2 entity, 3
+// environment), `kind` the channel, `volume` and `pitch` the cue's first and second factor, `word`
+// its extra word and `flag` its speech-bank flag. `subject` is the member number of an actor cue or
+// the entity id of an entity cue; `actor_handle` is the cue's actor-handle flag.
 struct CommonCueRecord {
   std::uint32_t type = 1;
   std::uint32_t team = 0;
@@ -167,6 +170,8 @@ struct CommonCueRecord {
   std::int32_t pitch = sim::kFixedOne.raw();
   std::uint32_t word = 0;
   std::uint8_t flag = 1;
+  std::uint64_t subject = 0;
+  std::uint8_t actor_handle = 0;
   friend bool operator==(const CommonCueRecord&, const CommonCueRecord&) = default;
 };
 
