@@ -7,6 +7,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/engine/ammunition.h"
 #include "zk/sim/sound_ids.h"
 #include "zk/sim/sprite_ids.h"
 
@@ -145,7 +146,7 @@ std::expected<void, TextError> detach_actor_slot(ModeContext& c, ActorTable& act
       const std::uint8_t weapon = inv.team_weapon[team];
       if (weapon < kInventoryWeapons && inv.weapons[weapon].present != 0) {
         std::int32_t& counter = inv.use_counters[weapon][team];
-        if (counter >= 0) --counter;
+        (void)charge_unit(counter);
       }
     }
     inv.attachment[slot] = 0;

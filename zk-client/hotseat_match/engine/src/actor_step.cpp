@@ -13,6 +13,7 @@
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/fall_sprites.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/idle_poses.h"
 #include "zk/engine/principal_visits.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/slot_table.h"
@@ -46,8 +47,6 @@ constexpr std::uint8_t kNoHerdRelease = 2;
 constexpr std::uint8_t kNextRecordReset = 4;
 constexpr std::uint8_t kFurtherRecordReset = 5;
 
-constexpr std::array<std::uint32_t, 18> kAimPoseSprites{112, 135, 141, 154, 157, 172, 181, 190, 199,
-                                                        208, 348, 357, 366, 369, 381, 393, 408, 420};
 
 using Baseline = std::array<std::uint64_t, kActorSlots>;
 
@@ -420,7 +419,7 @@ class Step {
     const sim::ProviderEntry& current = s.movement.provider.current;
     const std::int32_t aim = world_.actor_inventory->aim[n].value;
     if (s.movement.mode == MovementMode::kAiming && current.phase != aim && current.rate == 0 &&
-        aim_pose_sprite(current.sprite)) {
+        is_aim_sprite(current.sprite)) {
       slots_.edit(n).movement.provider.current.phase = aim;
     }
   }
@@ -493,11 +492,6 @@ class Step {
 };
 
 }  // namespace actor_step_detail
-
-bool aim_pose_sprite(std::uint32_t sprite) noexcept {
-  return std::ranges::find(actor_step_detail::kAimPoseSprites, sprite) !=
-         actor_step_detail::kAimPoseSprites.end();
-}
 
 std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept {
   return actor_step_detail::fixed_product(old_value, actor_step_detail::kSmoothOld) +

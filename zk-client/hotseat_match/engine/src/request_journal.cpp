@@ -30,7 +30,7 @@ namespace {
   [[maybe_unused]] const auto& [registry, registry_events, task_events, index, health_receipts, actor_effects,
                                 common_cues, entity_effects, request_cursors, fall_sprites,
                                 fall_sprite_index_cursor, fall_sprite_record_cursor, controller_position,
-                                poisoned, latched_failure, blast_marks] = journal;
+                                poisoned, latched_failure, blast_marks, blast_marker] = journal;
 }
 
 // Shrinks a list back to its marked length; the lists only grow while an operation runs.
@@ -58,7 +58,8 @@ RequestJournal::Mark RequestJournal::mark() {
             controller_position,
             poisoned,
             latched_failure,
-            blast_marks};
+            blast_marks,
+            blast_marker};
   for (std::size_t n = 0; n < kActorSlots; ++n) {
     if (!request_cursors[n].empty()) mark.request_cursors.emplace_back(n, request_cursors[n]);
   }
@@ -83,6 +84,7 @@ void RequestJournal::rollback(Mark mark) {
   poisoned = mark.poisoned;
   latched_failure = std::move(mark.latched_failure);
   blast_marks = mark.blast_marks;
+  blast_marker = mark.blast_marker;
 }
 
 void RequestJournal::keep(const Mark& mark) {

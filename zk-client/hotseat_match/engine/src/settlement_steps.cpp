@@ -87,7 +87,7 @@ auto settle_on_copy(SettlementSlots table, RequestJournal* journal, Step&& step)
 
 CommonCueRecord settlement_team_cue(std::uint32_t team, std::uint32_t sound) noexcept {
   CommonCueRecord cue;
-  cue.type = kTeamCue;
+  cue.type = kCommonTeamCue;
   cue.team = team;
   cue.sound = sound;
   cue.kind = kSettlementCueKind;
@@ -440,7 +440,7 @@ std::expected<std::optional<CommonCueRecord>, TextError> controller_countdown_cu
   } else if (s != state.seconds) {
     const std::int32_t c = (timer_ms + 999) / 1000;
     CommonCueRecord env = settlement_team_cue(0, kCountdownTickSound);
-    env.type = kEnvironmentCue;
+    env.type = kCommonEnvironmentCue;
     env.volume = kSettleFixedOne - (c * kSettleFixedOne) / 20;
     env.flag = 0;
     cue = env;

@@ -275,6 +275,20 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   fill_cell(world->flags, flags);
   fill_cell(world->actor_inventory, engine.actor_inventory);
   fill_cell(world->actor_statistics, engine.actor_statistics);
+  fill_cell(world->actor_blast_words, engine.actor_blast_words);
+  fill_cell(world->idle_fidget, engine.idle_fidget);
+  fill_cell(world->settlement, engine.settlement);
+  {
+    // The weapon-delay announcements are this tick's list: the engine keeps none of them.
+    auto cycle = world->turn_cycle.borrow_mut();
+    *cycle = engine.turn_cycle;
+    cycle->delay_announcements.clear();
+  }
+  fill_cell(world->team_bars, engine.team_bars);
+  fill_cell(world->announcements, engine.announcements);
+  fill_cell(world->ambient_loop, engine.ambient_loop);
+  fill_cell(world->timed_drops, engine.timed_drops);
+  fill_cell(world->controller_countdown, engine.controller_countdown);
 
   // 7 and 8. The computer player's commands, then the runtime's.
   std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));
@@ -437,6 +451,19 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   engine.sudden_death = world->sudden_death.take();
   engine.actor_inventory = world->actor_inventory.take();
   engine.actor_statistics = world->actor_statistics.take();
+  engine.actor_blast_words = world->actor_blast_words.take();
+  engine.idle_fidget = world->idle_fidget.take();
+  engine.settlement = world->settlement.take();
+  {
+    TurnCycleRecords cycle = world->turn_cycle.take();
+    output.delay_announcements = std::exchange(cycle.delay_announcements, {});
+    engine.turn_cycle = std::move(cycle);
+  }
+  engine.team_bars = world->team_bars.take();
+  engine.announcements = world->announcements.take();
+  engine.ambient_loop = world->ambient_loop.take();
+  engine.timed_drops = world->timed_drops.take();
+  engine.controller_countdown = world->controller_countdown.take();
   {
     TickSharedWords shared = world->shared.take();
     engine.shared = shared.shared;
@@ -471,6 +498,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   output.settle = output.first_status == 1 || registry.status != 0 ? 1 : 0;
   output.status_bytes = world->flags.borrow()->status;
   output.effect_sprites = world->effect_sprites.take();
+  output.weapon_attacks = world->weapon_attacks.take();
   return output;
 }
 

@@ -142,6 +142,20 @@ TEST(EngineActorModes, DetachWithoutHolderDoesNothing) {
   EXPECT_TRUE(e.journal.index.empty());
 }
 
+// The detach charges its use counter by the one charge rule: an exhausted counter stays exhausted
+// (0, not -1, which would read as unlimited) and an unlimited one stays unlimited.
+TEST(EngineActorModes, DetachNeverTurnsAnExhaustedCounterUnlimited) {
+  for (const std::int32_t start : {0, -1}) {
+    Engine e;
+    e.inventory.attachment[9] = 1;
+    e.inventory.team_weapon[1] = 4;
+    e.inventory.weapons[4].present = 1;
+    e.inventory.use_counters[4][1] = start;
+    ASSERT_TRUE(detach_actor_slot(e.context, e.actors, 9, false).has_value());
+    EXPECT_EQ(e.inventory.use_counters[4][1], start);
+  }
+}
+
 TEST(EngineActorModes, DetachGivesTheWeaponUseBack) {
   Engine e;
   e.inventory.attachment[9] = 1;

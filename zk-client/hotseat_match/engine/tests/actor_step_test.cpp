@@ -13,6 +13,7 @@
 #include "sim_test_support.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/idle_poses.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/fall_sprites.h"
 #include "zk/engine/identity_registry.h"
@@ -682,13 +683,14 @@ TEST(EngineActorStep, FailingFallSpriteCommitDoesNotFailTheStep) {
   EXPECT_EQ(f.journal.latched_failure->message(), "orphan fall sprite parameters");
 }
 
+// The aim-pose sync of the actor step takes the idle poses' aim sprites.
 TEST(EngineActorStep, AimPoseSprites) {
   const std::uint32_t poses[] = {112, 135, 141, 154, 157, 172, 181, 190, 199,
                                  208, 348, 357, 366, 369, 381, 393, 408, 420};
   std::size_t accepted = 0;
-  for (std::uint32_t id = 0; id < 1000; ++id) accepted += aim_pose_sprite(id) ? 1 : 0;
+  for (std::uint32_t id = 0; id < 1000; ++id) accepted += is_aim_sprite(id) ? 1 : 0;
   EXPECT_EQ(accepted, std::size(poses));
-  for (const std::uint32_t id : poses) EXPECT_TRUE(aim_pose_sprite(id)) << id;
+  for (const std::uint32_t id : poses) EXPECT_TRUE(is_aim_sprite(id)) << id;
 }
 
 // A prepared match from the test kit: every tumbet goes through both phases, the counters advance

@@ -172,7 +172,7 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1600,
+static_assert(sizeof(RequestJournal) == 1608,
               "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
@@ -208,6 +208,7 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   j.poisoned = true;
   j.latched_failure = base::TextError("latched");
   j.blast_marks = 2;
+  j.blast_marker = BlastMarker{1, 0x50000, 0x60000};
   ASSERT_FALSE(w.journal == before);
   w.journal.rollback(std::move(mark));
   EXPECT_TRUE(w.journal == before);

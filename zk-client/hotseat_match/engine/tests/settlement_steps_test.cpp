@@ -625,7 +625,7 @@ TEST(ControllerCountdownCue, SpeaksOnceThenTicksEachSecond) {
   CountdownState state;
   const auto first = controller_countdown_cue(state, 2, 4999).value();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->type, kTeamCue);
+  EXPECT_EQ(first->type, kCommonTeamCue);
   EXPECT_EQ(first->team, 2u);
   EXPECT_EQ(first->sound, 22u);
   EXPECT_EQ(first->kind, 8u);
@@ -635,7 +635,7 @@ TEST(ControllerCountdownCue, SpeaksOnceThenTicksEachSecond) {
   EXPECT_EQ(controller_countdown_cue(state, 2, 4500).value(), std::nullopt);
   const auto tick = controller_countdown_cue(state, 2, 3999).value();
   ASSERT_TRUE(tick);
-  EXPECT_EQ(tick->type, kEnvironmentCue);
+  EXPECT_EQ(tick->type, kCommonEnvironmentCue);
   EXPECT_EQ(tick->sound, 61u);
   EXPECT_EQ(tick->volume, 65536 - (4 * 65536) / 20);  // 0.8
   EXPECT_EQ(tick->pitch, kPixel);

@@ -5,14 +5,20 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/base/try.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/drowning_step.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/settlement_steps.h"
+#include "zk/engine/team_bars.h"
 #include "zk/engine/tick_world.h"
+#include "zk/engine/turn_start.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/terrain_source/terrain_views.h"
@@ -120,6 +126,28 @@ std::expected<void, base::TextError> scribble(SlotTable& slots, sim::ActorTableT
   world.projectile_sequence.borrow_mut()->first_status = 1;
   world.root_hud.borrow_mut()->announcements.push_back(TurnAnnouncement{1, {}});
   world.receipts.borrow_mut()->marks[1] = 12;
+  // The turn cycle's records and the per-actor words beside the slots.
+  world.actor_blast_words.borrow_mut()->at(4).knocked = 1;
+  world.idle_fidget.borrow_mut()->countdown[3] = 250;
+  {
+    auto settlement = world.settlement.borrow_mut();
+    settlement->weapon_fired = true;
+    settlement->team_totals[2] = 300;
+    settlement->weapon_armed[5] = 1;
+  }
+  {
+    auto cycle = world.turn_cycle.borrow_mut();
+    cycle->kill_counts[5] = 2;
+    cycle->camera_focus = CameraFocus{1, 2, 1, 2};
+    cycle->controller = std::pair{10, 20};
+    cycle->delay_announcements.push_back(DelayAnnouncement{1, 0b10, 7});
+  }
+  world.team_bars.borrow_mut()->slide_target = kTeamBarsShown;
+  world.announcements.borrow_mut()->tail = 1;
+  world.ambient_loop.borrow_mut()->gain = 3276;
+  world.timed_drops.borrow_mut()->pending = 2;
+  world.controller_countdown.borrow_mut()->seconds = 4;
+  world.weapon_attacks.borrow_mut()->push_back(WeaponAttackRecord{2, {3, 4}, 5, 1});
   return {};
 }
 
@@ -455,6 +483,54 @@ TEST(EngineTick, CommitWritesTheWorkingRecordsBack) {
   EXPECT_EQ(output->settle, 1);  // the first status word is 1
   EXPECT_EQ(output->root_hud_list.size(), 1u);
   EXPECT_EQ(output->marks.marks[1], std::optional<std::uint64_t>(12));
+  // The turn cycle's records and the per-actor words.
+  EXPECT_EQ(engine->actor_blast_words[4].knocked, 1u);
+  EXPECT_EQ(engine->idle_fidget.countdown[3], 250u);
+  EXPECT_TRUE(engine->settlement.weapon_fired);
+  EXPECT_EQ(engine->settlement.team_totals[2], 300);
+  EXPECT_EQ(engine->settlement.weapon_armed[5], 1);
+  EXPECT_EQ(engine->turn_cycle.kill_counts[5], 2);
+  EXPECT_EQ(engine->turn_cycle.camera_focus, (std::optional<CameraFocus>(CameraFocus{1, 2, 1, 2})));
+  EXPECT_EQ(engine->turn_cycle.controller, (ControllerPosition(std::pair{10, 20})));
+  EXPECT_EQ(engine->team_bars.slide_target, kTeamBarsShown);
+  EXPECT_EQ(engine->announcements.tail, 1u);
+  EXPECT_EQ(engine->ambient_loop.gain, 3276);
+  EXPECT_EQ(engine->timed_drops.pending, 2);
+  EXPECT_EQ(engine->controller_countdown.seconds, 4u);
+  // The tick's own lists go to the runtime; the engine keeps none of them.
+  EXPECT_EQ(output->delay_announcements, (std::vector<DelayAnnouncement>{DelayAnnouncement{1, 0b10, 7}}));
+  EXPECT_TRUE(engine->turn_cycle.delay_announcements.empty());
+  EXPECT_EQ(output->weapon_attacks, (std::vector<WeaponAttackRecord>{WeaponAttackRecord{2, {3, 4}, 5, 1}}));
+}
+
+TEST(EngineTick, TurnCycleRecordsCarryIntoTheNextTick) {
+  auto engine = test_engine(2, 2);
+  ScriptedServices first;
+  first.settle_action = scribble;
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, first).has_value());
+
+  // The next tick starts from what the last one committed, with empty lists of its own.
+  ScriptedServices second;
+  bool seen = false;
+  second.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    seen = true;
+    EXPECT_TRUE(world.settlement.borrow()->weapon_fired);
+    EXPECT_EQ(world.turn_cycle.borrow()->kill_counts[5], 2);
+    EXPECT_TRUE(world.turn_cycle.borrow()->delay_announcements.empty());
+    EXPECT_EQ(world.timed_drops.borrow()->pending, 2);
+    EXPECT_EQ(world.idle_fidget.borrow()->countdown[3], 250u);
+    EXPECT_EQ((*world.actor_blast_words.borrow())[4].knocked, 1u);
+    EXPECT_TRUE(world.weapon_attacks.borrow()->empty());
+    world.settlement.borrow_mut()->weapon_fired = false;  // the retreat bound read it
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, second);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(engine->settlement.weapon_fired);
+  EXPECT_TRUE(output->delay_announcements.empty());
+  EXPECT_TRUE(output->weapon_attacks.empty());
 }
 
 TEST(EngineTick, CommandLayout) {
@@ -621,6 +697,10 @@ TEST(EngineDigest, SeesAChangeInEveryCornerAndNamesTheField) {
       {"trailer", [](MatchEngine& e) { e.trailer.random.effects.state += 1; }},
       {"cheats_pending", [](MatchEngine& e) { e.cheats_pending = 2; }},
       {"death_animation", [](MatchEngine& e) { e.death_animation = DeathAnimation{}; }},
+      {"actor_blast_words", [](MatchEngine& e) { e.actor_blast_words[47].damage_total = 1; }},
+      {"turn_cycle", [](MatchEngine& e) { e.turn_cycle.slots[47].activation_clock = 1; }},
+      {"controller_countdown", [](MatchEngine& e) { e.controller_countdown.started = 1; }},
+      {"timed_drops", [](MatchEngine& e) { e.timed_drops.bag.dealt[15].second = 1; }},
   };
   for (const Case& c : cases) {
     auto engine = test_engine();
@@ -630,6 +710,12 @@ TEST(EngineDigest, SeesAChangeInEveryCornerAndNamesTheField) {
     EXPECT_NE(before.whole, after.whole) << c.field;
     EXPECT_EQ(match_testkit::changed_fields(before, after), std::vector<std::string>{c.field});
   }
+}
+
+TEST(EngineDigest, NamesEveryField) {
+  auto engine = test_engine();
+  const auto digest = engine_digest(*engine);
+  for (const auto& field : digest.fields) EXPECT_FALSE(field.name.starts_with("field ")) << field.name;
 }
 
 TEST(EngineDigest, EqualEnginesHaveEqualDigests) {

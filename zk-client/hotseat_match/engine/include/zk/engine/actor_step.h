@@ -250,8 +250,6 @@ inline constexpr std::string_view kDrowningLabel = "water synchronous mode entry
 inline constexpr std::string_view kRemovedDamageTextLabel = "removed damage text constructor";
 inline constexpr std::string_view kDeathEffectsLabel = "ordinary death shared effects";
 
-// Whether the sprite of an actor's current animation is one of the aiming poses.
-[[nodiscard]] bool aim_pose_sprite(std::uint32_t sprite) noexcept;
 
 // 0.8 old + 0.2 new in 16.16, each product rounded toward minus infinity.
 [[nodiscard]] std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept;

@@ -38,6 +38,7 @@ namespace zk::engine {
 
 struct ActorControls;
 struct ActorTable;
+struct BlastMarker;
 struct EngineInventory;
 struct ExitContext;
 struct RequestJournal;
@@ -106,15 +107,6 @@ struct BlastHit {
 // The hit band of a damage out of a power (0 below 50 %); the power must not be 0.
 [[nodiscard]] std::uint8_t hit_band(std::int32_t damage, std::uint32_t power) noexcept;
 
-// The journal's record of the last blast: the marker word (1 once a blast was applied) and its
-// centre. It is set before any check, so a refused blast leaves it too.
-struct BlastMarker {
-  std::uint32_t marker = 0;
-  std::int32_t x = 0;  // 16.16
-  std::int32_t y = 0;
-  friend bool operator==(const BlastMarker&, const BlastMarker&) = default;
-};
-
 // The words of an actor's contact record that a blast reads and writes: the guard that keeps its
 // pending shot from being charged, the knocked mark, the halving of every damage it takes (which
 // also spares it the knock-back), and the total of the damage it was dealt.
@@ -151,7 +143,7 @@ struct BlastContext {
   sim::TurnRecord* turn = nullptr;
   TurnControlWords* turn_words = nullptr;
   GraveTable* graves = nullptr;
-  BlastMarker* marker = nullptr;
+  BlastMarker* marker = nullptr;  // the journal's blast_marker
   // The sparks of a hit: the engine's spark list, its random words and gravity, the option byte
   // (bit 4: the variant spark kind).
   SparkList* sparks = nullptr;

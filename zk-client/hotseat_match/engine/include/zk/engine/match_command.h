@@ -12,8 +12,10 @@
 
 #include "zk/engine/actor_step.h"
 #include "zk/engine/blast_sparks.h"
+#include "zk/engine/drowning_step.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/root_hud.h"
+#include "zk/engine/settlement_steps.h"
 #include "zk/engine/terrain_changes.h"
 #include "zk/engine/tick_world.h"
 #include "zk/sim/effect_sprite.h"
@@ -66,6 +68,10 @@ struct TickOutput {
   std::array<std::uint8_t, kTickStatusBytes> status_bytes{};
   // The effect sprites the fall-sprite commits of this tick added.
   sim::EffectSpriteList effect_sprites{};
+  // The weapon uses the weapon intake recorded in this tick (the attack list), in the order made.
+  std::vector<WeaponAttackRecord> weapon_attacks{};
+  // The weapon-delay announcements of a turn start in this tick.
+  std::vector<DelayAnnouncement> delay_announcements{};
 };
 
 }  // namespace zk::engine

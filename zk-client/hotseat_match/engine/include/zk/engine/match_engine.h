@@ -21,11 +21,17 @@
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/blast_application.h"
+#include "zk/engine/death_scenes.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/root_hud.h"
 #include "zk/engine/slot_table.h"
+#include "zk/engine/settlement_steps.h"
 #include "zk/engine/task_tree.h"
+#include "zk/engine/team_bars.h"
+#include "zk/engine/turn_settlement.h"
+#include "zk/engine/turn_start.h"
 #include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
@@ -239,6 +245,25 @@ struct MatchEngine {
   // The per-actor inventory and statistics words the actor step keeps from tick to tick.
   ActorStepInventory actor_inventory{};
   ActorStatisticsWords actor_statistics{};
+  // The per-actor contact words a blast reads and writes beside the slots (`ammo_guard`, `knocked`,
+  // `damage_halving`, `damage_total`), and the idle fidget countdowns and override words.
+  ActorBlastWordTable actor_blast_words{};
+  IdleFidgetWords idle_fidget{};
+  // The turn cycle's cells that settlement keeps from tick to tick (`settlement.*`: the HUD wait
+  // code, the turn result, the team totals, the weapon-fired flag, the armed weapons, ...), and the
+  // records of the turn start and the between-turn displays (`turn_cycle.*`).
+  TurnSettlementState settlement{};
+  TurnCycleRecords turn_cycle{};
+  // The team bars' motion beside the root HUD's rows and order words (`team_bars.drop_speed`,
+  // `team_bars.slide_position`, `team_bars.slide_target`, `team_bars.slide_hold`), the HUD
+  // announcement queue, the ambient loop record and the timed drops.
+  TeamBarMotion team_bars{};
+  AnnouncementQueue announcements{};
+  AmbientLoop ambient_loop{};
+  TimedDrops timed_drops{};
+  // The controller countdown's running flag and last whole second (`controller_countdown.started`,
+  // `controller_countdown.seconds`).
+  CountdownState controller_countdown{};
   std::uint64_t terrain_revision = 0;
   std::uint64_t projectile_sequence = 0;
   FireCounters fire;

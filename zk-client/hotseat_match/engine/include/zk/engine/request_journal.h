@@ -61,6 +61,15 @@ struct FallSpriteRecord {
   friend bool operator==(const FallSpriteRecord&, const FallSpriteRecord&) = default;
 };
 
+// The journal's record of the last blast: the marker word (1 once a blast was applied) and its
+// centre. apply_blast sets it before any check, so a refused blast leaves it too.
+struct BlastMarker {
+  std::uint32_t marker = 0;
+  std::int32_t x = 0;  // 16.16
+  std::int32_t y = 0;
+  friend bool operator==(const BlastMarker&, const BlastMarker&) = default;
+};
+
 struct EntityEffect {
   std::uint64_t entity = 0;
   std::uint64_t handle = 0;
@@ -94,6 +103,7 @@ struct RequestJournal {
     bool poisoned = false;
     std::optional<base::TextError> latched_failure{};
     std::uint8_t blast_marks = 0;
+    BlastMarker blast_marker{};
   };
 
   CommonRegistry registry{};
@@ -113,7 +123,8 @@ struct RequestJournal {
   std::optional<std::pair<std::int32_t, std::int32_t>> controller_position{};
   bool poisoned = false;
   std::optional<base::TextError> latched_failure{};
-  std::uint8_t blast_marks = 0;
+  std::uint8_t blast_marks = 0;  // the hit bands of the percentage blasts
+  BlastMarker blast_marker{};
 
   // What rollback() needs to put the journal back as it is now. Marks nest like the registry's:
   // each is closed by rollback() or keep(), the innermost first.

@@ -20,6 +20,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/journal_writers.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/session_error.h"
 
@@ -284,8 +285,6 @@ struct CountdownState {
   friend bool operator==(const CountdownState&, const CountdownState&) = default;
 };
 
-inline constexpr std::uint32_t kTeamCue = 1;
-inline constexpr std::uint32_t kEnvironmentCue = 3;
 
 using ControllerPosition = std::optional<std::pair<std::int32_t, std::int32_t>>;
 

@@ -19,12 +19,19 @@
 
 #include "zk/base/crash.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/blast_application.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
+#include "zk/engine/death_scenes.h"
+#include "zk/engine/drowning_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/root_hud.h"
+#include "zk/engine/settlement_steps.h"
+#include "zk/engine/team_bars.h"
 #include "zk/engine/terrain_changes.h"
+#include "zk/engine/turn_settlement.h"
+#include "zk/engine/turn_start.h"
 #include "zk/sim/effect_sprite.h"
 
 namespace zk::engine {
@@ -249,9 +256,24 @@ struct TickWorld {
   TickCell<CameraRegionRecord> camera_regions;
   TickCell<ActorStepInventory> actor_inventory;
   TickCell<ActorStatisticsWords> actor_statistics;
+  // The blasts' contact words and the idle fidget words of the actors, written back.
+  TickCell<ActorBlastWordTable> actor_blast_words;
+  TickCell<IdleFidgetWords> idle_fidget;
   TickCell<sim::EffectSpriteList> effect_sprites;
   // Set by a phase that changed the landscape outside the change log's craters and stamps.
   TickCell<std::uint8_t> terrain_changed;
+  // The turn cycle's records, written back: settlement's own cells, the turn start's and the
+  // between-turn displays' records, the team bars' motion, the announcement queue, the ambient loop,
+  // the timed drops and the controller countdown.
+  TickCell<TurnSettlementState> settlement;
+  TickCell<TurnCycleRecords> turn_cycle;
+  TickCell<TeamBarMotion> team_bars;
+  TickCell<AnnouncementQueue> announcements;
+  TickCell<AmbientLoop> ambient_loop;
+  TickCell<TimedDrops> timed_drops;
+  TickCell<CountdownState> controller_countdown;
+  // The weapon uses of this tick (the weapon intake's attack list), handed to the runtime.
+  TickCell<std::vector<WeaponAttackRecord>> weapon_attacks;
 };
 
 }  // namespace zk::engine
