@@ -8,6 +8,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/cpu_step.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/local_requests.h"
@@ -292,6 +293,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
 
   // 7 and 8. The computer player's commands, then the runtime's.
   std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));
+  // The step sees the working table read-only; its commit and its draws of `play` land here.
+  apply_cpu_step_effects(*world, *working, trailer);
   ZK_CHECK(tick_commands.size() <= kCpuCommandLimit, "computer player command count");
   const std::size_t cpu_commands = tick_commands.size();
   if (cpu_commands + commands.size() > kTickCommandLimit) {

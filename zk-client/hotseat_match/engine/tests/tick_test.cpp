@@ -177,6 +177,28 @@ TEST(EngineTick, EmptyCommandListStepsEveryActorAndSettlesTheTurn) {
   EXPECT_EQ(engine->terrain_revision, 0u);
 }
 
+// The computer player's step sees the working table read-only: the owner's committed position and
+// the generator word it drew are applied by the tick right after it, and committed with the tick.
+TEST(EngineTick, ComputerPlayerCommitMovesTheOwner) {
+  auto engine = test_engine(2, 3);
+  engine->turn.owner_present = 1;
+  engine->turn.owner_team = 1;
+  engine->turn.owner_member = 2;
+  ScriptedServices services;
+  services.cpu_action = [](TickWorld& world) -> std::expected<void, base::TextError> {
+    auto cpu = world.cpu.borrow_mut();
+    cpu->commit = 1;
+    cpu->commit_x = 700 << 16;
+    cpu->commit_y = 100 << 16;
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_EQ(engine->actors[1].movement.x, 700 << 16);
+  EXPECT_EQ(engine->actors[1].movement.y, 100 << 16);
+  EXPECT_NE(engine->actors[0].movement.x, 700 << 16);
+}
+
 TEST(EngineTick, CommandQueueLimits) {
   struct Case {
     std::size_t human;
