@@ -68,10 +68,24 @@ function(zk_library)
       add_executable(${ZK_NAME}_tests ${_other})
       zk_test_settings(${ZK_NAME}_tests ${ZK_NAME} "${ZK_TEST_DEPS}")
       target_link_libraries(${ZK_NAME}_tests PRIVATE GTest::gtest_main)
-      gtest_discover_tests(${ZK_NAME}_tests DISCOVERY_TIMEOUT 60
-                           PROPERTIES ENVIRONMENT "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      zk_add_test_shards(${ZK_NAME}_tests)
     endif()
   endif()
+endfunction()
+
+# A test binary runs as ZK_TEST_SHARDS ctest tests, each a GoogleTest shard of the binary's tests
+# (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), so that ctest still spreads the work over the cores while
+# a binary starts a few times instead of once per test: under the sanitizers a large test binary
+# takes about half a second to start, which per test cost more than the tests themselves. A failing
+# shard prints the failing tests by name; run one with `<binary> --gtest_filter=Suite.Name`.
+set(ZK_TEST_SHARDS 8 CACHE STRING "Number of ctest shards each test binary is split into")
+function(zk_add_test_shards target)
+  math(EXPR _last "${ZK_TEST_SHARDS} - 1")
+  foreach(_shard RANGE 0 ${_last})
+    add_test(NAME ${target}.shard${_shard} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target}.shard${_shard} PROPERTIES ENVIRONMENT
+                         "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${ZK_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+  endforeach()
 endfunction()
 
 # Include folders, libraries and the shared precompiled header of one test target.
