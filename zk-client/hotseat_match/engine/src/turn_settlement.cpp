@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "zk/base/crash.h"
@@ -658,7 +659,13 @@ std::expected<void, base::TextError> settle_turn_text(TurnSettlementState& state
                                                       const TickMovementContext& context,
                                                       TurnSettlementServices& services) {
   using namespace settle_detail;
-  return movement_error_text(settle_turn(state, slots, trailer, world, context, services));
+  auto settled = settle_turn(state, slots, trailer, world, context, services);
+  if (settled) return {};
+  // A stage that failed with a sentence left it as the tick's last failure text and failed with its
+  // fixed label; the sentence is what the user is shown, as for the actor step.
+  std::optional<std::string> stored = std::exchange(*world.last_failure.borrow_mut(), std::nullopt);
+  if (stored) return std::unexpected(base::TextError(std::move(*stored)));
+  return movement_error_text(std::move(settled));
 }
 
 }  // namespace zk::engine

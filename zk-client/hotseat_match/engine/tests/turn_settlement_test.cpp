@@ -315,6 +315,13 @@ TEST_F(TurnSettlement, AbsentWeaponDescriptorFailsAndLeavesTheStateAsItWas) {
   const auto text = settle_turn_text(state, engine->actors, engine->trailer, *world, context, services);
   ASSERT_FALSE(text.has_value());
   EXPECT_EQ(text.error().message(), "movement session: invalid team bars");
+
+  // A stage that left its sentence as the tick's last failure text is shown by that sentence.
+  *world->last_failure.borrow_mut() = "The crate grant has no admitted team.";
+  const auto stored = settle_turn_text(state, engine->actors, engine->trailer, *world, context, services);
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_EQ(stored.error().message(), "The crate grant has no admitted team.");
+  EXPECT_FALSE(world->last_failure.borrow_mut()->has_value());
 }
 
 TEST_F(TurnSettlement, CurrentTumbetThatDiesEndsTheTurnInTheSameTick) {

@@ -224,7 +224,8 @@ class TurnSettlementServices {
     TurnSettlementState& state, SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world,
     const TickMovementContext& context, TurnSettlementServices& services);
 
-// The same with the failure as its display text, for TickServices::settle_turn.
+// The same with the failure as its display text, for TickServices::settle_turn: the sentence a
+// failing stage left as the tick's last failure text when there is one, else the error's text.
 [[nodiscard]] std::expected<void, base::TextError> settle_turn_text(
     TurnSettlementState& state, SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world,
     const TickMovementContext& context, TurnSettlementServices& services);
