@@ -27,6 +27,7 @@
 #include "zk/engine/holder_profiles.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/contact_registry.h"
+#include "zk/sim/cpu_probes.h"
 #include "zk/sim/launched_body.h"
 #include "zk/sim/random.h"
 #include "zk/terrain/bit_plane.h"
@@ -140,20 +141,10 @@ struct FireChildPlacement {
 // ---------------------------------------------------------------------------------------------
 // The computer players' standing-position choice.
 
-// The terrain as the computer players' probes see it: the plane and the bottom row of the world.
-struct AiTerrainPlane {
-  terrain::BitPlane plane{};
-  std::uint16_t height = 0;
-};
-
-// One sideways step of the ground probe: status 1 footing at (x, y); 0 a wall (x, y the start);
-// -(1 + k) no footing, k free rows below the start (x the new column, y the starting row).
-struct AiGroundStep {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t status = 0;
-  friend bool operator==(const AiGroundStep&, const AiGroundStep&) = default;
-};
+// The terrain as the computer players' probes see it (the plane and the bottom row of the world) and
+// one sideways step of the ground probe, as the simulation's probes define them.
+using AiTerrainPlane = sim::AiTerrainPlane;
+using AiGroundStep = sim::GroundStep;
 
 // The simulation's pixel probes of the computer players.
 class AiTerrainProbes {
