@@ -22,7 +22,6 @@ namespace zk::engine {
 
 namespace {
 
-constexpr std::int32_t kDisplayFixedOne = 65536;
 
 // The team total of the team a row names (0 for a removed row).
 std::int32_t row_total(std::uint32_t team, const std::array<std::int32_t, 6>& totals) {
@@ -220,13 +219,7 @@ struct DisplayRun {
         trailer = saved_trailer;
         return std::unexpected(display_failure(world, raised.error().message(), kRemovedRowCaptionLabel));
       }
-      CommonCueRecord cue;
-      cue.type = kCommonEnvironmentCue;
-      cue.sound = kRemovedRowSound;
-      cue.kind = kTurnFlowCueChannel;
-      cue.volume = kDisplayFixedOne;
-      cue.pitch = kDisplayFixedOne;
-      cue.flag = 0;  // an environment cue has no speech bank
+      const CommonCueRecord cue = turn_flow_environment_cue(kRemovedRowSound);
       auto journal = world.journal.borrow_mut();
       auto pushed = push_common_cue_receipt(*journal, cue, cue_roster(configured_team_sizes(configuration)));
       if (!pushed) {

@@ -206,16 +206,29 @@ std::expected<void, TextError> push_surrender_reply(RequestJournal& journal, con
   if (team < 1 || team > sim::kRosterTeams) return std::unexpected(writer_text(kSurrenderTeamText));
   const auto [x, y] = *journal.controller_position;
   const std::uint32_t replying = ZK_TRY(collect_controller_reply_actors(team, x, y, journal.registry, slots));
+  return push_common_cue_receipt(journal, turn_flow_team_cue(replying, kSurrenderReplySound), roster);
+}
+
+CommonCueRecord turn_flow_team_cue(std::uint32_t team, std::uint32_t sound) noexcept {
   CommonCueRecord cue;
   cue.type = kCommonTeamCue;
-  cue.team = replying;
-  cue.sound = kSurrenderReplySound;
+  cue.team = team;
+  cue.sound = sound;
   cue.kind = kTurnFlowCueChannel;
   cue.volume = sim::kFixedOne.raw();
   cue.pitch = sim::kFixedOne.raw();
   cue.word = 0;
   cue.flag = 1;
-  return push_common_cue_receipt(journal, cue, roster);
+  return cue;
+}
+
+CommonCueRecord turn_flow_environment_cue(std::uint32_t sound, std::int32_t volume, std::int32_t pitch) noexcept {
+  CommonCueRecord cue = turn_flow_team_cue(0, sound);
+  cue.type = kCommonEnvironmentCue;
+  cue.volume = volume;
+  cue.pitch = pitch;
+  cue.flag = 0;  // an environment cue has no speech bank
+  return cue;
 }
 
 std::expected<void, TextError> JournalIdentityRetirement::retire_physical_identity(RequestJournal& journal,

@@ -25,8 +25,6 @@ using base::TextError;
 
 namespace {
 
-constexpr std::int32_t kSettleFixedOne = 65536;
-constexpr std::uint32_t kSettlementCueKind = 8;
 constexpr std::uint32_t kCrateBusyMode = 103;
 constexpr std::uint8_t kMineArmedStage = 2;
 constexpr std::uint32_t kDetachedRequestKind = 20;
@@ -83,19 +81,6 @@ auto settle_on_copy(SettlementSlots table, RequestJournal* journal, Step&& step,
 template <typename Step>
 auto settle_on_copy(SettlementSlots table, RequestJournal* journal, Step&& step) {
   return settle_on_copy(table, journal, std::forward<Step>(step), [] {});
-}
-
-CommonCueRecord settlement_team_cue(std::uint32_t team, std::uint32_t sound) noexcept {
-  CommonCueRecord cue;
-  cue.type = kCommonTeamCue;
-  cue.team = team;
-  cue.sound = sound;
-  cue.kind = kSettlementCueKind;
-  cue.volume = kSettleFixedOne;
-  cue.pitch = kSettleFixedOne;
-  cue.word = 0;
-  cue.flag = 1;
-  return cue;
 }
 
 std::uint32_t checked_order_team(std::uint32_t team) {
@@ -275,8 +260,8 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
         if (record.water_pending != 0) {
           const std::int64_t level = table.trailer.entry_context.world_height;
           const std::int64_t target = std::max<std::int64_t>(level - settings.water_rise, 0);
-          targets.water_start = static_cast<std::int32_t>(level * kSettleFixedOne);
-          targets.water_target = static_cast<std::int32_t>(target * kSettleFixedOne);
+          targets.water_start = static_cast<std::int32_t>(level * sim::kFixedOne.raw());
+          targets.water_target = static_cast<std::int32_t>(target * sim::kFixedOne.raw());
           targets.water_progress = 0;
           targets.water_coefficient = 1;
           targets.environment_state = kEnvironmentWaterRise;
@@ -423,7 +408,7 @@ std::expected<CommonCueRecord, TextError> timeout_reply_cue(std::uint32_t team,
     return std::unexpected(TextError("The timeout reply has no retained controller position."));
   const std::uint32_t chosen =
       ZK_TRY(collect_controller_reply_actors(team, controller->first, controller->second, registry, slots));
-  return settlement_team_cue(chosen, kTimeoutReplySound);
+  return turn_flow_team_cue(chosen, kTimeoutReplySound);
 }
 
 std::expected<std::optional<CommonCueRecord>, TextError> controller_countdown_cue(CountdownState& state,
@@ -436,14 +421,10 @@ std::expected<std::optional<CommonCueRecord>, TextError> controller_countdown_cu
   const auto s = static_cast<std::uint32_t>(timer_ms / 1000);
   std::optional<CommonCueRecord> cue;
   if (state.started == 0) {
-    cue = settlement_team_cue(team, kCountdownFirstSound);
+    cue = turn_flow_team_cue(team, kCountdownFirstSound);
   } else if (s != state.seconds) {
     const std::int32_t c = (timer_ms + 999) / 1000;
-    CommonCueRecord env = settlement_team_cue(0, kCountdownTickSound);
-    env.type = kCommonEnvironmentCue;
-    env.volume = kSettleFixedOne - (c * kSettleFixedOne) / 20;
-    env.flag = 0;
-    cue = env;
+    cue = turn_flow_environment_cue(kCountdownTickSound, sim::kFixedOne.raw() - (c * sim::kFixedOne.raw()) / 20);
   }
   state.started = 1;
   state.seconds = s;
@@ -461,7 +442,7 @@ std::expected<void, TextError> push_controller_reply(RequestJournal& journal, co
   }
   const auto [x, y] = *journal.controller_position;
   const std::uint32_t chosen = ZK_TRY(collect_controller_reply_actors(team, x, y, journal.registry, slots));
-  return services.push_common_cue_receipt(journal, settlement_team_cue(chosen, kControllerReplySound),
+  return services.push_common_cue_receipt(journal, turn_flow_team_cue(chosen, kControllerReplySound),
                                           roster);
 }
 
@@ -480,7 +461,7 @@ std::expected<void, TextError> roll_turn_wind(SettlementSlots table, std::uint64
       const std::int64_t v = std::clamp<std::int64_t>(
           std::int64_t{base} - kWindSteps + static_cast<std::int64_t>((r % 256) % 21), -kWindSteps,
           kWindSteps);
-      w = static_cast<std::int32_t>((v * kSettleFixedOne) / kWindDivisor);
+      w = static_cast<std::int32_t>((v * sim::kFixedOne.raw()) / kWindDivisor);
       if (i == kWindTries - 1 || std::abs(std::int64_t{w} - context.force_x) >= kWindNoticeable) break;
     }
     context.force_x = static_cast<std::int32_t>((std::int64_t{percentage} * w) / 100);

@@ -21,7 +21,6 @@ using base::TextError;
 
 namespace {
 
-constexpr std::int32_t kTbOne = 65536;
 
 // Row swap: the progress per tick, and the progress from which the next tick exchanges the rows.
 constexpr std::int32_t kTbSwapStep = 3932;
@@ -62,7 +61,7 @@ std::expected<std::int32_t, TextError> bars_wrapped50_divisor(std::int32_t word)
 
 // 65,536 / divisor, truncating toward zero (the divisor is not 0).
 constexpr std::int32_t bars_progress_step(std::int32_t divisor) noexcept {
-  return bars_wrap32(std::int64_t{kTbOne} / divisor);
+  return bars_wrap32(std::int64_t{sim::kFixedOne.raw()} / divisor);
 }
 
 constexpr std::int32_t bars_move_toward(std::int32_t value, std::int32_t target, std::int32_t step,
@@ -70,19 +69,6 @@ constexpr std::int32_t bars_move_toward(std::int32_t value, std::int32_t target,
   const std::int64_t d = std::int64_t{target} - value;
   if (d <= snap && d >= -std::int64_t{snap}) return target;
   return d > 0 ? value + step : value - step;
-}
-
-CommonCueRecord bars_environment_cue(std::uint32_t sound, std::int32_t first, std::int32_t second) noexcept {
-  CommonCueRecord cue;
-  cue.type = kCommonEnvironmentCue;
-  cue.team = 0;
-  cue.sound = sound;
-  cue.kind = kTurnFlowCueChannel;
-  cue.volume = first;
-  cue.pitch = second;
-  cue.word = 0;
-  cue.flag = 0;
-  return cue;
 }
 
 }  // namespace
@@ -115,7 +101,7 @@ std::expected<void, TextError> step_row_drop(TeamBarRows bars, RequestJournal& j
   if (order.order_shift_mode == kRowDropFalling) {
     motion.drop_speed = bars_wrapping_add(motion.drop_speed, kTbDropAcceleration);
     order.order_shift_amount = bars_wrapping_add(order.order_shift_amount, motion.drop_speed);
-    if (order.order_shift_amount >= kTbOne) {
+    if (order.order_shift_amount >= sim::kFixedOne.raw()) {
       order.order_shift_mode = kRowDropBouncing;
       order.order_shift_amount = 0;
       motion.drop_speed = 0;
@@ -123,12 +109,12 @@ std::expected<void, TextError> step_row_drop(TeamBarRows bars, RequestJournal& j
   } else if (order.order_shift_mode == kRowDropBouncing) {
     motion.drop_speed = bars_wrapping_add(motion.drop_speed, kTbDropAcceleration);
     order.order_shift_amount = bars_wrapping_add(order.order_shift_amount, motion.drop_speed);
-    if (order.order_shift_amount >= kTbOne) {
-      order.order_shift_amount = kTbOne;
+    if (order.order_shift_amount >= sim::kFixedOne.raw()) {
+      order.order_shift_amount = sim::kFixedOne.raw();
       const std::int32_t speed = motion.drop_speed;
       const std::int64_t size = speed < 0 ? -std::int64_t{speed} : std::int64_t{speed};
       motion.drop_speed = bars_wrap32(-(std::int64_t{3} * speed / 4));
-      bounce = bars_environment_cue(kRowBounceSound, kTbOne, bars_wrap32(4 * size));
+      bounce = turn_flow_environment_cue(kRowBounceSound, sim::kFixedOne.raw(), bars_wrap32(4 * size));
       const std::int32_t after = motion.drop_speed;
       if (after > -kTbDropKeepSpeed && after < kTbDropKeepSpeed) remove_row = true;
     }
@@ -169,7 +155,7 @@ TeamBarSums team_bar_sums(const SlotTable& slots) {
 
 std::int32_t team_bar_target(std::int64_t bar_sum, std::int32_t maximum) noexcept {
   // |bar sum| stays far below 2^47 (48 slots of at most 2^32 each), so the product fits in 64 bits.
-  const std::int64_t q = bar_sum * kTbOne / maximum;
+  const std::int64_t q = bar_sum * sim::kFixedOne.raw() / maximum;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(q, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }
@@ -230,15 +216,15 @@ std::expected<void, TextError> step_water_rise(EnvironmentWords env, std::int32_
     level = line;
   }
   Controller controller = env.controller;
-  const std::int64_t candidate = (std::int64_t{level} + kTbWaterBoundPx) * kTbOne;
+  const std::int64_t candidate = (std::int64_t{level} + kTbWaterBoundPx) * sim::kFixedOne.raw();
   if (((candidate - controller.top_fixed) >> 16) >= kTbWaterViewPx) {
     controller.lower_fixed = bars_wrap32(candidate);
   } else {
-    controller.lower_fixed = bars_wrapping_add(controller.left_fixed, kTbWaterViewPx * kTbOne);
+    controller.lower_fixed = bars_wrapping_add(controller.left_fixed, kTbWaterViewPx * sim::kFixedOne.raw());
   }
   controller.removal_y = (controller.lower_fixed >> 16) + kTbRemovalMarginPx;
   std::int32_t progress = bars_wrapping_add(env.water_progress, bars_progress_step(divisor));
-  if (progress >= kTbOne) progress = -1;
+  if (progress >= sim::kFixedOne.raw()) progress = -1;
 
   water_line = line;
   env.controller = controller;
@@ -255,10 +241,10 @@ std::expected<void, TextError> step_ambient_envelope(EnvironmentWords env, Ambie
   const bool running = progress >= 0;
   if (running) {
     const std::int32_t divisor = ZK_TRY(bars_wrapped50_divisor(env.environmental_value));
-    triangle = progress < kTbOne / 2 ? 2 * progress : 2 * kTbOne - 2 * progress;
+    triangle = progress < sim::kFixedOne.raw() / 2 ? 2 * progress : 2 * sim::kFixedOne.raw() - 2 * progress;
     aim = triangle + kTbEnvelopeFloor;
     progress = bars_wrapping_add(progress, bars_progress_step(divisor));
-    if (progress >= kTbOne) progress = -1;
+    if (progress >= sim::kFixedOne.raw()) progress = -1;
   }
   std::int32_t gain = env.envelope_gain;
   if (gain < aim) {
@@ -267,7 +253,7 @@ std::expected<void, TextError> step_ambient_envelope(EnvironmentWords env, Ambie
   } else if (gain > aim) {
     gain -= kTbGainStep;
   }
-  gain = std::clamp(gain, 0, kTbOne);
+  gain = std::clamp(gain, 0, sim::kFixedOne.raw());
 
   if (running) hud_wait = kHudWaitRedraw;
   env.envelope_triangle = triangle;
@@ -299,8 +285,8 @@ void step_announcements(AnnouncementQueue& queue) noexcept {
       break;
     case 1:
       queue.opacity += kTbAnnouncementFade;
-      if (queue.opacity > kTbOne - 1) {
-        queue.opacity = kTbOne;
+      if (queue.opacity > sim::kFixedOne.raw() - 1) {
+        queue.opacity = sim::kFixedOne.raw();
         queue.phase = 2;
         queue.hold_ms = 0;
       }

@@ -21,30 +21,9 @@ using base::TextError;
 
 namespace {
 
-constexpr std::int32_t kToOne = 65536;
 constexpr std::uint8_t kToPhaseTurn = static_cast<std::uint8_t>(sim::TurnPhase::Active);
 constexpr std::size_t kToNoticeCueLimit = 64;
 constexpr std::uint32_t kToSuddenDeathCueKind = 8;
-
-CommonCueRecord outcome_team_speech_cue(std::uint32_t team, std::uint32_t sound) noexcept {
-  CommonCueRecord cue;
-  cue.type = kCommonTeamCue;
-  cue.team = team;
-  cue.sound = sound;
-  cue.kind = kTurnFlowCueChannel;
-  cue.volume = kToOne;
-  cue.pitch = kToOne;
-  cue.word = 0;
-  cue.flag = 1;
-  return cue;
-}
-
-CommonCueRecord outcome_environment_cue(std::uint32_t sound) noexcept {
-  CommonCueRecord cue = outcome_team_speech_cue(0, sound);
-  cue.type = kCommonEnvironmentCue;
-  cue.flag = 0;
-  return cue;
-}
 
 // The current slot when a turn is active and its team has the turn's tumbet selected.
 std::optional<std::uint64_t> outcome_selected_turn_slot(const EngineInventory& inventory,
@@ -175,7 +154,7 @@ std::expected<void, TextError> push_turn_time_cues(TurnOutcomeRecords r, const T
   const bool timed_out = in.result.code == kTurnResultTurnOver;
   // The time-out: heard once, on the tick the turn clock reaches 0.
   if (in.before.remaining >= 1 && turn_in_phase1 && r.turn.turn_left_ms == 0 && timed_out) {
-    ZK_TRY(push_common_cue_receipt(r.journal, outcome_environment_cue(kTurnTimeoutSound), r.roster));
+    ZK_TRY(push_common_cue_receipt(r.journal, turn_flow_environment_cue(kTurnTimeoutSound), r.roster));
   }
   if (!turn_in_phase1) return {};
   const std::optional<CommonCueRecord> countdown =
@@ -212,7 +191,7 @@ std::expected<void, TextError> announce_round_over(TurnOutcomeRecords r, const T
     ZK_TRY(raise_kind_caption(r.hud, r.trailer, r.captions, kDrawCaptionKind, 0, kRoundCaptionNumber, {}));
     // A draw before any turn was played has nobody to speak.
     if (r.turn.current_team == 0) return {};
-    return push_common_cue_receipt(r.journal, outcome_team_speech_cue(r.turn.current_team, kDrawSpeechSound),
+    return push_common_cue_receipt(r.journal, turn_flow_team_cue(r.turn.current_team, kDrawSpeechSound),
                                    r.roster);
   }
   const std::uint32_t winner = in.result.second;
@@ -221,7 +200,7 @@ std::expected<void, TextError> announce_round_over(TurnOutcomeRecords r, const T
                             outcome_team_name(r.teams[winner - 1])));
   const std::int64_t damage = ZK_TRY(services.received_damage(winner));
   const std::uint32_t sound = damage == 0 ? kFlawlessWinSound : kWinSound;
-  return push_common_cue_receipt(r.journal, outcome_team_speech_cue(winner, sound), r.roster);
+  return push_common_cue_receipt(r.journal, turn_flow_team_cue(winner, sound), r.roster);
 }
 
 std::expected<void, TextError> settle_turn_outcome(TurnOutcomeRecords r, const TurnOutcomeInputs& in,
@@ -248,7 +227,7 @@ std::expected<void, TextError> sudden_death_notice(std::vector<CueRequest>& cues
   if (hud != nullptr) {
     ZK_TRY(raise_root_caption(*hud, random, captions, kSuddenDeathCaptionKind, 0, kRoundCaptionNumber, {}));
   }
-  cues.push_back(CueRequest{kSuddenDeathSound, kToSuddenDeathCueKind, kToOne, kToOne, 0});
+  cues.push_back(CueRequest{kSuddenDeathSound, kToSuddenDeathCueKind, sim::kFixedOne.raw(), sim::kFixedOne.raw(), 0});
   return {};
 }
 

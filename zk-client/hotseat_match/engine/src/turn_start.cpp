@@ -26,7 +26,6 @@ namespace zk::engine {
 
 namespace {
 
-constexpr std::int32_t kStartFixedOne = 65536;
 constexpr std::int64_t kMemberWeightOffset = 50;  // added to both statistics counters
 constexpr std::int64_t kHealthWeightOffset = 25;  // added to the reference counter and the health
 constexpr std::int64_t kHealthWeightFactor = 3;
@@ -36,7 +35,7 @@ constexpr std::uint8_t kSelectionModeIntelligent = 1;
 std::expected<std::int32_t, SelectionFailure> integer_quotient(std::int64_t n, std::int64_t m) {
   if (m == 0) return std::unexpected(SelectionFailure{SelectionFailure::Cause::DivideByZero});
   // Both counters are 32-bit values plus a small offset, so n x 1.0 fits in 64 bits.
-  const std::int64_t q = n * kStartFixedOne / m;
+  const std::int64_t q = n * sim::kFixedOne.raw() / m;
   if (q < std::numeric_limits<std::int32_t>::min() || q > std::numeric_limits<std::int32_t>::max()) {
     return std::unexpected(SelectionFailure{SelectionFailure::Cause::QuotientOverflow});
   }
@@ -126,10 +125,10 @@ std::expected<std::uint32_t, MovementSessionError> activate_tumbet(TickWorld& wo
   std::array<SlotPresentation, sim::kActorSlots> presentation = records.presentation;
   for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
     if (n == slot) {
-      presentation[n].first_factor = kStartFixedOne;
-      presentation[n].second_factor = kStartFixedOne;
+      presentation[n].first_factor = sim::kFixedOne.raw();
+      presentation[n].second_factor = sim::kFixedOne.raw();
     } else if (presentation[n].first_factor == 0) {
-      presentation[n].first_factor = kStartFixedOne;
+      presentation[n].first_factor = sim::kFixedOne.raw();
       presentation[n].second_factor = 0;
     }
   }
@@ -233,7 +232,7 @@ std::expected<std::uint8_t, SelectionFailure> draw_intelligent_tumbet(
   std::int64_t running = 0;
   for (std::size_t k = 0; k < count; ++k) {
     running += weights[k];
-    const std::int64_t t = running * kStartFixedOne / sum;
+    const std::int64_t t = running * sim::kFixedOne.raw() / sum;
     if (t < std::numeric_limits<std::int32_t>::min() || t > std::numeric_limits<std::int32_t>::max()) {
       return std::unexpected(SelectionFailure{SelectionFailure::Cause::QuotientOverflow});
     }

@@ -51,6 +51,12 @@ inline constexpr std::uint32_t kCommonEnvironmentCue = 3;
 inline constexpr std::uint32_t kTurnFlowCueChannel = 8;
 inline constexpr std::uint32_t kSurrenderReplySound = 9;
 
+// The cues of the turn flow: a team's speech cue (through its speech bank) and an environment cue
+// (no speech bank), on the turn-flow channel with both factors 1.0 unless given.
+[[nodiscard]] CommonCueRecord turn_flow_team_cue(std::uint32_t team, std::uint32_t sound) noexcept;
+[[nodiscard]] CommonCueRecord turn_flow_environment_cue(std::uint32_t sound, std::int32_t volume = sim::kFixedOne.raw(),
+                                                        std::int32_t pitch = sim::kFixedOne.raw()) noexcept;
+
 // Registration modes of register_fire_task_source.
 inline constexpr std::uint8_t kRegisterSource = 0;
 inline constexpr std::uint8_t kRegisterSourceAtFront = 1;
