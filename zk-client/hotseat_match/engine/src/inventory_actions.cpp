@@ -305,7 +305,9 @@ std::expected<void, TextError> retire(InventoryContext& c) {
 
   a.actor_draw[2] = kActorDrawScale;
   a.actor_draw[3] = 0;
-  ZK_TRY(c.services->claim_active_team_index(*c.control, static_cast<std::uint32_t>(team + 1)));
+  if (const auto claimed = claim_active_team_index(*c.control, static_cast<std::uint32_t>(team + 1)); !claimed) {
+    return std::unexpected(session_text(claimed.error()));
+  }
 
   if (words.virtual_word != 0) ZK_TRY(recover_virtual_actor(c));
 
@@ -412,6 +414,15 @@ std::expected<void, TextError> transaction(InventoryContext& c, Body&& body) {
 }
 
 }  // namespace inventory_detail
+
+std::expected<std::size_t, MovementSessionError> claim_active_team_index(EngineInventory& inventory,
+                                                                       std::uint32_t team) {
+  if (team < 1 || team > sim::kRosterTeams) {
+    return std::unexpected(MovementSessionError::invalid(kInventoryActiveTeamLabel));
+  }
+  inventory.active_tumbet[team - 1] = 0;
+  return std::size_t{team - 1};
+}
 
 void consume_pending_ammo(EngineInventory& inventory, std::uint64_t slot) {
   ZK_CHECK(slot < sim::kActorSlots, "pending ammunition actor slot");

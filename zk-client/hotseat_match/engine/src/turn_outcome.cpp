@@ -35,16 +35,6 @@ std::optional<std::uint64_t> outcome_selected_turn_slot(const EngineInventory& i
   return std::uint64_t{turn.owner_team - 1u} * sim::kTeamMembers + (turn.owner_member - 1u);
 }
 
-// Clears team (1 ..= 6)'s selected tumbet.
-std::expected<void, TextError> outcome_claim_active_team_index(EngineInventory& inventory,
-                                                               std::uint32_t team) {
-  if (team < 1 || team > sim::kRosterTeams) {
-    return std::unexpected(session_text(MovementSessionError::invalid(kInventoryActiveTeamLabel)));
-  }
-  inventory.active_tumbet[team - 1] = 0;
-  return {};
-}
-
 // The end of an active turn after the current tumbet's inventory turn-end action.
 void outcome_end_turn_words(sim::TurnRecord& turn, TurnControlWords& control) noexcept {
   const bool was_active = turn.owner_present != 0;
@@ -169,7 +159,10 @@ std::expected<void, TextError> push_turn_time_cues(TurnOutcomeRecords r, const T
     outcome_end_turn_words(r.turn, r.control);
   }
   r.turn_over = true;
-  return outcome_claim_active_team_index(r.inventory, in.before.team);
+  if (const auto claimed = claim_active_team_index(r.inventory, in.before.team); !claimed) {
+    return std::unexpected(session_text(claimed.error()));
+  }
+  return {};
 }
 
 std::expected<void, TextError> pass_tick_statistics(TurnOutcomeRecords r, const TurnOutcomeInputs& in,

@@ -626,8 +626,7 @@ std::expected<bool, MovementSessionError> end_active_team_turn(TurnSettlementSta
     close_turn(world);
     ended = true;
   }
-  if (team < 1 || team > kEngineTeams) return std::unexpected(invalid(kInventoryActiveTeamLabel));
-  world.inventory.borrow_mut()->inventory.active_tumbet[team - 1u] = 0;
+  ZK_TRY(claim_active_team_index(world.inventory.borrow_mut()->inventory, team));
   {
     auto turn = world.turn.borrow_mut();
     if (phase_running(turn->turn.phase)) {

@@ -44,17 +44,9 @@ class RecordingSprites final : public sim::MatchSpriteTable {
 // The runtime's active-team claim as its Part gives it, and the two reply writers recorded.
 class RecordingServices final : public InventoryServices {
  public:
-  std::vector<std::uint32_t> claims;
   std::vector<std::uint32_t> controller_replies;
   std::vector<std::uint32_t> surrender_replies;
 
-  std::expected<void, TextError> claim_active_team_index(EngineInventory& inventory,
-                                                         std::uint32_t team) override {
-    claims.push_back(team);
-    if (team < 1 || team > 6) return std::unexpected(TextError("inventory active team"));
-    inventory.active_tumbet[team - 1] = 0;
-    return {};
-  }
   std::expected<void, TextError> push_controller_reply(RequestJournal&, const ActorTable&,
                                                        std::uint32_t team) override {
     controller_replies.push_back(team);
@@ -180,6 +172,21 @@ TEST(EngineInventoryActions, PendingAmmunitionIsChargedByTheOneChargeRule) {
   consume_pending_ammo(inventory, 0);
   EXPECT_EQ(inventory.ammo[7][0], 3);
   EXPECT_EQ(inventory.actor_controls[0].shooting.ammo_pending, 0);
+}
+
+TEST(EngineInventoryActions, ClaimingTheActiveTeamClearsOnlyItsEntry) {
+  EngineInventory inventory{};
+  inventory.active_tumbet = {1, 2, 3, 4, 5, 6};
+  const auto claimed = claim_active_team_index(inventory, 3);
+  ASSERT_TRUE(claimed.has_value());
+  EXPECT_EQ(*claimed, 2u);
+  EXPECT_EQ(inventory.active_tumbet, (decltype(inventory.active_tumbet){1, 2, 0, 4, 5, 6}));
+  for (const std::uint32_t team : {0u, 7u}) {
+    const auto refused = claim_active_team_index(inventory, team);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), MovementSessionError::invalid(kInventoryActiveTeamLabel));
+  }
+  EXPECT_EQ(inventory.active_tumbet, (decltype(inventory.active_tumbet){1, 2, 0, 4, 5, 6}));
 }
 
 TEST(EngineInventoryActionsDeathTest, SlotAndAmmunitionColumnOutOfRangeAreBrokenInvariants) {
@@ -425,7 +432,6 @@ TEST(EngineInventoryActions, RetirementEndsTheActorsUse) {
   EXPECT_EQ(t.words().retirement_word, 0u);
   EXPECT_EQ(a.actor_draw[2], 0x10000u);
   EXPECT_EQ(a.actor_draw[3], 0u);
-  EXPECT_EQ(t.services.claims, (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(t.inventory().active_tumbet[0], 0u);
   // Nothing was in use, so no shot is committed.
   EXPECT_TRUE(t.entries(kShotCommittedEntry).empty());

@@ -110,10 +110,6 @@ struct InventoryWeaponTable {
 class InventoryServices {
  public:
   virtual ~InventoryServices() = default;
-  // Clears team (1 ..= 6)'s entry in `inventory.active_tumbet`; another team number fails with
-  // "inventory active team".
-  [[nodiscard]] virtual std::expected<void, base::TextError> claim_active_team_index(
-      EngineInventory& inventory, std::uint32_t team) = 0;
   // The reply cue of the other teams to the turn owner's controller input (team 1 ..= 6).
   [[nodiscard]] virtual std::expected<void, base::TextError> push_controller_reply(RequestJournal& journal,
                                                                                    const ActorTable& actors,
@@ -152,6 +148,13 @@ struct UtilitySelection {
   std::uint8_t surrender = 0;  // 1 Surrender, 0 Skip Go
   friend bool operator==(const UtilitySelection&, const UtilitySelection&) = default;
 };
+
+inline constexpr std::string_view kInventoryActiveTeamLabel = "inventory active team";
+
+// Clears team (1 ..= 6)'s entry in `inventory.active_tumbet` and returns the entry's index (team - 1);
+// another team number fails with the "inventory active team" label and changes nothing.
+[[nodiscard]] std::expected<std::size_t, MovementSessionError> claim_active_team_index(
+    EngineInventory& inventory, std::uint32_t team);
 
 // Charges the actor's pending shot: with its `ammo_pending` byte set, one unit of its team's
 // selected weapon is taken (by the one charge rule: only from a count above 0); the byte is cleared

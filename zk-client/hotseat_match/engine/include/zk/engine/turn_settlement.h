@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "zk/base/text_error.h"
+#include "zk/engine/inventory_actions.h"
 #include "zk/engine/session_error.h"
 
 namespace zk::sim {
@@ -49,7 +50,6 @@ struct TurnControlWords;
 
 inline constexpr std::string_view kSelectionPauseTeamCountLabel = "selection pause registered team count";
 inline constexpr std::string_view kSelectionPauseTeamLabel = "selection pause retained team";
-inline constexpr std::string_view kInventoryActiveTeamLabel = "inventory active team";
 inline constexpr std::string_view kWeaponDescriptorAbsentText =
     "The actual425 descriptor is absent from this prepared match.";
 
