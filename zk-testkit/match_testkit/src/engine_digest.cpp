@@ -87,6 +87,8 @@ template <typename T, typename D>
 struct IsOwner<std::unique_ptr<T, D>> : std::true_type {};
 template <typename T>
 struct IsOwner<std::shared_ptr<T>> : std::true_type {};
+template <>
+struct IsOwner<configuration::SharedCpuSettings> : std::true_type {};
 
 template <typename T>
 concept Complete = requires {

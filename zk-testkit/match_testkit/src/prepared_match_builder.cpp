@@ -1,15 +1,22 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "zk/base/crash.h"
+#include "zk/formats/game_config.h"
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_math.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/weapons/game_word_source.h"
+#include "zk/weapons/weapon_configuration.h"
 
 namespace zk::match_testkit {
 
@@ -61,6 +68,49 @@ std::vector<std::uint32_t> spawn_candidates(const terrain_source::TerrainSource&
     if (ground && clear) points.push_back(sim::spawn_point(static_cast<std::uint16_t>(x), kSpawnRow));
   }
   return points;
+}
+
+// The GAME words of the test kit's playable weapon scheme, decoded once.
+const weapons::GameWords& playable_game_words() {
+  static const weapons::GameWords words = [] {
+    const std::vector<std::uint8_t> image = testkit::write_playable_weapon_scheme();
+    const auto values = formats::decode_game_weapon_values(formats::frontend_word_table(image));
+    ZK_CHECK(values.has_value(), "the playable weapon scheme decodes");
+    return *values;
+  }();
+  return words;
+}
+
+// The weapon part of the configuration, built by the weapon builders over the playable weapon scheme
+// as a hotseat match builds it: the descriptor words, selection words, action limits, initial delays
+// and the Nuclear Bomb rule, and, when some team starts with a weapon, the hotseat list (Bazooka,
+// Grenade and every slot a team carries). Without a starting inventory the list stays empty, so that
+// the tests that add profiles of their own find them where they put them.
+std::expected<void, std::string> fill_weapons(configuration::MatchConfiguration& config,
+                                              const weapons::InitialInventory& inventory) {
+  const weapons::GameWords& words = playable_game_words();
+  const bool carried = std::any_of(inventory.begin(), inventory.end(), [](const auto& row) {
+    return std::any_of(row.begin(), row.end(), [](std::uint8_t count) { return count != 0; });
+  });
+  if (carried) {
+    auto list = weapons::build_hotseat_weapons(words, inventory, 0);
+    if (!list) return std::unexpected(fmt::format("weapons: {}", list.error().message()));
+    config.weapons = std::move(*list);
+  }
+  auto nuclear = weapons::require_nuclear_descriptor(words, 47);
+  if (!nuclear) return std::unexpected(fmt::format("weapons: {}", nuclear.error().message()));
+  config.nuclear = *nuclear;
+  config.initial_inventory = inventory;
+  config.descriptor = weapons::game_descriptor_words(words);
+  const weapons::MatchGameWords source(words);
+  for (std::size_t s = 0; s < configuration::kWeaponSlots; ++s) {
+    const auto slot = static_cast<std::uint8_t>(s);
+    config.selection_words[s] = static_cast<std::uint32_t>(source.setting_or(slot, weapons::kSelectionCode, 0));
+    config.action_limits[s] =
+        s == 0 ? 0 : static_cast<std::uint32_t>(source.setting_or(slot, weapons::kActionLimitCode, s == 9 ? 2 : 1));
+    config.initial_delay[s] = static_cast<std::uint32_t>(source.word(weapons::initial_delay_key(slot)).value_or(0));
+  }
+  return {};
 }
 
 sim::SpawnSettings spawn_settings() {
@@ -156,6 +206,9 @@ std::expected<engine::PreparedMatch, std::string> build_prepared_match(const Pre
   config.force_borders = recipe.force_borders;
   config.tumbet_selection_mode = recipe.tumbet_selection_mode;
   config.initial_fuse = 3;
+  weapons::InitialInventory inventory{};
+  for (std::size_t t = 0; t < recipe.teams.size(); ++t) inventory[t] = recipe.starting_inventory;
+  if (auto filled = fill_weapons(config, inventory); !filled) return std::unexpected(filled.error());
 
   prepared.terrain = std::move(*source);
   prepared.projectiles = engine::initial_projectile_table();

@@ -1,8 +1,9 @@
 // Prepared matches for tests and benchmarks: a generated 1,920 × 696 landscape, a few teams with
 // the health given, tumbets dropped onto the ground by spawn placement, and the configuration words
-// a match needs, all without any game data.
+// a match needs with weapon profiles from the real weapon builders, all without any game data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -23,6 +24,11 @@ struct PreparedMatchRecipe {
   bool force_borders = false;
   bool roof = false;
   std::uint8_t tumbet_selection_mode = 0;
+  // The count of each GAME slot that every team starts with. When any count is set, the configuration
+  // holds the profiles of Bazooka, Grenade and every slot counted here, built by the weapon builders
+  // from the test kit's playable weapon scheme; otherwise its weapon list is empty. The descriptor
+  // words, selection words, action limits and initial delays always come from that scheme.
+  std::array<std::uint8_t, configuration::kWeaponSlots> starting_inventory{};
 };
 
 // The width, height and hotspot of the tumbet footprint the builder places tumbets with.

@@ -5,19 +5,23 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "zk/weapons/configured_weapon.h"
 
 namespace zk::configuration {
 
-inline constexpr std::size_t kMaxTeams = 6;
+inline constexpr std::size_t kMaxTeams = weapons::kTeamPositions;
 inline constexpr std::size_t kMaxMembers = 8;
-inline constexpr std::size_t kWeaponSlots = 49;  // GAME weapon slots 0 ..= 48
+inline constexpr std::size_t kWeaponSlots = weapons::kGameSlotCount;  // GAME weapon slots 0 ..= 48
 
 // One selected team.
 struct ConfigTeam {
@@ -30,30 +34,10 @@ struct ConfigTeam {
   friend bool operator==(const ConfigTeam&, const ConfigTeam&) = default;
 };
 
-// The kind, subkind and mode words of one GAME weapon slot.
-struct GameWeaponDescriptor {
-  std::int32_t kind = 0;
-  std::int32_t subkind = 0;
-  std::int32_t mode = 0;
-  friend bool operator==(const GameWeaponDescriptor&, const GameWeaponDescriptor&) = default;
-};
-
-// One resolved weapon profile. The profile groups are added with the weapon builders; what the engine
-// reads today is the slot identity, its selection word and the starting ammunition of each team.
-struct ConfiguredWeapon {
-  std::array<std::uint8_t, kMaxTeams> ammo{};  // initial inventory of team positions 1 ..= 6
-  std::uint8_t remote = 0;
-  std::uint8_t id = 0;  // the GAME slot 1 ..= 48
-  std::uint8_t selection_word = 0;
-  friend bool operator==(const ConfiguredWeapon&, const ConfiguredWeapon&) = default;
-};
-
-struct NuclearRule {
-  std::int32_t mode = 64;
-  std::int32_t actions = 1;
-  std::int32_t retirement_ms = -1;
-  friend bool operator==(const NuclearRule&, const NuclearRule&) = default;
-};
+// The weapon profiles and the GAME descriptor words live with the weapon builders.
+using weapons::ConfiguredWeapon;
+using weapons::GameWeaponDescriptor;
+using weapons::NuclearRule;
 
 struct CpuWeaponDescriptor {
   std::uint8_t physical = 0;  // the GAME slot
@@ -75,6 +59,21 @@ struct CpuSettings {
   friend bool operator==(const CpuSettings&, const CpuSettings&) = default;
 };
 
+// The computer players' settings of a configuration: shared and immutable once built, so that the
+// copies a preparation keeps cost nothing, and compared by value, so that two configurations built from
+// equal setups are equal.
+class SharedCpuSettings : public std::shared_ptr<const CpuSettings> {
+ public:
+  using std::shared_ptr<const CpuSettings>::shared_ptr;
+  SharedCpuSettings(std::shared_ptr<const CpuSettings> settings) noexcept  // NOLINT(google-explicit-constructor)
+      : std::shared_ptr<const CpuSettings>(std::move(settings)) {}
+
+  friend bool operator==(const SharedCpuSettings& a, std::nullptr_t) noexcept { return a.get() == nullptr; }
+  friend bool operator==(const SharedCpuSettings& a, const SharedCpuSettings& b) noexcept {
+    return a.get() == b.get() || (a.get() != nullptr && b.get() != nullptr && *a == *b);
+  }
+};
+
 struct RosterTeam {
   std::array<std::uint16_t, kMaxMembers> health{};
   std::uint8_t count = 0;
@@ -89,7 +88,7 @@ struct MatchConfiguration {
   std::array<std::uint8_t, kMaxTeams> start_order_constructor{};
   std::uint8_t explicit_first_team = 0;
   std::uint8_t starting_index = 0;
-  std::shared_ptr<const CpuSettings> cpu;  // absent when every team is human
+  SharedCpuSettings cpu;  // absent when every team is human
   std::uint16_t turn_seconds = 0;
   std::uint8_t retreat_seconds = 0;
   std::uint8_t previous_team = 0;
@@ -154,7 +153,21 @@ struct EngineConfigurationWords {
 // The tumbets per team of a local match with `team_count` teams: each of the first team_count entries
 // 1 ..= the per-team maximum (8 for 2 teams, 6 for 3, 4 for 4, 3 for 5 and 6), the rest 0, at most 18
 // in all. Refused with the sentence the setup pages show.
-[[nodiscard]] std::expected<void, std::string> validate_team_sizes(std::span<const std::uint8_t, kMaxTeams> sizes,
-                                                                   std::size_t team_count);
+[[nodiscard]] std::expected<void, std::string> validate_team_sizes(
+    std::span<const std::uint8_t, kMaxTeams> sizes, std::size_t team_count);
+
+// The computer players' settings of the six team positions' difficulty bytes (the negated control
+// byte of each team record, read as a signed byte; 0 for a human team or an empty position): absent
+// when every byte is 0, refused when one is positive; otherwise a negative byte v gives skill
+// min(-v, 100), and the 23 weapon descriptors take the scheme's settings over their defaults.
+[[nodiscard]] std::expected<std::optional<CpuSettings>, std::string> build_cpu_settings(
+    std::span<const std::uint8_t, kMaxTeams> difficulty, const weapons::GameWords& words);
+
+// Checks the built-in slot-to-word map and the weapon scheme's word table against the settings the
+// match reads. With consistent tables it never refuses; it runs on every configuration build.
+[[nodiscard]] std::expected<void, std::string> check_weapon_scheme_consumers(const weapons::GameWords& words);
+
+// Whether two initial inventory tables (6 × 49 counts) are equal.
+[[nodiscard]] bool initial_inventory_eq(const weapons::InitialInventory& a, const weapons::InitialInventory& b);
 
 }  // namespace zk::configuration
