@@ -37,16 +37,6 @@ std::uint32_t magnitude(std::int32_t v) noexcept {
   return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
 }
 
-// Two 16.16 coordinates in the same whole pixel. Comparing the whole-pixel parts keeps a move across
-// coordinate 0 (from pixel -1 into pixel 0) a pixel change, which a signed test of the XOR would miss.
-bool same_pixel(std::int32_t a, std::int32_t b) noexcept {
-  return (a >> 16) == (b >> 16);
-}
-
-std::int32_t pixel_floor(std::int32_t v) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFF0000u);
-}
-
 std::unexpected<PreparedMovementError> dry(const PreparedServiceError& e) {
   return std::unexpected(PreparedMovementError::dry_motion_service(e));
 }
@@ -77,12 +67,6 @@ std::expected<FootprintView, PreparedServiceError> checked_footprint(const Mover
 bool terrain_hit(const MoverCollisionView& view, const BodyMask& mask, std::int32_t x, std::int32_t y) {
   return mask_overlaps_plane(view.terrain, mask, body_add(x >> 16, view.offset_x),
                              body_add(y >> 16, view.offset_y));
-}
-
-std::expected<bool, PreparedMovementError> blocked(BodyOverlapWorld& world, std::int32_t x, std::int32_t y) {
-  const auto hit = test_body_overlap(world, x, y);
-  if (!hit) return dry(hit.error());
-  return hit->kind != BodyOverlap::Kind::Free;
 }
 
 // The rope's contact check of its free end: the body's own overlap test.
@@ -124,95 +108,51 @@ std::unexpected<PreparedMovementError> sweep_error(MotionError::Cause cause) {
   return std::unexpected(PreparedMovementError::with(PreparedMovementError::Cause::DryMotionSweep, e));
 }
 
-std::expected<bool, PreparedMovementError> sweep_blocked(BodyOverlapWorld& world, std::int32_t x,
-                                                         std::int32_t y, BodyOverlap& hit) {
-  const auto r = test_body_overlap(world, x, y);
-  if (!r) {
-    MotionError e;
-    e.cause = MotionError::Cause::ContactQuery;
-    e.service = r.error();
-    return std::unexpected(PreparedMovementError::with(PreparedMovementError::Cause::DryMotionSweep, e));
+// The overlap test as a probe of the shared sweep and force steps: it keeps the last hit and the
+// last failure for the caller.
+class OverlapProbe final : public BodyProbe {
+ public:
+  explicit OverlapProbe(BodyOverlapWorld& world) : world_(world) {}
+  BodyProbeAnswer probe_at(std::int32_t x, std::int32_t y) override {
+    const auto r = test_body_overlap(world_, x, y);
+    if (!r) {
+      error_ = r.error();
+      return BodyProbeAnswer::Failed;
+    }
+    hit_ = *r;
+    return hit_.kind == BodyOverlap::Kind::Free ? BodyProbeAnswer::Free : BodyProbeAnswer::Contact;
   }
-  hit = *r;
-  return hit.kind != BodyOverlap::Kind::Free;
-}
+  [[nodiscard]] const BodyOverlap& hit() const noexcept { return hit_; }
+  [[nodiscard]] const PreparedServiceError& error() const noexcept { return error_; }
+
+ private:
+  BodyOverlapWorld& world_;
+  BodyOverlap hit_{};
+  PreparedServiceError error_{};
+};
 
 // One pass of the sweep: moves the record towards its target and reports the contact, if any.
 std::expected<std::optional<SweepContact>, PreparedMovementError> sweep_pass(BodyOverlapWorld& world,
                                                                              MovementRecord& m,
                                                                              std::uint32_t r) {
-  const std::int64_t dy64 = (static_cast<std::int64_t>(m.vy) * r) >> 16;
-  const std::int64_t dx64 = (static_cast<std::int64_t>(m.vx) * r) >> 16;
-  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-  if (dy64 == kMin || dx64 == kMin) return sweep_error(MotionError::Cause::NoMagnitude);
-  const std::int32_t dy = static_cast<std::int32_t>(dy64);
-  const std::int32_t dx = static_cast<std::int32_t>(dx64);
-  const std::int64_t tx64 = static_cast<std::int64_t>(m.x) + dx;
-  const std::int64_t ty64 = static_cast<std::int64_t>(m.y) + dy;
-  if (tx64 != static_cast<std::int32_t>(tx64) || ty64 != static_cast<std::int32_t>(ty64))
-    return sweep_error(MotionError::Cause::PositionOverflow);
-  const std::int32_t tx = static_cast<std::int32_t>(tx64);
-  const std::int32_t ty = static_cast<std::int32_t>(ty64);
-
-  const auto arrive = [&]() -> std::optional<SweepContact> {
-    m.x = tx;
-    m.y = ty;
-    return std::nullopt;
-  };
-  if (same_pixel(tx, m.x) && same_pixel(ty, m.y)) return arrive();
-
-  const bool major_y = magnitude(dx) < magnitude(dy);
-  const std::int32_t start = major_y ? m.y : m.x;
-  const std::int32_t target = major_y ? ty : tx;
-  const std::int32_t m0 = major_y ? m.x : m.y;
-  const std::int32_t dm = major_y ? dx : dy;
-  const std::int32_t minor_target = major_y ? tx : ty;
-  if (target == start) return arrive();
-  const bool forward = target > start;
-  const std::int64_t span = std::llabs(static_cast<std::int64_t>(target) - start);
-  const auto at = [&](std::int32_t c, std::int32_t n) { return major_y ? std::pair{n, c} : std::pair{c, n}; };
-  const std::uint32_t major_edge = major_y ? (forward ? 3u : 1u) : (forward ? 2u : 4u);
-  const bool minor_forward = minor_target >= m0;
-  const std::uint32_t minor_edge = major_y ? (minor_forward ? 2u : 4u) : (minor_forward ? 3u : 1u);
-
-  std::int32_t c = start;
-  std::int32_t n = m0;
-  std::uint32_t accepted = 0;
-  while (c != target) {
-    std::int32_t next = 0;
-    if (std::llabs(static_cast<std::int64_t>(target) - c) < kOne) {
-      next = target;
-    } else {
-      next = pixel_floor(forward ? c + kOne : c - kOne);
+  OverlapProbe probe(world);
+  const auto pass = sweep_body_pass(probe, m.x, m.y, m.vx, m.vy, r);
+  if (!pass) {
+    switch (pass.error()) {
+      case BodySweepFailure::NoMagnitude:
+        return sweep_error(MotionError::Cause::NoMagnitude);
+      case BodySweepFailure::PositionOverflow:
+        return sweep_error(MotionError::Cause::PositionOverflow);
+      case BodySweepFailure::ContactQuery:
+        break;
     }
-    BodyOverlap hit;
-    const auto [px, py] = at(next, n);
-    if (ZK_TRY(sweep_blocked(world, px, py, hit))) {
-      const std::int32_t stop = pixel_floor(c) + (forward ? 0xFFFF : 0);
-      const auto [sx, sy] = at(stop, n);
-      m.x = sx;
-      m.y = sy;
-      return SweepContact{major_edge, accepted, hit};
-    }
-    const std::int64_t left = std::llabs(static_cast<std::int64_t>(target) - next);
-    const std::uint32_t t = static_cast<std::uint32_t>(((span - left) * 65536) / span);
-    const std::int32_t n_next =
-        body_add(m0, static_cast<std::int32_t>((static_cast<std::int64_t>(t) * dm) >> 16));
-    if (!same_pixel(n_next, n)) {
-      const auto [qx, qy] = at(next, n_next);
-      if (ZK_TRY(sweep_blocked(world, qx, qy, hit))) {
-        const std::int32_t stop = pixel_floor(n) + (minor_forward ? 0xFFFF : 0);
-        const auto [sx, sy] = at(next, stop);
-        m.x = sx;
-        m.y = sy;
-        return SweepContact{minor_edge, t, hit};
-      }
-    }
-    c = next;
-    n = n_next;
-    accepted = t;
+    MotionError e;
+    e.cause = MotionError::Cause::ContactQuery;
+    e.service = probe.error();
+    return std::unexpected(PreparedMovementError::with(PreparedMovementError::Cause::DryMotionSweep, e));
   }
-  return arrive();
+  if (!*pass) return std::nullopt;
+  return SweepContact{(*pass)->edge, (*pass)->used, probe.hit()};
 }
 
 // The sweep of a body not on the rope: at most two passes, each ended by a contact that the landing
@@ -356,30 +296,18 @@ std::expected<WetBodyState, PreparedMovementError> step_wet_body(BodyOverlapWorl
 std::expected<BodyVelocity, PreparedMovementError> apply_body_forces(BodyOverlapWorld& world, std::int32_t x,
                                                                      std::int32_t y, BodyVelocity velocity,
                                                                      const BodyForces& forces) {
-  const std::int32_t f = mul(forces.force_y, forces.gravity_factor);
-  if (f == 0) return velocity;
-  if (velocity.vx == 0 && velocity.vy == 0) {
-    if (ZK_TRY(blocked(world, x, body_add(y, f > 0 ? kOne : -kOne)))) return velocity;
-  }
-  const std::int32_t h = mul(forces.force_x, forces.percent_scale);
-  const bool side_free = !ZK_TRY(blocked(world, body_add(x, h > 0 ? kOne : -kOne), y));
-  const std::int32_t scale = forces.speed_scale;
-  velocity.vx = side_free ? mul(scale, body_add(velocity.vx, h)) : mul(scale, velocity.vx);
-  velocity.vy = mul(scale, body_add(velocity.vy, f));
-  velocity.forced = 1;
-  return velocity;
+  OverlapProbe probe(world);
+  const std::optional<BodyVelocity> v = apply_body_forces(probe, x, y, velocity, forces);
+  if (!v) return dry(probe.error());
+  return *v;
 }
 
 std::expected<BodyRest, PreparedMovementError> settle_body_rest(BodyOverlapWorld& world, std::int32_t x,
                                                                 std::int32_t y, BodyRest rest) {
-  if (rest.vx != 0 || rest.vy != 0) return rest;
-  if (ZK_TRY(blocked(world, x, body_add(y, kOne)))) {
-    rest.rest_words[2] = 0;
-    if (rest.rest_words[0] == 0 && rest.rest_words[1] == 0) rest.wake = 1;
-  } else if (rest.rest_words[0] == 0 && rest.rest_words[1] == 0 && rest.rest_words[2] == 0) {
-    rest.wake = 1;
-  }
-  return rest;
+  OverlapProbe probe(world);
+  const std::optional<BodyRest> settled = settle_body_rest(probe, x, y, rest);
+  if (!settled) return dry(probe.error());
+  return *settled;
 }
 
 std::expected<void, PreparedMovementError> raise_impact_sound(ImpactSound form, MovementRecord& record,

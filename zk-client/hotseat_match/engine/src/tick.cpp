@@ -14,6 +14,7 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/task_tree.h"
+#include "zk/engine/tick_copies.h"
 #include "zk/engine/tick_world.h"
 #include "zk/sim/rope.h"
 
@@ -218,7 +219,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   }
 
   // 3. The root HUD copy, then the pending cheat words on the working copies.
-  TickRootHud root_hud{engine.root_hud, {}};
+  TickRootHud root_hud{copy_caption_ring(engine.root_hud), {}};
   configuration::EngineConfigurationWords world_configuration = engine.world_configuration;
   TickInventory inventory{engine.inventory, engine.manual_selection_locked, engine.cheats_shared};
   {
@@ -280,10 +281,12 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   fill_cell(world->idle_fidget, engine.idle_fidget);
   fill_cell(world->settlement, engine.settlement);
   {
-    // The weapon-delay announcements are this tick's list: the engine keeps none of them.
+    // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
+    // none of them.
     auto cycle = world->turn_cycle.borrow_mut();
     *cycle = engine.turn_cycle;
     cycle->delay_announcements.clear();
+    cycle->command_requests.clear();
   }
   fill_cell(world->team_bars, engine.team_bars);
   fill_cell(world->announcements, engine.announcements);

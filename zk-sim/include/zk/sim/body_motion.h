@@ -12,6 +12,7 @@
 
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/bit_plane.h"
+#include "zk/sim/body_sweep.h"
 #include "zk/sim/contact_response.h"
 #include "zk/sim/errors.h"
 #include "zk/sim/movement.h"
@@ -108,32 +109,9 @@ inline constexpr std::uint32_t kBodyWaterFlag = 0x400000;
                                                                                std::int32_t waterline,
                                                                                std::int32_t force_y);
 
-struct BodyForces {
-  std::int32_t force_y = 0;
-  std::int32_t force_x = 0;
-  std::int32_t gravity_factor = 0;
-  std::int32_t percent_scale = 0;
-  std::int32_t speed_scale = 0;
-};
-
-struct BodyVelocity {
-  std::int32_t vx = 0;
-  std::int32_t vy = 0;
-  std::int32_t forced = 0;  // the third rest word
-  friend bool operator==(const BodyVelocity&, const BodyVelocity&) = default;
-};
-
 // The force step: gravity and wind with the record's damping. No gravity, no change at all.
 [[nodiscard]] std::expected<BodyVelocity, PreparedMovementError> apply_body_forces(
     BodyOverlapWorld& world, std::int32_t x, std::int32_t y, BodyVelocity velocity, const BodyForces& forces);
-
-struct BodyRest {
-  std::int32_t vx = 0;
-  std::int32_t vy = 0;
-  std::array<std::int32_t, 3> rest_words{};
-  std::int32_t wake = 0;
-  friend bool operator==(const BodyRest&, const BodyRest&) = default;
-};
 
 // The rest step after the motion: a body without velocity that rests on ground goes to sleep.
 [[nodiscard]] std::expected<BodyRest, PreparedMovementError> settle_body_rest(BodyOverlapWorld& world,

@@ -50,6 +50,19 @@ struct TerrainToolState {
   std::int32_t remaining = 0;
   std::uint8_t phase = 0;
   std::uint8_t working = 0;
+  // The Girder placement a Fire holds (`girder.present` 1 while held; `girder.left`, `girder.top`,
+  // `girder.width`, `girder.height` in whole pixels, `girder.variant`), and the words the tool's
+  // own step keeps (`remaining_ms`, `torch_phase`, `torch_whole`, `torch_anchor`).
+  std::uint32_t girder_present = 0;
+  std::int32_t girder_left = 0;
+  std::int32_t girder_top = 0;
+  std::int32_t girder_width = 0;
+  std::int32_t girder_height = 0;
+  std::int32_t girder_variant = 0;
+  std::int32_t remaining_ms = 0;
+  std::int32_t torch_phase = 0;
+  std::int32_t torch_whole = 0;
+  std::int32_t torch_anchor = 0;
   friend bool operator==(const TerrainToolState&, const TerrainToolState&) = default;
 };
 
@@ -62,6 +75,12 @@ struct ExitRecord {
   std::uint32_t exit_flag = 0;
   std::int32_t closing_count = 0;
   std::int32_t closing_limit = 0;
+  // The further words of the record by their positions (word 0 is `exit_word`): words 1 and 2
+  // after it, words 6 and 7 after `exit_flag`; a placed deployment arms words 2, 6 and 7.
+  std::uint32_t word1 = 0;
+  std::uint32_t word2 = 0;
+  std::uint32_t word6 = 0;
+  std::uint32_t word7 = 0;
   friend bool operator==(const ExitRecord&, const ExitRecord&) = default;
 };
 
@@ -78,6 +97,17 @@ struct ActorControls {
   std::uint32_t selected_weapon = 0;  // index into the weapon descriptor list, while present
   std::uint8_t loop = 0;
   std::array<std::uint32_t, kActorDrawWords> actor_draw{};  // controls.actor_draw
+  // The control record word: non-zero while the controls hold a record for the actor (the
+  // dispatch then counts Control codes 1025 and 1026 as its input).
+  std::uint32_t control_record = 0;
+  // The control byte (`control_byte`: non-zero while the controls hold the actor, which blocks a
+  // Teleport target), the tool byte (`tool_byte`, cleared before an installed tool acts on a Fire)
+  // and the mobility control record: its state word (`mobility_control`, 1 or 2 while a control is
+  // pending) and the swing it keeps for a Bungee release (`rope_swing`, 16.16).
+  std::uint8_t control_byte = 0;
+  std::uint8_t tool_byte = 0;
+  std::uint32_t mobility_control = 0;
+  std::int32_t rope_swing = 0;
   friend bool operator==(const ActorControls&, const ActorControls&) = default;
 };
 
@@ -101,6 +131,18 @@ struct InventorySlotWords {
   std::uint32_t retirement_word = 0;
   std::uint32_t virtual_word = 0;
   std::uint32_t utility_done = 0;
+  // `utility_exit_word`: the hold a placed deployment arms; while set, a placed use returns the
+  // actor to idle instead of letting go.
+  std::uint32_t utility_exit_word = 0;
+  // The utility-hold word: while set, a Fire of a utility does not commit its use.
+  std::uint32_t utility_hold = 0;
+  // The words of an installed mobility tool kept beside the slot: whether the tool is engaged
+  // (`tool_engaged`), its counter (`tool_counter`), the setting a release gives it
+  // (`tool_setting`) and the launch mark the tool's adapter sets (`launch_mark`).
+  std::uint8_t tool_engaged = 0;
+  std::uint32_t tool_counter = 0;
+  std::uint32_t tool_setting = 0;
+  std::uint8_t launch_mark = 0;
   friend bool operator==(const InventorySlotWords&, const InventorySlotWords&) = default;
 };
 

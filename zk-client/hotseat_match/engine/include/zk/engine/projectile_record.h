@@ -80,10 +80,19 @@ struct EntityTarget {
 // what the shared steps look at to tell the kinds apart.
 struct WorldPart {
   std::int32_t present = static_cast<std::int32_t>(WorldKind::kNone);
+  // A crate's contents (0 health, negative utility, positive the weapon number) and the
+  // ammunition a weapon crate adds.
+  std::int32_t contents = 0;
+  std::int32_t amount = 0;
   friend bool operator==(const WorldPart&, const WorldPart&) = default;
 };
 struct AnimalPart {
   std::uint8_t present = kAbsentPartTag;
+  // The walking state the contact rule reads and keeps: the facing (-1 or +1), the tally of contact
+  // speeds, and the walk tag (kAbsentPartTag: the animal does not walk and goes off at any contact).
+  std::int32_t facing = 1;
+  std::int32_t contact_tally = 0;  // 16.16
+  std::uint8_t walk = kAbsentPartTag;
   friend bool operator==(const AnimalPart&, const AnimalPart&) = default;
 };
 struct MinePart {
@@ -94,8 +103,31 @@ struct PresentWord {
   std::uint32_t present = 0;  // non-zero: the part is there
   friend bool operator==(const PresentWord&, const PresentWord&) = default;
 };
+// Who called a strike from the air and where it goes, as the launchers build it; a strike carrier
+// keeps a copy and hands it on to every payload it drops.
+struct StrikeTarget {
+  std::uint32_t owner_team = 0;    // 1..6
+  std::uint32_t owner_member = 0;  // 1..8
+  std::array<std::int32_t, 2> owner_position{};
+  std::int32_t direction = 0;  // 16.16: +1.0 flies left to right, -1.0 right to left
+  std::uint32_t zero_first = 0;
+  std::int32_t target_x = 0;  // 16.16
+  std::int32_t target_y = 0;  // 16.16
+  std::uint32_t zero_second = 0;
+  std::uint32_t bounce = 0;  // 30 (low) or 60 (high)
+  std::uint32_t fuse = 0;    // milliseconds, 0 = none
+  friend bool operator==(const StrikeTarget&, const StrikeTarget&) = default;
+};
+
 struct StrikeParts {
   struct Carrier {
+    std::int32_t phase = 0;  // 16.16 animation phase, 0.25 more per tick
+    std::int32_t x = 0;      // 16.16 carrier position
+    std::int32_t y = 0;
+    // 16.16: the horizontal distance from the target at which the carrier starts to drop.
+    std::int32_t lead = 0;
+    std::int32_t payloads = 0;  // payloads left to drop
+    StrikeTarget target{};
     std::uint8_t present = kAbsentPartTag;  // 0 approaching, 1 dropping
     friend bool operator==(const Carrier&, const Carrier&) = default;
   };
@@ -107,9 +139,20 @@ struct StrikeParts {
   Payload payload{};
   friend bool operator==(const StrikeParts&, const StrikeParts&) = default;
 };
+// The part of a constructed weapon projectile: whether it homes (and whether its homing has been set
+// up), its homing words from the profile, and what the constructor recorded of it: whether it is its
+// weapon's child, the footprint selector it was given (0: none), whether it started clear of the
+// terrain and the bodies, and its detonate byte (bit 0: it goes off as soon as it is built).
 struct HomingPart {
   std::uint8_t present = 0;
   std::uint8_t initialized = 0;
+  std::int32_t kind = 0;
+  std::int32_t delay = 0;     // milliseconds before it starts steering
+  std::int32_t duration = 0;  // milliseconds it steers
+  std::uint8_t child_section = 0;
+  std::uint32_t footprint_selector = 0;
+  std::uint8_t start_clear = 0;
+  std::uint8_t detonate = 0;
   friend bool operator==(const HomingPart&, const HomingPart&) = default;
 };
 struct TrailPart {
@@ -120,6 +163,81 @@ struct TrailPart {
   };
   Motion motion{};
   friend bool operator==(const TrailPart&, const TrailPart&) = default;
+};
+
+// The construction request of a flame: what a new flame is made from and what a splitting flame
+// copies into its child.
+struct FlameRequest {
+  std::int32_t x = 0;  // 16.16
+  std::int32_t y = 0;
+  std::int32_t vx = 0;
+  std::int32_t vy = 0;
+  std::int32_t direction = 0;  // -1, 0 or +1: the sideways direction of a split child
+  std::array<std::int32_t, 2> construction{8, 1};
+  std::int32_t burn_weight = 0;  // the divisor weight of the burn period
+  std::int32_t child_delay = 0;  // ms before the flame may split
+  std::int32_t generation = 0;   // splits still allowed; also staggers the contact test
+  friend bool operator==(const FlameRequest&, const FlameRequest&) = default;
+};
+
+// The flame part: the construction request, then the live state of the burning flame.
+struct FlamePart {
+  struct Live {
+    std::int32_t x = 0;  // 16.16, current position
+    std::int32_t y = 0;
+    std::int32_t vx = 0;  // 16.16 per tick
+    std::int32_t vy = 0;
+    std::int32_t flicker_x = 0;  // 16.16 drawing offsets, -1.5 .. +1.5 pixels
+    std::int32_t flicker_y = 0;
+    std::int32_t split_timer = 0;          // ms counted towards child_delay; -1 once split
+    std::int32_t size = 0;                 // 16.16, 0 .. 1.0; the flame dies at 0
+    std::uint16_t anim_phase = 0;          // advanced by 1507 per tick, wrapping
+    std::int32_t decay = 0;                // 16.16 size lost per resting tick (the burn period)
+    std::uint32_t smoke_accumulator = 0;   // 16-bit fraction of smoke owed
+    std::uint32_t scorch_accumulator = 0;  // 16-bit fraction of scorch marks owed
+    std::int32_t contact_cooldown = 0;     // ms until the next contact test
+    std::uint8_t owner_byte = 0;           // copied from the fire owner record at construction
+    friend bool operator==(const Live&, const Live&) = default;
+  };
+  std::uint32_t present = 0;  // non-zero: the record is a flame
+  FlameRequest request{};
+  Live live{};
+  friend bool operator==(const FlamePart&, const FlamePart&) = default;
+};
+
+// The part of a live fire spark: its own motion (16.16), the first word, its age (16.16, dying at
+// 1.0) and age step, its kind, and the damping and lift applied each tick.
+struct FireSparkPart {
+  std::uint32_t present = 0;  // non-zero: the record is a fire spark
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t vx = 0;
+  std::int32_t vy = 0;
+  std::uint32_t first_word = 0;
+  std::int32_t age = 0;
+  std::int32_t age_step = 0;
+  std::uint32_t kind = 0;
+  std::int32_t damping = 0;  // 0.95
+  std::int32_t lift = 0;     // -0.15
+  friend bool operator==(const FireSparkPart&, const FireSparkPart&) = default;
+};
+
+// The common debris part: a piece of debris that an explosion threw. Its fields after `present`
+// are the debris record it was made from, in that record's order (position, velocity, age and age
+// step, the smoke owed and the last smoke amount, and its flags); the common
+// children step moves it, ages it, lets it smoke and retires it.
+struct CommonDebrisPart {
+  std::uint32_t present = 0;  // non-zero: the record is a common debris
+  std::int32_t x = 0;         // 16.16
+  std::int32_t y = 0;
+  std::int32_t vx = 0;  // 16.16 per tick
+  std::int32_t vy = 0;
+  std::int32_t age = 0;       // 16.16; the debris dies when it passes 0xFFFF
+  std::int32_t age_step = 0;  // 16.16 per step
+  std::int32_t smoke = 0;     // 16.16: the smoke owed, whole units become smoke sparks
+  std::int32_t last_smoke = 0;
+  std::uint32_t flags = 0;  // 0x251, or 0x40251 for a piece thrown with the other flag
+  friend bool operator==(const CommonDebrisPart&, const CommonDebrisPart&) = default;
 };
 
 // One slot of the projectile table. The physics live in `body`; the accessors give its words the
@@ -146,9 +264,9 @@ struct ProjectileRecord {
   // The creation order: unique, ascending, naming the body to the journal and the other-body list.
   std::uint64_t order = 0;
   PresentWord dragon_ball{};
-  PresentWord flame{};
-  PresentWord fire_spark{};
-  PresentWord common_debris{};
+  FlamePart flame{};
+  FireSparkPart fire_spark{};
+  CommonDebrisPart common_debris{};
   StrikeParts strike{};
   std::uint32_t step_over = 0;  // non-zero: a mine steps over one-pixel ledges
   MinePart mine{};

@@ -25,6 +25,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/engine/holder_profiles.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/contact_registry.h"
 #include "zk/sim/cpu_probes.h"
@@ -67,20 +68,7 @@ struct FireChildRecord {
   friend bool operator==(const FireChildRecord&, const FireChildRecord&) = default;
 };
 
-// The construction request of a flame: what a new flame is made from and what a splitting flame
-// copies into its child.
-struct FlameRequest {
-  std::int32_t x = 0;  // 16.16
-  std::int32_t y = 0;
-  std::int32_t vx = 0;
-  std::int32_t vy = 0;
-  std::int32_t direction = 0;  // -1, 0 or +1: the sideways direction of a split child
-  std::array<std::int32_t, 2> construction{8, 1};
-  std::int32_t burn_weight = 0;
-  std::int32_t child_delay = 0;  // ms
-  std::int32_t generation = 0;   // splits still allowed
-  friend bool operator==(const FlameRequest&, const FlameRequest&) = default;
-};
+// The construction request of a flame (FlameRequest) is part of the flame record, projectile_record.h.
 
 // The fire host of the tick: where fire children and flames are made. Its refusals are texts.
 class FireHost {

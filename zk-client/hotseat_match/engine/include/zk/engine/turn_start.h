@@ -113,6 +113,40 @@ struct SlotTurnWords {
   friend bool operator==(const SlotTurnWords&, const SlotTurnWords&) = default;
 };
 
+// One entry of `selection_list`: the journal's receipt count when a tumbet was selected, and the
+// team (1 ..= 6) and member (1 ..= 8) selected.
+struct SelectionListEntry {
+  std::uint64_t receipts = 0;
+  std::uint32_t team = 0;
+  std::uint32_t member = 0;
+  friend bool operator==(const SelectionListEntry&, const SelectionListEntry&) = default;
+};
+
+// `selected_actor`: the tumbet a selection command moved to (present word, position in 16.16).
+struct SelectedActor {
+  std::uint32_t present = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const SelectedActor&, const SelectedActor&) = default;
+};
+
+// One controller event of the command dispatch: the team index (slot / 8), the caption kind the
+// control step reported and its 24-byte record.
+struct ControllerEvent {
+  std::uint64_t team_index = 0;
+  std::uint32_t kind = 0;
+  std::array<std::uint32_t, 6> record{};
+  friend bool operator==(const ControllerEvent&, const ControllerEvent&) = default;
+};
+
+// `team_mark`: whether it is open, the team it is for (1 ..= 6) and one mark byte per team.
+struct TeamMark {
+  std::uint8_t open = 0;
+  std::uint8_t team = 0;
+  std::array<std::uint8_t, 6> marks{};
+  friend bool operator==(const TeamMark&, const TeamMark&) = default;
+};
+
 struct TurnCycleRecords {
   std::uint8_t reply_flag = 0;      // the first flag byte of the engine's reply record
   std::uint8_t selection_made = 0;  // the journal's selection-made flag
@@ -133,6 +167,25 @@ struct TurnCycleRecords {
   // it appends.
   ControllerPosition controller{};
   std::vector<DelayAnnouncement> delay_announcements{};
+  // The cells of the tick command dispatch and the tumbet selection command: the journal's
+  // `input_taken` byte and `selected_actor` record, `selection_list`, the per-tick list of command
+  // requests (the indices of the requests a command's consumer appended; this tick's only),
+  // `controller_events`, `hud_hold_ticks` (ticks; settlement counts it down), `team_mark`,
+  // `team_action_word` per team (entry t - 1 for team t), the `manual_lock` word per slot and the
+  // `synchronous_mobility` byte. Beside them the dispatch uses `presentation` as `idle_clock`
+  // (first and second factor, idle counter), `slots[N].activated` as `selected_once`,
+  // `slots[N].activation_present` and `activation_clock` as `selected_at`, `journal_turn` as
+  // `activation_notice` and `camera_focus` as itself.
+  std::uint8_t input_taken = 0;
+  SelectedActor selected_actor{};
+  std::vector<SelectionListEntry> selection_list{};
+  std::vector<std::uint64_t> command_requests{};
+  std::vector<ControllerEvent> controller_events{};
+  std::uint32_t hud_hold_ticks = 0;
+  TeamMark team_mark{};
+  std::array<std::uint32_t, 6> team_action_word{};
+  std::array<std::uint32_t, 48> manual_lock{};
+  std::uint8_t synchronous_mobility = 0;
   friend bool operator==(const TurnCycleRecords&, const TurnCycleRecords&) = default;
 };
 

@@ -1,0 +1,240 @@
+// The projectile step.
+#include "zk/engine/projectile_step.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/engine/grave_pass.h"
+#include "zk/engine/holder_profiles.h"
+#include "zk/engine/kind_step.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/staged_collision.h"
+#include "zk/sim/random.h"
+#include "zk/weapons/configured_weapon.h"
+
+namespace zk::engine {
+
+namespace {
+
+// An active actor row whose actor slot is vacant.
+constexpr std::string_view ps_kActorSlotLabel = "match actor slot";
+
+std::int32_t ps_wrap(std::int64_t value) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+std::unexpected<MovementSessionError> ps_fail(std::string_view label) noexcept {
+  return std::unexpected(MovementSessionError::invalid(label));
+}
+
+// The other bodies of the table that the probes can meet: the world objects and mines, whose
+// entries collect_staged_bodies classifies. Only their positions, velocities and flags change
+// while the step walks the table, so the list is taken once and each record's list is the taken
+// list without the record itself, with the entries read afresh from the table. A service that may
+// have changed the table otherwise (a strike burst) or a table that grew makes the index take the
+// list again.
+class PsStagedIndex {
+ public:
+  void invalidate() noexcept { ready_ = false; }
+
+  void fill(const ProjectileTable& table, std::size_t excluded, std::vector<StagedBodyEntry>& out) {
+    if (!ready_ || size_ != table.size()) {
+      stageable_ = collect_staged_bodies(table, table.size(), kKindStepFootprintParameter).bodies;
+      size_ = table.size();
+      ready_ = true;
+    }
+    out.clear();
+    for (const StagedBodyEntry& taken : stageable_) {
+      if (taken.index == excluded) continue;
+      const ProjectileRecord& record = table[taken.index];
+      StagedBodyEntry entry = taken;
+      entry.order = record.order;
+      entry.x = record.body.x;
+      entry.y = record.body.y;
+      entry.vx = record.body.vx;
+      entry.vy = record.body.vy;
+      entry.active = record.physics_active() != 0 && record.removed() == 0 ? 1 : 0;
+      entry.initially_overlapping = 0;
+      entry.marked = 0;
+      out.push_back(entry);
+    }
+  }
+
+ private:
+  std::vector<StagedBodyEntry> stageable_{};
+  std::size_t size_ = 0;
+  bool ready_ = false;
+};
+
+// Hands the velocities that contacts gave to other bodies back to their records.
+void ps_apply_marked(const StagedCollisionContext& staged, ProjectileTable& table) noexcept {
+  for (const StagedBodyEntry& entry : staged.bodies) {
+    if (entry.marked == 0 || entry.index >= table.size()) continue;
+    ProjectileRecord& record = table[entry.index];
+    if (record.vacant() || record.order != entry.order) continue;
+    record.body.vx = entry.vx;
+    record.body.vy = entry.vy;
+  }
+}
+
+void ps_swing_crate(ProjectileRecord& record) noexcept {
+  switch (record.crate_state) {
+    case kCrateParachuteState:
+    case kCrateSinkingState:
+      record.crate_swing = ps_wrap(std::int64_t{record.crate_swing} + kCrateSlowSwing);
+      break;
+    case kCrateFallingState:
+      record.crate_swing = ps_wrap(std::int64_t{record.crate_swing} + kCrateFastSwing);
+      break;
+    default:
+      break;
+  }
+}
+
+// Kinds whose rule journals while the tick runs.
+bool ps_journals_in_tick(ProjectileKind kind) noexcept {
+  return kind == ProjectileKind::kMine || kind == ProjectileKind::kCrate ||
+         kind == ProjectileKind::kMingVase || kind == ProjectileKind::kStrikePayload;
+}
+
+}  // namespace
+
+std::uint32_t projectile_footprint_selector(const ProjectileRecord& record,
+                                            std::span<const weapons::ConfiguredWeapon> descriptors,
+                                            std::span<const ProjectileWeaponWords> weapon_words) {
+  switch (static_cast<WorldKind>(record.world.present)) {
+    case WorldKind::kUnnamed:
+    case WorldKind::kAnonymous:
+      return 3;
+    case WorldKind::kCrate:
+      return 4;
+    case WorldKind::kOilDrum:
+      return 6;
+    case WorldKind::kNone:
+      break;
+    default:
+      base::crash("projectile world kind is -1..3");
+  }
+  if (record.strike.payload.present == 0) return 3;
+  ZK_CHECK(record.weapon < descriptors.size() && record.weapon < weapon_words.size(),
+           "strike payload weapon index inside the descriptor table");
+  const std::int32_t state = descriptors[record.weapon].strike.payload.tag;
+  ZK_CHECK(state >= 0, "strike payload has a strike state");
+  const auto& selectors = weapon_words[record.weapon].strike_footprints;
+  if (state <= 1) return selectors[0];
+  if (state == 2) return selectors[1];
+  return selectors[2];
+}
+
+std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext& c) {
+  ZK_CHECK(c.random != nullptr && c.projectiles != nullptr && c.graves != nullptr && c.staged != nullptr &&
+               c.pending != nullptr && c.footprints != nullptr && c.journal != nullptr &&
+               c.actors != nullptr && c.actors->slots != nullptr && c.pushes != nullptr,
+           "projectile step has its context");
+  ProjectileTable& table = *c.projectiles;
+  StagedCollisionContext& staged = *c.staged;
+
+  // 1. The velocities handed over by the rest of the last tick.
+  for (const PendingVelocity& entry : c.pending->entries()) {
+    if (entry.index >= table.size() || table[entry.index].vacant()) continue;
+    table[entry.index].body.vx = entry.vx;
+    table[entry.index].body.vy = entry.vy;
+  }
+
+  // 2. Every record in slot order; the table may grow while the step runs (strike bursts).
+  PsStagedIndex index;
+  const bool indexed = c.indexing == StagedBodyIndexing::kIndexed;
+  for (std::size_t i = 0; i < table.size() && i < kProjectileTableCapacity; ++i) {
+    {
+      const ProjectileRecord& live = table[i];
+      if (live.vacant() || live.fire_spark.present != 0 || live.common_debris.present != 0) continue;
+      const std::uint32_t selector = projectile_footprint_selector(live, c.descriptors, c.weapon_words);
+      const auto footprint = c.footprints->select_projectile_footprint(selector);
+      if (!footprint) return ps_fail(kFootprintSelectionLabel);
+      const bool moves = live.dragon_ball.present == 0 && live.flame.present == 0 &&
+                         live.strike.carrier.present == kAbsentPartTag;
+      // The list is what the record's probes test; the index builds it only for records that move.
+      if (!indexed) {
+        staged.bodies = collect_staged_bodies(table, i, selector).bodies;
+      } else if (moves) {
+        index.fill(table, i, staged.bodies);
+      }
+      if (!stage_body_footprint(staged, *footprint)) return ps_fail(kFootprintPreparationLabel);
+      if (!moves) continue;
+    }
+
+    // The tick works on copies of the record and the random state; a strike burst may grow the
+    // table, so nothing refers into it across the tick.
+    ProjectileRecord record = table[i];
+    const sim::EngineRandom random_before = *c.random;
+    sim::EngineRandom random = random_before;
+    KindTickContext kind_context;
+    kind_context.environment =
+        BodyTickEnvironment{c.gravity, c.wind, c.tick, static_cast<std::uint32_t>(i), c.water_level};
+    kind_context.staged = &staged;
+    kind_context.random = &random;
+    kind_context.match_random = c.random;
+    kind_context.journal = c.journal;
+    kind_context.actors = c.actors;
+    kind_context.descriptors = c.descriptors;
+    kind_context.weapon_words = c.weapon_words;
+    kind_context.index = i;
+    kind_context.animals = c.animals;
+    kind_context.explosion = c.explosion;
+    const ProjectileKind kind = projectile_kind(record, c.descriptors);
+    const auto tick = ps_journals_in_tick(kind)
+                          ? run_actor_transaction(*c.journal, *c.actors,
+                                                  [&] { return step_kind_tick(kind, record, kind_context); })
+                          : step_kind_tick(kind, record, kind_context);
+    if (!tick) {
+      *c.random = random_before;
+      return std::unexpected(tick.error());
+    }
+    if (tick->services_called) index.invalidate();
+    if (tick->cues.count != 0) {
+      const std::uint64_t owner = kind == ProjectileKind::kOilDrum ? 0 : owner_tag_value(record);
+      const auto raised = run_actor_transaction(*c.journal, *c.actors, [&] {
+        return raise_recorded_cues(*c.journal, *c.actors, projectile_entity_id(i), record.order, owner,
+                                   tick->cues.entries());
+      });
+      if (!raised) {
+        *c.random = random_before;
+        return std::unexpected(raised.error());
+      }
+    }
+    *c.random = random;
+    if (kind == ProjectileKind::kCrate) ps_swing_crate(record);
+    ps_apply_marked(staged, table);
+    table[i] = record;
+  }
+
+  // 3. The graves, against every live record.
+  GravePassContext graves;
+  graves.environment = BodyTickEnvironment{c.gravity, 0, c.tick, 0, c.water_level};
+  graves.staged = &staged;
+  graves.footprints = c.footprints;
+  graves.projectiles = &table;
+  graves.graves = c.graves;
+  graves.random = c.random;
+  graves.journal = c.journal;
+  graves.actors = c.actors;
+  ZK_TRY(run_grave_pass(graves));
+
+  // 4. What the graves' contacts gave to the other bodies.
+  ps_apply_marked(staged, table);
+
+  // 5. What the contacts gave to the tumbets becomes their push velocity.
+  const SlotTable& slots = *c.actors->slots;
+  for (std::size_t k = 0; k < kStagedActorRows; ++k) {
+    const StagedActorRow& row = staged.actor_rows[k];
+    if (row.state == kActorRowEmpty) continue;
+    if (!slots[k].occupied()) return ps_fail(ps_kActorSlotLabel);
+    const std::array<std::int32_t, 2> pending = c.pushes->pending_push_velocity(k);
+    if (pending[0] != row.vx || pending[1] != row.vy) c.pushes->store_push_velocity(k, row.vx, row.vy);
+  }
+  return {};
+}
+
+}  // namespace zk::engine

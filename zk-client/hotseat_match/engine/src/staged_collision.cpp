@@ -1,0 +1,218 @@
+// The probes of the staged collision context and the pending velocity list.
+#include "zk/engine/staged_collision.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "zk/base/crash.h"
+#include "zk/engine/projectile_record.h"
+#include "zk/sim/launched_body.h"
+
+namespace zk::engine {
+
+namespace {
+
+std::int32_t sc_saturate(std::int64_t v) noexcept {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+// The plane pixel that a footprint's first pixel covers when the footprint is placed at (x, y).
+std::int64_t sc_origin(std::int32_t position, std::int32_t offset) noexcept {
+  return static_cast<std::int64_t>(position >> 16) + offset;
+}
+
+// Whether the moving footprint placed at (x, y) covers a set pixel of the other footprint placed at
+// (ox, oy).
+bool sc_footprints_overlap(const HolderFootprint& mover, std::int32_t x, std::int32_t y,
+                           const HolderFootprint& other, std::int32_t ox, std::int32_t oy) noexcept {
+  const std::int64_t dx64 = sc_origin(x, mover.offset_x) - sc_origin(ox, other.offset_x);
+  const std::int64_t dy64 = sc_origin(y, mover.offset_y) - sc_origin(oy, other.offset_y);
+  // Most bodies are far apart: reject on the two rectangles before the pixel test.
+  if (dx64 >= other.footprint.width || dx64 + mover.footprint.width <= 0 || dy64 >= other.footprint.height ||
+      dy64 + mover.footprint.height <= 0)
+    return false;
+  const std::int32_t dx = sc_saturate(dx64);
+  const std::int32_t dy = sc_saturate(dy64);
+  return sim::mask_overlaps_plane(other.footprint.plane, sim::BodyMask::of(mover.footprint), dx, dy);
+}
+
+bool sc_terrain_overlap(const StagedCollisionContext& context, std::int32_t x, std::int32_t y) noexcept {
+  const HolderFootprint& mover = context.body_footprint;
+  return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint),
+                                  sc_saturate(sc_origin(x, mover.offset_x)),
+                                  sc_saturate(sc_origin(y, mover.offset_y)));
+}
+
+bool sc_in_mask(std::uint32_t mask, std::uint8_t category) noexcept {
+  return category <= kContactCategoryLimit && ((mask >> category) & 1u) != 0;
+}
+
+// The footprints a probe needs, fetched once per probe: the actor footprint and the stamp
+// footprints of the selectors met so far.
+class ScFootprints {
+ public:
+  explicit ScFootprints(const StagedCollisionContext& context) : context_(context) {}
+
+  std::expected<const HolderFootprint*, StagedCollisionError> actor() {
+    if (context_.footprints == nullptr) return missing(StagedCollisionError::Cause::MissingFootprints);
+    const HolderFootprint* f = context_.footprints->actor_footprint();
+    if (f == nullptr) return missing(StagedCollisionError::Cause::MissingActorFootprint);
+    return f;
+  }
+
+  std::expected<const HolderFootprint*, StagedCollisionError> stamp(std::uint32_t selector) {
+    // Selectors are small (3..6); a larger one is fetched again at every use. The cache is made on
+    // the first stamp a probe needs: most probes meet no other body and never need it.
+    const bool cached = selector < kCachedSelectors;
+    if (cached && !stamps_) stamps_.emplace();
+    if (cached && (*stamps_)[selector]) return &*(*stamps_)[selector];
+    if (context_.footprints == nullptr) return missing(StagedCollisionError::Cause::MissingFootprints);
+    auto selected = context_.footprints->select_projectile_footprint(selector);
+    if (!selected) {
+      StagedCollisionError e;
+      e.cause = StagedCollisionError::Cause::StampFootprint;
+      e.selector = selector;
+      e.detail = selected.error().message();
+      return std::unexpected(std::move(e));
+    }
+    std::optional<HolderFootprint>& slot = cached ? (*stamps_)[selector] : uncached_;
+    slot = *selected;
+    return &*slot;
+  }
+
+ private:
+  static std::unexpected<StagedCollisionError> missing(StagedCollisionError::Cause cause) {
+    StagedCollisionError e;
+    e.cause = cause;
+    return std::unexpected(std::move(e));
+  }
+
+  static constexpr std::size_t kCachedSelectors = 8;
+  const StagedCollisionContext& context_;
+  std::optional<std::array<std::optional<HolderFootprint>, kCachedSelectors>> stamps_{};
+  std::optional<HolderFootprint> uncached_{};
+};
+
+}  // namespace
+
+std::string StagedCollisionError::message() const {
+  switch (cause) {
+    case Cause::MissingFootprints:
+      return "The staged collision context has no collision footprints.";
+    case Cause::MissingActorFootprint:
+      return "The staged collision context has no actor footprint.";
+    case Cause::StampFootprint:
+      return fmt::format("The staged collision context could not select footprint {}: {}", selector, detail);
+  }
+  return "The staged collision context failed.";
+}
+
+std::uint64_t staged_row_candidates(const StagedCollisionContext& context, std::uint32_t mask) noexcept {
+  // Most rows of a match are empty, and the same rows are empty at every probe.
+  std::uint64_t candidates = 0;
+  for (std::size_t r = 0; r < kStagedActorRows; ++r) {
+    const StagedActorRow& row = context.actor_rows[r];
+    if (row.state != kActorRowActive || context.initial_overlaps[r] != 0) continue;
+    if (sc_in_mask(mask, row.category)) candidates |= std::uint64_t{1} << r;
+  }
+  return candidates;
+}
+
+std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
+    const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y) {
+  return staged_collision_overlap(context, body, x, y, std::nullopt);
+}
+
+std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
+    const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y,
+    std::optional<std::uint64_t> row_candidates) {
+  const auto mask = static_cast<std::uint32_t>(body.mask);
+  ScFootprints footprints(context);
+  std::optional<StagedContact> found;
+
+  // Actor rows and the terrain: the rows of the lowest category win, the first row in row order among
+  // them, and the terrain counts after the rows of its own category. One pass over the candidate rows
+  // gives the same answer as the search category by category.
+  std::uint64_t candidates = row_candidates ? *row_candidates : staged_row_candidates(context, mask);
+  const HolderFootprint* actor_footprint = nullptr;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(candidates));
+    const StagedActorRow& row = context.actor_rows[r];
+    if (found && row.category >= found->category) continue;
+    if (actor_footprint == nullptr) {
+      const auto actor = footprints.actor();
+      if (!actor) return std::unexpected(actor.error());
+      actor_footprint = *actor;
+    }
+    if (sc_footprints_overlap(context.body_footprint, x, y, *actor_footprint, row.x, row.y)) {
+      found = StagedContact{r, row.vx, row.vy, row.category};
+    }
+  }
+  if ((!found || found->category > kTerrainContactCategory) && sc_in_mask(mask, kTerrainContactCategory) &&
+      sc_terrain_overlap(context, x, y)) {
+    found = StagedContact{kTerrainContactEntity, 0, 0, kTerrainContactCategory};
+  }
+
+  // The other bodies: a lower category, or the same with a lower entity id, wins.
+  for (const StagedBodyEntry& entry : context.bodies) {
+    if (entry.active == 0 || entry.initially_overlapping != 0 || !sc_in_mask(mask, entry.category)) continue;
+    if (entry.index >= kProjectileTableCapacity) continue;
+    const std::uint64_t entity = projectile_entity_id(entry.index);
+    if (found &&
+        (entry.category > found->category || (entry.category == found->category && entity >= found->partner)))
+      continue;
+    const auto stamp = footprints.stamp(entry.footprint_selector);
+    if (!stamp) return std::unexpected(stamp.error());
+    if (sc_footprints_overlap(context.body_footprint, x, y, **stamp, entry.x, entry.y)) {
+      found = StagedContact{entity, entry.vx, entry.vy, entry.category};
+    }
+  }
+  return found;
+}
+
+std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,
+                                                                const sim::PhysicalBody& body) {
+  ScFootprints footprints(context);
+  std::array<std::uint8_t, kStagedActorRows> rows{};
+  for (std::size_t r = 0; r < kStagedActorRows; ++r) {
+    const StagedActorRow& row = context.actor_rows[r];
+    if (row.state != kActorRowActive) continue;
+    const auto actor = footprints.actor();
+    if (!actor) return std::unexpected(actor.error());
+    rows[r] = sc_footprints_overlap(context.body_footprint, body.x, body.y, **actor, row.x, row.y) ? 1 : 0;
+  }
+  // Every stamp footprint is fetched before any flag is written, so that a refusal changes nothing.
+  for (const StagedBodyEntry& entry : context.bodies) {
+    if (entry.active == 0) continue;
+    if (auto stamp = footprints.stamp(entry.footprint_selector); !stamp)
+      return std::unexpected(stamp.error());
+  }
+  for (StagedBodyEntry& entry : context.bodies) {
+    entry.initially_overlapping = 0;
+    if (entry.active == 0) continue;
+    const auto stamp = footprints.stamp(entry.footprint_selector);
+    ZK_CHECK(stamp.has_value(), "a stamp footprint selected once is selected again");
+    if (sc_footprints_overlap(context.body_footprint, body.x, body.y, **stamp, entry.x, entry.y))
+      entry.initially_overlapping = 1;
+  }
+  context.initial_overlaps = rows;
+  return {};
+}
+
+bool PendingVelocityList::push(const PendingVelocity& entry) noexcept {
+  if (full()) return false;
+  items[count] = entry;
+  ++count;
+  return true;
+}
+
+std::span<const PendingVelocity> PendingVelocityList::entries() const noexcept {
+  ZK_CHECK(count <= kPendingVelocityLimit, "pending velocity list holds at most 96 entries");
+  return {items.data(), count};
+}
+
+}  // namespace zk::engine

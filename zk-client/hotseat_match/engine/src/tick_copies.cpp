@@ -1,0 +1,34 @@
+// The caption ring's working copy.
+#include "zk/engine/tick_copies.h"
+
+#include <cstddef>
+
+#include "zk/engine/root_hud.h"
+
+namespace zk::engine {
+
+RootHud copy_caption_ring(const RootHud& source) {
+  RootHud copy;
+  copy.teams = source.teams;
+  for (std::size_t n = 0; n < kRootHudEntries; ++n) {
+    const RootHudEntry& from = source.entries[n];
+    RootHudEntry& to = copy.entries[n];
+    to.tag = from.tag;
+    if (from.tag == kRootHudEmptyTag) continue;  // an absent entry keeps only its tag
+    to.team_word = from.team_word;
+    // Without a caption record (kind 2) the team belongs to no caption and is not carried over.
+    if (from.fuse) {
+      to.team = from.team;
+      to.fuse = from.fuse;
+    }
+    to.caption_word = from.caption_word;
+    to.text = from.text;
+  }
+  copy.write = source.write;
+  copy.read = source.read;
+  copy.timer = source.timer;
+  copy.order = source.order;
+  return copy;
+}
+
+}  // namespace zk::engine
