@@ -63,7 +63,10 @@ std::expected<std::int32_t, TextError> draw_blast_power(const ProjectileSection&
 }
 
 std::expected<void, TextError> explode_homing_child(HomingExplosionContext& context,
-                                                    const ProjectileRecord& child, std::size_t index) {
+                                                    const ProjectileRecord& exploding, std::size_t index) {
+  // The explosion adds records (flames, fragments) to the table the record may live in, which can move
+  // it: every later read is of this copy.
+  const ProjectileRecord child = exploding;
   ZK_CHECK(context.constructor != nullptr && context.constructor->table != nullptr &&
                context.journal != nullptr && context.random != nullptr && context.closures != nullptr,
            "explosion context holds its table, journal, random words and closures");
@@ -138,8 +141,10 @@ std::expected<void, TextError> retire_exploded_record(RequestJournal& journal, P
 }
 
 std::expected<void, TextError> cluster_fragments(HomingExplosionContext& context, const ChildSection& child,
-                                                 std::uint64_t weapon, const ProjectileRecord& owner,
+                                                 std::uint64_t weapon, const ProjectileRecord& releasing,
                                                  sim::FixedPair position, sim::FixedPair impact) {
+  // Each fragment may grow the table the releasing record lives in: read it from a copy.
+  const ProjectileRecord owner = releasing;
   ZK_CHECK(context.fragments != nullptr, "explosion context holds the fragment launch");
   const std::uint32_t count = child.count > 0 ? static_cast<std::uint32_t>(child.count) : 0;
   for (std::uint32_t ordinal = 1; ordinal <= count; ++ordinal) {
