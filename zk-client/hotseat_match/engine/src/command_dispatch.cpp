@@ -34,7 +34,6 @@ using sim::MovementMode;
 constexpr std::uint64_t cd_team_slots = 8;
 constexpr std::uint32_t cd_no_mobility_tool = 29;
 constexpr std::uint32_t cd_nuclear_weapon = 47;
-constexpr std::uint32_t cd_holy_grenade = 34;
 
 MovementSessionError cd_invalid(std::string_view label) {
   return MovementSessionError::invalid(label);
@@ -78,13 +77,11 @@ const weapons::ConfiguredWeapon* cd_selected(const CommandWorld& world, std::uin
 
 // Whether a Fire for the selected weapon belongs to the weapon commands (their Fire route), so
 // that every Fire only the control step can carry out (the charge of a launched weapon, the volley
-// of a firearm, a melee strike on the ground, the Dudiv Adered's throw) reaches it. The Holy
-// Grenade has a placed profile for its throw from the rope, but a placed use on the ground starts
-// nothing for it: on its feet the actor throws it like any grenade, through the control step.
+// of a firearm, a melee strike on the ground, the Dudiv Adered's throw, a Holy Grenade thrown on
+// foot) reaches it.
 bool cd_fire_is_weapon_command(const CommandWorld& world, const weapons::ConfiguredWeapon& weapon,
                                const sim::MatchActorSlot& slot) {
   const MovementMode mode = slot.movement.mode;
-  if (weapon.id == cd_holy_grenade && !weapon_actor_airborne(mode)) return false;
   const bool remote =
       world.projectiles != nullptr && team_has_remote_bodies(*world.projectiles, slot.movement.team);
   return weapon_fire_route(weapon, mode, remote) != WeaponFireRoute::kControls;

@@ -293,6 +293,9 @@ WeaponFireRoute weapon_fire_route(const ConfiguredWeapon& weapon, MovementMode m
   if (weapon.has_strike()) return WeaponFireRoute::kStrike;
   if (weapon.melee.kind == kKamikazeMeleeKind && weapon_actor_airborne(mode))
     return WeaponFireRoute::kAirborneKamikaze;
+  // The Holy Grenade's placed profile is its throw from the rope; on its feet the actor throws it like
+  // any grenade, through the control step.
+  if (id == kHolyGrenadeWeapon && !weapon_actor_airborne(mode)) return WeaponFireRoute::kControls;
   if (weapon.has_placed()) return WeaponFireRoute::kPlaced;
   if (weapon.has_animal()) return WeaponFireRoute::kAnimal;
   if (id == kRemoteBurstWeapon && remote_bodies) return WeaponFireRoute::kBomblets;

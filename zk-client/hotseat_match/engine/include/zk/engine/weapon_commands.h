@@ -12,15 +12,16 @@
 //   - a weapon with a strike profile (the eight strikes from the air): taken.
 //   - a weapon with melee kind 2 (Kamikaze) while the actor is airborne (modes 117, 118, 119, 123):
 //     taken.
-//   - a weapon with a placed profile (Dynamite, Mine, Ming Vase, ...): taken.
+//   - a weapon with a placed profile (Dynamite, Mine, Ming Vase, ...): taken, but for the Holy
+//     Grenade (34) only while the actor is airborne (its placed profile is its throw from the rope).
 //   - a weapon with an animal profile (Sheep and the other animals): taken.
 //   - the Dudiv Adered (33) while the actor's team owns a live body with a non-zero `remote` byte
 //     (its bomblets): taken, they burst.
 //   - every other Fire is left to the control step: launched weapons (Bazooka, grenades, ...),
 //     whose charge the controls start; the firearms (Shotgun, Handgun, Uzi, Minigun), whose volley
 //     the controls start; a melee weapon on the ground (Fire Punch, Zorudi Vado, Prod, Baseball
-//     Bat, a Kamikaze that is not airborne), whose strike the controls start; and the Dudiv Adered
-//     itself while none of its bomblets is out (its throw). For these apply_weapon_command answers
+//     Bat, a Kamikaze that is not airborne), whose strike the controls start; a Holy Grenade thrown
+//     on foot; and the Dudiv Adered itself while none of its bomblets is out (its throw). For these apply_weapon_command answers
 //     "not a weapon command" and changes nothing.
 // Any Aim or SkipTurn is taken for a weapon with a terrain tool; SkipTurn is taken for a utility;
 // while the Nuclear Bomb is selected and the actor is in mode 115 every command but Fire and
@@ -82,6 +83,7 @@ struct TerrainToolCommandContext;
 
 // The Dudiv Adered, whose Fire bursts its bomblets.
 inline constexpr std::uint32_t kRemoteBurstWeapon = 33;
+inline constexpr std::uint32_t kHolyGrenadeWeapon = 34;
 inline constexpr std::uint32_t kNuclearBombWeapon = 47;
 inline constexpr std::int32_t kKamikazeMeleeKind = 2;
 // A bomblet whose remote state is 1 bursts on its next step; any other state gets a short fuse
