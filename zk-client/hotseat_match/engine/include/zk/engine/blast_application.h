@@ -115,6 +115,14 @@ struct ActorBlastWords {
   std::uint32_t knocked = 0;
   std::uint32_t damage_halving = 0;
   std::uint32_t damage_total = 0;
+  // The rest of the contact record that a contact on the actor reads and writes: the mark of a
+  // contact already taken, the factor a kind-1 contact sets (16.16), the tick of the last hurt cue,
+  // the count of repeated contacts (kinds 2 and 7) and the tick byte of the last stamped contact.
+  std::uint32_t contact_mark = 0;
+  std::int32_t contact_factor = 0;
+  std::uint32_t hurt_cue_tick = 0;
+  std::int32_t repeat_contacts = 0;
+  std::uint8_t contact_stamp = 0;
   friend bool operator==(const ActorBlastWords&, const ActorBlastWords&) = default;
 };
 using ActorBlastWordTable = std::array<ActorBlastWords, sim::kActorSlots>;

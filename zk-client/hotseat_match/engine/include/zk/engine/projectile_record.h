@@ -84,6 +84,13 @@ struct WorldPart {
   // ammunition a weapon crate adds.
   std::int32_t contents = 0;
   std::int32_t amount = 0;
+  // The world event of a crate or an oil drum (its tag: 2 none, else present) and its state words
+  // beside `crate_state` and `crate_swing`: the settle counter of a waiting crate (16.16 seconds),
+  // the bubble phase in water (16.16), and an oil drum's oil event (non-zero: its receiver runs).
+  std::uint8_t event = kAbsentPartTag;
+  std::int32_t settle = 0;
+  std::int32_t bubble_phase = 0;
+  std::uint8_t oil_event = 0;
   friend bool operator==(const WorldPart&, const WorldPart&) = default;
 };
 struct AnimalPart {
@@ -93,9 +100,50 @@ struct AnimalPart {
   std::int32_t facing = 1;
   std::int32_t contact_tally = 0;  // 16.16
   std::uint8_t walk = kAbsentPartTag;
+  // The animal event the animal step runs (`present` is its tag: 0 until the second timer's cue
+  // has played, then 1): the heading while flying (its sign gives the facing after a landing), the
+  // tick of the last jump cue, the trail accumulator and rate, and the event kind (0 walking,
+  // 1 flying, 2 landed in water). `facing` above is the event's facing.
+  std::int16_t direction = 0;  // BinaryAngle
+  std::uint64_t last_jump_cue_tick = 0;
+  std::int32_t trail_accumulator = 0;
+  std::int32_t trail_rate = 0;
+  std::uint8_t kind = 0;
+  // The record's sound loop (`animal.loop.present`: non-zero while it plays), its fuse and its
+  // second timer (ms).
+  std::uint32_t loop_present = 0;
+  std::uint32_t loop_cue = 0;  // `animal.loop.cue`: the sound the loop plays
+  std::int32_t fuse_ms = 0;
+  std::int32_t timer_ms = 0;
   friend bool operator==(const AnimalPart&, const AnimalPart&) = default;
 };
+// A mine: its profile as placed (the mine step reads `proximity_mask` and `power`), then its live
+// state. `present` is the state's tag: 0 live, 1 removed, 2 no mine.
 struct MinePart {
+  struct Profile {
+    std::int32_t radius = 0;  // px
+    std::int32_t arming_ms = 0;
+    std::uint32_t proximity_mask = 0;  // the contact categories the mine senses
+    std::int32_t fuse_ms = 0;
+    std::int32_t y_bias = 0;
+    std::int32_t impulse = 0;
+    std::int32_t power = 0;  // explosion power
+    std::int32_t variation = 0;
+    friend bool operator==(const Profile&, const Profile&) = default;
+  };
+  Profile profile{};
+  std::int32_t arming_ms = 0;        // arming countdown
+  std::int32_t fuse_ms = 0;          // fuse, counting down once triggered
+  std::int32_t radius = 0;           // trigger radius, px
+  std::int32_t response88 = 0;       // 1 once armed
+  std::int32_t triggered = 0;        // the fuse runs
+  std::int32_t forced = 0;           // explodes without the dud test
+  std::int32_t protected_ = 0;       // never a dud
+  std::int32_t dud = 0;              // 1 once it has been a dud
+  std::int32_t beep = 0;             // the beep count
+  std::int32_t water_phase = 0;      // bubble phase, 16.16
+  std::int32_t water_collision = 0;  // 1 once it has entered water
+  std::int32_t contact = 0;          // the splash flag
   std::uint8_t present = kAbsentPartTag;
   friend bool operator==(const MinePart&, const MinePart&) = default;
 };
@@ -135,8 +183,16 @@ struct StrikeParts {
     std::uint8_t present = 0;  // non-zero: a bomb released by a strike
     friend bool operator==(const Payload&, const Payload&) = default;
   };
+  // The animation of a body drawn with a strike sprite: its phase (16.16) and speed word.
+  struct Sprite {
+    std::uint32_t present = 0;  // 1: present
+    std::int32_t phase = 0;
+    std::int32_t speed = 0;
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+  };
   Carrier carrier{};
   Payload payload{};
+  Sprite sprite{};
   friend bool operator==(const StrikeParts&, const StrikeParts&) = default;
 };
 // The part of a constructed weapon projectile: whether it homes (and whether its homing has been set
@@ -153,6 +209,15 @@ struct HomingPart {
   std::uint32_t footprint_selector = 0;
   std::uint8_t start_clear = 0;
   std::uint8_t detonate = 0;
+  // The steering state of the flight step: the target (16.16), the steered velocity, and the
+  // activity word (2 while homing is active, 0 once it has ended). `kind` is the steering mode (1
+  // attract, 2 attract and avoid the terrain), `delay` the delay left and `duration` the steering
+  // time left.
+  std::int32_t target_x = 0;
+  std::int32_t target_y = 0;
+  std::int32_t steered_vx = 0;
+  std::int32_t steered_vy = 0;
+  std::int32_t activity = 2;
   friend bool operator==(const HomingPart&, const HomingPart&) = default;
 };
 struct TrailPart {
@@ -163,6 +228,30 @@ struct TrailPart {
   };
   Motion motion{};
   friend bool operator==(const TrailPart&, const TrailPart&) = default;
+};
+
+// The Zorudi Vado's fireball: the packet its step moves and reads (positions and speed in 16.16;
+// the unnamed words are carried unchanged), behind the part's present word.
+struct DragonBallPacket {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t word2 = 0;
+  std::uint32_t sound = 0;  // the effect sound of a hit
+  std::int32_t word4 = 0;
+  std::int32_t damage = 0;
+  std::int32_t knock_power = 0;
+  std::int32_t knock_angle = 0;  // degrees, 0 = up
+  std::array<std::int32_t, 5> words8{};
+  std::int32_t speed = 0;  // 6 x speed per tick along the row; the sign is the direction
+  std::array<std::int32_t, 6> words14{};
+  std::int32_t phase = 0;  // 16.16 animation phase
+  std::int32_t remaining_ms = 0;
+  friend bool operator==(const DragonBallPacket&, const DragonBallPacket&) = default;
+};
+struct DragonBallPart {
+  std::uint32_t present = 0;  // non-zero: the record is a Zorudi Vado fireball
+  DragonBallPacket packet{};
+  friend bool operator==(const DragonBallPart&, const DragonBallPart&) = default;
 };
 
 // The construction request of a flame: what a new flame is made from and what a splitting flame
@@ -263,7 +352,7 @@ struct ProjectileRecord {
   std::uint64_t weapon = 0;  // index into the configuration's weapon descriptors
   // The creation order: unique, ascending, naming the body to the journal and the other-body list.
   std::uint64_t order = 0;
-  PresentWord dragon_ball{};
+  DragonBallPart dragon_ball{};
   FlamePart flame{};
   FireSparkPart fire_spark{};
   CommonDebrisPart common_debris{};

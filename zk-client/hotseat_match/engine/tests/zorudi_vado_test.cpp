@@ -1,0 +1,216 @@
+// The Zorudi Vado's fireball in flight: movement, timing, body hits, terrain, range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "melee_fixture.h"
+#include "zk/engine/projectile_record.h"
+#include "zk/engine/zorudi_vado.h"
+
+namespace zk::engine::melee_test {
+namespace {
+
+constexpr std::uint64_t kBallEntity = 60;
+
+// A ball at (x, 400) moving at `speed` per sixth of its travel, with plenty of time left.
+DragonBallPacket ball(std::int32_t x, std::int32_t speed) {
+  DragonBallPacket p;
+  p.x = x;
+  p.y = fx(400);
+  p.sound = 72;
+  p.damage = 30;
+  p.knock_power = 40;
+  p.knock_angle = 45;
+  p.speed = speed;
+  p.remaining_ms = 1000;
+  p.word2 = 7;
+  p.words14[3] = 11;
+  return p;
+}
+
+// The only tumbet of the fixture is moved far away, so that only the test's own bodies are near.
+struct ZvFixture : MeleeFixture {
+  ZvFixture() : MeleeFixture() { edit_movement().x = fx(1500); }
+  explicit ZvFixture(const std::vector<std::pair<int, int>>& solid) : MeleeFixture(false, solid) {
+    edit_movement().x = fx(1500);
+  }
+};
+
+TEST(StepDragonBall, MovesSixTimesItsSpeedAndKeepsTheUnusedWords) {
+  ZvFixture f;
+  DragonBallPacket p = ball(fx(100), fx(2));
+  const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_TRUE(result->keep);
+  EXPECT_EQ(p.x, fx(112));
+  EXPECT_EQ(p.y, fx(400));
+  EXPECT_EQ(p.phase, 0x1999);
+  EXPECT_EQ(p.remaining_ms, 980);
+  EXPECT_EQ(p.word2, 7);
+  EXPECT_EQ(p.words14[3], 11);
+  EXPECT_TRUE(f.hits.hits.empty());
+  // The world's task source is put back.
+  EXPECT_EQ(f.world.task_source, MeleeTaskSource{});
+}
+
+TEST(StepDragonBall, RefusesAnEntityBelowTheProjectileIdentities) {
+  ZvFixture f;
+  DragonBallPacket p = ball(fx(100), fx(2));
+  const DragonBallPacket before = p;
+  const auto result = step_dragon_ball(f.world, {}, 47, kSlot, p);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(), "A Zorudi Vado visit requires its ordered child identity.");
+  EXPECT_EQ(p, before);
+}
+
+TEST(StepDragonBall, RunningOutOfTimeBurstsWithoutTestingBodies) {
+  for (const std::int32_t remaining : {20, 0, 7}) {
+    ZvFixture f;
+    f.add_actor(0, fx(112), fx(400));  // right where the ball arrives
+    f.slots->edit(0).movement.category = 9;
+    DragonBallPacket p = ball(fx(100), fx(2));
+    p.remaining_ms = remaining;
+    const std::size_t sprites_before = f.journal.fall_sprites.size();
+    const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_FALSE(result->keep) << remaining;
+    EXPECT_EQ(p.remaining_ms, 0);
+    EXPECT_TRUE(f.hits.hits.empty()) << remaining;
+    EXPECT_EQ(f.journal.fall_sprites.size(), sprites_before + 1) << "the burst particle";
+    EXPECT_EQ(f.journal.fall_sprites.back().request.sprite, 504);
+    EXPECT_EQ(f.journal.fall_sprites.back().request.x.raw(), fx(112));
+  }
+}
+
+TEST(StepDragonBall, HitsTheFirstCloseBodyAndFollowsTheBallsDirection) {
+  struct Case {
+    std::int32_t speed;
+    std::int32_t body_dx;  // from the ball's new x
+    bool hit;
+  };
+  // Just under 4 px is close enough; exactly 4 px is not.
+  for (const Case c : {Case{fx(2), 0x3FFFF, true}, Case{fx(2), 0x40000, false}, Case{-fx(2), -0x3FFFF, true},
+                       Case{-fx(2), 0, true}}) {
+    ZvFixture f;
+    DragonBallPacket p = ball(fx(300), c.speed);
+    const std::int32_t next_x = fx(300) + 6 * c.speed;
+    f.add_actor(0, next_x + c.body_dx, fx(400) + 0x13FFFF);
+    f.slots->edit(0).movement.category = 9;
+    const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    ASSERT_EQ(f.hits.hits.size(), c.hit ? 1u : 0u) << c.body_dx;
+    EXPECT_EQ(result->keep, !c.hit);
+    if (!c.hit) continue;
+    const MeleeHit& hit = f.hits.hits[0].hit;
+    EXPECT_EQ(f.hits.hits[0].entity, 0u);
+    EXPECT_EQ(hit.centre_x, next_x);
+    EXPECT_EQ(hit.centre_y, fx(400));
+    EXPECT_EQ(hit.hit_kind, 5);
+    EXPECT_EQ(hit.damage, 30);
+    // 45 degrees: the knock goes up and along the ball's direction.
+    EXPECT_LT(hit.push_y, 0);
+    if (c.speed > 0) {
+      EXPECT_GT(hit.push_x, 0);
+    } else {
+      EXPECT_LT(hit.push_x, 0);
+    }
+    EXPECT_EQ(hit.push_x, c.speed > 0 ? -hit.push_y : hit.push_y);
+  }
+}
+
+TEST(StepDragonBall, IgnoresBodiesOfOtherCategoriesAndRowsFarAway) {
+  ZvFixture f;
+  DragonBallPacket p = ball(fx(300), fx(2));
+  f.add_actor(0, fx(312), fx(400));
+  f.slots->edit(0).movement.category = 11;
+  f.add_actor(1, fx(312), fx(400) + 0x140000);  // 20 px below
+  f.slots->edit(1).movement.category = 9;
+  const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(f.hits.hits.empty());
+  EXPECT_TRUE(result->keep);
+}
+
+TEST(StepDragonBall, AFailedHitEndsTheStepAndLeavesThePacket) {
+  ZvFixture f;
+  f.hits.failure = "hit refused";
+  DragonBallPacket p = ball(fx(300), fx(2));
+  f.add_actor(0, fx(312), fx(400));
+  f.slots->edit(0).movement.category = 10;
+  const DragonBallPacket before = p;
+  const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(), "hit refused");
+  EXPECT_EQ(p, before);
+}
+
+TEST(StepDragonBall, SolidTerrainAtTheNewPointBurstsTheBall) {
+  ZvFixture f({{112, 400}});
+  DragonBallPacket p = ball(fx(100), fx(2));
+  const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_FALSE(result->keep);
+  EXPECT_EQ(f.journal.fall_sprites.back().request.sprite, 504);
+
+  ZvFixture clear({{113, 400}});
+  DragonBallPacket q = ball(fx(100), fx(2));
+  const auto kept = step_dragon_ball(clear.world, {}, kBallEntity, kSlot, q);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(kept->keep);
+}
+
+TEST(StepDragonBall, LeavingTheRangeDropsTheBallWithoutABurst) {
+  struct Case {
+    bool narrow;
+    std::int32_t next_x;
+    bool keep;
+  };
+  for (const Case c : {Case{true, fx(-30), true}, Case{true, fx(-30) - 1, false}, Case{true, fx(1950), true},
+                       Case{true, fx(1950) + 1, false}, Case{false, fx(-31), true}, Case{false, fx(3998), true},
+                       Case{false, fx(3998) + 6, false}, Case{false, fx(-2078) - 6, false}}) {
+    ZvFixture f;
+    DragonBallPacket p = ball(c.next_x - 6, 1);
+    const std::size_t sprites_before = f.journal.fall_sprites.size();
+    const auto result = step_dragon_ball(f.world, DragonBallRange{c.narrow}, kBallEntity, kSlot, p);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(result->keep, c.keep) << c.narrow << " " << c.next_x;
+    EXPECT_EQ(f.journal.fall_sprites.size(), sprites_before) << "no burst when leaving the range";
+    EXPECT_EQ(p.x, c.next_x);
+  }
+}
+
+TEST(StepDragonBall, NeverHitsItsOwnRecord) {
+  ZvFixture f;
+  DragonBallPacket p = ball(fx(100), fx(2));
+  // The ball's record (index 12, entity 60) sits where the ball arrives, as a touchable body.
+  ProjectileRecord own;
+  own.body.contact.present = 0;
+  own.body.x = fx(112);
+  own.body.y = fx(400);
+  own.dragon_ball.present = 1;
+  f.projectiles[12] = own;
+  const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_TRUE(f.hits.hits.empty());
+  EXPECT_TRUE(result->keep);
+}
+
+TEST(ZorudiVadoKindStep, WritesThePacketBackIntoTheRecord) {
+  ZvFixture f;
+  ProjectileRecord record;
+  record.owner_team = 2;
+  record.owner_member = 2;
+  record.dragon_ball.present = 5;
+  record.dragon_ball.packet = ball(fx(100), fx(2));
+  KindStepContext context;
+  context.index = 12;
+  context.record = &record;
+  const auto result = zorudi_vado_kind_step(context, f.world, {});
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_TRUE(result->keep);
+  EXPECT_EQ(record.dragon_ball.present, 1u);
+  EXPECT_EQ(record.dragon_ball.packet.x, fx(112));
+}
+
+}  // namespace
+}  // namespace zk::engine::melee_test
