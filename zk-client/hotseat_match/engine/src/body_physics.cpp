@@ -161,7 +161,7 @@ std::expected<void, ProjectilePhysicsError> bp_sweep(sim::PhysicalBody& body, St
 
 }  // namespace
 
-std::string ProjectilePhysicsError::message() const {
+std::string_view ProjectilePhysicsError::text() const noexcept {
   switch (cause) {
     case Cause::RemovedBody:
       return "match projectile physics: already removed body";
@@ -184,6 +184,8 @@ std::string ProjectilePhysicsError::message() const {
   }
   return "match projectile physics: contact preparation or force query";
 }
+
+std::string ProjectilePhysicsError::message() const { return std::string(text()); }
 
 std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
     sim::PhysicalBody& body, const BodyTickEnvironment& environment, StagedCollisionContext& staged,

@@ -10,6 +10,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/engine/ammunition.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/match_command.h"
@@ -56,16 +57,6 @@ bool cd_in(MovementMode mode, std::initializer_list<MovementMode> modes) {
 std::optional<std::uint64_t> cd_active_slot(const sim::TurnRecord& turn) {
   if ((turn.owner_present & 1) == 0 || turn.owner_team < 1 || turn.owner_member < 1) return std::nullopt;
   return std::uint64_t{turn.owner_team - 1u} * cd_team_slots + (turn.owner_member - 1u);
-}
-
-// Whether team `team` (0 ..= 5) has ammunition of its selected weapon slot: the slot's entry of the
-// weapon-slot table is present and the count in its column is not 0 (negative: unlimited).
-bool cd_team_has_ammunition(const EngineInventory& inventory, std::uint64_t team) {
-  const std::size_t w = inventory.team_weapon[team];
-  if (w >= kInventoryWeapons || inventory.weapons[w].present == 0) return false;
-  const std::size_t column = inventory.weapons[w].weapon_index;
-  if (column >= kInventoryWeapons) return false;
-  return inventory.ammo[column][team] != 0;
 }
 
 // The descriptor of the slot's selection, when it has one inside the list.
@@ -244,7 +235,7 @@ std::expected<void, MovementSessionError> cd_placed_on_rope(CommandWorld& world,
                                                             TickCommandConsumers& consumers,
                                                             std::uint64_t slot, bool owner) {
   if (!owner || static_cast<std::uint8_t>(world.turn->phase) != 1 ||
-      !cd_team_has_ammunition(*world.inventory, slot / cd_team_slots)) {
+      !team_has_selected_ammunition(*world.inventory, slot / cd_team_slots)) {
     return {};
   }
   const std::size_t requests = world.journal->actor_effects.size();
@@ -413,7 +404,7 @@ std::expected<void, MovementSessionError> cd_targets_and_rope_aim(CommandWorld& 
   const weapons::ConfiguredWeapon* weapon = cd_selected(world, slot);
   if (weapon == nullptr) return {};
   if (!weapon->has_terrain_tool() && weapon->id != cd_nuclear_weapon) {
-    const bool ammunition = cd_team_has_ammunition(*world.inventory, slot / cd_team_slots);
+    const bool ammunition = team_has_selected_ammunition(*world.inventory, slot / cd_team_slots);
     world.inventory->actor_controls[slot].exit.exit_word = ammunition ? weapon->id : 0;
   }
   if (weapon->rope.present != 0 && slot_holds_actor(slots, slot) &&

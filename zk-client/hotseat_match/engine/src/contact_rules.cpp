@@ -193,33 +193,9 @@ std::string_view kind_tick_label(ProjectileKind kind) noexcept {
   return kWorldTickLabel;
 }
 
-std::string_view projectile_physics_text(const ProjectilePhysicsError& error) noexcept {
-  switch (error.cause) {
-    case Cause::RemovedBody:
-      return "match projectile physics: already removed body";
-    case Cause::UnsupportedCategory:
-      return "match projectile physics: unsupported contact category";
-    case Cause::ContactPreparation:
-      return "match projectile physics: contact preparation or force query";
-    case Cause::SweepRemainingFraction:
-      return "match projectile physics: sweep remaining fraction";
-    case Cause::SweepSignedMagnitude:
-      return "match projectile physics: sweep signed magnitude overflow";
-    case Cause::SweepCoordinateOverflow:
-      return "match projectile physics: sweep coordinate overflow";
-    case Cause::SweepContactQuery:
-      return "match projectile physics: sweep contact query";
-    case Cause::AngularZeroDivisor:
-      return "match projectile physics: angular zero divisor";
-    case Cause::AngularQuotientOverflow:
-      return "match projectile physics: angular quotient overflow";
-  }
-  return "match projectile physics: contact preparation or force query";
-}
-
 MovementSessionError kind_failure(ProjectileKind kind, const ProjectilePhysicsError& error) noexcept {
   if (kind == ProjectileKind::kProjectile)
-    return MovementSessionError::invalid(projectile_physics_text(error));
+    return MovementSessionError::invalid(error.text());
   return MovementSessionError::invalid(kind_tick_label(kind));
 }
 

@@ -5,6 +5,7 @@
 #include "zk/base/try.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/ammunition.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/request_journal.h"
@@ -41,16 +42,6 @@ bool mi_aiming_mode(MovementMode mode) {
 
 bool mi_phase_one(const sim::TurnRecord& turn) {
   return turn.phase == sim::TurnPhase::Active;
-}
-
-// Whether the team of the slot has ammunition of its selected weapon slot (negative: unlimited).
-bool mi_team_has_ammunition(const EngineInventory& inventory, std::uint64_t slot) {
-  const std::size_t team = slot / mi_team_slots;
-  const std::size_t selected = inventory.team_weapon[team];
-  if (selected >= kInventoryWeapons) return false;
-  const InventoryWeapon& entry = inventory.weapons[selected];
-  if (entry.present == 0 || entry.weapon_index >= kInventoryWeapons) return false;
-  return inventory.ammo[entry.weapon_index][team] != 0;
 }
 
 // The slot's selected descriptor, when it has one inside the list.
@@ -125,7 +116,7 @@ std::expected<bool, TextError> mi_world_target(MobilityInputContext& c, std::uin
   const auto y = static_cast<std::int32_t>(command_u32(command, 8));
   const ActorControls& controls = c.inventory->actor_controls[slot];
   bool accepted = mi_phase_one(*c.turn) && controls.control_byte == 0 && !mi_control_pending(c, slot) &&
-                  mi_team_has_ammunition(*c.inventory, slot) && slot < c.targets.size() &&
+                  team_has_selected_ammunition(*c.inventory, slot / mi_team_slots) && slot < c.targets.size() &&
                   c.terrain != nullptr;
   if (accepted) {
     const std::optional<sim::FixedPair> point = checked_world_position(*c.terrain, x, y);
@@ -202,7 +193,7 @@ std::expected<void, TextError> mi_fire_installed(MobilityInputContext& c, std::u
 
 std::expected<bool, TextError> mi_fire(MobilityInputContext& c, std::uint64_t slot, MovementMode mode) {
   if (!mi_phase_one(*c.turn)) return true;
-  if (!mi_team_has_ammunition(*c.inventory, slot)) return true;
+  if (!team_has_selected_ammunition(*c.inventory, slot / mi_team_slots)) return true;
   if (!mi_tool_mode(mode)) {
     if (mi_selected_class(c, slot) == kNoMobilityClass) return false;
     ZK_TRY(c.host->start_installed_tool(slot));

@@ -10,6 +10,7 @@
 #include "zk/base/try.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/ammunition.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/explosion_roots.h"
@@ -79,15 +80,6 @@ bool sh_turn_owner(const sim::TurnRecord& turn, std::uint64_t slot) {
 // Whether the slot is the actor of a turn in play.
 bool sh_turn_actor(const sim::TurnRecord& turn, std::uint64_t slot) {
   return turn.phase == sim::TurnPhase::Active && sh_turn_owner(turn, slot);
-}
-
-bool sh_team_has_ammunition(const EngineInventory& inventory, std::uint64_t slot) {
-  const std::size_t team = slot / 8;
-  const std::size_t selected = inventory.team_weapon[team];
-  if (selected >= kInventoryWeapons) return false;
-  const InventoryWeapon& entry = inventory.weapons[selected];
-  if (entry.present == 0 || entry.weapon_index >= kInventoryWeapons) return false;
-  return inventory.ammo[entry.weapon_index][team] != 0;
 }
 
 bool sh_record_free(const ProjectileTable& table) {
@@ -340,7 +332,7 @@ StrikeFireFacts strike_fire_facts(const StrikeHostContext& c, std::uint64_t slot
   facts.weapon = weapon.id;
   facts.ready = controls.shooting.phase == 0;
   facts.busy = c.busy;
-  facts.has_ammunition = sh_turn_actor(*c.turn, slot) && sh_team_has_ammunition(*c.inventory, slot);
+  facts.has_ammunition = sh_turn_actor(*c.turn, slot) && team_has_selected_ammunition(*c.inventory, slot / sim::kTeamMembers);
   facts.target_chosen = aim.target_present != 0 && aim.direction != 0;
   facts.roofed = c.roofed;
   return facts;

@@ -10,6 +10,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/ammunition.h"
 #include "zk/engine/control_records.h"
 #include "zk/engine/inventory_actions.h"
 #include "zk/engine/match_command.h"
@@ -78,16 +79,6 @@ bool tt_active_actor(const TerrainToolCommandContext& c, std::uint64_t slot) {
   if (t.owner_present != 1 || t.phase != sim::TurnPhase::Active) return false;
   if (t.owner_team == 0 || t.owner_member == 0) return false;
   return slot == static_cast<std::uint64_t>(t.owner_team - 1) * 8 + (t.owner_member - 1u);
-}
-
-// The team of the slot has ammunition for its selected weapon slot (a count that is not 0).
-bool tt_has_ammunition(const EngineInventory& inventory, std::uint64_t slot) {
-  const std::size_t team = slot / 8;
-  const std::size_t selected = inventory.team_weapon[team];
-  if (selected >= kInventoryWeapons) return false;
-  const InventoryWeapon& entry = inventory.weapons[selected];
-  if (entry.present == 0 || entry.weapon_index >= kInventoryWeapons) return false;
-  return inventory.ammo[entry.weapon_index][team] != 0;
 }
 
 bool tt_pose_locked(const sim::MatchActorSlot& s) {
@@ -173,7 +164,7 @@ std::expected<void, TextError> tt_fire(TerrainToolCommandContext& c, std::uint64
     return {};
   }
 
-  if (!tt_standing(mode) || tt_busy(s) || !tt_has_ammunition(*c.inventory, slot) ||
+  if (!tt_standing(mode) || tt_busy(s) || !team_has_selected_ammunition(*c.inventory, slot / sim::kTeamMembers) ||
       controls.shooting.phase != 0 || copy.phase != kToolReady ||
       static_cast<std::int64_t>(copy.actions_used) >= weapon.terrain_tool.actions)
     return {};

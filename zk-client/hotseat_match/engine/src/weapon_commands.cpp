@@ -6,6 +6,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/ammunition.h"
 #include "zk/engine/inventory_actions.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/melee_host.h"
@@ -56,19 +57,9 @@ bool wc_phase_one(const sim::TurnRecord& turn) {
   return turn.phase == TurnPhase::Active;
 }
 
-// Whether the team of the slot has ammunition of its selected weapon slot (negative: unlimited).
-bool wc_team_has_ammunition(const EngineInventory& inventory, std::uint64_t slot) {
-  const std::size_t team = slot / wc_team_slots;
-  const std::size_t selected = inventory.team_weapon[team];
-  if (selected >= kInventoryWeapons) return false;
-  const InventoryWeapon& entry = inventory.weapons[selected];
-  if (entry.present == 0 || entry.weapon_index >= kInventoryWeapons) return false;
-  return inventory.ammo[entry.weapon_index][team] != 0;
-}
-
 // The owner, phase-1 and ammunition gate most branches share.
 bool wc_may_fire(const WeaponCommandContext& c, std::uint64_t slot, bool may_act) {
-  return may_act && wc_phase_one(*c.turn) && wc_team_has_ammunition(*c.inventory, slot);
+  return may_act && wc_phase_one(*c.turn) && team_has_selected_ammunition(*c.inventory, slot / wc_team_slots);
 }
 
 // The active actor's slot of a running turn.
@@ -257,7 +248,7 @@ std::expected<bool, MovementSessionError> wc_animal(WeaponCommandContext& c, con
   const ActorControls& controls = c.inventory->actor_controls[slot];
   if (!may_act || !wc_phase_one(*c.turn) || c.inventory->slot_words[slot].action_word != 0 ||
       controls.exit.exit_word == 0 || controls.exit.exit_flag == 0 ||
-      !wc_team_has_ammunition(*c.inventory, slot)) {
+      !team_has_selected_ammunition(*c.inventory, slot / wc_team_slots)) {
     return true;
   }
   ZK_CHECK(c.animals != nullptr, "weapon command context holds the animals");

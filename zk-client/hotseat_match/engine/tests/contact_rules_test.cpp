@@ -446,11 +446,11 @@ TEST(ContactRulesLabels, EachKindReportsItsOwnLabelAndTheProjectileItsPhysicsTex
       {ProjectileKind::kProjectile, "match projectile physics: sweep contact query"},
   };
   for (const auto& [kind, text] : cases) EXPECT_EQ(kind_failure(kind, e).text, text);
-  // The texts agree with the physics error's own.
+  // The projectile kind reports every physics error by its own text.
   for (std::uint8_t cause = 0;
        cause <= static_cast<std::uint8_t>(ProjectilePhysicsError::Cause::AngularQuotientOverflow); ++cause) {
     e.cause = static_cast<ProjectilePhysicsError::Cause>(cause);
-    EXPECT_EQ(projectile_physics_text(e), e.message());
+    EXPECT_EQ(kind_failure(ProjectileKind::kProjectile, e).text, e.message());
   }
 }
 

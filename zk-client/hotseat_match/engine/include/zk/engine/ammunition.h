@@ -24,4 +24,8 @@ struct EngineInventory;
 // slot or column charges nothing.
 [[nodiscard]] bool charge_selected_weapon(EngineInventory& inventory, std::size_t team) noexcept;
 
+// Whether a team (0..5) has ammunition of the weapon it has selected: the same slot, entry and column
+// as charge_selected_weapon, and a count that is not 0 (a negative count is unlimited).
+[[nodiscard]] bool team_has_selected_ammunition(const EngineInventory& inventory, std::size_t team) noexcept;
+
 }  // namespace zk::engine

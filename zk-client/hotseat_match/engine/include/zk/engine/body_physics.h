@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace zk::sim {
 struct PhysicalBody;
@@ -47,6 +48,8 @@ struct ProjectilePhysicsError {
   std::uint8_t category = 0;  // UnsupportedCategory
 
   // The projectile tick's text of the failure.
+  // The fixed text of the cause; message() is the same text as a string.
+  [[nodiscard]] std::string_view text() const noexcept;
   [[nodiscard]] std::string message() const;
   friend bool operator==(const ProjectilePhysicsError&, const ProjectilePhysicsError&) = default;
 };

@@ -192,8 +192,6 @@ enum class ProjectileKind : std::uint8_t {
 // The label a failed tick of the kind is reported under; the projectile kind reports the physics
 // error's own text instead (see kind_failure).
 [[nodiscard]] std::string_view kind_tick_label(ProjectileKind kind) noexcept;
-// The text of a physics failure as the projectile tick reports it.
-[[nodiscard]] std::string_view projectile_physics_text(const ProjectilePhysicsError& error) noexcept;
 // The step's error for a failed tick of the kind.
 [[nodiscard]] MovementSessionError kind_failure(ProjectileKind kind,
                                                 const ProjectilePhysicsError& error) noexcept;
