@@ -17,6 +17,10 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/formats/spr.h"
+#include "zk/testkit/img_writer.h"
+#include "zk/testkit/lnd_writer.h"
+#include "zk/testkit/spr_writer.h"
 
 namespace zk::testkit {
 namespace {
@@ -30,7 +34,137 @@ void set_times(const std::string& path, const timespec& access, const timespec& 
   if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) fail("setting times", path);
 }
 
+struct FixtureSprite {
+  std::uint32_t id;
+  std::string_view stem;
+};
+
+// Every built-in match sprite, in the order the match loads them (wflydn serves two ids, one file).
+constexpr FixtureSprite kBuiltInSprites[] = {
+    {24, "wjump"},     {27, "wflyup"},    {28, "wflydn"},    {29, "wflylnk"},   {30, "wbackflp"},
+    {31, "wland1"},    {34, "wland2"},    {37, "wwalk"},     {40, "wbrth1"},    {43, "wbrth2"},
+    {23, "wroll"},     {429, "wslide"},   {432, "wsldlk1"},  {435, "wsldlk2"},  {438, "wtwang"},
+    {14, "wdie"},      {15, "wdieu"},     {18, "wfly1"},     {345, "wbazlnk"},  {348, "wbaz"},
+    {351, "wbazbak"},  {135, "wthrow"},   {138, "wthrbak"},  {166, "wgrnlnk"},  {141, "wthrgrn"},
+    {169, "wgrnbak"},  {474, "ropecuff"}, {475, "ropetip"},  {575, "crossr1"},  {576, "crossb1"},
+    {581, "crossr2"},  {582, "crossb2"},  {587, "crossr3"},  {588, "crossb3"},  {603, "blob"},
+    {610, "arrowdnr"}, {611, "arrowdnb"}, {634, "tcloud"},   {604, "crshairr"}, {605, "crshairb"},
+    {616, "cursorr"},  {617, "cursorb"},  {3, "clouds"},     {4, "cloudm"},     {5, "cloudl"},
+    {577, "crossg1"},  {578, "crossy1"},  {579, "crossp1"},  {580, "crossc1"},  {583, "crossg2"},
+    {584, "crossy2"},  {585, "crossp2"},  {586, "crossc2"},  {589, "crossg3"},  {590, "crossy3"},
+    {591, "crossp3"},  {592, "crossc3"},  {606, "crshairg"}, {607, "crshairy"}, {608, "crshairp"},
+    {609, "crshairc"}, {612, "arrowdng"}, {613, "arrowdny"}, {614, "arrowdnp"}, {615, "arrowdnc"},
+    {618, "cursorg"},  {619, "cursory"},  {620, "cursorp"},  {621, "cursorc"},  {622, "markerr"},
+    {623, "markerb"},  {624, "markerg"},  {625, "markery"},  {626, "markerp"},  {627, "markerc"},
+    {48, "wblink1"},   {51, "wblink2"},   {54, "wglnce1"},   {57, "wglnce2"},   {60, "wbghead"},
+    {66, "wpeek"},     {69, "wulook"},    {72, "wolook"},    {75, "wscrtch"},   {81, "wmunch"},
+    {84, "wtache"},    {87, "wlazy"},     {90, "wscarey"},   {63, "wfist"},     {78, "waccuse"},
+};
+
+// The built-in sprites whose up and down variants (stem + "u" and "d", ids + 1 and + 2) the match
+// loads as companions; wdie's up variant is a built-in sprite of its own.
+constexpr FixtureSprite kCompanionBases[] = {
+    {14, "wdie"},     {24, "wjump"},    {31, "wland1"},   {34, "wland2"},   {37, "wwalk"},
+    {40, "wbrth1"},   {43, "wbrth2"},   {429, "wslide"},  {432, "wsldlk1"}, {435, "wsldlk2"},
+    {438, "wtwang"},  {345, "wbazlnk"}, {348, "wbaz"},    {351, "wbazbak"}, {135, "wthrow"},
+    {138, "wthrbak"}, {166, "wgrnlnk"}, {141, "wthrgrn"}, {169, "wgrnbak"}, {48, "wblink1"},
+    {51, "wblink2"},  {54, "wglnce1"},  {57, "wglnce2"},  {60, "wbghead"},  {66, "wpeek"},
+    {69, "wulook"},   {72, "wolook"},   {75, "wscrtch"},  {81, "wmunch"},   {84, "wtache"},
+    {87, "wlazy"},    {90, "wscarey"},  {63, "wfist"},    {78, "waccuse"},
+};
+
+std::string sprite_entry(std::string_view stem) {
+  return fmt::format("data\\spr\\{}.spr", stem);
+}
+
+std::vector<std::uint8_t> plain_theme_sprite(std::uint16_t frames) {
+  std::vector<SprFrameImage> images;
+  for (std::uint16_t i = 0; i < frames; ++i) images.push_back(sample_spr_frame(8, 6, 3, i));
+  return write_plain_theme_spr(4, 8, 6, 0, images);
+}
+
+std::vector<std::uint8_t> gradient_image() {
+  std::vector<std::uint8_t> palette;
+  for (std::uint8_t i = 0; i < 12; ++i)
+    palette.insert(palette.end(), {std::uint8_t(20 * i), 40, std::uint8_t(200 - 10 * i)});
+  std::vector<std::uint8_t> pixels;
+  for (std::uint8_t row = 0; row < 24; ++row) pixels.insert(pixels.end(), 4, std::uint8_t(1 + row % 12));
+  return theme_picture(4, 24, palette, pixels);
+}
+
+std::vector<std::uint8_t> fill_image() {
+  const std::uint8_t palette[] = {10, 60, 160};
+  const std::uint8_t pixels[] = {1, 1, 1, 1};
+  return theme_picture(2, 2, palette, pixels);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> fixture_sprite(std::uint32_t id) {
+  const std::uint16_t frames = static_cast<std::uint16_t>(1 + id % 4);
+  std::vector<SprFrameImage> images;
+  for (std::uint16_t i = 0; i < frames; ++i) images.push_back(sample_spr_frame(8, 8, 5, id * 7 + i));
+  std::uint16_t flags = 0;
+  if (id % 3 == 0) flags = zk::formats::kSprFlagWrap | zk::formats::kSprFlagPingPong;
+  if (id % 3 == 1) flags = zk::formats::kSprFlagWrap;
+  SprSpec spec = packed_spr_spec(zk::formats::SprProfile::Packed80, 8, 8, flags, images, 2);
+  spec.name = fmt::format("sprite{}", id);
+  spec.header_word = 0x10000 + id;
+  return write_spr(spec);
+}
+
+std::vector<std::uint8_t> fixture_masks_image() {
+  constexpr std::uint16_t kWidth = 480;
+  constexpr std::uint16_t kHeight = 32;
+  ImgSpec image;
+  image.name = "masks";
+  image.width = kWidth;
+  image.height = kHeight;
+  image.pixels.assign(std::size_t{kWidth} * kHeight, 0);
+  const auto set = [&](int x, int y) { image.pixels[std::size_t(y) * kWidth + std::size_t(x)] = 1; };
+  // A rounded tumbet body: the corners of its 9 × 16 box stay clear.
+  for (int y = 10; y < 26; ++y) {
+    for (int x = 13; x < 22; ++x) {
+      const bool corner = (y == 10 || y == 25) && (x == 13 || x == 21);
+      if (!corner) set(x, y);
+    }
+  }
+  for (int y = 7; y < 12; ++y) {
+    for (int x = 45; x < 52; ++x) set(x, y);
+  }
+  for (int y = 9; y < 27; ++y) {
+    for (int x = 371; x < 472; ++x) set(x, y);
+  }
+  return write_img(image);
+}
+
+MatchDataFixture match_data_fixture() {
+  MatchDataFixture data;
+  data.sprites.set("data\\img\\masks.img", fixture_masks_image());
+  for (const FixtureSprite& sprite : kBuiltInSprites)
+    data.sprites.set(sprite_entry(sprite.stem), fixture_sprite(sprite.id));
+  for (const FixtureSprite& base : kCompanionBases) {
+    if (base.id != 14)
+      data.sprites.set(sprite_entry(fmt::format("{}u", base.stem)), fixture_sprite(base.id + 1));
+    data.sprites.set(sprite_entry(fmt::format("{}d", base.stem)), fixture_sprite(base.id + 2));
+  }
+
+  LndSpec landscape = full_size_lnd_spec();
+  landscape.text0 = "data\\level\\Fixture";
+  landscape.text1 = "data\\water\\Blue";
+  data.landscape = write_lnd(landscape);
+
+  data.level = fixture_theme();
+  data.level.set("gradient.img", gradient_image());
+  data.level.set("back.spr", plain_theme_sprite(2));
+  data.level.set("debris.spr", fixture_sprite(595));
+
+  data.water.set("layer\\layer.spr", plain_theme_sprite(3));
+  data.water.set("fill.img", fill_image());
+  for (std::uint32_t i = 0; i < 4; ++i)
+    data.water.set(fmt::format("bubble{}.spr", i + 1), fixture_sprite(666 + i));
+  return data;
+}
 
 GameFolder::GameFolder() {
   const char* tmp = std::getenv("TMPDIR");
@@ -113,6 +247,14 @@ GameFolder& GameFolder::remove(std::string_view relative) {
   std::error_code error;
   std::filesystem::remove_all(full, error);
   if (error) fail("removing", full);
+  return *this;
+}
+
+GameFolder& GameFolder::add_match_data(const MatchDataFixture& data) {
+  add_file(kMatchSpriteArchive, data.sprites.build());
+  add_file(kMatchLandscape, data.landscape);
+  add_file(kMatchLevelArchive, data.level.build());
+  add_file(kMatchWaterArchive, data.water.build());
   return *this;
 }
 

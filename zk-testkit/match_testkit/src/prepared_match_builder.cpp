@@ -12,6 +12,7 @@
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
+#include "zk/sim/sprite_ids.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_math.h"
 #include "zk/testkit/scheme_writer.h"
@@ -115,7 +116,10 @@ std::expected<void, std::string> fill_weapons(configuration::MatchConfiguration&
 
 sim::SpawnSettings spawn_settings() {
   sim::SpawnSettings settings;
-  for (std::uint32_t sprite : {sim::kSpriteIdle, sim::kSpriteIdleWeak}) {
+  // The tumbet's 17 movement sprites in the order the match resources list them, each with the same
+  // made-up animation data.
+  for (std::uint32_t sprite : {24u, 27u, 28u, 29u, 30u, 31u, 34u, 37u, sim::kSpriteIdle, sim::kSpriteIdleWeak, 23u,
+                               429u, 432u, 435u, 438u, sim::kSpriteFalling, sim::kSpriteFlying}) {
     settings.resources.entries[settings.resources.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
   }
   settings.entry_context.world_height = kHeight;

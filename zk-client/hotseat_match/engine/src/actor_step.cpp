@@ -111,8 +111,11 @@ std::int32_t fixed_product(std::int32_t a, std::int32_t b) noexcept {
 constexpr std::int32_t kSmoothOld = 52428;  // 0.8
 constexpr std::int32_t kSmoothNew = 13107;  // 0.2
 
+// The entry of the actor's selected weapon (the control state's selection), or null without one.
 const ActorStepWeapon* selected_weapon(const ActorStepWorld& world, std::size_t n) {
-  const std::size_t w = world.actor_inventory->selected_weapon[n];
+  const ActorControls& controls = world.inventory->actor_controls[n];
+  if (controls.selection_present == 0) return nullptr;
+  const std::size_t w = controls.selected_weapon;
   return w < world.weapons.size() ? &world.weapons[w] : nullptr;
 }
 
@@ -142,6 +145,7 @@ class Step {
              "actor step world holds its records");
     work_ = trailer_;
     world_.random = &work_.random;
+    world_.trailer = &work_;
     clear_requests();
     if (auto r = entry_phase(); !r) return std::unexpected(std::move(r.error()));
     if (auto r = world_phase(); !r) return std::unexpected(std::move(r.error()));
@@ -526,11 +530,12 @@ DeathStepContext& death_context(ActorStepWorld& world) {
   return context;
 }
 
-// Runs a rope visit over the step's change log and last failure text.
+// Runs a rope visit over the step's change log and last failure text. A tick world without the rope
+// visits' context (a match assembled without its rope host) refuses the visit.
 template <typename Visit>
-auto run_rope_visit(ActorStepWorld& world, Visit&& visit) {
-  ZK_CHECK(world.rope_visits != nullptr && world.changes != nullptr && world.last_failure != nullptr,
-           "actor step world holds the rope visits");
+auto run_rope_visit(ActorStepWorld& world, Visit&& visit) -> decltype(visit(*world.rope_visits, *world.changes)) {
+  ZK_CHECK(world.changes != nullptr && world.last_failure != nullptr, "actor step world holds the rope visits");
+  if (world.rope_visits == nullptr) return std::unexpected(MovementSessionError::invalid(kRopeVisitsUnavailable));
   RopeVisitWorld& rope = *world.rope_visits;
   rope.last_failure = world.last_failure;
   return visit(rope, *world.changes);

@@ -58,27 +58,65 @@ std::unexpected<ProjectilePhysicsError> bp_fail(ProjectilePhysicsError::Cause ca
   return std::unexpected(bp_error(cause));
 }
 
+// The candidate rows of a body's probes, and those of them that a probe near the first one can
+// meet. They stand while the rows, their flags and the body's mask stand: a body's tick takes them
+// when the body is marked and again after each contact rule; an empty store is filled at the next
+// probe.
+struct BpRows {
+  // Probes at most this many whole pixels from the first one in both directions test the near
+  // rows; a body moves less than that in a tick, and a probe farther away tests them all.
+  static constexpr std::int32_t kReach = 64;
+
+  std::optional<std::uint64_t> all{};  // staged_row_candidates for the body's mask
+  bool centred = false;                // the near rows are taken around (x, y)
+  std::int64_t x = 0;                  // whole pixels
+  std::int64_t y = 0;
+  // Kept as the probe takes it, so that each probe copies a value written before it rather than
+  // one it has just assembled.
+  std::optional<std::uint64_t> near{};
+
+  void reset() noexcept {
+    all.reset();
+    centred = false;
+  }
+};
+
 // The staged context as the probe of the shared body steps: it keeps the contact of the last probe.
 class BpStagedProbe final : public sim::BodyProbe {
  public:
-  // The rows and flags stand while one probe object lives, so the candidate rows are taken once.
-  BpStagedProbe(const StagedCollisionContext& staged, const sim::PhysicalBody& body)
-      : staged_(staged),
-        body_(body),
-        rows_(staged_row_candidates(staged, static_cast<std::uint32_t>(body.mask))) {}
+  BpStagedProbe(const StagedCollisionContext& staged, const sim::PhysicalBody& body, BpRows& rows)
+      : staged_(staged), body_(body), rows_(rows) {}
 
   sim::BodyProbeAnswer probe_at(std::int32_t x, std::int32_t y) override {
-    auto r = staged_collision_overlap(staged_, body_, x, y, rows_);
+    if (!rows_.all) rows_.all = staged_row_candidates(staged_, static_cast<std::uint32_t>(body_.mask));
+    const std::int64_t px = x >> 16;
+    const std::int64_t py = y >> 16;
+    if (!rows_.centred) {
+      rows_.near = staged_rows_within(staged_, *rows_.all, x, y, BpRows::kReach);
+      rows_.x = px;
+      rows_.y = py;
+      rows_.centred = true;
+    }
+    const bool near = px - rows_.x <= BpRows::kReach && rows_.x - px <= BpRows::kReach &&
+                      py - rows_.y <= BpRows::kReach && rows_.y - py <= BpRows::kReach;
+    const auto r = staged_collision_overlap(staged_, body_, x, y, near ? rows_.near : rows_.all);
     if (!r) return sim::BodyProbeAnswer::Failed;
-    contact_ = *r;
-    return contact_ ? sim::BodyProbeAnswer::Contact : sim::BodyProbeAnswer::Free;
+    if (!r->has_value()) {
+      contact_.reset();
+      return sim::BodyProbeAnswer::Free;
+    }
+    // Field by field: the answer was just written field by field, and a copy of the whole
+    // contact would read it back in wider pieces than were stored.
+    const StagedContact& met = **r;
+    contact_.emplace(StagedContact{met.partner, met.partner_vx, met.partner_vy, met.category});
+    return sim::BodyProbeAnswer::Contact;
   }
   [[nodiscard]] const std::optional<StagedContact>& contact() const noexcept { return contact_; }
 
  private:
   const StagedCollisionContext& staged_;
   const sim::PhysicalBody& body_;
-  std::uint64_t rows_;
+  BpRows& rows_;
   std::optional<StagedContact> contact_{};
 };
 
@@ -90,7 +128,7 @@ bool bp_rest_check_due(const BodyTickEnvironment& environment) noexcept {
 // Step 5: water. True when the body is in water after it (and step 6 is left out).
 std::expected<bool, ProjectilePhysicsError> bp_water(sim::PhysicalBody& body,
                                                      const BodyTickEnvironment& environment,
-                                                     const StagedCollisionContext& staged,
+                                                     const StagedCollisionContext& staged, BpRows& rows,
                                                      BodyPhysicsOutcome& outcome) {
   const std::int32_t was_in_water = body.wet;
   body.wet = 0;
@@ -103,7 +141,7 @@ std::expected<bool, ProjectilePhysicsError> bp_water(sim::PhysicalBody& body,
     const std::uint32_t v = bp_magnitude(body.vy);
     if (3 * std::uint64_t{v} < h && h > bp_kSkipMinSpeed && v < bp_kSkipMaxSink) {
       const std::int32_t surface = bp_wrap(static_cast<std::int64_t>(environment.water_level) * 65536);
-      BpStagedProbe probe(staged, body);
+      BpStagedProbe probe(staged, body, rows);
       const sim::BodyProbeAnswer answer = probe.probe_at(body.x, surface);
       if (answer == sim::BodyProbeAnswer::Failed)
         return bp_fail(ProjectilePhysicsError::Cause::ContactPreparation);
@@ -137,12 +175,12 @@ ProjectilePhysicsError bp_sweep_error(sim::BodySweepFailure failure) noexcept {
 
 // Step 7: the swept move of at most two passes, each ended by at most one contact.
 std::expected<void, ProjectilePhysicsError> bp_sweep(sim::PhysicalBody& body, StagedCollisionContext& staged,
-                                                     sim::EngineRandom& random, BodyContactRule& rule,
-                                                     BodyPhysicsOutcome& outcome) {
+                                                     BpRows& rows, sim::EngineRandom& random,
+                                                     BodyContactRule& rule, BodyPhysicsOutcome& outcome) {
   std::uint32_t r = bp_kFullTick;
   for (int pass = 1; pass <= 2; ++pass) {
     if (r > bp_kFullTick) return bp_fail(ProjectilePhysicsError::Cause::SweepRemainingFraction);
-    BpStagedProbe probe(staged, body);
+    BpStagedProbe probe(staged, body, rows);
     const auto stop = sim::sweep_body_pass(probe, body.x, body.y, body.vx, body.vy, r);
     if (!stop) return std::unexpected(bp_sweep_error(stop.error()));
     if (!*stop) return {};
@@ -150,12 +188,48 @@ std::expected<void, ProjectilePhysicsError> bp_sweep(sim::PhysicalBody& body, St
     r -= static_cast<std::uint32_t>((std::uint64_t{(*stop)->used} * r) >> 16);
     outcome.contacts = static_cast<std::uint8_t>(outcome.contacts + 1);
     const auto direction = static_cast<ContactDirection>((*stop)->edge);
-    if (auto handled = rule.at_contact(body, contact, direction, staged, random); !handled)
-      return std::unexpected(handled.error());
+    const auto handled = rule.at_contact(body, contact, direction, staged, random);
+    rows.reset();
+    if (!handled) return std::unexpected(handled.error());
     // A body its rule stopped (triggered) is not swept on: a second pass would only meet the same
     // contact again and run the rule a second time.
     if (r == 0 || body.enabled != 1) return {};
   }
+  return {};
+}
+
+// Steps 5-6 without water: gravity and wind, probing with the tick's candidate rows.
+std::expected<void, ProjectilePhysicsError> bp_gravity_and_wind(sim::PhysicalBody& body,
+                                                                const BodyTickEnvironment& environment,
+                                                                const StagedCollisionContext& staged,
+                                                                ForceRoles roles, BpRows& rows) {
+  const bool swapped = roles == ForceRoles::kSwapped;
+  sim::BodyForces forces;
+  forces.force_y = environment.gravity;
+  forces.force_x = environment.wind;
+  forces.gravity_factor = body.motion.a8;
+  forces.percent_scale = swapped ? body.motion.a0 : body.motion.a4;
+  forces.speed_scale = swapped ? body.motion.a4 : body.motion.a0;
+  BpStagedProbe probe(staged, body, rows);
+  const auto v =
+      sim::apply_body_forces(probe, body.x, body.y, sim::BodyVelocity{body.vx, body.vy, body.force}, forces);
+  if (!v) return bp_fail(ProjectilePhysicsError::Cause::ContactPreparation);
+  body.vx = v->vx;
+  body.vy = v->vy;
+  body.force = v->forced;
+  return {};
+}
+
+// Step 10, probing with the tick's candidate rows.
+std::expected<void, ProjectilePhysicsError> bp_settle(sim::PhysicalBody& body,
+                                                      const StagedCollisionContext& staged, BpRows& rows) {
+  BpStagedProbe probe(staged, body, rows);
+  // The rest words of the shared step: in water, an unused word, airborne.
+  const auto rest = sim::settle_body_rest(
+      probe, body.x, body.y, sim::BodyRest{body.vx, body.vy, {body.wet, 0, body.force}, body.sleeping});
+  if (!rest) return bp_fail(ProjectilePhysicsError::Cause::ContactPreparation);
+  body.force = rest->rest_words[2];
+  body.sleeping = rest->wake;
   return {};
 }
 
@@ -204,15 +278,19 @@ std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
   }
   outcome.stepped = true;
 
-  // 4. What the body already overlaps is ignored by its probes this tick.
-  if (auto marked = mark_initial_overlaps(staged, body); !marked) return bp_fail(Cause::ContactPreparation);
+  // 4. What the body already overlaps is ignored by its probes this tick; the marks give the
+  // candidate rows of its probes.
+  const auto marked = mark_initial_overlaps_with_rows(staged, body);
+  if (!marked) return bp_fail(Cause::ContactPreparation);
+  BpRows rows;
+  rows.all = *marked;
 
   // 5-6. Water, else gravity and wind.
-  const bool in_water = ZK_TRY(bp_water(body, environment, staged, outcome));
-  if (!in_water) ZK_TRY(apply_gravity_and_wind(body, environment, staged, roles));
+  const bool in_water = ZK_TRY(bp_water(body, environment, staged, rows, outcome));
+  if (!in_water) ZK_TRY(bp_gravity_and_wind(body, environment, staged, roles, rows));
 
   // 7. The swept move.
-  ZK_TRY(bp_sweep(body, staged, random, rule, outcome));
+  ZK_TRY(bp_sweep(body, staged, rows, random, rule, outcome));
 
   // 8. Rolling spin.
   const auto spin = sim::rolling_spin_step(sim::RollingBody{
@@ -230,7 +308,7 @@ std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
   body.vy = std::clamp(body.vy, -bp_kSpeedLimit, bp_kSpeedLimit);
 
   // 10. Settle.
-  ZK_TRY(settle_body(body, staged));
+  ZK_TRY(bp_settle(body, staged, rows));
   return outcome;
 }
 
@@ -245,33 +323,14 @@ std::expected<void, ProjectilePhysicsError> apply_gravity_and_wind(sim::Physical
                                                                    const BodyTickEnvironment& environment,
                                                                    const StagedCollisionContext& staged,
                                                                    ForceRoles roles) {
-  const bool swapped = roles == ForceRoles::kSwapped;
-  sim::BodyForces forces;
-  forces.force_y = environment.gravity;
-  forces.force_x = environment.wind;
-  forces.gravity_factor = body.motion.a8;
-  forces.percent_scale = swapped ? body.motion.a0 : body.motion.a4;
-  forces.speed_scale = swapped ? body.motion.a4 : body.motion.a0;
-  BpStagedProbe probe(staged, body);
-  const auto v =
-      sim::apply_body_forces(probe, body.x, body.y, sim::BodyVelocity{body.vx, body.vy, body.force}, forces);
-  if (!v) return bp_fail(ProjectilePhysicsError::Cause::ContactPreparation);
-  body.vx = v->vx;
-  body.vy = v->vy;
-  body.force = v->forced;
-  return {};
+  BpRows rows;
+  return bp_gravity_and_wind(body, environment, staged, roles, rows);
 }
 
 std::expected<void, ProjectilePhysicsError> settle_body(sim::PhysicalBody& body,
                                                         const StagedCollisionContext& staged) {
-  BpStagedProbe probe(staged, body);
-  // The rest words of the shared step: in water, an unused word, airborne.
-  const auto rest = sim::settle_body_rest(
-      probe, body.x, body.y, sim::BodyRest{body.vx, body.vy, {body.wet, 0, body.force}, body.sleeping});
-  if (!rest) return bp_fail(ProjectilePhysicsError::Cause::ContactPreparation);
-  body.force = rest->rest_words[2];
-  body.sleeping = rest->wake;
-  return {};
+  BpRows rows;
+  return bp_settle(body, staged, rows);
 }
 
 std::expected<void, ProjectilePhysicsError> check_contact_category(std::uint8_t category) {

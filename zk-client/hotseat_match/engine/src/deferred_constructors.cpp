@@ -430,7 +430,10 @@ DcResult step_deferred_constructors(DeferredWorld& world, DeferredConstructorSer
   // Step 2: the private actor block.
   SlotTable private_slots = *world.actors->slots;
   ActorTable actors{world.actors->flushed, &private_slots};
-  sim::ActorTableTrailer tail = *world.tail;
+  // The block tail is the caller's own: the constructors, kind steps and explosions that the services
+  // run draw from it too, and a copy written back at the end would undo their draws. A failed step
+  // fails the tick, which drops the tail with everything else.
+  sim::ActorTableTrailer& tail = *world.tail;
   ZK_TRY(services.run_pending_constructors(actors, kDeferredFireOwnerText));
   const std::size_t crater_mark = world.craters->size();
 
@@ -452,7 +455,6 @@ DcResult step_deferred_constructors(DeferredWorld& world, DeferredConstructorSer
   // Step 9.
   *world.actors->slots = private_slots;
   world.actors->flushed = actors.flushed;
-  *world.tail = tail;
   ZK_TRY(dc_announcements(world, services));
   ZK_TRY(services.replace_engine_terrain_copy(!world.craters->empty() || world.other_changes != 0));
   return {};

@@ -167,71 +167,6 @@ ChildEmission ChildEmission::fire_child(const FireChildRequest& request) noexcep
 
 namespace {
 
-// Points the fire context at the parts of the kind-step context for one request, and puts back
-// what it held when the request is over.
-class KsFireLending {
- public:
-  KsFireLending(FireContext& fire, KindStepContext& context, RequestJournal& journal,
-                std::optional<terrain_source::TerrainCheckpoint>& staged) noexcept
-      : fire_(fire), saved_(fire) {
-    fire.actors = context.actors;
-    fire.terrain = context.shared->terrain;
-    fire.staged = &staged;
-    fire.journal = &journal;
-    fire.projectiles = context.projectiles;
-    if (context.craters != nullptr) fire.blasts = context.craters;
-    // A fire's own explosion blasts through the fire context's blast context, which must see the
-    // same journal, actors and terrain.
-    if (fire.blast != nullptr) {
-      blast_saved_ = std::tuple(fire.blast->journal, fire.blast->actors, fire.blast->terrain);
-      fire.blast->journal = &journal;
-      fire.blast->actors = context.actors;
-      fire.blast->terrain = context.shared->terrain;
-    }
-  }
-  KsFireLending(const KsFireLending&) = delete;
-  KsFireLending& operator=(const KsFireLending&) = delete;
-  ~KsFireLending() {
-    if (fire_.blast != nullptr)
-      std::tie(fire_.blast->journal, fire_.blast->actors, fire_.blast->terrain) = blast_saved_;
-    saved_.restore(fire_);
-  }
-
- private:
-  struct Saved {
-    explicit Saved(const FireContext& fire) noexcept
-        : source(fire.source),
-          profile_index(fire.profile_index),
-          actors(fire.actors),
-          terrain(fire.terrain),
-          staged(fire.staged),
-          journal(fire.journal),
-          projectiles(fire.projectiles),
-          blasts(fire.blasts) {}
-    void restore(FireContext& fire) const noexcept {
-      fire.source = source;
-      fire.profile_index = profile_index;
-      fire.actors = actors;
-      fire.terrain = terrain;
-      fire.staged = staged;
-      fire.journal = journal;
-      fire.projectiles = projectiles;
-      fire.blasts = blasts;
-    }
-    FireSource source;
-    std::uint64_t profile_index;
-    ActorTable* actors;
-    const terrain_source::TerrainSource* terrain;
-    std::optional<terrain_source::TerrainCheckpoint>* staged;
-    RequestJournal* journal;
-    ProjectileTable* projectiles;
-    std::vector<BlastNotice>* blasts;
-  };
-  FireContext& fire_;
-  Saved saved_;
-  std::tuple<RequestJournal*, ActorTable*, const terrain_source::TerrainSource*> blast_saved_{};
-};
-
 KindStepResult ks_fire_child(KindStepContext& context, const FireChildRequest& request,
                              const std::optional<FireSource>& source, std::optional<std::uint64_t> weapon) {
   KindStepShared& shared = *context.shared;
@@ -240,7 +175,7 @@ KindStepResult ks_fire_child(KindStepContext& context, const FireChildRequest& r
   auto change_log = shared.change_log.borrow();
   auto activity = shared.activity.borrow();
   auto fire = shared.fire.borrow();
-  const KsFireLending lending(*fire, context, *journal, *staged);
+  const FireContextLending lending(*fire, context, *journal, *staged);
   if (source) fire->source = *source;
   if (weapon) fire->profile_index = *weapon;
   const bool alive = ZK_TRY(construct_fire_children(*fire, request));
@@ -335,6 +270,52 @@ KindStepResult strike_carrier_kind_step(KindStepContext& context) {
   carrier.index = context.index;
   const bool keep = ZK_TRY(step_strike_carrier(carrier, record, false));
   return KindStepOutcome{keep};
+}
+
+
+FireContextLending::FireContextLending(FireContext& fire, KindStepContext& context, RequestJournal& journal,
+                                       std::optional<terrain_source::TerrainCheckpoint>& staged) noexcept
+    : fire_(fire),
+      source_(fire.source),
+      profile_index_(fire.profile_index),
+      actors_(fire.actors),
+      terrain_(fire.terrain),
+      staged_(fire.staged),
+      journal_(fire.journal),
+      projectiles_(fire.projectiles),
+      blasts_(fire.blasts) {
+  fire.actors = context.actors;
+  fire.terrain = context.shared->terrain;
+  fire.staged = &staged;
+  fire.journal = &journal;
+  fire.projectiles = context.projectiles;
+  if (context.craters != nullptr) fire.blasts = context.craters;
+  // A fire's own explosion blasts through the fire context's blast context, which must see the same
+  // journal, actors and terrain.
+  if (fire.blast != nullptr) {
+    blast_journal_ = fire.blast->journal;
+    blast_actors_ = fire.blast->actors;
+    blast_terrain_ = fire.blast->terrain;
+    fire.blast->journal = &journal;
+    fire.blast->actors = context.actors;
+    fire.blast->terrain = context.shared->terrain;
+  }
+}
+
+FireContextLending::~FireContextLending() {
+  if (fire_.blast != nullptr) {
+    fire_.blast->journal = blast_journal_;
+    fire_.blast->actors = blast_actors_;
+    fire_.blast->terrain = blast_terrain_;
+  }
+  fire_.source = source_;
+  fire_.profile_index = profile_index_;
+  fire_.actors = actors_;
+  fire_.terrain = terrain_;
+  fire_.staged = staged_;
+  fire_.journal = journal_;
+  fire_.projectiles = projectiles_;
+  fire_.blasts = blasts_;
 }
 
 }  // namespace zk::engine

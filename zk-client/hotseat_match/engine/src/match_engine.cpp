@@ -50,10 +50,16 @@ EngineInventory build_engine_inventory(const PreparedMatch& prepared) {
     if (weapon.id >= kInventoryWeapons) continue;
     inventory.weapons[weapon.id] = InventoryWeapon{1, static_cast<std::uint32_t>(w)};
   }
-  for (std::size_t slot = 0; slot < kInventoryWeapons; ++slot) {
+  // The ammunition table is addressed by the weapon's row (the column the weapon-slot entry names),
+  // the delays by its weapon number; a team without ammunition for a weapon has no delay for it.
+  for (std::size_t w = 0; w < config.weapons.size() && w < kInventoryWeapons; ++w) {
+    const std::size_t id = config.weapons[w].id;
+    if (id >= kInventoryWeapons) continue;
     for (std::size_t team = 0; team < kInventoryTeams; ++team) {
-      inventory.ammo[slot][team] = config.initial_inventory[team][slot];
-      inventory.delay[slot][team] = static_cast<std::int32_t>(config.initial_delay[slot]);
+      // A byte of 255 is an unlimited count (-1).
+      const std::int32_t count = static_cast<std::int8_t>(config.initial_inventory[team][id]);
+      inventory.ammo[w][team] = count;
+      inventory.delay[id][team] = count != 0 ? static_cast<std::int32_t>(config.initial_delay[id]) : 0;
     }
   }
   return inventory;

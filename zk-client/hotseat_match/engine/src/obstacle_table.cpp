@@ -33,8 +33,13 @@ ObstacleEntry actor_row(const ObstacleContext& context, std::size_t slot, const 
 std::expected<ObstacleTable, MovementSessionError> build_obstacle_table(
     const ObstacleContext& context, std::span<const sim::MatchActorSlot> slots, bool exclude,
     std::uint64_t moving_slot, std::span<const ObstacleEntry> extra) {
-  ObstacleTable table;
-  for (ObstacleEntry& row : table.rows) row.context = context.view;
+  // The table is built in the result itself: it is large, and the actor step builds several per
+  // actor and tick. The rows are blank with a zero context already.
+  std::expected<ObstacleTable, MovementSessionError> result{std::in_place};
+  ObstacleTable& table = *result;
+  if (context.view != ObstacleContextView{}) {
+    for (ObstacleEntry& row : table.rows) row.context = context.view;
+  }
   for (std::size_t n = 0; n < slots.size(); ++n) {
     if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;
     if (table.count == kObstacleRows)
@@ -46,7 +51,7 @@ std::expected<ObstacleTable, MovementSessionError> build_obstacle_table(
       return std::unexpected(MovementSessionError::invalid(obstacle_table_detail::kRegistryObstacles));
     table.rows[table.count++] = row;
   }
-  return table;
+  return result;
 }
 
 }  // namespace zk::engine

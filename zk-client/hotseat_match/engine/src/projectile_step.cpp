@@ -1,7 +1,9 @@
 // The projectile step.
 #include "zk/engine/projectile_step.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "zk/base/crash.h"
@@ -67,6 +69,37 @@ class PsStagedIndex {
   std::size_t size_ = 0;
   bool ready_ = false;
 };
+
+// The footprints of the selectors, each selected once per step: the match resources' footprints
+// stand while the step runs, and most records share one of a few selectors.
+class PsSelectedFootprints {
+ public:
+  explicit PsSelectedFootprints(const HolderFootprints& footprints) : footprints_(footprints) {}
+
+  // The footprint of the selector, or null when its selection is refused.
+  const HolderFootprint* select(std::uint32_t selector) {
+    std::optional<HolderFootprint>& slot = selector < kCached ? cached_[selector] : uncached_;
+    if (selector < kCached && slot) return &*slot;
+    auto selected = footprints_.select_projectile_footprint(selector);
+    if (!selected) return nullptr;
+    slot = *selected;
+    return &*slot;
+  }
+
+ private:
+  static constexpr std::uint32_t kCached = 8;
+  const HolderFootprints& footprints_;
+  std::array<std::optional<HolderFootprint>, kCached> cached_{};
+  std::optional<HolderFootprint> uncached_{};
+};
+
+// Asks for every cache line of the record ahead of its use (a hint only: nothing is read).
+void ps_prefetch(const ProjectileRecord& record) noexcept {
+  constexpr std::size_t kLine = 64;
+  const auto* bytes = reinterpret_cast<const char*>(&record);
+  for (std::size_t offset = 0; offset < sizeof(ProjectileRecord); offset += kLine)
+    __builtin_prefetch(bytes + offset);
+}
 
 // Hands the velocities that contacts gave to other bodies back to their records.
 void ps_apply_marked(const StagedCollisionContext& staged, ProjectileTable& table) noexcept {
@@ -145,14 +178,17 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
 
   // 2. Every record in slot order; the table may grow while the step runs (strike bursts).
   PsStagedIndex index;
+  PsSelectedFootprints selected(*c.footprints);
   const bool indexed = c.indexing == StagedBodyIndexing::kIndexed;
   for (std::size_t i = 0; i < table.size() && i < kProjectileTableCapacity; ++i) {
+    // The tick copies the whole record: ask for the next one's memory while this one runs.
+    if (i + 1 < table.size()) ps_prefetch(table[i + 1]);
     {
       const ProjectileRecord& live = table[i];
       if (live.vacant() || live.fire_spark.present != 0 || live.common_debris.present != 0) continue;
       const std::uint32_t selector = projectile_footprint_selector(live, c.descriptors, c.weapon_words);
-      const auto footprint = c.footprints->select_projectile_footprint(selector);
-      if (!footprint) return ps_fail(kFootprintSelectionLabel);
+      const HolderFootprint* footprint = selected.select(selector);
+      if (footprint == nullptr) return ps_fail(kFootprintSelectionLabel);
       const bool moves = live.dragon_ball.present == 0 && live.flame.present == 0 &&
                          live.strike.carrier.present == kAbsentPartTag;
       // The list is what the record's probes test; the index builds it only for records that move.

@@ -3,6 +3,8 @@
 // poison latch of a request that does not fit is kept, which refuses the rest of the tick).
 #include "zk/engine/request_journal.h"
 
+#include <bit>
+
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -115,16 +117,15 @@ constexpr std::string_view kReceiptBudget = "match health receipt budget";
 constexpr std::string_view kReceiptIndex = "match health receipt index";
 constexpr std::string_view kEntityEffectBudget = "match unowned entity effect budget";
 
-// Whether emptying the slot after a flush changes it.
+// Whether emptying the slot after a flush changes it. A slot usually holds nothing: the present words
+// are gathered without a branch per request.
 bool holds_pending(const MatchActorSlot& s) noexcept {
   if (s.request_count != 0) return true;
-  for (const ActorRequest& q : s.requests) {
-    if (q.present != 0) return true;
-  }
-  for (const HealthReceipt& r : s.health_receipts) {
-    if (r.present != 0) return true;
-  }
-  return false;
+  std::uint32_t present = 0;
+#pragma GCC unroll 64
+  for (const ActorRequest& q : s.requests) present |= q.present;
+  for (const HealthReceipt& r : s.health_receipts) present |= r.present;
+  return present != 0;
 }
 
 std::uint64_t present_requests(const MatchActorSlot& s, std::uint64_t from) noexcept {
@@ -138,27 +139,35 @@ std::uint64_t present_requests(const MatchActorSlot& s, std::uint64_t from) noex
 std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& journal, ActorTable& actors) {
   ZK_CHECK(actors.slots != nullptr, "actor table holds its slots");
   SlotTable& slots = *actors.slots;
+  // The loops below stay inside the 48 slots, so they read the block without the checked accessor.
+  const sim::ActorSlotArray& block = slots.slots();
   if (journal.poisoned) return std::unexpected(MovementSessionError::invalid(kCommittedBudget));
 
-  // Check the whole flush against the limits first.
+  // Check the whole flush against the limits first, and note which occupied slots hold anything
+  // to commit or to clear: the flush runs before every cue, and most of the time no slot does.
   std::uint64_t index_len = journal.index.size();
   std::uint64_t receipts = journal.health_receipts.size();
   std::uint64_t weight = journal.weight();
-  for (std::size_t n = 0; n < kActorSlots; ++n) {
-    const MatchActorSlot& s = slots[n];
-    if (!s.occupied()) continue;
+  static_assert(kActorSlots <= 64, "one bit per actor slot");
+  std::uint64_t occupied = 0;  // bit n: slot n is occupied
+  std::uint64_t busy = 0;      // bit n: slot n has a cursor, a request or a receipt
+#pragma GCC unroll 48
+  for (std::size_t n = 0; n < kActorSlots; ++n) occupied |= std::uint64_t{block[n].occupied()} << n;
+  for (std::uint64_t left = occupied; left != 0; left &= left - 1) {
+    const auto n = static_cast<std::size_t>(std::countr_zero(left));
+    const MatchActorSlot& s = block[n];
     ZK_CHECK(s.request_count <= kSlotRequestLimit, "actor request count stays within its 64 requests");
     const std::uint64_t c = journal.request_cursors[n].size();
     if (s.request_count < c) return std::unexpected(MovementSessionError::invalid(kReceiptCursor));
     const std::uint64_t committed = present_requests(s, c);
-    for (std::uint64_t k = 0; k < committed; ++k) {
-      if (index_len + 1 > kJournalIndexLimit || weight + 24 > kJournalByteBudget) {
-        journal.poisoned = true;
-        return std::unexpected(MovementSessionError::invalid(kCommittedBudget));
-      }
-      ++index_len;
-      weight += 24;
+    // Each committed request takes one index entry of 24 bytes; the first that does not fit poisons.
+    if (committed != 0 &&
+        (index_len + committed > kJournalIndexLimit || weight + 24 * committed > kJournalByteBudget)) {
+      journal.poisoned = true;
+      return std::unexpected(MovementSessionError::invalid(kCommittedBudget));
     }
+    index_len += committed;
+    weight += 24 * committed;
     const std::uint64_t cursor_len = c + committed;
     for (const HealthReceipt& r : s.health_receipts) {
       if (r.present != 1) continue;
@@ -169,13 +178,17 @@ std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& j
       ++receipts;
       weight += 32;
     }
+    if (c != 0 || holds_pending(s)) busy |= std::uint64_t{1} << n;
   }
 
   // Commit. A slot is taken for change only when it holds something to clear, so that a flush
-  // inside a mark logs the slots it empties and no others.
-  for (std::size_t n = 0; n < kActorSlots; ++n) {
-    if (!slots[n].occupied()) continue;
-    const MatchActorSlot& s = slots[n];
+  // inside a mark logs the slots it empties and no others. A slot with nothing in it is only
+  // marked as flushed: its cursor is empty and it has nothing to commit or to clear.
+  for (std::uint64_t left = occupied; left != 0; left &= left - 1) {
+    const auto n = static_cast<std::size_t>(std::countr_zero(left));
+    actors.flushed[n] = 1;
+    if (((busy >> n) & 1u) == 0) continue;
+    const MatchActorSlot& s = block[n];
     std::vector<std::uint64_t>& cursor = journal.request_cursors[n];
     for (std::uint64_t i = cursor.size(); i < s.request_count; ++i) {
       const ActorRequest& q = s.requests[i];
@@ -195,7 +208,6 @@ std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& j
       emptied.request_count = 0;
       for (HealthReceipt& r : emptied.health_receipts) r.present = 0;
     }
-    actors.flushed[n] = 1;
     cursor.clear();
   }
   return {};

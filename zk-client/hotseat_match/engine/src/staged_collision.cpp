@@ -40,6 +40,36 @@ bool sc_footprints_overlap(const HolderFootprint& mover, std::int32_t x, std::in
   return sim::mask_overlaps_plane(other.footprint.plane, sim::BodyMask::of(mover.footprint), dx, dy);
 }
 
+// The rectangle test of sc_footprints_overlap for one placement of the moving footprint against
+// many placements of one other footprint, with what the placements share worked out once: false
+// means the rectangles are apart and sc_footprints_overlap is false as well.
+class ScPlacedMover {
+ public:
+  ScPlacedMover(const HolderFootprint& mover, std::int32_t x, std::int32_t y,
+                const HolderFootprint& other) noexcept
+      : x_(sc_origin(x, mover.offset_x) - other.offset_x),
+        y_(sc_origin(y, mover.offset_y) - other.offset_y),
+        mover_width_(mover.footprint.width),
+        mover_height_(mover.footprint.height),
+        other_width_(other.footprint.width),
+        other_height_(other.footprint.height) {}
+
+  [[nodiscard]] bool may_overlap(std::int32_t ox, std::int32_t oy) const noexcept {
+    const std::int64_t dx = x_ - (ox >> 16);
+    if (dx >= other_width_ || dx + mover_width_ <= 0) return false;
+    const std::int64_t dy = y_ - (oy >> 16);
+    return dy < other_height_ && dy + mover_height_ > 0;
+  }
+
+ private:
+  std::int64_t x_;
+  std::int64_t y_;
+  std::int64_t mover_width_;
+  std::int64_t mover_height_;
+  std::int64_t other_width_;
+  std::int64_t other_height_;
+};
+
 bool sc_terrain_overlap(const StagedCollisionContext& context, std::int32_t x, std::int32_t y) noexcept {
   const HolderFootprint& mover = context.body_footprint;
   return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint),
@@ -114,12 +144,37 @@ std::string StagedCollisionError::message() const {
 std::uint64_t staged_row_candidates(const StagedCollisionContext& context, std::uint32_t mask) noexcept {
   // Most rows of a match are empty, and the same rows are empty at every probe.
   std::uint64_t candidates = 0;
+#pragma GCC unroll 48
   for (std::size_t r = 0; r < kStagedActorRows; ++r) {
     const StagedActorRow& row = context.actor_rows[r];
-    if (row.state != kActorRowActive || context.initial_overlaps[r] != 0) continue;
-    if (sc_in_mask(mask, row.category)) candidates |= std::uint64_t{1} << r;
+    const bool candidate =
+        row.state == kActorRowActive && context.initial_overlaps[r] == 0 && sc_in_mask(mask, row.category);
+    candidates |= std::uint64_t{candidate} << r;
   }
   return candidates;
+}
+
+std::uint64_t staged_rows_within(const StagedCollisionContext& context, std::uint64_t rows, std::int32_t x,
+                                 std::int32_t y, std::int32_t reach) noexcept {
+  if (rows == 0 || reach < 0 || context.footprints == nullptr) return rows;
+  const HolderFootprint* actor = context.footprints->actor_footprint();
+  if (actor == nullptr) return rows;
+  // The rectangle test of sc_footprints_overlap over every placement of the square: a row is left
+  // out when even the nearest placement's rectangle is clear of the row's.
+  const HolderFootprint& mover = context.body_footprint;
+  const std::int64_t mover_x = sc_origin(x, mover.offset_x);
+  const std::int64_t mover_y = sc_origin(y, mover.offset_y);
+  std::uint64_t near = 0;
+  for (std::uint64_t left = rows; left != 0; left &= left - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(left));
+    const StagedActorRow& row = context.actor_rows[r];
+    const std::int64_t dx = mover_x - sc_origin(row.x, actor->offset_x);
+    const std::int64_t dy = mover_y - sc_origin(row.y, actor->offset_y);
+    const bool apart = dx - reach >= actor->footprint.width || dx + reach + mover.footprint.width <= 0 ||
+                       dy - reach >= actor->footprint.height || dy + reach + mover.footprint.height <= 0;
+    if (!apart) near |= std::uint64_t{1} << r;
+  }
+  return near;
 }
 
 std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
@@ -132,28 +187,36 @@ std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collisi
     std::optional<std::uint64_t> row_candidates) {
   const auto mask = static_cast<std::uint32_t>(body.mask);
   ScFootprints footprints(context);
-  std::optional<StagedContact> found;
+  // The contact found so far, kept as plain values (not an optional) so that it stays in registers
+  // until it is returned.
+  bool hit = false;
+  StagedContact found{};
 
   // Actor rows and the terrain: the rows of the lowest category win, the first row in row order among
   // them, and the terrain counts after the rows of its own category. One pass over the candidate rows
   // gives the same answer as the search category by category.
+  // The actor footprint is fetched once there is a row to test: at the first candidate, which no
+  // contact found before it can pass over.
   std::uint64_t candidates = row_candidates ? *row_candidates : staged_row_candidates(context, mask);
-  const HolderFootprint* actor_footprint = nullptr;
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const auto r = static_cast<std::size_t>(std::countr_zero(candidates));
-    const StagedActorRow& row = context.actor_rows[r];
-    if (found && row.category >= found->category) continue;
-    if (actor_footprint == nullptr) {
-      const auto actor = footprints.actor();
-      if (!actor) return std::unexpected(actor.error());
-      actor_footprint = *actor;
-    }
-    if (sc_footprints_overlap(context.body_footprint, x, y, *actor_footprint, row.x, row.y)) {
-      found = StagedContact{r, row.vx, row.vy, row.category};
+  if (candidates != 0) {
+    const auto actor = footprints.actor();
+    if (!actor) return std::unexpected(actor.error());
+    const HolderFootprint& actor_footprint = **actor;
+    const ScPlacedMover placed(context.body_footprint, x, y, actor_footprint);
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(candidates));
+      const StagedActorRow& row = context.actor_rows[r];
+      if (hit && row.category >= found.category) continue;
+      if (placed.may_overlap(row.x, row.y) &&
+          sc_footprints_overlap(context.body_footprint, x, y, actor_footprint, row.x, row.y)) {
+        hit = true;
+        found = StagedContact{r, row.vx, row.vy, row.category};
+      }
     }
   }
-  if ((!found || found->category > kTerrainContactCategory) && sc_in_mask(mask, kTerrainContactCategory) &&
+  if ((!hit || found.category > kTerrainContactCategory) && sc_in_mask(mask, kTerrainContactCategory) &&
       sc_terrain_overlap(context, x, y)) {
+    hit = true;
     found = StagedContact{kTerrainContactEntity, 0, 0, kTerrainContactCategory};
   }
 
@@ -162,28 +225,47 @@ std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collisi
     if (entry.active == 0 || entry.initially_overlapping != 0 || !sc_in_mask(mask, entry.category)) continue;
     if (entry.index >= kProjectileTableCapacity) continue;
     const std::uint64_t entity = projectile_entity_id(entry.index);
-    if (found &&
-        (entry.category > found->category || (entry.category == found->category && entity >= found->partner)))
+    if (hit &&
+        (entry.category > found.category || (entry.category == found.category && entity >= found.partner)))
       continue;
     const auto stamp = footprints.stamp(entry.footprint_selector);
     if (!stamp) return std::unexpected(stamp.error());
     if (sc_footprints_overlap(context.body_footprint, x, y, **stamp, entry.x, entry.y)) {
+      hit = true;
       found = StagedContact{entity, entry.vx, entry.vy, entry.category};
     }
   }
-  return found;
+  if (!hit) return std::optional<StagedContact>{};
+  return std::optional<StagedContact>{found};
 }
 
-std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,
-                                                                const sim::PhysicalBody& body) {
+std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_rows(
+    StagedCollisionContext& context, const sim::PhysicalBody& body) {
+  const auto mask = static_cast<std::uint32_t>(body.mask);
   ScFootprints footprints(context);
   std::array<std::uint8_t, kStagedActorRows> rows{};
+  std::uint64_t candidates = 0;
+  // Most rows are empty: the active ones are gathered first, without a branch per row.
+  std::uint64_t active = 0;
+#pragma GCC unroll 48
   for (std::size_t r = 0; r < kStagedActorRows; ++r) {
-    const StagedActorRow& row = context.actor_rows[r];
-    if (row.state != kActorRowActive) continue;
+    active |= std::uint64_t{context.actor_rows[r].state == kActorRowActive} << r;
+  }
+  if (active != 0) {
     const auto actor = footprints.actor();
     if (!actor) return std::unexpected(actor.error());
-    rows[r] = sc_footprints_overlap(context.body_footprint, body.x, body.y, **actor, row.x, row.y) ? 1 : 0;
+    const HolderFootprint& actor_footprint = **actor;
+    const ScPlacedMover placed(context.body_footprint, body.x, body.y, actor_footprint);
+    for (; active != 0; active &= active - 1) {
+      const auto r = static_cast<std::size_t>(std::countr_zero(active));
+      const StagedActorRow& row = context.actor_rows[r];
+      const bool overlapping =
+          placed.may_overlap(row.x, row.y) &&
+          sc_footprints_overlap(context.body_footprint, body.x, body.y, actor_footprint, row.x, row.y);
+      rows[r] = overlapping ? 1 : 0;
+      // The rows left for the probes: those of staged_row_candidates once the flags are written.
+      if (!overlapping && sc_in_mask(mask, row.category)) candidates |= std::uint64_t{1} << r;
+    }
   }
   // Every stamp footprint is fetched before any flag is written, so that a refusal changes nothing.
   for (const StagedBodyEntry& entry : context.bodies) {
@@ -200,6 +282,13 @@ std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionC
       entry.initially_overlapping = 1;
   }
   context.initial_overlaps = rows;
+  return candidates;
+}
+
+std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,
+                                                                const sim::PhysicalBody& body) {
+  const auto marked = mark_initial_overlaps_with_rows(context, body);
+  if (!marked) return std::unexpected(marked.error());
   return {};
 }
 

@@ -11,6 +11,8 @@
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
+#include "zk/engine/death_scenes.h"
+#include "zk/engine/journal_writers.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/task_tree.h"
@@ -361,6 +363,32 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     step_world.team_table = &kTickCameraTeams;
     step_world.last_failure = &*last_failure;
     step_world.herd_result = &step_flags->status[0];
+    // The death scenes work on the same borrowed records as the step.
+    DeathSceneServices* scene_services = services.death_scene_services(*world);
+    const sim::MoverCollisionView* movement_view = services.movement_view();
+    JournalIdentityRetirement retirement;
+    DeathStepContext scenes;
+    std::optional<TickCell<IdleFidgetWords>::Exclusive> fidget;
+    if (scene_services != nullptr && movement_view != nullptr) {
+      fidget.emplace(world->idle_fidget.borrow_mut());
+      scenes.services = scene_services;
+      scenes.retirement = &retirement;
+      scenes.journal = &*step_journal;
+      scenes.death = &*death;
+      scenes.inventory = &inventory_record->inventory;
+      scenes.fidget = &**fidget;
+      scenes.surrender_hold = &actor_inventory->surrender_hold;
+      scenes.weapon_use_mark = &actor_inventory->weapon_use_mark;
+      scenes.camera_regions = &*camera;
+      scenes.camera_bounds = &bounds;
+      scenes.camera_candidates = &*candidates;
+      scenes.team_count = configuration.teams.size();
+      scenes.team_table = &kTickCameraTeams;
+      scenes.last_failure = &*last_failure;
+      scenes.view = movement_view;
+      scenes.world_height = static_cast<std::uint32_t>(trailer.entry_context.world_height);
+      step_world.death_scenes = &scenes;
+    }
     stepped =
         step_match_actors(*working, trailer, obstacles, step_world, step_services, *step_journal, *sprites);
   }

@@ -648,6 +648,10 @@ std::expected<void, MovementSessionError> settle_turn(TurnSettlementState& state
   using namespace settle_detail;
   // The settlement's own cells change only with a settlement that succeeded.
   TurnSettlementState working = state;
+  // The HUD wait code tells what keeps this tick's settlement waiting; each step that waits sets it
+  // again every tick it still waits. A code carried over from an earlier tick would hold the next
+  // turn forever, as nothing else clears it.
+  working.hud_wait_code = kHudWaitFree;
   ZK_TRY(settle_on(working, slots, trailer, world, context, services));
   state = working;
   return {};

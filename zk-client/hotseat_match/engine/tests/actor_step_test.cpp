@@ -586,7 +586,8 @@ TEST(EngineActorStep, IdleCountingAndWeaponDraw) {
   moving.movement.fall_block = 1;
   moving.movement.rest_words[2] = 1;
   f.add(2).movement.fall_block = 0;
-  f.actor_inventory.selected_weapon[0] = 1;
+  f.inventory.actor_controls[0].selection_present = 1;
+  f.inventory.actor_controls[0].selected_weapon = 1;
   f.weapons[1].rope_draw = 1;
   f.services.draw_due = true;
   ASSERT_TRUE(f.step().has_value());
@@ -628,6 +629,7 @@ TEST(EngineActorStep, RopeHerdConditionRunsTheHeadVisit) {
     s.movement.mode = MovementMode::kMobilityPose;
     s.movement.holding = 1;
     f.actor_inventory.weapon_use_mark[0] = 1;
+    f.inventory.actor_controls[0].selection_present = 1;
     f.weapons[0].entry.release = release;
     ASSERT_TRUE(f.step().has_value());
     EXPECT_EQ(position_of(f.services.calls, "rope-head:0") < f.services.calls.size(), release != 2);

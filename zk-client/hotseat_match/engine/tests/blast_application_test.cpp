@@ -40,14 +40,6 @@ class SpriteTable : public ExitServices {
   }
 };
 
-// The match resources give every tumbet the movement sprites of its modes; the test kit's landscape
-// match carries only the idle ones, so the sprites a knock-back enters are added.
-void give_blast_sprites(sim::MatchActorSlot& slot) {
-  for (const std::uint32_t sprite : {sim::kSpriteFlying, sim::kSpriteFastFall, sim::kSpriteFalling,
-                                     sim::kSpriteLanded, sim::kSpriteGetUp}) {
-    slot.metadata.entries[slot.metadata.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
-  }
-}
 
 // A match of two teams of three (slots 0..2 and 8..10) on a generated landscape, with everything a
 // blast reads wired to it. Only slot 0 takes part unless a test wakes the others.
@@ -90,7 +82,6 @@ struct Blast {
     c.tether_tick = 7;
     for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
       if (!engine->actors[s].occupied()) continue;
-      give_blast_sprites(engine->actors.edit(s));
       if (s != 0) engine->actors.edit(s).movement.mode = MovementMode::kDeath;
     }
   }

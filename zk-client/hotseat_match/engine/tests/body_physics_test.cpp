@@ -226,6 +226,39 @@ TEST(BodyPhysicsSweep, AFloorStopsTheBodyAtTheEdgeOfTheLastFreePixel) {
   EXPECT_LT(r.body.y, staged_px(17));
 }
 
+// A rule that widens the body's collision mask at its first contact, then bounces as the plain rule.
+class BptWideningRule final : public BodyContactRule {
+ public:
+  std::vector<StagedContact> seen;
+  std::expected<void, ProjectilePhysicsError> at_contact(sim::PhysicalBody& body,
+                                                         const StagedContact& contact,
+                                                         ContactDirection direction,
+                                                         StagedCollisionContext& staged,
+                                                         sim::EngineRandom& random) override {
+    seen.push_back(contact);
+    body.mask |= 1 << 9;
+    return plain_contact_rule(body, contact, direction, staged, random);
+  }
+};
+
+TEST(BodyPhysicsSweep, TheSecondPassTestsTheRowsAsTheContactRuleLeftThem) {
+  // On the way down the body passes the tumbet, whose category it does not collide with; the rule
+  // at the floor adds that category, and the bounce back up meets the tumbet.
+  StagedWorld w;
+  w.solid_row(20);
+  w.tumbet(6, 10, 16, 9);
+  ProjectileRecord r = staged_body(10, 10);
+  r.body.vy = raw(15.0_fx);
+  r.floor_bounce() = raw(0.5_fx);
+  BptWideningRule rule;
+  sim::EngineRandom random{1};
+  ASSERT_TRUE(step_body_physics(r.body, bpt_env(), w.staged, random, rule).has_value());
+  ASSERT_EQ(rule.seen.size(), 2u);
+  EXPECT_EQ(rule.seen[0], (StagedContact{608, 0, 0, 18}));
+  EXPECT_EQ(rule.seen[1].partner, 6u);
+  EXPECT_EQ(rule.seen[1].category, 9);
+}
+
 TEST(BodyPhysicsSweep, SpeedsAreClampedAfterTheMove) {
   StagedWorld w;
   ProjectileRecord r = staged_body(5, 5);

@@ -57,8 +57,11 @@ class DctServices final : public DeferredConstructorServices {
   std::expected<void, base::TextError> run_pending_constructors(ActorTable&,
                                                                 std::string_view refusal) override {
     calls.push_back("pending " + std::string(refusal));
+    // A constructor draws from the match's block tail, as the production services do.
+    if (tail != nullptr) static_cast<void>(tail->random.play.draw());
     return {};
   }
+  sim::ActorTableTrailer* tail = nullptr;
   std::expected<void, base::TextError> emit_scene_child(const sim::NormalSceneEffect& effect,
                                                         std::int32_t) override {
     bubbles.push_back(effect);
@@ -304,6 +307,17 @@ TEST(DeferredConstructors, AWetGraveBubblesEveryFourthTick) {
   EXPECT_EQ(s.bubbles[0].y.raw(), 300 * kDctOne);
   // The draws are taken from the effect word and written back.
   EXPECT_NE(d.tail.random.effects, sim::EngineRandomSet::seeded(11).effects);
+}
+
+TEST(DeferredConstructors, DrawsTheServicesMakeFromTheBlockTailAreKept) {
+  DctWorld d;
+  DctServices s;
+  s.tail = d.w.tail;
+  const sim::EngineRandomSet before = d.tail.random;
+  ASSERT_TRUE(step_deferred_constructors(d.w, s).has_value());
+  sim::EngineRandomSet expected = before;
+  static_cast<void>(expected.play.draw());
+  EXPECT_EQ(d.tail.random.play, expected.play);
 }
 
 TEST(DeferredConstructors, TheGraveRequestMakesAGraveAndIsWithdrawn) {

@@ -162,13 +162,6 @@ struct FirearmWorld {
     m.movement.vx = 0;
     m.movement.vy = 0;
     m.movement.category = 9;
-    // The match resources give every tumbet the sprites of the modes a hit puts it in; the test
-    // kit's landscape match carries only the idle ones.
-    for (const std::uint32_t sprite : {sim::kSpriteFlying, sim::kSpriteFastFall, sim::kSpriteFalling,
-                                       sim::kSpriteLanded, sim::kSpriteGetUp, 0x17u, 0x1ADu}) {
-      if (m.metadata.count < m.metadata.entries.size())
-        m.metadata.entries[m.metadata.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
-    }
   }
   std::int32_t health(std::uint64_t s) { return slot(s).health.record.health; }
 

@@ -568,13 +568,6 @@ TEST(EngineInventoryActions, ARefusedRetirementLeavesNoTrace) {
 TEST(EngineInventoryActions, AVirtualActorIsRecoveredOnTheStagedTerrain) {
   Inventory t;
   t.words().virtual_word = 1;
-  // The match resources give a tumbet the sprites of the fall modes; the test kit's landscape
-  // match carries only the idle ones.
-  sim::MatchActorSlot& slot = t.engine->actors.edit(0);
-  for (const std::uint32_t sprite : {sim::kSpriteFlying, sim::kSpriteFastFall, sim::kSpriteFalling,
-                                     sim::kSpriteLanded, sim::kSpriteGetUp}) {
-    slot.metadata.entries[slot.metadata.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
-  }
   const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(t.engine->terrain);
   const std::vector<std::uint8_t> staged(layout.plane.data, layout.plane.data + layout.plane.valid_len);
   t.c.staged_terrain = std::span<const std::uint8_t>(staged);

@@ -59,6 +59,32 @@ TEST(EngineJournal, FlushCommitsRequestsAndReceipts) {
   EXPECT_EQ(w.journal.weight(), 3u * 24 + 32);
 }
 
+TEST(EngineJournal, FlushEmptiesAndLogsOnlyTheSlotsThatHoldSomething) {
+  // Slot 2 holds nothing; slot 5 a present word left past its count; slot 7 a receipt that is not
+  // committed (present 2); slot 9 a request committed before, whose cursor is still open.
+  World w;
+  w.add(2);
+  w.add(5).requests[10].present = 1;
+  w.add(7).health_receipts[1].present = 2;
+  ASSERT_TRUE(w.add(9).append_request(25, 1, 2, 3));
+  w.journal.request_cursors[9] = {0};
+  w.journal.index.push_back(JournalIndexEntry{9, 25, {1, 2, 3}});
+  const SlotTable::Mark mark = w.slots->mark();
+  ASSERT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+  EXPECT_EQ(w.slots->logged_slots(), 3u);
+  EXPECT_EQ(w.journal.index.size(), 1u);
+  EXPECT_TRUE(w.journal.health_receipts.empty());
+  for (const std::size_t n : {2u, 5u, 7u, 9u}) {
+    EXPECT_EQ(w.actors.flushed[n], 1) << n;
+    EXPECT_TRUE(w.journal.request_cursors[n].empty()) << n;
+    EXPECT_EQ((*w.slots)[n].request_count, 0u) << n;
+    for (const ActorRequest& q : (*w.slots)[n].requests) EXPECT_EQ(q.present, 0u) << n;
+    for (const HealthReceipt& r : (*w.slots)[n].health_receipts) EXPECT_EQ(r.present, 0u) << n;
+  }
+  EXPECT_EQ(w.actors.flushed[3], 0);
+  w.slots->keep(mark);
+}
+
 TEST(EngineJournal, UncommittedReceiptIndexIsRefusedWithoutTrace) {
   World w;
   MatchActorSlot& a = w.add(0);

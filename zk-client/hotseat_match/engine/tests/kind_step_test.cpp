@@ -310,14 +310,6 @@ class NoPayloads : public StrikePayloadServices {
   std::expected<void, TextError> refresh_terrain_copy() override { return {}; }
 };
 
-// The knock-back of a blast enters the flying and falling poses; the test kit's tumbets carry only
-// their idle sprites.
-void give_blast_sprites(sim::MatchActorSlot& slot) {
-  for (const std::uint32_t sprite : {sim::kSpriteFlying, sim::kSpriteFastFall, sim::kSpriteFalling,
-                                     sim::kSpriteLanded, sim::kSpriteGetUp}) {
-    slot.metadata.entries[slot.metadata.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
-  }
-}
 
 // Two teams of three on a generated landscape, with every part a kind step lends wired to it.
 struct KindStepWorld {
@@ -368,7 +360,6 @@ struct KindStepWorld {
     blast.gravity = 0x2000;
     for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
       if (!engine->actors[s].occupied()) continue;
-      give_blast_sprites(engine->actors.edit(s));
       if (s != 0) engine->actors.edit(s).movement.mode = sim::MovementMode::kDeath;
     }
 

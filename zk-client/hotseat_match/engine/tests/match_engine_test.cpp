@@ -182,3 +182,34 @@ TEST(BuildMatchEngine, TestkitRefusesARosterTheSetupRulesRefuse) {
 
 }  // namespace
 }  // namespace zk::engine
+
+namespace zk::engine {
+namespace {
+
+TEST(BuildMatchEngine, AmmunitionIsAddressedByTheWeaponsRowAndDelaysByItsNumber) {
+  PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 1);
+  recipe.starting_inventory[12] = 3;    // a weapon after Bazooka and Grenade in the list
+  recipe.starting_inventory[9] = 255;   // unlimited
+  PreparedMatch match = prepared(recipe);
+  // The second team starts without the weapon of slot 12.
+  match.configuration.initial_inventory[1][12] = 0;
+  match.configuration.initial_delay[12] = 2;
+  const configuration::MatchConfiguration configuration = match.configuration;
+  const auto engine = build_match_engine(std::move(match));
+  for (std::size_t row = 0; row < configuration.weapons.size(); ++row) {
+    const std::uint8_t id = configuration.weapons[row].id;
+    ASSERT_EQ(engine->inventory.weapons[id].weapon_index, row);
+    if (id == 12) {
+      EXPECT_EQ(engine->inventory.ammo[row][0], 3);
+      EXPECT_EQ(engine->inventory.ammo[row][1], 0);
+      EXPECT_EQ(engine->inventory.delay[12][0], 2);
+      EXPECT_EQ(engine->inventory.delay[12][1], 0);
+    }
+    if (id == 9) {
+      EXPECT_EQ(engine->inventory.ammo[row][0], -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk::engine

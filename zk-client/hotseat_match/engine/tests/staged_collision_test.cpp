@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
+
 #include "staged_collision_fixture.h"
 
 namespace zk::engine {
@@ -11,6 +14,7 @@ namespace {
 
 using test_doubles::staged_body;
 using test_doubles::staged_mid;
+using test_doubles::staged_px;
 using test_doubles::StagedWorld;
 
 constexpr std::int32_t kMask9_10_18 = (1 << 9) | (1 << 10) | (1 << 18);
@@ -131,6 +135,107 @@ TEST(MarkInitialOverlaps, ARefusedFootprintChangesNoFlag) {
   ASSERT_FALSE(mark_initial_overlaps(w.staged, r.body).has_value());
   EXPECT_EQ(w.staged.initial_overlaps[2], 0);
   EXPECT_EQ(w.staged.bodies[0].initially_overlapping, 0);
+}
+
+TEST(MarkInitialOverlaps, GivesTheCandidateRowsAsTheMarksLeaveThem) {
+  // Row 1 overlaps the body, row 2 is empty, row 3 has a category outside the mask, row 4 was
+  // flagged by the previous body, rows 5 and 40 are plain candidates.
+  StagedWorld w;
+  w.tumbet(1, 20, 20, 9);
+  w.tumbet(2, 30, 30, 9).state = kActorRowEmpty;
+  w.tumbet(3, 40, 40, 11);
+  w.tumbet(4, 50, 50, 10);
+  w.staged.initial_overlaps[4] = 1;
+  w.tumbet(5, 10, 50, 10);
+  w.tumbet(40, 60, 10, 9);
+  ProjectileRecord r = staged_body(20, 20);
+  r.collision_mask() = kMask9_10_18;
+  const auto rows = mark_initial_overlaps_with_rows(w.staged, r.body);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(*rows, (std::uint64_t{1} << 4) | (std::uint64_t{1} << 5) | (std::uint64_t{1} << 40));
+  EXPECT_EQ(*rows, staged_row_candidates(w.staged, static_cast<std::uint32_t>(r.body.mask)));
+  EXPECT_EQ(w.staged.initial_overlaps[1], 1);
+  EXPECT_EQ(w.staged.initial_overlaps[4], 0);
+  // No active row: no candidates, and no actor footprint is needed.
+  StagedWorld empty;
+  empty.footprints.has_actor = false;
+  const auto none = mark_initial_overlaps_with_rows(empty.staged, r.body);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(*none, 0u);
+  // The failures are those of mark_initial_overlaps.
+  w.footprints.has_actor = false;
+  EXPECT_EQ(mark_initial_overlaps_with_rows(w.staged, r.body).error().cause,
+            StagedCollisionError::Cause::MissingActorFootprint);
+}
+
+TEST(StagedCollisionOverlap, ProbesWithTheMarkedRowsAnswerAsThePlainOnes) {
+  // Tumbets of two categories side by side and overlapping, a body entry, the terrain, and a moving
+  // footprint with an offset: every probe over the area gives the same contact with the candidate
+  // rows the marks gave.
+  StagedWorld w;
+  w.solid_row(30);
+  w.tumbet(3, 20, 20, 10);
+  w.tumbet(4, 21, 21, 9);
+  w.tumbet(12, 26, 28, 10);
+  w.tumbet(13, 8, 8, 9).state = kActorRowEmpty;
+  w.other(7, 24, 24, 9);
+  w.staged.body_footprint = HolderFootprint{w.square.view(), -2, -1};
+  ProjectileRecord r = staged_body(2, 2);
+  r.collision_mask() = kMask9_10_18;
+  const auto rows = mark_initial_overlaps_with_rows(w.staged, r.body);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(*rows, (std::uint64_t{1} << 3) | (std::uint64_t{1} << 4) | (std::uint64_t{1} << 12));
+  // Around pixel (15, 15), within 4 pixels, only tumbet 3 can be met; the probes there give the same
+  // answers with it alone.
+  const std::uint64_t near = staged_rows_within(w.staged, *rows, staged_mid(15), staged_mid(15), 4);
+  EXPECT_EQ(near, std::uint64_t{1} << 3);
+  int contacts = 0;
+  for (std::int32_t y = staged_px(10); y < staged_px(34); y += 0x6000) {
+    for (std::int32_t x = staged_px(10); x < staged_px(34); x += 0x6000) {
+      const auto plain = staged_collision_overlap(w.staged, r.body, x, y);
+      const auto marked = staged_collision_overlap(w.staged, r.body, x, y, *rows);
+      ASSERT_TRUE(plain.has_value() && marked.has_value());
+      ASSERT_EQ(*plain, *marked) << x << " " << y;
+      if (std::abs((x >> 16) - 15) <= 4 && std::abs((y >> 16) - 15) <= 4) {
+        const auto within = staged_collision_overlap(w.staged, r.body, x, y, near);
+        ASSERT_TRUE(within.has_value());
+        ASSERT_EQ(*plain, *within) << x << " " << y;
+      }
+      contacts += plain->has_value() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(contacts, 100);
+}
+
+TEST(StagedRowsWithin, LeavesOutTheRowsNoPlacementInReachTouches) {
+  // A one-pixel body around pixel (10, 10) with a reach of 5 is placed on pixels 5..15; the 3 x 3
+  // tumbets cover their pixel and the ring around it.
+  struct Case {
+    int x;
+    int y;
+    bool kept;
+  };
+  const Case cases[] = {
+      {16, 10, true}, {17, 10, false}, {4, 10, true},  {3, 10, false},
+      {10, 4, true},  {10, 3, false},  {16, 16, true}, {17, 16, false},
+  };
+  StagedWorld w;
+  std::uint64_t rows = 0;
+  std::uint64_t expected = 0;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    w.tumbet(k, cases[k].x, cases[k].y, 9);
+    rows |= std::uint64_t{1} << k;
+    if (cases[k].kept) expected |= std::uint64_t{1} << k;
+  }
+  EXPECT_EQ(staged_rows_within(w.staged, rows, staged_mid(10), staged_mid(10), 5), expected);
+  // Only the rows handed in are looked at.
+  EXPECT_EQ(staged_rows_within(w.staged, rows & 0b11, staged_mid(10), staged_mid(10), 5), 0b01u);
+  // Without an actor footprint, or with a negative reach, every row stays.
+  EXPECT_EQ(staged_rows_within(w.staged, rows, staged_mid(10), staged_mid(10), -1), rows);
+  w.footprints.has_actor = false;
+  EXPECT_EQ(staged_rows_within(w.staged, rows, staged_mid(10), staged_mid(10), 5), rows);
+  w.staged.footprints = nullptr;
+  EXPECT_EQ(staged_rows_within(w.staged, rows, staged_mid(10), staged_mid(10), 5), rows);
 }
 
 TEST(PendingVelocityList, HoldsNinetySixEntriesInOrder) {

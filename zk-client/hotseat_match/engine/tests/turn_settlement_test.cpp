@@ -229,6 +229,27 @@ TEST_F(TurnSettlement, StatisticsNoticeHoldsTheNextTurn) {
   EXPECT_EQ(turn().turn.phase, TurnPhase::TurnOver);
 }
 
+TEST_F(TurnSettlement, AWaitOfAnEarlierTickDoesNotHoldTheNextTurn) {
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 5), 1);
+  edit_turn([](TickTurn& t) { t.turn.turn_left_ms = 20; });
+  ASSERT_EQ(ticks_until(kTurnResultTurnOver, 5), 1);
+  // A redraw asked for by an earlier tick and nothing waiting now: the next turn follows.
+  state.hud_wait_code = kHudWaitRedraw;
+  EXPECT_EQ(ticks_until(kTurnResultNewTurn, 10), 1);
+  EXPECT_EQ(state.hud_wait_code, kHudWaitFree);
+  // The statistics notice still holds it while it asks to wait, tick after tick.
+  edit_turn([](TickTurn& t) { t.turn.turn_left_ms = 20; });
+  ASSERT_EQ(ticks_until(kTurnResultTurnOver, 5), 1);
+  services.notice_wait = true;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(tick().has_value());
+    EXPECT_EQ(state.hud_wait_code, kHudWaitStatistics);
+    EXPECT_EQ(state.result.code, kTurnResultNothing);
+  }
+  services.notice_wait = false;
+  EXPECT_EQ(ticks_until(kTurnResultNewTurn, 10), 1);
+}
+
 TEST_F(TurnSettlement, ActiveControlClockRunsOnlyWithLiveControls) {
   ASSERT_TRUE(tick().has_value());
   const std::uint32_t start = world->shared.borrow()->shared.active_elapsed;

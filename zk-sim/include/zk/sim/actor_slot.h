@@ -36,6 +36,11 @@ struct ProviderQueue {
   friend bool operator==(const ProviderQueue&, const ProviderQueue&) = default;
 };
 
+// The body's default horizontal scale and spin radius. They are named constants rather than
+// literals in the member initialisers, which clang 16 cannot evaluate there.
+inline constexpr base::Fixed kDefaultHorizontalScale = 0.6_fx;
+inline constexpr base::Fixed kDefaultSpinRadius = 16.0_fx;
+
 // The movement state of an actor: 138 words.
 struct MovementRecord {
   std::int32_t motion_scale = kFixedOne.raw();
@@ -71,7 +76,7 @@ struct MovementRecord {
   std::int32_t angular_velocity = 0;
   std::int32_t wake = 0;
   std::array<std::int32_t, 2> body_mid{};
-  std::int32_t horizontal_scale = (0.6_fx).raw();
+  std::int32_t horizontal_scale = kDefaultHorizontalScale.raw();
   std::int32_t vertical_scale = 0;
   std::int32_t tangent_scale = 0;
   std::int32_t response = 1;
@@ -79,7 +84,7 @@ struct MovementRecord {
   std::int32_t facing = 1;
   std::int32_t body_active = 1;
   std::int32_t body_held = 0;
-  std::int32_t spin_radius = (16.0_fx).raw();
+  std::int32_t spin_radius = kDefaultSpinRadius.raw();
   std::int32_t percent_scale = 0;
   std::int32_t gravity_factor = kFixedOne.raw();
   std::uint32_t flags = 0xE46200;

@@ -1,14 +1,56 @@
 // A temporary game-data folder for tests: files with chosen bytes and letter cases, folders, links
 // to files and folders, and chosen modification times. The folder and everything in it is removed
 // when the builder is destroyed.
+//
+// It also holds the match data fixture: the files a match loads while it is prepared, made by our
+// own writers. `match_data_fixture()` is deterministic and holds
+//   Data/Gfx/Gfx.dir              the sprite archive: data\img\masks.img (480 × 32, 8-bit; a tumbet
+//                                 body in x 13..22, y 10..26, a projectile block in x 45..52, y 7..12
+//                                 and a wide block in x 371..472, y 9..27), every built-in match sprite
+//                                 (movement, actions, markers, team colours and clouds, idle
+//                                 animations) and the up and down variants of the companion bases
+//                                 among them, each a fixture sprite (below)
+//   Data/Land/Fixture.lnd         a 1920 × 696 landscape naming the theme folder data\level\Fixture
+//                                 and the water folder data\water\Blue
+//   Data/Level/Fixture/Level.dir  the fixture theme (theme_builder.h) with the scene entries
+//                                 gradient.img (4 × 24, 12 palette colours, rows cycling through
+//                                 them), back.spr (plain theme sprite), debris.spr (profile-0 sprite)
+//   Data/Water/Blue/Water.dir     layer\layer.spr (plain theme sprite), fill.img (2 × 2, one colour),
+//                                 bubble1.spr to bubble4.spr (profile-0 sprites)
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "zk/testkit/theme_builder.h"
 
 namespace zk::testkit {
+
+// Where the match data fixture lies in a game folder.
+inline constexpr std::string_view kMatchSpriteArchive = "Data/Gfx/Gfx.dir";
+inline constexpr std::string_view kMatchLandscape = "Data/Land/Fixture.lnd";
+inline constexpr std::string_view kMatchLevelArchive = "Data/Level/Fixture/Level.dir";
+inline constexpr std::string_view kMatchWaterArchive = "Data/Water/Blue/Water.dir";
+
+// The files of a match; each archive is an entry list (the theme builder's editing works for any DIR
+// archive), so that tests remove or replace single entries before writing the folder.
+struct MatchDataFixture {
+  ThemeBuilder sprites;
+  ThemeBuilder level;
+  ThemeBuilder water;
+  std::vector<std::uint8_t> landscape;
+};
+
+[[nodiscard]] MatchDataFixture match_data_fixture();
+
+// A fixture sprite of `id`: a packed profile-0 sprite of 8 × 8 pixels with 1 + id % 4 frames, the
+// rate word 0x10000 + id, and flags cycling with id % 3 (0: wrap and back-and-forth, 1: wrap, 2: none).
+[[nodiscard]] std::vector<std::uint8_t> fixture_sprite(std::uint32_t id);
+// The masks image of the sprite archive.
+[[nodiscard]] std::vector<std::uint8_t> fixture_masks_image();
 
 class GameFolder {
  public:
@@ -42,6 +84,8 @@ class GameFolder {
   GameFolder& remove(std::string_view relative);
   // Renames within the folder, replacing a file at `to`.
   GameFolder& rename(std::string_view from, std::string_view to);
+  // Writes the four files of the match data at their fixture paths.
+  GameFolder& add_match_data(const MatchDataFixture& data);
 
  private:
   std::string root_;

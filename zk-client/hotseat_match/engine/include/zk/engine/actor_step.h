@@ -84,8 +84,8 @@ struct ActorStateRecord {
 };
 
 // The per-actor inventory words the actor step reads and writes beside EngineInventory.
+// The actor's selected weapon is the control state's (EngineInventory::actor_controls).
 struct ActorStepInventory {
-  std::array<std::uint8_t, sim::kActorSlots> selected_weapon{};
   std::array<std::uint8_t, sim::kActorSlots> weapon_use_mark{};
   std::array<ActorAimRecord, sim::kActorSlots> aim{};
   std::array<ActorStateRecord, sim::kActorSlots> next{};
@@ -143,8 +143,10 @@ struct ActorStepWorld {
   // their per-call fields (random words, settle-first flag, selected weapon, last failure text).
   DeathStepContext* death_scenes = nullptr;
   RopeVisitWorld* rope_visits = nullptr;
-  // Set by the step for its services: the random words of the working actor table.
+  // Set by the step for its services: the random words of the working actor table, and its tick
+  // words (gravity, wind, the water level and the counters).
   sim::EngineRandomSet* random = nullptr;
+  const sim::ActorTableTrailer* trailer = nullptr;
 };
 
 // The services of the layers around the actor step. The engine tick implements them over its tick
@@ -249,6 +251,7 @@ inline constexpr std::string_view kRegistryObstaclesLabel = "actor registry obst
 inline constexpr std::string_view kDrowningLabel = "water synchronous mode entry";
 inline constexpr std::string_view kRemovedDamageTextLabel = "removed damage text constructor";
 inline constexpr std::string_view kDeathEffectsLabel = "ordinary death shared effects";
+inline constexpr std::string_view kRopeVisitsUnavailable = "rope visits without a rope host";
 
 
 // 0.8 old + 0.2 new in 16.16, each product rounded toward minus infinity.

@@ -209,6 +209,34 @@ struct FireContext {
   std::optional<base::TextError> deferred{};
 };
 
+struct KindStepContext;
+
+// Points a fire context at the parts of a kind-step context (its actors, terrain, projectile table
+// and blast list, the staged terrain copy and the journal) for one request, the fire context's own
+// blast context included, and puts back what the context held when the lending ends.
+class FireContextLending {
+ public:
+  FireContextLending(FireContext& fire, KindStepContext& context, RequestJournal& journal,
+                     std::optional<terrain_source::TerrainCheckpoint>& staged) noexcept;
+  FireContextLending(const FireContextLending&) = delete;
+  FireContextLending& operator=(const FireContextLending&) = delete;
+  ~FireContextLending();
+
+ private:
+  FireContext& fire_;
+  FireSource source_;
+  std::uint64_t profile_index_;
+  ActorTable* actors_;
+  const terrain_source::TerrainSource* terrain_;
+  std::optional<terrain_source::TerrainCheckpoint>* staged_;
+  RequestJournal* journal_;
+  ProjectileTable* projectiles_;
+  std::vector<BlastNotice>* blasts_;
+  RequestJournal* blast_journal_ = nullptr;
+  ActorTable* blast_actors_ = nullptr;
+  const terrain_source::TerrainSource* blast_terrain_ = nullptr;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Limits and texts.
 

@@ -126,6 +126,14 @@ struct StagedCollisionError {
 [[nodiscard]] std::uint64_t staged_row_candidates(const StagedCollisionContext& context,
                                                   std::uint32_t mask) noexcept;
 
+// The candidate rows among `rows` that the body's footprint can meet when it is placed anywhere
+// within `reach` whole pixels of (x, y) (16.16) in both directions: a row whose rectangle the
+// rectangle of no such placement touches is left out, so that a probe placed there gives the same
+// answer with these rows as with `rows`. Without an actor footprint (or with a negative reach)
+// nothing is left out, so that the probes still report its absence.
+[[nodiscard]] std::uint64_t staged_rows_within(const StagedCollisionContext& context, std::uint64_t rows,
+                                               std::int32_t x, std::int32_t y, std::int32_t reach) noexcept;
+
 // The same probe with the candidate rows taken beforehand by staged_row_candidates for the body's
 // mask; the sweep of one body takes them once for all its probes, while the rows and flags stand.
 [[nodiscard]] std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
@@ -136,6 +144,11 @@ struct StagedCollisionError {
 // the body's footprint overlaps at the body's position, and clears the others.
 [[nodiscard]] std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,
                                                                               const sim::PhysicalBody& body);
+// The same marks, and then the candidate rows of the body's probes: what staged_row_candidates gives
+// for the body's mask once the flags are written. They stand for every probe of the body until
+// something changes the rows, their flags or the mask.
+[[nodiscard]] std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_rows(
+    StagedCollisionContext& context, const sim::PhysicalBody& body);
 
 // One velocity handed to a projectile record for the next projectile step.
 struct PendingVelocity {

@@ -28,12 +28,17 @@
 #include "zk/engine/session_error.h"
 #include "zk/terrain_source/terrain_source.h"
 
+namespace zk::sim {
+struct MoverCollisionView;
+}
+
 namespace zk::engine {
 
 struct MatchEngine;
 struct CpuPlayerRecord;
 class ActorStepServices;
 class GirderStamper;
+class DeathSceneServices;
 struct ActorStepWeapon;
 
 inline constexpr std::string_view kCommandQueueFull = "The match command queue is full.";
@@ -80,6 +85,15 @@ class TickServices {
   [[nodiscard]] virtual const GirderStamper* girder_stamper() = 0;
   [[nodiscard]] virtual std::span<const ActorStepWeapon> actor_step_weapons() = 0;
   [[nodiscard]] virtual ActorStepServices& actor_step_services(TickWorld& world) = 0;
+  // The death scenes' services and the movement view they tick actors in (the terrain and the
+  // tumbet footprint). With both present the tick hands the actor step the death scenes' context
+  // over its own records; without them the actor step's services answer the scene steps
+  // themselves (the doubles of tests that step no actor).
+  [[nodiscard]] virtual DeathSceneServices* death_scene_services(TickWorld& world) {
+    static_cast<void>(world);
+    return nullptr;
+  }
+  [[nodiscard]] virtual const sim::MoverCollisionView* movement_view() { return nullptr; }
 
   // Homing and deferred constructors, after the actor step.
   [[nodiscard]] virtual std::expected<void, base::TextError> step_homing_constructors(

@@ -1,0 +1,79 @@
+// The services a running match hands to the engine tick: the production forms of the tick's
+// computer player, world obstacles, actor step and death scenes, over the match's footprints and
+// sprites, with the turn cycle's services for settlement.
+//
+// The steps whose records or producers are still missing from the match (the computer players'
+// evaluation, the scene child table, the drowning step's exit context, the crate collection record)
+// refuse with a sentence of their own when a tick reaches them, so that the match stops with a clear
+// text instead of doing something else.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "zk/engine/projectile_record.h"
+#include "zk/engine/tick.h"
+
+namespace zk::masks {
+struct MatchFootprints;
+}
+namespace zk::sim {
+class MatchSpriteTable;
+}
+namespace zk::engine {
+class TurnSettlementServices;
+}
+
+namespace zk::factory {
+
+inline constexpr std::string_view kComputerWorldUnavailable =
+    "The computer player's world model is not part of this match.";
+inline constexpr std::string_view kSceneEffectUnavailable = "The scene effects have no scene child table yet.";
+inline constexpr std::string_view kCrateCollectionUnavailable =
+    "The crate pickup has no crate collection record in the tick world yet.";
+inline constexpr std::string_view kDrowningUnavailable = "The drowning step has no exit context yet.";
+
+// The obstacle rows of the world objects: one per live world body of the table (a weapon body only
+// while it carries a mine part), whose kind and category are the body's contact category (13 an
+// initial mine or a weapon body, 20 an anonymous object, 14 a crate, 23 an oil drum), with its
+// position, velocity and record index. A footprint the match lacks is the footprint's sentence.
+[[nodiscard]] std::expected<std::vector<engine::ObstacleEntry>, base::TextError> world_object_obstacles(
+    const engine::ProjectileTable& table, const masks::MatchFootprints& footprints);
+
+class EngineTickServices final : public engine::TickServices {
+ public:
+  // The references must outlive the services; `turns` is the turn cycle's services, `girders` the
+  // match's girder bank (none: the match has no girders).
+  EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+                     engine::TurnSettlementServices& turns, const engine::GirderStamper* girders = nullptr);
+  EngineTickServices(const EngineTickServices&) = delete;
+  EngineTickServices& operator=(const EngineTickServices&) = delete;
+  ~EngineTickServices() override;
+
+  [[nodiscard]] std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(
+      const engine::CpuPlayerRecord& record) override;
+  [[nodiscard]] std::expected<std::vector<engine::MatchCommand>, base::TextError> step_computer_player(
+      engine::TickWorld& world, const engine::SlotTable& actors, const sim::ActorTableTrailer& trailer) override;
+  [[nodiscard]] std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
+      const engine::TickWorld& world) override;
+  [[nodiscard]] const engine::GirderStamper* girder_stamper() override;
+  [[nodiscard]] std::span<const engine::ActorStepWeapon> actor_step_weapons() override;
+  [[nodiscard]] engine::ActorStepServices& actor_step_services(engine::TickWorld& world) override;
+  [[nodiscard]] engine::DeathSceneServices* death_scene_services(engine::TickWorld& world) override;
+  [[nodiscard]] const sim::MoverCollisionView* movement_view() override;
+  [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
+      engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
+  [[nodiscard]] std::expected<void, base::TextError> settle_turn(
+      engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world,
+      const engine::TickMovementContext& context) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zk::factory

@@ -1,0 +1,554 @@
+#include "command_services.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "match_step_resources.h"
+#include "turn_services_detail.h"
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/controls/weapon_selection.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/animal_input.h"
+#include "zk/engine/command_dispatch.h"
+#include "zk/engine/inventory_actions.h"
+#include "zk/engine/journal_writers.h"
+#include "zk/engine/match_command.h"
+#include "zk/engine/mobility_input.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/settlement_steps.h"
+#include "zk/engine/tick_world.h"
+#include "zk/engine/weapon_commands.h"
+#include "zk/masks/footprints.h"
+#include "zk/sim/movement_resources.h"
+#include "zk/sim/movement_tick.h"
+#include "zk/sim/roster.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
+
+namespace zk::factory {
+namespace command_services_detail {
+
+using base::TextError;
+using engine::CommandTag;
+using engine::CommandWorld;
+using engine::MatchCommand;
+using engine::MovementSessionError;
+using sim::MovementMode;
+
+namespace tsd = turn_services_detail;
+
+constexpr std::uint32_t cs_mover_categories = 0xFFFFFFFFu;
+constexpr std::uint64_t cs_team_slots = 8;
+
+MovementSessionError cs_invalid(std::string_view text) {
+  return MovementSessionError::invalid(text);
+}
+
+// A part of the match that does not exist yet: its sentence as the tick's failure detail, and the
+// dispatch's invalid error with the same text.
+MovementSessionError cs_unavailable(CommandWorld& world, std::string_view text) {
+  if (world.failure_detail != nullptr) *world.failure_detail = std::string(text);
+  return cs_invalid(text);
+}
+
+// The plane of the terrain the stage sees.
+sim::BitPlane cs_step_plane(const engine::StepTerrain& terrain) {
+  ZK_CHECK(terrain.source != nullptr, "command dispatch holds its terrain");
+  sim::BitPlane plane = terrain_source::terrain_layout_view(*terrain.source).plane;
+  if (terrain.changed != nullptr) {
+    ZK_CHECK(terrain.changed->plane.size() == plane.valid_len,
+             "changed terrain keeps the layout of its source");
+    plane.data = terrain.changed->plane.data();
+    plane.data_len = terrain.changed->plane.size();
+  }
+  return plane;
+}
+
+std::uint32_t cs_category_selector(std::uint8_t category) noexcept {
+  switch (category) {
+    case 14:
+      return 4;
+    case 23:
+      return 6;
+    default:
+      return 3;
+  }
+}
+
+// The world bodies a tumbet's movement input is checked against, each with the footprint of its
+// contact category (the world rows were made from the same footprints: a missing one is a broken
+// invariant).
+std::vector<sim::MoverBody> cs_world_bodies(std::span<const engine::ObstacleEntry> rows,
+                                            const masks::MatchFootprints& footprints) {
+  std::vector<sim::MoverBody> bodies;
+  bodies.reserve(rows.size());
+  for (const engine::ObstacleEntry& row : rows) {
+    sim::MoverBody body;
+    body.slot = row.slot;
+    body.x = row.x;
+    body.y = row.y;
+    body.category = row.category;
+    body.kind = 1;
+    body.active = row.contact != 0;
+    const auto selected = masks::select_projectile_footprint(footprints, cs_category_selector(row.category));
+    ZK_CHECK(selected.has_value(), "checked owned footprint");
+    body.footprint = masks::owned_footprint_view(**selected);
+    body.offset_x = (*selected)->offset_x;
+    body.offset_y = (*selected)->offset_y;
+    bodies.push_back(body);
+  }
+  return bodies;
+}
+
+// The movement system of the tumbets: a movement input code goes to the slot's movement session
+// against the stage's terrain and the world bodies; the slot changes only on success.
+class SlotMovementInput final : public controls::MovementInput {
+ public:
+  SlotMovementInput(const engine::StepTerrain& terrain, std::span<const engine::ObstacleEntry> obstacles,
+                    const masks::MatchFootprints& footprints)
+      : bodies_(cs_world_bodies(obstacles, footprints)) {
+    view_.terrain = cs_step_plane(terrain);
+    view_.footprint = masks::owned_footprint_view(footprints.tumbet);
+    view_.offset_x = footprints.tumbet.offset_x;
+    view_.offset_y = footprints.tumbet.offset_y;
+    view_.category_mask = cs_mover_categories;
+    view_.bodies = bodies_;
+  }
+
+  std::expected<void, MovementSessionError> movement_input(CommandWorld& world, std::uint64_t slot,
+                                                           std::uint32_t code) override {
+    if (code < sim::kInputWalkLeft || code > sim::kInputVerticalJump) {
+      return std::unexpected(MovementSessionError::unavailable_input(code));
+    }
+    if (!engine::slot_holds_actor(*world.actors->slots, slot))
+      return std::unexpected(engine::actor_slot_error());
+    sim::MatchActorSlot moved = (*world.actors->slots)[slot];
+    sim::MoverCollisionView view = view_;
+    view.x = moved.movement.x;
+    view.y = moved.movement.y;
+    if (auto applied = sim::apply_control_input(moved, view, code); !applied) {
+      return std::unexpected(MovementSessionError::actor_slot(slot, std::move(applied.error())));
+    }
+    world.actors->slots->edit(slot) = std::move(moved);
+    return {};
+  }
+
+ private:
+  std::vector<sim::MoverBody> bodies_;
+  sim::MoverCollisionView view_{};
+};
+
+// The cue receipts of the controller reply; the reply uses nothing else of the settlement services.
+class ReplyReceipts final : public engine::SettlementServices {
+ public:
+  std::expected<void, TextError> push_common_cue_receipt(engine::RequestJournal& journal,
+                                                         const engine::CommonCueRecord& cue,
+                                                         const sim::MatchRoster& roster) override {
+    return engine::push_common_cue_receipt(journal, cue, engine::cue_roster(roster.team_sizes));
+  }
+  std::expected<void, TextError> settle_utility_actor(engine::ActorTable&, engine::EngineInventory&,
+                                                      engine::RequestJournal&, engine::TickWorldObjects&,
+                                                      std::uint64_t) override {
+    return std::unexpected(TextError(kReplyOnly));
+  }
+  std::expected<void, TextError> weapon_selection_state(engine::RequestJournal&, engine::ActorTable&,
+                                                        std::uint64_t,
+                                                        const engine::WeaponSelectionInput&) override {
+    return std::unexpected(TextError(kReplyOnly));
+  }
+  std::expected<void, TextError> announce_sudden_death(std::vector<engine::CueRequest>&, engine::RootHud&,
+                                                       sim::EngineRandomSet&) override {
+    return std::unexpected(TextError(kReplyOnly));
+  }
+  std::expected<void, TextError> apply_sudden_death_health(engine::RequestJournal&,
+                                                           engine::ActorTable&) override {
+    return std::unexpected(TextError(kReplyOnly));
+  }
+
+ private:
+  static constexpr std::string_view kReplyOnly = "The command dispatch records reply cues only.";
+};
+
+// The replies the skip, the surrender and the tumbet selection journal.
+class DispatchReplies final : public engine::InventoryServices {
+ public:
+  explicit DispatchReplies(const configuration::MatchConfiguration& configuration)
+      : configuration_(configuration) {}
+
+  std::expected<void, TextError> push_controller_reply(engine::RequestJournal& journal,
+                                                       const engine::ActorTable& actors,
+                                                       std::uint32_t team) override {
+    const sim::MatchRoster roster =
+        sim::roster_snapshot(actors.slots->slots(), tsd::configured_team_sizes(configuration_));
+    ReplyReceipts receipts;
+    return engine::push_controller_reply(journal, *actors.slots, team, roster, receipts);
+  }
+  std::expected<void, TextError> push_surrender_reply(engine::RequestJournal& journal,
+                                                      const engine::ActorTable& actors,
+                                                      std::uint32_t team) override {
+    return engine::push_surrender_reply(journal, tsd::configured_cue_roster(configuration_), team,
+                                        *actors.slots);
+  }
+
+ private:
+  const configuration::MatchConfiguration& configuration_;
+};
+
+// The installed mobility tools' host: the match has none yet. Every call refuses with the host's
+// sentence except the sprite lookup, so that what the tool input does on its own (the Teleport's
+// target) works.
+class AbsentMobilityHost final : public engine::MobilityToolHost {
+ public:
+  explicit AbsentMobilityHost(sim::MatchSpriteTable& sprites) : sprites_(sprites) {}
+  std::expected<MovementMode, TextError> mobility_context_tool(std::uint64_t) override {
+    return refuse<MovementMode>();
+  }
+  std::expected<std::int32_t, TextError> mobility_context_control(std::uint64_t) override {
+    return refuse<std::int32_t>();
+  }
+  std::expected<void, TextError> apply_mobility_control(std::uint64_t, MovementMode) override {
+    return refuse();
+  }
+  std::expected<void, TextError> end_tool_control(std::uint64_t) override { return refuse(); }
+  std::expected<void, TextError> start_installed_tool(std::uint64_t) override { return refuse(); }
+  std::expected<engine::InstalledToolRecord, TextError> installed_tool_record(std::uint64_t) override {
+    return refuse<engine::InstalledToolRecord>();
+  }
+  std::expected<void, TextError> fire_mobility_tool(std::uint64_t) override { return refuse(); }
+  std::expected<void, TextError> store_installed_tool_words(std::uint64_t,
+                                                            const engine::InstalledToolRecord&) override {
+    return refuse();
+  }
+  std::expected<void, TextError> shared_tool_control(std::uint64_t) override { return refuse(); }
+  std::expected<void, TextError> deploy_installed_placed_actor(std::uint64_t) override { return refuse(); }
+  std::expected<void, TextError> admit_strike_target(std::uint64_t) override { return refuse(); }
+  std::expected<sim::ProviderEntry, TextError> lookup_match_sprite(std::uint32_t sprite,
+                                                                   std::int32_t phase) override {
+    return sprites_.lookup_match_sprite(sprite, phase);
+  }
+
+ private:
+  template <typename T = void>
+  static std::expected<T, TextError> refuse() {
+    return std::unexpected(TextError(kCommandMobilityHostUnavailable));
+  }
+  sim::MatchSpriteTable& sprites_;
+};
+
+// The animal list of the world objects: the match keeps none of the records the owner input works
+// on yet, so the list is empty; a live animal in the world is refused with the list's sentence.
+class NoAnimals final : public engine::AnimalList {
+ public:
+  [[nodiscard]] std::size_t animal_count() const override { return 0; }
+  [[nodiscard]] engine::AnimalOwnerRecord read_animal(std::size_t) const override {
+    ZK_CHECK(false, "the empty animal list has no animal to read");
+    return {};
+  }
+  void write_animal(std::size_t, const engine::AnimalOwnerRecord&) override {
+    ZK_CHECK(false, "the empty animal list has no animal to write");
+  }
+  [[nodiscard]] std::optional<engine::AnimalControlProfile> animal_profile(std::uint64_t) const override {
+    return std::nullopt;
+  }
+};
+
+bool cs_live_animal(const engine::ProjectileTable& table) {
+  for (const engine::ProjectileRecord& record : table) {
+    if (!record.vacant() && record.animal.present != engine::kAbsentPartTag) return true;
+  }
+  return false;
+}
+
+// What the consumers work on beside the CommandWorld.
+struct ConsumerParts {
+  engine::TickWorld& tick;
+  engine::ActorStepWorld& step;
+  const MatchStepResources& resources;
+  const controls::ControlTables& tables;
+  controls::MovementInput& movement;
+  engine::ProjectileTable& projectiles;
+  std::span<engine::StrikeAim> aims;
+};
+
+class MatchCommandConsumers final : public engine::TickCommandConsumers {
+ public:
+  explicit MatchCommandConsumers(ConsumerParts parts) : p_(parts) {}
+
+  std::expected<std::optional<std::uint32_t>, MovementSessionError> next_menu_weapon(
+      CommandWorld& world, std::uint64_t team_index, bool selected, std::uint32_t selected_id) override {
+    return controls::next_menu_weapon(world, team_index, selected, selected_id);
+  }
+  bool controller_input_counts(CommandWorld& world, std::uint64_t slot,
+                               const MatchCommand& command) override {
+    return controls::controller_input_counts(world, slot, command);
+  }
+  std::expected<engine::ControlCaption, MovementSessionError> apply_control_input(CommandWorld& world,
+                                                                                  const MatchCommand& command,
+                                                                                  std::uint64_t slot,
+                                                                                  bool from_cpu) override {
+    return controls::apply_control_input(world, command, slot, from_cpu, p_.tables, p_.movement);
+  }
+  std::expected<void, MovementSessionError> weapon_selection_state(CommandWorld& world,
+                                                                   std::uint64_t slot) override {
+    return controls::activate_remembered_weapon(world, slot, p_.tables, p_.movement);
+  }
+
+  std::expected<bool, MovementSessionError> animal_owner_input(CommandWorld& world,
+                                                               const MatchCommand& command,
+                                                               std::uint64_t slot) override {
+    if (cs_live_animal(p_.projectiles))
+      return std::unexpected(cs_unavailable(world, kCommandAnimalListUnavailable));
+    NoAnimals animals;
+    engine::AnimalInputContext context;
+    context.animals = &animals;
+    context.random = world.random;
+    context.journal = engine::AnimalJournalContext{world.journal, world.actors, world.members};
+    context.failure_detail = world.failure_detail;
+    const std::uint32_t team = (*world.actors->slots)[slot].movement.team;
+    return engine::animal_owner_input(context, command, slot, team);
+  }
+  std::expected<void, TextError> deploy_placed_explosive(CommandWorld&, std::uint64_t) override {
+    return std::unexpected(TextError(kCommandRopePlacementUnavailable));
+  }
+  std::expected<bool, TextError> step_rope_input(CommandWorld&, const MatchCommand&, std::uint64_t,
+                                                 const RopeInput&) override {
+    return std::unexpected(TextError(kCommandRopeHostUnavailable));
+  }
+  std::expected<bool, MovementSessionError> mobility_tool_input(
+      CommandWorld& world, const MatchCommand& command, std::uint64_t slot,
+      const sim::MatchActorSlot& slot_copy) override {
+    // The Teleport's aim switches the tumbet through the tool's mode context, which the match has
+    // not got yet.
+    if (static_cast<CommandTag>(command.kind()) == CommandTag::Aim &&
+        engine::mobility_tool_of_slot(*world.inventory, world.weapons, slot, slot_copy.movement.mode) ==
+            engine::kTeleportClass) {
+      return std::unexpected(cs_unavailable(world, kCommandMobilityHostUnavailable));
+    }
+    AbsentMobilityHost host(*p_.resources.sprites);
+    engine::MobilityInputContext context;
+    context.actors = world.actors;
+    context.journal = world.journal;
+    context.inventory = world.inventory;
+    context.turn = world.turn;
+    context.weapons = world.weapons;
+    context.targets = p_.aims;
+    context.terrain = p_.tick.terrain;
+    context.host = &host;
+    context.bound_slot = slot;
+    context.failure_detail = world.failure_detail;
+    return engine::mobility_tool_input(context, command, slot, slot_copy);
+  }
+  std::expected<bool, MovementSessionError> apply_weapon_command(CommandWorld& world,
+                                                                 const MatchCommand& command,
+                                                                 const sim::MatchActorSlot& slot_copy,
+                                                                 std::uint64_t slot, bool may_act) override {
+    if (const std::optional<std::string_view> missing = missing_host(world, command, slot_copy, slot)) {
+      return std::unexpected(cs_unavailable(world, *missing));
+    }
+    std::uint8_t changed = 0;
+    engine::InventoryContext utilities = world.inventory_base;
+    utilities.actors = world.actors;
+    utilities.control = world.inventory;
+    utilities.turn = world.turn;
+    utilities.turn_words = world.turn_words;
+    utilities.journal = world.journal;
+    utilities.changed = &changed;
+    utilities.slot = slot;
+    std::uint8_t acted = 0;
+    engine::WeaponCommandContext context;
+    context.weapons = world.weapons;
+    context.inventory = world.inventory;
+    context.turn = world.turn;
+    context.actors = world.actors;
+    context.journal = world.journal;
+    context.random = world.random;
+    context.projectiles = &p_.projectiles;
+    context.utilities = &utilities;
+    context.terrain = p_.tick.terrain;
+    context.changes = p_.step.changes;
+    context.girders = p_.resources.girders;
+    context.weapon_acted = &acted;
+    context.failure_detail = world.failure_detail;
+    const bool taken = ZK_TRY(engine::apply_weapon_command(context, command, slot_copy, slot, may_act));
+    if (acted != 0 || changed != 0) *world.weapon_acted = true;
+    return taken;
+  }
+  std::expected<void, TextError> refresh_terrain_copy(CommandWorld&) override {
+    return std::unexpected(TextError(kCommandRopePlacementUnavailable));
+  }
+  std::expected<void, TextError> bind_rope_movement_sprites(CommandWorld&, std::uint64_t,
+                                                            std::uint32_t) override {
+    return std::unexpected(TextError(kCommandRopeHostUnavailable));
+  }
+
+ private:
+  // The host a weapon command would need and the match does not have, by the weapon commands' own
+  // routing (weapon_commands.h); nothing when the command needs none.
+  std::optional<std::string_view> missing_host(const CommandWorld& world, const MatchCommand& command,
+                                               const sim::MatchActorSlot& copy, std::uint64_t slot) const {
+    const engine::ActorControls& controls = world.inventory->actor_controls[slot];
+    if (controls.selection_present == 0 || controls.selected_weapon >= world.weapons.size())
+      return std::nullopt;
+    const weapons::ConfiguredWeapon& weapon = world.weapons[controls.selected_weapon];
+    const auto tag = static_cast<CommandTag>(command.kind());
+    const bool fire = tag == CommandTag::Fire;
+    if (weapon.id == engine::kSkipGoWeapon || weapon.id == engine::kSurrenderWeapon) return std::nullopt;
+    if (weapon.id == engine::kNuclearBombWeapon) {
+      if (fire) return kCommandNuclearHostUnavailable;
+      if (copy.movement.mode == MovementMode::kToolPose) return std::nullopt;
+    }
+    if (weapon.has_terrain_tool() && (fire || tag == CommandTag::Aim || tag == CommandTag::SkipTurn)) {
+      return kCommandTerrainToolHostUnavailable;
+    }
+    if (!fire) return std::nullopt;
+    const bool remote = weapon.id == engine::kRemoteBurstWeapon &&
+                        engine::team_has_remote_bodies(p_.projectiles, copy.movement.team);
+    switch (engine::weapon_fire_route(weapon, copy.movement.mode, remote)) {
+      case engine::WeaponFireRoute::kStrike:
+        return kCommandStrikeHostUnavailable;
+      case engine::WeaponFireRoute::kAirborneKamikaze:
+        return kCommandKamikazeHostUnavailable;
+      case engine::WeaponFireRoute::kPlaced:
+        return kCommandPlacedHostUnavailable;
+      case engine::WeaponFireRoute::kAnimal:
+        return kCommandAnimalHostUnavailable;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  ConsumerParts p_;
+};
+
+// The catalogue's capability records of the weapon codes, for the utilities' inventory actions.
+std::array<engine::WeaponCapability, configuration::kWeaponSlots> cs_capabilities(
+    const configuration::MatchConfiguration& configuration) {
+  std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities{};
+  for (std::size_t code = 0; code < capabilities.size(); ++code) {
+    const configuration::GameWeaponDescriptor& d = configuration.descriptor[code];
+    capabilities[code] = engine::WeaponCapability{d.kind, d.subkind, d.mode};
+  }
+  return capabilities;
+}
+
+}  // namespace command_services_detail
+
+static std::expected<void, engine::MovementSessionError> dispatch_commands_on_state(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
+    const MatchStepResources& resources, MatchControlState& state) {
+  ZK_CHECK(tick.configuration != nullptr && tick.terrain != nullptr && resources.sprites != nullptr &&
+               resources.footprints != nullptr,
+           "command dispatch holds the match resources");
+  ZK_CHECK(world.inventory != nullptr && world.last_failure != nullptr && world.death_scenes != nullptr &&
+               world.death_scenes->journal != nullptr && world.random != nullptr,
+           "actor step world holds the dispatch's records");
+  const configuration::MatchConfiguration& configuration = *tick.configuration;
+
+  auto turn = tick.turn.borrow_mut();
+  auto cycle = tick.turn_cycle.borrow_mut();
+  auto hud = tick.root_hud.borrow_mut();
+  auto settlement = tick.settlement.borrow_mut();
+  auto objects = tick.world_objects.borrow_mut();
+  auto environment = tick.environment.borrow();
+  auto held = tick.held_terrain.borrow();
+
+  // The inventory actions' weapon table.
+  const std::vector<engine::InventoryWeaponDescriptor> descriptors =
+      configured_weapon_descriptors(configuration);
+  const std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities =
+      command_services_detail::cs_capabilities(configuration);
+  const std::array<std::int32_t, configuration::kWeaponSlots> weapon_words{};
+  const sim::MoverCollisionView* recovery = world.death_scenes->view;
+  command_services_detail::DispatchReplies replies(configuration);
+  command_services_detail::tsd::AbsentCaptionTables caption_tables;
+  const engine::CaptionContext captions{caption_tables, std::nullopt};
+  const command_services_detail::tsd::AbsentFuseSettings fuses;
+
+  engine::CommandWorld command_world;
+  command_world.actors = &actors;
+  command_world.random = world.random;
+  command_world.inventory = world.inventory;
+  command_world.turn = &turn->turn;
+  command_world.turn_words = &turn->control;
+  command_world.journal = world.death_scenes->journal;
+  command_world.records = &*cycle;
+  command_world.failure_detail = world.last_failure;
+  command_world.weapon_acted = &settlement->weapon_fired;
+  // The actor step holds the inventory record without its manual-selection lock (TickInventory's
+  // `manual_selection_locked`): the lock reads as clear until the step world carries it.
+  command_world.manual_selection_locked = 0;
+  command_world.selection_mode = environment->controller.selection_mode;
+  command_world.hud = &hud->hud;
+  command_world.announcements = &hud->announcements;
+  command_world.captions = &captions;
+  command_world.fuses = &fuses;
+  command_world.strike_aims = state.aims;
+  command_world.projectiles = &objects->projectile;
+  command_world.camera = world.camera;
+  command_world.camera_teams = world.team_table;
+  if (world.camera_bounds != nullptr) command_world.camera_bounds = *world.camera_bounds;
+  command_world.teams = configuration.teams;
+  for (std::size_t t = 0; t < command_world.members.size() && t < configuration.roster.size(); ++t) {
+    command_world.members[t] = configuration.roster[t].count;
+  }
+  command_world.team_count = configuration.teams.size();
+  command_world.weapons = configuration.weapons;
+  command_world.match_clock = world.active_elapsed;
+  const sim::BitPlane plane = command_services_detail::cs_step_plane(terrain);
+  command_world.terrain_length = plane.valid_len;
+  if (held->has_value()) command_world.staged_terrain_length = (*held)->plane.size();
+  command_world.inventory_base.weapons =
+      engine::InventoryWeaponTable{descriptors, capabilities, weapon_words};
+  command_world.inventory_base.sprites = resources.sprites;
+  command_world.inventory_base.terrain = tick.terrain;
+  command_world.inventory_base.recovery_view = recovery;
+  command_world.inventory_base.services = &replies;
+  command_world.inventory_base.now = world.active_elapsed;
+
+  const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(*tick.terrain);
+  controls::ControlTables tables;
+  tables.catalogue = configuration.descriptor;
+  // A weapon with a selection word may be remembered and re-activated at its tumbet's next turn.
+  std::array<std::uint8_t, configuration::kWeaponSlots> activation{};
+  for (std::size_t code = 0; code < activation.size(); ++code) {
+    activation[code] = configuration.selection_words[code] != 0 ? 1 : 0;
+  }
+  tables.activation = activation;
+  tables.terrain_width = layout.width;
+  tables.terrain_height = layout.height;
+  tables.sprites = resources.sprites;
+  tables.armed = &state.armed;
+
+  command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);
+  command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
+      tick, world, resources, tables, movement, objects->projectile, state.aims});
+  return engine::dispatch_tick_commands(command_world, tick.commands, tick.cpu_command_count, consumers);
+}
+
+std::expected<void, engine::MovementSessionError> dispatch_match_commands(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
+    const MatchStepResources& resources, MatchControlState& state) {
+  if (tick.commands.empty()) return {};
+  // The records change only when the whole dispatch succeeded.
+  MatchControlState working = state;
+  auto result = dispatch_commands_on_state(world, actors, terrain, world_obstacles, tick, resources, working);
+  if (result) state = working;
+  return result;
+}
+
+std::expected<void, engine::MovementSessionError> dispatch_match_commands(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
+    const MatchStepResources& resources) {
+  // Until the engine holds the controls' records, they live for this tick only.
+  MatchControlState state;
+  return dispatch_match_commands(world, actors, terrain, world_obstacles, tick, resources, state);
+}
+
+}  // namespace zk::factory

@@ -1,0 +1,83 @@
+// The production command dispatch of the match: once per tick the actor step hands the tick's
+// commands to dispatch_match_commands, which builds the engine's CommandWorld over the tick world
+// and runs engine::dispatch_tick_commands with the match's consumers: the controls (zk_controls)
+// for the menu, the acted rule, the control application and the weapon activation; the engine's
+// mobility tool input, animal owner input and weapon commands for theirs.
+//
+// Parts of the match that do not exist yet refuse with a sentence of their own when a command
+// reaches them: the ninja rope, the placed explosives held on the rope, the installed mobility
+// tools' host, a live animal's list, and the weapon commands that need a host (the Nuclear Bomb,
+// the terrain tools, the strikes, an airborne Kamikaze, placed explosives and animals). Skip Go,
+// Surrender and the burst of the Dudiv Adered's bomblets run.
+//
+// The dispatch runs inside the actor step, which holds the journal, the inventory, the death
+// record, the camera records and the last failure: those come from the ActorStepWorld. For the
+// length of the call it borrows the turn, the turn cycle's records, the root HUD, the settlement
+// state, the world objects, the environment and the held terrain.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "zk/controls/control_application.h"
+#include "zk/engine/session_error.h"
+#include "zk/engine/strike_host.h"
+#include "zk/sim/actor_slot.h"
+
+namespace zk::engine {
+struct ActorStepWorld;
+struct ActorTable;
+struct StepTerrain;
+struct ObstacleEntry;
+struct TickWorld;
+}  // namespace zk::engine
+
+namespace zk::factory {
+
+struct MatchStepResources;
+
+inline constexpr std::string_view kCommandRopeHostUnavailable =
+    "The ninja rope has no rope host in this match yet.";
+inline constexpr std::string_view kCommandRopePlacementUnavailable =
+    "The placed explosives on the rope have no placement host in this match yet.";
+inline constexpr std::string_view kCommandMobilityHostUnavailable =
+    "The mobility tools have no tool host in this match yet.";
+inline constexpr std::string_view kCommandAnimalListUnavailable =
+    "The owner's animals have no animal list in this match yet.";
+inline constexpr std::string_view kCommandNuclearHostUnavailable =
+    "The Nuclear Bomb has no weapon host in this match yet.";
+inline constexpr std::string_view kCommandTerrainToolHostUnavailable =
+    "The terrain tools have no weapon host in this match yet.";
+inline constexpr std::string_view kCommandStrikeHostUnavailable =
+    "The strikes have no launch host in this match yet.";
+inline constexpr std::string_view kCommandKamikazeHostUnavailable =
+    "The airborne Kamikaze has no melee host in this match yet.";
+inline constexpr std::string_view kCommandPlacedHostUnavailable =
+    "The placed explosives have no placement host in this match yet.";
+inline constexpr std::string_view kCommandAnimalHostUnavailable =
+    "The animals have no deployment host in this match yet.";
+
+// The controls' records that the engine keeps no cell for yet (the armed weapons and every actor's
+// `controls.target` and strike direction); they persist from tick to tick with whoever owns them.
+struct MatchControlState {
+  controls::ArmedWeaponTable armed{};
+  std::array<engine::StrikeAim, sim::kActorSlots> aims{};
+};
+
+// The tick's command dispatch with the controls' records in `state`.
+[[nodiscard]] std::expected<void, engine::MovementSessionError> dispatch_match_commands(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
+    const MatchStepResources& resources, MatchControlState& state);
+
+// The same with the controls' records kept for this tick only (until the engine or the services
+// hold a MatchControlState): armed weapons and targets do not outlive the tick.
+[[nodiscard]] std::expected<void, engine::MovementSessionError> dispatch_match_commands(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
+    const MatchStepResources& resources);
+
+}  // namespace zk::factory

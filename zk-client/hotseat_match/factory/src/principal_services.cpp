@@ -1,0 +1,506 @@
+#include "principal_services.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "match_step_resources.h"
+#include "principal_services_detail.h"
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/engine/actor_access.h"
+#include "zk/engine/actor_modes.h"
+#include "zk/engine/blast_sparks.h"
+#include "zk/engine/deferred_constructors.h"
+#include "zk/engine/firearms.h"
+#include "zk/engine/idle_poses.h"
+#include "zk/engine/inventory_actions.h"
+#include "zk/engine/melee_attack.h"
+#include "zk/engine/melee_host.h"
+#include "zk/engine/placed_weapons.h"
+#include "zk/engine/principal_step.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
+#include "zk/engine/team_bars.h"
+#include "zk/engine/terrain_changes.h"
+#include "zk/engine/tick_world.h"
+#include "zk/environment_rules/nuclear_host.h"
+#include "zk/masks/footprints.h"
+#include "zk/sim/effect_sprite.h"
+#include "zk/sim/movement_resources.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
+#include "zk/weapons/configured_weapon.h"
+#include "zk/world_objects/receivers.h"
+
+namespace zk::factory {
+
+namespace principal_detail {
+
+sim::BitPlane terrain_plane(const terrain_source::TerrainSource& source,
+                            const terrain_source::TerrainCheckpoint* changed) {
+  sim::BitPlane plane = terrain_source::terrain_layout_view(source).plane;
+  if (changed != nullptr) {
+    ZK_CHECK(changed->plane.size() == plane.valid_len, "changed terrain keeps the layout of its source");
+    plane.data = changed->plane.data();
+    plane.data_len = changed->plane.size();
+  }
+  return plane;
+}
+
+sim::MoverCollisionView movement_view(const sim::BitPlane& plane, const MatchStepResources& resources) {
+  ZK_CHECK(resources.footprints != nullptr, "match step resources hold the footprints");
+  sim::MoverCollisionView view;
+  view.terrain = plane;
+  view.footprint = masks::owned_footprint_view(resources.footprints->tumbet);
+  view.offset_x = resources.footprints->tumbet.offset_x;
+  view.offset_y = resources.footprints->tumbet.offset_y;
+  view.category_mask = 0xFFFFFFFFu;  // the tumbets collide with every body category
+  return view;
+}
+
+engine::SurrenderFlags surrender_flags(const engine::EngineInventory& inventory) noexcept {
+  engine::SurrenderFlags flags{};
+  std::copy_n(inventory.surrendered.begin(), flags.size(), flags.begin());
+  return flags;
+}
+
+std::expected<sim::ProviderEntry, base::TextError> MatchActorModes::lookup_match_sprite(std::uint32_t sprite,
+                                                                                        std::int32_t phase) {
+  return sprites_.lookup_match_sprite(sprite, phase);
+}
+
+std::expected<engine::IdlePose, base::TextError> MatchActorModes::actor_idle_pose(
+    const sim::MatchActorSlot& slot, std::uint64_t) {
+  return engine::idle_pose_for_mode_switch(slot, surrender_flags(inventory_), sprites_);
+}
+
+std::expected<void, base::TextError> MatchActorModes::release_terrain_binding(engine::ModeContext&,
+                                                                              engine::ActorTable&,
+                                                                              std::uint64_t) {
+  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+}
+
+std::expected<void, base::TextError> MatchActorModes::detach_held_actor(engine::ModeContext& context,
+                                                                        engine::ActorTable& actors,
+                                                                        std::uint64_t slot) {
+  // The tick world has no detach mark yet; the detach itself is the engine's.
+  return engine::detach_actor_slot(context, actors, slot, true);
+}
+
+std::expected<void, base::TextError> MatchActorModes::complete_attached_tool(engine::ModeContext&,
+                                                                             engine::ActorTable&,
+                                                                             std::uint64_t, std::int32_t,
+                                                                             std::int32_t) {
+  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+}
+
+std::expected<std::uint32_t, base::TextError> MatchActorModes::admitted_strike_target(engine::ModeContext&,
+                                                                                      std::uint64_t) {
+  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+}
+
+std::expected<void, base::TextError> MatchActorModes::register_strike_carrier(engine::ModeContext&,
+                                                                              engine::ActorTable&,
+                                                                              std::uint64_t, std::int32_t,
+                                                                              std::uint32_t, std::uint32_t) {
+  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+}
+
+namespace {
+
+// The torch exit of a contact or a melee mode switch: the exit descriptors are the tool layer's,
+// which the match does not have yet, so an exit finds none; the sprites are the match's.
+class MatchExitServices final : public engine::ExitServices {
+ public:
+  explicit MatchExitServices(sim::MatchSpriteTable& sprites) : sprites_(sprites) {}
+  std::optional<std::uint32_t> exit_aiming_kind(std::uint64_t) const override { return std::nullopt; }
+  std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
+                                                                         std::int32_t phase) override {
+    return sprites_.lookup_match_sprite(sprite, phase);
+  }
+
+ private:
+  sim::MatchSpriteTable& sprites_;
+};
+
+// The principal stages of one call: the engine's own stages over the contexts built here, and the
+// production forms of the layer stages. A stage whose context the match lacks refuses with its
+// sentence before it touches anything.
+class MatchPrincipalStages final : public engine::PrincipalStages {
+ public:
+  struct Parts {
+    engine::ActorStepWorld* world = nullptr;
+    engine::ActorTable* actors = nullptr;
+    const engine::StepTerrain* terrain = nullptr;
+    const MatchStepResources* resources = nullptr;
+    engine::TickWorld* tick = nullptr;
+    engine::ModeContext* modes = nullptr;
+    engine::RequestJournal* journal = nullptr;
+    bool firearm_ready = false;
+    bool placed_ready = false;
+    bool melee_ready = false;
+    bool utility_ready = false;
+  };
+
+  MatchPrincipalStages(const Parts& parts, const engine::EnginePrincipalStages::Parts& engine_parts)
+      : parts_(parts), engine_(with_layers(engine_parts, this)) {}
+
+  std::optional<engine::PrincipalSlotView> slot_view(std::uint64_t slot) override {
+    return engine_.slot_view(slot);
+  }
+  engine::PrincipalWeaponProfiles selected_weapon(std::uint64_t slot) override {
+    return engine_.selected_weapon(slot);
+  }
+
+  std::expected<engine::RopeVisitOutcome, base::TextError> rope_visit(std::uint64_t, bool) override {
+    // The rope's slot words and the terrain words of its actor live in the engine, not in the tick
+    // world the actor step lends.
+    return std::unexpected(base::TextError(kRopeVisitUnavailable));
+  }
+
+  bool mobility_tool_present(std::uint64_t) override { return false; }
+  std::expected<bool, base::TextError> mobility_synchronous_visit(std::uint64_t) override {
+    return std::unexpected(base::TextError(kMobilityVisitUnavailable));
+  }
+  std::expected<void, engine::MovementSessionError> normal_mobility_entry_step(std::uint64_t) override {
+    return std::unexpected(engine::MovementSessionError::invalid(kMobilityVisitUnavailable));
+  }
+  std::expected<void, engine::MovementSessionError> normal_mobility_advance_step(std::uint64_t) override {
+    return std::unexpected(engine::MovementSessionError::invalid(kMobilityVisitUnavailable));
+  }
+
+  std::expected<bool, base::TextError> utility_step(std::uint64_t slot) override {
+    if (!parts_.utility_ready) return std::unexpected(base::TextError(kUtilityStepUnavailable));
+    return engine_.utility_step(slot);
+  }
+  // The nuclear host's step in the actor's mode. Only the bomb going off (mode 115) needs the records
+  // the tick world does not hold yet (the tool's pending byte, the nuclear flag and mark, the step
+  // counter of the rise); in every other mode the host restarts the actor's idle provider and writes
+  // none of them, so they are words of this call there.
+  std::expected<bool, base::TextError> nuclear_actor_step(std::uint64_t slot) override {
+    engine::SlotTable& slots = *parts_.actors->slots;
+    if (!engine::slot_holds_actor(slots, slot))
+      return std::unexpected(engine::session_text(engine::actor_slot_error()));
+    const sim::MovementMode mode = slots[slot].movement.mode;
+    if (mode == environment_rules::kNuclearActionMode)
+      return std::unexpected(base::TextError(kNuclearStepUnavailable));
+    auto environment = parts_.tick->environment.borrow_mut();
+    engine::EnvironmentWords words = engine::environment_words(*environment);
+    std::uint8_t pending = 0;
+    std::uint8_t nuclear_flag = 0;
+    environment_rules::NuclearMark mark{};
+    std::uint32_t step_counter = 0;
+    environment_rules::NuclearHostContext host;
+    host.modes = parts_.modes;
+    host.actors = parts_.actors;
+    host.journal = parts_.journal;
+    host.inventory = parts_.world->inventory;
+    host.weapons = parts_.tick->configuration->weapons;
+    host.slot = slot;
+    host.pending = &pending;
+    host.nuclear_flag = &nuclear_flag;
+    host.mark = &mark;
+    host.water = environment_rules::WaterRise{&words, &step_counter};
+    host.water_level = parts_.world->trailer->entry_context.world_height;
+    host.rise_amount = parts_.tick->configuration->nuclear.mode;
+    ZK_TRY(environment_rules::step_nuclear_host(host, mode));
+    return false;
+  }
+
+  bool firearm_terrain_copy() override { return true; }
+  std::expected<bool, base::TextError> firearm_world_step(std::uint64_t slot) override {
+    if (!parts_.firearm_ready) return std::unexpected(base::TextError(kFirearmFireUnavailable));
+    return engine_.firearm_world_step(slot);
+  }
+  std::expected<engine::PrincipalStageResult, base::TextError> placed_actor_step(
+      std::uint64_t slot) override {
+    if (!parts_.placed_ready) return std::unexpected(base::TextError(kPlacedStageUnavailable));
+    return engine_.placed_actor_step(slot);
+  }
+  std::uint64_t strike_footprint_count() override { return engine_.strike_footprint_count(); }
+  void skip_strike_footprint(std::uint64_t index) override { engine_.skip_strike_footprint(index); }
+  std::expected<engine::PrincipalStageResult, base::TextError> strike_actor_step(std::uint64_t) override {
+    return std::unexpected(base::TextError(kStrikeStageUnavailable));
+  }
+  std::expected<engine::PrincipalStageResult, base::TextError> animal_actor_step(std::uint64_t) override {
+    return std::unexpected(base::TextError(kAnimalStageUnavailable));
+  }
+  std::expected<bool, base::TextError> animal_herd_step(std::uint64_t) override {
+    return std::unexpected(base::TextError(kHerdStepUnavailable));
+  }
+  std::expected<engine::PrincipalStageResult, base::TextError> terrain_tool_actor_step(
+      std::uint64_t) override {
+    return std::unexpected(base::TextError(kTerrainToolStageUnavailable));
+  }
+  std::expected<engine::PrincipalStageResult, base::TextError> step_melee_attack(
+      std::uint64_t slot) override {
+    if (!parts_.melee_ready) return std::unexpected(base::TextError(kMeleeStageUnavailable));
+    return engine_.step_melee_attack(slot);
+  }
+
+  // The movement tick of the slot on the actor's terrain, with the tick's random words.
+  std::expected<void, engine::MovementSessionError> tick_slot_movement(std::uint64_t slot) override {
+    return tick_on(slot, terrain_plane(*parts_.terrain->source, parts_.terrain->changed));
+  }
+
+  bool terrain_changed() override { return !parts_.world->changes->empty(); }
+  std::expected<void, base::TextError> build_changed_terrain() override {
+    engine::ActorStepWorld& w = *parts_.world;
+    changed_.reset();
+    // The actor step may hold the log's cached terrain borrowed while the principal runs; a stage that
+    // recorded a change then needs the terrain rebuilt, which the borrowed cache must not be. The
+    // rebuild then goes through a log of this call with the same records.
+    engine::TerrainChangeLog* log = w.changes;
+    if (w.changes->cache_borrows() != 0) {
+      scratch_.emplace();
+      scratch_->craters = w.changes->craters;
+      scratch_->girders = w.changes->girders;
+      log = &*scratch_;
+    }
+    auto view = engine::terrain_with_changes(*log, *w.terrain, w.girders);
+    if (!view) return std::unexpected(std::move(view).error());
+    changed_.emplace(std::move(*view));
+    return {};
+  }
+  bool changed_rows_match() override {
+    ZK_CHECK(changed_.has_value(), "the changed terrain is built before its rows are compared");
+    return changed_->plane().size() == parts_.world->terrain->row_extent();
+  }
+  std::expected<void, engine::MovementSessionError> tick_slot_movement_on_changed(
+      std::uint64_t slot) override {
+    ZK_CHECK(changed_.has_value(), "the changed terrain is built before the movement tick on it");
+    return tick_on(slot, terrain_plane(*parts_.world->terrain, &changed_->terrain()));
+  }
+
+ private:
+  static engine::EnginePrincipalStages::Parts with_layers(engine::EnginePrincipalStages::Parts parts,
+                                                          engine::PrincipalStages* layers) {
+    parts.layers = layers;
+    return parts;
+  }
+
+  std::expected<void, engine::MovementSessionError> tick_on(std::uint64_t slot, const sim::BitPlane& plane) {
+    engine::SlotTable& slots = *parts_.actors->slots;
+    if (!engine::slot_holds_actor(slots, slot)) return std::unexpected(engine::actor_slot_error());
+    sim::MoverCollisionView view = movement_view(plane, *parts_.resources);
+    view.x = slots[slot].movement.x;
+    view.y = slots[slot].movement.y;
+    ZK_CHECK(parts_.world->random != nullptr, "actor step world holds the random words");
+    engine::MovementTickWorld tick{&view, parts_.world->random};
+    return engine::tick_slot_movement(slots, slot, {}, tick);
+  }
+
+  Parts parts_;
+  engine::EnginePrincipalStages engine_;
+  // The log of a rebuild while the step's log is borrowed, then the view of the changed terrain
+  // (declared after the log: the view is released first).
+  std::optional<engine::TerrainChangeLog> scratch_;
+  std::optional<engine::ChangedTerrainView> changed_;
+};
+
+}  // namespace
+}  // namespace principal_detail
+
+// The weapon table. Each word comes from the configured weapon's own groups:
+// - rope-draw word: 1 for a weapon with a rope group (the rope step's argument of an idle draw);
+// - class byte: the weapon number (45 Skip Go, 46 Surrender and 47 Nuclear Bomb take no idle step);
+// - link words: the weapon's own per-tick stages besides flight, which handle a weapon in use
+//   themselves: the firearm's number, the strike's index plus one, and the melee, terrain tool,
+//   mobility and rope groups as bits 0 to 3 of the third word;
+// - release byte: the animal tag byte (2: no animal; anything else lets the rope herd an animal);
+// - firing bytes: the placed tag and the children tag (2 each when the group is absent).
+// No configuration record holds the link words and the firing bytes as such; these are the groups
+// whose presence they stand for.
+std::vector<engine::ActorStepWeapon> actor_step_weapon_table(
+    const configuration::MatchConfiguration& configuration) {
+  std::vector<engine::ActorStepWeapon> table;
+  table.reserve(configuration.weapons.size());
+  const auto tag_byte = [](std::int32_t tag) { return static_cast<std::uint8_t>(tag); };
+  for (const weapons::ConfiguredWeapon& weapon : configuration.weapons) {
+    engine::ActorStepWeapon entry;
+    entry.rope_draw = weapon.has_rope() ? 1u : 0u;
+    entry.entry.weapon_class = weapon.id;
+    entry.entry.links[0] = weapon.has_firearm() ? static_cast<std::uint32_t>(weapon.firearm.id) : 0u;
+    entry.entry.links[1] = weapon.has_strike() ? std::uint32_t{weapon.strike.physical} + 1u : 0u;
+    entry.entry.links[2] = (weapon.has_melee() ? 1u : 0u) | (weapon.has_terrain_tool() ? 2u : 0u) |
+                           (weapon.has_mobility() ? 4u : 0u) | (weapon.has_rope() ? 8u : 0u);
+    entry.entry.release = weapon.animal.secondary_requires_rest;
+    entry.entry.firing = {tag_byte(weapon.placed.fixed_tag), tag_byte(weapon.children.present_tag)};
+    table.push_back(entry);
+  }
+  return table;
+}
+
+std::expected<bool, engine::MovementSessionError> step_match_principal(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+    const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
+    const MatchStepResources& resources, PrincipalLayers* layers) {
+  using namespace principal_detail;
+  ZK_CHECK(tick.configuration != nullptr && terrain.source != nullptr && world.inventory != nullptr &&
+               world.changes != nullptr && world.terrain != nullptr && world.last_failure != nullptr &&
+               world.random != nullptr && world.trailer != nullptr,
+           "actor step world holds the principal step's records");
+  ZK_CHECK(world.death_scenes != nullptr && world.death_scenes->journal != nullptr,
+           "actor step world lends the journal through its death scenes");
+  ZK_CHECK(resources.sprites != nullptr && resources.footprints != nullptr,
+           "match step resources hold the sprites and footprints");
+  const configuration::MatchConfiguration& configuration = *tick.configuration;
+  engine::RequestJournal& journal = *world.death_scenes->journal;
+  engine::EngineInventory& inventory = *world.inventory;
+
+  // The records of the tick world the stages change, borrowed for this call in the tick world's order.
+  auto turn = tick.turn.borrow_mut();
+  auto objects = tick.world_objects.borrow_mut();
+  auto sequence = tick.projectile_sequence.borrow_mut();
+  auto shared = tick.shared.borrow_mut();
+  auto blast_words = tick.actor_blast_words.borrow_mut();
+  const PrincipalLendings lendings =
+      layers != nullptr ? layers->lend(PrincipalRecords{&world, &actors, &journal, &terrain, &*turn,
+                                                        &*objects, &*blast_words, &*shared, &*sequence})
+                        : PrincipalLendings{};
+
+  MatchActorModes mode_services(*resources.sprites, inventory);
+  engine::ModeContext modes;
+  modes.services = &mode_services;
+  modes.inventory = &inventory;
+  modes.journal = &journal;
+  modes.configuration_byte = world.trailer->entry_context.context;
+
+  // The slots' terrain words are the engine's and not part of the tick world: the exit of a torch
+  // tunnel that a contact or a melee switch finishes works on the words of this call.
+  engine::SlotTerrainWordTable terrain_words{};
+  MatchExitServices exit_services(*resources.sprites);
+  engine::ExitContext exit{actors.slots,
+                           &terrain_words,
+                           engine::ActorTerrain{world.terrain, world.changes, world.girders, nullptr},
+                           &inventory,
+                           &journal.registry,
+                           &exit_services};
+
+  // The sparks, the falling sprites and the strike footprints of the tick are not lent to the actor
+  // step's services; a stage without a lent list writes one of this call.
+  engine::SparkList call_sparks{};
+  sim::EffectSpriteList call_sprites{};
+  engine::StrikeFootprintList call_footprints{};
+
+  const sim::BitPlane plane = terrain_plane(*terrain.source, terrain.changed);
+  world_objects::WorldObjectContactReceiver mines;
+  engine::FirearmContext firearm;
+  firearm.contact.actors = &actors;
+  firearm.contact.journal = &journal;
+  firearm.contact.inventory = &inventory;
+  firearm.contact.turn = &turn->turn;
+  firearm.contact.turn_words = &turn->control;
+  firearm.contact.contact = &*blast_words;
+  firearm.contact.exit = &exit;
+  firearm.contact.view = movement_view(plane, resources);
+  firearm.contact.sparks = lendings.sparks != nullptr ? lendings.sparks : &call_sparks;
+  firearm.contact.random = world.random;
+  firearm.contact.gravity = world.trailer->entry_context.force_y;
+  firearm.contact.tick_byte = static_cast<std::uint8_t>(world.trailer->tick_counter);
+  firearm.contact.tick_counter = static_cast<std::uint32_t>(world.trailer->tick_counter);
+  firearm.modes = &modes;
+  firearm.fire = lendings.fire;
+  firearm.projectiles = &objects->projectile;
+  firearm.mines = &mines;
+  firearm.terrain = &plane;
+  firearm.sprites = &call_sprites;
+
+  engine::ActorPlacedDeployment deployment;
+  engine::PlacedContext placed;
+  placed.weapons = configuration.weapons;
+  placed.inventory = &inventory;
+  placed.actors = &actors;
+  placed.journal = &journal;
+  placed.modes = &modes;
+  placed.roots = lendings.roots;
+  placed.deployment = &deployment;
+  placed.slot = slot;
+
+  engine::MeleeWorld melee;
+  melee.weapons = configuration.weapons;
+  melee.inventory = &inventory;
+  melee.turn = &turn->turn;
+  melee.turn_words = &turn->control;
+  melee.journal = &journal;
+  melee.actors = &actors;
+  melee.random = world.random;
+  melee.sprites = &call_sprites;
+  melee.modes = &modes;
+  melee.exit = &exit;
+  melee.terrain = world.terrain;
+  melee.changes = world.changes;
+  melee.girders = world.girders;
+  melee.explosion = lendings.explosion;
+  melee.projectiles = &objects->projectile;
+  melee.graves = &objects->grave;
+  melee.hits = lendings.melee_hits;
+  melee.fireballs = lendings.fireballs;
+  melee.masks = lendings.melee_masks;
+  melee.kamikaze_started = &shared->kamikaze_started;
+  melee.water_level = world.trailer->entry_context.world_height;
+  melee.borders = configuration.force_borders;
+
+  std::uint8_t utility_changed = 0;
+  const sim::MoverCollisionView recovery_view = movement_view(plane, resources);
+  engine::InventoryContext utility;
+  utility.actors = &actors;
+  if (lendings.inventory_weapons != nullptr) utility.weapons = *lendings.inventory_weapons;
+  utility.sprites = resources.sprites;
+  utility.control = &inventory;
+  utility.turn = &turn->turn;
+  utility.turn_words = &turn->control;
+  utility.journal = &journal;
+  utility.changed = &utility_changed;
+  utility.terrain = world.terrain;
+  utility.recovery_view = &recovery_view;
+  utility.services = lendings.inventory_services;
+  utility.slot = slot;
+  utility.now = world.active_elapsed;
+
+  engine::EnginePrincipalStages::Parts engine_parts;
+  engine_parts.slots = actors.slots;
+  engine_parts.inventory = &inventory;
+  engine_parts.weapons = configuration.weapons;
+  engine_parts.firearm = &firearm;
+  engine_parts.placed = &placed;
+  engine_parts.melee = &melee;
+  engine_parts.strike_footprints =
+      lendings.strike_footprints != nullptr ? lendings.strike_footprints : &call_footprints;
+  engine_parts.utility = &utility;
+  engine_parts.recovery = lendings.utility_recovery;
+
+  MatchPrincipalStages::Parts parts;
+  parts.world = &world;
+  parts.actors = &actors;
+  parts.terrain = &terrain;
+  parts.resources = &resources;
+  parts.tick = &tick;
+  parts.modes = &modes;
+  parts.journal = &journal;
+  parts.firearm_ready = lendings.fire != nullptr;
+  parts.placed_ready = lendings.roots != nullptr;
+  parts.melee_ready =
+      lendings.melee_hits != nullptr && lendings.explosion != nullptr && lendings.fireballs != nullptr;
+  parts.utility_ready = lendings.inventory_weapons != nullptr && lendings.inventory_services != nullptr &&
+                        lendings.utility_recovery != nullptr;
+  MatchPrincipalStages stages(parts, engine_parts);
+
+  // The weapon-acted flag is the settlement's weapon-fired flag; the synchronous mobility tools are
+  // not part of the match yet, so the step takes the ordinary path.
+  std::uint8_t weapon_acted = 0;
+  engine::PrincipalCells cells;
+  cells.failure_detail = world.last_failure;
+  cells.weapon_acted = &weapon_acted;
+  cells.synchronous_mobility = false;
+  const std::expected<bool, engine::MovementSessionError> handled =
+      engine::step_actor_principals(stages, cells, slot, settle_first, rope_herd);
+  if (handled && weapon_acted != 0) tick.settlement.borrow_mut()->weapon_fired = true;
+  return handled;
+}
+
+}  // namespace zk::factory

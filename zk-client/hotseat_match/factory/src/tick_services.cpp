@@ -1,0 +1,463 @@
+#include "zk/factory/tick_services.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/cpu_step.h"
+#include "zk/engine/death_scenes.h"
+#include "zk/engine/idle_poses.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/obstacle_table.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/tick_world.h"
+#include "zk/engine/turn_settlement.h"
+#include "match_step_resources.h"
+#include "command_services.h"
+#include "principal_services.h"
+#include "world_steps.h"
+#include "zk/masks/footprints.h"
+#include "zk/sim/body_motion.h"
+#include "zk/sim/contact_response.h"
+#include "zk/sim/movement_resources.h"
+#include "zk/sim/movement_tick.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
+
+namespace zk::factory {
+
+namespace tick_services_detail {
+
+// The tumbets collide with every body category.
+constexpr std::uint32_t kMoverCategories = 0xFFFFFFFFu;
+
+// The footprint selector of a world body's contact category.
+std::uint32_t category_selector(std::uint8_t category) noexcept {
+  switch (category) {
+    case 14:
+      return 4;
+    case 23:
+      return 6;
+    default:
+      return 3;
+  }
+}
+
+// The plane of the terrain a stage sees.
+sim::BitPlane step_plane(const terrain_source::TerrainSource& source,
+                         const terrain_source::TerrainCheckpoint* changed) {
+  sim::BitPlane plane = terrain_source::terrain_layout_view(source).plane;
+  if (changed != nullptr) {
+    ZK_CHECK(changed->plane.size() == plane.valid_len, "changed terrain keeps the layout of its source");
+    plane.data = changed->plane.data();
+    plane.data_len = changed->plane.size();
+  }
+  return plane;
+}
+
+// The bodies the moving tumbet is swept against: the rows of its obstacle table, each with the
+// footprint of its kind (the tumbet footprint for the actors). The world rows were made from the
+// same footprints, so a missing one is a broken invariant.
+std::vector<sim::MoverBody> mover_bodies(const engine::ObstacleTable& table,
+                                         const masks::MatchFootprints& footprints) {
+  std::vector<sim::MoverBody> bodies;
+  bodies.reserve(table.count);
+  for (std::uint64_t i = 0; i < table.count; ++i) {
+    const engine::ObstacleEntry& row = table.rows[i];
+    sim::MoverBody body;
+    body.slot = row.slot;
+    body.x = row.x;
+    body.y = row.y;
+    body.category = row.category;
+    const masks::OwnedFootprint* footprint = &footprints.tumbet;
+    if (row.kind == engine::kObstacleActor) {
+      body.kind = 0;
+      body.active = true;
+    } else {
+      body.kind = 1;
+      body.active = row.contact != 0;
+      const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
+      ZK_CHECK(selected.has_value(), "checked owned footprint");
+      footprint = *selected;
+    }
+    body.footprint = masks::owned_footprint_view(*footprint);
+    body.offset_x = footprint->offset_x;
+    body.offset_y = footprint->offset_y;
+    bodies.push_back(body);
+  }
+  return bodies;
+}
+
+// The registry bodies of the contact world, index for index with the mover bodies: the world
+// bodies answer a contact with their own velocity, which the projectile step takes over.
+std::vector<sim::ContactedRegistryBody> contacted_bodies(const engine::ObstacleTable& table) {
+  std::vector<sim::ContactedRegistryBody> bodies(table.count);
+  for (std::uint64_t i = 0; i < table.count; ++i) {
+    const engine::ObstacleEntry& row = table.rows[i];
+    if (row.kind == engine::kObstacleActor) continue;
+    bodies[i].identity = row.slot;
+    bodies[i].responds = row.contact != 0;
+    bodies[i].body.vx = row.velocity[0];
+    bodies[i].body.vy = row.velocity[1];
+  }
+  return bodies;
+}
+
+// Whether an actor row of the table stands within the reach of the moving slot's body this tick: its
+// speed in whole pixels in both axes, with a margin for the two footprints and the tick's forces.
+bool actor_within_reach(const engine::ObstacleTable& table, const sim::MatchActorSlot& slot) noexcept {
+  constexpr std::int64_t kMargin = 96;
+  const sim::MovementRecord& m = slot.movement;
+  const std::int64_t reach = (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kMargin;
+  for (std::uint64_t i = 0; i < table.count; ++i) {
+    const engine::ObstacleEntry& row = table.rows[i];
+    if (row.kind != engine::kObstacleActor) continue;
+    const std::int64_t dx = std::abs((std::int64_t{row.x} >> 16) - (std::int64_t{m.x} >> 16));
+    const std::int64_t dy = std::abs((std::int64_t{row.y} >> 16) - (std::int64_t{m.y} >> 16));
+    if (dx <= reach && dy <= reach) return true;
+  }
+  return false;
+}
+
+// Whether the table holds a live crate.
+bool any_live_crate(const engine::ProjectileTable& table) noexcept {
+  for (const engine::ProjectileRecord& record : table) {
+    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate)) return true;
+  }
+  return false;
+}
+
+}  // namespace tick_services_detail
+
+std::expected<std::vector<engine::ObstacleEntry>, base::TextError> world_object_obstacles(
+    const engine::ProjectileTable& table, const masks::MatchFootprints& footprints) {
+  const auto entries = ZK_TRY(masks::projectile_collision_entries(table, footprints));
+  std::vector<engine::ObstacleEntry> rows;
+  rows.reserve(entries.size());
+  for (const masks::TaskCollisionEntry& entry : entries) {
+    engine::ObstacleEntry row;
+    row.kind = entry.category;
+    row.slot = static_cast<std::uint32_t>(entry.index);
+    row.x = entry.x;
+    row.y = entry.y;
+    row.velocity = {entry.vx, entry.vy};
+    row.contact = entry.active;
+    row.category = entry.category;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The state behind the services: the match's resources and the current tick's records.
+
+struct EngineTickServices::State {
+  class DeathScenes;
+  class ActorStep;
+
+  State(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+        engine::TurnSettlementServices& turns, const engine::GirderStamper* girders);
+
+  const masks::MatchFootprints& footprints;
+  sim::MatchSpriteTable& sprites;
+  engine::TurnSettlementServices& turns;
+  const engine::GirderStamper* girders;
+  masks::MatchHolderFootprints holder_footprints;
+  MatchStepResources resources;
+  engine::TickWorld* world = nullptr;
+  // The movement view of the tick (the source terrain and the tumbet footprint, no bodies).
+  sim::MoverCollisionView view{};
+  std::unique_ptr<DeathScenes> death_scenes;
+  std::unique_ptr<ActorStep> actor_step;
+  // The actor step's weapon table, made once from the match configuration.
+  const configuration::MatchConfiguration* weapons_of = nullptr;
+  std::vector<engine::ActorStepWeapon> weapons;
+  // The actor step's world of the tick, for the death scenes' weapon step.
+  engine::ActorStepWorld* step_world = nullptr;
+  // The controls' records that live beside the engine: the armed weapons and the actors' strike
+  // aims.
+  MatchControlState controls{};
+
+  void begin_tick(engine::TickWorld& tick) {
+    world = &tick;
+    ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
+    if (weapons_of != tick.configuration) {
+      weapons = actor_step_weapon_table(*tick.configuration);
+      weapons_of = tick.configuration;
+    }
+    view = sim::MoverCollisionView{};
+    view.terrain = terrain_source::terrain_layout_view(*tick.terrain).plane;
+    view.footprint = masks::owned_footprint_view(footprints.tumbet);
+    view.offset_x = footprints.tumbet.offset_x;
+    view.offset_y = footprints.tumbet.offset_y;
+    view.category_mask = tick_services_detail::kMoverCategories;
+  }
+  [[nodiscard]] sim::MoverCollisionView view_of(const sim::MatchActorSlot& slot) const {
+    sim::MoverCollisionView v = view;
+    v.x = slot.movement.x;
+    v.y = slot.movement.y;
+    return v;
+  }
+};
+
+// The death scenes' services over the match sprites and the tick's movement view.
+class EngineTickServices::State::DeathScenes final : public engine::DeathSceneServices {
+ public:
+  explicit DeathScenes(State& state) : state_(state) {}
+
+  bool fidget_sprites_prepared() override {
+    for (std::uint32_t sprite = 48; sprite <= 90; sprite += 3) {
+      if (!state_.sprites.lookup_match_sprite(sprite, 0)) return false;
+    }
+    return true;
+  }
+  std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
+                                                                         std::int32_t phase) override {
+    return state_.sprites.lookup_match_sprite(sprite, phase);
+  }
+  std::expected<void, base::TextError> emit_normal_scene_effect(std::uint32_t,
+                                                                const sim::NormalSceneEffect&) override {
+    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  }
+  std::expected<void, engine::MovementSessionError> resolve_idle_pose(sim::MatchActorSlot& slot,
+                                                                      std::uint64_t slot_number) override {
+    ZK_CHECK(state_.world != nullptr, "death scenes run inside a tick");
+    // The actor step holds the inventory; the idle pose reads only its surrender words, which the
+    // step's own copy in the death context carries.
+    const engine::DeathStepContext* context = context_;
+    ZK_CHECK(context != nullptr && context->inventory != nullptr, "death scenes hold the inventory");
+    return engine::return_to_idle(slot_number, slot, *context->inventory, state_.sprites);
+  }
+  std::expected<void, engine::MovementSessionError> step_idle_weapon(std::uint64_t slot_number,
+                                                                     sim::MatchActorSlot& slot,
+                                                                     const sim::MoverCollisionView& view,
+                                                                     sim::EngineRandomSet& random) override {
+    ZK_CHECK(state_.world != nullptr && state_.step_world != nullptr, "death scenes run inside the actor step");
+    return step_match_idle_weapon(*state_.step_world, slot_number, slot, view, random, *state_.world, nullptr);
+  }
+  std::expected<void, sim::PreparedMovementError> tick_tumbet_movement(std::uint64_t, sim::MatchActorSlot& slot,
+                                                                       const sim::MoverCollisionView& view,
+                                                                       sim::EngineRandomSet& random) override {
+    sim::MoverCollisionView v = view;
+    v.x = slot.movement.x;
+    v.y = slot.movement.y;
+    return sim::tick_tumbet_movement(slot, v, {}, &random.play, true, true);
+  }
+
+  void bind(const engine::DeathStepContext* context) noexcept { context_ = context; }
+
+ private:
+  State& state_;
+  const engine::DeathStepContext* context_ = nullptr;
+};
+
+// The actor step's sub-steps over the tick world.
+class EngineTickServices::State::ActorStep final : public engine::ActorStepSceneServices {
+ public:
+  explicit ActorStep(State& state) : state_(state) {}
+
+  std::expected<void, sim::PreparedMovementError> enter_actor_movement(
+      engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
+      engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
+    state_.death_scenes->bind(world.death_scenes);
+    state_.step_world = &world;
+    const std::vector<sim::MoverBody> bodies = tick_services_detail::mover_bodies(obstacles, state_.footprints);
+    std::vector<sim::ContactedRegistryBody> registry = tick_services_detail::contacted_bodies(obstacles);
+    sim::BodyMotionWorld motion;
+    motion.overlap.view = state_.view_of(slot);
+    motion.overlap.view.bodies = bodies;
+    contacts_ = sim::ContactWorld{};
+    contacts_.bodies = registry;
+    // The contact response writes a touched tumbet's velocity into the table. Taking the whole table
+    // for change copies every slot into the step's undo log, so it is taken only when another tumbet
+    // stands within the body's reach this tick; without one no tumbet can be touched.
+    if (tick_services_detail::actor_within_reach(obstacles, slot)) contacts_.slots = &actors.slots->edit_all();
+    motion.contacts = &contacts_;
+    sim::BodyBinding binding;
+    binding.tick = entry.entry_counter;
+    binding.waterline = entry.words.world_height;
+    binding.force_y = entry.words.force_y;
+    binding.force_x = entry.words.force_x;
+    binding.slot = static_cast<std::uint32_t>(entry.slot);
+    binding.step_tick = entry.actor_step_counter;
+    binding.context = entry.words.context;
+    ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
+    const auto moved =
+        sim::step_static_terrain_body(slot, motion, sim::BodyContactValue{}, binding, world.random->play, true);
+    contacts_.bodies = {};
+    if (!moved) return std::unexpected(moved.error());
+    return {};
+  }
+  bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
+  std::expected<void, sim::PreparedMovementError> tick_actor_movement(engine::ActorStepWorld& world,
+                                                                      sim::MatchActorSlot& slot,
+                                                                      const engine::ObstacleTable& obstacles,
+                                                                      const engine::ActorEntryContext&) override {
+    const std::vector<sim::MoverBody> bodies = tick_services_detail::mover_bodies(obstacles, state_.footprints);
+    sim::MoverCollisionView view = state_.view_of(slot);
+    view.bodies = bodies;
+    ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
+    return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
+  }
+
+  std::expected<bool, base::TextError> checked_collision_footprints(engine::ActorStepWorld& world,
+                                                                    const engine::StepTerrain& terrain) override {
+    static_cast<void>(world);
+    ZK_CHECK(terrain.source != nullptr, "world phase holds its terrain");
+    ZK_CHECK(state_.world != nullptr, "actor step runs inside a tick");
+    return true;
+  }
+  std::expected<void, engine::MovementSessionError> step_projectiles(engine::ActorStepWorld& world,
+                                                                     engine::ActorTable& actors,
+                                                                     const engine::StepTerrain& terrain) override {
+    state_.step_world = &world;
+    return step_match_projectiles(world, actors, terrain, *state_.world, state_.resources);
+  }
+  std::expected<void, engine::MovementSessionError> dispatch_tick_commands(
+      engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+      std::span<const engine::ObstacleEntry> world_obstacles) override {
+    state_.step_world = &world;
+    return dispatch_match_commands(world, actors, terrain, world_obstacles, *state_.world, state_.resources,
+                                   state_.controls);
+  }
+
+  std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
+      engine::ActorStepWorld&, const engine::StepTerrain&) override {
+    auto objects = state_.world->world_objects.borrow();
+    return world_object_obstacles(objects->projectile, state_.footprints);
+  }
+  bool idle_weapon_draw_due(engine::ActorStepWorld& world, std::uint64_t slot, sim::MovementMode mode,
+                            bool idle) override {
+    // The selection of the control state; an actor without one never draws. A selection outside the
+    // weapon table is the idle weapon selection's refusal.
+    state_.step_world = &world;
+    const engine::ActorControls& controls = world.inventory->actor_controls[slot];
+    if (controls.selection_present == 0) return false;
+    return mode == sim::MovementMode::kIdle && idle && world.actor_inventory->idle_counter[slot] > 24 &&
+           world.actor_inventory->weapon_record_first[slot] != 0;
+  }
+  std::expected<void, engine::MovementSessionError> select_idle_weapon(engine::ActorStepWorld& world,
+                                                                       engine::ActorTable& actors,
+                                                                       std::uint64_t slot) override {
+    return select_match_idle_weapon(world, actors, slot, *state_.world, state_.resources);
+  }
+  std::expected<void, base::TextError> collect_crates_automatically(engine::ActorStepWorld&, engine::ActorTable&,
+                                                                    std::uint64_t) override {
+    // A match without a live crate has none to collect.
+    auto objects = state_.world->world_objects.borrow();
+    if (!tick_services_detail::any_live_crate(objects->projectile)) return {};
+    return std::unexpected(base::TextError(kCrateCollectionUnavailable));
+  }
+  void owned_footprint_view(engine::ActorStepWorld&, const engine::StepTerrain&) override {}
+  std::expected<std::uint8_t, base::TextError> step_drowning_actor(engine::ActorStepWorld& world,
+                                                                   engine::ActorTable& actors, std::uint64_t slot,
+                                                                   const engine::StepTerrain&,
+                                                                   const engine::ObstacleTable&,
+                                                                   std::int32_t removal_y) override {
+    // Above the removal line and out of the water modes nothing drowns.
+    const sim::MatchActorSlot& s = (*actors.slots)[slot];
+    const std::int32_t row = s.movement.y >> 16;
+    ZK_CHECK(world.trailer != nullptr, "actor step world holds its tick words");
+    if (row <= world.trailer->entry_context.world_height && row < removal_y &&
+        s.movement.mode != sim::MovementMode::kDrowning && s.movement.mode != sim::MovementMode::kDrowningPose) {
+      return std::uint8_t{0};
+    }
+    return std::unexpected(base::TextError(kDrowningUnavailable));
+  }
+  std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld&, std::uint64_t) override {
+    return {};
+  }
+  std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld&, std::int32_t,
+                                                                  std::int32_t, std::uint32_t, std::uint32_t,
+                                                                  std::uint64_t) override {
+    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  }
+  std::expected<bool, engine::MovementSessionError> step_actor_principal(engine::ActorStepWorld& world,
+                                                                         engine::ActorTable& actors,
+                                                                         std::uint64_t slot,
+                                                                         const engine::StepTerrain& terrain,
+                                                                         bool settle_first, bool rope_herd) override {
+    state_.step_world = &world;
+    return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
+                                state_.resources);
+  }
+  std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld&, engine::ActorTable&,
+                                                               std::uint64_t, const engine::StepTerrain&) override {
+    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  }
+
+ private:
+  State& state_;
+  sim::ContactWorld contacts_{};
+};
+
+EngineTickServices::State::State(const masks::MatchFootprints& footprints_in, sim::MatchSpriteTable& sprites_in,
+                                 engine::TurnSettlementServices& turns_in, const engine::GirderStamper* girders_in)
+    : footprints(footprints_in),
+      sprites(sprites_in),
+      turns(turns_in),
+      girders(girders_in),
+      holder_footprints(footprints_in),
+      resources{&footprints_in, &holder_footprints, &sprites_in, girders_in},
+      death_scenes(std::make_unique<DeathScenes>(*this)),
+      actor_step(std::make_unique<ActorStep>(*this)) {}
+
+// ---------------------------------------------------------------------------------------------
+
+EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+                                       engine::TurnSettlementServices& turns, const engine::GirderStamper* girders)
+    : state_(std::make_unique<State>(footprints, sprites, turns, girders)) {}
+
+EngineTickServices::~EngineTickServices() = default;
+
+std::shared_ptr<engine::CpuPlayerRecord> EngineTickServices::copy_cpu_record(const engine::CpuPlayerRecord& record) {
+  return engine::copy_cpu_record(record);
+}
+
+std::expected<std::vector<engine::MatchCommand>, base::TextError> EngineTickServices::step_computer_player(
+    engine::TickWorld& world, const engine::SlotTable&, const sim::ActorTableTrailer&) {
+  state_->begin_tick(world);
+  // The step yields nothing while no computer team plays its turn.
+  if (world.cpu.borrow()->active != 1) return std::vector<engine::MatchCommand>{};
+  return std::unexpected(base::TextError(kComputerWorldUnavailable));
+}
+
+std::expected<std::vector<engine::ObstacleEntry>, base::TextError> EngineTickServices::collect_world_obstacles(
+    const engine::TickWorld& world) {
+  auto objects = world.world_objects.borrow();
+  return world_object_obstacles(objects->projectile, state_->footprints);
+}
+
+const engine::GirderStamper* EngineTickServices::girder_stamper() { return state_->girders; }
+
+std::span<const engine::ActorStepWeapon> EngineTickServices::actor_step_weapons() { return state_->weapons; }
+
+engine::ActorStepServices& EngineTickServices::actor_step_services(engine::TickWorld& world) {
+  state_->begin_tick(world);
+  return *state_->actor_step;
+}
+
+engine::DeathSceneServices* EngineTickServices::death_scene_services(engine::TickWorld& world) {
+  state_->begin_tick(world);
+  return state_->death_scenes.get();
+}
+
+const sim::MoverCollisionView* EngineTickServices::movement_view() { return &state_->view; }
+
+std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(engine::SlotTable& actors,
+                                                                                  sim::ActorTableTrailer& trailer,
+                                                                                  engine::TickWorld& world) {
+  return step_match_homing_constructors(actors, trailer, world, state_->resources);
+}
+
+std::expected<void, base::TextError> EngineTickServices::settle_turn(engine::SlotTable& actors,
+                                                                     sim::ActorTableTrailer& trailer,
+                                                                     engine::TickWorld& world,
+                                                                     const engine::TickMovementContext& context) {
+  auto state = world.settlement.borrow_mut();
+  return engine::settle_turn_text(*state, actors, trailer, world, context, state_->turns);
+}
+
+}  // namespace zk::factory

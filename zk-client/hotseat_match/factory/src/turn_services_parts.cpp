@@ -1,0 +1,297 @@
+// The inner services of the turn cycle. See turn_services_detail.h.
+#include <algorithm>
+
+#include "turn_services_detail.h"
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/engine/ammunition.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
+#include "zk/engine/tick_world.h"
+#include "zk/sim/spawn_placement.h"
+
+namespace zk::factory::turn_services_detail {
+
+using base::TextError;
+using engine::MovementSessionError;
+
+MovementSessionError stage_failure(engine::TickWorld& world, std::string text, std::string_view label) {
+  *world.last_failure.borrow_mut() = std::move(text);
+  return MovementSessionError::invalid(label);
+}
+
+sim::TeamSizes configured_team_sizes(const configuration::MatchConfiguration& configuration) {
+  sim::TeamSizes sizes{};
+  const std::size_t teams = std::min(configuration.teams.size(), sizes.size());
+  for (std::size_t t = 0; t < teams; ++t) sizes[t] = configuration.roster[t].count;
+  return sizes;
+}
+
+engine::CueRoster configured_cue_roster(const configuration::MatchConfiguration& configuration) {
+  return engine::cue_roster(configured_team_sizes(configuration));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::expected<std::optional<std::string>, TextError> AbsentCaptionTables::read_root_captions(
+    std::uint32_t, std::uint8_t, std::uint32_t, std::string_view) const {
+  return std::optional<std::string>{};
+}
+
+std::optional<engine::FuseSettings> AbsentFuseSettings::selected_fuse_settings(
+    std::span<const configuration::ConfigTeam>, std::uint64_t) const {
+  return std::nullopt;
+}
+
+std::expected<void, TextError> UnchangedWaterRows::apply_water_row(std::int32_t) {
+  return {};
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> NoDropPlace::find_drop_place() {
+  return std::nullopt;
+}
+
+std::expected<void, MovementSessionError> NoDropPlace::register_world_object(std::int32_t, std::int32_t,
+                                                                             std::int32_t, std::int32_t) {
+  // Never reached: without a place the timed drops register nothing.
+  return std::unexpected(MovementSessionError::invalid(kDropRegistrationLabel));
+}
+
+std::expected<void, TextError> UnrecordedNotice::record_statistics_notice(engine::ActorTable&,
+                                                                          std::span<const std::uint32_t>) {
+  return {};
+}
+
+engine::WorldObjectWords RecordWorldObjects::world_object_words(
+    const engine::ProjectileRecord& record) const {
+  return record_world_object_words(record);
+}
+
+const engine::SelectedFuseSettings& absent_fuse_settings() {
+  static const AbsentFuseSettings fuses;
+  return fuses;
+}
+
+engine::WaterRowRule& unchanged_water_rows() {
+  static UnchangedWaterRows rows;
+  return rows;
+}
+
+engine::DropPlacement& no_drop_place() {
+  static NoDropPlace place;
+  return place;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+engine::InventoryContext inventory_context(const TurnServiceParts& parts, InventoryRecords records,
+                                           engine::InventoryServices& services, std::uint8_t& changed,
+                                           std::uint64_t slot, std::uint32_t now) {
+  engine::InventoryContext c;
+  c.actors = &records.actors;
+  c.weapons = parts.weapons;
+  c.sprites = parts.sprites;
+  c.control = &records.inventory;
+  c.turn = &records.turn;
+  c.turn_words = &records.turn_words;
+  c.journal = &records.journal;
+  c.changed = &changed;
+  // No staged terrain is handed on: a virtual actor's recovery is refused with the action's own text.
+  c.services = &services;
+  c.slot = slot;
+  c.now = now;
+  return c;
+}
+
+std::expected<void, TextError> TickAdapters::push_common_cue_receipt(engine::RequestJournal& journal,
+                                                                     const engine::CommonCueRecord& cue,
+                                                                     const sim::MatchRoster& roster) {
+  return engine::push_common_cue_receipt(journal, cue, engine::cue_roster(roster.team_sizes));
+}
+
+std::expected<void, TextError> TickAdapters::settle_utility_actor(engine::ActorTable& actors,
+                                                                  engine::EngineInventory& inventory,
+                                                                  engine::RequestJournal& journal,
+                                                                  engine::TickWorldObjects&,
+                                                                  std::uint64_t slot) {
+  const std::uint32_t now = world_.shared.borrow()->shared.active_elapsed;
+  auto turn = world_.turn.borrow_mut();
+  std::uint8_t changed = 0;
+  engine::InventoryContext context = inventory_context(
+      owner_.parts(), InventoryRecords{actors, inventory, turn->turn, turn->control, journal}, *this, changed,
+      slot, now);
+  return engine::settle_utility_actor(context);
+}
+
+std::expected<void, TextError> TickAdapters::weapon_selection_state(engine::RequestJournal&,
+                                                                    engine::ActorTable&, std::uint64_t,
+                                                                    const engine::WeaponSelectionInput&) {
+  // The weapon selection state belongs to the controls layer; without it the selection stays as the
+  // inventory holds it.
+  return {};
+}
+
+std::expected<void, TextError> TickAdapters::announce_sudden_death(std::vector<engine::CueRequest>& cues,
+                                                                   engine::RootHud& hud,
+                                                                   sim::EngineRandomSet& random) {
+  return engine::sudden_death_notice(cues, &hud, random, owner_.captions());
+}
+
+std::expected<void, TextError> TickAdapters::apply_sudden_death_health(engine::RequestJournal& journal,
+                                                                       engine::ActorTable& actors) {
+  return engine::sudden_death_health_drop(journal, actors);
+}
+
+std::expected<void, TextError> TickAdapters::push_controller_reply(engine::RequestJournal& journal,
+                                                                   const engine::ActorTable& actors,
+                                                                   std::uint32_t team) {
+  ZK_CHECK(world_.configuration != nullptr && actors.slots != nullptr, "controller reply has its records");
+  const sim::MatchRoster roster =
+      sim::roster_snapshot(actors.slots->slots(), configured_team_sizes(*world_.configuration));
+  return engine::push_controller_reply(journal, *actors.slots, team, roster, *this);
+}
+
+std::expected<void, TextError> TickAdapters::push_surrender_reply(engine::RequestJournal& journal,
+                                                                  const engine::ActorTable& actors,
+                                                                  std::uint32_t team) {
+  ZK_CHECK(world_.configuration != nullptr && actors.slots != nullptr, "surrender reply has its records");
+  return engine::push_surrender_reply(journal, configured_cue_roster(*world_.configuration), team,
+                                      *actors.slots);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::int32_t DisplayAdapters::team_bars_slide_position() {
+  return motion_.slide_position;
+}
+
+std::int32_t& DisplayAdapters::team_bars_slide_target() {
+  return motion_.slide_target;
+}
+
+engine::StatisticsNotice& DisplayAdapters::damage_notice() {
+  return notice_;
+}
+
+engine::IdentityRetirement& DisplayAdapters::identity_retirement() {
+  return retirement_;
+}
+
+const engine::RootCaptionTables& DisplayAdapters::caption_tables() {
+  return owner_.captions();
+}
+
+bool DisplayAdapters::hud_request_pending(const engine::TickWorld&) {
+  // No HUD request of the match is raised outside the presentation (see EngineTurnSettlement).
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::expected<std::uint64_t, TextError> OutcomeAdapters::statistics_switches(const engine::RequestJournal&) {
+  // The journal keeps no statistics switches: nothing has been observed.
+  return std::uint64_t{0};
+}
+
+std::expected<void, TextError> OutcomeAdapters::record_statistics_receipts(const engine::RequestJournal&,
+                                                                           std::uint64_t) {
+  return {};
+}
+
+std::expected<std::int64_t, TextError> OutcomeAdapters::received_damage(std::uint32_t team) {
+  return team_received_damage(statistics_, team);
+}
+
+std::expected<void, TextError> OutcomeAdapters::end_finished_cpu_task(const engine::EngineInventory&) {
+  // Computer players keep no turn task outside their own layer.
+  return {};
+}
+
+std::expected<void, TextError> OutcomeAdapters::end_cpu_task(const engine::EngineInventory&) {
+  return {};
+}
+
+std::expected<void, TextError> OutcomeAdapters::finish_tumbet_inventory_turn(std::uint64_t slot) {
+  // The outcome holds the inventory, the turn and the journal, so the inventory turn-end action runs
+  // on its records; then the armed weapon's charge, as engine::finish_tumbet_inventory_turn does.
+  ZK_CHECK(slot < sim::kActorSlots, "a retiring tumbet has an actor slot");
+  engine::ActorTable actors{};
+  actors.slots = &records_.slots;
+  std::uint8_t changed = 0;
+  engine::InventoryContext context = inventory_context(
+      owner_.parts(),
+      InventoryRecords{actors, records_.inventory, records_.turn, records_.control, records_.journal},
+      replies_, changed, slot, now_);
+  ZK_TRY(engine::retire_inventory_actor(context));
+  if (changed != 0) state_.weapon_fired = true;
+  const std::size_t team = slot / sim::kTeamMembers;
+  if (state_.weapon_armed[slot] != 0) {
+    (void)engine::charge_selected_weapon(records_.inventory, team);
+    state_.weapon_armed[slot] = 0;
+  }
+  records_.inventory.team_weapon[team] = 0;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StartAdapters::StartAdapters(const EngineTurnSettlement& owner, engine::TickWorld& world,
+                             engine::TeamBarMotion& motion)
+    : owner_(owner),
+      motion_(motion),
+      settlement_(owner, world),
+      captions_{owner.captions(), owner.parts().activation_prefix} {}
+
+std::int32_t& StartAdapters::team_bars_slide_target() {
+  return motion_.slide_target;
+}
+
+engine::SelectionCounters StartAdapters::selection_counters(const engine::Statistics& statistics,
+                                                            std::uint64_t slot) {
+  return statistics_selection_counters(statistics, slot);
+}
+
+const engine::CaptionContext& StartAdapters::caption_context() {
+  return captions_;
+}
+
+const engine::SelectedFuseSettings& StartAdapters::selected_fuse_settings() {
+  return owner_.parts().fuses != nullptr ? *owner_.parts().fuses : absent_fuse_settings();
+}
+
+engine::SettlementServices& StartAdapters::settlement_services() {
+  return settlement_;
+}
+
+engine::WeaponSelectionInput StartAdapters::weapon_selection_input(const engine::TickWorld&, std::uint64_t) {
+  return engine::WeaponSelectionInput{};
+}
+
+std::expected<void, MovementSessionError> StartAdapters::start_cpu_turn_task(engine::TickWorld&,
+                                                                             sim::ActorTableTrailer&,
+                                                                             std::uint8_t, std::uint32_t) {
+  // The computer players' layer starts its own tasks; the turn cycle has none to start.
+  return {};
+}
+
+std::expected<void, MovementSessionError> StartAdapters::raise_round_clock_caption(
+    engine::TickWorld& world, sim::ActorTableTrailer& trailer, std::uint32_t) {
+  std::expected<void, TextError> raised;
+  {
+    auto hud = world.root_hud.borrow_mut();
+    raised = engine::raise_turn_start_caption(hud->hud, trailer, owner_.captions());
+  }
+  if (!raised)
+    return std::unexpected(stage_failure(world, raised.error().message(), kRoundClockCaptionLabel));
+  return {};
+}
+
+std::expected<void, MovementSessionError> StartAdapters::start_turn_controls(engine::TickWorld&,
+                                                                             std::uint64_t, std::uint8_t) {
+  // The controls layer starts the tumbet's controls from the turn it reads; nothing is held here.
+  return {};
+}
+
+}  // namespace zk::factory::turn_services_detail

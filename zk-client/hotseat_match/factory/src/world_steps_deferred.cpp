@@ -1,0 +1,503 @@
+// The homing and deferred-constructor step of a running match: the engine's deferred step with
+// services that forward to the engine's own constructors, blasts, kind steps and explosions over the
+// tick world's records.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "match_step_resources.h"
+#include "world_steps.h"
+#include "world_steps_parts.h"
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/engine/camera_regions.h"
+#include "zk/engine/constructor_footprints.h"
+#include "zk/engine/deferred_constructors.h"
+#include "zk/engine/explosion_roots.h"
+#include "zk/engine/homing_explosion.h"
+#include "zk/engine/kind_step.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/strike_host.h"
+#include "zk/engine/terrain_changes.h"
+#include "zk/engine/tick_world.h"
+#include "zk/engine/weapon_flight.h"
+#include "zk/masks/footprints.h"
+#include "zk/root_captions/root_captions.h"
+#include "zk/sim/effect_sprite.h"
+#include "zk/sim/spawn_placement.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
+#include "zk/world_objects/receivers.h"
+
+namespace zk::factory {
+
+namespace world_steps_detail {
+namespace {
+
+// The power byte the fragments of an explosion are launched with: the configuration holds none yet,
+// so they are launched at full power.
+constexpr std::uint8_t kFragmentLaunchPower = 100;
+
+// Whether the explosion of the record would release fragments, which the match cannot launch yet.
+bool releases_fragments(std::span<const engine::ProjectileWeaponProfile> profiles,
+                        const engine::ProjectileRecord& record) {
+  const auto profile = engine::child_projectile_profile(profiles, record.weapon, record.homing.child_section);
+  // A refused profile is the explosion's own refusal; let it speak.
+  if (!profile) return false;
+  return profile->child.kind != engine::kNoChildKind && profile->child.count > 0;
+}
+
+// The projectile profiles of the configured weapons. The child kind is the children group's tag
+// (plain or steered children); the words no configuration record holds (placement, footprint
+// selector, spin, retreat delay, flame source) take their defaults.
+std::vector<engine::ProjectileWeaponProfile> weapon_profiles(const configuration::MatchConfiguration& c) {
+  std::vector<engine::ProjectileWeaponProfile> profiles;
+  profiles.reserve(c.weapons.size());
+  for (const weapons::ConfiguredWeapon& weapon : c.weapons) {
+    engine::ProjectileProfileExtras extras;
+    if (weapon.has_children()) extras.child_kind = weapon.children.present_tag;
+    profiles.push_back(engine::projectile_weapon_profile(weapon, extras));
+  }
+  return profiles;
+}
+
+std::span<const std::uint8_t> live_plane(const terrain_source::TerrainSource& source,
+                                         const std::optional<terrain_source::TerrainCheckpoint>& copy) {
+  std::optional<std::span<const std::uint8_t>> staged;
+  if (copy.has_value()) staged = std::span<const std::uint8_t>(copy->plane);
+  return terrain_source::staged_or_private_layout(staged, source);
+}
+
+// The tick world's records the step holds for its call, and the per-step parts built over them.
+struct DeferredParts {
+  const configuration::MatchConfiguration& configuration;
+  const MatchStepResources& resources;
+  const terrain_source::TerrainSource& terrain;
+  engine::TerrainChangeLog& changes;
+  engine::RequestJournal& journal;
+  engine::ProjectileTable& table;
+  engine::GraveTable& graves;
+  std::uint64_t& sequence;
+  std::optional<terrain_source::TerrainCheckpoint>& held;
+  engine::EngineInventory& inventory;
+  sim::ActorTableTrailer& tail;
+  std::uint8_t other_changes = 0;  // the tick changed the landscape outside the change log
+
+  // Lists the engine keeps no field for yet: they live for one step.
+  engine::SceneChildBlock scene_children{};
+  std::vector<engine::BlastNotice> craters{};
+  std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
+  sim::EffectSpriteList sprites{};
+  std::vector<engine::RetainedProjectile> retained{};
+  engine::WorldActivity world_activity{};
+  std::vector<engine::WorldBubble> bubbles{};
+  world_objects::CreatureBag creatures = world_objects::new_creature_bag();
+  bool strike_activity = false;
+  std::uint32_t crate_count = 0;
+};
+
+// The production services of the deferred step.
+class MatchDeferredServices final : public engine::DeferredConstructorServices {
+ public:
+  MatchDeferredServices(DeferredParts& parts, MatchExplosionParts& explosion,
+                        engine::CameraRegionRecord& activity, engine::CameraBounds bounds,
+                        std::int32_t removal_row, sim::MineDeck& mine_deck)
+      : p_(parts),
+        explosion_(explosion),
+        fit_(*parts.resources.footprints, *parts.resources.holder_footprints),
+        profiles_(weapon_profiles(parts.configuration)),
+        flight_words_(parts.configuration.weapons.size()),
+        roster_(configuration_roster(parts.configuration)),
+        bounds_(bounds),
+        removal_row_(removal_row),
+        receivers_(world_objects::WorldStepParts{&parts.sequence, parts.configuration.friction,
+                                                 &parts.creatures, false, &fit_, roster_}),
+        payloads_(root_) {
+    constructor_.profiles = profiles_;
+    constructor_.table = &p_.table;
+    constructor_.sequence = &p_.sequence;
+    constructor_.journal = &p_.journal;
+    constructor_.footprints = &fit_;
+    constructor_.terrain = &p_.terrain;
+
+    homing_.constructor = &constructor_;
+    homing_.journal = &p_.journal;
+    homing_.random = &p_.tail.random;
+    homing_.receivers = explosion_.receivers();
+    homing_.retained = &p_.retained;
+    homing_.launch_power = kFragmentLaunchPower;
+
+    cells_.blast = &explosion_.blast;
+    cells_.fire = &explosion_.fire;
+
+    root_.explosion = &homing_;
+    root_.cells = &cells_;
+    root_.inventory = &p_.inventory;
+    root_.turn = explosion_.blast.turn;
+    root_.changes = &p_.changes;
+    root_.terrain = &p_.terrain;
+    root_.girders = p_.resources.girders;
+    root_.terrain_copy = &p_.terrain_copy;
+
+    shared_.change_log.lend(&p_.changes);
+    shared_.journal.lend(&p_.journal);
+    shared_.scene_children.lend(&p_.scene_children);
+    shared_.activity.lend(&activity);
+    shared_.graves.lend(&p_.graves);
+    shared_.terrain_copy.lend(&p_.terrain_copy);
+    shared_.fire.lend(&explosion_.fire);
+    shared_.terrain = &p_.terrain;
+    shared_.descriptors = p_.configuration.weapons;
+    shared_.blast = &explosion_.blast;
+    shared_.strike_payloads = &payloads_;
+    shared_.strike_activity = &p_.strike_activity;
+
+    mine_explosion_.world_objects = &p_.table;
+    mine_explosion_.terrain = &p_.terrain;
+    mine_explosion_.journal = &p_.journal;
+    mine_explosion_.services = &explosion_;
+
+    world_.receivers = &receivers_;
+    world_.explosion = &mine_explosion_;
+    world_.mine_deck = &mine_deck;
+    world_.crate_count = &p_.crate_count;
+    world_.activity = &p_.world_activity;
+    world_.bubbles = &p_.bubbles;
+    world_.duds_enabled = p_.configuration.dud_mines;
+    world_.mine_friction_percent = p_.configuration.friction;
+    world_.water_level = p_.tail.entry_context.world_height;
+    world_.tick_word = static_cast<std::uint32_t>(p_.tail.tick_counter);
+
+    flight_.words = flight_words_;
+    flight_.team_count = roster_.team_count;
+  }
+
+  std::expected<void, base::TextError> construct_strike_footprint(
+      const engine::StrikeFootprintEntry& entry) override {
+    static_cast<void>(
+        ZK_TRY(engine::construct_strike_footprints(constructor_, entry.launch, entry.descriptor)));
+    return {};
+  }
+
+  std::expected<void, base::TextError> run_pending_constructors(engine::ActorTable& actors,
+                                                                std::string_view refusal) override {
+    for (const engine::ProjectileRecord& record : p_.table) {
+      if (!record.vacant() && (record.homing.detonate & 1) != 0 && releases_fragments(profiles_, record)) {
+        return std::unexpected(base::TextError(kClusterLaunchUnavailable));
+      }
+    }
+    bind(actors);
+    engine::HomingConstructorClosures closures(cells_, live_plane(p_.terrain, p_.terrain_copy),
+                                               std::string(refusal), &p_.terrain_copy);
+    homing_.closures = &closures;
+    auto detonated = engine::detonate_flagged_projectiles(root_);
+    homing_.closures = nullptr;
+    return detonated;
+  }
+
+  std::expected<void, base::TextError> emit_scene_child(const sim::NormalSceneEffect& effect,
+                                                        std::int32_t water_level) override {
+    return engine::emit_normal_scene_effect(p_.scene_children, effect, water_level, p_.journal);
+  }
+
+  std::expected<void, base::TextError> apply_grave_blast(engine::ActorTable& actors,
+                                                         const engine::BlastNotice& notice) override {
+    bind(actors);
+    ZK_TRY(engine::apply_blast(explosion_.blast, notice, live_plane(p_.terrain, p_.terrain_copy)));
+    return engine::projectile_blast(p_.table, notice, false, 0, p_.journal.blast_marks,
+                                    explosion_.receivers());
+  }
+
+  std::expected<void, base::TextError> begin_projectile_pass(bool terrain_changed) override {
+    // The change log holds this tick's changes so far (the projectile step's craters among them).
+    if ((terrain_changed || !p_.changes.empty()) && !p_.terrain_copy.has_value()) {
+      p_.terrain_copy = ZK_TRY(engine::current_terrain_copy(p_.changes, p_.terrain, p_.resources.girders));
+    }
+    for (std::size_t t = 0; t < announced_.size(); ++t) announced_[t] = p_.inventory.homing_announced[t];
+    return {};
+  }
+
+  engine::KindStepResult step_kind(engine::DeferredKind kind, engine::ActorTable& actors, std::size_t index,
+                                   engine::ProjectileRecord& record,
+                                   const std::optional<engine::ZorudiVadoOwner>&) override {
+    switch (kind) {
+      case engine::DeferredKind::flame:
+        return std::unexpected(base::TextError(kFlameContactsUnavailable));
+      case engine::DeferredKind::zorudi_vado:
+        return std::unexpected(base::TextError(kZorudiMeleeUnavailable));
+      case engine::DeferredKind::animal:
+        return std::unexpected(base::TextError(kAnimalHostUnavailable));
+      case engine::DeferredKind::mine_or_object:
+        // The anonymous world projectile walks by the animal rules.
+        if (record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous)) {
+          return std::unexpected(base::TextError(kAnimalHostUnavailable));
+        }
+        break;
+      default:
+        break;
+    }
+    bind(actors);
+    // The kind step's context as run_deferred_kind_step builds it; the flight services and the
+    // explosion's closures work on it.
+    engine::KindStepContext context;
+    context.shared = &shared_;
+    context.actors = &actors;
+    context.tail = &p_.tail;
+    context.removal_row = removal_row_;
+    context.projectiles = &p_.table;
+    context.craters = &p_.craters;
+    context.index = index;
+    context.record = &record;
+    context.bounds = bounds_;
+    engine::KindStepClosures closures(context);
+    homing_.closures = &closures;
+    FlightServices flight(context, homing_, profiles_, flight_words_, roster_);
+
+    engine::DeferredKindStepParts parts;
+    parts.shared = &shared_;
+    parts.tail = &p_.tail;
+    parts.removal_row = removal_row_;
+    parts.projectiles = &p_.table;
+    parts.craters = &p_.craters;
+    parts.bounds = bounds_;
+    parts.world_objects = &world_;
+    parts.flight = &flight_;
+    parts.flight_services = &flight;
+    auto result = engine::run_deferred_kind_step(parts, kind, actors, index, record);
+    homing_.closures = nullptr;
+    return result;
+  }
+
+  std::expected<void, base::TextError> explode_record(engine::ActorTable& actors, std::size_t index,
+                                                      const engine::ProjectileRecord& record) override {
+    // Only the animals explode through here, and the match runs none yet.
+    static_cast<void>(actors);
+    static_cast<void>(index);
+    static_cast<void>(record);
+    return std::unexpected(base::TextError(kAnimalHostUnavailable));
+  }
+
+  std::expected<void, base::TextError> refresh_terrain_copy() override {
+    return engine::refresh_terrain_copy(p_.terrain_copy, p_.terrain, p_.changes, p_.resources.girders);
+  }
+
+  void end_projectile_pass() override {
+    for (std::size_t t = 0; t < announced_.size(); ++t) {
+      p_.inventory.homing_announced[t] = static_cast<std::uint8_t>(announced_[t] != 0 ? 1 : 0);
+    }
+  }
+
+  std::expected<std::string, base::TextError> format_caption(std::string_view caption,
+                                                             std::span<const std::int64_t> numbers,
+                                                             std::optional<std::string_view> name) override {
+    std::vector<root_captions::StatusCaptionArgument> arguments;
+    for (const std::int64_t n : numbers) arguments.emplace_back(static_cast<std::int32_t>(n));
+    if (name) arguments.emplace_back(*name);
+    std::string text;
+    ZK_TRY(root_captions::format_actor_status_caption(caption, arguments, text));
+    return text;
+  }
+
+  std::expected<void, base::TextError> replace_engine_terrain_copy(bool terrain_changed) override {
+    // The craters of the step join the change log; the copy the tick keeps is the terrain with
+    // every change of the tick.
+    record_craters(p_.changes, p_.craters);
+    if (!terrain_changed && p_.changes.empty()) {
+      p_.held.reset();
+      return {};
+    }
+    // Changes outside the log live only in the copy the tick kept, which the kind steps carved
+    // their craters into.
+    if (p_.other_changes != 0 && p_.terrain_copy.has_value()) {
+      p_.held = std::move(p_.terrain_copy);
+      return {};
+    }
+    p_.held = ZK_TRY(engine::current_terrain_copy(p_.changes, p_.terrain, p_.resources.girders));
+    return {};
+  }
+
+ private:
+  // The engine's flight services, with the explosion of a record that would release fragments
+  // refused.
+  class FlightServices final : public engine::WeaponFlightServices {
+   public:
+    FlightServices(engine::KindStepContext& context, engine::HomingExplosionContext& explosion,
+                   std::span<const engine::ProjectileWeaponProfile> profiles,
+                   std::span<const engine::FlightWeaponWords> words, const engine::CueRoster& roster) noexcept
+        : engine_(context, explosion, profiles, words, roster), profiles_(profiles) {}
+    std::expected<void, base::TextError> fuse_beep(const engine::ProjectileRecord& record,
+                                                   std::uint8_t variant) override {
+      return engine_.fuse_beep(record, variant);
+    }
+    std::expected<void, base::TextError> explode(const engine::ProjectileRecord& record,
+                                                 std::size_t index) override {
+      if (releases_fragments(profiles_, record))
+        return std::unexpected(base::TextError(kClusterLaunchUnavailable));
+      return engine_.explode(record, index);
+    }
+    const engine::SteeringTerrain& steering_terrain() override { return engine_.steering_terrain(); }
+    std::expected<void, base::TextError> team_cue(std::uint32_t team, std::uint32_t sound,
+                                                  std::uint32_t kind) override {
+      return engine_.team_cue(team, sound, kind);
+    }
+
+   private:
+    engine::EngineFlightServices engine_;
+    std::span<const engine::ProjectileWeaponProfile> profiles_;
+  };
+
+  void bind(engine::ActorTable& actors) noexcept {
+    explosion_.bind_actors(actors);
+    homing_.actors = &actors;
+    constructor_.slots = &actors.slots->slots();
+  }
+
+  DeferredParts& p_;
+  MatchExplosionParts& explosion_;
+  MatchFootprintFit fit_;
+  std::vector<engine::ProjectileWeaponProfile> profiles_;
+  std::vector<engine::FlightWeaponWords> flight_words_;
+  engine::CueRoster roster_;
+  engine::CameraBounds bounds_;
+  std::int32_t removal_row_;
+  world_objects::WorldObjectEventReceivers receivers_;
+  engine::ConstructorWorld constructor_{};
+  engine::HomingExplosionContext homing_{};
+  engine::HomingCells cells_{};
+  engine::ExplosionRootWorld root_{};
+  engine::ConstructedStrikePayloads payloads_;
+  engine::KindStepShared shared_{};
+  engine::ExplosionContext mine_explosion_{};
+  engine::WorldStepServices world_{};
+  std::array<std::uint32_t, 6> announced_{};
+  engine::WeaponFlightState flight_{{}, std::span<std::uint32_t, 6>(announced_), 0};
+};
+
+std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
+  std::uint32_t count = 0;
+  for (const engine::ProjectileRecord& record : table) {
+    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
+      ++count;
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace world_steps_detail
+
+std::expected<void, base::TextError> step_match_homing_constructors(engine::SlotTable& slots,
+                                                                    sim::ActorTableTrailer& trailer,
+                                                                    engine::TickWorld& tick,
+                                                                    const MatchStepResources& resources) {
+  using namespace world_steps_detail;
+  ZK_CHECK(resources.footprints != nullptr && resources.holder_footprints != nullptr,
+           "match step resources hold the footprints");
+  ZK_CHECK(tick.configuration != nullptr && tick.terrain != nullptr, "tick world holds its configuration");
+  const configuration::MatchConfiguration& configuration = *tick.configuration;
+
+  auto objects = tick.world_objects.borrow_mut();
+  auto sequence = tick.projectile_sequence.borrow_mut();
+  auto journal = tick.journal.borrow_mut();
+  auto changes = tick.terrain_changes.borrow_mut();
+  auto held = tick.held_terrain.borrow_mut();
+  auto death = tick.death.borrow_mut();
+  auto inventory = tick.inventory.borrow_mut();
+  auto turn = tick.turn.borrow_mut();
+  auto blast_words = tick.actor_blast_words.borrow_mut();
+  auto shared = tick.shared.borrow_mut();
+  auto camera = tick.camera_regions.borrow_mut();
+  auto root_hud = tick.root_hud.borrow_mut();
+  const std::uint8_t other_changes = *tick.terrain_changed.borrow();
+  engine::CameraBounds bounds{};
+  std::int32_t removal_row = 0;
+  {
+    auto environment = tick.environment.borrow();
+    bounds = engine::camera_bounds(base::Fixed::from_raw(environment->controller.left_fixed),
+                                   base::Fixed::from_raw(environment->controller.top_fixed));
+    removal_row = environment->controller.removal_y;
+  }
+
+  engine::ActorTable actors;
+  actors.slots = &slots;
+
+  DeferredParts parts{configuration,  resources,
+                      *tick.terrain,  *changes,
+                      *journal,       objects->projectile,
+                      objects->grave, sequence->sequence,
+                      *held,          inventory->inventory,
+                      trailer};
+  // The kind steps work on the copy the tick keeps; the step hands the copy back at its end.
+  parts.terrain_copy = std::move(*held);
+  held->reset();
+  parts.crate_count = live_crates(objects->projectile);
+  parts.other_changes = other_changes;
+
+  ExplosionInputs inputs;
+  inputs.configuration = &configuration;
+  inputs.footprints = resources.footprints;
+  inputs.sprites = resources.sprites;
+  inputs.journal = &*journal;
+  inputs.actors = &actors;
+  inputs.terrain = tick.terrain;
+  inputs.changes = &*changes;
+  inputs.girders = resources.girders;
+  inputs.inventory = &inventory->inventory;
+  inputs.contact = &*blast_words;
+  inputs.turn = &turn->turn;
+  inputs.turn_words = &turn->control;
+  inputs.graves = &objects->grave;
+  inputs.projectiles = &objects->projectile;
+  inputs.order = &sequence->sequence;
+  inputs.fire_owner = &shared->fire;
+  inputs.random = &trailer.random;
+  inputs.trailer = &trailer;
+  inputs.staged = &parts.terrain_copy;
+  inputs.blasts = &parts.craters;
+  inputs.sprite_list = &parts.sprites;
+  MatchExplosionParts explosion(inputs);
+
+  MatchDeferredServices services(parts, explosion, *camera, bounds, removal_row, shared->mine_deck);
+
+  // Records the engine keeps no field for yet: the bubble phases of the tumbets in water, the grave
+  // request of a finished death animation, the strike footprint entries, the grave activity box.
+  std::array<std::int32_t, 48> bubble_phase{};
+  engine::GraveRequest grave_request{};
+  engine::StrikeFootprintList strike_footprints{};
+  engine::CameraRegionBox grave_activity{};
+  std::array<std::uint8_t, 3> report{};
+  const std::vector<engine::StrikeDescriptorWords> descriptor_words(configuration.weapons.size());
+
+  engine::DeferredWorld world;
+  world.actors = &actors;
+  world.tail = &trailer;
+  world.water_level = trailer.entry_context.world_height;
+  world.descriptors = descriptor_words;
+  for (std::size_t t = 0; t < world.team_present.size() && t < configuration.roster.size(); ++t) {
+    world.team_present[t] = configuration.roster[t].count > 0 ? 1 : 0;
+  }
+  world.friction_percent = configuration.friction;
+  world.projectiles = &objects->projectile;
+  world.graves = &objects->grave;
+  world.bubble_phase = &bubble_phase;
+  world.death_requested = &death->requested;
+  world.death_animation = &death->animation;
+  world.grave_request = &grave_request;
+  world.retired_slots = &death->removed.slots;
+  world.strike_footprints = &strike_footprints;
+  world.craters = &parts.craters;
+  world.other_changes = other_changes;
+  world.sequence = &sequence->sequence;
+  world.grave_activity = &grave_activity;
+  world.journal = &*journal;
+  world.removal_row = removal_row;
+  world.announcements = &root_hud->hud;
+  world.turn_phase = static_cast<std::uint32_t>(turn->turn.phase);
+  world.report = &report;
+  return engine::step_deferred_constructors(world, services);
+}
+
+}  // namespace zk::factory

@@ -1,0 +1,215 @@
+#include "world_steps_parts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/engine/fire_children.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/staged_collision.h"
+#include "zk/engine/terrain_changes.h"
+#include "zk/masks/footprints.h"
+#include "zk/sim/launched_body.h"
+#include "zk/sim/movement_resources.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::factory::world_steps_detail {
+
+namespace {
+
+// The tumbets collide with every body category.
+constexpr std::uint32_t kAllCategories = 0xFFFFFFFFu;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::expected<engine::CollisionFootprints, base::TextError> MatchFootprintFit::checked_collision_footprints(
+    const sim::ActorSlotArray& slots, const terrain_source::TerrainLayoutView& layout) const {
+  // The checks of the match footprints (their size limits) are the masks' own.
+  static_cast<void>(ZK_TRY(masks::checked_collision_footprints(footprints_, slots, layout.plane)));
+  const engine::HolderFootprint* actor = holders_.actor_footprint();
+  ZK_CHECK(actor != nullptr, "match holder footprints hold the tumbet footprint");
+  engine::CollisionFootprints checked;
+  checked.actor = *actor;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const engine::StagedActorRow row = masks::actor_collision_row(slots[i]);
+    checked.actors[i].position = sim::FixedPair{row.x, row.y};
+    checked.actors[i].category = row.category;
+    checked.actors[i].state = row.state;
+  }
+  return checked;
+}
+
+std::expected<engine::HolderFootprint, base::TextError> MatchFootprintFit::select_projectile_footprint(
+    std::uint32_t selector) const {
+  return holders_.select_projectile_footprint(selector);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::expected<bool, base::TextError> StagedAnimalMoves::animal_try_move(
+    sim::PhysicalBody& body, engine::StagedCollisionContext& staged, std::int32_t x, std::int32_t y) {
+  if (auto marked = engine::mark_initial_overlaps(staged, body); !marked) {
+    return std::unexpected(base::TextError(marked.error().message()));
+  }
+  const auto probe = engine::staged_collision_overlap(staged, body, x, y);
+  if (!probe) return std::unexpected(base::TextError(probe.error().message()));
+  if (probe->has_value()) return false;
+  body.x = x;
+  body.y = y;
+  body.sleeping = 0;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool WorldBodyBlasts::skipped_by_main_pass(const engine::ProjectileRecord&, std::size_t) const {
+  // The main pass passes over sparks and debris only, which the blast leaves out itself.
+  return false;
+}
+
+std::int32_t WorldBodyBlasts::add_blast_damage(engine::ProjectileRecord& record, std::size_t,
+                                               std::int32_t damage) {
+  if (record.world.present != static_cast<std::int32_t>(engine::WorldKind::kOilDrum)) return damage;
+  const std::int64_t total = std::int64_t{record.world.contents} + damage;
+  record.world.contents = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      total, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return record.world.contents;
+}
+
+void WorldBodyBlasts::loosen_crate(engine::ProjectileRecord& record, std::size_t) {
+  record.air_damping() = sim::kFixedOne.raw();
+  record.crate_swing = 0;
+  record.crate_state = engine::kCrateCollected;
+}
+
+void WorldBodyBlasts::ignite_oil_drum(engine::ProjectileRecord& record, std::size_t) {
+  // A drum whose ignite lock is set burns already.
+  if (record.world.settle != 0) return;
+  record.world.oil_event = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<std::uint32_t> SpriteExitServices::exit_aiming_kind(std::uint64_t) const {
+  return std::nullopt;
+}
+
+std::expected<sim::ProviderEntry, base::TextError> SpriteExitServices::lookup_match_sprite(
+    std::uint32_t sprite, std::int32_t phase) {
+  ZK_CHECK(sprites_ != nullptr, "match step resources hold the sprite table");
+  return sprites_->lookup_match_sprite(sprite, phase);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void record_craters(engine::TerrainChangeLog& changes, std::span<const engine::BlastNotice> notices) {
+  changes.craters.reserve(changes.craters.size() + notices.size());
+  for (const engine::BlastNotice& notice : notices) {
+    changes.craters.push_back(
+        engine::CraterRecord{notice.x, notice.y, notice.power, notice.knock, notice.percentage});
+  }
+}
+
+engine::CueRoster configuration_roster(const configuration::MatchConfiguration& configuration) {
+  std::array<std::uint8_t, engine::kCueRosterTeams> sizes{};
+  for (std::size_t t = 0; t < sizes.size() && t < configuration.roster.size(); ++t) {
+    sizes[t] = configuration.roster[t].count;
+  }
+  return engine::cue_roster(sizes);
+}
+
+MatchExplosionParts::MatchExplosionParts(const ExplosionInputs& in) : exit_services_(in.sprites) {
+  ZK_CHECK(in.configuration != nullptr && in.footprints != nullptr && in.journal != nullptr &&
+               in.actors != nullptr && in.actors->slots != nullptr && in.terrain != nullptr &&
+               in.changes != nullptr && in.inventory != nullptr && in.contact != nullptr &&
+               in.turn != nullptr && in.turn_words != nullptr && in.graves != nullptr &&
+               in.projectiles != nullptr && in.order != nullptr && in.fire_owner != nullptr &&
+               in.random != nullptr && in.trailer != nullptr && in.staged != nullptr &&
+               in.blasts != nullptr && in.sprite_list != nullptr,
+           "explosion parts have their inputs");
+  exit_ = engine::ExitContext{
+      in.actors->slots, &slot_words_,          engine::ActorTerrain{in.terrain, in.changes},
+      in.inventory,     &in.journal->registry, &exit_services_};
+  exit_.terrain.girders = in.girders;
+
+  blast.journal = in.journal;
+  blast.actors = in.actors;
+  blast.exit = &exit_;
+  blast.terrain = in.terrain;
+  blast.view.footprint = masks::owned_footprint_view(in.footprints->tumbet);
+  blast.view.offset_x = in.footprints->tumbet.offset_x;
+  blast.view.offset_y = in.footprints->tumbet.offset_y;
+  blast.view.category_mask = kAllCategories;
+  blast.inventory = in.inventory;
+  blast.contact = in.contact;
+  blast.turn = in.turn;
+  blast.turn_words = in.turn_words;
+  blast.graves = in.graves;
+  blast.marker = &in.journal->blast_marker;
+  blast.sparks = &sparks_;
+  blast.random = in.random;
+  blast.gravity = in.trailer->entry_context.force_y;
+
+  fire.source = engine::FireSource::common();
+  fire.actors = in.actors;
+  fire.random = in.random;
+  fire.wind = in.trailer->entry_context.force_x;
+  fire.gravity = in.trailer->entry_context.force_y;
+  fire.water_level = in.trailer->entry_context.world_height;
+  fire.tick_word = static_cast<std::uint32_t>(in.trailer->tick_counter);
+  fire.terrain = in.terrain;
+  fire.staged = in.staged;
+  fire.journal = in.journal;
+  fire.roster = configuration_roster(*in.configuration);
+  fire.blasts = in.blasts;
+  fire.sprites = in.sprite_list;
+  fire.owner = in.fire_owner;
+  fire.projectiles = in.projectiles;
+  fire.order = in.order;
+  fire.profiles = launch_profiles_;
+  fire.blast = &blast;
+  fire.receivers = receivers();
+  fire.scorches = &scorches_;
+}
+
+void MatchExplosionParts::bind_actors(engine::ActorTable& actors) noexcept {
+  blast.actors = &actors;
+  fire.actors = &actors;
+  exit_.slots = actors.slots;
+}
+
+std::expected<void, base::TextError> MatchExplosionParts::construct_fire_children(
+    engine::ExplosionContext& context, const engine::ExplosionNotice& notice,
+    engine::FireChildProfile profile) {
+  // The explosion's own table and journal are the ones its fire works on.
+  if (context.world_objects != nullptr) fire.projectiles = context.world_objects;
+  if (context.journal != nullptr) {
+    fire.journal = context.journal;
+    blast.journal = context.journal;
+  }
+  static_cast<void>(
+      ZK_TRY(engine::construct_fire_children(fire, engine::explosion_fire_request(notice, profile))));
+  return {};
+}
+
+std::expected<void, base::TextError> MatchExplosionParts::apply_blast(engine::ExplosionContext& context,
+                                                                      const engine::ExplosionNotice& notice,
+                                                                      std::span<const std::uint8_t> plane) {
+  if (context.journal != nullptr) blast.journal = context.journal;
+  return engine::apply_blast(blast, notice, plane);
+}
+
+std::expected<void, base::TextError> MatchExplosionParts::blast_world_objects(
+    std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice, bool exclude,
+    std::uint64_t exclude_serial, std::uint8_t& blast_marks) {
+  return engine::projectile_blast(world_objects, notice, exclude, exclude_serial, blast_marks, receivers());
+}
+
+}  // namespace zk::factory::world_steps_detail

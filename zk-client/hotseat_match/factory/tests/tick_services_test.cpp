@@ -1,0 +1,117 @@
+// The tick's production services over a prepared match: tumbets settle on the landscape, a tumbet
+// dropped from the air falls and lands, and world objects become obstacle rows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "factory_test_support.h"
+#include "zk/engine/match_command.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/tick.h"
+#include "zk/factory/tick_services.h"
+#include "zk/masks/footprints.h"
+#include "zk/match_testkit/engine_digest.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+
+namespace zk::factory {
+namespace {
+
+using engine::MatchEngine;
+
+struct Match {
+  masks::MatchFootprints footprints = test::tumbet_footprints();
+  test::FixedSprites sprites;
+  test::QuietSettlement turns;
+  std::unique_ptr<MatchEngine> engine;
+  std::unique_ptr<EngineTickServices> services;
+  std::uint8_t carry = 0;
+
+  explicit Match(const match_testkit::PreparedMatchRecipe& recipe, std::int32_t lift = 0) {
+    auto prepared = match_testkit::build_prepared_match(recipe);
+    EXPECT_TRUE(prepared.has_value()) << prepared.error();
+    if (lift != 0) {
+      for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+        if (prepared->actors->slots[n].occupied()) prepared->actors->slots[n].movement.y -= lift;
+      }
+    }
+    engine = engine::build_match_engine(std::move(*prepared));
+    services = std::make_unique<EngineTickServices>(footprints, sprites, turns);
+  }
+
+  [[nodiscard]] std::expected<engine::TickOutput, base::TextError> tick(
+      std::span<const engine::MatchCommand> commands = {}) {
+    auto output = engine::advance_match_tick(*engine, commands, carry, *services);
+    if (output) carry = output->marks.carry;
+    return output;
+  }
+};
+
+TEST(TickServices, WorldObjectsBecomeObstacleRowsOfTheirCategory) {
+  const masks::MatchFootprints footprints = test::world_footprints();
+  engine::ProjectileTable table = engine::initial_projectile_table();
+  table[3] = engine::ProjectileRecord{};
+  table[3].world.present = 2;  // a crate
+  table[3].body.x = 100 << 16;
+  table[3].body.y = 200 << 16;
+  table[3].body.enabled = 1;
+  table[7] = engine::ProjectileRecord{};
+  table[7].world.present = 3;  // an oil drum
+  table[9] = engine::ProjectileRecord{};
+  table[9].world.present = -1;  // a weapon body without a mine part has no row
+  const auto rows = world_object_obstacles(table, footprints);
+  ASSERT_TRUE(rows.has_value()) << rows.error().message();
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].slot, 3u);
+  EXPECT_EQ((*rows)[0].category, 14);
+  EXPECT_EQ((*rows)[0].kind, 14);
+  EXPECT_EQ((*rows)[0].x, 100 << 16);
+  EXPECT_EQ((*rows)[0].contact, 1);
+  EXPECT_EQ((*rows)[1].slot, 7u);
+  EXPECT_EQ((*rows)[1].category, 23);
+}
+
+TEST(TickServices, AWorldObjectWithoutItsFootprintIsRefused) {
+  const masks::MatchFootprints footprints = test::tumbet_footprints();  // no world-object pair
+  engine::ProjectileTable table = engine::initial_projectile_table();
+  table[0] = engine::ProjectileRecord{};
+  table[0].world.present = 2;
+  EXPECT_FALSE(world_object_obstacles(table, footprints).has_value());
+}
+
+TEST(TickServices, PlacedTumbetsStayOnTheGroundAndTicksRepeatExactly) {
+  Match a(match_testkit::even_recipe(2, 3));
+  Match b(match_testkit::even_recipe(2, 3));
+  for (int t = 0; t < 300; ++t) {
+    auto first = a.tick();
+    ASSERT_TRUE(first.has_value()) << "tick " << t << ": " << first.error().message();
+    ASSERT_TRUE(b.tick().has_value());
+  }
+  EXPECT_EQ(match_testkit::engine_digest(*a.engine), match_testkit::engine_digest(*b.engine));
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    const sim::MatchActorSlot& s = a.engine->actors[n];
+    if (!s.occupied()) continue;
+    EXPECT_FALSE(match_testkit::tumbet_blocked_at(a.engine->terrain, s.movement.x, s.movement.y)) << n;
+    EXPECT_TRUE(match_testkit::tumbet_blocked_at(a.engine->terrain, s.movement.x, s.movement.y + (1 << 16))) << n;
+  }
+  EXPECT_EQ(a.engine->trailer.tick_counter, 300u);
+}
+
+TEST(TickServices, ATumbetDroppedFromTheAirFallsAndLands) {
+  Match match(match_testkit::even_recipe(2, 1), 40 << 16);
+  const std::int32_t start = match.engine->actors[0].movement.y;
+  bool fell = false;
+  for (int t = 0; t < 400; ++t) {
+    auto output = match.tick();
+    ASSERT_TRUE(output.has_value()) << "tick " << t << ": " << output.error().message();
+    fell = fell || match.engine->actors[0].movement.vy > 0;
+  }
+  const sim::MatchActorSlot& s = match.engine->actors[0];
+  EXPECT_TRUE(fell);
+  EXPECT_GT(s.movement.y, start);
+  EXPECT_TRUE(match_testkit::tumbet_blocked_at(match.engine->terrain, s.movement.x, s.movement.y + (1 << 16)));
+}
+
+}  // namespace
+}  // namespace zk::factory

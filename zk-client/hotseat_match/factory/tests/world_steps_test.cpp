@@ -1,0 +1,354 @@
+// The world bodies' steps of a running match over a prepared match's tick world: a grenade dropped
+// beside a tumbet flies, lands and explodes (a crater in the change log, damage on the tumbet), a
+// mine arms and a triggered one explodes through the match's explosion, and the kinds and records
+// the match cannot step yet stop the step with their texts.
+#include "world_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "factory_test_support.h"
+#include "match_step_resources.h"
+#include "world_steps_parts.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/constructor_footprints.h"
+#include "zk/engine/death_scenes.h"
+#include "zk/engine/deferred_constructors.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/journal_writers.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/projectile_step.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/tick.h"
+#include "zk/engine/tick_world.h"
+#include "zk/masks/footprints.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+
+namespace zk::factory {
+namespace {
+
+constexpr std::int32_t kOne = 0x10000;
+
+template <typename T>
+void fill(engine::TickCell<T>& cell, T value) {
+  *cell.borrow_mut() = std::move(value);
+}
+
+// A prepared match with Bazooka and Grenade in its configuration, and the tick world of one running
+// tick over its engine, kept across the steps the tests run.
+struct WorldStepMatch {
+  masks::MatchFootprints footprints;
+  masks::MatchHolderFootprints holders{footprints};
+  test::FixedSprites sprites;
+  MatchStepResources resources{&footprints, &holders, &sprites, nullptr};
+  std::unique_ptr<engine::MatchEngine> engine;
+  std::unique_ptr<engine::TickWorld> tick = std::make_unique<engine::TickWorld>();
+
+  explicit WorldStepMatch(masks::MatchFootprints cut = test::world_footprints(), std::uint8_t extra_slot = 5)
+      : footprints(std::move(cut)), holders(footprints) {
+    match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 2);
+    recipe.starting_inventory[5] = 3;
+    recipe.starting_inventory[extra_slot] = 1;
+    auto prepared = match_testkit::build_prepared_match(recipe);
+    EXPECT_TRUE(prepared.has_value()) << prepared.error();
+    engine = engine::build_match_engine(std::move(*prepared));
+    engine->projectile = engine::initial_projectile_table();
+    tick->configuration = &engine->configuration;
+    tick->terrain = &engine->terrain;
+    fill(tick->world_objects, engine::TickWorldObjects{engine->projectile, engine->grave});
+    tick->projectile_sequence.borrow_mut()->sequence = engine->projectile_sequence;
+    engine::RequestJournal journal;
+    journal.registry = engine->common_registry;
+    fill(tick->journal, std::move(journal));
+    engine::TickInventory inventory;
+    inventory.inventory = engine->inventory;
+    fill(tick->inventory, std::move(inventory));
+    fill(tick->turn, engine::TickTurn{engine->turn, engine->turn_control});
+    fill(tick->actor_blast_words, engine->actor_blast_words);
+    engine::TickEnvironment environment;
+    environment.controller = engine->environment.controller;
+    fill(tick->environment, environment);
+    engine::TickSharedWords shared;
+    shared.fire = engine->fire;
+    shared.mine_deck = engine->mine_deck;
+    fill(tick->shared, std::move(shared));
+  }
+
+  // The projectile step as the actor step calls it, with the records the tick lends the actor step.
+  std::expected<void, std::string> projectiles() {
+    auto changes = tick->terrain_changes.borrow_mut();
+    auto inventory = tick->inventory.borrow_mut();
+    auto journal = tick->journal.borrow_mut();
+    auto last_failure = tick->last_failure.borrow_mut();
+    engine::DeathStepContext scenes;
+    scenes.journal = &*journal;
+    engine::ActorStepWorld world;
+    world.terrain = &engine->terrain;
+    world.changes = &*changes;
+    world.inventory = &inventory->inventory;
+    world.last_failure = &*last_failure;
+    world.death_scenes = &scenes;
+    world.random = &engine->trailer.random;
+    world.trailer = &engine->trailer;
+    engine::ActorTable actors{{}, &engine->actors};
+    const engine::StepTerrain terrain{&engine->terrain, nullptr};
+    const auto stepped = step_match_projectiles(world, actors, terrain, *tick, resources);
+    if (stepped) return {};
+    if (last_failure->has_value()) return std::unexpected(**last_failure);
+    return std::unexpected(engine::movement_error_to_string(stepped.error()));
+  }
+  std::expected<void, std::string> deferred() {
+    const auto stepped = step_match_homing_constructors(engine->actors, engine->trailer, *tick, resources);
+    if (!stepped) return std::unexpected(std::string(stepped.error().message()));
+    return {};
+  }
+  std::expected<void, std::string> step() {
+    ++engine->trailer.tick_counter;
+    if (auto moved = projectiles(); !moved) return moved;
+    return deferred();
+  }
+
+  engine::ProjectileTable& table() { return tick->world_objects.borrow_mut()->projectile; }
+  std::vector<engine::CraterRecord> craters() { return tick->terrain_changes.borrow()->craters; }
+
+  // The index of the configured Grenade.
+  std::uint64_t grenade() const {
+    const auto& weapons = engine->configuration.weapons;
+    EXPECT_GE(weapons.size(), 2u);
+    return 1;
+  }
+
+  // Builds a weapon body of `weapon` at (x, y) (16.16) with the match's own constructor.
+  std::size_t build(std::uint64_t weapon, std::int32_t x, std::int32_t y, std::int32_t fuse_ms) {
+    world_steps_detail::MatchFootprintFit fit(footprints, holders);
+    std::vector<engine::ProjectileWeaponProfile> profiles;
+    for (const auto& w : engine->configuration.weapons) {
+      profiles.push_back(engine::projectile_weapon_profile(w, engine::ProjectileProfileExtras{}));
+    }
+    auto objects = tick->world_objects.borrow_mut();
+    auto sequence = tick->projectile_sequence.borrow_mut();
+    auto journal = tick->journal.borrow_mut();
+    engine::ConstructorWorld world;
+    world.profiles = profiles;
+    world.table = &objects->projectile;
+    world.sequence = &sequence->sequence;
+    world.journal = &*journal;
+    world.footprints = &fit;
+    world.terrain = &engine->terrain;
+    world.slots = &engine->actors.slots();
+    engine::ConstructorLaunch launch;
+    launch.owner = sim::LaunchOwner{x, y, 0, 0, 0, fuse_ms};
+    launch.power = 100;
+    launch.team = 1;
+    launch.member = 1;
+    const auto built = engine::construct_strike_footprints(world, launch, weapon);
+    EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message());
+    return built.value_or(0);
+  }
+
+  // A tumbet of team 2 and its slot.
+  std::size_t target() const {
+    for (std::size_t s = 8; s < sim::kActorSlots; ++s) {
+      if (engine->actors[s].occupied()) return s;
+    }
+    ADD_FAILURE() << "no tumbet of team 2";
+    return 0;
+  }
+};
+
+TEST(WorldSteps, AQuietMatchStepsNothing) {
+  WorldStepMatch m;
+  const auto before = m.engine->actors.slots();
+  for (int t = 0; t < 3; ++t) ASSERT_TRUE(m.step().has_value());
+  EXPECT_EQ(m.engine->actors.slots(), before);
+  EXPECT_TRUE(m.craters().empty());
+}
+
+TEST(WorldSteps, AGrenadeFliesLandsAndExplodesBesideATumbet) {
+  WorldStepMatch m;
+  const std::size_t target = m.target();
+  const sim::MovementRecord tumbet = m.engine->actors[target].movement;
+  const std::int32_t start_y = tumbet.y - 60 * kOne;
+  const std::size_t index = m.build(m.grenade(), tumbet.x + 6 * kOne, start_y, 2'000);
+  ASSERT_FALSE(m.table()[index].vacant());
+
+  bool fell = false;
+  bool exploded = false;
+  int ticks = 0;
+  bool drew = false;
+  for (; ticks < 400 && !exploded; ++ticks) {
+    ++m.engine->trailer.tick_counter;
+    const auto moved = m.projectiles();
+    ASSERT_TRUE(moved.has_value()) << "tick " << ticks << ": " << moved.error();
+    const sim::EngineRandomSet before = m.engine->trailer.random;
+    const auto stepped = m.deferred();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << ticks << ": " << stepped.error();
+    const engine::ProjectileRecord& record = m.table()[index];
+    if (record.vacant()) {
+      exploded = true;
+      // The explosion's draws (its power, its debris) stay in the match's random words.
+      drew = !(m.engine->trailer.random == before);
+    } else {
+      fell = fell || record.body.y > start_y;
+    }
+  }
+  EXPECT_TRUE(fell);
+  ASSERT_TRUE(exploded) << "the fuse ran out";
+  EXPECT_GT(ticks, 40) << "the grenade waits for its fuse";
+  EXPECT_TRUE(drew);
+  const auto craters = m.craters();
+  ASSERT_FALSE(craters.empty());
+  EXPECT_LE(std::abs(craters.front().x - tumbet.x), 40 * kOne);
+  EXPECT_GT(craters.front().size, 0);
+  EXPECT_GT((*m.tick->actor_blast_words.borrow())[target].damage_total, 0u);
+  EXPECT_LT(m.engine->actors[target].health.record.health, 100);
+  // The tick keeps the terrain with the crater for the rebuild.
+  EXPECT_TRUE(m.tick->held_terrain.borrow()->has_value());
+}
+
+TEST(WorldSteps, AClusterWeaponThatGoesOffStopsTheStepWithoutAFragmentLaunch) {
+  WorldStepMatch m(test::world_footprints(), 6);
+  std::optional<std::uint64_t> cluster;
+  const auto& weapons = m.engine->configuration.weapons;
+  for (std::uint64_t w = 0; w < weapons.size(); ++w) {
+    if (weapons[w].has_children() && weapons[w].children.count > 0) cluster = w;
+  }
+  ASSERT_TRUE(cluster.has_value()) << "the configuration holds a cluster weapon";
+  const sim::MovementRecord tumbet = m.engine->actors[m.target()].movement;
+  const std::size_t index = m.build(*cluster, tumbet.x, tumbet.y - 40 * kOne, 200);
+  std::expected<void, std::string> stepped;
+  int ticks = 0;
+  for (; ticks < 100 && stepped.has_value(); ++ticks) stepped = m.step();
+  ASSERT_FALSE(stepped.has_value()) << "the fuse ran out";
+  EXPECT_EQ(stepped.error(), kClusterLaunchUnavailable);
+  EXPECT_FALSE(m.table()[index].vacant());
+}
+
+// A live armed mine at rest at (x, y) px that senses tumbets.
+engine::ProjectileRecord mine_at(std::int32_t x, std::int32_t y, std::uint64_t order) {
+  engine::ProjectileRecord r;
+  r.order = order;
+  r.body.x = x;
+  r.body.y = y;
+  r.mine.present = 0;
+  r.mine.profile.power = 40;
+  r.mine.profile.proximity_mask = 1u << 9;
+  r.mine.radius = 30;
+  return r;
+}
+
+TEST(WorldSteps, AMineArmsWithTheMatchFriction) {
+  WorldStepMatch m;
+  engine::ProjectileRecord mine = mine_at(100 * kOne, 100 * kOne, 500);
+  mine.mine.arming_ms = 40;
+  m.table()[3] = mine;
+  ASSERT_TRUE(m.deferred().has_value());
+  EXPECT_EQ(m.table()[3].mine.arming_ms, 20);
+  EXPECT_EQ(m.table()[3].mine.response88, 0);
+  ASSERT_TRUE(m.deferred().has_value());
+  EXPECT_EQ(m.table()[3].mine.arming_ms, 0);
+  EXPECT_EQ(m.table()[3].mine.response88, 1);
+  EXPECT_EQ(m.table()[3].friction(), m.engine->configuration.friction * kOne / 100);
+}
+
+TEST(WorldSteps, ATriggeredMineExplodesThroughTheMatchExplosion) {
+  WorldStepMatch m;
+  const std::size_t target = m.target();
+  const sim::MovementRecord tumbet = m.engine->actors[target].movement;
+  engine::ProjectileRecord mine = mine_at(tumbet.x + 5 * kOne, tumbet.y, 500);
+  mine.mine.triggered = 1;
+  mine.mine.forced = 1;
+  mine.mine.fuse_ms = 20;
+  m.table()[3] = mine;
+  for (int t = 0; t < 3 && !m.table()[3].vacant(); ++t) {
+    const auto stepped = m.deferred();
+    ASSERT_TRUE(stepped.has_value()) << stepped.error();
+  }
+  const auto craters = m.craters();
+  ASSERT_EQ(craters.size(), 1u);
+  EXPECT_EQ(craters[0].size, 40);
+  EXPECT_EQ(craters[0].x, tumbet.x + 5 * kOne);
+  EXPECT_GT((*m.tick->actor_blast_words.borrow())[target].damage_total, 0u);
+}
+
+TEST(WorldSteps, ABurstingGraveBlastsTheTumbetsAndLeavesACraterBelowIt) {
+  WorldStepMatch m;
+  const std::size_t target = m.target();
+  const sim::MovementRecord tumbet = m.engine->actors[target].movement;
+  {
+    auto objects = m.tick->world_objects.borrow_mut();
+    engine::GraveRecord& grave = objects->grave[2];
+    grave = engine::new_grave(tumbet.x + 8 * kOne, tumbet.y - 10 * kOne, 1, 1, 0);
+    grave.body.vx = 0;
+    grave.body.vy = 0;
+    grave.damage = engine::kGraveBurstDamage;
+    // As the grave request registers it.
+    auto journal = m.tick->journal.borrow_mut();
+    ASSERT_TRUE(engine::register_fire_task_source(*journal, engine::PhysicalIdentity::grave(2, 0),
+                                                  engine::kRegisterSource, true, 2, {})
+                    .has_value());
+  }
+  const auto stepped = m.deferred();
+  ASSERT_TRUE(stepped.has_value()) << stepped.error();
+  EXPECT_TRUE(m.tick->world_objects.borrow()->grave[2].vacant());
+  const auto craters = m.craters();
+  ASSERT_EQ(craters.size(), 1u);
+  EXPECT_EQ(craters[0].y, tumbet.y - 10 * kOne + engine::kGraveBurstDrop);
+  EXPECT_EQ(craters[0].size, engine::kGraveBurstPower);
+  EXPECT_GT((*m.tick->actor_blast_words.borrow())[target].damage_total, 0u);
+}
+
+TEST(WorldSteps, KindsWithoutTheirHostsStopTheDeferredStepWithTheirTexts) {
+  struct Case {
+    std::string name;
+    void (*make)(engine::ProjectileRecord&);
+    std::string_view text;
+  };
+  const std::vector<Case> cases{
+      {"animal", [](engine::ProjectileRecord& r) { r.animal.present = 0; }, kAnimalHostUnavailable},
+      {"flame", [](engine::ProjectileRecord& r) { r.flame.present = 1; }, kFlameContactsUnavailable},
+      {"fireball", [](engine::ProjectileRecord& r) { r.dragon_ball.present = 1; }, kZorudiMeleeUnavailable},
+      {"anonymous object",
+       [](engine::ProjectileRecord& r) {
+         r.world.present = static_cast<std::int32_t>(engine::WorldKind::kAnonymous);
+       },
+       kAnimalHostUnavailable},
+  };
+  for (const Case& c : cases) {
+    WorldStepMatch m;
+    engine::ProjectileRecord record;
+    record.order = 600;
+    record.body.x = 300 * kOne;
+    record.body.y = 100 * kOne;
+    record.owner_team = 1;
+    record.owner_member = 1;
+    c.make(record);
+    m.table()[2] = record;
+    const auto stepped = m.deferred();
+    ASSERT_FALSE(stepped.has_value()) << c.name;
+    EXPECT_EQ(stepped.error(), c.text) << c.name;
+  }
+}
+
+TEST(WorldSteps, AProjectileStepRefusalIsTheEngineStepsText) {
+  // A crate needs the world-object footprint, which these footprints lack.
+  WorldStepMatch m(test::tumbet_footprints());
+  engine::ProjectileRecord crate;
+  crate.order = 700;
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.body.x = 300 * kOne;
+  crate.body.y = 100 * kOne;
+  m.table()[0] = crate;
+  const auto stepped = m.projectiles();
+  ASSERT_FALSE(stepped.has_value());
+  EXPECT_EQ(stepped.error(), engine::movement_error_to_string(
+                                 engine::MovementSessionError::invalid(engine::kFootprintSelectionLabel)));
+}
+
+}  // namespace
+}  // namespace zk::factory
