@@ -1,17 +1,24 @@
 // Cost of one engine tick of an 18-tumbet match (six teams of three) on a generated 1,920 x 696
-// landscape, with the production tick and turn services: the idle phase of a turn, where every
-// tumbet stands and the turn clock runs. The engine is rebuilt (outside the timing) every 2,000
-// ticks so that every measured tick belongs to the first turn. Reported: the average tick, and the
-// worst tick seen as the counter "worst_us".
+// landscape, with the production tick and turn services, in two phases of the first turn:
+//  - idle: every tumbet stands and the turn clock runs;
+//  - walking: the turn's tumbet walks, right for 40 ticks and left for 40 ticks, over and over
+//    (the walk commands go in from the turn's 100th tick on; the first 100 ticks run untimed).
+// The engine is rebuilt (outside the timing) every 2,000 measured ticks so that every measured tick
+// belongs to the first turn. Reported: the average tick, the worst tick seen as the counter
+// "worst_us", and how far the turn's tumbet moved per tick as "moved_px" (which shows the walk took).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <expected>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "zk/engine/command_dispatch.h"
+#include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
 #include "zk/factory/tick_services.h"
@@ -50,7 +57,40 @@ std::unique_ptr<engine::MatchEngine> new_engine() {
   return engine::build_match_engine(std::move(*prepared));
 }
 
-void BM_IdleTurnTick(benchmark::State& state) {
+// The x position (16.16) of the turn's tumbet, or 0 while the turn has no owner.
+std::int64_t owner_x(const engine::MatchEngine& engine) {
+  const sim::TurnRecord& turn = engine.turn;
+  if (turn.owner_present == 0 || turn.owner_team == 0 || turn.owner_member == 0) return 0;
+  return engine.actors[std::uint64_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u)].movement.x;
+}
+
+// The walk command of the turn's tumbet (slot (team - 1) * 8 + member - 1), or none while the turn
+// has no owner.
+std::vector<engine::MatchCommand> walk_commands(const engine::MatchEngine& engine, std::uint32_t code) {
+  const sim::TurnRecord& turn = engine.turn;
+  if (turn.owner_present == 0 || turn.owner_team == 0 || turn.owner_member == 0) return {};
+  const std::uint64_t slot = std::uint64_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+  engine::MatchCommand c = engine::MatchCommand::make(static_cast<std::uint8_t>(engine::CommandTag::Control), slot);
+  for (std::size_t i = 0; i < 4; ++i) c.bytes[4 + i] = static_cast<std::uint8_t>(code >> (8 * i));
+  return {c};
+}
+
+constexpr int kUntimedLeadTicks = 100;  // the walking case starts walking at the turn's 100th tick
+constexpr int kWalkLegTicks = 40;
+
+// The untimed first ticks of the walking case; kept out of line so that a profile of the benchmark
+// tells them from the measured ticks.
+[[gnu::noinline]] bool lead_in(engine::MatchEngine& engine, std::uint8_t& carry,
+                               factory::EngineTickServices& services) {
+  for (int t = 0; t < kUntimedLeadTicks; ++t) {
+    auto output = engine::advance_match_tick(engine, {}, carry, services);
+    if (!output) return false;
+    carry = output->marks.carry;
+  }
+  return true;
+}
+
+void run_ticks(benchmark::State& state, bool walking) {
   masks::MatchFootprints footprints;
   footprints.tumbet = solid(match_testkit::kTumbetFootWidth, match_testkit::kTumbetFootHeight);
   footprints.projectile = solid(7, 5);
@@ -59,36 +99,55 @@ void BM_IdleTurnTick(benchmark::State& state) {
   parts.sprites = &sprites;
   factory::EngineTurnSettlement turns(parts);
   factory::EngineTickServices services(footprints, sprites, turns);
-  std::unique_ptr<engine::MatchEngine> engine = new_engine();
-  if (engine == nullptr) {
-    state.SkipWithError("the prepared match was refused");
-    return;
-  }
+  std::unique_ptr<engine::MatchEngine> engine;
   std::uint8_t carry = 0;
-  int ticks = 0;
+  int ticks = 2000;  // forces the first build
   double worst = 0;
+  std::int64_t walked = 0;  // 16.16
+  std::int64_t last_x = 0;
+  const auto fresh = [&]() -> bool {
+    engine = new_engine();
+    carry = 0;
+    ticks = 0;
+    if (engine == nullptr) return false;
+    return !walking || lead_in(*engine, carry, services);
+  };
+  std::vector<engine::MatchCommand> commands;
   for (auto _ : state) {
     if (ticks == 2000) {
       state.PauseTiming();
-      engine = new_engine();
-      carry = 0;
-      ticks = 0;
+      if (!fresh()) {
+        state.SkipWithError("the prepared match was refused or a lead tick failed");
+        return;
+      }
       state.ResumeTiming();
     }
+    if (walking) commands = walk_commands(*engine, (ticks / kWalkLegTicks) % 2 == 0 ? 1024 : 1023);
     const auto start = std::chrono::steady_clock::now();
-    auto output = engine::advance_match_tick(*engine, {}, carry, services);
+    auto output = engine::advance_match_tick(*engine, commands, carry, services);
     const auto end = std::chrono::steady_clock::now();
     if (!output) {
       state.SkipWithError("a tick failed");
       return;
     }
     carry = output->marks.carry;
+    const std::int64_t x = owner_x(*engine);
+    if (ticks > 0) walked += std::abs(x - last_x);
+    last_x = x;
     ++ticks;
     worst = std::max(worst, std::chrono::duration<double, std::micro>(end - start).count());
     benchmark::DoNotOptimize(output);
   }
   state.counters["worst_us"] = worst;
+  // How far the turn's tumbet moved, in pixels per tick (0 in the idle case).
+  state.counters["moved_px"] =
+      benchmark::Counter(static_cast<double>(walked) / 65536.0, benchmark::Counter::kAvgIterations);
 }
+
+void BM_IdleTurnTick(benchmark::State& state) { run_ticks(state, false); }
 BENCHMARK(BM_IdleTurnTick)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkingTurnTick(benchmark::State& state) { run_ticks(state, true); }
+BENCHMARK(BM_WalkingTurnTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -73,6 +73,47 @@ TEST(LandscapeTerrain, OversizedContainerIsRefusedBeforeParsing) {
   EXPECT_EQ(result.error().landscape->value, formats::kMaxLndContainerBytes + 1);
 }
 
+TEST(LandscapeTerrain, LargestPlaneOfTheAxisAndPixelLimitsPassesThoseChecks) {
+  // 4096 × 1024 is exactly the pixel limit and its 512-byte rows need 524,288 bytes, under the row
+  // limit; such a plane is refused only because the container's header is the program's own size.
+  const auto result = load_lnd_terrain(landscape_with_plane(4096, 1024, false));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, TerrainError::Kind::DimensionMismatch);
+  EXPECT_EQ(result.error().message(),
+            "Terrain plane dimensions [4096, 1024] differ from header [1920, 696]; this profile requires "
+            "matching dimensions.");
+  const auto layout = monochrome_plane_layout(4096, 1024);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->stride, 512u);
+  EXPECT_EQ(layout->valid_len, 524288u);
+  EXPECT_LE(layout->valid_len, kMaxTerrainRowBytes);
+}
+
+TEST(LandscapeTerrain, ContainerOfExactlyTheByteLimitIsParsed) {
+  static_assert(formats::kMaxLndContainerBytes == 67108864);
+  const std::vector<std::uint8_t> bytes(formats::kMaxLndContainerBytes, 0);
+  const auto result = load_lnd_terrain(bytes);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, TerrainError::Kind::LandscapeUnreadable);
+  EXPECT_NE(result.error().landscape->kind, formats::LndError::Kind::RecordTooLarge);
+}
+
+TEST(LandscapeTerrain, PlaneAndReservationTexts) {
+  TerrainError mono;
+  mono.kind = TerrainError::Kind::IndexedPlane;
+  EXPECT_EQ(terrain_error_fmt(mono), "Terrain overlap plane requires monochrome rows; found Mono1.");
+  TerrainError rows;
+  rows.kind = TerrainError::Kind::RowImport;
+  rows.rows = MonochromeStorageError{MonochromeStorageError::Cause::EmptyDimensions};
+  EXPECT_EQ(terrain_error_fmt(rows),
+            "Could not import terrain rows: invalid monochrome storage: EmptyDimensions");
+  TerrainError reserve;
+  reserve.kind = TerrainError::Kind::ReserveFailed;
+  reserve.count = 167040;
+  EXPECT_EQ(terrain_error_fmt(reserve),
+            "Could not reserve 167040 bytes for terrain. Close other resources and retry.");
+}
+
 TEST(LandscapeTerrain, DirectoryAndStorageTexts) {
   TerrainError error;
   EXPECT_EQ(error.message(), "Terrain dimensions exceed supported storage.");

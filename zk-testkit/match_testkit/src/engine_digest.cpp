@@ -185,7 +185,7 @@ void put(Hasher& h, const T& value) {
 
 // The field names in declaration order; a field added to the engine that is not named here yet is
 // still digested, under its position.
-constexpr std::array<std::string_view, 46> kFieldNames{"inventory",
+constexpr std::array<std::string_view, 49> kFieldNames{"inventory",
                                                        "manual_selection_locked",
                                                        "cheats_shared",
                                                        "death_requested",
@@ -230,7 +230,10 @@ constexpr std::array<std::string_view, 46> kFieldNames{"inventory",
                                                        "forced_draw",
                                                        "pending_sudden_death",
                                                        "kamikaze_started",
-                                                       "cheats_pending"};
+                                                       "cheats_pending",
+                                                       "scene_children",
+                                                       "crates",
+                                                       "death_bubble_accumulators"};
 
 }  // namespace
 

@@ -90,8 +90,10 @@ void journal_from_baseline(RequestJournal& journal, sim::EffectSpriteList& sprit
 
 // The slot, taken out of the table (which holds it as vacant meanwhile).
 MatchActorSlot take_slot(SlotTable& slots, std::size_t n) {
+  // Made once: a slot is large, and every actor is taken out twice a tick.
+  static const MatchActorSlot vacant = sim::vacant_actor_slot();
   MatchActorSlot taken = slots[n];
-  slots.edit(n) = sim::vacant_actor_slot();
+  slots.edit(n) = vacant;
   return taken;
 }
 
@@ -180,9 +182,10 @@ class Step {
     return ActorEntryContext{work_.entry_counter, work_.entry_context, n, work_.actor_step_counter};
   }
 
-  std::expected<ObstacleTable, MovementSessionError> obstacles_for(std::size_t n,
-                                                                   std::span<const ObstacleEntry> extra) {
-    return build_obstacle_table(world_.obstacle_context, slots_.slots(), true, n, extra);
+  // The obstacle table of slot n, built into the step's one table (the step builds several per
+  // actor, and each is used before the next is built).
+  std::expected<void, MovementSessionError> obstacles_for(std::size_t n, std::span<const ObstacleEntry> extra) {
+    return build_obstacle_table_into(obstacles_, world_.obstacle_context, slots_.slots(), true, n, extra);
   }
 
   std::expected<void, MovementSessionError> entry_phase() {
@@ -196,7 +199,7 @@ class Step {
         put_slot(slots_, n, std::move(moving));
         return std::unexpected(std::move(obstacles.error()));
       }
-      auto entered = services_.enter_actor_movement(world_, moving, *obstacles, view, entry_context(n));
+      auto entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
       put_slot(slots_, n, std::move(moving));
       if (!entered) return std::unexpected(MovementSessionError::actor_slot(n, std::move(entered.error())));
       if (services_.contact_effects_overflowed(world_)) {
@@ -254,9 +257,8 @@ class Step {
     }
   };
 
-  std::expected<ObstacleTable, MovementSessionError> actor_obstacles(std::size_t n,
-                                                                     const StepTerrain& terrain,
-                                                                     std::vector<ObstacleEntry>& objects) {
+  std::expected<void, MovementSessionError> actor_obstacles(std::size_t n, const StepTerrain& terrain,
+                                                            std::vector<ObstacleEntry>& objects) {
     auto collected = services_.collect_world_obstacles(world_, terrain);
     if (!collected) {
       if (auto r = visit(std::unexpected(std::move(collected.error())), kRegistryObstaclesLabel); !r) {
@@ -264,10 +266,9 @@ class Step {
       }
     }
     objects = std::move(*collected);
-    auto table = obstacles_for(n, objects);
-    if (!table) return table;
+    if (auto table = obstacles_for(n, objects); !table) return table;
     if (!slots_[n].occupied()) return std::unexpected(MovementSessionError::invalid(kMatchActorSlot));
-    return table;
+    return {};
   }
 
   std::expected<void, MovementSessionError> actor_turn(std::size_t n) {
@@ -313,8 +314,9 @@ class Step {
     }
 
     std::vector<ObstacleEntry> objects;
-    auto obstacles = actor_obstacles(n, terrain.step(), objects);
-    if (!obstacles) return std::unexpected(std::move(obstacles.error()));
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects); !obstacles) {
+      return std::unexpected(std::move(obstacles.error()));
+    }
 
     auto prefix = services_.actor_prefix_step(world_, view, n, terrain.step());
     if (!prefix) return std::unexpected(std::move(prefix.error()));
@@ -352,11 +354,12 @@ class Step {
     if (rows != world_.terrain->row_extent())
       return std::unexpected(MovementSessionError::invalid(kPostPrefixTerrain));
     services_.owned_footprint_view(world_, terrain.step());
-    obstacles = actor_obstacles(n, terrain.step(), objects);
-    if (!obstacles) return std::unexpected(std::move(obstacles.error()));
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects); !obstacles) {
+      return std::unexpected(std::move(obstacles.error()));
+    }
 
     auto drowning =
-        services_.step_drowning_actor(world_, view, n, terrain.step(), *obstacles, world_.removal_y);
+        services_.step_drowning_actor(world_, view, n, terrain.step(), obstacles_, world_.removal_y);
     if (!drowning) {
       if (auto r = visit(std::unexpected(std::move(drowning.error())), kDrowningLabel); !r) {
         return std::unexpected(std::move(r.error()));
@@ -470,7 +473,7 @@ class Step {
       put_slot(slots_, n, std::move(moving));
       return std::unexpected(std::move(obstacles.error()));
     }
-    auto ticked = services_.tick_actor_movement(world_, moving, *obstacles, entry_context(n));
+    auto ticked = services_.tick_actor_movement(world_, moving, obstacles_, entry_context(n));
     put_slot(slots_, n, std::move(moving));
     if (!ticked) return std::unexpected(MovementSessionError::actor_slot(n, std::move(ticked.error())));
     return {};
@@ -493,6 +496,7 @@ class Step {
   sim::EffectSpriteList& sprites_;
   sim::ActorTableTrailer work_{};
   ActorStepSummary summary_{};
+  ObstacleTable obstacles_{};
 };
 
 }  // namespace actor_step_detail

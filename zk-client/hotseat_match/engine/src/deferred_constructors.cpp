@@ -427,33 +427,42 @@ DcResult step_deferred_constructors(DeferredWorld& world, DeferredConstructorSer
 
   ZK_TRY(dc_strike_footprints(world, services));
 
-  // Step 2: the private actor block.
-  SlotTable private_slots = *world.actors->slots;
-  ActorTable actors{world.actors->flushed, &private_slots};
-  // The block tail is the caller's own: the constructors, kind steps and explosions that the services
-  // run draw from it too, and a copy written back at the end would undo their draws. A failed step
-  // fails the tick, which drops the tail with everything else.
+  // Step 2: the actor block. The step changes the caller's block only when it succeeds: the slots
+  // under a mark of their table (only the slots the step touches are copied), the tail restored
+  // from a copy on failure. The tail itself is the one the step works on, because the constructors,
+  // kind steps and explosions that the services run draw from it as well; a private tail written
+  // back at the end would undo their draws.
+  ActorTable actors{world.actors->flushed, world.actors->slots};
   sim::ActorTableTrailer& tail = *world.tail;
-  ZK_TRY(services.run_pending_constructors(actors, kDeferredFireOwnerText));
-  const std::size_t crater_mark = world.craters->size();
+  const sim::ActorTableTrailer tail_before = tail;
+  const SlotTable::Mark mark = world.actors->slots->mark();
+  auto block = [&]() -> DcResult {
+    ZK_TRY(services.run_pending_constructors(actors, kDeferredFireOwnerText));
+    const std::size_t crater_mark = world.craters->size();
 
-  // Step 3.
-  ZK_TRY(flush_actor_requests_text(*world.journal, actors));
+    // Step 3.
+    ZK_TRY(flush_actor_requests_text(*world.journal, actors));
 
-  ZK_TRY(dc_retired_slots(world, actors));
-  ZK_TRY(dc_graves(world, tail, services));
-  ZK_TRY(dc_grave_request(world, actors));
+    ZK_TRY(dc_retired_slots(world, actors));
+    ZK_TRY(dc_graves(world, tail, services));
+    ZK_TRY(dc_grave_request(world, actors));
 
-  // Step 7: the grave blasts, in the order they were appended.
-  for (std::size_t i = crater_mark; i < world.craters->size(); ++i) {
-    const BlastNotice notice = (*world.craters)[i];
-    ZK_TRY(services.apply_grave_blast(actors, notice));
+    // Step 7: the grave blasts, in the order they were appended.
+    for (std::size_t i = crater_mark; i < world.craters->size(); ++i) {
+      const BlastNotice notice = (*world.craters)[i];
+      ZK_TRY(services.apply_grave_blast(actors, notice));
+    }
+
+    return dc_projectile_pass(world, actors, services);
+  }();
+  if (!block) {
+    world.actors->slots->rollback(mark);
+    tail = tail_before;
+    return block;
   }
-
-  ZK_TRY(dc_projectile_pass(world, actors, services));
+  world.actors->slots->keep(mark);
 
   // Step 9.
-  *world.actors->slots = private_slots;
   world.actors->flushed = actors.flushed;
   ZK_TRY(dc_announcements(world, services));
   ZK_TRY(services.replace_engine_terrain_copy(!world.craters->empty() || world.other_changes != 0));

@@ -1,6 +1,8 @@
 // The slot table's undo log and the slot-numbered request operations.
 #include "zk/engine/slot_table.h"
 
+#include <algorithm>
+
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/sound_ids.h"
@@ -36,7 +38,10 @@ sim::ActorSlotArray& SlotTable::edit_all() {
 
 void SlotTable::log(std::size_t slot) {
   if (open_.empty() || logged_in_[slot] == open_.back()) return;
-  log_.push_back(Logged{slot, slots_[slot]});
+  // A step that logs at all usually logs every occupied slot: grow once to a table's worth of
+  // copies rather than through the doublings (each of which copies the logged slots again).
+  if (log_.size() == log_.capacity()) log_.reserve(std::max(2 * log_.capacity(), sim::kActorSlots));
+  log_.emplace_back(slot, slots_[slot]);
   logged_in_[slot] = open_.back();
 }
 
@@ -66,6 +71,11 @@ void SlotTable::rollback(const Mark& mark) {
 
 void SlotTable::keep(const Mark& mark) {
   close(mark);
+  // The kept copies now belong to the mark around: each holds its slot as that mark found it (a slot
+  // changed earlier under that mark was logged by it already), so the slot need not be logged again
+  // for it.
+  if (open_.empty()) return;
+  for (std::size_t i = mark.log_length; i < log_.size(); ++i) logged_in_[log_[i].slot] = open_.back();
 }
 
 std::unique_ptr<SlotTable> new_slot_table() {

@@ -263,6 +263,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     auto death = world->death.borrow_mut();
     death->requested = engine.death_requested;
     death->animation = engine.death_animation;
+    death->bubble_accumulators = engine.death_bubble_accumulators;
   }
   fill_cell(world->world_objects, TickWorldObjects{engine.projectile, engine.grave});
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
@@ -295,6 +296,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   fill_cell(world->ambient_loop, engine.ambient_loop);
   fill_cell(world->timed_drops, engine.timed_drops);
   fill_cell(world->controller_countdown, engine.controller_countdown);
+  fill_cell(world->scene_children, engine.scene_children);
+  fill_cell(world->crates, engine.crates);
 
   // 7 and 8. The computer player's commands, then the runtime's.
   std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));
@@ -460,6 +463,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     TickDeath death = world->death.take();
     engine.death_requested = death.requested;
     engine.death_animation = death.animation;
+    engine.death_bubble_accumulators = death.bubble_accumulators;
   }
   {
     TickWorldObjects objects = world->world_objects.take();
@@ -498,6 +502,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   engine.ambient_loop = world->ambient_loop.take();
   engine.timed_drops = world->timed_drops.take();
   engine.controller_countdown = world->controller_countdown.take();
+  engine.scene_children = world->scene_children.take();
+  engine.crates = world->crates.take();
   {
     TickSharedWords shared = world->shared.take();
     engine.shared = shared.shared;

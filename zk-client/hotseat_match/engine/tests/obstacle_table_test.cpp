@@ -79,5 +79,38 @@ TEST(EngineObstacleTable, MoreThan160RowsAreRefused) {
   EXPECT_EQ(over.error().message(), "movement session: invalid registry obstacles");
 }
 
+// One table handed back build after build ends each build as a fresh table would: with fewer rows
+// than the last, with another context, and after a refused build.
+TEST(EngineObstacleTable, AReusedTableEqualsAFreshOne) {
+  sim::ActorSlotArray slots = vacant_slots();
+  for (std::size_t n = 0; n < 6; ++n) slots[n] = sim::new_actor_slot(1, static_cast<std::uint32_t>(n + 1), 100, 0, 0);
+  const std::vector<ObstacleEntry> many(kObstacleRows - 6);
+  ObstacleEntry crate;
+  crate.kind = 14;
+  crate.x = 5 << 16;
+  const std::vector<ObstacleEntry> one{crate};
+  constexpr ObstacleContext kOther{{7, 6, 5, 4, 3, 2, 1}, 1};
+  struct Build {
+    ObstacleContext context;
+    bool exclude;
+    std::uint64_t moving;
+    const std::vector<ObstacleEntry>* extra;
+  };
+  std::vector<ObstacleEntry> over = many;
+  over.push_back(crate);
+  const Build builds[] = {{kContext, true, 2, &one},  {kContext, false, 0, &many}, {kContext, true, 1, &one},
+                          {kOther, true, 3, &one},    {kOther, false, 0, &over},   {kOther, true, 0, &one},
+                          {kContext, true, 0, &over}, {ObstacleContext{}, true, 4, &one}};
+  ObstacleTable reused;
+  for (const Build& b : builds) {
+    const auto fresh = build_obstacle_table(b.context, slots, b.exclude, b.moving, *b.extra);
+    const auto built = build_obstacle_table_into(reused, b.context, slots, b.exclude, b.moving, *b.extra);
+    ASSERT_EQ(fresh.has_value(), built.has_value());
+    if (fresh) {
+      EXPECT_EQ(reused, *fresh);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk::engine

@@ -92,6 +92,22 @@ TEST(EngineSlotTable, LogsOnlyTheSlotsAStepTouchesOncePerMark) {
   EXPECT_EQ((*table)[7], vacant_actor_slot());
 }
 
+TEST(EngineSlotTable, AKeptMarksCopiesServeTheOuterMark) {
+  auto table = new_slot_table();
+  table->edit(1) = actor();
+  const ActorSlotArray before = table->slots();
+  const SlotTable::Mark outer = table->mark();
+  const SlotTable::Mark inner = table->mark();
+  table->edit(1).movement.x = 11;
+  table->keep(inner);
+  // The inner copy holds slot 1 as the outer mark found it: a later change is not copied again.
+  table->edit(1).movement.x = 22;
+  table->edit(2) = actor();
+  EXPECT_EQ(table->logged_slots(), 2u);
+  table->rollback(outer);
+  EXPECT_EQ(table->slots(), before);
+}
+
 TEST(EngineSlotTable, KeptChangesStayAndCanBeTakenBackByTheOuterMark) {
   auto table = new_slot_table();
   table->edit(1) = actor();

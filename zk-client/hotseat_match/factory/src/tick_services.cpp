@@ -17,6 +17,7 @@
 #include "match_step_resources.h"
 #include "command_services.h"
 #include "principal_services.h"
+#include "scene_services.h"
 #include "world_steps.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/body_motion.h"
@@ -121,14 +122,6 @@ bool actor_within_reach(const engine::ObstacleTable& table, const sim::MatchActo
   return false;
 }
 
-// Whether the table holds a live crate.
-bool any_live_crate(const engine::ProjectileTable& table) noexcept {
-  for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate)) return true;
-  }
-  return false;
-}
-
 }  // namespace tick_services_detail
 
 std::expected<std::vector<engine::ObstacleEntry>, base::TextError> world_object_obstacles(
@@ -158,7 +151,8 @@ struct EngineTickServices::State {
   class ActorStep;
 
   State(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
-        engine::TurnSettlementServices& turns, const engine::GirderStamper* girders);
+        engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
+        std::optional<sim::ProviderEntry> drown_provider);
 
   const masks::MatchFootprints& footprints;
   sim::MatchSpriteTable& sprites;
@@ -217,9 +211,12 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
                                                                          std::int32_t phase) override {
     return state_.sprites.lookup_match_sprite(sprite, phase);
   }
-  std::expected<void, base::TextError> emit_normal_scene_effect(std::uint32_t,
-                                                                const sim::NormalSceneEffect&) override {
-    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  std::expected<void, base::TextError> emit_normal_scene_effect(std::uint32_t world_height,
+                                                                const sim::NormalSceneEffect& effect) override {
+    ZK_CHECK(state_.world != nullptr, "death scenes run inside a tick");
+    const engine::DeathStepContext* context = context_;
+    ZK_CHECK(context != nullptr && context->journal != nullptr, "death scenes hold the journal");
+    return emit_match_scene_effect(*state_.world, *context->journal, effect, static_cast<std::int32_t>(world_height));
   }
   std::expected<void, engine::MovementSessionError> resolve_idle_pose(sim::MatchActorSlot& slot,
                                                                       std::uint64_t slot_number) override {
@@ -343,12 +340,10 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
                                                                        std::uint64_t slot) override {
     return select_match_idle_weapon(world, actors, slot, *state_.world, state_.resources);
   }
-  std::expected<void, base::TextError> collect_crates_automatically(engine::ActorStepWorld&, engine::ActorTable&,
-                                                                    std::uint64_t) override {
-    // A match without a live crate has none to collect.
-    auto objects = state_.world->world_objects.borrow();
-    if (!tick_services_detail::any_live_crate(objects->projectile)) return {};
-    return std::unexpected(base::TextError(kCrateCollectionUnavailable));
+  std::expected<void, base::TextError> collect_crates_automatically(engine::ActorStepWorld& world,
+                                                                    engine::ActorTable& actors,
+                                                                    std::uint64_t slot) override {
+    return collect_match_crates(world, actors, slot, *state_.world, state_.resources);
   }
   void owned_footprint_view(engine::ActorStepWorld&, const engine::StepTerrain&) override {}
   std::expected<std::uint8_t, base::TextError> step_drowning_actor(engine::ActorStepWorld& world,
@@ -356,23 +351,15 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
                                                                    const engine::StepTerrain&,
                                                                    const engine::ObstacleTable&,
                                                                    std::int32_t removal_y) override {
-    // Above the removal line and out of the water modes nothing drowns.
-    const sim::MatchActorSlot& s = (*actors.slots)[slot];
-    const std::int32_t row = s.movement.y >> 16;
-    ZK_CHECK(world.trailer != nullptr, "actor step world holds its tick words");
-    if (row <= world.trailer->entry_context.world_height && row < removal_y &&
-        s.movement.mode != sim::MovementMode::kDrowning && s.movement.mode != sim::MovementMode::kDrowningPose) {
-      return std::uint8_t{0};
-    }
-    return std::unexpected(base::TextError(kDrowningUnavailable));
+    return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
   }
   std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld&, std::uint64_t) override {
     return {};
   }
-  std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld&, std::int32_t,
-                                                                  std::int32_t, std::uint32_t, std::uint32_t,
-                                                                  std::uint64_t) override {
-    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld& world, std::int32_t x,
+                                                                  std::int32_t y, std::uint32_t damage,
+                                                                  std::uint32_t team, std::uint64_t rank) override {
+    return construct_match_damage_text(world, *state_.world, x, y, damage, team, rank);
   }
   std::expected<bool, engine::MovementSessionError> step_actor_principal(engine::ActorStepWorld& world,
                                                                          engine::ActorTable& actors,
@@ -383,9 +370,10 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
                                 state_.resources);
   }
-  std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld&, engine::ActorTable&,
-                                                               std::uint64_t, const engine::StepTerrain&) override {
-    return std::unexpected(base::TextError(kSceneEffectUnavailable));
+  std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld& world,
+                                                               engine::ActorTable& actors, std::uint64_t slot,
+                                                               const engine::StepTerrain& terrain) override {
+    return construct_match_death_effects(world, actors, slot, terrain, *state_.world, state_.resources);
   }
 
  private:
@@ -394,21 +382,23 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
 };
 
 EngineTickServices::State::State(const masks::MatchFootprints& footprints_in, sim::MatchSpriteTable& sprites_in,
-                                 engine::TurnSettlementServices& turns_in, const engine::GirderStamper* girders_in)
+                                 engine::TurnSettlementServices& turns_in, const engine::GirderStamper* girders_in,
+                                 std::optional<sim::ProviderEntry> drown_provider)
     : footprints(footprints_in),
       sprites(sprites_in),
       turns(turns_in),
       girders(girders_in),
       holder_footprints(footprints_in),
-      resources{&footprints_in, &holder_footprints, &sprites_in, girders_in},
+      resources{&footprints_in, &holder_footprints, &sprites_in, girders_in, drown_provider},
       death_scenes(std::make_unique<DeathScenes>(*this)),
       actor_step(std::make_unique<ActorStep>(*this)) {}
 
 // ---------------------------------------------------------------------------------------------
 
 EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
-                                       engine::TurnSettlementServices& turns, const engine::GirderStamper* girders)
-    : state_(std::make_unique<State>(footprints, sprites, turns, girders)) {}
+                                       engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
+                                       std::optional<sim::ProviderEntry> drown_provider)
+    : state_(std::make_unique<State>(footprints, sprites, turns, girders, drown_provider)) {}
 
 EngineTickServices::~EngineTickServices() = default;
 

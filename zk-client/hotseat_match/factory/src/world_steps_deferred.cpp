@@ -462,10 +462,13 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
 
   MatchDeferredServices services(parts, explosion, *camera, bounds, removal_row, shared->mine_deck);
 
-  // Records the engine keeps no field for yet: the bubble phases of the tumbets in water, the grave
-  // request of a finished death animation, the strike footprint entries, the grave activity box.
+  // Records the engine keeps no field for yet: the bubble phases of the tumbets in water, the strike
+  // footprint entries, the grave activity box. The grave request is the death animation's: a
+  // tumbet whose death ended in this tick's actor step becomes a grave now (else it would stay in its
+  // death mode and its death effects would repeat every tick).
   std::array<std::int32_t, 48> bubble_phase{};
   engine::GraveRequest grave_request{};
+  if (death->finished) grave_request = engine::GraveRequest{1, *death->finished};
   engine::StrikeFootprintList strike_footprints{};
   engine::CameraRegionBox grave_activity{};
   std::array<std::uint8_t, 3> report{};

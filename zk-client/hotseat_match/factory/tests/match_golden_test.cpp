@@ -24,7 +24,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x214c0d28fcdd0e62ull;
+constexpr std::uint64_t kMatchDigest = 0xc4d5b561283eefd6ull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "zk/base/crash.h"
@@ -229,8 +230,11 @@ TaskFootprintClass task_footprint_class(const engine::ProjectileRecord& record) 
 std::expected<std::vector<TaskCollisionEntry>, base::TextError> projectile_collision_entries(
     const std::vector<engine::ProjectileRecord>& table, const MatchFootprints& footprints) {
   std::vector<TaskCollisionEntry> entries;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const engine::ProjectileRecord& record = table[i];
+  // Most records of a match's table are vacant: the scan reads the records through a span taken
+  // once, as the growing result could otherwise alias the table's own size word.
+  const std::span<const engine::ProjectileRecord> records(table);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const engine::ProjectileRecord& record = records[i];
     if (record.vacant()) continue;
     const TaskFootprintClass kind = task_footprint_class(record);
     if (!kind.has_entry) continue;

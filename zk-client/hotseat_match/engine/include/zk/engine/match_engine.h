@@ -22,8 +22,10 @@
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/blast_application.h"
+#include "zk/engine/crate_collection.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/kind_step.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/root_hud.h"
 #include "zk/engine/slot_table.h"
@@ -274,6 +276,13 @@ struct MatchEngine {
   std::uint8_t pending_sudden_death = 0;  // match_menu.pending_sudden_death
   std::uint8_t kamikaze_started = 0;      // context.kamikaze_started
   std::uint8_t cheats_pending = 0;        // bit k: cheat word k requested, not yet applied
+  // The scene children (the small effects the deaths, the drowning and the kind steps emit) with the
+  // counter that numbers them, and the crate pickup's record (the booby-trap bag, the actors'
+  // collect flags and collected-crate counters).
+  SceneChildBlock scene_children{};
+  CrateCollectionState crates{};
+  // The drowning actors' fractions of their next bubble (16.16), kept from tick to tick.
+  std::array<std::int32_t, sim::kActorSlots> death_bubble_accumulators{};
 };
 
 // The engine inventory of a new match: the weapon records and ammunition of the configured weapons,

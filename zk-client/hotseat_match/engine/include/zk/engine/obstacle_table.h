@@ -57,4 +57,12 @@ struct ObstacleContext {
     const ObstacleContext& context, std::span<const sim::MatchActorSlot> slots, bool exclude,
     std::uint64_t moving_slot, std::span<const ObstacleEntry> extra);
 
+// The same table built into `table`, which a caller building many tables keeps and hands back each
+// time: only the rows that the last build wrote are blanked again. `table` must be a blank table or
+// one this function filled (whatever it returned). On success it equals what build_obstacle_table
+// returns; on failure its contents are unspecified but it can still be handed back.
+[[nodiscard]] std::expected<void, MovementSessionError> build_obstacle_table_into(
+    ObstacleTable& table, const ObstacleContext& context, std::span<const sim::MatchActorSlot> slots,
+    bool exclude, std::uint64_t moving_slot, std::span<const ObstacleEntry> extra);
+
 }  // namespace zk::engine

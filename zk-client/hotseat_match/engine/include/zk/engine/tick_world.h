@@ -162,8 +162,9 @@ struct TickInventory {
   std::uint8_t cheats_shared = 0;
 };
 
-// The death record of the tick: `requested` and `animation` are the engine's `death.requested` and
-// `death.animation` (its cue state is the animation's cue stage); the rest lives for one tick.
+// The death record of the tick: `requested`, `animation` and `bubble_accumulators` are the engine's
+// `death.requested`, `death.animation` (its cue state is the animation's cue stage) and
+// `death_bubble_accumulators`; the rest lives for one tick.
 struct TickDeath {
   std::optional<std::uint8_t> requested{};
   std::optional<DeathAnimation> animation{};
@@ -274,6 +275,9 @@ struct TickWorld {
   TickCell<CountdownState> controller_countdown;
   // The weapon uses of this tick (the weapon intake's attack list), handed to the runtime.
   TickCell<std::vector<WeaponAttackRecord>> weapon_attacks;
+  // The scene children and the crate pickup's record, written back.
+  TickCell<SceneChildBlock> scene_children;
+  TickCell<CrateCollectionState> crates;
 };
 
 }  // namespace zk::engine

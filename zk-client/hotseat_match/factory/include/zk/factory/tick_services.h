@@ -2,15 +2,15 @@
 // computer player, world obstacles, actor step and death scenes, over the match's footprints and
 // sprites, with the turn cycle's services for settlement.
 //
-// The steps whose records or producers are still missing from the match (the computer players'
-// evaluation, the scene child table, the drowning step's exit context, the crate collection record)
-// refuse with a sentence of their own when a tick reaches them, so that the match stops with a clear
-// text instead of doing something else.
+// The step whose producer is still missing from the match (the computer players' evaluation) refuses
+// with a sentence of its own when a tick reaches it, so that the match stops with a clear text
+// instead of doing something else.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,10 +32,6 @@ namespace zk::factory {
 
 inline constexpr std::string_view kComputerWorldUnavailable =
     "The computer player's world model is not part of this match.";
-inline constexpr std::string_view kSceneEffectUnavailable = "The scene effects have no scene child table yet.";
-inline constexpr std::string_view kCrateCollectionUnavailable =
-    "The crate pickup has no crate collection record in the tick world yet.";
-inline constexpr std::string_view kDrowningUnavailable = "The drowning step has no exit context yet.";
 
 // The obstacle rows of the world objects: one per live world body of the table (a weapon body only
 // while it carries a mine part), whose kind and category are the body's contact category (13 an
@@ -47,9 +43,12 @@ inline constexpr std::string_view kDrowningUnavailable = "The drowning step has 
 class EngineTickServices final : public engine::TickServices {
  public:
   // The references must outlive the services; `turns` is the turn cycle's services, `girders` the
-  // match's girder bank (none: the match has no girders).
+  // match's girder bank (none: the match has no girders), `drown_provider` the prepared provider of
+  // the "Water" sprite wdrown.spr (none: a tumbet that starts to drown stops the tick with the
+  // drowning step's sentence).
   EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
-                     engine::TurnSettlementServices& turns, const engine::GirderStamper* girders = nullptr);
+                     engine::TurnSettlementServices& turns, const engine::GirderStamper* girders = nullptr,
+                     std::optional<sim::ProviderEntry> drown_provider = std::nullopt);
   EngineTickServices(const EngineTickServices&) = delete;
   EngineTickServices& operator=(const EngineTickServices&) = delete;
   ~EngineTickServices() override;
