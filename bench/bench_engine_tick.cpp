@@ -44,7 +44,9 @@ masks::OwnedFootprint solid(std::uint16_t width, std::uint16_t height) {
 // Stands in for the match sprites, which this benchmark does not load from game data.
 class Sprites final : public sim::MatchSpriteTable {
  public:
-  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override { return {}; }
+  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override {
+    return {};
+  }
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
                                                                          std::int32_t phase) override {
     return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
@@ -70,7 +72,8 @@ std::vector<engine::MatchCommand> walk_commands(const engine::MatchEngine& engin
   const sim::TurnRecord& turn = engine.turn;
   if (turn.owner_present == 0 || turn.owner_team == 0 || turn.owner_member == 0) return {};
   const std::uint64_t slot = std::uint64_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
-  engine::MatchCommand c = engine::MatchCommand::make(static_cast<std::uint8_t>(engine::CommandTag::Control), slot);
+  engine::MatchCommand c =
+      engine::MatchCommand::make(static_cast<std::uint8_t>(engine::CommandTag::Control), slot);
   for (std::size_t i = 0; i < 4; ++i) c.bytes[4 + i] = static_cast<std::uint8_t>(code >> (8 * i));
   return {c};
 }
@@ -144,10 +147,14 @@ void run_ticks(benchmark::State& state, bool walking) {
       benchmark::Counter(static_cast<double>(walked) / 65536.0, benchmark::Counter::kAvgIterations);
 }
 
-void BM_IdleTurnTick(benchmark::State& state) { run_ticks(state, false); }
+void BM_IdleTurnTick(benchmark::State& state) {
+  run_ticks(state, false);
+}
 BENCHMARK(BM_IdleTurnTick)->Unit(benchmark::kMicrosecond);
 
-void BM_WalkingTurnTick(benchmark::State& state) { run_ticks(state, true); }
+void BM_WalkingTurnTick(benchmark::State& state) {
+  run_ticks(state, true);
+}
 BENCHMARK(BM_WalkingTurnTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,7 +42,8 @@ struct Footprint {
     sim::MoverCollisionView view;
     view.terrain = terrain_source::terrain_layout_view(terrain).plane;
     terrain::FootprintView f;
-    f.plane = terrain::BitPlane{bytes.data(), bytes.size(), 0, 0, kTumbetFootWidth, kTumbetFootHeight, 4, bytes.size()};
+    f.plane = terrain::BitPlane{bytes.data(),     bytes.size(),      0, 0,
+                                kTumbetFootWidth, kTumbetFootHeight, 4, bytes.size()};
     f.width = kTumbetFootWidth;
     f.height = kTumbetFootHeight;
     view.footprint = f;
@@ -54,16 +55,19 @@ struct Footprint {
 
 bool solid(const terrain_source::TerrainSource& terrain, std::int32_t x, std::int32_t y) {
   const auto plane = terrain.plane();
-  const std::uint64_t at = static_cast<std::uint64_t>(y) * terrain.layout().stride + static_cast<std::uint64_t>(x / 8);
+  const std::uint64_t at =
+      static_cast<std::uint64_t>(y) * terrain.layout().stride + static_cast<std::uint64_t>(x / 8);
   return at < plane.size() && ((plane[at] >> (x % 8)) & 1) != 0;
 }
 
 // Spawn points every 64 pixels along the top of the world, over columns that have ground below.
 std::vector<std::uint32_t> spawn_candidates(const terrain_source::TerrainSource& terrain) {
   std::vector<std::uint32_t> points;
-  for (std::int32_t x = kSpawnSpacing; x < kWidth - kSpawnSpacing && points.size() < 128; x += kSpawnSpacing) {
+  for (std::int32_t x = kSpawnSpacing; x < kWidth - kSpawnSpacing && points.size() < 128;
+       x += kSpawnSpacing) {
     bool ground = false;
-    for (std::int32_t y = kSpawnRow + kTumbetFootHeight; y < kHeight && !ground; ++y) ground = solid(terrain, x, y);
+    for (std::int32_t y = kSpawnRow + kTumbetFootHeight; y < kHeight && !ground; ++y)
+      ground = solid(terrain, x, y);
     bool clear = true;
     for (std::int32_t y = 0; y <= kSpawnRow && clear; ++y) clear = !solid(terrain, x, y);
     if (ground && clear) points.push_back(sim::spawn_point(static_cast<std::uint16_t>(x), kSpawnRow));
@@ -106,10 +110,14 @@ std::expected<void, std::string> fill_weapons(configuration::MatchConfiguration&
   const weapons::MatchGameWords source(words);
   for (std::size_t s = 0; s < configuration::kWeaponSlots; ++s) {
     const auto slot = static_cast<std::uint8_t>(s);
-    config.selection_words[s] = static_cast<std::uint32_t>(source.setting_or(slot, weapons::kSelectionCode, 0));
+    config.selection_words[s] =
+        static_cast<std::uint32_t>(source.setting_or(slot, weapons::kSelectionCode, 0));
     config.action_limits[s] =
-        s == 0 ? 0 : static_cast<std::uint32_t>(source.setting_or(slot, weapons::kActionLimitCode, s == 9 ? 2 : 1));
-    config.initial_delay[s] = static_cast<std::uint32_t>(source.word(weapons::initial_delay_key(slot)).value_or(0));
+        s == 0
+            ? 0
+            : static_cast<std::uint32_t>(source.setting_or(slot, weapons::kActionLimitCode, s == 9 ? 2 : 1));
+    config.initial_delay[s] =
+        static_cast<std::uint32_t>(source.word(weapons::initial_delay_key(slot)).value_or(0));
   }
   return {};
 }
@@ -118,8 +126,8 @@ sim::SpawnSettings spawn_settings() {
   sim::SpawnSettings settings;
   // The tumbet's 17 movement sprites in the order the match resources list them, each with the same
   // made-up animation data.
-  for (std::uint32_t sprite : {24u, 27u, 28u, 29u, 30u, 31u, 34u, 37u, sim::kSpriteIdle, sim::kSpriteIdleWeak, 23u,
-                               429u, 432u, 435u, 438u, sim::kSpriteFalling, sim::kSpriteFlying}) {
+  for (std::uint32_t sprite : {24u, 27u, 28u, 29u, 30u, 31u, 34u, 37u, sim::kSpriteIdle, sim::kSpriteIdleWeak,
+                               23u, 429u, 432u, 435u, 438u, sim::kSpriteFalling, sim::kSpriteFlying}) {
     settings.resources.entries[settings.resources.count++] = sim::MovementResource{sprite, 20 * 65536, 1, 10};
   }
   settings.entry_context.world_height = kHeight;
@@ -161,8 +169,8 @@ std::expected<engine::PreparedMatch, std::string> build_prepared_match(const Pre
   return build_prepared_match(recipe, std::move(*terrain));
 }
 
-std::expected<engine::PreparedMatch, std::string> build_prepared_match(const PreparedMatchRecipe& recipe,
-                                                                       terrain_source::TerrainSource terrain) {
+std::expected<engine::PreparedMatch, std::string> build_prepared_match(
+    const PreparedMatchRecipe& recipe, terrain_source::TerrainSource terrain) {
   if (recipe.teams.size() > configuration::kMaxTeams) return std::unexpected("at most six teams");
   terrain.roof = recipe.roof;
   terrain_source::TerrainSource* source = &terrain;

@@ -47,7 +47,6 @@ constexpr std::uint8_t kNoHerdRelease = 2;
 constexpr std::uint8_t kNextRecordReset = 4;
 constexpr std::uint8_t kFurtherRecordReset = 5;
 
-
 using Baseline = std::array<std::uint64_t, kActorSlots>;
 
 Baseline request_counts(const SlotTable& slots) {
@@ -184,7 +183,8 @@ class Step {
 
   // The obstacle table of slot n, built into the step's one table (the step builds several per
   // actor, and each is used before the next is built).
-  std::expected<void, MovementSessionError> obstacles_for(std::size_t n, std::span<const ObstacleEntry> extra) {
+  std::expected<void, MovementSessionError> obstacles_for(std::size_t n,
+                                                          std::span<const ObstacleEntry> extra) {
     return build_obstacle_table_into(obstacles_, world_.obstacle_context, slots_.slots(), true, n, extra);
   }
 
@@ -537,9 +537,12 @@ DeathStepContext& death_context(ActorStepWorld& world) {
 // Runs a rope visit over the step's change log and last failure text. A tick world without the rope
 // visits' context (a match assembled without its rope host) refuses the visit.
 template <typename Visit>
-auto run_rope_visit(ActorStepWorld& world, Visit&& visit) -> decltype(visit(*world.rope_visits, *world.changes)) {
-  ZK_CHECK(world.changes != nullptr && world.last_failure != nullptr, "actor step world holds the rope visits");
-  if (world.rope_visits == nullptr) return std::unexpected(MovementSessionError::invalid(kRopeVisitsUnavailable));
+auto run_rope_visit(ActorStepWorld& world, Visit&& visit)
+    -> decltype(visit(*world.rope_visits, *world.changes)) {
+  ZK_CHECK(world.changes != nullptr && world.last_failure != nullptr,
+           "actor step world holds the rope visits");
+  if (world.rope_visits == nullptr)
+    return std::unexpected(MovementSessionError::invalid(kRopeVisitsUnavailable));
   RopeVisitWorld& rope = *world.rope_visits;
   rope.last_failure = world.last_failure;
   return visit(rope, *world.changes);

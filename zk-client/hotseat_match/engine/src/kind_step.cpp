@@ -272,7 +272,6 @@ KindStepResult strike_carrier_kind_step(KindStepContext& context) {
   return KindStepOutcome{keep};
 }
 
-
 FireContextLending::FireContextLending(FireContext& fire, KindStepContext& context, RequestJournal& journal,
                                        std::optional<terrain_source::TerrainCheckpoint>& staged) noexcept
     : fire_(fire),

@@ -44,7 +44,8 @@ TEST(BuildMatchEngine, PlacesEveryTumbetOnGroundInSlotOrder) {
       EXPECT_EQ(actor.health.bound, 1u);
       EXPECT_EQ(actor.health.record.health, recipe.teams[team][member]);
       EXPECT_FALSE(match_testkit::tumbet_blocked_at(engine->terrain, actor.movement.x, actor.movement.y));
-      EXPECT_TRUE(match_testkit::tumbet_blocked_at(engine->terrain, actor.movement.x, actor.movement.y + kPixel))
+      EXPECT_TRUE(
+          match_testkit::tumbet_blocked_at(engine->terrain, actor.movement.x, actor.movement.y + kPixel))
           << "slot " << slot << " hangs in the air at y " << (actor.movement.y >> 16);
     }
     EXPECT_EQ(placed, teams * members_for[teams]);
@@ -188,8 +189,8 @@ namespace {
 
 TEST(BuildMatchEngine, AmmunitionIsAddressedByTheWeaponsRowAndDelaysByItsNumber) {
   PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 1);
-  recipe.starting_inventory[12] = 3;    // a weapon after Bazooka and Grenade in the list
-  recipe.starting_inventory[9] = 255;   // unlimited
+  recipe.starting_inventory[12] = 3;   // a weapon after Bazooka and Grenade in the list
+  recipe.starting_inventory[9] = 255;  // unlimited
   PreparedMatch match = prepared(recipe);
   // The second team starts without the weapon of slot 12.
   match.configuration.initial_inventory[1][12] = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "quiet_actor_step.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/match_engine.h"
@@ -18,7 +19,6 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
-#include "quiet_actor_step.h"
 
 namespace zk::engine {
 namespace {

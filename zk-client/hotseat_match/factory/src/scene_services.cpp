@@ -45,13 +45,15 @@ using EngineSceneTasks =
     std::array<std::array<engine::SceneTaskEntry, engine::kSceneTaskSubEntries>, engine::kSceneTaskSlots>;
 
 bool scene_task_taken(const EngineSceneTasks& tasks, std::size_t i) noexcept {
-  return tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries].kind != engine::kSceneTaskFree;
+  return tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries].kind !=
+         engine::kSceneTaskFree;
 }
 
 std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
   std::uint32_t count = 0;
   for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate)) ++count;
+    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
+      ++count;
   }
   return count;
 }
@@ -59,8 +61,9 @@ std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
 }  // namespace
 
 std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorStepWorld& world,
-                                                                 engine::ActorTable& actors, std::uint64_t slot,
-                                                                 std::int32_t removal_y, engine::TickWorld&,
+                                                                 engine::ActorTable& actors,
+                                                                 std::uint64_t slot, std::int32_t removal_y,
+                                                                 engine::TickWorld&,
                                                                  const MatchStepResources& resources) {
   ZK_CHECK(actors.slots != nullptr && world.random != nullptr && world.inventory != nullptr,
            "actor step world holds its tick words");
@@ -84,11 +87,9 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
   return engine::drowning_step(*actors.slots, slot, removal_y, drowning);
 }
 
-std::expected<void, base::TextError> construct_match_death_effects(engine::ActorStepWorld& world,
-                                                                   engine::ActorTable& actors, std::uint64_t slot,
-                                                                   const engine::StepTerrain& terrain,
-                                                                   engine::TickWorld& tick,
-                                                                   const MatchStepResources& resources) {
+std::expected<void, base::TextError> construct_match_death_effects(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+    const engine::StepTerrain& terrain, engine::TickWorld& tick, const MatchStepResources& resources) {
   ZK_CHECK(actors.slots != nullptr && world.trailer != nullptr && world.random != nullptr &&
                world.changes != nullptr && world.inventory != nullptr && terrain.source != nullptr &&
                tick.configuration != nullptr && slot < sim::kActorSlots,
@@ -106,25 +107,10 @@ std::expected<void, base::TextError> construct_match_death_effects(engine::Actor
   std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
   if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
 
-  world_steps_detail::ExplosionInputs inputs;
-  inputs.configuration = tick.configuration;
-  inputs.footprints = resources.footprints;
-  inputs.sprites = resources.sprites;
-  inputs.journal = &journal;
-  inputs.actors = &actors;
-  inputs.terrain = terrain.source;
-  inputs.changes = world.changes;
-  inputs.girders = world.girders;
-  inputs.inventory = world.inventory;
-  inputs.contact = &*blast_words;
-  inputs.turn = &turn->turn;
-  inputs.turn_words = &turn->control;
-  inputs.graves = &objects->grave;
-  inputs.projectiles = &objects->projectile;
-  inputs.order = &sequence->sequence;
-  inputs.fire_owner = &shared->fire;
-  inputs.random = world.random;
-  inputs.trailer = world.trailer;
+  world_steps_detail::ExplosionInputs inputs = world_steps_detail::actor_step_explosion_inputs(
+      tick, resources, world, journal, actors, terrain,
+      world_steps_detail::ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words,
+                                                  &shared->fire});
   inputs.staged = &staged_terrain;
   inputs.blasts = &blasts;
   inputs.sprite_list = &burst_sprites;
@@ -143,7 +129,8 @@ std::expected<void, base::TextError> construct_match_death_effects(engine::Actor
   return {};
 }
 
-std::expected<void, base::TextError> emit_match_scene_effect(engine::TickWorld& tick, engine::RequestJournal& journal,
+std::expected<void, base::TextError> emit_match_scene_effect(engine::TickWorld& tick,
+                                                             engine::RequestJournal& journal,
                                                              const sim::NormalSceneEffect& effect,
                                                              std::int32_t water_level) {
   auto children = tick.scene_children.borrow_mut();
@@ -175,8 +162,8 @@ std::expected<void, base::TextError> construct_match_damage_text(engine::ActorSt
   // is placed in is rebuilt from those words, and only they are stored back.
   environment_rules::SceneTaskTable table;
   for (std::size_t i = 0; i < environment_rules::kSceneTaskSlots; ++i) {
-    const engine::SceneTaskEntry& entry = tasks->scene_tasks[i / engine::kSceneTaskSubEntries]
-                                                            [i % engine::kSceneTaskSubEntries];
+    const engine::SceneTaskEntry& entry =
+        tasks->scene_tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries];
     table.tasks[i].kind = entry.kind;
     table.tasks[i].order = entry.order;
   }

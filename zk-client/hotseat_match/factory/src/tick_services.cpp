@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "command_services.h"
+#include "match_step_resources.h"
+#include "principal_services.h"
+#include "scene_services.h"
+#include "world_steps.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_step.h"
@@ -14,11 +19,6 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_settlement.h"
-#include "match_step_resources.h"
-#include "command_services.h"
-#include "principal_services.h"
-#include "scene_services.h"
-#include "world_steps.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/body_motion.h"
 #include "zk/sim/contact_response.h"
@@ -111,7 +111,8 @@ std::vector<sim::ContactedRegistryBody> contacted_bodies(const engine::ObstacleT
 bool actor_within_reach(const engine::ObstacleTable& table, const sim::MatchActorSlot& slot) noexcept {
   constexpr std::int64_t kMargin = 96;
   const sim::MovementRecord& m = slot.movement;
-  const std::int64_t reach = (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kMargin;
+  const std::int64_t reach =
+      (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kMargin;
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
     if (row.kind != engine::kObstacleActor) continue;
@@ -211,12 +212,13 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
                                                                          std::int32_t phase) override {
     return state_.sprites.lookup_match_sprite(sprite, phase);
   }
-  std::expected<void, base::TextError> emit_normal_scene_effect(std::uint32_t world_height,
-                                                                const sim::NormalSceneEffect& effect) override {
+  std::expected<void, base::TextError> emit_normal_scene_effect(
+      std::uint32_t world_height, const sim::NormalSceneEffect& effect) override {
     ZK_CHECK(state_.world != nullptr, "death scenes run inside a tick");
     const engine::DeathStepContext* context = context_;
     ZK_CHECK(context != nullptr && context->journal != nullptr, "death scenes hold the journal");
-    return emit_match_scene_effect(*state_.world, *context->journal, effect, static_cast<std::int32_t>(world_height));
+    return emit_match_scene_effect(*state_.world, *context->journal, effect,
+                                   static_cast<std::int32_t>(world_height));
   }
   std::expected<void, engine::MovementSessionError> resolve_idle_pose(sim::MatchActorSlot& slot,
                                                                       std::uint64_t slot_number) override {
@@ -231,12 +233,14 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
                                                                      sim::MatchActorSlot& slot,
                                                                      const sim::MoverCollisionView& view,
                                                                      sim::EngineRandomSet& random) override {
-    ZK_CHECK(state_.world != nullptr && state_.step_world != nullptr, "death scenes run inside the actor step");
-    return step_match_idle_weapon(*state_.step_world, slot_number, slot, view, random, *state_.world, nullptr);
+    ZK_CHECK(state_.world != nullptr && state_.step_world != nullptr,
+             "death scenes run inside the actor step");
+    return step_match_idle_weapon(*state_.step_world, slot_number, slot, view, random, *state_.world,
+                                  nullptr);
   }
-  std::expected<void, sim::PreparedMovementError> tick_tumbet_movement(std::uint64_t, sim::MatchActorSlot& slot,
-                                                                       const sim::MoverCollisionView& view,
-                                                                       sim::EngineRandomSet& random) override {
+  std::expected<void, sim::PreparedMovementError> tick_tumbet_movement(
+      std::uint64_t, sim::MatchActorSlot& slot, const sim::MoverCollisionView& view,
+      sim::EngineRandomSet& random) override {
     sim::MoverCollisionView v = view;
     v.x = slot.movement.x;
     v.y = slot.movement.y;
@@ -260,7 +264,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
-    const std::vector<sim::MoverBody> bodies = tick_services_detail::mover_bodies(obstacles, state_.footprints);
+    const std::vector<sim::MoverBody> bodies =
+        tick_services_detail::mover_bodies(obstacles, state_.footprints);
     std::vector<sim::ContactedRegistryBody> registry = tick_services_detail::contacted_bodies(obstacles);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
@@ -270,7 +275,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     // The contact response writes a touched tumbet's velocity into the table. Taking the whole table
     // for change copies every slot into the step's undo log, so it is taken only when another tumbet
     // stands within the body's reach this tick; without one no tumbet can be touched.
-    if (tick_services_detail::actor_within_reach(obstacles, slot)) contacts_.slots = &actors.slots->edit_all();
+    if (tick_services_detail::actor_within_reach(obstacles, slot))
+      contacts_.slots = &actors.slots->edit_all();
     motion.contacts = &contacts_;
     sim::BodyBinding binding;
     binding.tick = entry.entry_counter;
@@ -281,34 +287,34 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     binding.step_tick = entry.actor_step_counter;
     binding.context = entry.words.context;
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
-    const auto moved =
-        sim::step_static_terrain_body(slot, motion, sim::BodyContactValue{}, binding, world.random->play, true);
+    const auto moved = sim::step_static_terrain_body(slot, motion, sim::BodyContactValue{}, binding,
+                                                     world.random->play, true);
     contacts_.bodies = {};
     if (!moved) return std::unexpected(moved.error());
     return {};
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
-  std::expected<void, sim::PreparedMovementError> tick_actor_movement(engine::ActorStepWorld& world,
-                                                                      sim::MatchActorSlot& slot,
-                                                                      const engine::ObstacleTable& obstacles,
-                                                                      const engine::ActorEntryContext&) override {
-    const std::vector<sim::MoverBody> bodies = tick_services_detail::mover_bodies(obstacles, state_.footprints);
+  std::expected<void, sim::PreparedMovementError> tick_actor_movement(
+      engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
+      const engine::ActorEntryContext&) override {
+    const std::vector<sim::MoverBody> bodies =
+        tick_services_detail::mover_bodies(obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
     view.bodies = bodies;
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
 
-  std::expected<bool, base::TextError> checked_collision_footprints(engine::ActorStepWorld& world,
-                                                                    const engine::StepTerrain& terrain) override {
+  std::expected<bool, base::TextError> checked_collision_footprints(
+      engine::ActorStepWorld& world, const engine::StepTerrain& terrain) override {
     static_cast<void>(world);
     ZK_CHECK(terrain.source != nullptr, "world phase holds its terrain");
     ZK_CHECK(state_.world != nullptr, "actor step runs inside a tick");
     return true;
   }
-  std::expected<void, engine::MovementSessionError> step_projectiles(engine::ActorStepWorld& world,
-                                                                     engine::ActorTable& actors,
-                                                                     const engine::StepTerrain& terrain) override {
+  std::expected<void, engine::MovementSessionError> step_projectiles(
+      engine::ActorStepWorld& world, engine::ActorTable& actors,
+      const engine::StepTerrain& terrain) override {
     state_.step_world = &world;
     return step_match_projectiles(world, actors, terrain, *state_.world, state_.resources);
   }
@@ -346,26 +352,23 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     return collect_match_crates(world, actors, slot, *state_.world, state_.resources);
   }
   void owned_footprint_view(engine::ActorStepWorld&, const engine::StepTerrain&) override {}
-  std::expected<std::uint8_t, base::TextError> step_drowning_actor(engine::ActorStepWorld& world,
-                                                                   engine::ActorTable& actors, std::uint64_t slot,
-                                                                   const engine::StepTerrain&,
-                                                                   const engine::ObstacleTable&,
-                                                                   std::int32_t removal_y) override {
+  std::expected<std::uint8_t, base::TextError> step_drowning_actor(
+      engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+      const engine::StepTerrain&, const engine::ObstacleTable&, std::int32_t removal_y) override {
     return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
   }
   std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld&, std::uint64_t) override {
     return {};
   }
-  std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld& world, std::int32_t x,
-                                                                  std::int32_t y, std::uint32_t damage,
-                                                                  std::uint32_t team, std::uint64_t rank) override {
+  std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld& world,
+                                                                  std::int32_t x, std::int32_t y,
+                                                                  std::uint32_t damage, std::uint32_t team,
+                                                                  std::uint64_t rank) override {
     return construct_match_damage_text(world, *state_.world, x, y, damage, team, rank);
   }
-  std::expected<bool, engine::MovementSessionError> step_actor_principal(engine::ActorStepWorld& world,
-                                                                         engine::ActorTable& actors,
-                                                                         std::uint64_t slot,
-                                                                         const engine::StepTerrain& terrain,
-                                                                         bool settle_first, bool rope_herd) override {
+  std::expected<bool, engine::MovementSessionError> step_actor_principal(
+      engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+      const engine::StepTerrain& terrain, bool settle_first, bool rope_herd) override {
     state_.step_world = &world;
     return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
                                 state_.resources);
@@ -381,8 +384,9 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   sim::ContactWorld contacts_{};
 };
 
-EngineTickServices::State::State(const masks::MatchFootprints& footprints_in, sim::MatchSpriteTable& sprites_in,
-                                 engine::TurnSettlementServices& turns_in, const engine::GirderStamper* girders_in,
+EngineTickServices::State::State(const masks::MatchFootprints& footprints_in,
+                                 sim::MatchSpriteTable& sprites_in, engine::TurnSettlementServices& turns_in,
+                                 const engine::GirderStamper* girders_in,
                                  std::optional<sim::ProviderEntry> drown_provider)
     : footprints(footprints_in),
       sprites(sprites_in),
@@ -395,14 +399,16 @@ EngineTickServices::State::State(const masks::MatchFootprints& footprints_in, si
 
 // ---------------------------------------------------------------------------------------------
 
-EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
-                                       engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
+EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
+                                       sim::MatchSpriteTable& sprites, engine::TurnSettlementServices& turns,
+                                       const engine::GirderStamper* girders,
                                        std::optional<sim::ProviderEntry> drown_provider)
     : state_(std::make_unique<State>(footprints, sprites, turns, girders, drown_provider)) {}
 
 EngineTickServices::~EngineTickServices() = default;
 
-std::shared_ptr<engine::CpuPlayerRecord> EngineTickServices::copy_cpu_record(const engine::CpuPlayerRecord& record) {
+std::shared_ptr<engine::CpuPlayerRecord> EngineTickServices::copy_cpu_record(
+    const engine::CpuPlayerRecord& record) {
   return engine::copy_cpu_record(record);
 }
 
@@ -414,15 +420,19 @@ std::expected<std::vector<engine::MatchCommand>, base::TextError> EngineTickServ
   return std::unexpected(base::TextError(kComputerWorldUnavailable));
 }
 
-std::expected<std::vector<engine::ObstacleEntry>, base::TextError> EngineTickServices::collect_world_obstacles(
-    const engine::TickWorld& world) {
+std::expected<std::vector<engine::ObstacleEntry>, base::TextError>
+EngineTickServices::collect_world_obstacles(const engine::TickWorld& world) {
   auto objects = world.world_objects.borrow();
   return world_object_obstacles(objects->projectile, state_->footprints);
 }
 
-const engine::GirderStamper* EngineTickServices::girder_stamper() { return state_->girders; }
+const engine::GirderStamper* EngineTickServices::girder_stamper() {
+  return state_->girders;
+}
 
-std::span<const engine::ActorStepWeapon> EngineTickServices::actor_step_weapons() { return state_->weapons; }
+std::span<const engine::ActorStepWeapon> EngineTickServices::actor_step_weapons() {
+  return state_->weapons;
+}
 
 engine::ActorStepServices& EngineTickServices::actor_step_services(engine::TickWorld& world) {
   state_->begin_tick(world);
@@ -434,18 +444,18 @@ engine::DeathSceneServices* EngineTickServices::death_scene_services(engine::Tic
   return state_->death_scenes.get();
 }
 
-const sim::MoverCollisionView* EngineTickServices::movement_view() { return &state_->view; }
+const sim::MoverCollisionView* EngineTickServices::movement_view() {
+  return &state_->view;
+}
 
-std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(engine::SlotTable& actors,
-                                                                                  sim::ActorTableTrailer& trailer,
-                                                                                  engine::TickWorld& world) {
+std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(
+    engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) {
   return step_match_homing_constructors(actors, trailer, world, state_->resources);
 }
 
-std::expected<void, base::TextError> EngineTickServices::settle_turn(engine::SlotTable& actors,
-                                                                     sim::ActorTableTrailer& trailer,
-                                                                     engine::TickWorld& world,
-                                                                     const engine::TickMovementContext& context) {
+std::expected<void, base::TextError> EngineTickServices::settle_turn(
+    engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world,
+    const engine::TickMovementContext& context) {
   auto state = world.settlement.borrow_mut();
   return engine::settle_turn_text(*state, actors, trailer, world, context, state_->turns);
 }

@@ -107,25 +107,9 @@ std::expected<void, engine::MovementSessionError> step_match_projectiles(
   if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
 
   sim::EngineRandomSet& random = *world.random;
-  ExplosionInputs inputs;
-  inputs.configuration = tick.configuration;
-  inputs.footprints = resources.footprints;
-  inputs.sprites = resources.sprites;
-  inputs.journal = &journal;
-  inputs.actors = &actors;
-  inputs.terrain = terrain.source;
-  inputs.changes = world.changes;
-  inputs.girders = world.girders;
-  inputs.inventory = world.inventory;
-  inputs.contact = &*blast_words;
-  inputs.turn = &turn->turn;
-  inputs.turn_words = &turn->control;
-  inputs.graves = &objects->grave;
-  inputs.projectiles = &objects->projectile;
-  inputs.order = &sequence->sequence;
-  inputs.fire_owner = &shared->fire;
-  inputs.random = &random;
-  inputs.trailer = &trailer;
+  ExplosionInputs inputs = actor_step_explosion_inputs(
+      tick, resources, world, journal, actors, terrain,
+      ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words, &shared->fire});
   inputs.staged = &staged_terrain;
   inputs.blasts = &blasts;
   inputs.sprite_list = &burst_sprites;

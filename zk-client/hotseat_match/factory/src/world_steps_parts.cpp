@@ -1,5 +1,7 @@
 #include "world_steps_parts.h"
 
+#include "match_step_resources.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -13,6 +15,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/staged_collision.h"
 #include "zk/engine/terrain_changes.h"
+#include "zk/engine/tick_world.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/launched_body.h"
 #include "zk/sim/movement_resources.h"
@@ -210,6 +213,36 @@ std::expected<void, base::TextError> MatchExplosionParts::blast_world_objects(
     std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice, bool exclude,
     std::uint64_t exclude_serial, std::uint8_t& blast_marks) {
   return engine::projectile_blast(world_objects, notice, exclude, exclude_serial, blast_marks, receivers());
+}
+
+ExplosionInputs actor_step_explosion_inputs(const engine::TickWorld& tick,
+                                            const MatchStepResources& resources,
+                                            engine::ActorStepWorld& world, engine::RequestJournal& journal,
+                                            engine::ActorTable& actors, const engine::StepTerrain& terrain,
+                                            const ActorStepExplosionCells& cells) {
+  ZK_CHECK(cells.objects != nullptr && cells.sequence != nullptr && cells.turn != nullptr &&
+               cells.contact != nullptr && cells.fire_owner != nullptr,
+           "actor step explosion holds its cells");
+  ExplosionInputs inputs;
+  inputs.configuration = tick.configuration;
+  inputs.footprints = resources.footprints;
+  inputs.sprites = resources.sprites;
+  inputs.journal = &journal;
+  inputs.actors = &actors;
+  inputs.terrain = terrain.source;
+  inputs.changes = world.changes;
+  inputs.girders = world.girders;
+  inputs.inventory = world.inventory;
+  inputs.contact = cells.contact;
+  inputs.turn = &cells.turn->turn;
+  inputs.turn_words = &cells.turn->control;
+  inputs.graves = &cells.objects->grave;
+  inputs.projectiles = &cells.objects->projectile;
+  inputs.order = cells.sequence;
+  inputs.fire_owner = cells.fire_owner;
+  inputs.random = world.random;
+  inputs.trailer = world.trailer;
+  return inputs;
 }
 
 }  // namespace zk::factory::world_steps_detail

@@ -42,7 +42,15 @@ class TerrainChangeLog;
 struct EngineInventory;
 struct FireCounters;
 struct TurnControlWords;
+struct TickWorldObjects;
+struct TickTurn;
+struct TickWorld;
+struct ActorStepWorld;
+struct StepTerrain;
 }  // namespace zk::engine
+namespace zk::factory {
+struct MatchStepResources;
+}
 
 namespace zk::factory::world_steps_detail {
 
@@ -141,6 +149,23 @@ struct ExplosionInputs {
   std::vector<engine::BlastNotice>* blasts = nullptr;
   sim::EffectSpriteList* sprite_list = nullptr;
 };
+
+// The tick-world cells an explosion inside the actor step works on, borrowed by the caller.
+struct ActorStepExplosionCells {
+  engine::TickWorldObjects* objects = nullptr;
+  std::uint64_t* sequence = nullptr;  // the projectile sequence
+  engine::TickTurn* turn = nullptr;
+  engine::ActorBlastWordTable* contact = nullptr;
+  engine::FireCounters* fire_owner = nullptr;
+};
+
+// The explosion inputs over the actor step's own records (its journal, actors, change log, girders,
+// inventory, random words and tick words), the borrowed cells and the stage's terrain; the caller
+// sets the staged terrain copy, the blast list and the sprite list of its call.
+[[nodiscard]] ExplosionInputs actor_step_explosion_inputs(
+    const engine::TickWorld& tick, const MatchStepResources& resources, engine::ActorStepWorld& world,
+    engine::RequestJournal& journal, engine::ActorTable& actors, const engine::StepTerrain& terrain,
+    const ActorStepExplosionCells& cells);
 
 // Appends one crater record per blast notice (centre, power as the crater size, the knock as its
 // fourth word, the percentage flag as its flag: the notice's own words in order) to the change log.

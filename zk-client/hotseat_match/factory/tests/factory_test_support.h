@@ -36,14 +36,17 @@ inline masks::MatchFootprints tumbet_footprints() {
 // The same with the world-object pair.
 inline masks::MatchFootprints world_footprints() {
   masks::MatchFootprints footprints = tumbet_footprints();
-  footprints.world_objects = std::array<masks::OwnedFootprint, 2>{solid_footprint(16, 16), solid_footprint(14, 20)};
+  footprints.world_objects =
+      std::array<masks::OwnedFootprint, 2>{solid_footprint(16, 16), solid_footprint(14, 20)};
   return footprints;
 }
 
 // Every sprite exists, with a cycle of 8 frames.
 class FixedSprites final : public sim::MatchSpriteTable {
  public:
-  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override { return {}; }
+  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override {
+    return {};
+  }
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
                                                                          std::int32_t phase) override {
     return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
@@ -53,11 +56,13 @@ class FixedSprites final : public sim::MatchSpriteTable {
 // A turn cycle whose every step succeeds and changes nothing.
 class QuietSettlement final : public engine::TurnSettlementServices {
  public:
-  std::expected<void, engine::MovementSessionError> advance_team_bars(engine::SlotTable&, sim::ActorTableTrailer&,
+  std::expected<void, engine::MovementSessionError> advance_team_bars(engine::SlotTable&,
+                                                                      sim::ActorTableTrailer&,
                                                                       engine::TickWorld&) override {
     return {};
   }
-  std::expected<void, engine::MovementSessionError> drop_timed_objects(engine::SlotTable&, sim::ActorTableTrailer&,
+  std::expected<void, engine::MovementSessionError> drop_timed_objects(engine::SlotTable&,
+                                                                       sim::ActorTableTrailer&,
                                                                        engine::TickWorld&) override {
     return {};
   }
@@ -73,13 +78,13 @@ class QuietSettlement final : public engine::TurnSettlementServices {
     return {};
   }
   bool hud_request_pending(const engine::TickWorld&) override { return false; }
-  std::expected<bool, engine::MovementSessionError> between_turn_displays(engine::TurnSettlementState&,
-                                                                          engine::SlotTable&, sim::ActorTableTrailer&,
-                                                                          engine::TickWorld&,
-                                                                          const engine::SettlementTickFlags&) override {
+  std::expected<bool, engine::MovementSessionError> between_turn_displays(
+      engine::TurnSettlementState&, engine::SlotTable&, sim::ActorTableTrailer&, engine::TickWorld&,
+      const engine::SettlementTickFlags&) override {
     return false;
   }
-  std::expected<void, engine::MovementSessionError> release_current_utility(engine::SlotTable&, engine::TickWorld&,
+  std::expected<void, engine::MovementSessionError> release_current_utility(engine::SlotTable&,
+                                                                            engine::TickWorld&,
                                                                             std::uint64_t) override {
     return {};
   }
@@ -88,19 +93,20 @@ class QuietSettlement final : public engine::TurnSettlementServices {
                                                                            engine::TickWorld&) override {
     return false;
   }
-  std::expected<bool, engine::MovementSessionError> advance_sudden_death(engine::TurnSettlementState&,
-                                                                         engine::SlotTable&, sim::ActorTableTrailer&,
-                                                                         engine::TickWorld&,
-                                                                         const engine::SettlementTickFlags&) override {
+  std::expected<bool, engine::MovementSessionError> advance_sudden_death(
+      engine::TurnSettlementState&, engine::SlotTable&, sim::ActorTableTrailer&, engine::TickWorld&,
+      const engine::SettlementTickFlags&) override {
     return false;
   }
   std::expected<bool, engine::MovementSessionError> drop_turn_end_crates(engine::TurnSettlementState&,
-                                                                         engine::SlotTable&, sim::ActorTableTrailer&,
+                                                                         engine::SlotTable&,
+                                                                         sim::ActorTableTrailer&,
                                                                          engine::TickWorld&) override {
     return false;
   }
-  std::expected<void, engine::MovementSessionError> turn_outcome(engine::TurnSettlementState&, engine::SlotTable&,
-                                                                 sim::ActorTableTrailer&, engine::TickWorld&,
+  std::expected<void, engine::MovementSessionError> turn_outcome(engine::TurnSettlementState&,
+                                                                 engine::SlotTable&, sim::ActorTableTrailer&,
+                                                                 engine::TickWorld&,
                                                                  const engine::TurnOwnerFollowUp&,
                                                                  engine::TurnResult&) override {
     return {};
@@ -110,8 +116,9 @@ class QuietSettlement final : public engine::TurnSettlementServices {
       std::uint8_t, std::uint8_t, const engine::TickMovementContext&) override {
     return state.result;
   }
-  std::expected<bool, engine::MovementSessionError> retire_inventory_actor(engine::SlotTable&, engine::TickWorld&,
-                                                                           std::uint64_t, std::uint32_t) override {
+  std::expected<bool, engine::MovementSessionError> retire_inventory_actor(engine::SlotTable&,
+                                                                           engine::TickWorld&, std::uint64_t,
+                                                                           std::uint32_t) override {
     return false;
   }
   void mark_controlled_tumbet(engine::SlotTable&, bool, std::uint64_t, bool) override {}

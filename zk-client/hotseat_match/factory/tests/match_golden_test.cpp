@@ -1,7 +1,8 @@
 // Determinism golden of a whole hotseat match: two teams of three tumbets on a generated landscape
 // run 3,000 ticks with the production tick and turn services: the tumbet whose turn it is walks both
-// ways and jumps, the turns end by timeout, and a draw is requested at the end. The engine's digest after the script must match the committed value in
-// every build type, and two runs must agree all along (compared every 25 ticks).
+// ways and jumps, the turns end by timeout, and a draw is requested at the end. The engine's digest after the
+// script must match the committed value in every build type, and two runs must agree all along (compared
+// every 25 ticks).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,8 @@ std::optional<std::uint32_t> scripted_input(int tick) {
 }
 
 engine::MatchCommand control(std::uint32_t code, std::uint64_t slot) {
-  engine::MatchCommand c = engine::MatchCommand::make(static_cast<std::uint8_t>(engine::CommandTag::Control), slot);
+  engine::MatchCommand c =
+      engine::MatchCommand::make(static_cast<std::uint8_t>(engine::CommandTag::Control), slot);
   for (std::size_t i = 0; i < 4; ++i) c.bytes[4 + i] = static_cast<std::uint8_t>(code >> (8 * i));
   return c;
 }
@@ -74,8 +76,8 @@ void play(Played& run) {
     }
     std::vector<engine::MatchCommand> commands;
     const sim::TurnRecord& turn = engine->turn;
-    if (const auto input = scripted_input(t); input && turn.owner_present != 0 && turn.owner_team != 0 &&
-                                               turn.owner_member != 0) {
+    if (const auto input = scripted_input(t);
+        input && turn.owner_present != 0 && turn.owner_team != 0 && turn.owner_member != 0) {
       const std::uint64_t slot = std::uint64_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
       commands.push_back(control(*input, slot));
       ++run.inputs;

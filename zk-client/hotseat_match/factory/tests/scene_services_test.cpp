@@ -49,7 +49,8 @@ struct Match {
   }
 
   [[nodiscard]] std::expected<engine::TickOutput, base::TextError> tick() {
-    auto output = engine::advance_match_tick(*engine, std::span<const engine::MatchCommand>{}, carry, *services);
+    auto output =
+        engine::advance_match_tick(*engine, std::span<const engine::MatchCommand>{}, carry, *services);
     if (output) carry = output->marks.carry;
     return output;
   }

@@ -93,7 +93,8 @@ TEST(TickServices, PlacedTumbetsStayOnTheGroundAndTicksRepeatExactly) {
     const sim::MatchActorSlot& s = a.engine->actors[n];
     if (!s.occupied()) continue;
     EXPECT_FALSE(match_testkit::tumbet_blocked_at(a.engine->terrain, s.movement.x, s.movement.y)) << n;
-    EXPECT_TRUE(match_testkit::tumbet_blocked_at(a.engine->terrain, s.movement.x, s.movement.y + (1 << 16))) << n;
+    EXPECT_TRUE(match_testkit::tumbet_blocked_at(a.engine->terrain, s.movement.x, s.movement.y + (1 << 16)))
+        << n;
   }
   EXPECT_EQ(a.engine->trailer.tick_counter, 300u);
 }
@@ -110,7 +111,8 @@ TEST(TickServices, ATumbetDroppedFromTheAirFallsAndLands) {
   const sim::MatchActorSlot& s = match.engine->actors[0];
   EXPECT_TRUE(fell);
   EXPECT_GT(s.movement.y, start);
-  EXPECT_TRUE(match_testkit::tumbet_blocked_at(match.engine->terrain, s.movement.x, s.movement.y + (1 << 16)));
+  EXPECT_TRUE(
+      match_testkit::tumbet_blocked_at(match.engine->terrain, s.movement.x, s.movement.y + (1 << 16)));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class MatchCaptionTables final : public engine::RootCaptionTables {
       : captions_(std::move(captions)) {}
 
   [[nodiscard]] std::expected<std::optional<std::string>, base::TextError> read_root_captions(
-      std::uint32_t kind, std::uint8_t byte, std::uint32_t selector, std::string_view parameter) const override;
+      std::uint32_t kind, std::uint8_t byte, std::uint32_t selector,
+      std::string_view parameter) const override;
 
  private:
   std::optional<root_captions::OriginalCaptions> captions_;

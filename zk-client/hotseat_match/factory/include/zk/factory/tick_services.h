@@ -56,7 +56,8 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(
       const engine::CpuPlayerRecord& record) override;
   [[nodiscard]] std::expected<std::vector<engine::MatchCommand>, base::TextError> step_computer_player(
-      engine::TickWorld& world, const engine::SlotTable& actors, const sim::ActorTableTrailer& trailer) override;
+      engine::TickWorld& world, const engine::SlotTable& actors,
+      const sim::ActorTableTrailer& trailer) override;
   [[nodiscard]] std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
       const engine::TickWorld& world) override;
   [[nodiscard]] const engine::GirderStamper* girder_stamper() override;
