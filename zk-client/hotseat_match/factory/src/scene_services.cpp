@@ -49,15 +49,6 @@ bool scene_task_taken(const EngineSceneTasks& tasks, std::size_t i) noexcept {
          engine::kSceneTaskFree;
 }
 
-std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
-  std::uint32_t count = 0;
-  for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
-      ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorStepWorld& world,
@@ -195,7 +186,7 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   // slot outside the table is the collection's own refusal.
   std::uint32_t crate_count = 0;
   if (slot < crates->collect_flag.size() && crates->collect_flag[slot] != 0) {
-    crate_count = live_crates(objects->projectile);
+    crate_count = world_steps_detail::live_crates(objects->projectile);
   }
   // The teams' utility words and the crate notices have no record in the engine yet: they live for
   // this call.

@@ -203,7 +203,7 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
   explicit DeathScenes(State& state) : state_(state) {}
 
   bool fidget_sprites_prepared() override {
-    for (std::uint32_t sprite = 48; sprite <= 90; sprite += 3) {
+    for (const std::uint32_t sprite : engine::kFidgetSprites) {
       if (!state_.sprites.lookup_match_sprite(sprite, 0)) return false;
     }
     return true;

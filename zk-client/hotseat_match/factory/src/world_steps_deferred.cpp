@@ -377,15 +377,6 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   engine::WeaponFlightState flight_{{}, std::span<std::uint32_t, 6>(announced_), 0};
 };
 
-std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
-  std::uint32_t count = 0;
-  for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
-      ++count;
-  }
-  return count;
-}
-
 }  // namespace
 }  // namespace world_steps_detail
 

@@ -245,4 +245,13 @@ ExplosionInputs actor_step_explosion_inputs(const engine::TickWorld& tick,
   return inputs;
 }
 
+std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
+  std::uint32_t count = 0;
+  for (const engine::ProjectileRecord& record : table) {
+    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
+      ++count;
+  }
+  return count;
+}
+
 }  // namespace zk::factory::world_steps_detail

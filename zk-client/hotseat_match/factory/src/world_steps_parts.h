@@ -167,6 +167,9 @@ struct ActorStepExplosionCells {
     engine::RequestJournal& journal, engine::ActorTable& actors, const engine::StepTerrain& terrain,
     const ActorStepExplosionCells& cells);
 
+// The number of live crates in the table (the crate collection's crate count).
+[[nodiscard]] std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept;
+
 // Appends one crater record per blast notice (centre, power as the crater size, the knock as its
 // fourth word, the percentage flag as its flag: the notice's own words in order) to the change log.
 void record_craters(engine::TerrainChangeLog& changes, std::span<const engine::BlastNotice> notices);

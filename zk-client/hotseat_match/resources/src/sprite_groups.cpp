@@ -12,6 +12,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/checked.h"
+#include "zk/engine/death_scenes.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/owned_dir_archive.h"
 #include "zk/resources/match_resources.h"
@@ -96,7 +97,7 @@ bool holds_all_sprites(const MatchResources& resources, std::span<const SpriteRe
 }
 
 bool has_idle_fidget_sprites(const MatchResources& resources) noexcept {
-  for (std::uint32_t id = 48; id <= 90; id += 3) {
+  for (const std::uint32_t id : engine::kFidgetSprites) {
     if (!holds_match_sprite(resources, id)) return false;
   }
   return true;
