@@ -25,33 +25,11 @@
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
-#include "zk/sim/movement_resources.h"
+#include "zk/tick_testkit/tick_doubles.h"
 
 namespace {
 
 using namespace zk;
-
-masks::OwnedFootprint solid(std::uint16_t width, std::uint16_t height) {
-  auto footprint = masks::new_mask_plane(width, height);
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) footprint->set_pixel(x, y);
-  }
-  footprint->offset_x = -(width / 2);
-  footprint->offset_y = -(height - 1);
-  return *footprint;
-}
-
-// Stands in for the match sprites, which this benchmark does not load from game data.
-class Sprites final : public sim::MatchSpriteTable {
- public:
-  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override {
-    return {};
-  }
-  std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
-                                                                         std::int32_t phase) override {
-    return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
-  }
-};
 
 std::unique_ptr<engine::MatchEngine> new_engine() {
   auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(6, 3));
@@ -94,10 +72,8 @@ constexpr int kWalkLegTicks = 40;
 }
 
 void run_ticks(benchmark::State& state, bool walking) {
-  masks::MatchFootprints footprints;
-  footprints.tumbet = solid(match_testkit::kTumbetFootWidth, match_testkit::kTumbetFootHeight);
-  footprints.projectile = solid(7, 5);
-  Sprites sprites;
+  masks::MatchFootprints footprints = tick_testkit::tumbet_footprints();
+  tick_testkit::EverySprite sprites;
   factory::TurnServiceParts parts;
   parts.sprites = &sprites;
   factory::EngineTurnSettlement turns(parts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,12 @@ std::expected<engine::PreparedMatch, std::string> build_prepared_match(
   weapons::InitialInventory inventory{};
   for (std::size_t t = 0; t < recipe.teams.size(); ++t) inventory[t] = recipe.starting_inventory;
   if (auto filled = fill_weapons(config, inventory); !filled) return std::unexpected(filled.error());
+  std::array<std::uint8_t, configuration::kMaxTeams> difficulty{};
+  for (std::size_t t = 0; t < difficulty.size(); ++t)
+    difficulty[t] = static_cast<std::uint8_t>(recipe.computer_difficulty[t]);
+  auto cpu = configuration::build_cpu_settings(difficulty, playable_game_words());
+  if (!cpu) return std::unexpected(fmt::format("computer players: {}", cpu.error()));
+  if (*cpu) config.cpu = std::make_shared<const configuration::CpuSettings>(std::move(**cpu));
 
   prepared.terrain = std::move(*source);
   prepared.projectiles = engine::initial_projectile_table();

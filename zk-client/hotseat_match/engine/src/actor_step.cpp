@@ -480,7 +480,7 @@ class Step {
   }
 
   void camera_region(std::size_t n) {
-    std::optional<MatchActorSlot> candidate = std::exchange((*world_.camera_candidates)[n], std::nullopt);
+    const MatchActorSlot* candidate = world_.camera_candidates->take(n);
     if (!candidate || !candidate->occupied() || !slots_[n].occupied()) return;
     if (!camera_candidate_counts(*candidate)) return;
     record_camera_region(*world_.camera, world_.team_count, world_.team_table, *candidate,

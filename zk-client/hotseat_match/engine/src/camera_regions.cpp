@@ -32,6 +32,31 @@ std::size_t camera_region_kind(const CameraRegionRecord& record, std::uint8_t te
 
 }  // namespace
 
+void CameraCandidates::set(std::size_t slot, const sim::MatchActorSlot& copy) {
+  ZK_CHECK(slot < sim::kActorSlots, "camera candidate slot is below 48");
+  if (place_[slot] == 0) {
+    // Room for every actor at once, so that no copy moves while a caller reads it.
+    if (copies_.empty()) copies_.reserve(sim::kActorSlots);
+    copies_.push_back(copy);
+    place_[slot] = static_cast<std::uint8_t>(copies_.size());
+  } else {
+    copies_[place_[slot] - 1u] = copy;
+  }
+  present_ |= std::uint64_t{1} << slot;
+}
+
+const sim::MatchActorSlot* CameraCandidates::find(std::size_t slot) const {
+  ZK_CHECK(slot < sim::kActorSlots, "camera candidate slot is below 48");
+  if ((present_ >> slot & 1u) == 0) return nullptr;
+  return &copies_[place_[slot] - 1u];
+}
+
+const sim::MatchActorSlot* CameraCandidates::take(std::size_t slot) {
+  const sim::MatchActorSlot* copy = find(slot);
+  present_ &= ~(std::uint64_t{1} << slot);
+  return copy;
+}
+
 CameraBounds camera_bounds(base::Fixed left_fixed, base::Fixed top_fixed) noexcept {
   return CameraBounds{left_fixed, kCameraWorldSpan - left_fixed, top_fixed};
 }

@@ -634,6 +634,16 @@ std::string CpuWorkError::message() const {
   return cpu_work_error_text(*this);
 }
 
+sim::AiOption cpu_option_order(std::int32_t score, std::int32_t error,
+                               const std::array<std::int32_t, 18>& words, std::uint8_t kind) noexcept {
+  sim::AiOption option;
+  option.kind = kind;
+  option.w[0] = score;
+  option.w[1] = error;
+  std::copy_n(words.begin(), sim::kAiOptionWords - 2, option.w.begin() + 2);
+  return option;
+}
+
 std::expected<bool, base::TextError> probe_inverted(CpuAiWorld& ai, CpuPoint position) {
   using namespace cpu_modes_detail;
   auto blocked = ai.navigation().probe.blocked(position.x, position.y);
@@ -687,8 +697,10 @@ std::expected<CpuWeaponVerdict, CpuWorkError> evaluate_cpu_weapon(CpuPlayerRecor
     if (t >= score / u) return CpuWeaponVerdict::Rejected;
   }
   if (has_option(record)) {
-    const sim::AiOption fresh{.w = evaluation->words, .kind = evaluation->kind};
-    const sim::AiOption kept{.w = record.option.words, .kind = record.option.kind};
+    const sim::AiOption fresh =
+        cpu_option_order(evaluation->score, clamp_to_word(t), evaluation->words, evaluation->kind);
+    const sim::AiOption kept =
+        cpu_option_order(record.option.score, record.option.error, record.option.words, record.option.kind);
     if (!sim::prefer_ai_option(fresh, kept, output.accuracy)) return CpuWeaponVerdict::Accepted;
   }
   record.option = CpuStoredOption{.score = evaluation->score,

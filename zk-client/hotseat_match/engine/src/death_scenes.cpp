@@ -497,7 +497,7 @@ std::expected<void, MovementSessionError> tick_movement_with_candidate(DeathStep
   sim::EngineRandomSet r = random;
   ZK_TRY_WITH(context.services->tick_tumbet_movement(slot_number, s, *context.view, r),
               death_slot_failure(slot_number));
-  (*context.camera_candidates)[slot_number] = s;
+  context.camera_candidates->set(slot_number, s);
   slot = s;
   random = r;
   return {};

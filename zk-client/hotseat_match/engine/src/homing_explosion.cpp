@@ -11,6 +11,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/session_error.h"
 #include "zk/sim/fixed_point.h"
+#include "zk/sim/launch.h"
 #include "zk/sim/random.h"
 
 namespace zk::engine {
@@ -114,6 +115,16 @@ std::expected<void, TextError> explode_homing_child(HomingExplosionContext& cont
                              sim::FixedPair{child.body.impact_vx, child.body.impact_vy}));
   }
   return {};
+}
+
+std::optional<FragmentLaunch> ScatterFragmentLauncher::fragment_launch(
+    const FragmentNotice& notice, std::uint32_t ordinal, std::uint32_t count, sim::FixedPair position,
+    sim::FixedPair impact, sim::EngineRandomSet& random) {
+  const sim::ScatterSetting setting{notice.speed, notice.speed_variation, notice.angle, notice.spread, count};
+  const std::optional<sim::ChildLaunch> child =
+      sim::scatter_child(setting, ordinal, position, impact, random);
+  if (!child) return std::nullopt;
+  return FragmentLaunch{{child->x, child->y}, {child->vx, child->vy}, 0};
 }
 
 void retain_live_projectiles(const ProjectileTable& table, std::vector<RetainedProjectile>& list) {

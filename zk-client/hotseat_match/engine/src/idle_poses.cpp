@@ -1,6 +1,8 @@
 // The idle poses. A put-away or base sprite is entered by queueing it behind what plays: the sprite
 // that plays now is either finished (a put-away at its end) or driven by the engine at rate 0 (an
 // aim sprite at its centre), so the movement's provider step moves on to the queued one at once.
+// While the playing sprite still runs (a walk cycle finishing), the switch already waits at the end
+// of the queue and is not queued again: a slow animation would otherwise fill the queue.
 #include "zk/engine/idle_poses.h"
 
 #include <algorithm>
@@ -18,6 +20,12 @@ using sim::MatchActorSlot;
 using sim::ProviderEntry;
 
 namespace {
+
+// The sprite waiting last in the slot's provider queue, or 0 when nothing waits.
+std::uint32_t last_waiting_sprite(const sim::ProviderQueue& q) noexcept {
+  if (q.queue_write == q.queue_read) return 0;
+  return q.queue[(q.queue_write + sim::kProviderQueueSlots - 1) % sim::kProviderQueueSlots].sprite;
+}
 
 // The pose table: the poses at rest first, then the aim sprites.
 constexpr std::array<PoseRow, 41> kIdlePoseTable{{
@@ -139,8 +147,10 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
     return MovementSessionError::actor_slot(slot_number, std::move(e));
   };
   MatchActorSlot copy = slot;
+  const std::uint32_t waiting = last_waiting_sprite(slot.movement.provider);
   const auto to_base = [&]() -> std::expected<void, MovementSessionError> {
     const std::vector<ProviderEntry> records = ZK_TRY(idle_base_resource(sprites, base));
+    if (waiting == records.back().sprite) return {};
     ZK_TRY_WITH(sim::append_provider_items(copy, false, records), core_failure);
     return {};
   };
@@ -157,6 +167,7 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
     } else if (row->put_away == base) {
       ZK_TRY(to_base());
     } else if (auto put_away = lookup_idle_sprite(sprites, row->put_away)) {
+      if (waiting == put_away->sprite) return {};
       ZK_TRY_WITH(sim::append_provider_metadata(copy, *put_away), core_failure);
     } else {
       ZK_TRY(to_base());

@@ -167,6 +167,9 @@ std::expected<void, MovementSessionError> sc_switch_tumbet(CommandWorld& world,
   turn_words.activated = 1;
   turn_words.activation_present = 1;
   turn_words.activation_clock = world.match_clock;
+  // The stamp the inventory's turn-end action counts the tumbet's active seconds from, as a turn
+  // start gives it: without it the next switch or the turn end could not retire this tumbet.
+  world.inventory->activated[slot] = ActivityStamp{1, world.match_clock};
   records.journal_turn = JournalTurnRecord{static_cast<std::uint8_t>(team), static_cast<std::uint8_t>(tumbet),
                                            static_cast<std::uint8_t>(value)};
 

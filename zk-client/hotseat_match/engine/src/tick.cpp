@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -109,6 +110,27 @@ void add_journal_statistics(Statistics& statistics, const RequestJournal& journa
   }
 }
 
+// The mark the tick opens on the engine's actor table: rolled back unless the tick keeps it.
+class TickSlotMark {
+ public:
+  explicit TickSlotMark(SlotTable& table) : table_(table), mark_(table.mark()) {}
+  TickSlotMark(const TickSlotMark&) = delete;
+  TickSlotMark& operator=(const TickSlotMark&) = delete;
+  ~TickSlotMark() {
+    if (open_) table_.rollback(mark_);
+  }
+  void keep() {
+    ZK_CHECK(open_, "the tick keeps its slot mark once");
+    table_.keep(mark_);
+    open_ = false;
+  }
+
+ private:
+  SlotTable& table_;
+  SlotTable::Mark mark_;
+  bool open_ = true;
+};
+
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
 struct TerrainRebuild {
   std::optional<TerrainCheckpoint> terrain;
@@ -134,6 +156,11 @@ std::expected<TerrainRebuild, base::TextError> rebuild_changed_terrain(TickWorld
 }
 
 }  // namespace
+
+std::uint64_t next_tick_world_serial() noexcept {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::uint64_t MatchCommand::slot() const noexcept {
   return command_slot_word(*this);
@@ -211,8 +238,11 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   ZK_TRY(validate_tick_commands(engine, commands));
   const configuration::MatchConfiguration& configuration = engine.configuration;
 
-  // 2. The working actor table, and the sudden-death inputs.
-  auto working = std::make_unique<SlotTable>(engine.actors);
+  // 2. The working actor table, and the sudden-death inputs. The tick changes the engine's own table
+  // under a mark: a failing tick takes every change back on its way out, the commit keeps them. Only
+  // the slots the tick touches are copied, instead of the whole table twice.
+  TickSlotMark slot_mark(engine.actors);
+  SlotTable* const working = &engine.actors;
   sim::ActorTableTrailer trailer = engine.trailer;
   SuddenDeath sudden_death = engine.sudden_death;
   if (engine.pending_sudden_death != 0) {
@@ -241,7 +271,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   journal.registry = engine.common_registry;
 
   // 6. The tick world.
-  auto world = std::make_unique<TickWorld>();
+  // Default-initialised: every record starts from its own initialiser, without zeroing the whole
+  // world first.
+  std::unique_ptr<TickWorld> world(new TickWorld);
   world->configuration = &configuration;
   world->terrain = &engine.terrain;
   fill_cell(world->receipts, ReceiptMarks{{}, carry});
@@ -514,7 +546,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   }
   RequestJournal committed = world->journal.take();
   engine.common_registry = std::move(committed.registry);
-  engine.actors = std::move(*working);
+  slot_mark.keep();
   engine.trailer = trailer;
   engine.draw_tasks = std::move(draw_tasks);
   engine.pending_sudden_death = 0;

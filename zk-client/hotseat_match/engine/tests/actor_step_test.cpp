@@ -13,10 +13,10 @@
 #include "sim_test_support.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
-#include "zk/engine/idle_poses.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/fall_sprites.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/idle_poses.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/slot_table.h"
@@ -194,7 +194,7 @@ struct Fixture {
   ActorStatisticsWords statistics{};
   RemovedActors removed{};
   CameraRegionRecord camera{};
-  std::array<std::optional<sim::MatchActorSlot>, sim::kActorSlots> candidates{};
+  CameraCandidates candidates;
   CameraBounds bounds{2.0_fx, 1918.0_fx, 2.0_fx};
   std::optional<std::string> last_failure;
   std::uint8_t herd = 0;
@@ -663,9 +663,9 @@ TEST(EngineActorStep, CameraCandidates) {
     f.add(0);
     sim::MatchActorSlot candidate = sim::new_actor_slot(1, 1, 100, 500 << 16, 500 << 16);
     candidate.movement.mode = mode;
-    f.candidates[0] = candidate;
+    f.candidates.set(0, candidate);
     ASSERT_TRUE(f.step().has_value());
-    EXPECT_FALSE(f.candidates[0].has_value());
+    EXPECT_EQ(f.candidates.find(0), nullptr);
     bool recorded = false;
     for (const CameraRegionBox& box : f.camera.regions) recorded = recorded || box.present != 0;
     EXPECT_EQ(recorded, mode == MovementMode::kGettingUp);
@@ -896,8 +896,7 @@ TEST(EngineActorStep, OrdinaryActorMovesInsideTheDeathStep) {
   EXPECT_TRUE(scene.services.calls.empty()) << "no principal step and no second movement tick";
   EXPECT_EQ((*scene.f.slots)[SceneFixture::kSlot].movement.x, 101 << 16);
   EXPECT_EQ(scene.f.trailer.random, drawn) << "the working random words are kept";
-  EXPECT_FALSE(scene.f.candidates[SceneFixture::kSlot].has_value())
-      << "the candidate is taken after the turn";
+  EXPECT_EQ(scene.f.candidates.find(SceneFixture::kSlot), nullptr) << "the candidate is taken after the turn";
 }
 
 TEST(EngineActorStep, ActorWithItsWeaponInUseGoesToThePrincipalStep) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -164,6 +165,20 @@ TEST(CpuWorkErrorText, PrefixesTheDebugFormOfTheError) {
   const CpuWorkError missing{};
   EXPECT_EQ(missing.debug_string(), "MissingCandidate");
   EXPECT_EQ(missing.message(), cpu_work_error_text(missing));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The option order.
+
+TEST(CpuOptionOrder, ScoresWithTheEnemyValueAndTheOwnValueBeforeTheDataWords) {
+  std::array<std::int32_t, 18> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::int32_t>(100 + i);
+  const sim::AiOption option = cpu_option_order(30, 5, words, 3);
+  EXPECT_EQ(option.kind, 3);
+  EXPECT_EQ(option.w[0], 30);
+  EXPECT_EQ(option.w[1], 5);
+  EXPECT_EQ(option.w[2], 100);  // the planner's tag, the first data word
+  EXPECT_EQ(option.w[sim::kAiOptionWords - 1], 100 + static_cast<std::int32_t>(sim::kAiOptionWords) - 3);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -859,16 +874,15 @@ TEST_F(CpuWeaponEvaluation, OnlyTheEvaluatedIdsAreTriedAndTheWordAdvances) {
 }
 
 TEST_F(CpuWeaponEvaluation, AKeptOptionIsReplacedOnlyWhenTheNewOneRanksAhead) {
-  record->option = CpuStoredOption{.score = 5, .tumbet = 1, .weapon = 1, .kind = 3};
-  record->option.words[0] = 10;
-  record->option.words[1] = 4;  // a loss
+  // The option order compares the score as the gain and the error term as the loss; the data words
+  // follow them (data word 4 is the order's word 6, the flight).
+  record->option = CpuStoredOption{.score = 40, .error = 4, .tumbet = 1, .weapon = 1, .kind = 3};
   CpuModeWorld world{view, ai};
-  // Same kind with loss: worse score does not replace, but the weapon is still accepted.
+  // Same kind, both with a loss: the longer flight scores lower and does not replace, but the
+  // weapon is still accepted (level 1: u = 7, and t = 4 stays below 40 / 7).
   ai.answer = [](std::uint8_t w) {
-    CpuEvaluation e{.score = 1, .tumbet = 1, .weapon = w, .kind = 3};
-    e.words[0] = 10;
-    e.words[1] = 4;
-    e.words[6] = 1000;  // a long flight scores lower
+    CpuEvaluation e{.score = 40, .error = 4, .tumbet = 1, .weapon = w, .kind = 3};
+    e.words[4] = 1000;
     return e;
   };
   auto verdict = evaluate_cpu_weapon(*record, world, 6, {});
@@ -876,14 +890,10 @@ TEST_F(CpuWeaponEvaluation, AKeptOptionIsReplacedOnlyWhenTheNewOneRanksAhead) {
   EXPECT_EQ(*verdict, CpuWeaponVerdict::Accepted);
   EXPECT_EQ(record->option.weapon, 1);
   // No loss ranks ahead of a loss.
-  ai.answer = [](std::uint8_t w) {
-    CpuEvaluation e{.score = 1, .tumbet = 1, .weapon = w, .kind = 3};
-    e.words[0] = 10;
-    return e;
-  };
+  ai.answer = [](std::uint8_t w) { return CpuEvaluation{.score = 40, .tumbet = 1, .weapon = w, .kind = 3}; };
   ASSERT_TRUE(evaluate_cpu_weapon(*record, world, 7, {}));
   EXPECT_EQ(record->option.weapon, 7);
-  EXPECT_EQ(record->option.score, 1);
+  EXPECT_EQ(record->option.error, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -138,7 +138,7 @@ struct Scene {
   IdleWeaponEntry weapon{0, {}, 2, {2, 0}};
   CameraRegionRecord camera{};
   CameraBounds bounds = camera_bounds(base::Fixed::from_int(0), base::Fixed::from_int(0));
-  std::unique_ptr<DeathCameraCandidates> candidates = std::make_unique<DeathCameraCandidates>();
+  std::unique_ptr<CameraCandidates> candidates = std::make_unique<CameraCandidates>();
   std::optional<std::string> last_failure{};
   sim::EngineRandomSet random = sim::EngineRandomSet::seeded(12345);
   sim::MoverCollisionView view{};
@@ -613,8 +613,8 @@ TEST(DeathScenes, IdleActorOfASurrenderedTeam) {
   EXPECT_EQ(scene.services.ticks, 1);
   EXPECT_EQ(scene.services.idle_weapon_steps, 0);
   EXPECT_EQ(scene.actor().movement.x, x + px(1));
-  ASSERT_TRUE((*scene.candidates)[kSlot].has_value());
-  EXPECT_EQ(*(*scene.candidates)[kSlot], scene.actor());
+  ASSERT_NE(scene.candidates->find(kSlot), nullptr);
+  EXPECT_EQ(*scene.candidates->find(kSlot), scene.actor());
 }
 
 TEST(DeathScenes, ActorWhoseWeaponIsInUseLivesOn) {
@@ -635,7 +635,7 @@ TEST(DeathScenes, ActorWhoseWeaponIsInUseLivesOn) {
     EXPECT_EQ(scene.services.idle_weapon_steps, c.steps);
     EXPECT_EQ(scene.services.idle_poses, 1);
     EXPECT_EQ(scene.services.ticks, 0);
-    EXPECT_FALSE((*scene.candidates)[kSlot].has_value());
+    EXPECT_EQ(scene.candidates->find(kSlot), nullptr);
     EXPECT_EQ(scene.actor().movement.walk_step, c.steps);
   }
 }
@@ -649,7 +649,7 @@ TEST(DeathScenes, OrdinaryActorTakesItsMovementTick) {
   EXPECT_EQ(scene.services.idle_poses, 1);
   EXPECT_EQ(scene.services.ticks, 1);
   EXPECT_EQ(scene.random.play, play);
-  EXPECT_EQ(*(*scene.candidates)[kSlot], scene.actor());
+  EXPECT_EQ(*scene.candidates->find(kSlot), scene.actor());
 
   // A failed tick leaves the slot, the random words and the candidates alone.
   Scene failing;
@@ -662,7 +662,7 @@ TEST(DeathScenes, OrdinaryActorTakesItsMovementTick) {
   EXPECT_EQ(result.error().cause, MovementSessionError::Cause::ActorSlot);
   EXPECT_EQ(result.error().slot, kSlot);
   expect_untouched(failing, before, random);
-  EXPECT_FALSE((*failing.candidates)[kSlot].has_value());
+  EXPECT_EQ(failing.candidates->find(kSlot), nullptr);
 }
 
 TEST(DeathScenes, NormalMobilityReleaseClearsTheBinding) {

@@ -171,6 +171,28 @@ TEST(IdlePoses, HealthChoosesTheBase) {
   }
 }
 
+// A walk cycle that takes longer than the queue is deep to finish: the switch to idle waits once
+// at the end of the queue however many ticks the walk still plays.
+TEST(IdlePoses, ASlowSpriteQueuesItsSwitchOnce) {
+  SpriteTableDouble sprites;
+  struct Case {
+    EngineInventory inventory;
+    std::vector<std::uint32_t> waiting;
+  };
+  for (const Case& c : {Case{EngineInventory{}, {40}}, Case{surrendering(2), {268, 271}}}) {
+    MatchActorSlot slot = idle_actor(37);
+    for (int tick = 0; tick < 40; ++tick)
+      ASSERT_TRUE(return_to_idle(9, slot, c.inventory, sprites).has_value());
+    EXPECT_EQ(queued(slot), c.waiting);
+    EXPECT_EQ(slot.movement.provider.current.sprite, 37u);
+  }
+  // An aim sprite at its centre queues its put-away once as well.
+  MatchActorSlot aim = idle_actor(112, kAimFrameCentre, 0);
+  for (int tick = 0; tick < 40; ++tick)
+    ASSERT_TRUE(return_to_idle(9, aim, EngineInventory{}, sprites).has_value());
+  EXPECT_EQ(queued(aim), (std::vector<std::uint32_t>{109}));
+}
+
 TEST(IdlePoses, PutAwaySpriteRunsToItsEnd) {
   SpriteTableDouble sprites;
   MatchActorSlot slot = idle_actor(97, 65535);

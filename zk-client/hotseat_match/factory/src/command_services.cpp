@@ -176,26 +176,45 @@ class ReplyReceipts final : public engine::SettlementServices {
 // The replies the skip, the surrender and the tumbet selection journal.
 class DispatchReplies final : public engine::InventoryServices {
  public:
-  explicit DispatchReplies(const configuration::MatchConfiguration& configuration)
-      : configuration_(configuration) {}
+  DispatchReplies(const configuration::MatchConfiguration& configuration,
+                  const engine::ControllerPosition& retained)
+      : configuration_(configuration), retained_(retained) {}
 
+  // The tick's journal holds the controller position only on the tick its turn started; a reply
+  // later in the turn is made at the position the turn cycle retained.
   std::expected<void, TextError> push_controller_reply(engine::RequestJournal& journal,
                                                        const engine::ActorTable& actors,
                                                        std::uint32_t team) override {
     const sim::MatchRoster roster =
         sim::roster_snapshot(actors.slots->slots(), tsd::configured_team_sizes(configuration_));
-    ReplyReceipts receipts;
-    return engine::push_controller_reply(journal, *actors.slots, team, roster, receipts);
+    return at_retained_position(journal, [&] {
+      ReplyReceipts receipts;
+      return engine::push_controller_reply(journal, *actors.slots, team, roster, receipts);
+    });
   }
   std::expected<void, TextError> push_surrender_reply(engine::RequestJournal& journal,
                                                       const engine::ActorTable& actors,
                                                       std::uint32_t team) override {
-    return engine::push_surrender_reply(journal, tsd::configured_cue_roster(configuration_), team,
-                                        *actors.slots);
+    return at_retained_position(journal, [&] {
+      return engine::push_surrender_reply(journal, tsd::configured_cue_roster(configuration_), team,
+                                          *actors.slots);
+    });
   }
 
  private:
+  // Runs `push` with the journal's controller position, the retained one when the journal has
+  // none; a refused reply leaves the journal's position as it was.
+  template <typename Push>
+  std::expected<void, TextError> at_retained_position(engine::RequestJournal& journal, Push push) {
+    const engine::ControllerPosition before = journal.controller_position;
+    if (!before) journal.controller_position = retained_;
+    auto pushed = push();
+    if (!pushed) journal.controller_position = before;
+    return pushed;
+  }
+
   const configuration::MatchConfiguration& configuration_;
+  const engine::ControllerPosition& retained_;
 };
 
 // The installed mobility tools' host: the match has none yet. Every call refuses with the host's
@@ -464,9 +483,13 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
       command_services_detail::cs_capabilities(configuration);
   const std::array<std::int32_t, configuration::kWeaponSlots> weapon_words{};
   const sim::MoverCollisionView* recovery = world.death_scenes->view;
-  command_services_detail::DispatchReplies replies(configuration);
-  command_services_detail::tsd::AbsentCaptionTables caption_tables;
-  const engine::CaptionContext captions{caption_tables, std::nullopt};
+  command_services_detail::DispatchReplies replies(configuration, cycle->controller);
+  // The match's caption tables when the preparation gave them; otherwise every caption is absent.
+  const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
+  const engine::CaptionContext captions{resources.captions != nullptr
+                                            ? *resources.captions
+                                            : static_cast<const engine::RootCaptionTables&>(absent_captions),
+                                        resources.activation_prefix};
   const command_services_detail::tsd::AbsentFuseSettings fuses;
 
   engine::CommandWorld command_world;

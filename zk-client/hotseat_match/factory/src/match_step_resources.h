@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "zk/factory/step_settings.h"
 #include "zk/sim/actor_slot.h"
 
 namespace zk::masks {
@@ -18,16 +20,9 @@ class MatchSpriteTable;
 namespace zk::engine {
 class GirderStamper;
 class HolderFootprints;
-}
+}  // namespace zk::engine
 
 namespace zk::factory {
-
-struct DeathExplosion {
-  std::int32_t power = 0;  // 0..255
-  std::int32_t knock = 0;
-};
-
-inline constexpr std::uint8_t kDefaultCrateHealth = 25;
 
 struct MatchStepResources {
   const masks::MatchFootprints* footprints = nullptr;
@@ -43,6 +38,9 @@ struct MatchStepResources {
   std::array<std::array<DeathExplosion, 8>, 6> death_explosions{};
   // The health a health crate gives.
   std::uint8_t crate_health = kDefaultCrateHealth;
+  // The caption tables of the command dispatch; none: every caption is absent.
+  const engine::RootCaptionTables* captions = nullptr;
+  std::optional<std::string> activation_prefix{};
 };
 
 }  // namespace zk::factory

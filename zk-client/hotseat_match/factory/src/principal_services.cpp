@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "computer_player.h"
 #include "match_step_resources.h"
 #include "principal_services_detail.h"
 #include "zk/base/crash.h"
@@ -374,9 +375,11 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   // tunnel that a contact or a melee switch finishes works on the words of this call.
   engine::SlotTerrainWordTable terrain_words{};
   MatchExitServices exit_services(*resources.sprites);
+  MatchActorHolders exit_holders(*resources.footprints);
+  exit_holders.bind(&objects->projectile, &objects->grave);
   engine::ExitContext exit{actors.slots,
                            &terrain_words,
-                           engine::ActorTerrain{world.terrain, world.changes, world.girders, nullptr},
+                           engine::ActorTerrain{world.terrain, world.changes, world.girders, &exit_holders},
                            &inventory,
                            &journal.registry,
                            &exit_services};

@@ -54,7 +54,7 @@ bool scene_task_taken(const EngineSceneTasks& tasks, std::size_t i) noexcept {
 std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorStepWorld& world,
                                                                  engine::ActorTable& actors,
                                                                  std::uint64_t slot, std::int32_t removal_y,
-                                                                 engine::TickWorld&,
+                                                                 engine::TickWorld& tick,
                                                                  const MatchStepResources& resources) {
   ZK_CHECK(actors.slots != nullptr && world.random != nullptr && world.inventory != nullptr,
            "actor step world holds its tick words");
@@ -63,9 +63,13 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
   // tool user finishes works on the words of this call.
   engine::SlotTerrainWordTable terrain_words{};
   world_steps_detail::SpriteExitServices exit_services(resources.sprites);
+  ZK_CHECK(resources.footprints != nullptr, "match step resources hold the footprints");
+  const auto objects = tick.world_objects.borrow();
+  MatchActorHolders exit_holders(*resources.footprints);
+  exit_holders.bind(&objects->projectile, &objects->grave);
   engine::ExitContext exit{actors.slots,
                            &terrain_words,
-                           engine::ActorTerrain{world.terrain, world.changes, world.girders, nullptr},
+                           engine::ActorTerrain{world.terrain, world.changes, world.girders, &exit_holders},
                            world.inventory,
                            &journal.registry,
                            &exit_services};
@@ -180,13 +184,18 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
                                                           engine::TickWorld& tick,
                                                           const MatchStepResources& resources) {
   ZK_CHECK(tick.configuration != nullptr, "tick world holds the configuration");
-  auto objects = tick.world_objects.borrow_mut();
   auto crates = tick.crates.borrow_mut();
   // The crate count is read and lowered by a collection only, which a raised collect flag asks for; a
-  // slot outside the table is the collection's own refusal.
+  // slot outside the table is the collection's own refusal. Only a collection reaches the world
+  // objects, so without one they are not taken for change (what was computed from them stays valid)
+  // and the collection sees an empty table.
+  const bool collecting = slot < crates->collect_flag.size() && crates->collect_flag[slot] != 0;
+  std::optional<engine::TickCell<engine::TickWorldObjects>::Exclusive> objects;
+  engine::ProjectileTable untouched;
   std::uint32_t crate_count = 0;
-  if (slot < crates->collect_flag.size() && crates->collect_flag[slot] != 0) {
-    crate_count = world_steps_detail::live_crates(objects->projectile);
+  if (collecting) {
+    objects.emplace(tick.world_objects.borrow_mut());
+    crate_count = world_steps_detail::live_crates((*objects)->projectile);
   }
   // The teams' utility words and the crate notices have no record in the engine yet: they live for
   // this call.
@@ -197,7 +206,7 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   context.inventory = world.inventory;
   context.journal = &step_journal(world);
   context.random = world.random;
-  context.projectiles = &objects->projectile;
+  context.projectiles = collecting ? &(*objects)->projectile : &untouched;
   context.crate_count = &crate_count;
   context.utility_words = &utility_words;
   context.notices = &notices;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "command_services.h"
+#include "computer_player.h"
 #include "match_step_resources.h"
 #include "principal_services.h"
 #include "scene_services.h"
@@ -153,7 +154,7 @@ struct EngineTickServices::State {
 
   State(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
         engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
-        std::optional<sim::ProviderEntry> drown_provider);
+        TickServiceSettings settings);
 
   const masks::MatchFootprints& footprints;
   sim::MatchSpriteTable& sprites;
@@ -166,6 +167,8 @@ struct EngineTickServices::State {
   sim::MoverCollisionView view{};
   std::unique_ptr<DeathScenes> death_scenes;
   std::unique_ptr<ActorStep> actor_step;
+  // The computer player's world and evaluation.
+  MatchComputerPlayer computer;
   // The actor step's weapon table, made once from the match configuration.
   const configuration::MatchConfiguration* weapons_of = nullptr;
   std::vector<engine::ActorStepWeapon> weapons;
@@ -174,6 +177,24 @@ struct EngineTickServices::State {
   // The controls' records that live beside the engine: the armed weapons and the actors' strike
   // aims.
   MatchControlState controls{};
+  // The world obstacles of the tick world `obstacles_world` as its world objects stood after
+  // `obstacles_borrows` exclusive borrows: every actor asks for them twice, and they change only
+  // when a step takes the world objects for change.
+  std::uint64_t obstacles_world = 0;
+  std::uint64_t obstacles_borrows = 0;
+  std::vector<engine::ObstacleEntry> obstacles;
+
+  std::expected<std::vector<engine::ObstacleEntry>, base::TextError> world_obstacles(
+      const engine::TickWorld& tick) {
+    const std::uint64_t borrows = tick.world_objects.exclusive_borrows();
+    if (obstacles_world != tick.serial || obstacles_borrows != borrows) {
+      auto objects = tick.world_objects.borrow();
+      obstacles = ZK_TRY(world_object_obstacles(objects->projectile, footprints));
+      obstacles_world = tick.serial;
+      obstacles_borrows = borrows;
+    }
+    return obstacles;
+  }
 
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
@@ -328,8 +349,7 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
 
   std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
       engine::ActorStepWorld&, const engine::StepTerrain&) override {
-    auto objects = state_.world->world_objects.borrow();
-    return world_object_obstacles(objects->projectile, state_.footprints);
+    return state_.world_obstacles(*state_.world);
   }
   bool idle_weapon_draw_due(engine::ActorStepWorld& world, std::uint64_t slot, sim::MovementMode mode,
                             bool idle) override {
@@ -386,16 +406,24 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
 
 EngineTickServices::State::State(const masks::MatchFootprints& footprints_in,
                                  sim::MatchSpriteTable& sprites_in, engine::TurnSettlementServices& turns_in,
-                                 const engine::GirderStamper* girders_in,
-                                 std::optional<sim::ProviderEntry> drown_provider)
+                                 const engine::GirderStamper* girders_in, TickServiceSettings settings)
     : footprints(footprints_in),
       sprites(sprites_in),
       turns(turns_in),
       girders(girders_in),
       holder_footprints(footprints_in),
-      resources{&footprints_in, &holder_footprints, &sprites_in, girders_in, drown_provider},
+      resources{&footprints_in,
+                &holder_footprints,
+                &sprites_in,
+                girders_in,
+                settings.drown_provider,
+                settings.death_explosions,
+                settings.crate_health,
+                settings.captions,
+                std::move(settings.activation_prefix)},
       death_scenes(std::make_unique<DeathScenes>(*this)),
-      actor_step(std::make_unique<ActorStep>(*this)) {}
+      actor_step(std::make_unique<ActorStep>(*this)),
+      computer(footprints_in) {}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -403,7 +431,13 @@ EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
                                        sim::MatchSpriteTable& sprites, engine::TurnSettlementServices& turns,
                                        const engine::GirderStamper* girders,
                                        std::optional<sim::ProviderEntry> drown_provider)
-    : state_(std::make_unique<State>(footprints, sprites, turns, girders, drown_provider)) {}
+    : EngineTickServices(footprints, sprites, turns, girders,
+                         TickServiceSettings{.drown_provider = drown_provider}) {}
+
+EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
+                                       sim::MatchSpriteTable& sprites, engine::TurnSettlementServices& turns,
+                                       const engine::GirderStamper* girders, TickServiceSettings settings)
+    : state_(std::make_unique<State>(footprints, sprites, turns, girders, std::move(settings))) {}
 
 EngineTickServices::~EngineTickServices() = default;
 
@@ -413,17 +447,16 @@ std::shared_ptr<engine::CpuPlayerRecord> EngineTickServices::copy_cpu_record(
 }
 
 std::expected<std::vector<engine::MatchCommand>, base::TextError> EngineTickServices::step_computer_player(
-    engine::TickWorld& world, const engine::SlotTable&, const sim::ActorTableTrailer&) {
+    engine::TickWorld& world, const engine::SlotTable& actors, const sim::ActorTableTrailer& trailer) {
   state_->begin_tick(world);
   // The step yields nothing while no computer team plays its turn.
   if (world.cpu.borrow()->active != 1) return std::vector<engine::MatchCommand>{};
-  return std::unexpected(base::TextError(kComputerWorldUnavailable));
+  return state_->computer.step(world, actors, trailer);
 }
 
 std::expected<std::vector<engine::ObstacleEntry>, base::TextError>
 EngineTickServices::collect_world_obstacles(const engine::TickWorld& world) {
-  auto objects = world.world_objects.borrow();
-  return world_object_obstacles(objects->projectile, state_->footprints);
+  return state_->world_obstacles(world);
 }
 
 const engine::GirderStamper* EngineTickServices::girder_stamper() {
@@ -446,6 +479,12 @@ engine::DeathSceneServices* EngineTickServices::death_scene_services(engine::Tic
 
 const sim::MoverCollisionView* EngineTickServices::movement_view() {
   return &state_->view;
+}
+
+std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t slot) const {
+  if (slot >= sim::kActorSlots) return std::nullopt;
+  const engine::StrikeAim& aim = state_->controls.aims[slot];
+  return engine::AimChoices{aim.target_present != 0, aim.direction != 0};
 }
 
 std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(

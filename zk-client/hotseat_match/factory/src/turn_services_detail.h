@@ -86,6 +86,7 @@ class RecordWorldObjects final : public engine::WorldObjectReader {
 class TickAdapters final : public engine::SettlementServices, public engine::InventoryServices {
  public:
   TickAdapters(const EngineTurnSettlement& owner, engine::TickWorld& world) : owner_(owner), world_(world) {}
+  [[nodiscard]] engine::TickWorld& world() noexcept { return world_; }
 
   // SettlementServices.
   [[nodiscard]] std::expected<void, base::TextError> push_common_cue_receipt(

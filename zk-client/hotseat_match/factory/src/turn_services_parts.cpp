@@ -1,6 +1,7 @@
 // The inner services of the turn cycle. See turn_services_detail.h.
 #include <algorithm>
 
+#include "computer_player.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -204,13 +205,13 @@ std::expected<std::int64_t, TextError> OutcomeAdapters::received_damage(std::uin
   return team_received_damage(statistics_, team);
 }
 
-std::expected<void, TextError> OutcomeAdapters::end_finished_cpu_task(const engine::EngineInventory&) {
-  // Computer players keep no turn task outside their own layer.
-  return {};
+std::expected<void, TextError> OutcomeAdapters::end_finished_cpu_task(
+    const engine::EngineInventory& inventory) {
+  return end_computer_turn(replies_.world(), inventory, true);
 }
 
-std::expected<void, TextError> OutcomeAdapters::end_cpu_task(const engine::EngineInventory&) {
-  return {};
+std::expected<void, TextError> OutcomeAdapters::end_cpu_task(const engine::EngineInventory& inventory) {
+  return end_computer_turn(replies_.world(), inventory, false);
 }
 
 std::expected<void, TextError> OutcomeAdapters::finish_tumbet_inventory_turn(std::uint64_t slot) {
@@ -269,11 +270,11 @@ engine::WeaponSelectionInput StartAdapters::weapon_selection_input(const engine:
   return engine::WeaponSelectionInput{};
 }
 
-std::expected<void, MovementSessionError> StartAdapters::start_cpu_turn_task(engine::TickWorld&,
-                                                                             sim::ActorTableTrailer&,
-                                                                             std::uint8_t, std::uint32_t) {
-  // The computer players' layer starts its own tasks; the turn cycle has none to start.
-  return {};
+std::expected<void, MovementSessionError> StartAdapters::start_cpu_turn_task(engine::TickWorld& world,
+                                                                             sim::ActorTableTrailer& trailer,
+                                                                             std::uint8_t team,
+                                                                             std::uint32_t live) {
+  return start_computer_turn(world, trailer, team, live);
 }
 
 std::expected<void, MovementSessionError> StartAdapters::raise_round_clock_caption(

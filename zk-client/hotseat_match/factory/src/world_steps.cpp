@@ -63,9 +63,10 @@ std::expected<void, engine::MovementSessionError> step_match_projectiles(
            "actor step world holds its tick words");
   ZK_CHECK(tick.configuration != nullptr, "tick world holds the configuration");
 
+  // Nothing moves by itself in a world without bodies; such a world is only looked at, so that what
+  // was computed from it stays valid.
+  if (!any_live_body(*tick.world_objects.borrow())) return {};
   auto objects = tick.world_objects.borrow_mut();
-  // Nothing moves by itself in a world without bodies.
-  if (!any_live_body(*objects)) return {};
   // The actor step lends its journal to its scenes only; the projectile step journals there too.
   if (world.death_scenes == nullptr || world.death_scenes->journal == nullptr) {
     return std::unexpected(engine::MovementSessionError::invalid(kProjectileJournalUnavailable));

@@ -37,8 +37,6 @@ inline constexpr std::string_view kFlameContactsUnavailable =
     "The flame step has no contact handlers in this match yet.";
 inline constexpr std::string_view kZorudiMeleeUnavailable =
     "The Zorudi Vado step has no melee world in this match yet.";
-inline constexpr std::string_view kClusterLaunchUnavailable =
-    "The cluster fragments have no launch in this match yet.";
 inline constexpr std::string_view kProjectileJournalUnavailable =
     "The projectile step has no journal in this actor step.";
 

@@ -42,15 +42,6 @@ namespace {
 // so they are launched at full power.
 constexpr std::uint8_t kFragmentLaunchPower = 100;
 
-// Whether the explosion of the record would release fragments, which the match cannot launch yet.
-bool releases_fragments(std::span<const engine::ProjectileWeaponProfile> profiles,
-                        const engine::ProjectileRecord& record) {
-  const auto profile = engine::child_projectile_profile(profiles, record.weapon, record.homing.child_section);
-  // A refused profile is the explosion's own refusal; let it speak.
-  if (!profile) return false;
-  return profile->child.kind != engine::kNoChildKind && profile->child.count > 0;
-}
-
 // The projectile profiles of the configured weapons. The child kind is the children group's tag
 // (plain or steered children); the words no configuration record holds (placement, footprint
 // selector, spin, retreat delay, flame source) take their defaults.
@@ -130,6 +121,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     homing_.receivers = explosion_.receivers();
     homing_.retained = &p_.retained;
     homing_.launch_power = kFragmentLaunchPower;
+    homing_.fragments = &fragments_;
 
     cells_.blast = &explosion_.blast;
     cells_.fire = &explosion_.fire;
@@ -185,11 +177,6 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
 
   std::expected<void, base::TextError> run_pending_constructors(engine::ActorTable& actors,
                                                                 std::string_view refusal) override {
-    for (const engine::ProjectileRecord& record : p_.table) {
-      if (!record.vacant() && (record.homing.detonate & 1) != 0 && releases_fragments(profiles_, record)) {
-        return std::unexpected(base::TextError(kClusterLaunchUnavailable));
-      }
-    }
     bind(actors);
     engine::HomingConstructorClosures closures(cells_, live_plane(p_.terrain, p_.terrain_copy),
                                                std::string(refusal), &p_.terrain_copy);
@@ -255,7 +242,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     context.bounds = bounds_;
     engine::KindStepClosures closures(context);
     homing_.closures = &closures;
-    FlightServices flight(context, homing_, profiles_, flight_words_, roster_);
+    engine::EngineFlightServices flight(context, homing_, profiles_, flight_words_, roster_);
 
     engine::DeferredKindStepParts parts;
     parts.shared = &shared_;
@@ -321,35 +308,6 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   }
 
  private:
-  // The engine's flight services, with the explosion of a record that would release fragments
-  // refused.
-  class FlightServices final : public engine::WeaponFlightServices {
-   public:
-    FlightServices(engine::KindStepContext& context, engine::HomingExplosionContext& explosion,
-                   std::span<const engine::ProjectileWeaponProfile> profiles,
-                   std::span<const engine::FlightWeaponWords> words, const engine::CueRoster& roster) noexcept
-        : engine_(context, explosion, profiles, words, roster), profiles_(profiles) {}
-    std::expected<void, base::TextError> fuse_beep(const engine::ProjectileRecord& record,
-                                                   std::uint8_t variant) override {
-      return engine_.fuse_beep(record, variant);
-    }
-    std::expected<void, base::TextError> explode(const engine::ProjectileRecord& record,
-                                                 std::size_t index) override {
-      if (releases_fragments(profiles_, record))
-        return std::unexpected(base::TextError(kClusterLaunchUnavailable));
-      return engine_.explode(record, index);
-    }
-    const engine::SteeringTerrain& steering_terrain() override { return engine_.steering_terrain(); }
-    std::expected<void, base::TextError> team_cue(std::uint32_t team, std::uint32_t sound,
-                                                  std::uint32_t kind) override {
-      return engine_.team_cue(team, sound, kind);
-    }
-
-   private:
-    engine::EngineFlightServices engine_;
-    std::span<const engine::ProjectileWeaponProfile> profiles_;
-  };
-
   void bind(engine::ActorTable& actors) noexcept {
     explosion_.bind_actors(actors);
     homing_.actors = &actors;
@@ -367,6 +325,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   world_objects::WorldObjectEventReceivers receivers_;
   engine::ConstructorWorld constructor_{};
   engine::HomingExplosionContext homing_{};
+  engine::ScatterFragmentLauncher fragments_;
   engine::HomingCells cells_{};
   engine::ExplosionRootWorld root_{};
   engine::ConstructedStrikePayloads payloads_;

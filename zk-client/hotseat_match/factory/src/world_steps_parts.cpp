@@ -141,6 +141,9 @@ MatchExplosionParts::MatchExplosionParts(const ExplosionInputs& in) : exit_servi
       in.actors->slots, &slot_words_,          engine::ActorTerrain{in.terrain, in.changes},
       in.inventory,     &in.journal->registry, &exit_services_};
   exit_.terrain.girders = in.girders;
+  exit_holders_.emplace(*in.footprints);
+  exit_holders_->bind(in.projectiles, in.graves);
+  exit_.terrain.holders = &*exit_holders_;
 
   blast.journal = in.journal;
   blast.actors = in.actors;

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "computer_player.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/blast_application.h"
 #include "zk/engine/blast_sparks.h"
@@ -206,6 +207,7 @@ class MatchExplosionParts final : public engine::ExplosionServices {
 
  private:
   SpriteExitServices exit_services_;
+  std::optional<MatchActorHolders> exit_holders_;  // over the inputs' world objects and graves
   // The engine keeps the per-slot terrain words beside its slots, outside the tick world; the blast's
   // exit works on a copy of zeros for the step (a knocked tumbet's exit-completed mark is not kept).
   engine::SlotTerrainWordTable slot_words_{};

@@ -25,7 +25,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0xc4d5b561283eefd6ull;
+constexpr std::uint64_t kMatchDigest = 0x15ef267bd71287bdull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

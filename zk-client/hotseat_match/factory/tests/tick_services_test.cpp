@@ -10,6 +10,7 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/engine/tick_world.h"
 #include "zk/factory/tick_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/engine_digest.h"
@@ -78,6 +79,52 @@ TEST(TickServices, AWorldObjectWithoutItsFootprintIsRefused) {
   table[0] = engine::ProjectileRecord{};
   table[0].world.present = 2;
   EXPECT_FALSE(world_object_obstacles(table, footprints).has_value());
+}
+
+// The services keep the rows of a tick world while its world objects are only looked at; a step that
+// takes them for change, and every other tick world, gets rows made afresh.
+TEST(TickServices, WorldObstacleRowsFollowEveryChangeOfTheWorldObjects) {
+  const masks::MatchFootprints footprints = test::world_footprints();
+  test::FixedSprites sprites;
+  test::QuietSettlement turns;
+  EngineTickServices services(footprints, sprites, turns);
+  const auto crate_at = [](engine::ProjectileTable& table, std::size_t index, std::int32_t x) {
+    table[index] = engine::ProjectileRecord{};
+    table[index].world.present = 2;
+    table[index].body.x = x << 16;
+  };
+  const auto rows_of = [&](const engine::TickWorld& world) {
+    const auto rows = services.collect_world_obstacles(world);
+    EXPECT_TRUE(rows.has_value());
+    std::vector<std::uint32_t> slots;
+    for (const engine::ObstacleEntry& row : rows.value_or(std::vector<engine::ObstacleEntry>{})) {
+      slots.push_back(row.slot);
+    }
+    return slots;
+  };
+
+  auto world = std::make_unique<engine::TickWorld>();
+  {
+    auto objects = world->world_objects.borrow_mut();
+    objects->projectile = engine::initial_projectile_table();
+    crate_at(objects->projectile, 3, 100);
+  }
+  EXPECT_EQ(rows_of(*world), (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(rows_of(*world), (std::vector<std::uint32_t>{3}));
+  {
+    auto objects = world->world_objects.borrow_mut();
+    crate_at(objects->projectile, 5, 300);
+  }
+  EXPECT_EQ(rows_of(*world), (std::vector<std::uint32_t>{3, 5}));
+
+  // A new tick world, even at the same address, has rows of its own.
+  world.reset();
+  world = std::make_unique<engine::TickWorld>();
+  {
+    auto objects = world->world_objects.borrow_mut();
+    objects->projectile = engine::initial_projectile_table();
+  }
+  EXPECT_TRUE(rows_of(*world).empty());
 }
 
 TEST(TickServices, PlacedTumbetsStayOnTheGroundAndTicksRepeatExactly) {

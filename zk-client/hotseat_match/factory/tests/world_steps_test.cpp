@@ -211,7 +211,7 @@ TEST(WorldSteps, AGrenadeFliesLandsAndExplodesBesideATumbet) {
   EXPECT_TRUE(m.tick->held_terrain.borrow()->has_value());
 }
 
-TEST(WorldSteps, AClusterWeaponThatGoesOffStopsTheStepWithoutAFragmentLaunch) {
+TEST(WorldSteps, AClusterWeaponThatGoesOffReleasesItsFragmentsWhichFlyAndExplode) {
   WorldStepMatch m(test::world_footprints(), 6);
   std::optional<std::uint64_t> cluster;
   const auto& weapons = m.engine->configuration.weapons;
@@ -219,14 +219,40 @@ TEST(WorldSteps, AClusterWeaponThatGoesOffStopsTheStepWithoutAFragmentLaunch) {
     if (weapons[w].has_children() && weapons[w].children.count > 0) cluster = w;
   }
   ASSERT_TRUE(cluster.has_value()) << "the configuration holds a cluster weapon";
+  const std::int32_t count = weapons[*cluster].children.count;
   const sim::MovementRecord tumbet = m.engine->actors[m.target()].movement;
   const std::size_t index = m.build(*cluster, tumbet.x, tumbet.y - 40 * kOne, 200);
-  std::expected<void, std::string> stepped;
+  // The live fragments (the explosion's fire children live in the table too).
+  const auto live = [&] {
+    std::vector<std::size_t> records;
+    const engine::ProjectileTable& table = m.table();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (!table[i].vacant() && table[i].fragment != 0) records.push_back(i);
+    }
+    return records;
+  };
+  // The parent goes off and leaves its fragments in the table, each thrown from the explosion.
+  std::vector<std::size_t> fragments;
   int ticks = 0;
-  for (; ticks < 100 && stepped.has_value(); ++ticks) stepped = m.step();
-  ASSERT_FALSE(stepped.has_value()) << "the fuse ran out";
-  EXPECT_EQ(stepped.error(), kClusterLaunchUnavailable);
-  EXPECT_FALSE(m.table()[index].vacant());
+  for (; ticks < 100 && fragments.empty(); ++ticks) {
+    const auto stepped = m.step();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << ticks << ": " << stepped.error();
+    if (m.table()[index].vacant()) fragments = live();
+  }
+  ASSERT_EQ(fragments.size(), static_cast<std::size_t>(count)) << "the fuse ran out";
+  for (const std::size_t f : fragments) {
+    const engine::ProjectileRecord& record = m.table()[f];
+    EXPECT_EQ(record.weapon, *cluster);
+    EXPECT_TRUE(record.body.vx != 0 || record.body.vy != 0) << f;
+  }
+  // The fragments fly, land and go off in their turn.
+  const std::size_t craters = m.craters().size();
+  for (; ticks < 1'500 && !live().empty(); ++ticks) {
+    const auto stepped = m.step();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << ticks << ": " << stepped.error();
+  }
+  EXPECT_TRUE(live().empty()) << "fragments still fly after " << ticks << " ticks";
+  EXPECT_GT(m.craters().size(), craters);
 }
 
 // A live armed mine at rest at (x, y) px that senses tumbets.

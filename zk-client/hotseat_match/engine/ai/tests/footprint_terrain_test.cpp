@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai_test_support.h"
 #include "zk/ai/world.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/masks/footprints.h"
@@ -15,34 +16,7 @@
 namespace zk::ai {
 namespace {
 
-constexpr std::int32_t fx(std::int32_t pixels) {
-  return pixels * 65536;
-}
-
-terrain_source::TerrainSource make_terrain(std::uint16_t width, std::uint16_t height,
-                                           const std::function<bool(int, int)>& solid) {
-  const terrain::PlaneLayout layout = *terrain::monochrome_plane_layout(width, height);
-  std::vector<std::uint8_t> bytes(layout.valid_len);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (solid(x, y))
-        bytes[static_cast<std::size_t>(y) * layout.stride + x / 8] |=
-            static_cast<std::uint8_t>(1u << (x % 8));
-    }
-  }
-  return *terrain_source::TerrainSource::from_plane(std::move(bytes), layout);
-}
-
-masks::OwnedFootprint solid_footprint(std::uint16_t width, std::uint16_t height, std::int32_t ox,
-                                      std::int32_t oy) {
-  masks::OwnedFootprint f = *masks::new_mask_plane(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) f.set_pixel(x, y);
-  }
-  f.offset_x = ox;
-  f.offset_y = oy;
-  return f;
-}
+using namespace test_support;
 
 // The match's own tumbet footprint is 9 x 16 pixels with offsets (-4, -9); mines and the other
 // world objects use a 5 x 5 footprint centred on their position.
@@ -75,7 +49,7 @@ class NoEvaluator final : public CpuTurnEvaluator {
 constexpr std::uint32_t kObstacles = (1u << 9) | (1u << 13) | (1u << 14) | (1u << 20) | (1u << 23);
 
 // A world whose acting tumbet stands at (10, 10).
-struct Fixture {
+struct TerrainFixture {
   terrain_source::TerrainSource terrain;
   masks::MatchFootprints footprints;
   masks::MatchHolderFootprints holder_footprints{footprints};
@@ -84,18 +58,9 @@ struct Fixture {
   engine::CpuWorldView view;
   AiWorldSettings settings;
 
-  explicit Fixture(terrain_source::TerrainSource t, masks::MatchFootprints f = match_footprints())
+  explicit TerrainFixture(terrain_source::TerrainSource t, masks::MatchFootprints f = match_footprints())
       : terrain(std::move(t)), footprints(std::move(f)) {
-    view.layout = terrain_source::terrain_layout_view(terrain);
-    view.owner = engine::CpuOwner{1, 1};
-    view.owner_x = fx(10);
-    view.owner_y = fx(10);
-    view.water_level = terrain.layout().height;
-    view.fall_limit = 100;
-    view.tumbets.push_back(
-        engine::CpuTumbetView{.x = fx(10), .y = fx(10), .health = 100, .team = 1, .member = 1, .acting = 1});
-    view.targets.push_back(engine::CpuTargetView{
-        .x = fx(10), .y = fx(10), .health = 100, .kind = engine::kCpuTargetTumbet, .acting = 1});
+    view = acting_view(terrain);
     settings.obstacle_categories = kObstacles;
     settings.own_identity = 48;
   }
@@ -113,7 +78,7 @@ struct Fixture {
 
 TEST(FootprintHitsAiTerrain, PlacesTheTumbetFootprintByItsOffsetsOnTheSnapshot) {
   // Ground from row 100 and a wall from column 100.
-  Fixture f(make_terrain(128, 128, [](int x, int y) { return y >= 100 || x >= 100; }));
+  TerrainFixture f(make_terrain(128, 128, [](int x, int y) { return y >= 100 || x >= 100; }));
   auto world = f.world();
   struct Case {
     std::int32_t x;
@@ -136,7 +101,7 @@ TEST(FootprintHitsAiTerrain, PlacesTheTumbetFootprintByItsOffsetsOnTheSnapshot) 
 }
 
 TEST(FootprintHitsAiTerrain, ObstacleBodiesCountButTheActingTumbetDoesNot) {
-  Fixture f(make_terrain(128, 128, [](int, int) { return false; }));
+  TerrainFixture f(make_terrain(128, 128, [](int, int) { return false; }));
   f.add_target(engine::kCpuTargetMine, 40, 40);  // columns and rows 38 ..= 42
   auto world = f.world();
   EXPECT_EQ(f.hits(*world, fx(47), fx(40)), false);  // columns 43 ..= 51
@@ -145,7 +110,7 @@ TEST(FootprintHitsAiTerrain, ObstacleBodiesCountButTheActingTumbetDoesNot) {
 }
 
 TEST(FootprintHitsAiTerrain, ABodyReachingBeyondThePlaneIsFoundPixelByPixel) {
-  Fixture f(make_terrain(64, 64, [](int, int) { return false; }));
+  TerrainFixture f(make_terrain(64, 64, [](int, int) { return false; }));
   f.add_target(engine::kCpuTargetMine, 63, 30);  // columns 61 ..= 65, rows 28 ..= 32
   auto world = f.world();
   ASSERT_EQ(world->terrain_snapshot().occupants.size(), 1u);
@@ -155,7 +120,7 @@ TEST(FootprintHitsAiTerrain, ABodyReachingBeyondThePlaneIsFoundPixelByPixel) {
 }
 
 TEST(FootprintHitsAiTerrain, TheWorldsFailureIsReturnedUnlessASolidPixelComesFirst) {
-  Fixture f(make_terrain(128, 128, [](int, int y) { return y >= 100; }));
+  TerrainFixture f(make_terrain(128, 128, [](int, int y) { return y >= 100; }));
   f.add_target(engine::kCpuTargetGrave, 60, 40);
   f.settings.obstacle_categories = kObstacles | (1u << kGraveCategory);
   auto world = f.world();
@@ -167,8 +132,8 @@ TEST(FootprintHitsAiTerrain, TheWorldsFailureIsReturnedUnlessASolidPixelComesFir
 
 TEST(FootprintHitsAiTerrain, AFootprintOverThePixelLimitIsAskedPixelByPixel) {
   // 1025 x 1024 pixels exceed the 1,048,576-pixel limit of one mask test.
-  Fixture f(make_terrain(2048, 2048, [](int x, int y) { return x == 2000 && y == 1500; }),
-            match_footprints(solid_footprint(1025, 1024, 0, 0)));
+  TerrainFixture f(make_terrain(2048, 2048, [](int x, int y) { return x == 2000 && y == 1500; }),
+                   match_footprints(solid_footprint(1025, 1024, 0, 0)));
   auto world = f.world();
   ASSERT_TRUE(world->terrain_snapshot().available);
   EXPECT_EQ(f.hits(*world, fx(976), fx(477)), true);   // the last pixel of the footprint
@@ -176,7 +141,7 @@ TEST(FootprintHitsAiTerrain, AFootprintOverThePixelLimitIsAskedPixelByPixel) {
 }
 
 TEST(FootprintHitsAiTerrainDeathTest, AFootprintWhoseBufferDiffersFromItsValidLengthEndsTheProgram) {
-  Fixture f(make_terrain(64, 64, [](int, int) { return false; }));
+  TerrainFixture f(make_terrain(64, 64, [](int, int) { return false; }));
   auto world = f.world();
   f.footprints.tumbet.rows.pop_back();
   EXPECT_DEATH((void)f.hits(*world, fx(30), fx(30)), "valid length");

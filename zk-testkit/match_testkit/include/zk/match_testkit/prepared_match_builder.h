@@ -29,6 +29,9 @@ struct PreparedMatchRecipe {
   // from the test kit's playable weapon scheme; otherwise its weapon list is empty. The descriptor
   // words, selection words, action limits and initial delays always come from that scheme.
   std::array<std::uint8_t, configuration::kWeaponSlots> starting_inventory{};
+  // The difficulty byte of each team position as a team record gives it (0 human; a negative byte,
+  // -level, a computer team). Any set byte gives the configuration its computer settings.
+  std::array<std::int8_t, configuration::kMaxTeams> computer_difficulty{};
 };
 
 // The width, height and hotspot of the tumbet footprint the builder places tumbets with.
@@ -51,6 +54,7 @@ inline constexpr std::int32_t kTumbetFootHeight = 16;
 
 // Whether the tumbet footprint placed at (x, y) (16.16) touches solid terrain of the plane; the
 // tests use it to see that a placed tumbet stands on the ground.
-[[nodiscard]] bool tumbet_blocked_at(const terrain_source::TerrainSource& terrain, std::int32_t x, std::int32_t y);
+[[nodiscard]] bool tumbet_blocked_at(const terrain_source::TerrainSource& terrain, std::int32_t x,
+                                     std::int32_t y);
 
 }  // namespace zk::match_testkit

@@ -132,7 +132,7 @@ struct ActorStepWorld {
   std::int32_t removal_y = 0;        // environment.controller.removal_y, whole pixels
   RemovedActors* removed = nullptr;
   CameraRegionRecord* camera = nullptr;
-  std::array<std::optional<sim::MatchActorSlot>, sim::kActorSlots>* camera_candidates = nullptr;
+  CameraCandidates* camera_candidates = nullptr;
   const CameraBounds* camera_bounds = nullptr;
   std::uint64_t team_count = 0;
   const std::array<std::uint8_t, 6>* team_table = nullptr;
@@ -252,7 +252,6 @@ inline constexpr std::string_view kDrowningLabel = "water synchronous mode entry
 inline constexpr std::string_view kRemovedDamageTextLabel = "removed damage text constructor";
 inline constexpr std::string_view kDeathEffectsLabel = "ordinary death shared effects";
 inline constexpr std::string_view kRopeVisitsUnavailable = "rope visits without a rope host";
-
 
 // 0.8 old + 0.2 new in 16.16, each product rounded toward minus infinity.
 [[nodiscard]] std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept;

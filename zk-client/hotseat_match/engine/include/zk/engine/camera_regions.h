@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "zk/base/fixed.h"
 #include "zk/engine/session_error.h"
@@ -58,6 +59,23 @@ struct CameraBounds {
 
 // The bounds from the engine's controller bounds: left, 1920.0 minus left, and top.
 [[nodiscard]] CameraBounds camera_bounds(base::Fixed left_fixed, base::Fixed top_fixed) noexcept;
+
+// The camera candidates of one tick: at most one slot copy per actor, left by the actor's movement
+// tick and taken after the actor's turn. Only the copies the tick makes take room: a table of 48
+// optional slots would be cleared every tick, which cost as much as the tick's own work.
+class CameraCandidates {
+ public:
+  void set(std::size_t slot, const sim::MatchActorSlot& copy);
+  // The actor's copy, or null; it stays readable until the next set() of the same actor.
+  [[nodiscard]] const sim::MatchActorSlot* find(std::size_t slot) const;
+  // Like find(), and the actor has no candidate afterwards.
+  [[nodiscard]] const sim::MatchActorSlot* take(std::size_t slot);
+
+ private:
+  std::uint64_t present_ = 0;                           // bit N: actor N has a candidate
+  std::array<std::uint8_t, sim::kActorSlots> place_{};  // 0: never set; else the copy's index + 1
+  std::vector<sim::MatchActorSlot> copies_{};
+};
 
 // The roster's byte per team (team index 0 to 5) that is compared with the current team byte.
 using CameraTeamTable = std::array<std::uint8_t, kCameraTeamTableSize>;

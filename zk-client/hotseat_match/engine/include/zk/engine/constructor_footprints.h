@@ -74,9 +74,10 @@ struct ProjectileSection {
   friend bool operator==(const ProjectileSection&, const ProjectileSection&) = default;
 };
 
-// How a weapon's fragments leave the explosion: the base angle (a BinaryAngle; negative: taken
-// from the quadrant of the impact velocity), the random spread around it (a BinaryAngle), the speed
-// (16.16 per tick) and the percent by which the speed varies.
+// How a weapon's fragments leave the explosion, as the simulation core's child scatter reads the
+// weapon's children group: the base angle in degrees (negative: away from the direction the body
+// moved at its impact), the random spread around it in degrees, the speed in percent and the percent
+// by which the speed varies.
 struct FragmentNotice {
   std::int32_t angle = -1;
   std::int32_t spread = 0;

@@ -84,6 +84,12 @@ struct CpuEvaluation {
 
 inline constexpr std::size_t kCpuWeaponTableSize = 49;  // weapon numbers 0 ..= 48
 
+// The option as the option order compares it: the score (enemy value) as its gain, the error term
+// (own value) as its loss, then the first 16 data words.
+[[nodiscard]] sim::AiOption cpu_option_order(std::int32_t score, std::int32_t error,
+                                             const std::array<std::int32_t, 18>& words,
+                                             std::uint8_t kind) noexcept;
+
 // The AI world's queries and the evaluation of one weapon, as the computer players' world services
 // answer them. Errors are the services' texts.
 class CpuAiWorld {

@@ -35,6 +35,7 @@ namespace zk::engine {
 
 struct ActorTable;
 struct CameraBounds;
+class CameraCandidates;
 struct CameraRegionRecord;
 struct EngineInventory;
 struct RequestJournal;
@@ -103,9 +104,6 @@ class DeathSceneServices {
       sim::EngineRandomSet& random) = 0;
 };
 
-// The camera candidates of the actor step: a slot copy per actor, taken after the actor's turn.
-using DeathCameraCandidates = std::array<std::optional<sim::MatchActorSlot>, sim::kActorSlots>;
-
 // What the actor step hands to the death scenes for one actor. The pointers are the tick world's
 // records, borrowed by the caller for the call; `random` is the actor table's random words.
 struct DeathStepContext {
@@ -120,7 +118,7 @@ struct DeathStepContext {
   const IdleWeaponEntry* selected_weapon = nullptr;  // null: the actor has no weapon entry
   CameraRegionRecord* camera_regions = nullptr;
   const CameraBounds* camera_bounds = nullptr;
-  DeathCameraCandidates* camera_candidates = nullptr;
+  CameraCandidates* camera_candidates = nullptr;
   std::uint64_t team_count = 0;
   const std::array<std::uint8_t, 6>* team_table = nullptr;  // null: no team table
   std::optional<std::string>* last_failure = nullptr;

@@ -62,6 +62,17 @@ class FragmentLauncher {
       sim::FixedPair impact, sim::EngineRandomSet& random) = 0;
 };
 
+// The match's fragment launch: the simulation core's child scatter, with the notice's words as its
+// speed and variation percents and its angle and spread in degrees, thrown from the explosion with
+// the impact velocity as the parent's. A fragment never goes off where it is launched.
+class ScatterFragmentLauncher final : public FragmentLauncher {
+ public:
+  [[nodiscard]] std::optional<FragmentLaunch> fragment_launch(const FragmentNotice& notice,
+                                                              std::uint32_t ordinal, std::uint32_t count,
+                                                              sim::FixedPair position, sim::FixedPair impact,
+                                                              sim::EngineRandomSet& random) override;
+};
+
 // One live projectile kept in the retained list: its identity (the creation order) and its index.
 struct RetainedProjectile {
   std::uint64_t identity = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,13 @@ struct TickMovementContext {
   std::vector<std::uint64_t> list{};
 };
 
+// Whether an actor's world target and strike direction are chosen.
+struct AimChoices {
+  bool target = false;
+  bool direction = false;
+  friend bool operator==(const AimChoices&, const AimChoices&) = default;
+};
+
 // The services of the subsystems around the tick that it calls in its phases. The match assembly
 // provides them; tests use doubles. Every failure is the service's own text, which fails the tick.
 class TickServices {
@@ -94,6 +102,12 @@ class TickServices {
     return nullptr;
   }
   [[nodiscard]] virtual const sim::MoverCollisionView* movement_view() { return nullptr; }
+  // What the controls beside the engine hold of an actor's aim: whether a world target and a strike
+  // direction are chosen (nothing when the services keep no such records).
+  [[nodiscard]] virtual std::optional<AimChoices> aim_choices(std::uint64_t slot) const {
+    static_cast<void>(slot);
+    return std::nullopt;
+  }
 
   // Homing and deferred constructors, after the actor step.
   [[nodiscard]] virtual std::expected<void, base::TextError> step_homing_constructors(

@@ -88,6 +88,7 @@ class TickCell {
   [[nodiscard]] Exclusive borrow_mut() {
     ZK_CHECK(state_ == 0, "tick world record borrowed twice");
     state_ = -1;
+    ++exclusive_borrows_;
     return Exclusive(*this);
   }
   [[nodiscard]] Shared borrow() const {
@@ -95,6 +96,9 @@ class TickCell {
     ++state_;
     return Shared(*this);
   }
+  // How many exclusive borrows the record has seen: while the count stays the same the record cannot
+  // have changed, so that a result computed from it can be kept.
+  [[nodiscard]] std::uint64_t exclusive_borrows() const noexcept { return exclusive_borrows_; }
   // Whether any borrow is held.
   [[nodiscard]] bool borrowed() const noexcept { return state_ != 0; }
   // Moves the value out, for the commit; the record must not be borrowed.
@@ -107,6 +111,7 @@ class TickCell {
   T value_{};
   // -1: borrowed exclusively; n > 0: n shared borrows; 0: free.
   mutable std::int32_t state_ = 0;
+  std::uint64_t exclusive_borrows_ = 0;
 };
 
 inline constexpr std::size_t kTickReceiptMarks = 3;
@@ -218,12 +223,16 @@ struct TickTurn {
   TurnControlWords control{};
 };
 
-using CameraCandidates = std::array<std::optional<sim::MatchActorSlot>, sim::kActorSlots>;
+// A number no tick world of the process had before.
+[[nodiscard]] std::uint64_t next_tick_world_serial() noexcept;
 
 // The records in their borrowing order. Configuration and terrain are shared views of the engine's
 // own fields (read only); the commands are the tick's whole command list, the computer player's
 // first.
 struct TickWorld {
+  // Tells this tick world from every other one of the process, also from a later one at the same
+  // address, for results that services keep while a tick lasts.
+  std::uint64_t serial = next_tick_world_serial();
   const configuration::MatchConfiguration* configuration = nullptr;
   const TerrainSource* terrain = nullptr;
   std::span<const MatchCommand> commands{};

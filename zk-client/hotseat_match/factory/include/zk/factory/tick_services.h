@@ -1,10 +1,7 @@
 // The services a running match hands to the engine tick: the production forms of the tick's
-// computer player, world obstacles, actor step and death scenes, over the match's footprints and
-// sprites, with the turn cycle's services for settlement.
-//
-// The step whose producer is still missing from the match (the computer players' evaluation) refuses
-// with a sentence of its own when a tick reaches it, so that the match stops with a clear text
-// instead of doing something else.
+// computer player (its world, holder constraints and weapon evaluation), world obstacles, actor step
+// and death scenes, over the match's footprints and sprites, with the turn cycle's services for
+// settlement.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +14,7 @@
 
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/step_settings.h"
 
 namespace zk::masks {
 struct MatchFootprints;
@@ -29,9 +27,6 @@ class TurnSettlementServices;
 }
 
 namespace zk::factory {
-
-inline constexpr std::string_view kComputerWorldUnavailable =
-    "The computer player's world model is not part of this match.";
 
 // The obstacle rows of the world objects: one per live world body of the table (a weapon body only
 // while it carries a mine part), whose kind and category are the body's contact category (13 an
@@ -49,6 +44,11 @@ class EngineTickServices final : public engine::TickServices {
   EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
                      engine::TurnSettlementServices& turns, const engine::GirderStamper* girders = nullptr,
                      std::optional<sim::ProviderEntry> drown_provider = std::nullopt);
+  // The same with everything the preparation settles for the steps (`settings.captions` must outlive
+  // the services too).
+  EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+                     engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
+                     TickServiceSettings settings);
   EngineTickServices(const EngineTickServices&) = delete;
   EngineTickServices& operator=(const EngineTickServices&) = delete;
   ~EngineTickServices() override;
@@ -65,6 +65,7 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] engine::ActorStepServices& actor_step_services(engine::TickWorld& world) override;
   [[nodiscard]] engine::DeathSceneServices* death_scene_services(engine::TickWorld& world) override;
   [[nodiscard]] const sim::MoverCollisionView* movement_view() override;
+  [[nodiscard]] std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override;
   [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
       engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
   [[nodiscard]] std::expected<void, base::TextError> settle_turn(

@@ -233,6 +233,8 @@ class AiWorld final : public engine::CpuAiWorld {
   [[nodiscard]] std::int32_t lower_limit() const noexcept { return lower_limit_; }
   [[nodiscard]] std::uint8_t favoured_flag() const noexcept { return settings_.favoured_flag; }
   [[nodiscard]] std::uint16_t favoured_team() const noexcept { return settings_.favoured_team; }
+  [[nodiscard]] std::int32_t gravity() const noexcept { return settings_.gravity; }
+  [[nodiscard]] bool acting_live() const noexcept { return live_acting_slot(); }
   // Ends with the kAiTumbetEnd entry.
   [[nodiscard]] std::span<const AiTumbet> tumbets() const noexcept { return tumbets_; }
   [[nodiscard]] std::span<const AiWorldObject> world_objects() const noexcept { return objects_; }

@@ -1,0 +1,93 @@
+// Determinism golden of a match between two computer teams of three tumbets each on a generated
+// landscape, played for ten whole turns through the production tick and turn services: every tick
+// runs the computer player's step with its real world, holder constraints and weapon evaluation,
+// and no command comes from outside. The teams carry Bazooka, Grenade, Shotgun, Fire Punch,
+// Dynamite, Air Strike and Teleport. The engine's digest at the start of the eleventh turn must
+// match the committed value in every build type.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "factory_test_support.h"
+#include "zk/engine/match_command.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/tick.h"
+#include "zk/factory/tick_services.h"
+#include "zk/factory/turn_services.h"
+#include "zk/masks/footprints.h"
+#include "zk/match_testkit/engine_digest.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+
+namespace zk::factory {
+namespace {
+
+constexpr std::uint64_t kComputerMatchDigest = 0x3509'63c2'7e60'f4adULL;
+constexpr std::uint64_t kWholeTurns = 10;
+// A bound well above ten turns of 10 seconds with their retreats.
+constexpr int kTickLimit = 12'000;
+
+struct ComputerRun {
+  std::uint64_t digest = 0;
+  std::uint64_t turns = 0;  // turns started
+  int ticks = 0;
+  int computer_commands = 0;
+  std::int32_t health_lost = 0;
+};
+
+std::int32_t total_health(const engine::MatchEngine& engine) {
+  std::int32_t health = 0;
+  for (const auto& slot : engine.actors.slots()) {
+    if (slot.occupied()) health += slot.health.record.health;
+  }
+  return health;
+}
+
+void play_computers(ComputerRun& run) {
+  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 3);
+  recipe.turn_seconds = 10;
+  recipe.computer_difficulty = {-100, -60, 0, 0, 0, 0};
+  for (const std::size_t weapon : {1, 5, 9, 13, 17, 21, 32}) recipe.starting_inventory[weapon] = 3;
+  auto prepared = match_testkit::build_prepared_match(recipe);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  const masks::MatchFootprints footprints = test::world_footprints();
+  test::FixedSprites sprites;
+  const std::vector<engine::InventoryWeaponDescriptor> descriptors =
+      configured_weapon_descriptors(engine->configuration);
+  TurnServiceParts parts;
+  parts.sprites = &sprites;
+  parts.weapons.descriptors = descriptors;
+  EngineTurnSettlement turns(parts);
+  EngineTickServices services(footprints, sprites, turns);
+  const std::int32_t health_before = total_health(*engine);
+  std::uint8_t carry = 0;
+  std::uint8_t last_team = 0;
+  for (run.ticks = 0; run.ticks < kTickLimit; ++run.ticks) {
+    auto output = engine::advance_match_tick(*engine, {}, carry, services);
+    ASSERT_TRUE(output.has_value()) << "tick " << run.ticks << ": " << output.error().message();
+    carry = output->marks.carry;
+    run.computer_commands += static_cast<int>(engine->cpu.controls.size());
+    if (engine->turn.owner_team != 0 && engine->turn.owner_team != last_team) {
+      last_team = engine->turn.owner_team;
+      ++run.turns;
+      if (run.turns > kWholeTurns) break;
+    }
+  }
+  run.digest = match_testkit::engine_digest(*engine).whole;
+  run.health_lost = health_before - total_health(*engine);
+}
+
+TEST(ComputerMatchGolden, TwoComputerTeamsPlayTenWholeTurns) {
+  ComputerRun run;
+  ASSERT_NO_FATAL_FAILURE(play_computers(run));
+  EXPECT_GT(run.turns, kWholeTurns) << "after " << run.ticks << " ticks";
+  EXPECT_GT(run.computer_commands, 0);
+  EXPECT_EQ(run.digest, kComputerMatchDigest)
+      << std::hex << "0x" << run.digest << std::dec << " after " << run.ticks << " ticks, "
+      << run.computer_commands << " computer commands, " << run.health_lost << " health lost";
+}
+
+}  // namespace
+}  // namespace zk::factory
