@@ -1,13 +1,45 @@
-// Pelmora's entry point: hands the arguments after the program name to the shell.
+// Pelmora's entry point: hands the arguments after the program name to the shell. A run with a data
+// folder then opens the program's window, which stays until the user closes it.
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "zk/render/native_app.h"
+#include "zk/shell/command_line.h"
 #include "zk/shell/program.h"
+#include "zk/ui/context.h"
+
+namespace {
+
+// The desktop until the pages exist: an empty window.
+class EmptyDesktop final : public zk::ui::DesktopApp {
+ public:
+  void handle_input(const zk::ui::UiContext&, zk::ui::FrameInput&) override {}
+  void update(const zk::ui::UiContext&, const zk::ui::FrameEnvironment&) override {}
+  void draw(zk::ui::Ui&, const zk::ui::FrameEnvironment&) override {}
+};
+
+int open_window() {
+  const auto run = zk::render::run_native_app(
+      "Pelmora", {},
+      [](const zk::ui::UiContext&,
+         zk::render::RenderGpuContext&) -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
+        return std::make_unique<EmptyDesktop>();
+      });
+  if (run) return 0;
+  std::fprintf(stderr, "%s\n", run.error().c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return zk::shell::run_program(args, stdout, stderr);
+  const int status = zk::shell::run_program(args, stdout, stderr);
+  const auto line = zk::shell::parse_command_line(args);
+  if (status != 0 || line.action != zk::shell::CommandLine::Action::Run || !line.asset_root) return status;
+  return open_window();
 }

@@ -101,6 +101,10 @@ std::vector<std::uint8_t> fill_image() {
 }  // namespace
 
 std::vector<std::uint8_t> fixture_sprite(std::uint32_t id) {
+  return fixture_sprite(id, 0x10000 + id);
+}
+
+std::vector<std::uint8_t> fixture_sprite(std::uint32_t id, std::uint32_t rate_word) {
   const std::uint16_t frames = static_cast<std::uint16_t>(1 + id % 4);
   std::vector<SprFrameImage> images;
   for (std::uint16_t i = 0; i < frames; ++i) images.push_back(sample_spr_frame(8, 8, 5, id * 7 + i));
@@ -109,7 +113,7 @@ std::vector<std::uint8_t> fixture_sprite(std::uint32_t id) {
   if (id % 3 == 1) flags = zk::formats::kSprFlagWrap;
   SprSpec spec = packed_spr_spec(zk::formats::SprProfile::Packed80, 8, 8, flags, images, 2);
   spec.name = fmt::format("sprite{}", id);
-  spec.header_word = 0x10000 + id;
+  spec.header_word = rate_word;
   return write_spr(spec);
 }
 

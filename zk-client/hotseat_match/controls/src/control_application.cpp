@@ -221,18 +221,11 @@ std::expected<void, MovementSessionError> enter_prefire_pose(Step& s, std::uint3
 // ---------------------------------------------------------------------------------------------
 // Weapon selection (tags 1 and 6).
 
-std::vector<MenuWeaponRow> menu_rows(std::span<const ConfiguredWeapon> weapons) {
-  std::vector<MenuWeaponRow> rows;
-  rows.reserve(weapons.size());
-  for (const ConfiguredWeapon& w : weapons) rows.push_back({w.id, w.strike.carrier.horizontal != 0});
-  return rows;
-}
-
 Result select_weapon(Step& s, const MatchCommand& command) {
   CommandWorld& world = s.world;
   engine::EngineInventory& inventory = *world.inventory;
   const engine::ActorControls& c = s.controls();
-  const std::vector<MenuWeaponRow> rows = menu_rows(world.weapons);
+  const std::vector<MenuWeaponRow> rows = menu_weapon_rows(world.weapons);
   std::uint64_t row = 0;
   if (tag_of(command) == CommandTag::SelectNextWeapon) {
     std::optional<std::uint8_t> current;
@@ -729,7 +722,7 @@ Result apply_activation_selection(CommandWorld& world, std::uint64_t slot, std::
 std::expected<std::optional<std::uint32_t>, MovementSessionError> next_menu_weapon(
     const CommandWorld& world, std::uint64_t team_index, bool selected, std::uint32_t selected_code) {
   ZK_CHECK(world.inventory != nullptr, "command world holds the inventory");
-  const std::vector<MenuWeaponRow> rows = menu_rows(world.weapons);
+  const std::vector<MenuWeaponRow> rows = menu_weapon_rows(world.weapons);
   const InventoryDomain domain = ZK_TRY(build_inventory_domain(*world.inventory, rows, team_index));
   std::optional<std::uint8_t> current;
   if (selected) current = static_cast<std::uint8_t>(selected_code);

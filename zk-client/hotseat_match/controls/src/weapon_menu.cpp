@@ -9,6 +9,7 @@
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/sim/actor_slot.h"
+#include "zk/weapons/configured_weapon.h"
 
 namespace zk::controls {
 namespace {
@@ -71,6 +72,13 @@ static_assert(kMenuTeams == engine::kInventoryTeams);
 }
 
 }  // namespace
+
+std::vector<MenuWeaponRow> menu_weapon_rows(std::span<const weapons::ConfiguredWeapon> weapons) {
+  std::vector<MenuWeaponRow> rows;
+  rows.reserve(weapons.size());
+  for (const weapons::ConfiguredWeapon& w : weapons) rows.push_back({w.id, w.strike.carrier.horizontal != 0});
+  return rows;
+}
 
 std::expected<InventoryDomain, engine::MovementSessionError> build_inventory_domain(
     const engine::EngineInventory& inventory, std::span<const MenuWeaponRow> table, std::uint64_t team) {

@@ -101,11 +101,13 @@ TEST(PreparationReads, AMissingFileIsRememberedAndOtherErrorsAreNot) {
 TEST(PreparationReads, TheEntryBoundRefusesNewPathsOnly) {
   auto sized = std::make_shared<SizedReader>();
   PreparationReads reads(sized);
-  for (std::size_t i = 0; i < kMaxCachedReads; ++i) ASSERT_TRUE(reads.read(fmt::format("f{}", i)).has_value());
+  for (std::size_t i = 0; i < kMaxCachedReads; ++i)
+    ASSERT_TRUE(reads.read(fmt::format("f{}", i)).has_value());
   const auto refused = reads.read("one-more");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), assets::AssetError::index_limit(kCacheLimitName, "one-more"));
-  EXPECT_EQ(reads.read("missing-too").error(), assets::AssetError::index_limit(kCacheLimitName, "missing-too"));
+  EXPECT_EQ(reads.read("missing-too").error(),
+            assets::AssetError::index_limit(kCacheLimitName, "missing-too"));
   EXPECT_TRUE(reads.read("f7").has_value());
   EXPECT_EQ(reads.entry_count(), kMaxCachedReads);
 }
@@ -136,6 +138,27 @@ TEST(PreparationReads, EarlierReadsAreTakenOverWithTheirTotal) {
   ASSERT_TRUE(second.read("Data/Gfx/Gfx.dir").has_value());
   EXPECT_FALSE(second.read("Data/absent").has_value());
   EXPECT_EQ(f.reader->reads, 2);
+}
+
+// A cached file keeps the identity the store's index gave it, so that a later check can tell the
+// bytes from those of a file that replaced it under the same path.
+TEST(PreparationReads, ACachedFileKeepsItsIndexIdentity) {
+  testkit::GameFolder folder;
+  folder.add_file("Data/Gfx/Gfx.dir", "archive bytes");
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  const auto store = std::make_shared<const assets::AssetStore>(std::move(*built));
+  PreparationReads reads(std::make_shared<StoreFileReader>(store));
+  ASSERT_TRUE(reads.read("data\\gfx\\GFX.DIR").has_value());
+  ASSERT_EQ(reads.entry_count(), 1u);
+  const auto& cached = std::get<CachedFile>(reads.entries().begin()->second);
+  const auto entry = assets::lookup_asset_entry(*store, "Data/Gfx/Gfx.dir");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(cached.stamp, entry->get().stamp);
+  // A reader without an index gives none.
+  PreparationReads sized(std::make_shared<SizedReader>());
+  ASSERT_TRUE(sized.read("f0").has_value());
+  EXPECT_FALSE(std::get<CachedFile>(sized.entries().at("f0")).stamp.has_value());
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct MatchDataFixture {
 // A fixture sprite of `id`: a packed profile-0 sprite of 8 × 8 pixels with 1 + id % 4 frames, the
 // rate word 0x10000 + id, and flags cycling with id % 3 (0: wrap and back-and-forth, 1: wrap, 2: none).
 [[nodiscard]] std::vector<std::uint8_t> fixture_sprite(std::uint32_t id);
+// The same sprite with another rate word (16.16, the cycles per second of its animation).
+[[nodiscard]] std::vector<std::uint8_t> fixture_sprite(std::uint32_t id, std::uint32_t rate_word);
 // The masks image of the sprite archive.
 [[nodiscard]] std::vector<std::uint8_t> fixture_masks_image();
 

@@ -13,12 +13,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/engine/session_error.h"
 
 namespace zk::engine {
 struct EngineInventory;
+}
+namespace zk::weapons {
+struct ConfiguredWeapon;
 }
 
 namespace zk::controls {
@@ -108,6 +112,9 @@ struct DirectionPromptInputs {
   bool weapon_selected = false;  // the runtime's weapon-selected flag
   DirectionPromptMemory memory{};
 };
+
+// The menu's rows of the match weapon table: each weapon's code and horizontal-strike flag.
+[[nodiscard]] std::vector<MenuWeaponRow> menu_weapon_rows(std::span<const weapons::ConfiguredWeapon> weapons);
 
 [[nodiscard]] std::expected<InventoryDomain, engine::MovementSessionError> build_inventory_domain(
     const engine::EngineInventory& inventory, std::span<const MenuWeaponRow> table, std::uint64_t team);

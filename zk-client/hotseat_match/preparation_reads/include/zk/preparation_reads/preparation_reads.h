@@ -10,16 +10,14 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "zk/assets/asset_error.h"
+#include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
-
-namespace zk::assets {
-struct AssetStore;
-}  // namespace zk::assets
 
 namespace zk::preparation_reads {
 
@@ -31,22 +29,36 @@ inline constexpr std::string_view kCacheLimitName = "match preparation cache";
 class AssetFileReader {
  public:
   virtual ~AssetFileReader() = default;
-  [[nodiscard]] virtual std::expected<assets::AssetFile, assets::AssetError> read_file(std::string_view path) = 0;
+  [[nodiscard]] virtual std::expected<assets::AssetFile, assets::AssetError> read_file(
+      std::string_view path) = 0;
+  // The identity the folder's index gives the file at `path` (its size, times, device and inode), so
+  // that a cached copy can later be told from a file that was replaced; none where the reader keeps
+  // no index.
+  [[nodiscard]] virtual std::optional<assets::FileStamp> file_stamp(std::string_view path);
 };
 
 // Reads whole files from an opened game-data folder.
 class StoreFileReader final : public AssetFileReader {
  public:
   explicit StoreFileReader(std::shared_ptr<const assets::AssetStore> store);
-  [[nodiscard]] std::expected<assets::AssetFile, assets::AssetError> read_file(std::string_view path) override;
+  [[nodiscard]] std::expected<assets::AssetFile, assets::AssetError> read_file(
+      std::string_view path) override;
+  [[nodiscard]] std::optional<assets::FileStamp> file_stamp(std::string_view path) override;
   [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& store() const noexcept { return store_; }
 
  private:
   std::shared_ptr<const assets::AssetStore> store_;
 };
 
+// A cached file with the identity its store's index gave it when it was read (none from a reader
+// without an index).
+struct CachedFile {
+  assets::AssetFile file;
+  std::optional<assets::FileStamp> stamp;
+};
+
 // A cached file, or the missing-file error of a path that does not exist.
-using CachedRead = std::variant<assets::AssetFile, assets::AssetError>;
+using CachedRead = std::variant<CachedFile, assets::AssetError>;
 
 // Deep copies of what the cache hands out: it always keeps its own value.
 [[nodiscard]] assets::AssetError clone_asset_error(const assets::AssetError& error);

@@ -1,0 +1,93 @@
+// Cost of verifying a recorded action replay: a two-team hotseat match left to run its turns out is
+// recorded through the runtime (outside the timing) for the given number of ticks, with a snapshot
+// every 500 ticks, then played back on a fresh runtime built from the same recipe: every recorded
+// input is applied at its tick, every tick is stepped, and at every snapshot tick the fresh
+// projection is compared byte for byte. Goal: a 100,000-tick replay verifies in at most 6 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/factory/tick_services.h"
+#include "zk/factory/turn_services.h"
+#include "zk/masks/footprints.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/replay/replay_playback.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/repaint_deadline.h"
+#include "zk/tick_testkit/tick_doubles.h"
+
+namespace {
+
+using namespace zk;
+
+constexpr runtime::Duration kFrame{0, 16'666'667};
+constexpr std::uint64_t kInterval = 500;
+
+// The recorded match, the tick it reached and, when it stopped early, why.
+struct Recorded {
+  replay::Replay replay;
+  std::uint64_t ticks = 0;
+  std::string stop;
+};
+
+Recorded record_ticks(std::uint64_t ticks) {
+  runtime::testing::TestMatch match(runtime::testing::armed_recipe(2), false);
+  const replay::ReplayHeader header = replay::project_configuration_fields(match.engine()).value();
+  auto recording = replay::RuntimeReplayRecording::create(header, kInterval).value();
+  match.state().services.recorder = recording.get();
+  runtime::RepaintDeadline deadline;
+  while (runtime::engine_next_tick(match.engine()) < ticks && !match.state().pacing.stop_error) {
+    match.clock.advance(kFrame);
+    match.runtime->advance(deadline);
+    match.runtime->drain_cue_events([](const runtime::CueRecord&) {});
+    match.runtime->drain_environment_audio(
+        [](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+  }
+  return Recorded{recording->replay(), runtime::engine_next_tick(match.engine()),
+                  match.state().pacing.stop_error.value_or(recording->refusal().value_or(""))};
+}
+
+const Recorded& recorded(std::uint64_t ticks) {
+  static std::map<std::uint64_t, Recorded> cache;
+  auto it = cache.find(ticks);
+  if (it == cache.end()) it = cache.emplace(ticks, record_ticks(ticks)).first;
+  return it->second;
+}
+
+void BM_VerifyReplay(benchmark::State& state) {
+  const auto ticks = static_cast<std::uint64_t>(state.range(0));
+  const Recorded& recording = recorded(ticks);
+  const replay::Replay& r = recording.replay;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto match = std::make_unique<runtime::testing::TestMatch>(runtime::testing::armed_recipe(2), false);
+    match->state().services.clock = nullptr;
+    auto playback = std::make_unique<replay::ReplayPlayback>(*match->runtime, r, kInterval);
+    state.ResumeTiming();
+    while (playback->status() == replay::PlaybackStatus::kRunning) {
+      if (!playback->run_slice(1'000)) break;
+    }
+    if (playback->status() != replay::PlaybackStatus::kFinished)
+      state.SkipWithError("the replay did not verify");
+    state.PauseTiming();
+    playback.reset();
+    match.reset();
+    state.ResumeTiming();
+  }
+  state.counters["snapshots"] = static_cast<double>(r.snapshots.size());
+  state.counters["commands"] = static_cast<double>(r.commands.size());
+  // The verified ticks, and the time per tick that extrapolates to the whole length.
+  state.counters["ticks"] = static_cast<double>(recording.ticks);
+  state.counters["per_tick"] =
+      benchmark::Counter(static_cast<double>(recording.ticks),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!recording.stop.empty()) state.SetLabel("the live match stopped early: " + recording.stop);
+}
+BENCHMARK(BM_VerifyReplay)->Arg(2'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Raw input to gameplay commands: the held inputs and the gameplay controls they pressed, the
+// controller's stick directions and the active controller, turned into the bounded, stamped list of
+// control inputs that the match runtime admits as classic shortcut inputs. Controller input arrives
+// as controller events already taken from the platform's game controller service; nothing here
+// knows that service.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/controller_input/gameplay_controls.h"
+
+namespace zk::controller_input {
+
+inline constexpr std::size_t kCommandLimit = 64;
+inline constexpr std::size_t kControllerEventLimit = 64;
+inline constexpr std::string_view kBurstText =
+    "Input burst exceeded the command limit. Controls canceled; press again.";
+inline constexpr std::string_view kDisconnectedText =
+    "Controller disconnected. Keyboard/mouse remain available; reconnect or Retry controller input in "
+    "Settings.";
+inline constexpr std::string_view kOrderExhaustedText =
+    "Input command identity is exhausted. Return to setup.";
+
+// The control input kinds: 0 pressed, 1 released, 2 classic shortcut, 3 classic fire key (1
+// pressed, 0 released), 4 cancel (the control, or 0 for every held control), 5 pointer aim.
+enum class InputKind : std::uint8_t {
+  kPress = 0,
+  kRelease = 1,
+  kShortcut = 2,
+  kFireKey = 3,
+  kCancel = 4,
+  kPointerAim = 5,
+};
+
+struct InputCommand {
+  InputKind kind = InputKind::kPress;
+  std::uint8_t value = 0;
+  friend bool operator==(const InputCommand&, const InputCommand&) = default;
+};
+
+// A command stamped with the control view's tick and epoch and its order number.
+struct StampedInput {
+  std::uint64_t tick = 0;
+  std::uint64_t epoch = 0;
+  std::uint64_t order = 0;
+  InputCommand command{};
+  friend bool operator==(const StampedInput&, const StampedInput&) = default;
+};
+
+struct ControlView {
+  std::uint64_t tick = 0;
+  std::uint64_t epoch = 0;
+  std::uint8_t pause = 0;  // 1: restricted control, only Pause passes
+};
+
+enum class ControllerEventKind : std::uint8_t { kButton = 0, kAxis = 1, kDisconnected = 2 };
+inline constexpr std::uint8_t kVerticalAxis = 0;    // positive up
+inline constexpr std::uint8_t kHorizontalAxis = 1;  // positive right
+
+struct ControllerEvent {
+  ControllerEventKind kind = ControllerEventKind::kButton;
+  std::uint8_t code = 0;
+  bool pressed = false;
+  float axis = 0.0F;
+  std::uint64_t controller = 0;
+};
+
+struct GameplayInputState {
+  std::vector<std::pair<InputDevice, std::uint8_t>> held_inputs{};
+  std::array<std::uint8_t, kGameplayControls> control_held{};
+  std::int8_t stick_x = 0;
+  std::int8_t stick_y = 0;
+  std::int8_t pointer_walk = 0;
+  std::uint8_t pointer_aim = 0;
+  bool pointer_engaged = false;
+  std::optional<std::uint64_t> active_controller{};
+  std::vector<ControllerEvent> controller_events{};
+  std::uint64_t command_order = 0;
+  std::string status{};
+};
+
+// Whether another held input, or a stick or pointer direction, still holds the control.
+[[nodiscard]] bool still_held(const GameplayInputState& state, const GameplayControls& controls,
+                              std::uint8_t control);
+
+// One press or release of an input. `active` is false for a repeat or a press with a modifier, and
+// while commands may not be produced; `restricted` lets only Pause and shortcuts 21 to 25 through.
+void input_transition(GameplayInputState& state, const GameplayControls& controls, InputDevice device,
+                      std::uint8_t code, bool pressed, bool active, bool restricted,
+                      std::vector<InputCommand>& commands);
+
+// Queues a controller event (at most 64 wait; later ones are dropped).
+void queue_controller_event(GameplayInputState& state, const ControllerEvent& event);
+
+// Takes the controller queue whole and turns it into commands.
+void map_controller_events(GameplayInputState& state, const GameplayControls& controls, bool active,
+                           bool restricted, std::vector<InputCommand>& commands);
+
+// Ends every held control: one cancel of them all when any was held (or `always`).
+void end_held_controls(GameplayInputState& state, bool always, std::vector<InputCommand>& commands);
+
+// Applies the command limit and stamps the commands with the view; without a view nothing is sent.
+[[nodiscard]] std::vector<StampedInput> stamp_commands(GameplayInputState& state,
+                                                       std::vector<InputCommand> commands,
+                                                       const std::optional<ControlView>& view);
+
+}  // namespace zk::controller_input

@@ -1,0 +1,99 @@
+// The production stages that the initial world runs in their places: the resource parts of the
+// match resource load (cluster terrain, team fonts, captions and the parts of subsystems that are
+// not part of a match yet), the resource capability checks, the match and world-object
+// capabilities, and the roster step. One object serves one preparation; it reads through that
+// preparation's read cache.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/capabilities/match_capabilities.h"
+#include "zk/capabilities/resource_capabilities.h"
+#include "zk/resources/match_resources.h"
+#include "zk/root_captions/root_captions.h"
+#include "zk/start_order/initial_world.h"
+
+namespace zk::assets {
+struct AssetStore;
+}  // namespace zk::assets
+
+namespace zk::preparation {
+
+inline constexpr std::string_view kHudResourcesAbsentText =
+    "The match HUD resources are not part of this match.";
+inline constexpr std::string_view kScenePaletteAbsentText =
+    "The scene palette of the theme is not part of this match.";
+
+// The captions part of the match resources: the executable's captions, absent without it.
+struct CaptionsPart final : resources::ResourcePart {
+  explicit CaptionsPart(std::optional<root_captions::OriginalCaptions> read) : captions(std::move(read)) {}
+  std::optional<root_captions::OriginalCaptions> captions;
+};
+
+// The captions the resources hold, or none.
+[[nodiscard]] std::optional<root_captions::OriginalCaptions> resource_captions(
+    const resources::MatchResources& resources);
+
+class PreparationStages final : public start_order::InitialWorldServices,
+                                public resources::MatchResourceParts,
+                                public capabilities::TerrainLayoutPreparation {
+ public:
+  PreparationStages(std::shared_ptr<const assets::AssetStore> store,
+                    preparation_reads::PreparationReads& reads, resources::MatchResourceRequest request,
+                    std::optional<base::Bytes> landscape_bytes);
+
+  // The resource parts.
+  [[nodiscard]] resources::ResourcePartOutcome load_theme_object_images(
+      preparation_reads::AssetFileReader& reader, const terrain::LandscapeTerrain& landscape,
+      resources::MatchArchiveCache& cache) override;
+  [[nodiscard]] std::expected<resources::ClusterLandscapeParts, base::TextError> cluster_landscape_of(
+      const resources::ResourcePart& theme_object_images) override;
+  [[nodiscard]] resources::ResourcePartOutcome load_team_fonts(
+      const formats::OwnedDirArchive& sprites) override;
+  [[nodiscard]] resources::ResourcePartOutcome load_match_hud_resources(
+      const formats::OwnedDirArchive& sprites) override;
+  [[nodiscard]] resources::ResourcePartOutcome walking_scene(
+      const terrain::LandscapeTerrain& landscape, base::Bytes movement_sprite,
+      const resources::MatchSourceIdentity& source) override;
+  [[nodiscard]] resources::ResourcePartOutcome read_original_captions(
+      preparation_reads::AssetFileReader& reader) override;
+  [[nodiscard]] resources::ResourcePartOutcome prepare_scene_palette(
+      const formats::OwnedDirArchive& sprites, const formats::OwnedDirArchive& level,
+      const formats::OwnedDirArchive& water, const terrain::LandscapeTerrain& landscape) override;
+
+  // The initial world's stages.
+  [[nodiscard]] std::expected<void, std::string> check_resource_capabilities(
+      resources::MatchResources& resources) override;
+  [[nodiscard]] std::expected<std::uint64_t, std::string> prepare_match_capabilities(
+      const configuration::ConfigurationSetup& setup, configuration::MatchConfiguration& config,
+      resources::MatchResources& resources, preparation_reads::AssetFileReader& reader, bool fresh) override;
+  [[nodiscard]] std::expected<void, std::string> prepare_world_object_capabilities(
+      const configuration::MatchConfiguration& config, resources::MatchResources& resources,
+      preparation_reads::AssetFileReader& reader, std::uint64_t world_object_options, bool fresh) override;
+  [[nodiscard]] std::expected<start_order::RosterResult, std::string> init_roster(
+      const start_order::RosterStepInputs& inputs) override;
+
+  // The terrain view of the resources is the landscape's own (made when a step asks for it), so the
+  // layout step has nothing to add.
+  void prepare_terrain_layout(resources::MatchResources&, const configuration::MatchConfiguration&) override {
+  }
+
+ private:
+  [[nodiscard]] capabilities::CapabilitySources sources();
+
+  std::shared_ptr<const assets::AssetStore> store_;
+  preparation_reads::PreparationReads* reads_;
+  resources::MatchResourceRequest request_;
+  std::optional<base::Bytes> landscape_bytes_;
+};
+
+// The engine's configuration words of a configuration: the GAME descriptor words of the 49 slots and
+// the six initial inventory rows.
+[[nodiscard]] configuration::EngineConfigurationWords engine_configuration_words(
+    const configuration::MatchConfiguration& config);
+
+}  // namespace zk::preparation

@@ -1,0 +1,160 @@
+// Match preparation in place: a hotseat match from the fixture folder with its engine, services and
+// speech banks, the refusals with their sentences, the speech bank names, the mission checks and the
+// weapon slots the computer players' planner offers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "preparation_fixture.h"
+#include "zk/engine/match_engine.h"
+#include "zk/preparation/match_preparation.h"
+
+namespace zk::preparation {
+namespace {
+
+TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
+  test::PreparationFolder folder;
+  const MatchPreparationInputs inputs = test::hotseat_inputs(folder);
+  auto prepared = prepare_hotseat_match(inputs);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  EXPECT_EQ(prepared->engine().configuration.teams.size(), 2u);
+  EXPECT_EQ(prepared->identity().seed, 0x5EEDu);
+  EXPECT_EQ(prepared->identity().schema, start_order::ProjectionSchemaId{});
+  EXPECT_FALSE(unconfigured_carried_slot(prepared->configuration()).has_value());
+  // Three tumbets of each team with the team's bank, in the shuffled team order.
+  ASSERT_EQ(prepared->speech_banks().size(), 6u);
+  for (const SpeechBankBinding& binding : prepared->speech_banks())
+    EXPECT_EQ(binding.name, "Bank" + std::to_string(binding.team));
+  // The booby-trap bag arms one entry per percent of the setup's chance.
+  const engine::BoobyTrapBag& bag = prepared->engine().crates.booby_bag;
+  EXPECT_TRUE(prepared->engine().crates.booby_bag_defined);
+  EXPECT_EQ(bag.available_len, bag.available.size());
+  const auto armed = static_cast<std::size_t>(std::count(bag.available.begin(), bag.available.end(), 1));
+  EXPECT_EQ(armed, std::min<std::size_t>(100, inputs.setup.option_projection.fields.booby_trap_chance));
+}
+
+TEST(MatchPreparation, RefusesWithItsSentences) {
+  test::PreparationFolder folder;
+  struct Case {
+    const char* name;
+    void (*change)(MatchPreparationInputs&);
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"no folder", [](MatchPreparationInputs& i) { i.store = nullptr; }, std::string(kChooseFolderText)},
+      // The configuration refuses the unprojected scheme before the replay settings are read.
+      {"no option projection",
+       [](MatchPreparationInputs& i) {
+         i.setup.option_projection.status = configuration::SetupOptionProjection::kUnavailable;
+       },
+       "The selected option scheme is unavailable."},
+      {"no team pool", [](MatchPreparationInputs& i) { i.setup.team_pool.reset(); },
+       "Import the selected teams before starting."},
+      {"no option scheme", [](MatchPreparationInputs& i) { i.setup.option_scheme.reset(); },
+       std::string(start_order::kSelectOptionSchemeText)},
+  };
+  for (const Case& c : cases) {
+    MatchPreparationInputs inputs = test::hotseat_inputs(folder);
+    c.change(inputs);
+    const auto prepared = prepare_hotseat_match(inputs);
+    ASSERT_FALSE(prepared.has_value()) << c.name;
+    EXPECT_EQ(prepared.error(), c.sentence) << c.name;
+  }
+}
+
+TEST(MatchPreparation, RefusesGameFolderWithoutTheLandscape) {
+  testkit::MatchDataFixture data = test::preparation_data();
+  test::PreparationFolder folder(data);
+  folder.folder.remove(testkit::kMatchLandscape);
+  folder.open();
+  const auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  ASSERT_FALSE(prepared.has_value());
+  EXPECT_NE(prepared.error().find("Fixture.lnd"), std::string::npos) << prepared.error();
+}
+
+// Slots 35, 36, 39, 40, 43 and 44 are left out of the setup's configuration; the initial world gives
+// every slot a team carries its profile, so the planner, which offers only stocked slots, always
+// finds one.
+TEST(MatchPreparation, CarriedSlotsOutsideTheConfigurationOrderAreConfigured) {
+  test::PreparationFolder folder;
+  const MatchPreparationInputs inputs = test::hotseat_inputs(folder, 2, 3, true);
+  auto prepared = prepare_hotseat_match(inputs);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const configuration::MatchConfiguration& config = prepared->configuration();
+  for (const std::uint8_t slot : std::array<std::uint8_t, 6>{35, 36, 39, 40, 43, 44}) {
+    EXPECT_NE(config.initial_inventory[0][slot], 0) << int{slot};
+    EXPECT_TRUE(std::any_of(config.weapons.begin(), config.weapons.end(), [slot](const auto& weapon) {
+      return weapon.id == slot;
+    })) << int{slot};
+  }
+  EXPECT_FALSE(unconfigured_carried_slot(config).has_value());
+}
+
+TEST(MatchPreparation, UnconfiguredCarriedSlotIsFound) {
+  configuration::MatchConfiguration config;
+  config.initial_inventory[1][36] = 2;
+  EXPECT_EQ(unconfigured_carried_slot(config), std::optional<std::uint8_t>(36));
+}
+
+TEST(SpeechBanks, NamesAreOneFolderOfAtMost32Bytes) {
+  struct Case {
+    std::string name;
+    std::expected<std::string, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", std::string()},
+      {"Bank1", std::string("Bank1")},
+      {std::string(32, 'a'), std::string(32, 'a')},
+      {std::string(33, 'a'), std::unexpected(std::string(kSpeechBankLengthText))},
+      {"voices\\english", std::unexpected(std::string(kSpeechBankFolderText))},
+      {"voices/english", std::unexpected(std::string(kSpeechBankFolderText))},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes(c.name.begin(), c.name.end());
+    const auto binding = resolve_speech_bank_name(2, 5, bytes);
+    if (c.expected) {
+      ASSERT_TRUE(binding.has_value()) << c.name << ": " << binding.error();
+      EXPECT_EQ(*binding, (SpeechBankBinding{*c.expected, 2, 5}));
+    } else {
+      ASSERT_FALSE(binding.has_value()) << c.name;
+      EXPECT_EQ(binding.error(), c.expected.error());
+    }
+  }
+  // A Windows-1252 byte is kept as its character, not as the byte.
+  const std::vector<std::uint8_t> accented = {'C', 'a', 'f', 0xE9};
+  EXPECT_EQ(resolve_speech_bank_name(1, 1, accented)->name, "Caf\xC3\xA9");
+}
+
+TEST(MissionPreparation, MissionSeedOfItsNumber) {
+  EXPECT_EQ(mission_seed(1), 4'171'510'507u);
+  EXPECT_EQ(mission_seed(2), 4'171'510'507u + kMissionSeedStep);
+}
+
+TEST(MissionPreparation, RefusesChangedInputs) {
+  test::PreparationFolder folder;
+  MatchPreparationInputs inputs = test::hotseat_inputs(folder);
+  inputs.fixed_seed = mission_seed(1);
+  PreparedMission mission;
+  mission.setup = inputs.setup;
+  mission.fixed_seed = inputs.fixed_seed;
+  mission.record.number = 1;
+
+  PreparedMission other_seed = mission;
+  other_seed.record.number = 2;
+  PreparedMission other_first_team = mission;
+  other_first_team.setup.options.first_team = 2;
+  PreparedMission no_terrain = mission;
+  for (const PreparedMission* changed : {&other_seed, &other_first_team}) {
+    const auto prepared = prepare_mission_match(inputs, *changed);
+    ASSERT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error(), kMissionChangedText);
+  }
+  const auto prepared = prepare_mission_match(inputs, no_terrain);
+  ASSERT_FALSE(prepared.has_value());
+  EXPECT_EQ(prepared.error(), kMissionTerrainText);
+}
+
+}  // namespace
+}  // namespace zk::preparation

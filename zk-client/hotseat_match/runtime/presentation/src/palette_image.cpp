@@ -1,0 +1,56 @@
+// Palette images: building the class-tagged palette of an atlas page, the index planes, and the
+// shading of a palette image into the indexed image the texture manager uploads.
+#include "zk/presentation/palette_image.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "zk/presentation/palette.h"
+#include "zk/ui/index_plane.h"
+
+namespace zk::presentation {
+
+std::expected<PaletteImage, base::TextError> build_atlas_palette_image(base::Bytes rgba, base::Bytes classes,
+                                                                       std::uint64_t width,
+                                                                       std::uint64_t height) {
+  if (rgba.size() > kMaxPaletteImageRgbaBytes || rgba.size() != 4 * classes.size()) {
+    return std::unexpected(base::TextError("Palette image exceeds its checked pixel extent."));
+  }
+  std::map<std::array<std::uint8_t, 5>, std::uint16_t> keys;
+  std::vector<std::uint16_t> indices(classes.size());
+  auto entries = std::make_shared<std::vector<std::uint8_t>>();
+  for (std::size_t p = 0; p < classes.size(); ++p) {
+    const base::Bytes px = rgba.subspan(4 * p, 4);
+    if (px[3] != 0 && px[3] != 255) {
+      return std::unexpected(base::TextError("Palette image requires retained binary source alpha."));
+    }
+    const std::array<std::uint8_t, 5> key = {classes[p], px[0], px[1], px[2], px[3]};
+    auto found = keys.find(key);
+    if (found == keys.end()) {
+      if (keys.size() == kMaxPaletteImageEntries) {
+        return std::unexpected(base::TextError("Palette image exceeds its4096-colour bound."));
+      }
+      found = keys.emplace(key, static_cast<std::uint16_t>(keys.size())).first;
+      entries->insert(entries->end(), key.begin(), key.end());
+    }
+    indices[p] = found->second;
+  }
+  auto plane = ui::index_plane_from_u16({width, height}, indices);
+  if (!plane) return std::unexpected(plane.error());
+  return PaletteImage{*std::move(plane), std::move(entries)};
+}
+
+std::expected<std::shared_ptr<const ui::IndexedImage>, base::TextError> shade_palette_image(
+    const PaletteImage& image, std::int64_t darken, std::int64_t brighten) {
+  const std::vector<std::uint32_t> colours = shade_palette_entries(*image.entries, darken, brighten);
+  if (colours.empty() || image.plane->largest_index >= colours.size()) {
+    return std::unexpected(base::TextError("Indexed image palette does not cover its checked indices."));
+  }
+  std::vector<ui::Color32> palette;
+  palette.reserve(colours.size());
+  for (std::uint32_t colour : colours) palette.push_back(ui::Color32{colour});
+  return ui::indexed_image_new(image.plane, std::move(palette));
+}
+
+}  // namespace zk::presentation

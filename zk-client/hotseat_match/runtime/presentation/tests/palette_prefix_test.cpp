@@ -1,0 +1,177 @@
+// The palette prefix over the match data fixture, completed with the fonts and interface sprites the
+// prefix needs, and its refusals, each naming the file that caused it.
+#include "zk/presentation/palette_prefix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "zk/formats/dir_archive.h"
+#include "zk/testkit/font_writer.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/spr_writer.h"
+
+namespace zk::presentation {
+namespace {
+
+struct PrefixArchives {
+  std::vector<std::uint8_t> graphics_bytes;
+  std::vector<std::uint8_t> theme_bytes;
+  std::vector<std::uint8_t> water_bytes;
+  formats::DirArchive graphics;
+  formats::DirArchive theme;
+  formats::DirArchive water;
+};
+
+[[nodiscard]] formats::DirArchive parse(const std::vector<std::uint8_t>& bytes) {
+  auto archive = formats::parse_dir_archive(bytes);
+  EXPECT_TRUE(archive.has_value());
+  return *std::move(archive);
+}
+
+// The fixture with every font (two shared colours), cdrom.spr and phone.spr, and water sprites of 16
+// colours so that the water group can hold them.
+[[nodiscard]] testkit::MatchDataFixture make_prefix_fixture() {
+  testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  const std::vector<std::uint8_t> font =
+      testkit::write_font(testkit::sample_font_spec({250, 10, 10, 10, 10, 250}));
+  for (std::string_view name : palette_prefix_fonts()) fixture.sprites.set(name, font);
+  const auto envelope = testkit::write_smallest_spr_envelope(formats::SprProfile::Packed80);
+  fixture.sprites.set("data\\spr\\cdrom.spr", envelope);
+  fixture.sprites.set("data\\spr\\phone.spr", envelope);
+  const auto small = testkit::write_smallest_spr_envelope(formats::SprProfile::Packed16);
+  for (std::string_view bubble : {"bubble1.spr", "bubble2.spr", "bubble3.spr", "bubble4.spr"}) {
+    fixture.water.set(bubble, small);
+  }
+  return fixture;
+}
+
+// Made once: the fixture's landscape is slow to generate under the sanitizers.
+[[nodiscard]] testkit::MatchDataFixture prefix_fixture() {
+  static const testkit::MatchDataFixture fixture = make_prefix_fixture();
+  return fixture;
+}
+
+[[nodiscard]] std::expected<PresentationPalette, base::TextError> run_prefix(
+    const testkit::MatchDataFixture& fixture, const CallerPalettes& callers = {}) {
+  const std::vector<std::uint8_t> graphics = fixture.sprites.build();
+  const std::vector<std::uint8_t> theme = fixture.level.build();
+  const std::vector<std::uint8_t> water = fixture.water.build();
+  return build_palette_prefix(parse(graphics), parse(theme), parse(water), callers);
+}
+
+TEST(PalettePrefix, TablesHaveTheirFixedSizes) {
+  EXPECT_EQ(palette_prefix_fonts().size(), 27u);
+  EXPECT_EQ(water_palette_sprites().size(), 73u);
+  EXPECT_EQ(water_palette_sprites().front().file, "bubble1.spr");
+  EXPECT_EQ(water_palette_sprites().back().sprite_id, 513u);
+}
+
+TEST(PalettePrefix, FixtureFillsTheThreeGroups) {
+  const auto palette = run_prefix(prefix_fixture());
+  ASSERT_TRUE(palette.has_value()) << palette.error().message();
+  EXPECT_EQ(palette->colour_table[0], (formats::PaletteEntry{1, 0, 0, 0}));
+  for (int slot = 250; slot <= 255; ++slot) EXPECT_EQ(palette->colour_table[slot].present, 0) << slot;
+  // The first font colour took the top slot of group 1.
+  EXPECT_EQ(palette->colour_table[105], (formats::PaletteEntry{1, 250, 10, 10}));
+
+  const std::vector<PaletteRegistration>& list = palette->registrations;
+  ASSERT_GE(list.size(), 7u);
+  EXPECT_EQ(list[0], (PaletteRegistration{666, 2}));
+  EXPECT_EQ(list[3], (PaletteRegistration{669, 2}));
+  EXPECT_EQ(list[4].group, 1u);
+  EXPECT_EQ(list[list.size() - 3], (PaletteRegistration{2, 3}));
+  EXPECT_EQ(list[list.size() - 2], (PaletteRegistration{6, 1}));
+  EXPECT_EQ(list[list.size() - 1], (PaletteRegistration{1, 2}));
+  // Only water sprites present in the archive are listed: fish.spr and the rest are missing.
+  EXPECT_EQ(std::ranges::count(list, std::uint64_t{2}, &PaletteRegistration::group), 5);
+}
+
+TEST(PalettePrefix, CallerPalettesAndTerrainImagesShareNoSlotsWithWater) {
+  CallerPalettes callers;
+  const std::vector<std::uint8_t> caller = {1, 2, 3, 1, 2, 3};
+  callers[1] = caller;
+  const auto palette = run_prefix(prefix_fixture(), callers);
+  ASSERT_TRUE(palette.has_value()) << palette.error().message();
+  EXPECT_EQ(palette->colour_table[249], (formats::PaletteEntry{1, 1, 2, 3}));
+  EXPECT_EQ(palette->colour_table[248].present, 1);  // the soil image's first colour, after the caller's
+}
+
+TEST(PalettePrefix, RefusalsNameTheirFile) {
+  struct Case {
+    const char* what;
+    void (*edit)(testkit::MatchDataFixture&);
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"missing font", [](testkit::MatchDataFixture& f) { f.sprites.remove("data\\fnt\\stdgrn1.fnt"); },
+       "Palette prefix requires data\\fnt\\stdgrn1.fnt."},
+      {"malformed font",
+       [](testkit::MatchDataFixture& f) {
+         f.sprites.set("data\\fnt\\medppl1.fnt", std::vector<std::uint8_t>(5, 0));
+       },
+       "Palette prefix data\\fnt\\medppl1.fnt: Font style source is truncated."},
+      {"oversized font",
+       [](testkit::MatchDataFixture& f) {
+         f.sprites.set("data\\fnt\\smlred1.fnt", std::vector<std::uint8_t>(kMaxPrefixFileBytes + 1, 0));
+       },
+       "Palette prefix font data\\fnt\\smlred1.fnt exceeds its bounded reader."},
+      {"missing phone", [](testkit::MatchDataFixture& f) { f.sprites.remove("data\\spr\\phone.spr"); },
+       "Palette prefix requires data\\spr\\phone.spr."},
+      {"malformed cdrom",
+       [](testkit::MatchDataFixture& f) {
+         f.sprites.set("data\\spr\\cdrom.spr", std::vector<std::uint8_t>{'S', 'P'});
+       },
+       "Palette prefix data\\spr\\cdrom.spr has no checked ordinary envelope."},
+      {"malformed gfx sprite",
+       [](testkit::MatchDataFixture& f) {
+         f.sprites.set("data\\spr\\wwalk.spr", std::vector<std::uint8_t>(20, 7));
+       },
+       "Gfx palette data\\spr\\wwalk.spr: The registered ordinary scene sprite has no checked envelope."},
+      {"missing soil", [](testkit::MatchDataFixture& f) { f.level.remove("soil.img"); },
+       "Scene palette requires soil.img."},
+      {"missing fill", [](testkit::MatchDataFixture& f) { f.water.remove("fill.img"); },
+       "Scene palette requires fill.img."},
+      {"missing back", [](testkit::MatchDataFixture& f) { f.level.remove("back.spr"); },
+       "Scene palette requires back.spr."},
+      {"water group exhausted",
+       [](testkit::MatchDataFixture& f) {
+         f.water.set("bubble2.spr",
+                     testkit::write_spr(testkit::spr_spec_for_profile(formats::SprProfile::Packed80)));
+       },
+       "Water palette bubble2.spr: The original scene palette group is exhausted."},
+  };
+  for (const Case& c : cases) {
+    testkit::MatchDataFixture fixture = prefix_fixture();
+    c.edit(fixture);
+    const auto palette = run_prefix(fixture);
+    ASSERT_FALSE(palette.has_value()) << c.what;
+    EXPECT_EQ(palette.error().message(), c.message) << c.what;
+  }
+}
+
+TEST(PalettePrefix, MalformedSoilImageNamesTheFile) {
+  testkit::MatchDataFixture fixture = prefix_fixture();
+  fixture.level.set("soil.img", std::vector<std::uint8_t>{'I', 'M', 'G'});
+  const auto palette = run_prefix(fixture);
+  ASSERT_FALSE(palette.has_value());
+  EXPECT_TRUE(palette.error().message().starts_with("soil.img: invalid or unsupported IMG record: "))
+      << palette.error().message();
+}
+
+TEST(PalettePrefix, FixedInterfaceColoursNeedFreeSlots) {
+  // A font of 101 distinct colours, the two colours of the other fonts and the interface sprites'
+  // black leave one slot: the first interface colour takes it, the second finds none.
+  testkit::MatchDataFixture fixture = prefix_fixture();
+  std::vector<std::uint8_t> colours;
+  for (std::uint8_t i = 0; i < 101; ++i) colours.insert(colours.end(), {i, 1, 200});
+  fixture.sprites.set("data\\fnt\\smlred1.fnt", testkit::write_font(testkit::sample_font_spec(colours)));
+  const auto palette = run_prefix(fixture);
+  ASSERT_FALSE(palette.has_value());
+  EXPECT_EQ(palette.error().message(), "The checked UI palette prefix is exhausted.");
+}
+
+}  // namespace
+}  // namespace zk::presentation

@@ -1,0 +1,303 @@
+// The match step: input translation into engine controls, the epoch, the work serial, the base visit
+// with its rollback, the replay check snapshots and the cue hand-over, through a running match.
+#include "zk/runtime/match_step.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "runtime_test_support.h"
+#include "zk/engine/command_dispatch.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/tick.h"
+#include "zk/match_testkit/engine_digest.h"
+#include "zk/runtime/command_admission.h"
+
+namespace zk::runtime {
+namespace {
+
+using engine::CommandTag;
+using testing::armed_recipe;
+using testing::kGrenadeCode;
+using testing::TestMatch;
+
+struct StepMatch : TestMatch {
+  StepMatch() : TestMatch(armed_recipe()) {
+    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
+    EXPECT_TRUE(active_slot(engine()).has_value());
+  }
+  void step() {
+    const auto stepped = run_match_step(state());
+    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+  }
+  void admit(const RuntimeCommand& c) {
+    const auto admitted = admit_command(state(), c, std::nullopt, true);
+    ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
+  }
+  [[nodiscard]] std::vector<engine::MatchCommand> translate() {
+    bool skip = false;
+    auto controls = translate_pending_commands(state(), skip);
+    EXPECT_TRUE(controls.has_value());
+    return controls.value_or(std::vector<engine::MatchCommand>{});
+  }
+};
+
+[[nodiscard]] std::vector<std::pair<std::uint8_t, std::uint32_t>> tags_and_words(
+    const std::vector<engine::MatchCommand>& controls) {
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> out;
+  for (const engine::MatchCommand& c : controls) out.emplace_back(c.kind(), engine::command_u32(c, 4));
+  return out;
+}
+
+constexpr std::uint8_t tag(CommandTag t) {
+  return static_cast<std::uint8_t>(t);
+}
+
+TEST(SlotRule, TeamsAndMembersCountFromOne) {
+  EXPECT_EQ(slot_of_member(1, 1), 0u);
+  EXPECT_EQ(slot_of_member(2, 3), 10u);
+  // The sixth team's last tumbet is the last slot; no pair reaches slot 48.
+  EXPECT_EQ(slot_of_member(6, 1), 40u);
+  EXPECT_EQ(slot_of_member(6, 8), 47u);
+  EXPECT_EQ(slot_of_member(7, 1), std::nullopt);
+  EXPECT_EQ(slot_of_member(0, 1), std::nullopt);
+  EXPECT_EQ(slot_of_member(1, 0), std::nullopt);
+  EXPECT_EQ(slot_of_member(1, 9), std::nullopt);
+}
+
+TEST(InputTranslation, TwoPressesGiveOneFirstPressAndTheHeldCode) {
+  StepMatch m;
+  const std::uint64_t slot = *active_slot(m.engine());
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 0));
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 0));
+  const auto controls = m.translate();
+  EXPECT_EQ(tags_and_words(controls),
+            (std::vector<std::pair<std::uint8_t, std::uint32_t>>{{tag(CommandTag::Control), kPressLeftCode},
+                                                                 {tag(CommandTag::Control), kHeldLeftCode}}));
+  for (const engine::MatchCommand& c : controls) EXPECT_EQ(c.slot(), slot);
+  m.step();
+  // While held, each step carries the held code alone.
+  EXPECT_EQ(tags_and_words(m.translate()),
+            (std::vector<std::pair<std::uint8_t, std::uint32_t>>{{tag(CommandTag::Control), kHeldLeftCode}}));
+  m.admit(RuntimeCommand::control(ControlSubKind::kRelease, 0));
+  EXPECT_TRUE(m.translate().empty());
+}
+
+TEST(InputTranslation, ACancelOfOneControlEndsOnlyThatControl) {
+  StepMatch m;
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 1));
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 4));
+  m.step();
+  ASSERT_TRUE(m.state().held[1] && m.state().held[4]);
+  // The aim-up input ended without effect: the walk goes on.
+  m.admit(RuntimeCommand::control(ControlSubKind::kReleaseAll, 4));
+  m.step();
+  EXPECT_TRUE(m.state().held[1]);
+  EXPECT_FALSE(m.state().held[4]);
+  // Code 0 cancels every held control at once.
+  m.admit(RuntimeCommand::release_all());
+  m.step();
+  EXPECT_FALSE(m.state().held[1]);
+  EXPECT_FALSE(m.state().pacing.stop_error.has_value());
+}
+
+TEST(InputTranslation, CommandsMapToTheirControls) {
+  StepMatch m;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kAimUp));
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kCycleFuse));
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kSkipTurn));
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 4));  // aim up while held
+  const auto controls = m.translate();
+  ASSERT_EQ(controls.size(), 5u);
+  EXPECT_EQ(controls[0].kind(), tag(CommandTag::Aim));
+  EXPECT_EQ(controls[0].bytes[1], 1);
+  EXPECT_EQ(controls[1].kind(), tag(CommandTag::CycleFuse));
+  // A skip is preceded by the cancel and clears the held controls.
+  EXPECT_EQ(controls[2].kind(), tag(CommandTag::CancelCharge));
+  EXPECT_EQ(controls[3].kind(), tag(CommandTag::SkipTurn));
+  EXPECT_EQ(controls[4].kind(), tag(CommandTag::Aim));
+}
+
+TEST(InputTranslation, AFireWhileShotsResolveAsksForTheResolutionSkip) {
+  StepMatch m;
+  m.engine().turn.phase = sim::TurnPhase::TurnOver;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kStartCharge));
+  bool skip = false;
+  const auto controls = translate_pending_commands(m.state(), skip);
+  ASSERT_TRUE(controls.has_value());
+  EXPECT_TRUE(controls->empty());
+  EXPECT_TRUE(skip);
+}
+
+TEST(InputTranslation, CommandsOfAnotherEpochAreIgnoredAndNothingCarriesOver) {
+  StepMatch m;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kAimUp));
+  m.state().pending.back().epoch += 1;
+  EXPECT_TRUE(m.translate().empty());
+  m.step();
+  EXPECT_TRUE(m.state().pending.empty());
+}
+
+TEST(InputTranslation, ANumberKeySetsTheFuseOfTheEffectiveSelection) {
+  StepMatch m;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kSelectWeapon, kGrenadeCode));
+  m.admit(RuntimeCommand::control(ControlSubKind::kShortcutKey, 3));
+  const auto controls = m.translate();
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[0].kind(), tag(CommandTag::SelectWeapon));
+  EXPECT_EQ(controls[1].kind(), tag(CommandTag::SetFuse));
+  EXPECT_EQ(controls[1].bytes[1], 3);
+  m.step();
+  EXPECT_EQ(m.engine().inventory.actor_controls[*active_slot(m.engine())].shooting.fuse, 3);
+}
+
+TEST(RotationDirection, WrapsWithinTheEighteenVariants) {
+  // The stored direction 17 turned right is variant 0 (the variant table has no 18).
+  EXPECT_EQ(rotation_direction(17, {}, 0, 20), 0);
+  EXPECT_EQ(rotation_direction(0, {}, 0, 19), 17);
+  EXPECT_EQ(rotation_direction(5, {}, 0, 20), 6);
+  // Pending commands received before the key are walked first.
+  std::vector<AcceptedCommand> pending(3);
+  pending[0].command = RuntimeCommand::gameplay(GameplayKind::kGirderVariant, 0, 10);
+  pending[0].receipt = 1;
+  pending[1].command = RuntimeCommand::control(ControlSubKind::kShortcutKey, 20);
+  pending[1].receipt = 2;
+  pending[2].command = RuntimeCommand::control(ControlSubKind::kShortcutKey, 20);
+  pending[2].receipt = 3;
+  EXPECT_EQ(rotation_direction(0, pending, 3, 20), 12);
+  EXPECT_EQ(rotation_direction(0, pending, 4, 19), 11);
+}
+
+TEST(MatchStep, TheEpochGrowsOnlyWhenTheInputOwnerChanges) {
+  StepMatch m;
+  const std::uint64_t epoch = m.state().epoch;
+  for (int i = 0; i < 5; ++i) m.step();
+  EXPECT_EQ(m.state().epoch, epoch);
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kSkipTurn));
+  m.state().held[4] = true;
+  for (int i = 0; i < 300 && m.state().epoch == epoch; ++i) m.step();
+  EXPECT_GT(m.state().epoch, epoch);
+  EXPECT_FALSE(m.state().held[4]);
+}
+
+TEST(MatchStep, AStepCreditPaysForOneBaseVisitAndItsRecord) {
+  StepMatch m;
+  m.state().pacing.step_credits = 2;
+  m.state().pacing.visit_credits = 2;
+  const std::uint64_t receipt = m.state().next_receipt;
+  const std::uint64_t tick = engine_next_tick(m.engine());
+  const std::size_t recorded = m.recorder.commands.size();
+  m.step();
+  EXPECT_EQ(m.state().pacing.step_credits, 1u);
+  EXPECT_EQ(m.state().next_receipt, receipt + 1);
+  EXPECT_EQ(engine_next_tick(m.engine()), tick + 1);
+  ASSERT_EQ(m.recorder.commands.size(), recorded + 1);
+  EXPECT_EQ(m.recorder.commands.back().command.kind, kBaseVisitKind);
+  EXPECT_GE(m.presentation.team_updates, 1);
+  EXPECT_FALSE(m.state().cues.cue_events.empty());
+}
+
+TEST(MatchStep, ReplayCheckSnapshotsFollowTheInterval) {
+  StepMatch m;
+  m.recorder.snapshot_ticks.clear();
+  m.recorder.interval = 4;
+  for (int i = 0; i < 8; ++i) m.step();
+  ASSERT_EQ(m.recorder.snapshot_ticks.size(), 2u);
+  EXPECT_EQ(m.recorder.snapshot_ticks[0] % 4, 0u);
+  // A refused snapshot becomes the incompatibility text; the step goes on.
+  m.recorder.append_refusal = "snapshot 3 differs";
+  for (int i = 0; i < 4; ++i) m.step();
+  EXPECT_EQ(m.state().replay_check_failure, std::string(kReplayIncompatiblePrefix) + "snapshot 3 differs");
+}
+
+// Tick services that fail the turn settlement, so that the engine tick fails.
+class FailingTick final : public engine::TickServices {
+ public:
+  explicit FailingTick(engine::TickServices& inner) : inner_(inner) {}
+  std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(const engine::CpuPlayerRecord& r) override {
+    return inner_.copy_cpu_record(r);
+  }
+  std::expected<std::vector<engine::MatchCommand>, base::TextError> step_computer_player(
+      engine::TickWorld& w, const engine::SlotTable& a, const sim::ActorTableTrailer& t) override {
+    return inner_.step_computer_player(w, a, t);
+  }
+  std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
+      const engine::TickWorld& w) override {
+    return inner_.collect_world_obstacles(w);
+  }
+  const engine::GirderStamper* girder_stamper() override { return inner_.girder_stamper(); }
+  std::span<const engine::ActorStepWeapon> actor_step_weapons() override {
+    return inner_.actor_step_weapons();
+  }
+  engine::ActorStepServices& actor_step_services(engine::TickWorld& w) override {
+    return inner_.actor_step_services(w);
+  }
+  engine::DeathSceneServices* death_scene_services(engine::TickWorld& w) override {
+    return inner_.death_scene_services(w);
+  }
+  const sim::MoverCollisionView* movement_view() override { return inner_.movement_view(); }
+  std::expected<void, base::TextError> step_homing_constructors(engine::SlotTable& a,
+                                                                sim::ActorTableTrailer& t,
+                                                                engine::TickWorld& w) override {
+    return inner_.step_homing_constructors(a, t, w);
+  }
+  std::expected<void, base::TextError> settle_turn(engine::SlotTable&, sim::ActorTableTrailer&,
+                                                   engine::TickWorld&,
+                                                   const engine::TickMovementContext&) override {
+    return std::unexpected(base::TextError("settlement failed"));
+  }
+
+ private:
+  engine::TickServices& inner_;
+};
+
+TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
+  StepMatch m;
+  FailingTick failing(*m.tick_services);
+  m.state().services.tick = &failing;
+  m.state().pacing.step_credits = 1;
+  m.state().pacing.visit_credits = 1;
+  m.admit(RuntimeCommand::control(ControlSubKind::kPress, 0));
+  const std::uint64_t digest = match_testkit::engine_digest(m.engine()).whole;
+  const PresentationState presentation = m.state().presentation;
+  const std::uint64_t receipt = m.state().next_receipt;
+  const std::uint64_t history = m.state().accepted_history_len;
+  const std::optional<AcceptedCommand> last = m.state().last_accepted;
+  const auto failed = run_match_step(m.state());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message(), "settlement failed");
+  EXPECT_EQ(match_testkit::engine_digest(m.engine()).whole, digest);
+  EXPECT_EQ(m.state().presentation, presentation);
+  EXPECT_EQ(m.state().next_receipt, receipt);
+  EXPECT_EQ(m.state().accepted_history_len, history);
+  EXPECT_EQ(m.state().last_accepted, last);
+  EXPECT_EQ(m.state().pacing.step_credits, 1u);
+  EXPECT_FALSE(m.state().held[0]);
+  EXPECT_EQ(m.state().pending.size(), 1u);
+}
+
+TEST(MatchStep, ExhaustedSerialsFailBeforeAnythingChanges) {
+  StepMatch m;
+  m.state().epoch = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(run_match_step(m.state()).error().message(), kOwnerExhaustedText);
+  m.state().epoch = 0;
+  m.state().pacing.step_credits = 1;
+  m.state().next_receipt = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(run_match_step(m.state()).error().message(), kWorkReceiptText);
+  m.state().pacing.step_credits = 0;
+  m.state().next_receipt = std::numeric_limits<std::uint64_t>::max() - engine_next_tick(m.engine());
+  EXPECT_EQ(run_match_step(m.state()).error().message(), kWorkSerialText);
+}
+
+TEST(CueSources, AdmitTheOccupiedSlotsAndTheRegisteredBodies) {
+  StepMatch m;
+  const auto sources = collect_cue_sources(m.engine());
+  const std::optional<CueSource> first = sources->find(0);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->physical, m.engine().actors[0].movement.team);
+  // A vacant slot is no source.
+  EXPECT_FALSE(sources->admitted_actor(47).has_value());
+}
+
+}  // namespace
+}  // namespace zk::runtime

@@ -1,0 +1,95 @@
+// The GPU side of the UI: the OpenGL draw pipeline with its two programs (straight alpha and sharp
+// pixel art), the GPU copies of the UI's textures, one growable vertex buffer and the frame's draw
+// list, and the compute-shader expansion of indexed images into textures. Every call needs the
+// renderer's OpenGL context current on the calling thread (the main thread).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "zk/render/draw_list.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
+
+namespace zk::render {
+
+struct ScreenDescriptor {
+  std::uint32_t width = 0;   // physical pixels
+  std::uint32_t height = 0;  // physical pixels
+  float pixels_per_point = 1.0F;
+};
+
+// Magnification 2 draws with the pixel-art program (its sampler is nearest).
+inline constexpr std::uint8_t kMagnifySharp = 2;
+
+// What a test or a page may learn about one GPU texture.
+struct TextureInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  ui::TextureOptions options{};
+  std::uint32_t texture_name = 0;  // the OpenGL texture object
+  std::uint32_t sampler_name = 0;  // the OpenGL sampler object
+  bool indexed = false;
+  std::uint32_t index_buffer_name = 0;    // indexed only
+  std::uint32_t palette_buffer_name = 0;  // indexed only
+};
+
+// Counts of the indexed expansion's GPU work, for checking that unchanged images cost nothing.
+struct ExpansionStats {
+  std::uint64_t dispatches = 0;
+  std::uint64_t index_buffers_created = 0;
+  std::uint64_t index_bytes_written = 0;  // partial rewrites of retained index buffers
+  std::uint64_t palette_writes = 0;
+};
+
+// The shader text of the draw programs, with the target's colour encoding filled in.
+[[nodiscard]] std::string draw_fragment_source(bool srgb_target, bool sharp);
+
+class NativeRenderer {
+ public:
+  // Compiles the programs and makes the built-in white texture. Needs a current OpenGL 4.3 core
+  // context. `srgb_target` says whether the framebuffer encodes its writes as sRGB.
+  [[nodiscard]] static std::expected<std::unique_ptr<NativeRenderer>, std::string> create(bool srgb_target);
+  NativeRenderer(const NativeRenderer&) = delete;
+  NativeRenderer& operator=(const NativeRenderer&) = delete;
+  ~NativeRenderer();
+
+  // One change of one texture of the UI's texture manager; indexed images are expanded on the GPU.
+  void apply_texture_change(ui::TextureId id, const ui::TextureChange& change);
+  // Creates or replaces a whole texture; empty and oversized images are ignored.
+  void set_texture(const DrawTexture& key, const ui::ColorImage& image, ui::TextureOptions options);
+  // An absent key is ignored.
+  void remove_texture(const DrawTexture& key);
+  // Runs every queued indexed expansion in one compute pass.
+  void run_pending_expansions();
+  // Tessellates the frame's shapes and writes the vertices to the GPU.
+  void prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& screen);
+  // Records the draw calls of the prepared frame into the bound framebuffer.
+  void draw_frame();
+
+  // The text raster that draws text shapes; none draws no text. Tiles unused for more than 600
+  // frames are removed from it and from the texture map.
+  void set_text_raster(TextTileRaster* raster);
+
+  [[nodiscard]] const DrawList& draw_list() const;
+  [[nodiscard]] std::optional<TextureInfo> texture_info(const DrawTexture& key) const;
+  [[nodiscard]] std::size_t texture_count() const;
+  [[nodiscard]] std::uint64_t vertex_buffer_bytes() const;
+  [[nodiscard]] std::uint64_t frame_counter() const;
+  [[nodiscard]] std::uint32_t max_texture_side() const;
+  [[nodiscard]] std::uint64_t draw_calls_last_frame() const;
+  [[nodiscard]] std::uint64_t program_switches_last_frame() const;
+  [[nodiscard]] const ExpansionStats& expansion_stats() const;
+  [[nodiscard]] std::size_t retained_index_buffers() const;
+
+ private:
+  struct Impl;
+  explicit NativeRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zk::render

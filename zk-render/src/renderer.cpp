@@ -1,0 +1,654 @@
+// The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs,
+// one vertex buffer that grows by powers of two, and the compute expansion of indexed images whose
+// index planes stay on the GPU between frames and are shared by every texture that uses them.
+#include "zk/render/renderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "gl_objects.h"
+#include "zk/base/crash.h"
+
+namespace zk::render {
+namespace {
+
+constexpr std::uint64_t kTextTileUnusedFrames = 600;
+constexpr std::size_t kIndexChunkBytes = 4096;
+constexpr std::size_t kMaxRetainedIndexBuffers = 255;
+constexpr GLuint kWorkgroupSide = 8;
+
+constexpr const char* kVertexSource = R"(#version 430 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  gl_Position = vec4(position, 0.0, 1.0);
+  v_uv = uv;
+  v_color = color;
+}
+)";
+
+constexpr const char* kFragmentSource = R"(#version 430 core
+#define SHARP FRAGMENT_SHARP
+in vec2 v_uv;
+in vec4 v_color;
+layout(binding = 0) uniform sampler2D image;
+out vec4 out_color;
+
+float srgb_to_linear(float c) {
+  return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+vec4 to_target(vec4 c) {
+  if (TARGET_SRGB) {
+    return vec4(srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b), c.a);
+  }
+  return c;
+}
+
+vec4 premultiplied_texel(vec2 p, vec2 size) {
+  vec4 c = textureLod(image, (p + 0.5) / size, 0.0);
+  return vec4(c.rgb * c.a, c.a);
+}
+
+void main() {
+#if SHARP
+  vec2 size = vec2(textureSize(image, 0));
+  vec2 texel = v_uv * size;
+  vec2 footprint = max(fwidth(texel), vec2(1e-6));
+  vec2 seam = floor(texel + 0.5);
+  vec2 offset = clamp((texel - seam) / footprint, -0.5, 0.5);
+  vec2 centre = seam + offset - 0.5;
+  vec2 origin = floor(centre);
+  vec2 weight = centre - origin;
+  vec4 top = mix(premultiplied_texel(origin, size), premultiplied_texel(origin + vec2(1.0, 0.0), size), weight.x);
+  vec4 bottom = mix(premultiplied_texel(origin + vec2(0.0, 1.0), size),
+                    premultiplied_texel(origin + vec2(1.0, 1.0), size), weight.x);
+  vec4 blended = mix(top, bottom, weight.y);
+  vec4 straight = blended.a > 0.0 ? vec4(blended.rgb / blended.a, blended.a) : vec4(0.0);
+  out_color = to_target(straight * v_color);
+#else
+  out_color = to_target(texture(image, v_uv) * v_color);
+#endif
+}
+)";
+
+// One invocation per pixel; the fourth parameter word carries the palette length so that an index
+// past the palette reads transparent black, as the processor expansion does.
+constexpr const char* kExpandSource = R"(#version 430 core
+layout(local_size_x = 8, local_size_y = 8, local_size_z = 1) in;
+layout(std430, binding = 0) readonly buffer Indices { uint indices[]; };
+layout(std430, binding = 1) readonly buffer Palette { uint palette[]; };
+layout(rgba8, binding = 2) writeonly uniform image2D expanded;
+layout(std140, binding = 3) uniform Parameters {
+  uint width;
+  uint height;
+  uint bits;
+  uint palette_length;
+};
+void main() {
+  uvec2 at = gl_GlobalInvocationID.xy;
+  if (at.x >= width || at.y >= height) return;
+  uint pixel = at.y * width + at.x;
+  uint per_word = 32u / bits;
+  uint index = (indices[pixel / per_word] >> ((pixel % per_word) * bits)) & ((1u << bits) - 1u);
+  uint rgba = index < palette_length ? palette[index] : 0u;
+  vec4 channels = vec4(float(rgba & 255u), float((rgba >> 8) & 255u), float((rgba >> 16) & 255u), float(rgba >> 24));
+  imageStore(expanded, ivec2(at), channels / 255.0);
+}
+)";
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+GLint wrap_mode(std::uint8_t wrap) {
+  switch (wrap) {
+    case 1:
+      return GL_REPEAT;
+    case 2:
+      return GL_MIRRORED_REPEAT;
+    default:
+      return GL_CLAMP_TO_EDGE;
+  }
+}
+
+// A sampler for the options: linear only where the options say linear (sharp samples nearest).
+GlSampler make_sampler(ui::TextureOptions options) {
+  GlSampler sampler = make_gl_sampler();
+  const GLuint s = sampler.get();
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap_mode(options.wrap_mode));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap_mode(options.wrap_mode));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, options.magnification == 1 ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, options.minification == 1 ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, 0.0F);
+  glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, 32.0F);
+  return sampler;
+}
+
+std::vector<std::uint8_t> padded_plane_bytes(const ui::IndexPlane& plane) {
+  std::vector<std::uint8_t> bytes = plane.data;
+  bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+  return bytes;
+}
+
+// The index bytes the shader reads for the plane's pixels.
+bool plane_is_whole(const ui::IndexPlane& plane) {
+  if (plane.bits != 8 && plane.bits != 16) return false;
+  const std::uint64_t pixels = plane.width * plane.height;
+  if (plane.width != 0 && pixels / plane.width != plane.height) return false;
+  return plane.data.size() >= pixels * (plane.bits / 8U);
+}
+
+}  // namespace
+
+// The texture entries, outside the anonymous namespace because the renderer's state holds them.
+struct IndexedTextureState {
+  std::vector<ui::Color32> cached_palette;
+  std::shared_ptr<const ui::IndexPlane> plane;
+  std::shared_ptr<GlBuffer> index_buffer;
+  GlBuffer palette_buffer;
+  GlBuffer parameters;
+  std::size_t palette_length = 0;
+  bool overwritten = false;
+};
+
+struct GpuTexture {
+  std::unique_ptr<IndexedTextureState> indexed;
+  GlTexture texture;
+  GlSampler sampler;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  ui::TextureOptions options{};
+};
+
+struct PendingDispatch {
+  GLuint texture;
+  GLuint index_buffer;
+  GLuint palette_buffer;
+  GLuint parameters;
+  GLuint groups_x;
+  GLuint groups_y;
+};
+
+std::string draw_fragment_source(bool srgb_target, bool sharp) {
+  std::string text = kFragmentSource;
+  replace_all(text, "TARGET_SRGB", srgb_target ? "true" : "false");
+  replace_all(text, "FRAGMENT_SHARP", sharp ? "1" : "0");
+  return text;
+}
+
+struct NativeRenderer::Impl {
+  DrawList list;
+  std::vector<std::uint8_t> vertex_staging;
+  std::vector<std::uint8_t> texture_staging;
+  std::vector<ui::Vec2> scratch;
+  GlProgram straight_program;
+  GlProgram sharp_program;
+  GlProgram expand_program;
+  GlVertexArray vertex_array;
+  std::map<DrawTexture, GpuTexture> textures;
+  GlBuffer vertex_buffer;
+  std::uint64_t vertex_buffer_bytes = 0;
+  std::uint64_t frame_counter = 0;
+  float pixels_per_point = 1.0F;
+  ScreenDescriptor screen{};
+  std::uint32_t max_texture_side = 0;
+  std::uint64_t draw_calls = 0;
+  std::uint64_t program_switches = 0;
+  // Indexed expansion.
+  std::vector<PendingDispatch> pending;
+  std::map<std::weak_ptr<const ui::IndexPlane>, std::weak_ptr<GlBuffer>,
+           std::owner_less<std::weak_ptr<const ui::IndexPlane>>>
+      retained;
+  ExpansionStats stats{};
+  // Text tiles by the frame they were last drawn in.
+  TextTileRaster* text_raster = nullptr;
+  std::map<TextTileKey, std::uint64_t> tile_last_used;
+  std::vector<TextTileKey> used_tiles;
+
+  void write_pixels(GLuint texture, std::uint32_t x, std::uint32_t y, const ui::ColorImage& image) {
+    const auto width = static_cast<GLsizei>(image.size[0]);
+    const auto height = static_cast<GLsizei>(image.size[1]);
+    if (width == 0 || height == 0) return;
+    texture_staging.clear();
+    texture_staging.reserve(image.pixels.size() * 4);
+    for (const auto& p : image.pixels)
+      texture_staging.insert(texture_staging.end(), {p.r(), p.g(), p.b(), p.a()});
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), width, height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texture_staging.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  static GlTexture make_texture(std::uint32_t width, std::uint32_t height) {
+    GlTexture texture = make_gl_texture();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+  }
+
+  static void renew_binding(GpuTexture& entry, ui::TextureOptions options) {
+    if (entry.sampler.get() != 0 && entry.options == options) return;
+    entry.sampler = make_sampler(options);
+    entry.options = options;
+  }
+
+  bool fits(std::uint64_t width, std::uint64_t height) const {
+    return width != 0 && height != 0 && width <= max_texture_side && height <= max_texture_side;
+  }
+
+  void set_texture(const DrawTexture& key, const ui::ColorImage& image, ui::TextureOptions options) {
+    if (!fits(image.size[0], image.size[1])) return;
+    if (image.pixels.size() != image.size[0] * image.size[1]) return;
+    const auto width = static_cast<std::uint32_t>(image.size[0]);
+    const auto height = static_cast<std::uint32_t>(image.size[1]);
+    if (auto found = textures.find(key); found != textures.end()) {
+      GpuTexture& entry = found->second;
+      if (!entry.indexed && entry.width == width && entry.height == height) {
+        write_pixels(entry.texture.get(), 0, 0, image);
+        renew_binding(entry, options);
+        return;
+      }
+    }
+    GpuTexture entry;
+    entry.texture = make_texture(width, height);
+    entry.width = width;
+    entry.height = height;
+    write_pixels(entry.texture.get(), 0, 0, image);
+    renew_binding(entry, options);
+    textures.insert_or_assign(key, std::move(entry));
+  }
+
+  void apply_patch(ui::TextureId id, const ui::ColorImage& image, std::array<std::uint64_t, 2> at,
+                   ui::TextureOptions options) {
+    auto found = textures.find(DrawTexture{id});
+    if (found == textures.end()) return;
+    GpuTexture& entry = found->second;
+    if (entry.indexed) run_pending_expansions();
+    const std::uint64_t right = at[0] + image.size[0];
+    const std::uint64_t bottom = at[1] + image.size[1];
+    if (right < at[0] || bottom < at[1] || right > entry.width || bottom > entry.height) return;
+    if (image.pixels.size() != image.size[0] * image.size[1]) return;
+    if (entry.indexed) entry.indexed->overwritten = true;
+    write_pixels(entry.texture.get(), static_cast<std::uint32_t>(at[0]), static_cast<std::uint32_t>(at[1]),
+                 image);
+    renew_binding(entry, options);
+  }
+
+  void retain_index_buffer(const std::shared_ptr<const ui::IndexPlane>& plane,
+                           const std::shared_ptr<GlBuffer>& buffer) {
+    std::erase_if(retained, [](const auto& item) { return item.first.expired() || item.second.expired(); });
+    if (retained.size() > kMaxRetainedIndexBuffers) retained.clear();
+    retained.insert_or_assign(plane, buffer);
+  }
+
+  void full_build(GpuTexture& entry, const ui::IndexedImage& image) {
+    const ui::IndexPlane& plane = *image.plane;
+    std::shared_ptr<GlBuffer> index_buffer;
+    if (auto found = retained.find(image.plane); found != retained.end()) index_buffer = found->second.lock();
+    if (!index_buffer) {
+      const auto bytes = padded_plane_bytes(plane);
+      index_buffer = std::make_shared<GlBuffer>(make_gl_buffer());
+      glBindBuffer(GL_SHADER_STORAGE_BUFFER, index_buffer->get());
+      glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(bytes.size(), 4)),
+                   bytes.empty() ? nullptr : bytes.data(), GL_STATIC_DRAW);
+      ++stats.index_buffers_created;
+      retain_index_buffer(image.plane, index_buffer);
+    }
+    auto state = std::make_unique<IndexedTextureState>();
+    state->plane = image.plane;
+    state->index_buffer = std::move(index_buffer);
+    state->palette_buffer = make_gl_buffer();
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, state->palette_buffer.get());
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(std::max<std::size_t>(image.palette.size(), 1) * 4), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    const std::array<std::uint32_t, 4> parameters{static_cast<std::uint32_t>(plane.width),
+                                                  static_cast<std::uint32_t>(plane.height), plane.bits,
+                                                  static_cast<std::uint32_t>(image.palette.size())};
+    state->parameters = make_gl_buffer();
+    glBindBuffer(GL_UNIFORM_BUFFER, state->parameters.get());
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(parameters), parameters.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    state->palette_length = image.palette.size();
+    entry.indexed = std::move(state);
+  }
+
+  void rewrite_changed_chunks(IndexedTextureState& state,
+                              const std::shared_ptr<const ui::IndexPlane>& plane) {
+    retained.erase(state.plane);
+    const auto& old_bytes = state.plane->data;
+    const auto& new_bytes = plane->data;
+    const std::size_t length = std::min(old_bytes.size(), new_bytes.size());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, state.index_buffer->get());
+    std::size_t run_start = 0;
+    bool in_run = false;
+    const auto flush = [&](std::size_t end) {
+      glBufferSubData(GL_SHADER_STORAGE_BUFFER, static_cast<GLintptr>(run_start),
+                      static_cast<GLsizeiptr>(end - run_start), new_bytes.data() + run_start);
+      stats.index_bytes_written += end - run_start;
+      in_run = false;
+    };
+    for (std::size_t at = 0; at < length; at += kIndexChunkBytes) {
+      const std::size_t end = std::min(at + kIndexChunkBytes, length);
+      const bool differs = std::memcmp(old_bytes.data() + at, new_bytes.data() + at, end - at) != 0;
+      if (differs && !in_run) {
+        run_start = at;
+        in_run = true;
+      } else if (!differs && in_run) {
+        flush(at);
+      }
+    }
+    if (in_run) flush(length);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    retain_index_buffer(plane, state.index_buffer);
+    state.plane = plane;
+  }
+
+  void upload_indexed_image(GpuTexture& entry, const ui::IndexedImage& image) {
+    IndexedTextureState* state = entry.indexed.get();
+    if (state != nullptr && !state->overwritten && state->plane == image.plane &&
+        state->cached_palette == image.palette) {
+      return;
+    }
+    if (state == nullptr || state->plane->width != image.plane->width ||
+        state->plane->height != image.plane->height || state->plane->bits != image.plane->bits ||
+        state->palette_length != image.palette.size() ||
+        state->plane->data.size() != image.plane->data.size()) {
+      full_build(entry, image);
+    } else if (state->plane != image.plane) {
+      if (state->index_buffer.use_count() > 1) {
+        entry.indexed.reset();
+        full_build(entry, image);
+      } else {
+        rewrite_changed_chunks(*state, image.plane);
+      }
+    }
+    state = entry.indexed.get();
+    if (!image.palette.empty()) {
+      glBindBuffer(GL_SHADER_STORAGE_BUFFER, state->palette_buffer.get());
+      glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(image.palette.size() * 4),
+                      image.palette.data());
+      glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    }
+    ++stats.palette_writes;
+    pending.push_back({entry.texture.get(), state->index_buffer->get(), state->palette_buffer.get(),
+                       state->parameters.get(), (entry.width + kWorkgroupSide - 1) / kWorkgroupSide,
+                       (entry.height + kWorkgroupSide - 1) / kWorkgroupSide});
+    state->cached_palette = image.palette;
+    state->overwritten = false;
+  }
+
+  void apply_indexed_change(ui::TextureId id, const ui::IndexedImage& image, ui::TextureOptions options) {
+    if (!image.plane || !plane_is_whole(*image.plane) || !fits(image.plane->width, image.plane->height))
+      return;
+    const auto width = static_cast<std::uint32_t>(image.plane->width);
+    const auto height = static_cast<std::uint32_t>(image.plane->height);
+    const DrawTexture key{id};
+    auto found = textures.find(key);
+    if (found == textures.end() || found->second.width != width || found->second.height != height ||
+        !found->second.indexed) {
+      GpuTexture entry;
+      entry.texture = make_texture(width, height);
+      entry.width = width;
+      entry.height = height;
+      renew_binding(entry, options);
+      found = textures.insert_or_assign(key, std::move(entry)).first;
+    }
+    upload_indexed_image(found->second, image);
+    renew_binding(found->second, options);
+  }
+
+  void run_pending_expansions() {
+    if (pending.empty()) return;
+    glUseProgram(expand_program.get());
+    for (const auto& d : pending) {
+      glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, d.index_buffer);
+      glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, d.palette_buffer);
+      glBindImageTexture(2, d.texture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+      glBindBufferBase(GL_UNIFORM_BUFFER, 3, d.parameters);
+      glDispatchCompute(d.groups_x, d.groups_y, 1);
+      ++stats.dispatches;
+    }
+    pending.clear();
+    // The expanded texels must be visible to sampling, to texture writes and to read-back.
+    glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT |
+                    GL_TEXTURE_UPDATE_BARRIER_BIT | GL_PIXEL_BUFFER_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
+    glBindImageTexture(2, 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    glUseProgram(0);
+  }
+
+  void evict_old_text_tiles() {
+    std::vector<TextTileKey> old;
+    for (const auto& [key, last] : tile_last_used) {
+      if (frame_counter - last > kTextTileUnusedFrames) old.push_back(key);
+    }
+    for (const auto& key : old) {
+      tile_last_used.erase(key);
+      textures.erase(DrawTexture{key});
+      if (text_raster != nullptr) text_raster->remove_text_tile(key);
+    }
+  }
+
+  void prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& s) {
+    ++frame_counter;
+    list.clear();
+    screen = s;
+    const float p = s.pixels_per_point;
+    if (s.width == 0 || s.height == 0 || !(p > 0.0F) || !std::isfinite(p)) return;
+    pixels_per_point = p;
+    used_tiles.clear();
+    TessellationTarget target{list, scratch, p, text_raster, &used_tiles};
+    for (const auto& clipped : shapes) {
+      const auto scissor = clip_to_scissor(clipped.clip, s.width, s.height, p);
+      if (!scissor) continue;
+      tessellate_shape(clipped.shape, *scissor, target);
+    }
+    for (const auto& key : used_tiles) tile_last_used[key] = frame_counter;
+    const float w = static_cast<float>(s.width) / p;
+    const float h = static_cast<float>(s.height) / p;
+    if (!list.vertices.empty()) {
+      const std::size_t bytes = list.vertices.size() * sizeof(ui::Vertex);
+      vertex_staging.resize(bytes);
+      std::uint8_t* out = vertex_staging.data();
+      for (const auto& v : list.vertices) {
+        const float position[2] = {v.pos.x / w * 2.0F - 1.0F, 1.0F - v.pos.y / h * 2.0F};
+        const float uv[2] = {v.uv.x, v.uv.y};
+        const std::uint8_t colour[4] = {v.color.r(), v.color.g(), v.color.b(), v.color.a()};
+        std::memcpy(out, position, 8);
+        std::memcpy(out + 8, uv, 8);
+        std::memcpy(out + 16, colour, 4);
+        out += sizeof(ui::Vertex);
+      }
+      if (vertex_buffer.get() == 0 || vertex_buffer_bytes < bytes) {
+        vertex_buffer = make_gl_buffer();
+        vertex_buffer_bytes = std::bit_ceil(static_cast<std::uint64_t>(bytes));
+        glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_buffer_bytes), nullptr, GL_DYNAMIC_DRAW);
+        bind_vertex_layout();
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertex_staging.data());
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    evict_old_text_tiles();
+  }
+
+  void bind_vertex_layout() {
+    glBindVertexArray(vertex_array.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
+    constexpr GLsizei kStride = sizeof(ui::Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<const void*>(16));
+    glBindVertexArray(0);
+  }
+
+  void draw_frame() {
+    draw_calls = 0;
+    program_switches = 0;
+    if (vertex_buffer.get() == 0 || list.commands.empty()) return;
+    glViewport(0, 0, static_cast<GLsizei>(screen.width), static_cast<GLsizei>(screen.height));
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glBindVertexArray(vertex_array.get());
+    glActiveTexture(GL_TEXTURE0);
+    GLuint current = 0;
+    for (const auto& command : list.commands) {
+      const auto found = textures.find(command.texture);
+      if (found == textures.end()) continue;
+      const GpuTexture& entry = found->second;
+      const GLuint program =
+          entry.options.magnification == kMagnifySharp ? sharp_program.get() : straight_program.get();
+      if (program != current) {
+        glUseProgram(program);
+        current = program;
+        ++program_switches;
+      }
+      // The scissor is kept from the top; OpenGL counts window rows from the bottom.
+      const auto& s = command.scissor;
+      glScissor(static_cast<GLint>(s.x), static_cast<GLint>(screen.height - s.y - s.height),
+                static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
+      glBindTexture(GL_TEXTURE_2D, entry.texture.get());
+      glBindSampler(0, entry.sampler.get());
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first),
+                   static_cast<GLsizei>(command.end - command.first));
+      ++draw_calls;
+    }
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+  }
+};
+
+NativeRenderer::NativeRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NativeRenderer::~NativeRenderer() = default;
+
+std::expected<std::unique_ptr<NativeRenderer>, std::string> NativeRenderer::create(bool srgb_target) {
+  auto impl = std::make_unique<Impl>();
+  std::string error;
+  impl->straight_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, false)}},
+      error);
+  if (impl->straight_program.get() == 0) return std::unexpected(error);
+  impl->sharp_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, true)}},
+      error);
+  if (impl->sharp_program.get() == 0) return std::unexpected(error);
+  impl->expand_program = link_gl_program({{GL_COMPUTE_SHADER, kExpandSource}}, error);
+  if (impl->expand_program.get() == 0) return std::unexpected(error);
+  GLuint vertex_array = 0;
+  glGenVertexArrays(1, &vertex_array);
+  impl->vertex_array = GlVertexArray{vertex_array};
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  impl->max_texture_side = static_cast<std::uint32_t>(std::max(side, 0));
+  impl->set_texture(WhiteTexture{}, ui::color_image_new({1, 1}, {ui::Color32::rgba(255, 255, 255, 255)}), {});
+  return std::unique_ptr<NativeRenderer>(new NativeRenderer(std::move(impl)));
+}
+
+void NativeRenderer::apply_texture_change(ui::TextureId id, const ui::TextureChange& change) {
+  if (const auto* colour = std::get_if<std::shared_ptr<const ui::ColorImage>>(&change.image)) {
+    if (!*colour) return;
+    if (change.position) {
+      impl_->apply_patch(id, **colour, *change.position, change.options);
+    } else {
+      impl_->set_texture(DrawTexture{id}, **colour, change.options);
+    }
+    return;
+  }
+  const auto& indexed = std::get<std::shared_ptr<const ui::IndexedImage>>(change.image);
+  if (!indexed || change.position) return;
+  impl_->apply_indexed_change(id, *indexed, change.options);
+}
+
+void NativeRenderer::set_texture(const DrawTexture& key, const ui::ColorImage& image,
+                                 ui::TextureOptions options) {
+  impl_->set_texture(key, image, options);
+}
+void NativeRenderer::remove_texture(const DrawTexture& key) {
+  impl_->textures.erase(key);
+  if (const auto* tile = std::get_if<TextTileKey>(&key)) impl_->tile_last_used.erase(*tile);
+}
+void NativeRenderer::run_pending_expansions() {
+  impl_->run_pending_expansions();
+}
+void NativeRenderer::prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& screen) {
+  impl_->prepare_frame(shapes, screen);
+}
+void NativeRenderer::draw_frame() {
+  impl_->draw_frame();
+}
+void NativeRenderer::set_text_raster(TextTileRaster* raster) {
+  impl_->text_raster = raster;
+}
+const DrawList& NativeRenderer::draw_list() const {
+  return impl_->list;
+}
+
+std::optional<TextureInfo> NativeRenderer::texture_info(const DrawTexture& key) const {
+  const auto found = impl_->textures.find(key);
+  if (found == impl_->textures.end()) return std::nullopt;
+  const GpuTexture& e = found->second;
+  TextureInfo info{e.width, e.height, e.options, e.texture.get(), e.sampler.get(), e.indexed != nullptr,
+                   0,       0};
+  if (e.indexed) {
+    info.index_buffer_name = e.indexed->index_buffer->get();
+    info.palette_buffer_name = e.indexed->palette_buffer.get();
+  }
+  return info;
+}
+
+std::size_t NativeRenderer::texture_count() const {
+  return impl_->textures.size();
+}
+std::uint64_t NativeRenderer::vertex_buffer_bytes() const {
+  return impl_->vertex_buffer_bytes;
+}
+std::uint64_t NativeRenderer::frame_counter() const {
+  return impl_->frame_counter;
+}
+std::uint32_t NativeRenderer::max_texture_side() const {
+  return impl_->max_texture_side;
+}
+std::uint64_t NativeRenderer::draw_calls_last_frame() const {
+  return impl_->draw_calls;
+}
+std::uint64_t NativeRenderer::program_switches_last_frame() const {
+  return impl_->program_switches;
+}
+const ExpansionStats& NativeRenderer::expansion_stats() const {
+  return impl_->stats;
+}
+std::size_t NativeRenderer::retained_index_buffers() const {
+  return static_cast<std::size_t>(
+      std::count_if(impl_->retained.begin(), impl_->retained.end(),
+                    [](const auto& item) { return !item.first.expired() && !item.second.expired(); }));
+}
+
+}  // namespace zk::render

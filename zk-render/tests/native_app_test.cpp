@@ -1,0 +1,294 @@
+// The native handler and the event loop under Xvfb: SDL events become frame input, frames run the
+// application and present, platform commands and dialogs, and the loop's ends.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "gl_fixture.h"
+#include "native_app_handler.h"
+#include "zk/render/native_app.h"
+#include "zk/ui/ui.h"
+
+namespace zk::render {
+namespace {
+
+class RecordingApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput& input) override {
+    ++handle_input_calls;
+    last_focused = input.focused;
+    inputs.push_back(input);
+  }
+  void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override {
+    ++updates;
+    ui::request_repaint(context);
+    saw_gpu = environment.gpu != nullptr;
+    if (close_after > 0 && updates >= close_after) ui::push_platform_command(context, ui::CommandClose{});
+    for (auto& command : queued) ui::push_platform_command(context, command);
+    queued.clear();
+  }
+  void draw(ui::Ui&, const ui::FrameEnvironment&) override { ++draws; }
+  int handle_input_calls = 0;
+  int updates = 0;
+  int draws = 0;
+  int close_after = 0;
+  bool last_focused = true;
+  bool saw_gpu = false;
+  std::vector<ui::FrameInput> inputs;
+  std::vector<ui::PlatformCommand> queued;
+};
+
+class NativeAppTest : public testing::GlTest {
+ protected:
+  // A handler on its own window, with the app kept for inspection.
+  std::unique_ptr<NativeAppHandler> make_handler(RecordingApp*& app) {
+    auto handler = std::make_unique<NativeAppHandler>(
+        "Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+        [&app](const ui::UiContext&,
+               RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+          auto made = std::make_unique<RecordingApp>();
+          app = made.get();
+          return made;
+        });
+    handler->set_clipboard_available(false);
+    handler->ensure_native_window();
+    EXPECT_FALSE(handler->start_error().has_value()) << handler->start_error().value_or("");
+    return handler;
+  }
+  void TearDown() override {
+    if (window_ != nullptr) window_->make_current();
+  }
+};
+
+SDL_Event key_event(NativeAppHandler& h, SDL_Keycode key, Uint16 mod, bool pressed = true) {
+  SDL_Event e{};
+  e.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = h.window()->id();
+  e.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event text_event(NativeAppHandler& h, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = h.window()->id();
+  std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+  return e;
+}
+
+SDL_Event window_event(NativeAppHandler& h, Uint8 kind) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = h.window()->id();
+  e.window.event = kind;
+  return e;
+}
+
+TEST_F(NativeAppTest, KeysAndTextBecomeEvents) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  // Ctrl+V without a clipboard: the key event only. Ctrl+A: a key and no text.
+  h->handle_event(key_event(*h, SDLK_v, KMOD_LCTRL));
+  h->handle_event(key_event(*h, SDLK_a, KMOD_LCTRL));
+  h->handle_event(text_event(*h, "a"));
+  h->handle_event(key_event(*h, SDLK_a, KMOD_NONE, false));
+  h->handle_event(text_event(*h, "\t"));
+  h->handle_event(text_event(*h, "\xc3\xa9"));
+  h->handle_event(key_event(*h, SDLK_c, KMOD_LCTRL));
+  const auto& events = h->pending_input().events;
+  std::vector<ui::EventKind> kinds;
+  for (const auto& e : events) kinds.push_back(e.kind);
+  using K = ui::EventKind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::Key, K::Key, K::Key, K::Text, K::Copy, K::Key}));
+  EXPECT_EQ(events[0].key, ui::Key::V);
+  EXPECT_TRUE(events[0].modifiers.command);
+  EXPECT_EQ(events[3].text, "\xc3\xa9");
+  EXPECT_FALSE(events[2].pressed);
+}
+
+TEST_F(NativeAppTest, FocusLossCallsHandleInputAtOnce) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  h->handle_event(window_event(*h, SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_EQ(app->handle_input_calls, 1);
+  EXPECT_FALSE(app->last_focused);
+  EXPECT_EQ(h->pending_input().events.back().kind, ui::EventKind::WindowFocus);
+}
+
+TEST_F(NativeAppTest, FramesRunTheAppAndSkipWhileHiddenOrUnmeasurable) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_EQ(app->updates, 1);
+  EXPECT_GE(app->draws, 1);
+  EXPECT_TRUE(app->saw_gpu);
+  // Zero-sized, unmeasurable and hidden windows get no frame and keep their pending events.
+  h->handle_event(text_event(*h, "x"));
+  auto real = h->size_query;
+  h->size_query = [](std::uint32_t& w, std::uint32_t& hh) { return w = 0, hh = 0, true; };
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  h->size_query = [](std::uint32_t&, std::uint32_t&) { return false; };
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_FALSE(h->wake_after().has_value());  // sleeps until the next event
+  h->size_query = real;
+  h->handle_event(window_event(*h, SDL_WINDOWEVENT_HIDDEN));
+  const int calls = app->handle_input_calls;
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_EQ(app->handle_input_calls, calls);
+  EXPECT_EQ(app->updates, 1);
+  h->handle_event(window_event(*h, SDL_WINDOWEVENT_SHOWN));
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_EQ(app->updates, 2);
+  bool saw_text = false;
+  for (const auto& e : app->inputs.back().events)
+    saw_text = saw_text || (e.kind == ui::EventKind::Text && e.text == "x");
+  EXPECT_TRUE(saw_text);
+  // The idle deadline is at most one second ahead.
+  const auto wait = h->wake_after();
+  ASSERT_TRUE(wait.has_value());
+  EXPECT_LE(*wait, std::chrono::seconds(1));
+}
+
+class TextureApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext& context, const ui::FrameEnvironment&) override {
+    if (!loaded) {
+      handle =
+          ui::load_ui_texture(context, "dot", ui::color_image_new({1, 1}, {ui::Color32{0xffffffffU}}), {});
+      loaded = true;
+    }
+  }
+  void draw(ui::Ui&, const ui::FrameEnvironment&) override {}
+  bool loaded = false;
+  std::optional<ui::TextureHandle> handle;
+};
+
+TEST_F(NativeAppTest, AHandleDroppedOnAnotherThreadIsReleasedByTheNextFrame) {
+  TextureApp* app = nullptr;
+  NativeAppHandler h(
+      "Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+      [&app](const ui::UiContext&,
+             RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+        auto made = std::make_unique<TextureApp>();
+        app = made.get();
+        return made;
+      });
+  h.ensure_native_window();
+  ASSERT_NE(app, nullptr);
+  ASSERT_TRUE(h.run_native_frame().has_value());
+  const ui::TextureId id = app->handle->id();
+  ASSERT_TRUE(h.gpu()->renderer().texture_info(DrawTexture{id}).has_value());
+  // The worker only queues the removal: the GPU texture stays until the main thread's next frame.
+  std::thread([handle = std::exchange(app->handle, std::nullopt)]() mutable { handle.reset(); }).join();
+  EXPECT_TRUE(h.gpu()->renderer().texture_info(DrawTexture{id}).has_value());
+  ASSERT_TRUE(h.run_native_frame().has_value());
+  EXPECT_FALSE(h.gpu()->renderer().texture_info(DrawTexture{id}).has_value());
+}
+
+TEST_F(NativeAppTest, AScaleChangeRescalesQueuedPointerPositionsButNotLineWheels) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  h->size_query = [](std::uint32_t& w, std::uint32_t& hh) { return w = 640, hh = 480, true; };
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  const float old_ppp = ui::display_scale(h->context());
+  h->pending_input().events.push_back(ui::InputEvent::pointer_moved({100.0F, 60.0F}));
+  h->pending_input().events.push_back(ui::InputEvent::wheel({0.0F, 8.0F}, ui::WheelUnit::Point));
+  h->pending_input().events.push_back(ui::InputEvent::wheel({0.0F, 3.0F}, ui::WheelUnit::Line));
+  h->size_query = [](std::uint32_t& w, std::uint32_t& hh) { return w = 1280, hh = 960, true; };
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  const float new_ppp = ui::display_scale(h->context());
+  ASSERT_NE(old_ppp, new_ppp);
+  const float factor = old_ppp / new_ppp;
+  const auto& events = app->inputs.back().events;
+  ASSERT_GE(events.size(), 3U);
+  EXPECT_FLOAT_EQ(events[0].pos.x, 100.0F * factor);
+  EXPECT_FLOAT_EQ(events[0].pos.y, 60.0F * factor);
+  EXPECT_FLOAT_EQ(events[1].delta.y, 8.0F * factor);
+  EXPECT_FLOAT_EQ(events[2].delta.y, 3.0F);
+  ASSERT_TRUE(app->inputs.back().screen_rect.has_value());
+  EXPECT_FLOAT_EQ(app->inputs.back().screen_rect->max.x, 1280.0F / new_ppp);
+}
+
+class CountingDialogs final : public NativeDialogs {
+ public:
+  std::optional<std::string> pick_file(const ui::CommandPickFile& request) override {
+    ++files;
+    filters = request.extensions.size();
+    had_folder = request.starting_folder.has_value();
+    return std::string("/tmp/chosen.txt");
+  }
+  std::optional<std::string> pick_folder(const ui::CommandPickFolder&) override { return std::nullopt; }
+  std::atomic<int> files{0};
+  std::size_t filters = 99;
+  bool had_folder = true;
+};
+
+TEST_F(NativeAppTest, OneDialogAtATimeAndItsResultInOneFrame) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  auto dialogs = std::make_shared<CountingDialogs>();
+  h->set_dialogs(dialogs);
+  h->execute_commands(
+      {ui::CommandPickFile{"Open", "Maps", {}, std::string()}, ui::CommandPickFolder{"Folder", {}}});
+  EXPECT_TRUE(h->dialog_open());
+  for (int i = 0; i < 200 && dialogs->files == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::optional<ui::DialogResult> result;
+  for (int i = 0; i < 200 && !result; ++i) {
+    ASSERT_TRUE(h->run_native_frame().has_value());
+    result = app->inputs.back().dialog_result;
+    if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->path, std::optional<std::string>("/tmp/chosen.txt"));
+  EXPECT_EQ(dialogs->files, 1);
+  EXPECT_EQ(dialogs->filters, 0U);
+  EXPECT_FALSE(dialogs->had_folder);  // an empty starting folder is none
+  EXPECT_FALSE(h->dialog_open());
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_FALSE(app->inputs.back().dialog_result.has_value());
+}
+
+TEST_F(NativeAppTest, CloseStillRunsTheRestOfTheCommands) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  h->execute_commands(
+      {ui::CommandClose{}, ui::CommandSetTitle{"After close"}, ui::CommandSetTextInput{true}});
+  EXPECT_TRUE(h->exit_requested());
+  EXPECT_STREQ(SDL_GetWindowTitle(h->window()->window()), "After close");
+}
+
+TEST_F(NativeAppTest, TheLoopEndsWhenTheAppClosesAndReportsSetUpFailures) {
+  RecordingApp* seen = nullptr;
+  const auto ok = run_native_app(
+      "Pelmora", {"Pelmora", 320, 240, 64, 48, false},
+      [&seen](const ui::UiContext&,
+              RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+        auto app = std::make_unique<RecordingApp>();
+        app->close_after = 3;
+        seen = app.get();
+        return app;
+      });
+  EXPECT_TRUE(ok.has_value()) << (ok ? "" : ok.error());
+  const auto failed =
+      run_native_app("Pelmora", {},
+                     [](const ui::UiContext&,
+                        RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+                       return std::unexpected(std::string("The page data is missing."));
+                     });
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "The page data is missing.");
+}
+
+}  // namespace
+}  // namespace zk::render

@@ -1,0 +1,260 @@
+// The projectile table: every entry below index 512 writes its presence byte; entries from 512 on
+// write nothing while vacant. An occupied entry writes its world attachment, mine, homing, strike,
+// animal, fireball, flame, debris and spark parts and, for a plain body, its motion state.
+#include "sections.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/config_section.h"
+#include "zk/weapons/configured_weapon.h"
+
+namespace zk::replay::detail {
+namespace {
+
+constexpr std::size_t kAlwaysPresentEntries = 512;
+constexpr std::int32_t kZorudiVadoEffect = 1;
+
+// The attachment words: a variant code and nine values.
+std::array<std::uint32_t, 10> world_words(const engine::ProjectileRecord& r) {
+  const engine::WorldPart& w = r.world;
+  switch (static_cast<engine::WorldKind>(w.present)) {
+    case engine::WorldKind::kUnnamed:
+      return {1};
+    case engine::WorldKind::kAnonymous:
+      return {4};
+    case engine::WorldKind::kCrate:
+      return {2,
+              static_cast<std::uint32_t>(w.contents),
+              static_cast<std::uint32_t>(w.amount),
+              w.event,
+              static_cast<std::uint32_t>(w.settle),
+              static_cast<std::uint32_t>(w.bubble_phase),
+              static_cast<std::uint32_t>(r.crate_state),
+              static_cast<std::uint32_t>(r.crate_swing),
+              w.oil_event,
+              0};
+    default:
+      return {3,       static_cast<std::uint32_t>(w.contents), static_cast<std::uint32_t>(w.amount),
+              w.event, static_cast<std::uint32_t>(w.settle),   static_cast<std::uint32_t>(w.bubble_phase)};
+  }
+}
+
+// The record's owner and animal words that have no named field, as its packet.
+std::array<std::uint32_t, 11> packet_words(const engine::ProjectileRecord& r) {
+  return {r.owner_tag[0],
+          r.owner_tag[1],
+          r.owner_team,
+          r.owner_member,
+          r.fragment,
+          static_cast<std::uint32_t>(r.crate_state),
+          static_cast<std::uint32_t>(r.crate_swing),
+          high_word(r.animal.last_jump_cue_tick),
+          r.animal.loop_present,
+          r.homing.child_section | (std::uint32_t{r.homing.start_clear} << 8) |
+              (std::uint32_t{r.homing.detonate} << 16),
+          r.homing.footprint_selector};
+}
+
+template <std::size_t N>
+void words(FieldOut& out, std::string_view p, std::string_view name,
+           const std::array<std::uint32_t, N>& values) {
+  for (std::size_t i = 0; i < N; ++i)
+    out.u32([&] { return fmt::format("{}.{}[{}]", p, name, i); }, values[i]);
+}
+
+std::uint32_t u(std::int32_t v) {
+  return static_cast<std::uint32_t>(v);
+}
+
+void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileRecord& r) {
+  const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
+  out.flag(on(p, "world.present"), world);
+  if (world) {
+    const auto w = world_words(r);
+    for (std::size_t i = 0; i < w.size(); ++i)
+      out.u32([&] { return fmt::format("{}.world[{}]", p, i); }, w[i]);
+  }
+  out.i32(on(p, "physical_rank"), r.physical_rank);
+
+  const engine::MinePart& m = r.mine;
+  const bool mine = m.present != engine::kAbsentPartTag;
+  out.flag(on(p, "mine.present"), mine);
+  out.u32(on(p, "mine.word9c"), r.step_over);
+  if (mine) {
+    const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
+                                      m.profile.fuse_ms, m.profile.y_bias,    m.profile.impulse,
+                                      m.profile.power,   m.profile.variation};
+    write_blast_fuse_record(out.writer(), out.named() ? fmt::format("{}.mine.profile", p) : std::string(),
+                            profile);
+    const std::array<std::pair<std::string_view, std::int32_t>, 13> fields = {{
+        {"arming_ms", m.arming_ms},
+        {"fuse_ms", m.fuse_ms},
+        {"radius", m.radius},
+        {"response88", m.response88},
+        {"triggered", m.triggered},
+        {"forced", m.forced},
+        {"protected", m.protected_},
+        {"dud", m.dud},
+        {"beep", m.beep},
+        {"water_phase", m.water_phase},
+        {"water_collision", m.water_collision},
+        {"contact", m.contact},
+        {"removed", m.present},
+    }};
+    for (const auto& [name, value] : fields)
+      out.i32([&] { return fmt::format("{}.mine.{}", p, name); }, value);
+  }
+  out.u64(on(p, "order"), r.order);
+  out.u8(on(p, "constructor_pending"), r.constructor_pending);
+  // The engine keeps neither a team-task notification nor a blast damage per record.
+  out.u8(on(p, "team_task_notification"), 0);
+  out.u32(on(p, "blast_damage"), 0);
+  out.u32(on(p, "remote"), r.remote);
+  out.i32(on(p, "trail.accumulator"), r.animal.trail_accumulator);
+  out.i32(on(p, "trail.motion.fraction"), r.trail.motion.fraction);
+  out.i32(on(p, "trail.motion.rate"), r.trail.motion.rate);
+  words(out, p, "packet", packet_words(r));
+
+  const engine::HomingPart& h = r.homing;
+  out.flag(on(p, "homing.present"), h.present != 0);
+  if (h.present != 0) {
+    const std::array<std::pair<std::string_view, std::int32_t>, 8> fields = {{
+        {"target_x", h.target_x},
+        {"target_y", h.target_y},
+        {"kind", h.kind},
+        {"delay", h.delay},
+        {"remaining", h.duration},
+        {"vx", h.steered_vx},
+        {"vy", h.steered_vy},
+        {"mode", h.activity},
+    }};
+    for (const auto& [name, value] : fields)
+      out.i32([&] { return fmt::format("{}.homing.{}", p, name); }, value);
+    out.u8(on(p, "homing.initialized"), h.initialized);
+  }
+  out.u64(on(p, "weapon"), r.weapon);
+
+  const engine::StrikeParts& s = r.strike;
+  const bool carrier = s.carrier.present != engine::kAbsentPartTag;
+  out.flag(on(p, "strike.carrier.present"), carrier);
+  out.flag(on(p, "strike.payload.present"), s.payload.present != 0);
+  out.flag(on(p, "strike.sprite.present"), s.sprite.present != 0);
+  if (s.sprite.present != 0) {
+    out.i32(on(p, "strike.sprite.phase3b8"), s.sprite.phase);
+    out.i32(on(p, "strike.sprite.rate160"), s.sprite.speed);
+  }
+  if (carrier) {
+    const engine::StrikeParts::Carrier& c = s.carrier;
+    const engine::StrikeTarget& t = c.target;
+    words(out, p, "strike.carrier",
+          std::array<std::uint32_t, 17>{u(c.phase), c.present, u(c.x), u(c.y), u(c.lead), u(c.payloads),
+                                        t.owner_team, t.owner_member, u(t.owner_position[0]),
+                                        u(t.owner_position[1]), u(t.direction), t.zero_first, u(t.target_x),
+                                        u(t.target_y), t.zero_second, t.bounce, t.fuse});
+  }
+
+  const engine::AnimalPart& a = r.animal;
+  const bool animal = a.present != engine::kAbsentPartTag;
+  out.flag(on(p, "animal.present"), animal);
+  out.flag(on(p, "animal.loop.present"), a.loop_present != 0);
+  out.u32(on(p, "animal.loop.cue"), a.loop_present != 0 ? a.loop_cue : 0);
+  if (animal) {
+    const std::array<std::pair<std::string_view, std::uint32_t>, 9> fields = {{
+        {"phase", a.walk},
+        {"steering", static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction))},
+        {"facing", u(a.facing)},
+        {"secondary_cue_started", a.kind},
+        {"control_word_bc", u(a.timer_ms)},
+        {"last_sound_tick", low_word(a.last_jump_cue_tick)},
+        {"contact_motion_rate", u(a.contact_tally)},
+        {"animation_phase", u(a.fuse_ms)},
+        {"animation_rate", u(a.trail_rate)},
+    }};
+    for (const auto& [name, value] : fields)
+      out.u32([&] { return fmt::format("{}.animal.{}", p, name); }, value);
+  }
+
+  const bool dragon = r.dragon_ball.present != 0;
+  const bool flame = r.flame.present != 0;
+  const bool debris = r.common_debris.present != 0;
+  const bool spark = r.fire_spark.present != 0;
+  out.flag(on(p, "dragon_ball.present"), dragon);
+  out.flag(on(p, "flame.present"), flame);
+  out.flag(on(p, "common_debris.present"), debris);
+  if (debris) {
+    const engine::CommonDebrisPart& d = r.common_debris;
+    words(out, p, "common_debris.word",
+          std::array<std::uint32_t, 9>{u(d.x), u(d.y), u(d.vx), u(d.vy), u(d.age), u(d.age_step), u(d.smoke),
+                                       u(d.last_smoke), d.flags});
+  }
+  out.flag(on(p, "fire_spark.present"), spark);
+  if (flame) {
+    const engine::FlameRequest& q = r.flame.request;
+    const engine::FlamePart::Live& l = r.flame.live;
+    words(out, p, "flame.word",
+          std::array<std::uint32_t, 24>{u(q.x),
+                                        u(q.y),
+                                        u(q.vx),
+                                        u(q.vy),
+                                        u(q.direction),
+                                        u(q.construction[0]),
+                                        u(q.construction[1]),
+                                        u(q.burn_weight),
+                                        u(q.child_delay),
+                                        u(q.generation),
+                                        u(l.x),
+                                        u(l.y),
+                                        u(l.vx),
+                                        u(l.vy),
+                                        u(l.flicker_x),
+                                        u(l.flicker_y),
+                                        u(l.split_timer),
+                                        u(l.size),
+                                        l.anim_phase,
+                                        u(l.decay),
+                                        l.smoke_accumulator,
+                                        l.scorch_accumulator,
+                                        u(l.contact_cooldown),
+                                        l.owner_byte});
+  }
+  if (spark) {
+    const engine::FireSparkPart& f = r.fire_spark;
+    words(out, p, "fire_spark.word",
+          std::array<std::uint32_t, 10>{f.first_word, u(f.x), u(f.y), u(f.vx), u(f.vy), u(f.age),
+                                        u(f.age_step), f.kind, u(f.damping), u(f.lift)});
+  }
+  if (dragon) {
+    const engine::DragonBallPacket& d = r.dragon_ball.packet;
+    weapons::MeleeGroup effect;
+    effect.kind = kZorudiVadoEffect;
+    effect.words = {
+        d.word2, static_cast<std::int32_t>(d.sound), d.word4, d.damage, d.knock_power, d.knock_angle,
+        d.speed};
+    write_weapon_effect_record(
+        out.writer(), out.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
+    std::array<std::uint32_t, 11> packet{};
+    for (std::size_t i = 0; i < d.words8.size(); ++i) packet[i] = u(d.words8[i]);
+    for (std::size_t i = 0; i < d.words14.size(); ++i) packet[5 + i] = u(d.words14[i]);
+    words(out, p, "dragon_ball.packet", packet);
+    out.i32(on(p, "dragon_ball.x"), d.x);
+    out.i32(on(p, "dragon_ball.y"), d.y);
+    out.i32(on(p, "dragon_ball.phase"), d.phase);
+    out.i32(on(p, "dragon_ball.remaining_ms"), d.remaining_ms);
+  }
+  if (!dragon && !carrier && !flame && !debris && !spark)
+    write_projectile_motion_state(out.writer(), p, r.body);
+}
+
+}  // namespace
+
+void project_projectiles(FieldOut& out, const engine::MatchEngine& engine) {
+  const engine::ProjectileTable& table = engine.projectile;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const engine::ProjectileRecord& r = table[i];
+    const bool vacant = r.vacant();
+    if (vacant && i >= kAlwaysPresentEntries) continue;
+    const std::string p = out.named() ? fmt::format("projectile[{}]", i) : std::string();
+    out.flag(on(p, "present"), !vacant);
+    if (!vacant) occupied_entry(out, p, r);
+  }
+}
+
+}  // namespace zk::replay::detail

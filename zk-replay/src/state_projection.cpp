@@ -1,0 +1,165 @@
+// The engine projection: the header, then the sections in record order, then the size limit; the
+// configuration and resources digests, directly in named mode and through the replay cache in
+// compact mode.
+#include "zk/replay/state_projection.h"
+
+#include <algorithm>
+
+#include "sections.h"
+#include "zk/base/crash.h"
+#include "zk/base/sha256.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/config_section.h"
+#include "zk/weapons/weapon_configuration.h"
+
+namespace zk::replay {
+namespace {
+
+using detail::FieldOut;
+
+std::vector<std::uint32_t> configuration_weapon_words(const engine::MatchEngine& engine) {
+  const configuration::EngineConfigurationWords& c = engine.world_configuration;
+  const auto words = weapons::weapon_scheme_words(c.lead, c.descriptor, c.initial_inventory);
+  return {words.begin(), words.end()};
+}
+
+// The resources that travel with the match terrain: the theme identity, the palette and the word
+// the resources carry. The resource images themselves never change once made.
+void project_resource_fields(SnapshotWriter& writer, const engine::MatchEngine& engine) {
+  FieldOut out(writer);
+  const terrain_source::TerrainSource& t = engine.terrain;
+  out.raw("resources.terrain.identity", t.identity);
+  out.raw("resources.terrain.palette", t.palette);
+  out.flag("resources.terrain.present", t.resources != nullptr);
+}
+
+// A terrain digest is available when the terrain has an indexed plane.
+std::optional<Sha256Digest> terrain_digest(ReplayCache& cache, const engine::MatchEngine& engine) {
+  const terrain_source::TerrainSource& t = engine.terrain;
+  if (t.second_plane.empty()) {
+    cache.terrain.reset();
+    return std::nullopt;
+  }
+  if (cache.terrain.has_value() && cache.terrain->instance == t.instance()) return cache.terrain->digest;
+  ++cache.terrain_digests;
+  cache.terrain = ReplayCache::TerrainEntry{t.instance(), base::sha256(t.second_plane)};
+  return cache.terrain->digest;
+}
+
+// Holds the cache for one call; a second holder is a broken invariant.
+class CacheBorrow {
+ public:
+  explicit CacheBorrow(ReplayCache& cache) : cache_(cache) {
+    ZK_CHECK(!cache.borrowed, "the replay cache is borrowed once at a time");
+    cache_.borrowed = true;
+  }
+  ~CacheBorrow() { cache_.borrowed = false; }
+  CacheBorrow(const CacheBorrow&) = delete;
+  CacheBorrow& operator=(const CacheBorrow&) = delete;
+
+ private:
+  ReplayCache& cache_;
+};
+
+}  // namespace
+
+std::expected<ReplayIdentity, std::string> project_configuration_fields(const engine::MatchEngine& engine) {
+  SnapshotWriter configuration;
+  {
+    FieldOut out(configuration);
+    out.u64("profile", engine.profile);
+    out.u32("seed", engine.seed);
+    out.u32("seed.provenance", std::uint32_t{engine.seed_provenance} + 1);
+  }
+  project_config_section(configuration, engine.configuration);
+  SnapshotWriter resources;
+  project_resource_fields(resources, engine);
+
+  ReplayIdentity identity;
+  identity.configuration_digest = base::sha256(configuration.buffer);
+  identity.resources_digest = base::sha256(resources.buffer);
+  identity.profile = engine.profile;
+  identity.seed = engine.seed;
+  identity.schema_version = kSnapshotVersion;
+  return identity;
+}
+
+std::expected<CachedDigests, std::string> replay_cache_digests(ReplayCache& cache,
+                                                               const engine::MatchEngine& engine) {
+  const CacheBorrow borrow(cache);
+  std::vector<std::uint32_t> words = configuration_weapon_words(engine);
+  const bool hit = cache.key.has_value() && cache.identity.has_value() &&
+                   cache.key->configuration == engine.configuration && cache.key->seed == engine.seed &&
+                   cache.key->seed_provenance == engine.seed_provenance &&
+                   cache.key->profile == engine.profile && cache.key->weapon_words == words;
+  if (!hit) {
+    auto identity = project_configuration_fields(engine);
+    if (!identity) return std::unexpected(std::move(identity).error());
+    ++cache.configuration_projections;
+    cache.identity = *identity;
+    cache.key = ReplayCache::ConfigurationKey{engine.configuration, engine.profile, engine.seed,
+                                              engine.seed_provenance, std::move(words)};
+  }
+  return CachedDigests{*cache.identity, terrain_digest(cache, engine)};
+}
+
+std::expected<void, std::string> check_snapshot_limit(const SnapshotWriter& writer) {
+  if (writer.buffer.size() > kSnapshotLimit) return std::unexpected(std::string(kSnapshotTooLarge));
+  return {};
+}
+
+std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
+                                                                ReplayCache* cache) {
+  SnapshotWriter writer;
+  writer.named = cache == nullptr;
+  std::optional<CachedDigests> digests;
+  if (cache != nullptr) {
+    ZK_CHECK(!cache->borrowed, "no one holds the replay cache while the engine is projected");
+    writer.buffer.reserve(std::max<std::uint64_t>(cache->last_length, 4096));
+  }
+  FieldOut out(writer);
+  out.raw("schema.magic", std::span(reinterpret_cast<const std::uint8_t*>(kSnapshotMagic.data()), 4));
+  out.u32("schema.version", kSnapshotVersion);
+
+  detail::project_cpu_and_environment(out, engine);
+  detail::project_actor_mobility(out, engine);
+
+  if (cache != nullptr) {
+    auto cached = replay_cache_digests(*cache, engine);
+    if (!cached) return std::unexpected(std::move(cached).error());
+    digests = std::move(*cached);
+  } else {
+    auto identity = project_configuration_fields(engine);
+    if (!identity) return std::unexpected(std::move(identity).error());
+    digests = CachedDigests{*identity, std::nullopt};
+  }
+  out.raw("configuration.digest", digests->identity.configuration_digest);
+  out.raw("resources.digest", digests->identity.resources_digest);
+  project_config_section(writer, engine.configuration);
+
+  if (auto movement = detail::project_movement(out, engine); !movement) {
+    return std::unexpected(std::move(movement).error());
+  }
+  detail::project_terrain(out, engine, digests->terrain);
+  detail::project_turn_and_weapon_use(out, engine);
+  detail::project_inventory_and_registries(out, engine);
+  detail::project_projectiles(out, engine);
+  detail::project_tail(out, engine);
+
+  if (auto limit = check_snapshot_limit(writer); !limit) return std::unexpected(std::move(limit).error());
+  return writer;
+}
+
+Sha256Digest projection_digest(std::span<const std::uint8_t> record) {
+  return base::sha256(record);
+}
+
+std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
+                                                             ReplayCache& cache) {
+  auto writer = project_engine_state(engine, &cache);
+  if (!writer) return std::unexpected(std::move(writer).error());
+  cache.last_length = writer->buffer.size();
+  return projection_digest(writer->buffer);
+}
+
+}  // namespace zk::replay

@@ -1,0 +1,161 @@
+// The terrain (its collision plane, the indexed layer with its digest, the terrain words), the turn
+// and match-menu state, and the four per-actor tables of weapon use.
+#include "sections.h"
+#include "zk/base/crash.h"
+#include "zk/base/sha256.h"
+#include "zk/engine/match_engine.h"
+
+namespace zk::replay::detail {
+namespace {
+
+constexpr std::size_t kTerrainKeyLimit = 64;
+
+// A bitmap's geometry and rows under a prefix ("terrain" or "terrain.material").
+void bitmap_fields(FieldOut& out, std::string_view p, const terrain::PlaneLayout& layout,
+                   std::span<const std::uint8_t> rows) {
+  out.u32(on(p, "width"), layout.width);
+  out.u32(on(p, "height"), layout.height);
+  out.u64(on(p, "stride"), layout.stride);
+  out.i32(on(p, "clip.left"), layout.clip_x0);
+  out.i32(on(p, "clip.top"), layout.clip_y0);
+  out.i32(on(p, "clip.right"), layout.clip_x1);
+  out.i32(on(p, "clip.bottom"), layout.clip_y1);
+  out.u64(on(p, "row_bytes"), rows.size());
+  out.raw(on(p, "rows"), rows);
+}
+
+// The words the terrain carries beside its planes, as the record's keys: the two 64-bit words and
+// the resources word, each as two 32-bit keys.
+std::vector<std::uint32_t> terrain_keys(const terrain_source::TerrainSource& t) {
+  return {low_word(t.words[0]),  high_word(t.words[0]),      low_word(t.words[1]),
+          high_word(t.words[1]), low_word(t.resources_word), high_word(t.resources_word)};
+}
+
+}  // namespace
+
+void project_terrain(FieldOut& out, const engine::MatchEngine& engine,
+                     const std::optional<Sha256Digest>& indexed) {
+  const terrain_source::TerrainSource& t = engine.terrain;
+  ZK_CHECK(t.plane().size() == t.row_extent(), "the terrain plane spans its row extent");
+  bitmap_fields(out, "terrain", t.layout(), t.plane());
+
+  // The cluster layer is the landscape's indexed plane, cut by the material (collision) plane of
+  // the staged copy while a blast is staged and of the terrain itself otherwise.
+  const bool cluster = !t.second_plane.empty();
+  out.flag("terrain.cluster.present", cluster);
+  if (cluster) {
+    const terrain_source::TerrainSource& material = t.staged != nullptr ? *t.staged : t;
+    bitmap_fields(out, "terrain.material", material.layout(), material.plane());
+    const std::uint64_t height = t.layout().height;
+    out.u64("terrain.indexed_stride", height == 0 ? 0 : t.second_plane.size() / height);
+    out.u64("terrain.indexed_length", t.second_plane.size());
+    const Sha256Digest digest = indexed.has_value() ? *indexed : base::sha256(t.second_plane);
+    out.raw("terrain.indexed.sha256", digest);
+  }
+  out.u32("terrain.scalar", (t.roof ? 1u : 0u) | (std::uint32_t{t.flag} << 8));
+  const std::vector<std::uint32_t> keys = terrain_keys(t);
+  ZK_CHECK(keys.size() <= kTerrainKeyLimit, "terrain key count");
+  out.u32("terrain.key_count", static_cast<std::uint32_t>(keys.size()));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    out.u32([&] { return fmt::format("terrain.key[{}]", i); }, keys[i]);
+  }
+}
+
+void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engine) {
+  const sim::TurnRecord& turn = engine.turn;
+  const bool active = turn.owner_present != 0;
+  out.u32("turn.phase", static_cast<std::uint32_t>(turn.phase));
+  out.u8("match_menu.forced_draw", engine.forced_draw);
+  out.u8("match_menu.pending_sudden_death", engine.pending_sudden_death);
+  out.u32("cheats.pending", engine.cheats_pending);
+  out.u32("cheats.shared", engine.cheats_shared);
+  out.flag("turn.active", active);
+  out.u32("turn.team", active ? turn.owner_team : 0);
+  out.u32("turn.tumbet", active ? turn.owner_member : 0);
+  out.i32("turn.remaining", turn.turn_left_ms);
+  const engine::SelectionPause& pause = engine.turn_control.selection;
+  for (std::size_t t = 0; t < engine::kEngineTeams; ++t) {
+    out.u32([&] { return fmt::format("team[{}].selection_pause.a8", t); }, pause.a8[t]);
+    out.u32([&] { return fmt::format("team[{}].selection_pause.ac", t); }, pause.ac[t]);
+  }
+  out.i32("turn.retreat", turn.retreat_left_ms);
+  out.u64("turn.revision", turn.turns_started);
+  // 0 while the outcome is open, 1 for the outcome without a winner, else the winning team + 1.
+  const std::uint32_t outcome =
+      turn.no_winner != 0 ? 1 : (turn.outcome_team != 0 ? turn.outcome_team + 1u : 0);
+  out.u32("turn.outcome", outcome);
+  out.u32("turn.previous_team", turn.current_team);
+  for (std::size_t t = 0; t < turn.current_member.size(); ++t) {
+    out.u32([&] { return fmt::format("turn.previous_tumbet[{}]", t); }, turn.current_member[t]);
+  }
+  out.u32("turn.config.seconds", turn.turn_seconds);
+  out.u32("turn.config.retreat", turn.retreat_seconds);
+  out.u32("turn.config.previous", engine.configuration.previous_team);
+
+  const auto& controls = engine.inventory.actor_controls;
+  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+    const engine::ActorControls& c = controls[a];
+    out.u32([&] { return fmt::format("shooting[{}].phase", a); }, c.shooting.phase);
+    out.i32([&] { return fmt::format("shooting[{}].aim", a); }, c.shooting.aim);
+    out.i32([&] { return fmt::format("shooting[{}].charge", a); }, c.shooting.charge);
+    out.i32([&] { return fmt::format("shooting[{}].remaining", a); }, c.shooting.remaining);
+    out.u32([&] { return fmt::format("shooting[{}].fuse", a); }, c.shooting.fuse);
+    out.u8([&] { return fmt::format("shooting[{}].bounce", a); }, c.shooting.bounce);
+    // The weapon of the use in progress.
+    out.u64([&] { return fmt::format("shooting[{}].weapon", a); }, c.exit.exit_word);
+    out.u8([&] { return fmt::format("shooting[{}].selection_present", a); }, c.selection_present);
+    out.u32([&] { return fmt::format("shooting[{}].selected_stock16c", a); }, c.selected_weapon);
+    out.u8([&] { return fmt::format("shooting[{}].ammo_pending", a); }, c.shooting.ammo_pending);
+  }
+  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+    const engine::FirearmState& f = controls[a].firearm;
+    out.u32([&] { return fmt::format("firearm[{}].phase", a); }, f.phase);
+    out.u32([&] { return fmt::format("firearm[{}].actions_used", a); }, f.actions_used);
+    out.u32([&] { return fmt::format("firearm[{}].shot", a); }, f.shot);
+    out.u32([&] { return fmt::format("firearm[{}].shots", a); }, f.shots);
+    out.i32([&] { return fmt::format("firearm[{}].remaining", a); }, f.remaining);
+    out.i32([&] { return fmt::format("firearm[{}].repeat_remaining_ms", a); }, f.repeat_remaining_ms);
+    out.u8([&] { return fmt::format("firearm[{}].loop", a); }, controls[a].loop);
+  }
+  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+    const engine::TerrainToolState& t = controls[a].terrain_tool;
+    const engine::ExitRecord& e = controls[a].exit;
+    const bool girder = t.girder_present != 0;
+    const std::array<std::pair<std::string_view, std::uint32_t>, 13> words = {{
+        {"phase", t.phase},
+        {"actions_used", t.actions_used},
+        {"remaining", static_cast<std::uint32_t>(t.remaining)},
+        {"remaining_ms250", static_cast<std::uint32_t>(t.remaining_ms)},
+        {"torch_phase1e0", static_cast<std::uint32_t>(t.torch_phase)},
+        {"torch_whole1dc", static_cast<std::uint32_t>(t.torch_whole)},
+        {"torch_anchor1e4", static_cast<std::uint32_t>(t.torch_anchor)},
+        {"girder.present", girder ? 1u : 0u},
+        {"girder.variant", girder ? static_cast<std::uint32_t>(t.girder_variant) : 0},
+        {"girder.left", girder ? static_cast<std::uint32_t>(t.girder_left) : 0},
+        {"girder.top", girder ? static_cast<std::uint32_t>(t.girder_top) : 0},
+        {"girder.width", girder ? static_cast<std::uint32_t>(t.girder_width) : 0},
+        {"girder.height", girder ? static_cast<std::uint32_t>(t.girder_height) : 0},
+    }};
+    for (const auto& [name, value] : words) {
+      out.u32([&] { return fmt::format("terrain_tool[{}].{}", a, name); }, value);
+    }
+    out.u32([&] { return fmt::format("terrain_tool[{}].girder_variant2bc", a); }, t.working);
+    // The loop words of a tool use are the counts and the flag of the use's exit record.
+    const std::array<std::uint32_t, 4> loop = {static_cast<std::uint32_t>(e.exit_count),
+                                               static_cast<std::uint32_t>(e.exit_limit), e.exit_flag,
+                                               static_cast<std::uint32_t>(e.closing_count)};
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+      out.u32([&] { return fmt::format("terrain_tool[{}].loop_parameter[{}]", a, k); }, loop[k]);
+    }
+    out.i32([&] { return fmt::format("terrain_tool[{}].loop_volume", a); }, e.closing_limit);
+  }
+  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+    const engine::MeleeState& m = controls[a].melee;
+    out.u32([&] { return fmt::format("melee[{}].phase", a); }, m.phase);
+    out.u32([&] { return fmt::format("melee[{}].actions_used", a); }, m.actions_used);
+    out.i32([&] { return fmt::format("melee[{}].remaining", a); }, m.remaining);
+    out.i32([&] { return fmt::format("melee[{}].remaining_dig_ms", a); }, m.remaining_dig_ms);
+  }
+}
+
+}  // namespace zk::replay::detail

@@ -1,0 +1,132 @@
+// The movement record: its sizes, its sanitised slots, the names the walk gives its fields and the
+// refusals of a record whose layout the walk does not expect.
+#include <gtest/gtest.h>
+
+#include "projection_test_support.h"
+#include "zk/replay/movement_record.h"
+
+namespace zk::replay {
+namespace {
+
+std::unique_ptr<engine::MatchEngine> vacant_engine() {
+  auto engine = test::even_engine(2, 1);
+  if (!engine) return engine;
+  for (std::size_t s = 0; s < sim::kActorSlots; ++s) engine->actors.edit(s) = sim::vacant_actor_slot();
+  return engine;
+}
+
+TEST(MovementRecord, AllVacantSlotsGiveTheHeaderAndFortyEightPresentWords) {
+  auto engine = vacant_engine();
+  ASSERT_TRUE(engine);
+  auto record = build_movement_record(*engine);
+  ASSERT_TRUE(record.has_value()) << record.error();
+  EXPECT_EQ(record->size(), 72u + 48u * 4u);
+  EXPECT_EQ(std::string(record->begin(), record->begin() + 4), "ZKMS");
+  EXPECT_EQ(base::read_u32_le(*record, 4), 2u);
+  EXPECT_EQ(base::read_u32_le(*record, 68), 48u);
+}
+
+TEST(MovementRecord, AnOccupiedSlotTakesItsEntryWithOrWithoutHealth) {
+  auto engine = vacant_engine();
+  ASSERT_TRUE(engine);
+  engine->actors.edit(3) = sim::new_actor_slot(1, 4, 100, 5 << 16, 6 << 16);
+  ASSERT_EQ(engine->actors[3].health.bound, 1u);
+  auto with_health = build_movement_record(*engine);
+  ASSERT_TRUE(with_health.has_value()) << with_health.error();
+  EXPECT_EQ(with_health->size(), 264u - 4u + 4'512u);
+
+  engine->actors.edit(3).health.bound = 0;
+  auto without = build_movement_record(*engine);
+  ASSERT_TRUE(without.has_value()) << without.error();
+  EXPECT_EQ(without->size(), 264u - 4u + 4'428u);
+}
+
+TEST(MovementRecord, TheWalkNamesProvidersAndCoversTheRecordInBothModes) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  auto record = build_movement_record(*engine);
+  ASSERT_TRUE(record.has_value()) << record.error();
+  SnapshotWriter named;
+  ASSERT_TRUE(walk_movement_record(named, *record).has_value());
+  SnapshotWriter compact;
+  compact.named = false;
+  ASSERT_TRUE(walk_movement_record(compact, *record).has_value());
+  EXPECT_EQ(named.buffer, *record);
+  EXPECT_EQ(compact.buffer, *record);
+  EXPECT_TRUE(compact.trace.empty());
+  ASSERT_NE(test::find_field(named, "actor[0].provider.current.phase"), nullptr);
+  ASSERT_NE(test::find_field(named, "actor[0].provider.queue[0].phase"), nullptr);
+  ASSERT_NE(test::find_field(named, "actor[0].provider.queue[15].divisor"), nullptr);
+  EXPECT_EQ(test::find_field(named, "actor[0].provider.queue[16].phase"), nullptr);
+  EXPECT_EQ(test::field_bytes(named, "actor[0].control_schema"),
+            (std::vector<std::uint8_t>{'Z', 'K', 'P', 'C', 5, 0, 0, 0}));
+  EXPECT_EQ(test::find_field(named, "actor[0].sanitized_requests.rows")->length, 1'280u);
+  EXPECT_EQ(test::find_field(named, "actor[0].health.sanitized_notifications")->length, 48u);
+  EXPECT_NE(test::find_field(named, "actor[0].constraint.segment130[255].angle4"), nullptr);
+  EXPECT_NE(test::find_field(named, "movement.environment.context"), nullptr);
+}
+
+TEST(MovementRecord, SanitisedRequestWordsAndTheUnencodedSlotWordsDoNotReachTheRecord) {
+  auto engine = test::even_engine(2, 1);
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(engine->actors.edit(0).append_request(7, 1, 2, 3));
+  auto before = build_movement_record(*engine);
+  sim::MatchActorSlot& slot = engine->actors.edit(0);
+  slot.requests[5] = sim::ActorRequest{0, 5, 5, 5, 5};  // a flushed row keeps its stale words
+  slot.cheat_word = 0xABCD;
+  slot.health_receipts[0].health_after = 77;
+  auto after = build_movement_record(*engine);
+  ASSERT_TRUE(before.has_value() && after.has_value());
+  EXPECT_EQ(*before, *after);
+  // The request itself does reach it.
+  engine->actors.edit(0).requests[0].kind = 8;
+  auto changed = build_movement_record(*engine);
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_NE(*before, *changed);
+}
+
+TEST(MovementRecord, ARecordOfAnotherLayoutIsRefusedWithoutWritingPastIt) {
+  auto engine = test::even_engine(2, 1);
+  ASSERT_TRUE(engine);
+  auto built = build_movement_record(*engine);
+  ASSERT_TRUE(built.has_value());
+  const std::vector<std::uint8_t> good = *built;
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> record;
+    std::string_view message;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"short", {'Z', 'K', 'M'}, kFieldMapTruncated});
+  std::vector<std::uint8_t> magic = good;
+  magic[0] = 'X';
+  cases.push_back({"magic", magic, kFieldMapSchema});
+  std::vector<std::uint8_t> version = good;
+  version[4] = 3;
+  cases.push_back({"version", version, kFieldMapSchema});
+  std::vector<std::uint8_t> slot_schema = good;
+  slot_schema[72 + 4] = 'Y';  // the first slot's "ZKPC"
+  cases.push_back({"slot schema", slot_schema, kFieldMapSchema});
+  cases.push_back({"cut", std::vector<std::uint8_t>(good.begin(), good.end() - 1), kFieldMapTruncated});
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
+  cases.push_back({"trailing", trailing, kFieldMapTrailing});
+
+  for (const Case& c : cases) {
+    for (const bool named : {true, false}) {
+      SnapshotWriter w;
+      w.named = named;
+      const auto walked = walk_movement_record(w, c.record);
+      ASSERT_FALSE(walked.has_value()) << c.name;
+      EXPECT_EQ(walked.error(), c.message) << c.name;
+      EXPECT_LE(w.buffer.size(), c.record.size()) << c.name;
+      if (!named) {
+        EXPECT_TRUE(w.buffer.empty()) << c.name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk::replay

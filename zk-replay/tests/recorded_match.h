@@ -1,0 +1,126 @@
+// A scripted hotseat match for the replay tests: two human teams whose turns each select the
+// Grenade, aim, set its fuse, charge and let go, and end the turn; recorded through the runtime with a
+// snapshot every 100 ticks, and played back on a second runtime built from the same recipe.
+#pragma once
+
+#include <fmt/core.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/replay_playback.h"
+#include "zk/runtime/repaint_deadline.h"
+
+namespace zk::replay::testing {
+
+using runtime::ControlInput;
+using runtime::ControlSubKind;
+using runtime::GameplayAction;
+using runtime::GameplayKind;
+using runtime::testing::kGrenadeCode;
+using runtime::testing::TestMatch;
+
+constexpr runtime::Duration kFrame{0, 16'666'667};
+constexpr std::uint64_t kInterval = 100;
+constexpr int kTurns = 1;
+constexpr std::uint8_t kChargeCode = 9;
+
+struct Step {
+  std::uint64_t tick;
+  int kind;  // 0 action, 1 press, 2 release, 3 shortcut
+  std::uint8_t code;
+  GameplayKind action = GameplayKind::kSelectWeapon;
+};
+
+inline const std::vector<Step> kTurnScript = {
+    {40, 0, kGrenadeCode, GameplayKind::kSelectWeapon},
+    {60, 1, 4},
+    {75, 2, 4},
+    {80, 3, 1},
+    {90, 1, kChargeCode},
+    {110, 2, kChargeCode},
+    {160, 0, 0, GameplayKind::kSkipTurn},
+};
+
+struct Recorded {
+  ReplayHeader header;
+  Replay replay;
+};
+
+inline Recorded record_match() {
+  TestMatch match(runtime::testing::armed_recipe(2), false);
+  Recorded out;
+  out.header = project_configuration_fields(match.engine()).value();
+  auto recording = RuntimeReplayRecording::create(out.header, kInterval).value();
+  match.state().services.recorder = recording.get();
+  runtime::LocalMatchRuntime& rt = *match.runtime;
+  runtime::RepaintDeadline deadline;
+  std::uint64_t ordinal = 0;
+  std::optional<std::uint64_t> epoch;
+  std::uint64_t owner_tick = 0;
+  std::size_t next = 0;
+  int turns = 0;
+  for (int frame = 0; frame < 4'000 && turns <= kTurns; ++frame) {
+    match.clock.advance(kFrame);
+    const auto view = rt.local_control_view();
+    const bool owned =
+        match.engine().turn.owner_present != 0 && match.engine().turn.phase == sim::TurnPhase::Active;
+    if (owned && epoch != view->epoch) {
+      epoch = view->epoch;
+      owner_tick = view->tick;
+      next = 0;
+      ++turns;
+    }
+    while (owned && next < kTurnScript.size() && view->tick - owner_tick >= kTurnScript[next].tick) {
+      const Step& s = kTurnScript[next++];
+      if (s.kind == 0) {
+        EXPECT_TRUE(rt.submit_gameplay_action(GameplayAction{s.action, s.code}).has_value());
+      } else {
+        const auto sub = s.kind == 1   ? ControlSubKind::kPress
+                         : s.kind == 2 ? ControlSubKind::kRelease
+                                       : ControlSubKind::kShortcutKey;
+        EXPECT_TRUE(rt.submit_control_input(ControlInput{view->tick, view->epoch, ++ordinal,
+                                                         static_cast<std::uint8_t>(sub), s.code})
+                        .has_value());
+      }
+    }
+    rt.advance(deadline);
+    rt.drain_cue_events([](const runtime::CueRecord&) {});
+    rt.drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+    EXPECT_FALSE(match.state().pacing.stop_error.has_value());
+  }
+  EXPECT_FALSE(recording->refusal().has_value()) << *recording->refusal();
+  EXPECT_FALSE(match.state().replay_check_failure.has_value()) << *match.state().replay_check_failure;
+  EXPECT_GT(turns, kTurns) << runtime::engine_next_tick(match.engine()) << " commands "
+                           << recording->replay().commands.size() << " paused "
+                           << match.state().pacing.requested_pause << " stalled "
+                           << match.state().pacing.presentation_stalled;
+  out.replay = recording->replay();
+  return out;
+}
+
+struct Played {
+  PlaybackStatus status;
+  std::optional<PlaybackDivergence> divergence;
+};
+
+inline Played play_back(const Replay& replay) {
+  TestMatch match(runtime::testing::armed_recipe(2), false);
+  match.state().services.clock = nullptr;
+  ReplayPlayback playback(*match.runtime, replay, kInterval);
+  for (int slice = 0; slice < 1'000 && playback.status() == PlaybackStatus::kRunning; ++slice) {
+    EXPECT_TRUE(playback.run_slice(64).has_value());
+  }
+  EXPECT_EQ(playback.step_replay_checked(playback.end_tick() + 1).error(), kReplayCannotAdvanceText);
+  return Played{playback.status(), playback.divergence()};
+}
+
+inline const Recorded& recorded() {
+  static const Recorded r = record_match();
+  return r;
+}
+
+}  // namespace zk::replay::testing

@@ -1,0 +1,264 @@
+// The whole engine projection: both modes agree byte for byte, the trace covers the record, the
+// header, the sections' fixed shapes, the cache and the refusal of a record over the limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "projection_test_support.h"
+#include "zk/engine/cpu_step.h"
+#include "zk/replay/state_projection.h"
+
+namespace zk::replay {
+namespace {
+
+TEST(StateProjection, NamedAndCompactRecordsAreIdenticalAndTheTraceCoversTheRecord) {
+  auto engine = test::even_engine(3, 2);
+  ASSERT_TRUE(engine);
+  const SnapshotWriter named = test::named(*engine);
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value()) << compact.error();
+  EXPECT_EQ(named.buffer, compact->buffer);
+  EXPECT_TRUE(compact->trace.empty());
+  EXPECT_FALSE(compact->named);
+
+  std::uint64_t next = 0;
+  for (const SnapshotFieldTrace& t : named.trace) {
+    ASSERT_EQ(t.offset, next) << t.path;
+    next = t.offset + t.length;
+  }
+  EXPECT_EQ(next, named.buffer.size());
+  // Paths hold no spaces.
+  EXPECT_TRUE(std::none_of(named.trace.begin(), named.trace.end(), [](const SnapshotFieldTrace& t) {
+    return t.path.find(' ') != std::string::npos;
+  }));
+}
+
+TEST(StateProjection, EveryRecordStartsWithItsMagicAndVersion) {
+  for (const std::size_t teams : {2u, 4u}) {
+    auto engine = test::even_engine(teams, 2);
+    ASSERT_TRUE(engine);
+    ReplayCache cache;
+    auto w = project_engine_state(*engine, &cache);
+    ASSERT_TRUE(w.has_value()) << w.error();
+    ASSERT_GE(w->buffer.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(w->buffer.begin(), w->buffer.begin() + 8),
+              (std::vector<std::uint8_t>{'Z', 'K', 'H', 'S', 37, 0, 0, 0}));
+  }
+}
+
+TEST(StateProjection, FixedShapesOfTheEarlySections) {
+  auto engine = test::even_engine(2, 3);
+  ASSERT_TRUE(engine);
+  const SnapshotWriter w = test::named(*engine);
+  // Without a planner the computer-player words carry no planner groups.
+  EXPECT_EQ(test::field_u32(w, "cpu.words[14]"), 0u);  // planner present
+  // Every root HUD entry takes 34 words: the team list, 14 frame words and 8 x 34.
+  EXPECT_EQ(test::field_u32(w, "root_hud.word_count"), engine->root_hud.teams.size() + 1 + 14 + 8 * 34);
+  EXPECT_NE(test::field_u32(w, "seed.provenance"), 0u);
+  EXPECT_EQ(test::field_bytes(w, "profile").size(), 8u);
+  // An empty draw-task tree still writes eight counts.
+  EXPECT_EQ(test::field_u32(w, "draw_tasks.word_count") >= 8, true);
+  // 48 rows of every per-actor mobility table, and nine bytes per absent target.
+  EXPECT_NE(test::find_field(w, "actor[47].animal.268"), nullptr);
+  EXPECT_NE(test::find_field(w, "actor[47].rope.240"), nullptr);
+  EXPECT_EQ(test::field_bytes(w, "controls.target[5].present"), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(test::field_u32(w, "controls.target[5].x"), 0u);
+  EXPECT_EQ(test::find_field(w, "configuration.digest")->length, 32u);
+  EXPECT_EQ(test::find_field(w, "resources.digest")->length, 32u);
+  // The configuration section follows the digests.
+  EXPECT_EQ(test::find_field(w, "config.cpu.present")->offset,
+            test::find_field(w, "resources.digest")->offset + 32);
+}
+
+TEST(StateProjection, APlannerAddsItsWordsAndItsRoutes) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  const std::uint32_t without = test::field_u32(test::named(*engine), "cpu.word_count");
+  auto planner = std::make_shared<engine::CpuPlayerRecord>();
+  engine->cpu.record = planner;
+  const std::uint32_t empty = test::field_u32(test::named(*engine), "cpu.word_count");
+  planner->navigation.route_count = 2;
+  planner->navigation.pool_used = 10;
+  const SnapshotWriter routed = test::named(*engine);
+  EXPECT_GT(empty, without);
+  // Two route entries of three words and ten pool bytes of one word each.
+  EXPECT_EQ(test::field_u32(routed, "cpu.word_count"), empty + 2 * 3 + 10);
+  EXPECT_EQ(test::field_u32(routed, "cpu.words[14]"), 1u);
+}
+
+TEST(StateProjection, NoRequestedDeathStillWritesItsSlotAndNoAnimationWritesNothingMore) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->death_requested.reset();
+  engine->death_animation.reset();
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_bytes(w, "death.requested.present"), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(test::field_bytes(w, "death.requested.slot"), std::vector<std::uint8_t>(8, 0));
+  EXPECT_EQ(test::find_field(w, "death.animation.slot"), nullptr);
+  EXPECT_EQ(test::find_field(w, "death.animation.present")->offset,
+            test::find_field(w, "death.requested.slot")->offset + 8);
+
+  engine->death_animation = engine::DeathAnimation{5, 9};
+  const SnapshotWriter animated = test::named(*engine);
+  EXPECT_EQ(test::field_bytes(animated, "death.animation.slot"),
+            (std::vector<std::uint8_t>{5, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(StateProjection, ProjectilesFromIndex512WriteNothingWhileVacant) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->projectile.assign(600, engine::vacant_projectile_record());
+  for (std::size_t i = 0; i < 500; ++i) {
+    engine->projectile[i] = engine::ProjectileRecord{};
+    engine->projectile[i].body.x = static_cast<std::int32_t>(i) << 16;
+  }
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_bytes(w, "projectile[499].present"), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(test::field_bytes(w, "projectile[500].present"), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(test::field_bytes(w, "projectile[511].present"), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(test::find_field(w, "projectile[512].present"), nullptr);
+  EXPECT_EQ(test::find_field(w, "projectile[599].present"), nullptr);
+  // A plain projectile ends with its motion state; a vacant one writes only its presence byte.
+  EXPECT_NE(test::find_field(w, "projectile[0].notice"), nullptr);
+  EXPECT_EQ(test::find_field(w, "projectile[500].order"), nullptr);
+  // A projectile that is not an animal still writes its loop fields.
+  EXPECT_NE(test::find_field(w, "projectile[0].animal.loop.cue"), nullptr);
+
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_EQ(compact->buffer, w.buffer);
+}
+
+TEST(StateProjection, AnEngineWhoseRecordExceedsTheLimitIsRefused) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  // About 257 bytes per plain projectile: 9,000 of them take the record past 2 MiB.
+  engine->projectile.assign(9'000, engine::ProjectileRecord{});
+  ReplayCache cache;
+  const auto refused = project_engine_state(*engine, &cache);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "The match snapshot exceeds the replay limit.");
+  EXPECT_FALSE(cache.borrowed);
+  EXPECT_EQ(cache.last_length, 0u);
+}
+
+TEST(StateProjection, SceneTasksGravesAndActivationEntries) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->environment.scene_tasks[0][0] = engine::SceneTaskEntry{2, 7, 0x0000000500000004ull};
+  engine->environment.scene_tasks[0][1] = engine::SceneTaskEntry{0, 8, 1};
+  engine->inventory.activated[3] = engine::ActivityStamp{1, 1234};
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "environment.scene_tasks[0].kind"), 24u);
+  EXPECT_EQ(test::field_u32(w, "environment.scene_tasks[0].x"), 4u);
+  EXPECT_EQ(test::find_field(w, "environment.scene_tasks[0].text")->length, 16u);
+  EXPECT_EQ(test::field_u32(w, "environment.scene_tasks[1].kind"), 22u);
+  EXPECT_EQ(test::find_field(w, "environment.scene_tasks[1].text"), nullptr);
+  EXPECT_EQ(test::find_field(w, "environment.scene_tasks[2].order"), nullptr);
+  EXPECT_NE(test::find_field(w, "environment.scene_tasks[95].present"), nullptr);
+  EXPECT_EQ(test::find_field(w, "grave[0].team"), nullptr);
+  EXPECT_NE(test::find_field(w, "grave[47].present"), nullptr);
+  EXPECT_EQ(test::field_u32(w, "inventory.activated160[3].value"), 1234u);
+  EXPECT_EQ(test::find_field(w, "inventory.activated160[2].value"), nullptr);
+  EXPECT_EQ(test::find_field(w, "inventory.retired164[47].present")->offset + 1, w.buffer.size());
+}
+
+TEST(StateProjection, TurnFieldsFollowTheActiveTurnAndTheOutcome) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->turn.owner_present = 0;
+  engine->turn.owner_team = 2;
+  engine->turn.owner_member = 3;
+  engine->turn.no_winner = 0;
+  engine->turn.outcome_team = 0;
+  SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "turn.team"), 0u);
+  EXPECT_EQ(test::field_u32(w, "turn.tumbet"), 0u);
+  EXPECT_EQ(test::field_u32(w, "turn.outcome"), 0u);
+  engine->turn.owner_present = 1;
+  engine->turn.no_winner = 1;
+  w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "turn.team"), 2u);
+  EXPECT_EQ(test::field_u32(w, "turn.outcome"), 1u);
+  engine->turn.no_winner = 0;
+  engine->turn.outcome_team = 2;
+  w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "turn.outcome"), 3u);
+  // A terrain tool without a girder writes its 19 words with the five girder values 0.
+  for (const char* piece : {"girder.variant", "girder.left", "girder.top", "girder.width", "girder.height"}) {
+    EXPECT_EQ(test::field_u32(w, fmt::format("terrain_tool[4].{}", piece)), 0u) << piece;
+  }
+  EXPECT_NE(test::find_field(w, "terrain_tool[4].loop_volume"), nullptr);
+}
+
+TEST(StateProjection, InventorySectionShapes) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->mine_deck = sim::MineDeck{};
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "mine.deck.available_len"), 0u);
+  EXPECT_NE(test::find_field(w, "mine.deck.available[15]"), nullptr);
+  EXPECT_NE(test::find_field(w, "mine.deck.dealt[15]"), nullptr);
+  EXPECT_NE(test::find_field(w, "world.registry[148]"), nullptr);
+  EXPECT_EQ(test::find_field(w, "world.registry[149]"), nullptr);
+  EXPECT_EQ(test::field_u32(w, "common_sprites.word[0]"), 0u);
+  EXPECT_NE(test::find_field(w, "world.configuration[448]"), nullptr);
+  EXPECT_NE(test::find_field(w, "ammo[48][5]"), nullptr);
+  EXPECT_EQ(test::find_field(w, "projectile_sequence")->length, 8u);
+}
+
+TEST(ReplayCache, DigestsAreComputedOnceWhileTheirKeyHoldsAndAgreeWithTheNamedPath) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine->terrain.second_plane.assign(64, 3);
+  ReplayCache cache;
+  auto first = replay_cache_digests(cache, *engine);
+  auto second = replay_cache_digests(cache, *engine);
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_EQ(cache.configuration_projections, 1u);
+  EXPECT_EQ(cache.terrain_digests, 1u);
+  EXPECT_EQ(first->identity, second->identity);
+  EXPECT_FALSE(cache.borrowed);
+  auto direct = project_configuration_fields(*engine);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(first->identity, *direct);
+  EXPECT_EQ(first->identity.schema_version, 37u);
+
+  // New terrain data: only the terrain digest is taken again.
+  engine->terrain.plane_for_change()[0] ^= 1;
+  auto third = replay_cache_digests(cache, *engine);
+  ASSERT_TRUE(third.has_value());
+  EXPECT_EQ(cache.configuration_projections, 1u);
+  EXPECT_EQ(cache.terrain_digests, 2u);
+
+  // A changed rule: the configuration digest changes.
+  engine->configuration.turn_seconds += 1;
+  auto fourth = replay_cache_digests(cache, *engine);
+  ASSERT_TRUE(fourth.has_value());
+  EXPECT_EQ(cache.configuration_projections, 2u);
+  EXPECT_NE(fourth->identity.configuration_digest, first->identity.configuration_digest);
+
+  // Named and compact records still agree with an indexed plane.
+  const SnapshotWriter named = test::named(*engine);
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_EQ(named.buffer, compact->buffer);
+  EXPECT_EQ(test::find_field(named, "terrain.indexed.sha256")->length, 32u);
+}
+
+TEST(ReplayCache, TheDigestRecordsTheLengthAsTheNextCapacity) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  ReplayCache cache;
+  auto digest = engine_state_digest(*engine, cache);
+  ASSERT_TRUE(digest.has_value());
+  EXPECT_EQ(cache.last_length, test::named(*engine).buffer.size());
+  EXPECT_EQ(*digest, projection_digest(test::named(*engine).buffer));
+}
+
+}  // namespace
+}  // namespace zk::replay

@@ -1,0 +1,35 @@
+// The tick services' stand-ins.
+#include "zk/tick_testkit/tick_doubles.h"
+
+#include "zk/base/crash.h"
+
+namespace zk::tick_testkit {
+
+masks::OwnedFootprint solid_footprint(std::uint16_t width, std::uint16_t height) {
+  auto footprint = masks::new_mask_plane(width, height);
+  ZK_CHECK(footprint.has_value(), "test footprint");
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) footprint->set_pixel(x, y);
+  }
+  footprint->offset_x = -(width / 2);
+  footprint->offset_y = -(height - 1);
+  return *footprint;
+}
+
+masks::MatchFootprints tumbet_footprints() {
+  masks::MatchFootprints footprints;
+  footprints.tumbet = solid_footprint(kTumbetFootprintWidth, kTumbetFootprintHeight);
+  footprints.projectile = solid_footprint(7, 5);
+  return footprints;
+}
+
+std::expected<void, base::TextError> EverySprite::load_profile_sprites(std::span<const std::uint32_t>) {
+  return {};
+}
+
+std::expected<sim::ProviderEntry, base::TextError> EverySprite::lookup_match_sprite(std::uint32_t sprite,
+                                                                                    std::int32_t phase) {
+  return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
+}
+
+}  // namespace zk::tick_testkit

@@ -1,0 +1,111 @@
+// A headless UI harness: a page (a function of the root region) runs frame by frame on its own
+// context with scripted input events (pointer moves, clicks, keys, wheel, accessibility actions);
+// tests inspect each frame's paint list and accessibility tree, find nodes by role and name and act
+// on them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/text.h"
+#include "zk/ui/ui.h"
+
+namespace zk::ui_testkit {
+
+// Lays text out on a grid: every character advances half the font size, a row is 1.25 sizes tall.
+class FixedAdvanceTextLayout final : public ui::TextLayout {
+ public:
+  [[nodiscard]] std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId& font,
+                                                                 ui::Color32 color) override;
+};
+
+// Keeps every tree update it receives.
+class RecordingAccessibilityAdapter final : public ui::AccessibilityAdapter {
+ public:
+  void update_tree(const ui::TreeUpdate& update) override { updates.push_back(update); }
+  std::vector<ui::TreeUpdate> updates;
+};
+
+// A node's name as a reader hears it: its label, else its value.
+[[nodiscard]] std::string node_name(const ui::AccessNode& node);
+
+using Page = std::function<void(ui::Ui&)>;
+
+class UiHarness {
+ public:
+  explicit UiHarness(Page page, ui::Vec2 screen_size = {640.0F, 480.0F});
+  UiHarness(const UiHarness&) = delete;
+  UiHarness& operator=(const UiHarness&) = delete;
+  ~UiHarness();
+
+  [[nodiscard]] const ui::UiContext& context() const { return context_; }
+  // Runs one frame with the events queued since the last one.
+  const ui::FrameOutput& frame();
+  void frames(int count);
+  [[nodiscard]] const ui::FrameOutput& output() const { return output_; }
+  [[nodiscard]] const ui::TreeUpdate& tree() const;
+  [[nodiscard]] int update_calls() const { return update_calls_; }
+  [[nodiscard]] int draw_calls() const { return draw_calls_; }
+  [[nodiscard]] RecordingAccessibilityAdapter& adapter() { return adapter_; }
+  void set_page(Page page) { page_ = std::move(page); }
+
+  // Queue events for the next frame.
+  void push(ui::InputEvent event) { pending_.push_back(std::move(event)); }
+  void move_to(ui::Vec2 pos);
+  void press(ui::PointerButton button = ui::PointerButton::Primary);
+  void release(ui::PointerButton button = ui::PointerButton::Primary);
+  void click_at(ui::Vec2 pos, ui::PointerButton button = ui::PointerButton::Primary);
+  void key(ui::Key key, ui::Modifiers modifiers = {});
+  void wheel(ui::Vec2 delta, ui::WheelUnit unit = ui::WheelUnit::Point);
+
+  // Nodes of the last frame's tree.
+  [[nodiscard]] const ui::AccessNode* find_node(ui::Role role, std::string_view name) const;
+  [[nodiscard]] std::optional<ui::WidgetId> find_node_id(ui::Role role, std::string_view name) const;
+  [[nodiscard]] const ui::AccessNode* node(ui::WidgetId id) const;
+  // Clicks the centre of the node's bounds with the pointer and runs a frame; false without the node.
+  bool click_node(ui::Role role, std::string_view name);
+  // Sends the adapter's action request for the node and runs a frame; false without the node.
+  bool act_on_node(ui::Role role, std::string_view name, std::uint8_t action);
+
+ private:
+  class App;
+
+  ui::UiContext context_;
+  Page page_;
+  ui::Vec2 screen_size_;
+  ui::Vec2 pointer_{};
+  std::vector<ui::InputEvent> pending_;
+  ui::FrameOutput output_;
+  RecordingAccessibilityAdapter adapter_;
+  std::unique_ptr<App> app_;
+  ui::FrameEnvironment environment_{};
+  bool first_pass_ = true;
+  int update_calls_ = 0;
+  int draw_calls_ = 0;
+  double time_ = 0.0;
+};
+
+// Simple widgets for test pages.
+
+// A button keyed by its text under the region's id: a filled frame with the text, a button node.
+ui::Response test_button(ui::Ui& ui, std::string_view text);
+
+// A vertical scroll area of a fixed viewport size: wheel over it scrolls, and scroll requests of
+// widgets inside bring them into view in the next frame. Returns the area's scroll offset.
+ui::Vec2 test_scroll_area(ui::Ui& ui, std::string_view key, ui::Vec2 size,
+                          const std::function<void(ui::Ui&)>& add);
+
+// A drop-down chooser that follows the popup protocol: its button opens a popup of rows on the
+// popup layer, a row or Escape or a click outside closes it. Returns the button's response.
+ui::Response test_drop_down(ui::Ui& ui, std::string_view key, const std::vector<std::string>& rows,
+                            std::size_t& selected);
+
+}  // namespace zk::ui_testkit

@@ -1,0 +1,110 @@
+// Accessibility nodes: every widget describes itself as a node (role, bounds, texts, state) while it
+// draws; at the end of a frame the nodes become one complete tree update under a window node, which
+// the native side hands to its platform adapter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/ui/geometry.h"
+#include "zk/ui/ui_context.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::ui {
+
+struct Response;
+
+enum class Role : std::uint8_t {
+  Window,
+  GenericContainer,
+  Label,
+  Button,
+  CheckBox,
+  RadioButton,
+  TextInput,
+  Slider,
+  ComboBox,
+  Image,
+};
+
+[[nodiscard]] std::string_view role_name(Role role);
+
+// 0 label, 1 button, 2 check box, 3 radio button or selectable row, 4 text input, 5 and 6 value
+// controls, 7 combo box, 8 image button, 9 image; any other value counts as a label.
+using WidgetKind = std::uint8_t;
+inline constexpr WidgetKind kKindLabel = 0;
+inline constexpr WidgetKind kKindButton = 1;
+inline constexpr WidgetKind kKindCheckBox = 2;
+inline constexpr WidgetKind kKindRadio = 3;
+inline constexpr WidgetKind kKindTextInput = 4;
+inline constexpr WidgetKind kKindValue = 5;
+inline constexpr WidgetKind kKindValueB = 6;
+inline constexpr WidgetKind kKindComboBox = 7;
+inline constexpr WidgetKind kKindImageButton = 8;
+inline constexpr WidgetKind kKindImage = 9;
+
+struct AccessNode {
+  Role role = Role::GenericContainer;
+  bool action_click = false;
+  bool action_focus = false;
+  bool disabled = false;
+  std::optional<std::array<double, 4>> bounds{};
+  std::optional<std::string> label{};
+  std::optional<std::string> value{};
+  std::optional<double> numeric_value{};
+  std::optional<bool> toggled{};
+  std::optional<bool> expanded{};
+  std::vector<WidgetId> children{};
+  std::vector<WidgetId> labelled_by{};
+  friend bool operator==(const AccessNode&, const AccessNode&) = default;
+};
+
+// A widget's description of itself.
+struct ControlInfo {
+  std::optional<double> numeric_value{};
+  std::optional<std::string> label{};
+  std::optional<std::string> value_text{};
+  bool enabled = true;
+  std::uint8_t selected = 2;  // 0 not selected, 1 selected, 2 not applicable
+  WidgetKind kind = kKindLabel;
+};
+
+inline constexpr std::string_view kToolkitName = "Tumbets 2 UI";
+
+// One complete tree: the window node first, then every node of the frame in ascending id order.
+struct TreeUpdate {
+  std::vector<std::pair<WidgetId, AccessNode>> nodes{};
+  WidgetId root{};
+  std::string toolkit_name{};
+  WidgetId focus{};
+};
+
+// The window node's id: `widget_id_from_key` of "zk-ui-accessible-window".
+[[nodiscard]] WidgetId accessible_window_id();
+
+// The platform side that receives each frame's tree.
+class AccessibilityAdapter {
+ public:
+  AccessibilityAdapter() = default;
+  AccessibilityAdapter(const AccessibilityAdapter&) = delete;
+  AccessibilityAdapter& operator=(const AccessibilityAdapter&) = delete;
+  virtual ~AccessibilityAdapter() = default;
+  virtual void update_tree(const TreeUpdate& update) = 0;
+};
+
+// Creates or updates the widget's node for this pass.
+void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rect, ControlInfo info);
+// Makes `child` a child of `parent` (nothing when they are equal).
+void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent);
+// Sets the widget node's labelled-by relation to exactly `label`.
+const Response& set_widget_labelled_by(const Response& response, WidgetId label);
+
+// Turns the accessibility switch on (the native window does this once it has its adapter); the
+// frame output then carries a tree update every frame.
+void set_accessibility_active(const UiContext& context);
+
+}  // namespace zk::ui

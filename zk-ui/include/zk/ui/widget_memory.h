@@ -1,0 +1,171 @@
+// Typed widget memory: what a widget must remember from one frame to the next, keyed by its id and by
+// the type of the stored value, so that several values of different types can hang off one id. The
+// store lives in the context behind its widget-memory lock; `WidgetMemoryGuard` holds that lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "zk/ui/geometry.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui_context.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::ui {
+
+// Distinct for every stored type: the address of a per-type tag, widened to 128 bits.
+struct TypeKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend bool operator==(const TypeKey&, const TypeKey&) = default;
+};
+
+namespace detail {
+template <class T>
+inline constexpr char kTypeTag = 0;
+}  // namespace detail
+
+template <class T>
+[[nodiscard]] TypeKey type_key_of() {
+  return TypeKey{0, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&detail::kTypeTag<T>))};
+}
+
+// A boxed value with its type's operations: destruction through the virtual destructor and the
+// query of its own type key.
+class StoredValue {
+ public:
+  StoredValue() = default;
+  StoredValue(const StoredValue&) = delete;
+  StoredValue& operator=(const StoredValue&) = delete;
+  virtual ~StoredValue() = default;
+  [[nodiscard]] virtual TypeKey type_key() const = 0;
+};
+
+template <class T>
+class Stored final : public StoredValue {
+ public:
+  explicit Stored(T v) : value(std::move(v)) {}
+  [[nodiscard]] TypeKey type_key() const override { return type_key_of<T>(); }
+  T value;
+};
+
+class TypedWidgetMemory {
+ public:
+  // Replaces the value of the same type under the id; values of other types stay.
+  template <class T>
+  void put(WidgetId id, T value) {
+    map_[Key{id, type_key_of<T>()}] = std::make_unique<Stored<T>>(std::move(value));
+  }
+  // A copy of the value of type T under the id, or none.
+  template <class T>
+  [[nodiscard]] std::optional<T> get(WidgetId id) const {
+    const StoredValue* found = find(id, type_key_of<T>());
+    if (found == nullptr) return std::nullopt;
+    return static_cast<const Stored<T>*>(found)->value;
+  }
+  // Removes the entry and hands its box over; none when there is no entry.
+  [[nodiscard]] std::unique_ptr<StoredValue> take(WidgetId id, TypeKey type);
+  template <class T>
+  [[nodiscard]] std::optional<T> take_value(WidgetId id) {
+    std::unique_ptr<StoredValue> box = take(id, type_key_of<T>());
+    if (!box) return std::nullopt;
+    return std::move(static_cast<Stored<T>*>(box.get())->value);
+  }
+  [[nodiscard]] std::size_t size() const { return map_.size(); }
+
+ private:
+  struct Key {
+    WidgetId id;
+    TypeKey type;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return static_cast<std::size_t>(k.id.value ^ (k.type.low * 0x9E3779B97F4A7C15ULL) ^ k.type.high);
+    }
+  };
+  [[nodiscard]] const StoredValue* find(WidgetId id, TypeKey type) const;
+
+  std::unordered_map<Key, std::unique_ptr<StoredValue>, KeyHash> map_;
+};
+
+// Holds the context's widget-memory lock for its lifetime.
+class WidgetMemoryGuard {
+ public:
+  explicit WidgetMemoryGuard(const UiContext& context);
+  [[nodiscard]] TypedWidgetMemory& memory() const { return *memory_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  TypedWidgetMemory* memory_;
+};
+
+// The records of the kinds the UI core and its widgets share.
+struct ScrollState {
+  Vec2 offset{};
+  Vec2 content_size{};
+};
+struct ScrollRequest {
+  Rect target{};  // in the scroll area's content coordinates
+  std::uint64_t frame = 0;
+  std::uint8_t align = kAlignNone;
+};
+struct PreviewTexture {
+  TextureHandle handle;
+  std::uint64_t image_identity = 0;
+};
+// The text edit's "edit-state" record, as far as the core touches it.
+struct TextEditState {
+  std::optional<std::uint64_t> cursor{};
+  bool select_all_requested = false;
+};
+
+void widget_state_put_id_list(TypedWidgetMemory& memory, WidgetId id, std::vector<WidgetId> ids);
+[[nodiscard]] std::optional<std::vector<WidgetId>> widget_state_get_id_list(const TypedWidgetMemory& memory,
+                                                                            WidgetId id);
+void widget_state_put_id(TypedWidgetMemory& memory, WidgetId id, WidgetId value);
+void scroll_state_put(TypedWidgetMemory& memory, WidgetId id, ScrollState state);
+[[nodiscard]] std::optional<ScrollState> scroll_state_get(const TypedWidgetMemory& memory, WidgetId id);
+[[nodiscard]] std::optional<ScrollRequest> scroll_request_get(const TypedWidgetMemory& memory,
+                                                              WidgetId scroll_area);
+void widget_state_put_text(TypedWidgetMemory& memory, WidgetId id, std::string text);
+[[nodiscard]] std::optional<std::string> widget_state_get_text(const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_vec2(TypedWidgetMemory& memory, WidgetId id, Vec2 value);
+[[nodiscard]] std::optional<Vec2> widget_state_get_vec2(const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_pair(TypedWidgetMemory& memory, WidgetId id, std::array<std::uint64_t, 2> value);
+[[nodiscard]] std::optional<std::array<std::uint64_t, 2>> widget_state_get_pair(
+    const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_pair16(TypedWidgetMemory& memory, WidgetId id, std::array<std::uint32_t, 4> value);
+[[nodiscard]] std::optional<std::array<std::uint32_t, 4>> widget_state_get_pair16(
+    const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_flag(TypedWidgetMemory& memory, WidgetId id, bool value);
+void widget_state_put_byte(TypedWidgetMemory& memory, WidgetId id, std::uint8_t value);
+[[nodiscard]] std::optional<std::uint8_t> widget_state_get_byte(const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_u16(TypedWidgetMemory& memory, WidgetId id, std::uint16_t value);
+[[nodiscard]] std::optional<std::uint16_t> widget_state_get_u16(const TypedWidgetMemory& memory, WidgetId id);
+void widget_state_put_word(TypedWidgetMemory& memory, WidgetId id, std::uint64_t value);
+[[nodiscard]] std::optional<std::uint64_t> widget_state_get_word(const TypedWidgetMemory& memory,
+                                                                 WidgetId id);
+void widget_state_put_f64(TypedWidgetMemory& memory, WidgetId id, double value);
+[[nodiscard]] std::optional<double> widget_state_get_f64(const TypedWidgetMemory& memory, WidgetId id);
+
+void preview_texture_put_locked(const UiContext& context, WidgetId id, PreviewTexture texture);
+[[nodiscard]] std::optional<PreviewTexture> preview_texture_get_locked(const UiContext& context, WidgetId id);
+
+// Sets the select-all request of the text edit's "edit-state" record (a default record when none).
+void text_edit_state_load(const UiContext& context, WidgetId text_edit);
+// The stored cursor of the text edit's "edit-state" record, when present.
+[[nodiscard]] std::optional<std::uint64_t> text_edit_cursor_get(const UiContext& context, WidgetId text_edit);
+
+// The id-to-rectangle map of the context's memory (memory lock).
+void memory_insert_rect(const UiContext& context, WidgetId id, const Rect& rect);
+[[nodiscard]] std::optional<Rect> memory_rect(const UiContext& context, WidgetId id);
+
+}  // namespace zk::ui

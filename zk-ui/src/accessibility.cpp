@@ -1,0 +1,173 @@
+// The accessibility node store of a pass and the tree update built from it at the end of a frame.
+#include <algorithm>
+#include <unordered_set>
+
+#include "context_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+
+namespace zk::ui {
+
+namespace {
+
+Role role_of_kind(WidgetKind kind) {
+  switch (kind) {
+    case kKindButton:
+    case kKindImageButton:
+      return Role::Button;
+    case kKindCheckBox:
+      return Role::CheckBox;
+    case kKindRadio:
+      return Role::RadioButton;
+    case kKindTextInput:
+      return Role::TextInput;
+    case kKindValue:
+    case kKindValueB:
+      return Role::Slider;
+    case kKindComboBox:
+      return Role::ComboBox;
+    case kKindImage:
+      return Role::Image;
+    default:
+      return Role::Label;
+  }
+}
+
+AccessNode& node_or_container(FrameStatePart& frame, WidgetId id) {
+  return frame.nodes.try_emplace(id).first->second;
+}
+
+}  // namespace
+
+std::string_view role_name(Role role) {
+  switch (role) {
+    case Role::Window:
+      return "window";
+    case Role::GenericContainer:
+      return "generic container";
+    case Role::Label:
+      return "label";
+    case Role::Button:
+      return "button";
+    case Role::CheckBox:
+      return "check box";
+    case Role::RadioButton:
+      return "radio button";
+    case Role::TextInput:
+      return "text input";
+    case Role::Slider:
+      return "slider";
+    case Role::ComboBox:
+      return "combo box";
+    case Role::Image:
+      return "image";
+  }
+  return "label";
+}
+
+WidgetId accessible_window_id() {
+  return widget_id_from_key("zk-ui-accessible-window");
+}
+
+void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rect, ControlInfo info) {
+  if (const std::optional<Response> registered = lookup_widget_rect(context, id)) {
+    info.enabled = info.enabled && registered->interactive;
+  }
+  ContextState& state = context.state();
+  std::lock_guard lock(state.frame_lock);
+  FrameStatePart& frame = state.frame;
+  AccessNode node;
+  if (const auto found = frame.nodes.find(id); found != frame.nodes.end()) node = found->second;
+  const WidgetKind kind = info.kind;
+  node.role = (kind >= 1 && kind <= 9) ? role_of_kind(kind) : Role::Label;
+  node.bounds = std::array<double, 4>{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
+  if (info.label) {
+    if (kind == kKindLabel) {
+      node.value = std::move(info.label);
+    } else {
+      node.label = std::move(info.label);
+    }
+  }
+  if (info.value_text) node.value = std::move(info.value_text);
+  if (info.numeric_value) node.numeric_value = info.numeric_value;
+  if (info.selected == 0 || info.selected == 1) node.toggled = info.selected == 1;
+  node.disabled = !info.enabled;
+  if (kind != kKindLabel) {
+    node.action_focus = true;
+    if (kind != kKindTextInput) node.action_click = true;
+  }
+  frame.kinds.insert_or_assign(id, kind);
+  frame.nodes.insert_or_assign(id, std::move(node));
+}
+
+void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent) {
+  if (child == parent) return;
+  ContextState& state = context.state();
+  std::lock_guard lock(state.frame_lock);
+  FrameStatePart& frame = state.frame;
+  (void)node_or_container(frame, child);
+  const auto [entry, inserted] = frame.node_parents.try_emplace(child, parent);
+  if (!inserted && entry->second != parent) {
+    const WidgetId old_parent = entry->second;
+    entry->second = parent;
+    if (const auto old = frame.nodes.find(old_parent); old != frame.nodes.end()) {
+      std::erase(old->second.children, child);
+    }
+  }
+  AccessNode& parent_node = node_or_container(frame, parent);
+  if (std::find(parent_node.children.begin(), parent_node.children.end(), child) ==
+      parent_node.children.end()) {
+    parent_node.children.push_back(child);
+  }
+}
+
+const Response& set_widget_labelled_by(const Response& response, WidgetId label) {
+  ContextState& state = response.context.state();
+  std::lock_guard lock(state.frame_lock);
+  node_or_container(state.frame, response.id).labelled_by = {label};
+  return response;
+}
+
+void set_accessibility_active(const UiContext& context) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.accessibility_lock);
+  state.accessibility_active = true;
+}
+
+void set_node_disabled_locked(FrameStatePart& frame, WidgetId id, bool disabled) {
+  if (const auto found = frame.nodes.find(id); found != frame.nodes.end()) found->second.disabled = disabled;
+}
+
+TreeUpdate build_accessibility_update(ContextState& state) {
+  FrameStatePart& frame = state.frame;
+  const WidgetId window = accessible_window_id();
+  std::unordered_set<WidgetId> has_parent;
+  has_parent.reserve(frame.nodes.size());
+  for (auto& [id, node] : frame.nodes) {
+    std::erase_if(node.children, [&](WidgetId child) { return !frame.nodes.contains(child); });
+    for (WidgetId child : node.children) has_parent.insert(child);
+  }
+  AccessNode window_node;
+  window_node.role = Role::Window;
+  for (const auto& [id, node] : frame.nodes) {
+    if (!has_parent.contains(id)) window_node.children.push_back(id);
+  }
+  frame.node_parents.clear();
+
+  TreeUpdate update;
+  update.root = window;
+  update.toolkit_name = std::string(kToolkitName);
+  update.focus = window;
+  {
+    std::lock_guard lock(state.memory_lock);
+    if (state.memory.focused && frame.nodes.contains(*state.memory.focused))
+      update.focus = *state.memory.focused;
+  }
+  update.nodes.reserve(frame.nodes.size() + 1);
+  update.nodes.emplace_back(window, std::move(window_node));
+  for (auto& [id, node] : frame.nodes) update.nodes.emplace_back(id, std::move(node));
+  frame.nodes.clear();
+  return update;
+}
+
+}  // namespace zk::ui

@@ -1,0 +1,96 @@
+// The popup layer: which popup is open (its opener's id, in widget memory), the popup's layer and
+// content ids, and closing, which re-enables the page in a second pass of the same frame and gives
+// the keyboard focus back to the opener.
+#include <algorithm>
+
+#include "context_state.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+
+namespace zk::ui {
+
+namespace {
+
+constexpr std::uint8_t kPopupLayerOrder = 2;
+
+}  // namespace
+
+WidgetId popup_key() {
+  return widget_id_from_key("zk-ui-popup");
+}
+
+LayerId popup_layer(WidgetId opener) {
+  return LayerId{widget_id_with_key(opener, "popup-layer"), kPopupLayerOrder};
+}
+
+WidgetId popup_content_id(WidgetId opener) {
+  return widget_id_with_key(opener, "popup");
+}
+
+void open_popup(const UiContext& context, WidgetId opener) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.widget_memory_lock);
+  widget_state_put_id(state.widget_memory, popup_key(), opener);
+}
+
+std::optional<WidgetId> open_popup_id(const UiContext& context) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.widget_memory_lock);
+  return state.widget_memory.get<WidgetId>(popup_key());
+}
+
+bool is_popup_open(const UiContext& context) {
+  return open_popup_id(context).has_value();
+}
+
+void close_popup(const UiContext& context) {
+  const std::optional<WidgetId> opener = open_popup_id(context);
+  if (!opener) return;
+  ContextState& state = context.state();
+  const LayerId closed = popup_layer(*opener);
+  std::optional<LayerId> remaining;
+  std::vector<WidgetId> candidates;
+  {
+    std::lock_guard lock(state.frame_lock);
+    FrameStatePart& frame = state.frame;
+    std::erase(frame.modal_stack, closed);
+    if (!frame.modal_stack.empty()) remaining = frame.modal_stack.back();
+    frame.modal_set_this_pass = remaining.has_value();
+    if (!frame.pass_modal) frame.pass_modal = closed;
+    // The repeated pass must not keep testing widgets against the closed popup carried over from
+    // the last frame: with a modal dialog under the popup, the dialog stays in force instead.
+    if (frame.carried_modal == closed) frame.carried_modal = remaining;
+    frame.another_pass = true;
+    frame.repaint_delay = RepaintDelay{0, 0};
+    for (const auto& [id, wanted] : frame.enabled_requests) {
+      const auto record = frame.widget_records.find(id);
+      const bool has_record = record != frame.widget_records.end();
+      const bool interactive = wanted && has_record && record->second.layer != closed &&
+                               (!remaining || record->second.layer == *remaining);
+      if (has_record) {
+        record->second.interactive = interactive;
+        if (!interactive) {
+          record->second.clicked = false;
+          record->second.secondary_clicked = false;
+        }
+      }
+      set_node_disabled_locked(frame, id, !interactive);
+    }
+    candidates = interactive_focusables(frame);
+  }
+  {
+    std::lock_guard lock(state.memory_lock);
+    state.memory.modal_request = remaining;
+    state.memory.focus_candidates = std::move(candidates);
+  }
+  discard_frame_input(context);
+  request_focus(context, *opener);
+  {
+    std::lock_guard lock(state.frame_lock);
+    state.frame.nodes.try_emplace(*opener).first->second.expanded = false;
+  }
+  std::lock_guard lock(state.widget_memory_lock);
+  (void)state.widget_memory.take(popup_key(), type_key_of<WidgetId>());
+}
+
+}  // namespace zk::ui

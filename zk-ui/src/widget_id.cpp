@@ -1,0 +1,185 @@
+// SipHash-1-3 with a streaming feed, and the family of id makers built on it.
+#include "zk/ui/widget_id.h"
+
+#include <bit>
+
+namespace zk::ui {
+
+namespace {
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+};
+
+inline void sip_round(SipState& s) {
+  s.v0 += s.v1;
+  s.v1 = std::rotl(s.v1, 13);
+  s.v1 ^= s.v0;
+  s.v0 = std::rotl(s.v0, 32);
+  s.v2 += s.v3;
+  s.v3 = std::rotl(s.v3, 16);
+  s.v3 ^= s.v2;
+  s.v0 += s.v3;
+  s.v3 = std::rotl(s.v3, 21);
+  s.v3 ^= s.v0;
+  s.v2 += s.v1;
+  s.v1 = std::rotl(s.v1, 17);
+  s.v1 ^= s.v2;
+  s.v2 = std::rotl(s.v2, 32);
+}
+
+// One compression round per message word: SipHash-1-3.
+inline void sip_compress(SipState& s, std::uint64_t word) {
+  s.v3 ^= word;
+  sip_round(s);
+  s.v0 ^= word;
+}
+
+inline std::uint64_t sip_finish(SipState s, std::uint64_t tail, std::uint64_t length) {
+  const std::uint64_t last = tail | (length & 0xFF) << 56;
+  sip_compress(s, last);
+  s.v2 ^= 0xFF;
+  sip_round(s);
+  sip_round(s);
+  sip_round(s);
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+}  // namespace
+
+std::uint64_t siphash13(const std::uint8_t* data, std::size_t size) {
+  SipState s{0x736f6d6570736575ULL, 0x646f72616e646f6dULL, 0x6c7967656e657261ULL, 0x7465646279746573ULL};
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t b = 0; b < 8; ++b) word |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
+    sip_compress(s, word);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t b = 0; i + b < size; ++b) tail |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
+  return sip_finish(s, tail, size);
+}
+
+void IdHasher::compress(std::uint64_t word) {
+  SipState s{v0_, v1_, v2_, v3_};
+  sip_compress(s, word);
+  v0_ = s.v0;
+  v1_ = s.v1;
+  v2_ = s.v2;
+  v3_ = s.v3;
+}
+
+IdHasher& IdHasher::bytes(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned fill = static_cast<unsigned>(length_ & 7);
+    tail_ |= static_cast<std::uint64_t>(data[i]) << (8 * fill);
+    ++length_;
+    if (fill == 7) {
+      compress(tail_);
+      tail_ = 0;
+    }
+  }
+  return *this;
+}
+
+IdHasher& IdHasher::key(std::string_view text) {
+  bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return u8(0xFF);
+}
+
+IdHasher& IdHasher::u8(std::uint8_t value) {
+  return bytes(&value, 1);
+}
+
+IdHasher& IdHasher::u16(std::uint16_t value) {
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  return bytes(b, 2);
+}
+
+IdHasher& IdHasher::u32(std::uint32_t value) {
+  std::uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes(b, 4);
+}
+
+IdHasher& IdHasher::u64(std::uint64_t value) {
+  std::uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes(b, 8);
+}
+
+IdHasher& IdHasher::optional_u64(std::optional<std::uint64_t> value) {
+  if (!value) return u64(0);
+  u64(1);
+  return u64(*value);
+}
+
+WidgetId IdHasher::finish() const {
+  return widget_id_from_hash(sip_finish(SipState{v0_, v1_, v2_, v3_}, tail_, length_));
+}
+
+WidgetId widget_id_from_key(std::string_view key) {
+  return IdHasher().key(key).finish();
+}
+WidgetId widget_id_from_text(std::string_view text) {
+  return IdHasher().key(text).finish();
+}
+WidgetId widget_id_from_word(std::uint64_t word) {
+  return IdHasher().u64(word).finish();
+}
+WidgetId widget_id_from_choice(std::optional<std::uint64_t> choice, std::string_view key) {
+  return IdHasher().optional_u64(choice).key(key).finish();
+}
+WidgetId widget_id_from_key_pair(std::string_view a, std::string_view b) {
+  return IdHasher().key(a).key(b).finish();
+}
+WidgetId widget_id_from_key_pair_index(std::string_view a, std::string_view b, std::uint64_t index) {
+  return IdHasher().key(a).key(b).u64(index).finish();
+}
+WidgetId widget_id_from_key_byte(std::string_view key, std::uint8_t byte) {
+  return IdHasher().key(key).u8(byte).finish();
+}
+WidgetId widget_id_from_key_byte_b(std::string_view key, std::uint8_t byte) {
+  return IdHasher().key(key).u8(byte).finish();
+}
+WidgetId widget_id_from_key_index(std::string_view key, std::uint64_t index) {
+  return IdHasher().key(key).u64(index).finish();
+}
+WidgetId widget_id_from_key_u32(std::string_view key, std::uint32_t value) {
+  return IdHasher().key(key).u32(value).finish();
+}
+WidgetId widget_id_from_key_u16(std::string_view key, std::uint16_t value) {
+  return IdHasher().key(key).u16(value).finish();
+}
+WidgetId widget_id_with_index(WidgetId parent, std::uint64_t index) {
+  return IdHasher().id(parent).u64(index).finish();
+}
+WidgetId widget_id_with_key(WidgetId parent, std::string_view key) {
+  return IdHasher().id(parent).key(key).finish();
+}
+WidgetId widget_id_with_key_pair(WidgetId parent, std::string_view a, std::string_view b) {
+  return IdHasher().id(parent).key(a).key(b).finish();
+}
+WidgetId widget_id_with_key_index(WidgetId parent, std::string_view key, std::uint64_t index) {
+  return IdHasher().id(parent).key(key).u64(index).finish();
+}
+WidgetId widget_id_with_key_index_b(WidgetId parent, std::string_view key, std::uint64_t a, std::uint64_t b) {
+  return IdHasher().id(parent).key(key).u64(a).u64(b).finish();
+}
+WidgetId widget_id_with_key_index_u32(WidgetId parent, std::string_view key, std::uint64_t index,
+                                      std::uint32_t value) {
+  return IdHasher().id(parent).key(key).u64(index).u32(value).finish();
+}
+WidgetId widget_id_with_key_index_c(WidgetId parent, std::string_view key, std::uint64_t index,
+                                    std::uint16_t value) {
+  return IdHasher().id(parent).key(key).u64(index).u16(value).finish();
+}
+WidgetId widget_id_with_key_u32(WidgetId parent, std::string_view key, std::uint32_t value) {
+  return IdHasher().id(parent).key(key).u32(value).finish();
+}
+WidgetId widget_id_with_key_u32_pair(WidgetId parent, std::string_view key, std::uint32_t a,
+                                     std::uint32_t b) {
+  return IdHasher().id(parent).key(key).u32(a).u32(b).finish();
+}
+
+}  // namespace zk::ui

@@ -1,0 +1,153 @@
+// The texture registry: ids, queued changes, patches of held images, the indexed one-pixel shortcut,
+// handles that free their texture, and colour images.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "context_state.h"
+#include "zk/ui/context.h"
+#include "zk/ui/texture.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace {
+
+using namespace zk::ui;
+
+ColorImage solid(std::uint64_t w, std::uint64_t h, Color32 c) {
+  return color_image_new({w, h}, std::vector<Color32>(w * h, c));
+}
+
+TexturesDelta take_changes(const UiContext& context) {
+  // The frame pass moves the pending changes out; a bare registry read does the same here.
+  TextureRegistry& registry = *context.state().textures;
+  std::unique_lock lock(registry.lock);
+  return std::exchange(registry.manager.pending, TexturesDelta{});
+}
+
+TEST(Textures, IdsCountFromOne) {
+  UiContext context;
+  std::vector<TextureHandle> handles;
+  for (int i = 0; i < 10; ++i) handles.push_back(load_ui_texture(context, "t", solid(1, 1, Color32{}), {}));
+  for (std::uint64_t i = 0; i < 10; ++i) EXPECT_EQ(handles[i].id(), (TextureId{0, i + 1}));
+}
+
+TEST(Textures, EveryChangeIsQueuedInOrder) {
+  UiContext context;
+  const TextureOptions linear{1, 1, 0};
+  TextureHandle handle = load_ui_texture(context, "menu", solid(2, 2, Color32{1}), {});
+  set_ui_texture(handle, solid(3, 1, Color32{2}), linear);
+  set_ui_texture(handle, solid(4, 1, Color32{3}), linear);
+  EXPECT_EQ(texture_meta(context, handle.id()), (std::array<std::uint64_t, 2>{4, 1}));
+  const TexturesDelta delta = take_changes(context);
+  ASSERT_EQ(delta.changes.size(), 1U);
+  const std::vector<TextureChange>& changes = delta.changes.at(handle.id());
+  ASSERT_EQ(changes.size(), 3U);
+  EXPECT_EQ(image_source_size(changes[0].image), (std::array<std::uint64_t, 2>{2, 2}));
+  EXPECT_EQ(image_source_size(changes[2].image), (std::array<std::uint64_t, 2>{4, 1}));
+  EXPECT_EQ(changes[2].options, linear);
+  EXPECT_FALSE(changes[2].position);
+}
+
+TEST(Textures, LastHandleFreesTheTexture) {
+  UiContext context;
+  std::optional<TextureHandle> first = load_ui_texture(context, "art", solid(2, 3, Color32{}), {});
+  const TextureId id = first->id();
+  std::optional<TextureHandle> clone = *first;
+  first.reset();
+  EXPECT_EQ(texture_meta(context, id), (std::array<std::uint64_t, 2>{2, 3}));
+  EXPECT_TRUE(take_changes(context).free_list.empty());
+  clone.reset();
+  EXPECT_EQ(texture_meta(context, id), (std::array<std::uint64_t, 2>{0, 0}));
+  EXPECT_EQ(take_changes(context).free_list, (std::vector<TextureId>{id}));
+}
+
+TEST(Textures, TextureCreatedAndFreedBeforeTheFrameIsInBothLists) {
+  zk::ui_testkit::UiHarness harness(nullptr);
+  TextureId id;
+  {
+    TextureHandle handle = load_ui_texture(harness.context(), "brief", solid(1, 1, Color32{}), {});
+    id = handle.id();
+  }
+  const FrameOutput& output = harness.frame();
+  EXPECT_TRUE(output.texture_changes.changes.contains(id));
+  EXPECT_EQ(output.texture_changes.free_list, (std::vector<TextureId>{id}));
+  EXPECT_TRUE(harness.frame().texture_changes.changes.empty());
+}
+
+TEST(Textures, FreeingAnUnknownIdStillQueuesIt) {
+  TextureManager manager;
+  texture_manager_free(manager, TextureId{0, 77});
+  EXPECT_EQ(manager.pending.free_list, (std::vector<TextureId>{TextureId{0, 77}}));
+}
+
+std::shared_ptr<const IndexedImage> indexed_2x2() {
+  auto plane = std::make_shared<IndexPlane>();
+  plane->width = 2;
+  plane->height = 2;
+  plane->data = {1, 0, 0, 1};
+  return std::make_shared<const IndexedImage>(
+      IndexedImage{plane, {Color32{0xff000000}, Color32{0xff0000ff}}});
+}
+
+TEST(Textures, OnePixelPatchRepeatingAnIndexedImageStaysWhole) {
+  TextureManager manager;
+  const TextureId id{0, 1};
+  const auto indexed = indexed_2x2();
+  record_texture_change(manager, id, indexed, {}, std::nullopt);
+  record_texture_change(manager, id, std::make_shared<const ColorImage>(solid(1, 1, Color32{0xff0000ff})), {},
+                        std::array<std::uint64_t, 2>{0, 0});
+  const auto& changes = manager.pending.changes.at(id);
+  ASSERT_EQ(changes.size(), 2U);
+  EXPECT_FALSE(changes[1].position);
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<const IndexedImage>>(changes[1].image));
+  EXPECT_EQ(std::get<std::shared_ptr<const IndexedImage>>(changes[1].image), indexed);
+
+  // Another colour is an ordinary patch, and the held image becomes its colour expansion.
+  record_texture_change(manager, id, std::make_shared<const ColorImage>(solid(1, 1, Color32{0xffffffff})), {},
+                        std::array<std::uint64_t, 2>{0, 0});
+  EXPECT_TRUE(manager.pending.changes.at(id)[2].position);
+  const auto* held = std::get_if<std::shared_ptr<const ColorImage>>(&manager.images.at(id));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ((*held)->pixels, (std::vector<Color32>{Color32{0xffffffff}, Color32{0xff000000},
+                                                   Color32{0xff000000}, Color32{0xff0000ff}}));
+}
+
+TEST(Textures, PatchesApplyOnlyWhenTheyFit) {
+  UiContext context;
+  TextureHandle handle = load_ui_texture(context, "grid", solid(3, 2, Color32{0}), {});
+  set_texture_image(handle, {1, 1}, solid(2, 1, Color32{9}), TextureOptions{0, 0, 1});
+  set_texture_image(handle, {2, 0}, solid(2, 1, Color32{5}), {});  // runs past the right edge
+  TextureRegistry& registry = *context.state().textures;
+  std::shared_lock lock(registry.lock);
+  const auto& held = *std::get<std::shared_ptr<const ColorImage>>(registry.manager.images.at(handle.id()));
+  EXPECT_EQ(held.pixels,
+            (std::vector<Color32>{Color32{0}, Color32{0}, Color32{0}, Color32{0}, Color32{9}, Color32{9}}));
+  EXPECT_EQ(registry.manager.pending.changes.at(handle.id()).size(), 3U);
+  EXPECT_EQ(registry.manager.metadata.at(handle.id()).size, (std::array<std::uint64_t, 2>{3, 2}));
+  EXPECT_EQ(registry.manager.metadata.at(handle.id()).name, "grid");
+}
+
+TEST(Textures, PatchWithoutAHeldImageRecordsItsOwnSize) {
+  TextureManager manager;
+  record_texture_change(manager, TextureId{0, 4}, std::make_shared<const ColorImage>(solid(2, 5, Color32{})),
+                        {}, std::array<std::uint64_t, 2>{3, 3});
+  EXPECT_EQ(manager.metadata.at(TextureId{0, 4}).size, (std::array<std::uint64_t, 2>{2, 5}));
+  EXPECT_FALSE(manager.images.contains(TextureId{0, 4}));
+}
+
+TEST(Textures, ColourImagesFromRgbaBytes) {
+  const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const ColorImage image = color_image_from_rgba({2, 2}, bytes);
+  ASSERT_EQ(image.pixels.size(), 4U);
+  EXPECT_EQ(image.pixels[1], Color32::rgba(5, 6, 7, 8));
+  EXPECT_EQ(image.source_size, (std::array<float, 2>{2.0F, 2.0F}));
+}
+
+TEST(TexturesDeathTest, WrongByteCountsAreCallerBugs) {
+  const std::vector<std::uint8_t> bytes(15, 0);
+  EXPECT_DEATH((void)color_image_from_rgba({2, 2}, bytes), "left: 16, right: 15");
+  EXPECT_DEATH((void)color_image_new({2, 2}, std::vector<Color32>(3)), "colour image pixels");
+  EXPECT_DEATH((void)color_image_from_rgba({1ULL << 62, 8}, bytes), "overflows");
+}
+
+}  // namespace
