@@ -6,11 +6,14 @@
 #include "context_state.h"
 #include "zk/base/crash.h"
 #include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 
 namespace zk::ui {
 
-UiContext::UiContext() : state_(std::make_shared<ContextState>()) {}
+UiContext::UiContext() : state_(std::make_shared<ContextState>()) {
+  state_->text_layout = std::make_shared<FontTextLayout>();
+}
 
 namespace {
 

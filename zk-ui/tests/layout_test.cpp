@@ -148,6 +148,7 @@ TEST(Layout, SpinnerShowsItsGlyphAndRepaintsAtOnce) {
 
 TEST(LayoutDeathTest, LabelsNeedATextLayout) {
   UiContext context;
+  set_text_layout(context, nullptr);  // a context starts with the font layout
   Ui ui = region(context, 1, false);
   EXPECT_DEATH((void)ui_label(ui, "no fonts"), "text layout");
 }

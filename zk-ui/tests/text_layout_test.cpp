@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
 
 namespace {
@@ -293,6 +294,16 @@ TEST(GalleyCache, IdentityKeyWritesTheJobFields) {
   EXPECT_EQ(key.size(), expected);
   EXPECT_EQ(key.substr(0, 1), "D");
   EXPECT_EQ(key.substr(9, 2), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+// A new context lays labels out with the fonts, so an application need not install a layout first.
+TEST(TextLayout, ANewContextUsesTheFontLayout) {
+  const zk::ui::UiContext context;
+  EXPECT_NE(std::dynamic_pointer_cast<FontTextLayout>(context_text_layout(context)), nullptr);
 }
 
 }  // namespace

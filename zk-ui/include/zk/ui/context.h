@@ -143,7 +143,7 @@ void request_another_pass(const UiContext& context);
 void set_max_passes(const UiContext& context, std::uint64_t passes);
 [[nodiscard]] std::shared_ptr<const Style> context_style(const UiContext& context);
 void set_context_style(const UiContext& context, std::shared_ptr<const Style> style);
-// The text layout that the core's own widgets use; the font code installs it.
+// The text layout that the core's own widgets use: the font layout until another is installed.
 void set_text_layout(const UiContext& context, std::shared_ptr<TextLayout> layout);
 [[nodiscard]] std::shared_ptr<TextLayout> context_text_layout(const UiContext& context);
 

@@ -111,8 +111,8 @@ struct Galley {
   std::shared_ptr<const std::string> identity{};
 };
 
-// Lays text out for the core's own widgets (the label). The font code provides the real one; tests
-// use a fixed-advance stand-in.
+// Lays text out for the core's own widgets (the label). A context starts with the font layout
+// (FontTextLayout); tests install a fixed-advance one.
 class TextLayout {
  public:
   TextLayout() = default;
