@@ -1,17 +1,23 @@
 // The renderer's frame under the display it finds (in CI: none, and the benchmarks skip): a
-// 1280 x 800 frame of 2,000 shapes and 200 text tiles (textured quads), tessellated, uploaded and
-// drawn, and the GPU expansion of a 1920 x 696 indexed image after a palette change. Run under Xvfb
-// with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software rasteriser.
+// 1280 x 800 frame of 2,000 shapes and 200 texts of one text tile each (rasterised by the renderer's
+// text tile cache in the first frame, then drawn from their textures as static text is), tessellated,
+// uploaded and drawn; the processor raster of one such tile; and the GPU expansion of a 1920 x 696
+// indexed image after a palette change. Run under Xvfb with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
+// software rasteriser.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zk/render/gl_window.h"
 #include "zk/render/renderer.h"
+#include "zk/render/text_raster.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
 
 namespace {
 
@@ -63,7 +69,7 @@ ui::Color32 colour_of(int i) {
                            static_cast<std::uint8_t>(i * 13), i % 3 == 0 ? 160 : 255);
 }
 
-std::vector<ui::ClippedShape> frame_shapes(render::NativeRenderer& renderer) {
+std::vector<ui::ClippedShape> frame_shapes() {
   std::vector<ui::ClippedShape> shapes;
   const ui::Rect screen{{0, 0}, {1280, 800}};
   for (int i = 0; i < 2000; ++i) {
@@ -88,18 +94,14 @@ std::vector<ui::ClippedShape> frame_shapes(render::NativeRenderer& renderer) {
         break;
     }
   }
-  // 200 text tiles: textured quads, one texture each, as the text raster will draw them.
-  std::vector<ui::Color32> tile(256 * 32, ui::Color32::rgba(255, 255, 255, 200));
-  for (std::uint64_t t = 0; t < 200; ++t) {
-    const ui::TextureId id{0, 1000 + t};
-    renderer.set_texture(render::DrawTexture{id}, ui::color_image_new({256, 32}, tile), {});
-    auto mesh = std::make_shared<ui::Mesh>();
-    mesh->texture = id;
+  // 200 texts, each narrower than one 512-pixel tile: 200 text tiles.
+  for (int t = 0; t < 200; ++t) {
     const float x = static_cast<float>((t * 97) % 1000);
     const float y = static_cast<float>((t * 41) % 760);
-    ui::mesh_add_rect_with_uv(*mesh, {{x, y}, {x + 256, y + 32}}, {{0, 0}, {1, 1}},
-                              ui::Color32::rgba(255, 255, 255, 255));
-    shapes.push_back({screen, {ui::MeshShape{mesh}}});
+    auto galley = ui::layout_no_wrap("Text tile " + std::to_string(t) + ": Pelmora",
+                                     ui::FontId{{}, 14.0F + static_cast<float>(t % 5)},
+                                     ui::Color32::rgba(255, 255, 255, 255));
+    shapes.push_back({screen, {ui::TextShape{std::nullopt, std::move(galley), {x, y}, ui::Color32{}}}});
   }
   return shapes;
 }
@@ -110,7 +112,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.SkipWithError(g.why_not.c_str());
     return;
   }
-  const auto shapes = frame_shapes(*g.renderer);
+  const auto shapes = frame_shapes();
   glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
   for (auto _ : state) {
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
@@ -124,8 +126,37 @@ void BM_RenderFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["vertices"] = static_cast<double>(g.renderer->draw_list().vertices.size());
   state.counters["draw_calls"] = static_cast<double>(g.renderer->draw_calls_last_frame());
+  state.counters["text_tiles"] = static_cast<double>(g.renderer->text_tile_cache().size());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The processor's share of that frame: tessellation, text tile lookups and the vertex upload.
+void BM_PrepareFrame(benchmark::State& state) {
+  auto& g = gpu();
+  if (!g.renderer) {
+    state.SkipWithError(g.why_not.c_str());
+    return;
+  }
+  const auto shapes = frame_shapes();
+  for (auto _ : state) g.renderer->prepare_frame(shapes, {1280, 800, 1.0F});
+  glFinish();
+}
+BENCHMARK(BM_PrepareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The processor half of a cache miss: one 14-point label's tile.
+void BM_TextTileRaster(benchmark::State& state) {
+  const auto galley = ui::layout_no_wrap("Text tile 123: Pelmora", ui::FontId{{}, 14.0F},
+                                         ui::Color32::rgba(255, 255, 255, 255));
+  const ui::Rect e = render::galley_text_extent(*galley);
+  const render::PixelBox box{
+      static_cast<std::int64_t>(std::floor(e.min.x)) - 1, static_cast<std::int64_t>(std::floor(e.min.y)) - 1,
+      static_cast<std::int64_t>(std::ceil(e.max.x)) + 1, static_cast<std::int64_t>(std::ceil(e.max.y)) + 1};
+  for (auto _ : state) {
+    auto tile = render::render_text_tile(*galley, {}, std::nullopt, box, box, 1.0F);
+    benchmark::DoNotOptimize(tile);
+  }
+}
+BENCHMARK(BM_TextTileRaster)->Unit(benchmark::kMicrosecond);
 
 void BM_IndexExpansion(benchmark::State& state) {
   auto& g = gpu();

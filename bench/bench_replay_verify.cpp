@@ -3,6 +3,10 @@
 // every 500 ticks, then played back on a fresh runtime built from the same recipe: every recorded
 // input is applied at its tick, every tick is stepped, and at every snapshot tick the fresh
 // projection is compared byte for byte. Goal: a 100,000-tick replay verifies in at most 6 s.
+//
+// BM_PrepareReplay measures the same verification as the action replay owner runs it: the
+// preparation worker's catch-up of a fresh runtime (built by a replay runtime source) through every
+// tick, with the snapshot check consulted at every tick and comparing at each recorded one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "zk/action_replay/replay_preparation.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
@@ -59,6 +64,19 @@ const Recorded& recorded(std::uint64_t ticks) {
   return it->second;
 }
 
+// The verified ticks, the time per tick, and what 100,000 ticks take at this rate (for a recording
+// that stopped short of them).
+void report_ticks(benchmark::State& state, const Recorded& recording) {
+  state.counters["ticks"] = static_cast<double>(recording.ticks);
+  state.counters["per_tick"] =
+      benchmark::Counter(static_cast<double>(recording.ticks),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_100k"] =
+      benchmark::Counter(static_cast<double>(recording.ticks) / 100'000.0,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!recording.stop.empty()) state.SetLabel("the live match stopped early: " + recording.stop);
+}
+
 void BM_VerifyReplay(benchmark::State& state) {
   const auto ticks = static_cast<std::uint64_t>(state.range(0));
   const Recorded& recording = recorded(ticks);
@@ -81,13 +99,47 @@ void BM_VerifyReplay(benchmark::State& state) {
   }
   state.counters["snapshots"] = static_cast<double>(r.snapshots.size());
   state.counters["commands"] = static_cast<double>(r.commands.size());
-  // The verified ticks, and the time per tick that extrapolates to the whole length.
-  state.counters["ticks"] = static_cast<double>(recording.ticks);
-  state.counters["per_tick"] =
-      benchmark::Counter(static_cast<double>(recording.ticks),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  if (!recording.stop.empty()) state.SetLabel("the live match stopped early: " + recording.stop);
+  report_ticks(state, recording);
 }
 BENCHMARK(BM_VerifyReplay)->Arg(2'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A fresh runtime of the recorded recipe, as the owner's replay runtime source builds it.
+class BenchHost final : public action_replay::ReplayRuntimeHost {
+ public:
+  BenchHost() : match_(runtime::testing::armed_recipe(2), false) {}
+  [[nodiscard]] runtime::LocalMatchRuntime& runtime() noexcept override { return *match_.runtime; }
+
+ private:
+  runtime::testing::TestMatch match_;
+};
+
+class BenchSource final : public action_replay::ReplayRuntimeSource {
+ public:
+  [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
+  build_replay_runtime() const override {
+    return std::make_unique<BenchHost>();
+  }
+};
+
+void BM_PrepareReplay(benchmark::State& state) {
+  const auto ticks = static_cast<std::uint64_t>(state.range(0));
+  const Recorded& recording = recorded(ticks);
+  const replay::Replay& r = recording.replay;
+  const BenchSource source;
+  const std::uint64_t end = recording.ticks;
+  for (auto _ : state) {
+    auto prepared = action_replay::prepare_replay_runtime(source, r, end, nullptr, nullptr);
+    if (!prepared || !*prepared) {
+      state.SkipWithError(prepared ? prepared->error().c_str() : "cancelled");
+      break;
+    }
+    if ((**prepared)->tick() != end) state.SkipWithError("the replay did not reach its end");
+    state.PauseTiming();
+    prepared.reset();
+    state.ResumeTiming();
+  }
+  report_ticks(state, recording);
+}
+BENCHMARK(BM_PrepareReplay)->Arg(2'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "zk/ui/bitmap_font.h"
 #include "zk/ui/text.h"
 
 namespace zk::render {
@@ -86,8 +87,9 @@ void tessellate_text(const ui::TextShape& shape, const Scissor& scissor, Tessell
   if (target.text == nullptr || !shape.galley) return;
   const float p = target.pixels_per_point;
   if (!(p > 0.0F) || !std::isfinite(p)) return;
-  if (shape.galley->job && shape.galley->job->text.empty()) return;
-  auto plan = plan_text_tiles(shape.galley->rect, shape.pos, p, scissor);
+  if (!shape.galley->job || shape.galley->job->text.empty()) return;
+  const ui::Vec2 position = snapped_text_position(*shape.galley, shape.pos, p);
+  auto plan = plan_text_tiles(galley_text_extent(*shape.galley), position, p, scissor);
   if (!plan) return;
   for (const auto& request : plan->requests) {
     const auto key = target.text->raster_text_tile(shape, request, p);
@@ -118,6 +120,22 @@ bool fits_i64(double v) {
 }
 
 }  // namespace
+
+ui::Rect galley_text_extent(const ui::Galley& galley) {
+  const ui::Rect& r = galley.rect;
+  const ui::Rect& i = galley.ink_rect;
+  return {{std::fmin(r.min.x, i.min.x), std::fmin(r.min.y, i.min.y)},
+          {std::fmax(r.max.x, i.max.x), std::fmax(r.max.y, i.max.y)}};
+}
+
+ui::Vec2 snapped_text_position(const ui::Galley& galley, ui::Vec2 position, float pixels_per_point) {
+  const float p = pixels_per_point;
+  if (!(p > 0.0F) || !std::isfinite(p) || !galley.job) return position;
+  for (const ui::LayoutSection& section : galley.job->sections) {
+    if (!ui::resolve_bitmap_run(section.format.font_id, section.format.italics)) return position;
+  }
+  return {std::floor(position.x * p + 0.001F) / p, std::floor(position.y * p + 0.001F) / p};
+}
 
 DrawTexture draw_texture_of(ui::TextureId id) {
   if (id == ui::TextureId{}) return WhiteTexture{};

@@ -14,6 +14,8 @@
 
 #include "gl_objects.h"
 #include "zk/base/crash.h"
+#include "zk/render/text_raster.h"
+#include "zk/ui/font_faces.h"
 
 namespace zk::render {
 namespace {
@@ -98,11 +100,13 @@ void main() {
   uvec2 at = gl_GlobalInvocationID.xy;
   if (at.x >= width || at.y >= height) return;
   uint pixel = at.y * width + at.x;
-  uint per_word = 32u / bits;
-  uint index = (indices[pixel / per_word] >> ((pixel % per_word) * bits)) & ((1u << bits) - 1u);
+  // 32 / bits pixels per word (4 or 2): shifts and masks in place of divisions, which a software
+  // rasteriser runs lane by lane.
+  uint shift = bits == 8u ? 2u : 1u;
+  uint index = (indices[pixel >> shift] >> ((pixel & ((1u << shift) - 1u)) * bits)) & ((1u << bits) - 1u);
   uint rgba = index < palette_length ? palette[index] : 0u;
-  vec4 channels = vec4(float(rgba & 255u), float((rgba >> 8) & 255u), float((rgba >> 16) & 255u), float(rgba >> 24));
-  imageStore(expanded, ivec2(at), channels / 255.0);
+  // The bytes over 255.0: exactly the palette bytes once stored as rgba8.
+  imageStore(expanded, ivec2(at), unpackUnorm4x8(rgba));
 }
 )";
 
@@ -213,8 +217,23 @@ struct NativeRenderer::Impl {
            std::owner_less<std::weak_ptr<const ui::IndexPlane>>>
       retained;
   ExpansionStats stats{};
-  // Text tiles by the frame they were last drawn in.
-  TextTileRaster* text_raster = nullptr;
+  // The text tile cache with its side of the texture map, and the text raster in use (the cache
+  // unless another is set). Text tiles by the frame they were last drawn in.
+  struct TileTextures final : TextTileTextures {
+    explicit TileTextures(Impl& owner) : impl(owner) {}
+    [[nodiscard]] std::uint64_t frame() const override { return impl.frame_counter; }
+    void set_tile_texture(TextTileKey key, const ui::ColorImage& image) override {
+      impl.set_texture(DrawTexture{key}, image, kTextTileOptions);
+    }
+    void remove_tile_texture(TextTileKey key) override {
+      impl.textures.erase(DrawTexture{key});
+      impl.tile_last_used.erase(key);
+    }
+    Impl& impl;
+  };
+  TileTextures tile_textures{*this};
+  TextRasterCache text_cache{tile_textures};
+  TextTileRaster* text_raster = &text_cache;
   std::map<TextTileKey, std::uint64_t> tile_last_used;
   std::vector<TextTileKey> used_tiles;
 
@@ -550,6 +569,10 @@ NativeRenderer::NativeRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 NativeRenderer::~NativeRenderer() = default;
 
 std::expected<std::unique_ptr<NativeRenderer>, std::string> NativeRenderer::create(bool srgb_target) {
+  if (!ui::face_for_font(ui::FontId{ui::FontFamily{}, 14.0F}, false)) {
+    return std::unexpected(
+        std::string("A readable system TrueType font is required for the native interface."));
+  }
   auto impl = std::make_unique<Impl>();
   std::string error;
   impl->straight_program = link_gl_program(
@@ -593,7 +616,10 @@ void NativeRenderer::set_texture(const DrawTexture& key, const ui::ColorImage& i
 }
 void NativeRenderer::remove_texture(const DrawTexture& key) {
   impl_->textures.erase(key);
-  if (const auto* tile = std::get_if<TextTileKey>(&key)) impl_->tile_last_used.erase(*tile);
+  if (const auto* tile = std::get_if<TextTileKey>(&key)) {
+    impl_->tile_last_used.erase(*tile);
+    impl_->text_cache.remove_text_tile(*tile);  // so that the tile is rendered again when needed
+  }
 }
 void NativeRenderer::run_pending_expansions() {
   impl_->run_pending_expansions();
@@ -606,6 +632,9 @@ void NativeRenderer::draw_frame() {
 }
 void NativeRenderer::set_text_raster(TextTileRaster* raster) {
   impl_->text_raster = raster;
+}
+const TextRasterCache& NativeRenderer::text_tile_cache() const {
+  return impl_->text_cache;
 }
 const DrawList& NativeRenderer::draw_list() const {
   return impl_->list;

@@ -197,6 +197,9 @@ bool read_png(const std::string& path, std::uint32_t& width, std::uint32_t& heig
     return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
   };
+  if (bytes.size() < 8 || bytes[0] != 0x89 || bytes[1] != 'P') return false;  // missing or not a PNG
+  width = 0;
+  height = 0;
   std::vector<std::uint8_t> z;
   std::size_t at = 8;
   while (at + 12 <= bytes.size()) {
@@ -227,7 +230,7 @@ bool read_png(const std::string& path, std::uint32_t& width, std::uint32_t& heig
     if (last) break;
   }
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  if (raw.size() != (stride + 1) * height) return false;
+  if (width == 0 || height == 0 || raw.size() != (stride + 1) * height) return false;
   rgba.clear();
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto row = raw.begin() + static_cast<std::ptrdiff_t>(y * (stride + 1) + 1);

@@ -1,6 +1,7 @@
 // The OpenGL renderer under Xvfb and Mesa's software rasteriser: drawn pixels, texture entries,
-// the vertex buffer's growth, the indexed expansion against the processor expansion, and text tile
-// eviction.
+// the vertex buffer's growth, the indexed expansion against the processor expansion, text drawn
+// through the renderer's own text tile cache (against a committed picture and against the
+// processor's tile), and text tile eviction.
 #include "zk/render/renderer.h"
 
 #include <epoxy/gl.h>
@@ -8,10 +9,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "gl_fixture.h"
+#include "zk/render/text_raster.h"
+#include "zk/ui/bitmap_font.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/text.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/font_files.h"
 
 namespace zk::render {
 namespace {
@@ -444,6 +453,163 @@ TEST_F(GlTest, TextTilesUnusedForSixHundredFramesAreRemoved) {
   renderer->prepare_frame({}, {64, 64, 1.0F});
   EXPECT_FALSE(renderer->texture_info(DrawTexture{TextTileKey{42}}).has_value());
   EXPECT_EQ(raster.removed, (std::vector<TextTileKey>{TextTileKey{42}}));
+}
+
+// Whether the proportional face is the DejaVu Sans of the committed picture.
+bool proportional_face_is_dejavu_sans() {
+  const auto face = ui::face_for_font(ui::FontId{}, false);
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  return face && !bytes.empty() && std::ranges::equal(face->bytes(), bytes);
+}
+
+TEST_F(GlTest, TextIsDrawnFromRasterisedTiles) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 240;
+  constexpr std::uint32_t kH = 120;
+  Target target(kW, kH);
+  const Rect screen{{0, 0}, {240, 120}};
+  std::vector<ui::ClippedShape> shapes;
+  // 1. Plain white outline text over the cleared background.
+  const auto plain = ui::layout_no_wrap("Pelmora text tiles", ui::FontId{{}, 20.0F}, kWhite);
+  shapes.push_back({screen, {ui::TextShape{std::nullopt, plain, {4, 4}, kWhite}}});
+  // 2. Sections with an underline, a strikethrough over a grey background and a blue background.
+  ui::LayoutJob job;
+  ui::TextFormat format;
+  format.font_id = ui::FontId{{}, 16.0F};
+  format.color = Color32::rgba(255, 255, 255, 255);
+  format.underline = {1.0F, Color32::rgba(255, 220, 0, 255)};
+  ui::layout_job_append(job, "under ", 0.0F, format);
+  format.underline = {};
+  format.strikethrough = {2.0F, Color32::rgba(255, 40, 40, 255)};
+  format.background = Color32::rgba(80, 80, 80, 255);
+  ui::layout_job_append(job, "strike", 0.0F, format);
+  format.strikethrough = {};
+  format.background = Color32::rgba(0, 60, 200, 255);
+  format.color = Color32::rgba(255, 255, 160, 255);
+  ui::layout_job_append(job, " back", 0.0F, format);
+  const auto sections = ui::layout_job_galley(std::move(job));
+  shapes.push_back({screen, {ui::TextShape{std::nullopt, sections, {4, 34}, kWhite}}});
+  // 3. A highlighted shape: the override colour replaces every glyph's colour.
+  const auto highlighted = ui::layout_no_wrap("highlight", ui::FontId{{}, 16.0F}, kWhite);
+  shapes.push_back({screen, {ui::TextShape{Color32::rgba(255, 140, 0, 255), highlighted, {4, 60}, kWhite}}});
+  // 4. Bitmap face text at twice its pixel size over a dark rectangle, its position snapped to
+  // whole pixels.
+  shapes.push_back({screen, {ui::RectShape{{{120, 58}, {236, 84}}, {}, Color32::rgba(30, 70, 60, 255)}}});
+  const ui::FontId bitmap{
+      {ui::FontFamilyKind::Named, ui::bitmap_family_name(ui::testing::patterned_bitmap_face(), false)},
+      18.0F};
+  const auto pixels = ui::layout_no_wrap("Zk \u20ac1252", bitmap, Color32::rgba(250, 200, 40, 255));
+  shapes.push_back({screen, {ui::TextShape{std::nullopt, pixels, {124.4F, 62.7F}, kWhite}}});
+  // 5. Text clipped by its clip rectangle at x = 90.
+  const auto clipped =
+      ui::layout_no_wrap("clipped by its rect", ui::FontId{{}, 20.0F}, Color32::rgba(120, 255, 120, 255));
+  shapes.push_back({{{0, 86}, {90, 120}}, {ui::TextShape{std::nullopt, clipped, {4, 88}, kWhite}}});
+
+  renderer->prepare_frame(shapes, {kW, kH, 1.0F});
+  renderer->draw_frame();
+  const auto px = target.pixels();
+  testing::write_png(testing::picture_path("render_text.png"), kW, kH, px);
+  const std::uint64_t rendered = renderer->text_tile_cache().rendered();
+  EXPECT_EQ(rendered, 5U);  // one tile per text
+  // Static text is not rendered again.
+  renderer->prepare_frame(shapes, {kW, kH, 1.0F});
+  EXPECT_EQ(renderer->text_tile_cache().rendered(), rendered);
+  EXPECT_EQ(renderer->text_tile_cache().size(), 5U);
+
+  // The GPU shows the processor's tile of the plain text, blended over black.
+  const PixelBox box{
+      static_cast<std::int64_t>(std::floor(plain->rect.min.x)) - 1,
+      static_cast<std::int64_t>(std::floor(std::fmin(plain->rect.min.y, plain->ink_rect.min.y))) - 1,
+      static_cast<std::int64_t>(std::ceil(std::fmax(plain->rect.max.x, plain->ink_rect.max.x))) + 1,
+      static_cast<std::int64_t>(std::ceil(std::fmax(plain->rect.max.y, plain->ink_rect.max.y))) + 1};
+  const auto tile = render_text_tile(*plain, kWhite, std::nullopt, box, box, 1.0F);
+  ASSERT_TRUE(tile.has_value());
+  std::size_t inked = 0;
+  for (std::int64_t y = tile->area.y0; y < tile->area.y1; ++y) {
+    for (std::int64_t x = tile->area.x0; x < tile->area.x1; ++x) {
+      const Color32 c = tile->image.pixels[static_cast<std::size_t>(
+          (y - tile->area.y0) * (tile->area.x1 - tile->area.x0) + (x - tile->area.x0))];
+      const auto got = target.at(px, static_cast<std::uint32_t>(x + 4), static_cast<std::uint32_t>(y + 4));
+      const auto over_black = [&](std::uint8_t channel) {
+        return static_cast<int>(std::lround(channel * (c.a() / 255.0)));
+      };
+      ASSERT_NEAR(got[0], over_black(c.r()), 1) << x << ", " << y;
+      ASSERT_NEAR(got[1], over_black(c.g()), 1) << x << ", " << y;
+      ASSERT_NEAR(got[2], over_black(c.b()), 1) << x << ", " << y;
+      inked += c.a() != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, 300U);
+  // Nothing right of the clip, and the clipped text's left part is drawn.
+  std::size_t left_ink = 0;
+  for (std::uint32_t y = 86; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const auto p = target.at(px, x, y);
+      if (x >= 90) {
+        ASSERT_EQ(p, (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << x << ", " << y;
+      } else {
+        left_ink += p[1] > 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(left_ink, 100U);
+  // The snapped bitmap text lands on whole pixels: its glyph pixels are exactly its colour.
+  std::size_t bitmap_ink = 0;
+  for (std::uint32_t y = 58; y < 84; ++y) {
+    for (std::uint32_t x = 120; x < 236; ++x) {
+      const auto p = target.at(px, x, y);
+      if (p == std::array<std::uint8_t, 4>{250, 200, 40, 255}) ++bitmap_ink;
+    }
+  }
+  EXPECT_GT(bitmap_ink, 100U);
+
+  // The committed reference, within a small tolerance for rasteriser rounding. The picture is of
+  // DejaVu Sans; with another proportional face only the checks above apply.
+  if (!proportional_face_is_dejavu_sans()) GTEST_SKIP() << "the proportional face is not DejaVu Sans";
+  std::uint32_t rw = 0;
+  std::uint32_t rh = 0;
+  std::vector<std::uint8_t> reference;
+  const char* source = std::getenv("ZK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
+  ASSERT_TRUE(
+      testing::read_png(std::string(source) + "/zk-render/tests/data/render_text.png", rw, rh, reference))
+      << "copy " << testing::picture_path("render_text.png") << " there after checking it";
+  ASSERT_EQ(rw, kW);
+  ASSERT_EQ(rh, kH);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < px.size(); ++i)
+    differing += std::abs(int{px[i]} - int{reference[i]}) > 2 ? 1 : 0;
+  EXPECT_LE(differing, 64U) << "see " << testing::picture_path("render_text.png");
+}
+
+TEST_F(GlTest, RasterisedTilesAgeOutOfTheCacheWithTheirTextures) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  Target target(64, 32);
+  const auto text = ui::layout_no_wrap("age", ui::FontId{{}, 14.0F}, kWhite);
+  const std::vector<ui::ClippedShape> shapes{
+      {{{0, 0}, {64, 32}}, {ui::TextShape{std::nullopt, text, {1, 1}, kWhite}}}};
+  renderer->prepare_frame(shapes, {64, 32, 1.0F});
+  ASSERT_EQ(renderer->text_tile_cache().size(), 1U);
+  const DrawTexture tile = renderer->draw_list().commands.at(0).texture;
+  ASSERT_TRUE(std::holds_alternative<TextTileKey>(tile));
+  const auto info = renderer->texture_info(tile);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->options, kTextTileOptions);
+  // A new scale makes a new tile; the old one stays until it has gone unused for 600 frames.
+  renderer->prepare_frame(shapes, {64, 32, 2.0F});
+  EXPECT_EQ(renderer->text_tile_cache().size(), 2U);
+  const std::uint64_t last_used = renderer->frame_counter();
+  while (renderer->frame_counter() < last_used + 600) renderer->prepare_frame({}, {64, 32, 1.0F});
+  EXPECT_EQ(renderer->text_tile_cache().size(), 1U);  // the first tile, unused since frame 1
+  EXPECT_FALSE(renderer->texture_info(tile).has_value());
+  renderer->prepare_frame({}, {64, 32, 1.0F});
+  EXPECT_EQ(renderer->text_tile_cache().size(), 0U);
+  EXPECT_EQ(renderer->text_tile_cache().bytes(), 0U);
+  EXPECT_EQ(renderer->texture_count(), 1U);  // White only
 }
 
 TEST(DrawShader, SrgbTargetsConvertAndOthersPassThrough) {

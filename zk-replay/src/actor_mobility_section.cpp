@@ -16,9 +16,7 @@ constexpr std::array<std::string_view, 10> kAnimalPieces = {"258", "25c", "260",
 template <std::size_t N>
 void row(FieldOut& out, std::size_t actor, std::string_view table,
          const std::array<std::string_view, N>& pieces, const std::array<std::uint32_t, N>& values) {
-  for (std::size_t k = 0; k < N; ++k) {
-    out.u32([&] { return fmt::format("actor[{}].{}.{}", actor, table, pieces[k]); }, values[k]);
-  }
+  out.u32s([&](std::size_t k) { return fmt::format("actor[{}].{}.{}", actor, table, pieces[k]); }, values);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "field_out.h"
+#include "shared_records.h"
 #include "zk/base/crash.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/sim/launched_body.h"
@@ -52,31 +53,14 @@ std::uint32_t mapped_id(std::span<const std::uint32_t> ids, std::int32_t kind) {
   return kind >= 0 && static_cast<std::size_t>(kind) < ids.size() ? ids[static_cast<std::size_t>(kind)] : 0;
 }
 
-template <typename Motion>
-void motion_record(FieldOut& out, std::string_view p, const Motion& m, std::uint8_t late_notice) {
-  out.i32(on(p, "velocity"), m.velocity);
-  out.i32(on(p, "wind"), m.wind);
-  out.i32(on(p, "random"), m.random);
-  out.i32(on(p, "gravity"), m.gravity);
-  out.i32(on(p, "bounce"), m.bounce);
-  out.i32(on(p, "friction"), m.friction);
-  out.i32(on(p, "primary_fuse"), m.primary_fuse);
-  out.i32(on(p, "secondary_fuse"), m.secondary_fuse);
-  out.u32(on(p, "collision_mask"), static_cast<std::uint32_t>(m.collision_mask));
-  out.u32(on(p, "impact_mask"), static_cast<std::uint32_t>(m.impact_mask));
-  out.u8(on(p, "late_notice"), late_notice);
-}
-
 void steering(FieldOut& out, std::string_view p, const weapons::SteeringWords& s) {
   out.i32(on(p, "kind"), s.kind);
   out.i32(on(p, "delay"), s.delay);
   out.i32(on(p, "duration"), s.duration);
 }
 
-// A prefix and the sub-prefix built on it, both only in named mode.
-std::string sub(const FieldOut& out, std::string_view prefix, std::string_view name) {
-  return out.named() ? fmt::format("{}.{}", prefix, name) : std::string();
-}
+using detail::motion_record;
+using detail::sub;
 
 void strike_payload(FieldOut& out, std::string_view p, const weapons::StrikePayload& s) {
   const int family = s.tag <= 1 ? 0 : (s.tag == 2 ? 1 : 2);
@@ -139,8 +123,7 @@ void strike_payload(FieldOut& out, std::string_view p, const weapons::StrikePayl
   }
 }
 
-void weapon_record(FieldOut& out, SnapshotWriter& writer, std::size_t index,
-                   const weapons::ConfiguredWeapon& w) {
+void weapon_record(FieldOut& out, std::size_t index, const weapons::ConfiguredWeapon& w) {
   const std::string p = out.named() ? fmt::format("config.weapon[{}]", index) : std::string();
 
   const bool tool = w.has_terrain_tool();
@@ -168,7 +151,8 @@ void weapon_record(FieldOut& out, SnapshotWriter& writer, std::size_t index,
     out.flag(on(p, "placed.fixed.present"), fixed);
     out.i32(on(p, "placed.fixed"), fixed ? w.placed.fixed : 0);
     out.i32(on(p, "placed.body_kind"), w.placed.body_kind);
-    if (w.placed.body_kind == 1) write_blast_fuse_record(writer, sub(out, p, "placed.mine"), w.placed.mine);
+    if (w.placed.body_kind == 1)
+      write_blast_fuse_record(out.writer(), sub(out, p, "placed.mine"), w.placed.mine);
     if (w.placed.body_kind == 2) out.i32(on(p, "placed.secondary_stop"), w.placed.secondary_stop);
   }
 
@@ -237,7 +221,7 @@ void weapon_record(FieldOut& out, SnapshotWriter& writer, std::size_t index,
   out.flag(on(p, "melee.present"), w.has_melee());
   out.i32(on(p, "melee_actions"), w.melee_actions);
   out.i32(on(p, "melee_retreat_ms"), w.melee_retreat_ms);
-  if (w.has_melee()) write_weapon_effect_record(writer, sub(out, p, "melee"), w.melee);
+  if (w.has_melee()) write_weapon_effect_record(out.writer(), sub(out, p, "melee"), w.melee);
 
   out.flag(on(p, "firearm.present"), w.has_firearm());
   if (w.has_firearm()) {
@@ -273,7 +257,7 @@ void weapon_record(FieldOut& out, SnapshotWriter& writer, std::size_t index,
   out.flag(on(p, "children.present"), w.has_children());
   if (w.has_children()) {
     const weapons::ChildrenGroup& c = w.children;
-    write_motion_record(writer, sub(out, p, "children.ballistic"), c.ballistic);
+    write_motion_record(out.writer(), sub(out, p, "children.ballistic"), c.ballistic);
     out.u32(on(p, "children.remote"), c.remote);
     const bool steered = c.present_tag == 1;
     out.flag(on(p, "children.homing.present"), steered);
@@ -290,7 +274,7 @@ void weapon_record(FieldOut& out, SnapshotWriter& writer, std::size_t index,
     out.i32(on(p, "children.y_offset"), c.y_offset);
   }
 
-  write_motion_record(writer, sub(out, p, "ballistic"), w.ballistic);
+  write_motion_record(out.writer(), sub(out, p, "ballistic"), w.ballistic);
   out.i32(on(p, "blast"), w.blast);
   out.i32(on(p, "variation"), w.variation);
   out.i32(on(p, "impulse"), w.impulse);
@@ -387,47 +371,7 @@ void write_motion_record(SnapshotWriter& writer, std::string_view p, const sim::
 
 void write_projectile_motion_state(SnapshotWriter& writer, std::string_view p, const sim::PhysicalBody& s) {
   FieldOut out(writer);
-  write_motion_record(writer, sub(out, p, "profile"), s.profile);
-  const bool contact = s.contact.present != 0;
-  out.flag(on(p, "contact.present"), contact);
-  if (contact) {
-    out.i32(on(p, "contact.edge_mask"), s.contact.edge_mask);
-    out.i32(on(p, "contact.reverse_percent"), s.contact.reverse_percent);
-    out.i32(on(p, "contact.remaining"), s.contact.remaining);
-  }
-  const std::array<std::pair<std::string_view, std::int32_t>, 26> words = {{
-      {"x", s.x},
-      {"y", s.y},
-      {"vx", s.vx},
-      {"vy", s.vy},
-      {"impact_vx", s.impact_vx},
-      {"impact_vy", s.impact_vy},
-      {"fuse1", s.fuse1},
-      {"fuse2", s.fuse2},
-      {"angular_velocity", s.angular_velocity},
-      {"angular_phase", s.angular_phase},
-      {"motion.vx", s.motion.vx},
-      {"motion.vy", s.motion.vy},
-      {"motion.a0", s.motion.a0},
-      {"motion.a4", s.motion.a4},
-      {"motion.a8", s.motion.a8},
-      {"motion.b4", s.motion.b4},
-      {"motion.b8", s.motion.b8},
-      {"motion.bc", s.motion.bc},
-      {"motion.direction", s.motion.direction},
-      {"mask", s.mask},
-      {"force", s.force},
-      {"sleeping", s.sleeping},
-      {"held90", s.held90},
-      {"guard_ec", s.guard_ec},
-      {"impulse94", s.impulse94},
-      {"wet", s.wet},
-  }};
-  for (const auto& [name, value] : words) out.i32(on(p, name), value);
-  out.u8(on(p, "enabled"), s.enabled);
-  out.u8(on(p, "detonating"), s.detonating);
-  out.u8(on(p, "removed"), s.removed);
-  out.u8(on(p, "notice"), s.notice);
+  detail::with_mode(out, [&](auto& mode) { detail::projectile_motion_state(mode, p, s); });
 }
 
 void project_config_section(SnapshotWriter& writer, const configuration::MatchConfiguration& c) {
@@ -485,7 +429,7 @@ void project_config_section(SnapshotWriter& writer, const configuration::MatchCo
   for (std::size_t t = 0; t < c.initial_inventory.size(); ++t) {
     out.raw([&] { return fmt::format("config.initial_inventory[{}]", t); }, c.initial_inventory[t]);
   }
-  for (std::size_t w = 0; w < c.weapons.size(); ++w) weapon_record(out, writer, w, c.weapons[w]);
+  for (std::size_t w = 0; w < c.weapons.size(); ++w) weapon_record(out, w, c.weapons[w]);
   out.flag("config.scene_detail.present", c.scene_detail.has_value());
   out.u32("config.scene_detail.value", c.scene_detail.value_or(0));
 }

@@ -1,8 +1,19 @@
 // The appenders the projection's sections write through. A path is either a fixed text or a callable
 // that formats it; the callable runs only in named mode, so compact mode formats nothing.
+//
+// Fields are gathered in a small staging block inside the FieldOut and appended to the writer's
+// buffer a block at a time, so that a field costs a few stores instead of a growth check per byte.
+// The staged bytes belong to the record already: `size()` counts them, and `writer()` and the
+// destructor hand them to the buffer first. Whoever writes to the same SnapshotWriter directly must
+// therefore reach it through `writer()` (or call `flush()`) after the last field written here.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,71 +24,303 @@
 
 #include "zk/replay/snapshot_writer.h"
 
+#if defined(__GNUC__)
+#define ZK_FIELD_INLINE [[gnu::always_inline]] inline
+#define ZK_FIELD_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define ZK_FIELD_INLINE inline
+#define ZK_FIELD_COLD
+#endif
+
 namespace zk::replay::detail {
 
-class FieldOut {
+// Stores `v` as `Width` little-endian bytes at `at`.
+//
+// On a little-endian host the store is one unaligned store of T's own type rather than a byte copy:
+// a byte store may alias anything, so the compiler would reload the FieldOut's fill count after
+// every field, which chains each field behind the last one.
+template <std::size_t Width, typename T>
+ZK_FIELD_INLINE void store_le(std::uint8_t* at, T v) noexcept {
+  static_assert(std::is_unsigned_v<T> && sizeof(T) == Width);
+#if defined(__GNUC__)
+  if constexpr (std::endian::native == std::endian::little) {
+    using Unaligned [[gnu::aligned(1)]] = T;
+    *reinterpret_cast<Unaligned*>(at) = v;
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < Width; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A sub-path on a record prefix, "<prefix>.<name>" (see `on`).
+struct SubPath {
+  std::string_view prefix;
+  std::string_view name;
+};
+
+class FieldOut;
+template <bool Named>
+class ModeOut;
+template <>
+class ModeOut<true>;
+template <>
+class ModeOut<false>;
+
+// The staging block of a FieldOut, and the bytes a one-byte field's wide store reaches past it.
+inline constexpr std::size_t kStageBytes = 2048;
+inline constexpr std::size_t kStageSlack = 8;
+
+// The field appenders, shared by FieldOut (mode read from the writer) and ModeOut (mode fixed at
+// compile time). `Self` provides `tracing()`, `stage(n)` (room for n bytes), `append(data, n)` and
+// `add_trace(path, n)`.
+template <typename Self>
+class FieldAppenders {
  public:
-  explicit FieldOut(SnapshotWriter& writer) : writer_(&writer) {}
+  template <typename Path>
+  ZK_FIELD_INLINE void u8(Path&& path, std::uint8_t v) {
+    trace(path, 1);
+    // Four bytes are stored and one is kept: the next field overwrites the other three (see
+    // store_le), and the staging block has room for them.
+    store_le<4>(self().stage(1), std::uint32_t{v});
+  }
+  template <typename Path>
+  ZK_FIELD_INLINE void flag(Path&& path, bool v) {
+    u8(path, v ? 1 : 0);
+  }
+  template <typename Path>
+  ZK_FIELD_INLINE void u32(Path&& path, std::uint32_t v) {
+    trace(path, 4);
+    store_le<4>(self().stage(4), v);
+  }
+  template <typename Path>
+  ZK_FIELD_INLINE void i32(Path&& path, std::int32_t v) {
+    u32(path, static_cast<std::uint32_t>(v));
+  }
+  template <typename Path>
+  ZK_FIELD_INLINE void u64(Path&& path, std::uint64_t v) {
+    trace(path, 8);
+    store_le<8>(self().stage(8), v);
+  }
+  template <typename Path>
+  ZK_FIELD_INLINE void raw(Path&& path, std::span<const std::uint8_t> bytes) {
+    trace(path, bytes.size());
+    self().append(bytes.data(), bytes.size());
+  }
 
-  [[nodiscard]] bool named() const noexcept { return writer_->named; }
-  [[nodiscard]] SnapshotWriter& writer() noexcept { return *writer_; }
-  [[nodiscard]] std::size_t size() const noexcept { return writer_->buffer.size(); }
+  // N 32-bit words, each its own field: `path_at(i)` names word i (named mode only). Compact mode
+  // appends them in one copy.
+  template <typename PathAt, std::size_t N>
+  ZK_FIELD_INLINE void u32s(PathAt&& path_at, const std::array<std::uint32_t, N>& values) {
+    if (self().tracing()) [[unlikely]] {
+      for (std::size_t i = 0; i < N; ++i) u32([&] { return path_at(i); }, values[i]);
+      return;
+    }
+    static_assert(4 * N <= kStageBytes);
+    std::uint8_t* at = self().stage(4 * N);
+    for (std::size_t i = 0; i < N; ++i) store_le<4>(at + 4 * i, values[i]);
+  }
 
-  template <typename Path>
-  void u8(Path&& path, std::uint8_t v) {
-    put(std::forward<Path>(path), &v, 1);
-  }
-  template <typename Path>
-  void flag(Path&& path, bool v) {
-    u8(std::forward<Path>(path), v ? 1 : 0);
-  }
-  template <typename Path>
-  void u32(Path&& path, std::uint32_t v) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    put(std::forward<Path>(path), b, 4);
-  }
-  template <typename Path>
-  void i32(Path&& path, std::int32_t v) {
-    u32(std::forward<Path>(path), static_cast<std::uint32_t>(v));
-  }
-  template <typename Path>
-  void u64(Path&& path, std::uint64_t v) {
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    put(std::forward<Path>(path), b, 8);
-  }
-  template <typename Path>
-  void raw(Path&& path, std::span<const std::uint8_t> bytes) {
-    put(std::forward<Path>(path), bytes.data(), bytes.size());
+  // N words under a prefix, word i named "<prefix>.<names[i]>".
+  template <std::size_t N>
+  ZK_FIELD_INLINE void u32s(std::string_view prefix, const std::array<std::string_view, N>& names,
+                            const std::array<std::uint32_t, N>& values) {
+    u32s([&](std::size_t i) { return fmt::format("{}.{}", prefix, names[i]); }, values);
   }
 
  private:
+  [[nodiscard]] Self& self() noexcept { return static_cast<Self&>(*this); }
+
+  // The trace entry of the next n bytes, in named mode.
   template <typename Path>
-  void put(Path&& path, const std::uint8_t* data, std::size_t n) {
-    SnapshotWriter& w = *writer_;
-    if (w.named) {
-      if constexpr (std::is_invocable_v<Path>) {
-        w.trace.push_back({std::string(path()), w.buffer.size(), n});
-      } else {
-        w.trace.push_back({std::string(std::string_view(path)), w.buffer.size(), n});
-      }
-    }
-    // Most fields are a few bytes: appending them one by one inlines to plain stores, where a range
-    // insert or a resize would call out for every field.
-    if (n <= 8) {
-      for (std::size_t i = 0; i < n; ++i) w.buffer.push_back(data[i]);
+  ZK_FIELD_INLINE void trace(const Path& path, std::size_t n) {
+    if (self().tracing()) [[unlikely]]
+      self().add_trace(path, n);
+  }
+};
+
+class FieldOut : public FieldAppenders<FieldOut> {
+ public:
+  explicit FieldOut(SnapshotWriter& writer) noexcept : writer_(&writer), named_(writer.named) {}
+  ~FieldOut() { flush(); }
+  FieldOut(const FieldOut&) = delete;
+  FieldOut& operator=(const FieldOut&) = delete;
+
+  [[nodiscard]] bool named() const noexcept { return named_; }
+  // The writer with every staged byte in its buffer.
+  [[nodiscard]] SnapshotWriter& writer() {
+    flush();
+    return *writer_;
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return writer_->buffer.size() + fill_; }
+
+  // Hands the staged bytes to the writer's buffer.
+  void flush() {
+    if (fill_ == 0) return;
+    writer_->buffer.insert(writer_->buffer.end(), stage_.data(), stage_.data() + fill_);
+    fill_ = 0;
+  }
+
+ private:
+  friend class FieldAppenders<FieldOut>;
+  friend class ModeOut<true>;
+  friend class ModeOut<false>;
+
+  [[nodiscard]] bool tracing() const noexcept { return named_; }
+
+  // The cold calls take the path by value or in pieces, so that compact mode need not build it.
+  template <typename Path>
+  ZK_FIELD_INLINE void add_trace(const Path& path, std::size_t n) {
+    if constexpr (std::is_same_v<Path, SubPath>) {
+      add_sub_trace(path.prefix, path.name, n);
     } else {
-      w.buffer.insert(w.buffer.end(), data, data + n);
+      using Carried = std::conditional_t<std::is_invocable_v<const Path&>, Path, std::string_view>;
+      add_path_trace<Carried>(path, n);
     }
+  }
+  ZK_FIELD_COLD void add_sub_trace(std::string_view prefix, std::string_view name, std::size_t n) {
+    writer_->trace.push_back({fmt::format("{}.{}", prefix, name), size(), n});
+  }
+  template <typename Path>
+  ZK_FIELD_COLD void add_path_trace(Path path, std::size_t n) {
+    if constexpr (std::is_invocable_v<Path&>) {
+      writer_->trace.push_back({std::string(path()), size(), n});
+    } else {
+      writer_->trace.push_back({std::string(path), size(), n});
+    }
+  }
+  // Room for n more bytes in the staging block (n at most its size).
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) {
+    assert(n <= kStageBytes);
+    if (kStageBytes - fill_ < n) [[unlikely]]
+      flush();
+    std::uint8_t* at = stage_.data() + fill_;
+    fill_ += n;
+    return at;
+  }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) {
+    if (n <= kStageBytes) {
+      if (n != 0) std::memcpy(stage(n), data, n);
+      return;
+    }
+    flush();
+    writer_->buffer.insert(writer_->buffer.end(), data, data + n);
   }
 
   SnapshotWriter* writer_;
+  bool named_;
+  std::size_t fill_ = 0;
+  std::array<std::uint8_t, kStageBytes + kStageSlack> stage_;
 };
 
-// A sub-path on a record prefix ("{}.{}"), formatted only when it is asked for.
-inline auto on(std::string_view prefix, std::string_view name) {
-  return [prefix, name] { return fmt::format("{}.{}", prefix, name); };
+// A FieldOut seen with its mode fixed at compile time: the hot sections run as templates over
+// ModeOut<true> and ModeOut<false> (see with_mode), so that compact mode carries no trace test and
+// builds no path per field. Both write into the FieldOut's staging block.
+//
+// A function that writes many fields starts with `auto out = parent.nested();`. In compact mode that
+// is a cursor of its own: it keeps the staging block's fill count in a local (a register), where a
+// count read through a reference is reloaded after every store and chains each field behind the
+// last, and hands the count back to its parent when it ends. While a nested cursor lives, its parent
+// is not written to.
+template <>
+class ModeOut<true> : public FieldAppenders<ModeOut<true>> {
+ public:
+  explicit ModeOut(FieldOut& out) noexcept : out_(&out) {}
+  ModeOut(const ModeOut&) = delete;
+  ModeOut& operator=(const ModeOut&) = delete;
+
+  [[nodiscard]] static constexpr bool named() noexcept { return true; }
+  [[nodiscard]] ModeOut nested() noexcept { return ModeOut(*out_); }
+  [[nodiscard]] SnapshotWriter& writer() { return out_->writer(); }
+  [[nodiscard]] std::size_t size() const noexcept { return out_->size(); }
+
+ private:
+  friend class FieldAppenders<ModeOut<true>>;
+  [[nodiscard]] static constexpr bool tracing() noexcept { return true; }
+  template <typename Path>
+  ZK_FIELD_INLINE void add_trace(const Path& path, std::size_t n) {
+    out_->add_trace(path, n);
+  }
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) { return out_->stage(n); }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) { out_->append(data, n); }
+
+  FieldOut* out_;
+};
+
+template <>
+class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
+ public:
+  explicit ModeOut(FieldOut& out) noexcept : out_(&out), fill_(out.fill_), owner_fill_(&out.fill_) {}
+  ~ModeOut() { *owner_fill_ = fill_; }
+  ModeOut(const ModeOut&) = delete;
+  ModeOut& operator=(const ModeOut&) = delete;
+
+  [[nodiscard]] static constexpr bool named() noexcept { return false; }
+  [[nodiscard]] ModeOut nested() noexcept { return ModeOut(out_, fill_, &fill_); }
+  // The writer with every staged byte in its buffer.
+  [[nodiscard]] SnapshotWriter& writer() {
+    fill_ = spill(*out_, fill_);
+    return *out_->writer_;
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return out_->writer_->buffer.size() + fill_; }
+
+ private:
+  friend class FieldAppenders<ModeOut<false>>;
+  ModeOut(FieldOut* out, std::size_t fill, std::size_t* owner_fill) noexcept
+      : out_(out), fill_(fill), owner_fill_(owner_fill) {}
+
+  [[nodiscard]] static constexpr bool tracing() noexcept { return false; }
+  template <typename Path>
+  void add_trace(const Path&, std::size_t) {}
+  // Flushes the staging block holding `fill` bytes; gives the new fill count (0).
+  ZK_FIELD_COLD static std::size_t spill(FieldOut& out, std::size_t fill) {
+    out.fill_ = fill;
+    out.flush();
+    return 0;
+  }
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) {
+    assert(n <= kStageBytes);
+    if (kStageBytes - fill_ < n) [[unlikely]]
+      fill_ = spill(*out_, fill_);
+    std::uint8_t* at = out_->stage_.data() + fill_;
+    fill_ += n;
+    return at;
+  }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) {
+    if (n <= kStageBytes) {
+      if (n != 0) std::memcpy(stage(n), data, n);
+      return;
+    }
+    fill_ = spill(*out_, fill_);
+    out_->writer_->buffer.insert(out_->writer_->buffer.end(), data, data + n);
+  }
+
+  FieldOut* out_;
+  std::size_t fill_;
+  std::size_t* owner_fill_;  // where the count goes back to: the FieldOut's or the parent cursor's
+};
+
+// Runs f with the FieldOut's mode fixed: f(ModeOut<true>&) in named mode, f(ModeOut<false>&) else.
+template <typename F>
+ZK_FIELD_INLINE void with_mode(FieldOut& out, F&& f) {
+  if (out.named()) {
+    ModeOut<true> named(out);
+    f(named);
+  } else {
+    ModeOut<false> compact(out);
+    f(compact);
+  }
+}
+
+// The 32-bit word of an integer field, as `i32` and `u32` write it: the value modulo 2^32.
+template <typename T>
+[[nodiscard]] constexpr std::uint32_t word(T v) noexcept {
+  static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+  return static_cast<std::uint32_t>(v);
+}
+
+// A sub-path on a record prefix ("{}.{}"), formatted only when a trace entry needs it.
+[[nodiscard]] constexpr SubPath on(std::string_view prefix, std::string_view name) noexcept {
+  return {prefix, name};
 }
 
 // Writes a flattened word list: "<base>.word_count" and then "<base>.words[i]".

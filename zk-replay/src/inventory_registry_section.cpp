@@ -13,10 +13,15 @@ constexpr std::size_t kWorldRegistryWords = 149;
 constexpr std::size_t kCommonAudioWords = 11;
 
 template <typename T, std::size_t N>
+std::array<std::uint32_t, N> widened(const std::array<T, N>& values) {
+  std::array<std::uint32_t, N> words{};
+  for (std::size_t i = 0; i < N; ++i) words[i] = static_cast<std::uint32_t>(values[i]);
+  return words;
+}
+
+template <typename T, std::size_t N>
 void per_index(FieldOut& out, std::string_view name, const std::array<T, N>& values) {
-  for (std::size_t i = 0; i < N; ++i) {
-    out.u32([&] { return fmt::format("{}[{}]", name, i); }, static_cast<std::uint32_t>(values[i]));
-  }
+  out.u32s([&](std::size_t i) { return fmt::format("{}[{}]", name, i); }, widened(values));
 }
 
 // The registry block and the pair lists of the world configuration, in a fixed block of 149 words;
@@ -68,14 +73,11 @@ std::array<std::uint32_t, kWorldRegistryWords> world_registry_words(const engine
 void project_inventory_and_registries(FieldOut& out, const engine::MatchEngine& engine) {
   const engine::EngineInventory& inv = engine.inventory;
   for (std::size_t w = 0; w < engine::kInventoryWeapons; ++w) {
-    for (std::size_t t = 0; t < engine::kInventoryTeams; ++t) {
-      out.i32([&] { return fmt::format("ammo[{}][{}]", w, t); }, inv.ammo[w][t]);
-    }
+    out.u32s([&](std::size_t t) { return fmt::format("ammo[{}][{}]", w, t); }, widened(inv.ammo[w]));
   }
   for (std::size_t w = 0; w < engine::kInventoryWeapons; ++w) {
-    for (std::size_t t = 0; t < engine::kInventoryTeams; ++t) {
-      out.i32([&] { return fmt::format("inventory.delay[{}][{}]", w, t); }, inv.delay[w][t]);
-    }
+    out.u32s([&](std::size_t t) { return fmt::format("inventory.delay[{}][{}]", w, t); },
+             widened(inv.delay[w]));
   }
   per_index(out, "inventory.team_turns", inv.team_turns);
   per_index(out, "inventory.active_tumbet", inv.active_tumbet);

@@ -121,10 +121,12 @@ std::string encoding_message(const sim::EncodingError& e) {
 }
 
 // The walk over a record: every field is checked to lie inside it before it is written. In compact
-// mode the checked fields are appended in one copy at the end.
+// mode the checked fields are appended in one copy at the end, unless the record already lies at the
+// end of the writer's buffer (`in_place`), where the walk only checks it.
 class RecordWalk {
  public:
-  RecordWalk(SnapshotWriter& writer, std::span<const std::uint8_t> record) : out_(writer), record_(record) {}
+  RecordWalk(SnapshotWriter& writer, std::span<const std::uint8_t> record, bool in_place = false)
+      : out_(writer), record_(record), in_place_(in_place) {}
 
   [[nodiscard]] bool fits(std::size_t length) const noexcept { return record_.size() - position_ >= length; }
   [[nodiscard]] std::uint32_t peek_u32(std::size_t offset) const noexcept {
@@ -144,7 +146,7 @@ class RecordWalk {
   }
   [[nodiscard]] std::size_t position() const noexcept { return position_; }
   void finish() {
-    if (out_.named()) return;
+    if (out_.named() || in_place_) return;
     std::vector<std::uint8_t>& buffer = out_.writer().buffer;
     buffer.insert(buffer.end(), record_.begin(), record_.begin() + static_cast<std::ptrdiff_t>(position_));
   }
@@ -153,6 +155,7 @@ class RecordWalk {
  private:
   FieldOut out_;
   std::span<const std::uint8_t> record_;
+  bool in_place_ = false;
   std::size_t position_ = 0;
 };
 
@@ -266,18 +269,20 @@ std::expected<std::size_t, std::string> encode_slot(const sim::MatchActorSlot& s
   return expected;
 }
 
-}  // namespace
-
-std::expected<std::vector<std::uint8_t>, std::string> build_movement_record(
-    const engine::MatchEngine& engine) {
-  const sim::ActorSlotArray& slots = engine.actors.slots();
+// The record's length: the header and one entry per slot.
+std::size_t movement_record_size(const engine::MatchEngine& engine) {
   std::size_t size = kMovementHeaderBytes;
-  for (const sim::MatchActorSlot& slot : slots) {
+  for (const sim::MatchActorSlot& slot : engine.actors.slots()) {
     size += !slot.occupied() ? kVacantSlotEntryBytes
                              : (slot.health.bound == 1 ? kHealthSlotEntryBytes : kSlotEntryBytes);
   }
-  std::vector<std::uint8_t> record(size, 0);
+  return size;
+}
 
+// Encodes the record into `record`, which holds exactly movement_record_size bytes, all zero.
+std::expected<void, std::string> encode_movement_record(const engine::MatchEngine& engine,
+                                                        std::span<std::uint8_t> record) {
+  const sim::ActorSlotArray& slots = engine.actors.slots();
   const sim::ActorTableTrailer& t = engine.trailer;
   std::copy(kMovementMagic.begin(), kMovementMagic.end(), record.begin());
   base::put_u32_le(record, 4, kMovementVersion);
@@ -306,17 +311,36 @@ std::expected<std::vector<std::uint8_t>, std::string> build_movement_record(
     }
     base::put_u32_le(record, at, 1);
     at += 4;
-    auto written = encode_slot(slot, std::span(record).subspan(at));
+    auto written = encode_slot(slot, record.subspan(at));
     if (!written) return std::unexpected(std::move(written).error());
     at += *written;
   }
   ZK_CHECK(at == record.size(), "the movement record was sized exactly");
+  return {};
+}
+
+std::expected<void, std::string> walk_record(RecordWalk& walk, std::size_t size);
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> build_movement_record(
+    const engine::MatchEngine& engine) {
+  std::vector<std::uint8_t> record(movement_record_size(engine), 0);
+  if (auto encoded = encode_movement_record(engine, record); !encoded) {
+    return std::unexpected(std::move(encoded).error());
+  }
   return record;
 }
 
 std::expected<void, std::string> walk_movement_record(SnapshotWriter& writer,
                                                       std::span<const std::uint8_t> record) {
   RecordWalk walk(writer, record);
+  return walk_record(walk, record.size());
+}
+
+namespace {
+
+std::expected<void, std::string> walk_record(RecordWalk& walk, std::size_t size) {
   if (!walk.fits(8)) return std::unexpected(std::string(kFieldMapTruncated));
   if (!walk.peek_schema(kMovementMagic, kMovementVersion))
     return std::unexpected(std::string(kFieldMapSchema));
@@ -326,19 +350,35 @@ std::expected<void, std::string> walk_movement_record(SnapshotWriter& writer,
     ZK_WALK(walk.field([&] { return fmt::format("movement.{}", piece); }, 4));
   }
   for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) ZK_WALK(walk_slot(walk, slot));
-  if (walk.position() != record.size()) return std::unexpected(std::string(kFieldMapTrailing));
+  if (walk.position() != size) return std::unexpected(std::string(kFieldMapTrailing));
   walk.finish();
   return {};
 }
+
+}  // namespace
 
 #undef ZK_WALK
 
 namespace detail {
 
 std::expected<void, std::string> project_movement(FieldOut& out, const engine::MatchEngine& engine) {
-  auto record = build_movement_record(engine);
-  if (!record) return std::unexpected(std::move(record).error());
-  return walk_movement_record(out.writer(), *record);
+  if (out.named()) {
+    auto record = build_movement_record(engine);
+    if (!record) return std::unexpected(std::move(record).error());
+    return walk_movement_record(out.writer(), *record);
+  }
+  // Compact mode encodes the record in place at the end of the buffer and checks it there.
+  std::vector<std::uint8_t>& buffer = out.writer().buffer;
+  const std::size_t at = buffer.size();
+  buffer.resize(at + movement_record_size(engine));
+  const std::span<std::uint8_t> record = std::span(buffer).subspan(at);
+  auto walked = encode_movement_record(engine, record);
+  if (walked) {
+    RecordWalk walk(out.writer(), record, /*in_place=*/true);
+    walked = walk_record(walk, record.size());
+  }
+  if (!walked) buffer.resize(at);
+  return walked;
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 // write nothing while vacant. An occupied entry writes its world attachment, mine, homing, strike,
 // animal, fireball, flame, debris and spark parts and, for a plain body, its motion state.
 #include "sections.h"
+#include "shared_records.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/config_section.h"
 #include "zk/weapons/configured_weapon.h"
@@ -53,24 +54,37 @@ std::array<std::uint32_t, 11> packet_words(const engine::ProjectileRecord& r) {
           r.homing.footprint_selector};
 }
 
-template <std::size_t N>
-void words(FieldOut& out, std::string_view p, std::string_view name,
-           const std::array<std::uint32_t, N>& values) {
-  for (std::size_t i = 0; i < N; ++i)
-    out.u32([&] { return fmt::format("{}.{}[{}]", p, name, i); }, values[i]);
+template <typename Out, std::size_t N>
+void words(Out& out, std::string_view p, std::string_view name, const std::array<std::uint32_t, N>& values) {
+  out.u32s([&](std::size_t i) { return fmt::format("{}.{}[{}]", p, name, i); }, values);
 }
+
+constexpr std::array<std::string_view, 13> kMineWords = {
+    "arming_ms", "fuse_ms", "radius",      "response88",      "triggered", "forced", "protected",
+    "dud",       "beep",    "water_phase", "water_collision", "contact",   "removed"};
+constexpr std::array<std::string_view, 8> kHomingWords = {"target_x",  "target_y", "kind", "delay",
+                                                          "remaining", "vx",       "vy",   "mode"};
+constexpr std::array<std::string_view, 9> kAnimalWords = {"phase",
+                                                          "steering",
+                                                          "facing",
+                                                          "secondary_cue_started",
+                                                          "control_word_bc",
+                                                          "last_sound_tick",
+                                                          "contact_motion_rate",
+                                                          "animation_phase",
+                                                          "animation_rate"};
 
 std::uint32_t u(std::int32_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileRecord& r) {
+template <typename Out>
+void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRecord& r) {
+  auto out = parent.nested();
   const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
   out.flag(on(p, "world.present"), world);
   if (world) {
-    const auto w = world_words(r);
-    for (std::size_t i = 0; i < w.size(); ++i)
-      out.u32([&] { return fmt::format("{}.world[{}]", p, i); }, w[i]);
+    out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
   }
   out.i32(on(p, "physical_rank"), r.physical_rank);
 
@@ -84,23 +98,11 @@ void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileR
                                       m.profile.power,   m.profile.variation};
     write_blast_fuse_record(out.writer(), out.named() ? fmt::format("{}.mine.profile", p) : std::string(),
                             profile);
-    const std::array<std::pair<std::string_view, std::int32_t>, 13> fields = {{
-        {"arming_ms", m.arming_ms},
-        {"fuse_ms", m.fuse_ms},
-        {"radius", m.radius},
-        {"response88", m.response88},
-        {"triggered", m.triggered},
-        {"forced", m.forced},
-        {"protected", m.protected_},
-        {"dud", m.dud},
-        {"beep", m.beep},
-        {"water_phase", m.water_phase},
-        {"water_collision", m.water_collision},
-        {"contact", m.contact},
-        {"removed", m.present},
-    }};
-    for (const auto& [name, value] : fields)
-      out.i32([&] { return fmt::format("{}.mine.{}", p, name); }, value);
+    out.u32s(
+        [&](std::size_t i) { return fmt::format("{}.mine.{}", p, kMineWords[i]); },
+        std::array<std::uint32_t, 13>{u(m.arming_ms), u(m.fuse_ms), u(m.radius), u(m.response88),
+                                      u(m.triggered), u(m.forced), u(m.protected_), u(m.dud), u(m.beep),
+                                      u(m.water_phase), u(m.water_collision), u(m.contact), u(m.present)});
   }
   out.u64(on(p, "order"), r.order);
   out.u8(on(p, "constructor_pending"), r.constructor_pending);
@@ -116,18 +118,9 @@ void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileR
   const engine::HomingPart& h = r.homing;
   out.flag(on(p, "homing.present"), h.present != 0);
   if (h.present != 0) {
-    const std::array<std::pair<std::string_view, std::int32_t>, 8> fields = {{
-        {"target_x", h.target_x},
-        {"target_y", h.target_y},
-        {"kind", h.kind},
-        {"delay", h.delay},
-        {"remaining", h.duration},
-        {"vx", h.steered_vx},
-        {"vy", h.steered_vy},
-        {"mode", h.activity},
-    }};
-    for (const auto& [name, value] : fields)
-      out.i32([&] { return fmt::format("{}.homing.{}", p, name); }, value);
+    out.u32s([&](std::size_t i) { return fmt::format("{}.homing.{}", p, kHomingWords[i]); },
+             std::array<std::uint32_t, 8>{u(h.target_x), u(h.target_y), u(h.kind), u(h.delay), u(h.duration),
+                                          u(h.steered_vx), u(h.steered_vy), u(h.activity)});
     out.u8(on(p, "homing.initialized"), h.initialized);
   }
   out.u64(on(p, "weapon"), r.weapon);
@@ -157,19 +150,11 @@ void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileR
   out.flag(on(p, "animal.loop.present"), a.loop_present != 0);
   out.u32(on(p, "animal.loop.cue"), a.loop_present != 0 ? a.loop_cue : 0);
   if (animal) {
-    const std::array<std::pair<std::string_view, std::uint32_t>, 9> fields = {{
-        {"phase", a.walk},
-        {"steering", static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction))},
-        {"facing", u(a.facing)},
-        {"secondary_cue_started", a.kind},
-        {"control_word_bc", u(a.timer_ms)},
-        {"last_sound_tick", low_word(a.last_jump_cue_tick)},
-        {"contact_motion_rate", u(a.contact_tally)},
-        {"animation_phase", u(a.fuse_ms)},
-        {"animation_rate", u(a.trail_rate)},
-    }};
-    for (const auto& [name, value] : fields)
-      out.u32([&] { return fmt::format("{}.animal.{}", p, name); }, value);
+    out.u32s([&](std::size_t i) { return fmt::format("{}.animal.{}", p, kAnimalWords[i]); },
+             std::array<std::uint32_t, 9>{a.walk,
+                                          static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction)),
+                                          u(a.facing), a.kind, u(a.timer_ms), low_word(a.last_jump_cue_tick),
+                                          u(a.contact_tally), u(a.fuse_ms), u(a.trail_rate)});
   }
 
   const bool dragon = r.dragon_ball.present != 0;
@@ -239,14 +224,12 @@ void occupied_entry(FieldOut& out, std::string_view p, const engine::ProjectileR
     out.i32(on(p, "dragon_ball.phase"), d.phase);
     out.i32(on(p, "dragon_ball.remaining_ms"), d.remaining_ms);
   }
-  if (!dragon && !carrier && !flame && !debris && !spark)
-    write_projectile_motion_state(out.writer(), p, r.body);
+  if (!dragon && !carrier && !flame && !debris && !spark) projectile_motion_state(out, p, r.body);
 }
 
-}  // namespace
-
-void project_projectiles(FieldOut& out, const engine::MatchEngine& engine) {
-  const engine::ProjectileTable& table = engine.projectile;
+template <typename Out>
+void projectile_table(Out& parent, const engine::ProjectileTable& table) {
+  auto out = parent.nested();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const engine::ProjectileRecord& r = table[i];
     const bool vacant = r.vacant();
@@ -255,6 +238,12 @@ void project_projectiles(FieldOut& out, const engine::MatchEngine& engine) {
     out.flag(on(p, "present"), !vacant);
     if (!vacant) occupied_entry(out, p, r);
   }
+}
+
+}  // namespace
+
+void project_projectiles(FieldOut& out, const engine::MatchEngine& engine) {
+  with_mode(out, [&](auto& mode) { projectile_table(mode, engine.projectile); });
 }
 
 }  // namespace zk::replay::detail

@@ -138,7 +138,10 @@ std::expected<Sha256Digest, ReplayError> canonical_projection_digest(const Repla
 std::expected<Sha256Digest, std::string> runtime_projection_digest(const ReplayHeader& header,
                                                                    std::uint64_t tick,
                                                                    const runtime::MatchRuntimeState& state) {
-  std::expected<SnapshotWriter, std::string> projected = project_runtime_state(state, nullptr);
+  // Compact mode through a cache of its own: the same bytes as the named projection, without the
+  // field names.
+  ReplayCache cache;
+  std::expected<SnapshotWriter, std::string> projected = project_runtime_state(state, &cache);
   if (!projected) return std::unexpected(std::move(projected).error());
   const ReplaySnapshot snapshot{tick, std::move(projected->buffer)};
   std::expected<Sha256Digest, ReplayError> digest =

@@ -108,15 +108,12 @@ std::expected<void, std::string> check_snapshot_limit(const SnapshotWriter& writ
   return {};
 }
 
-std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
-                                                                ReplayCache* cache) {
-  SnapshotWriter writer;
-  writer.named = cache == nullptr;
-  std::optional<CachedDigests> digests;
-  if (cache != nullptr) {
-    ZK_CHECK(!cache->borrowed, "no one holds the replay cache while the engine is projected");
-    writer.buffer.reserve(std::max<std::uint64_t>(cache->last_length, 4096));
-  }
+namespace {
+
+// The header and the sections in record order. The FieldOut hands its last staged fields to the
+// buffer when it goes out of scope, before the caller looks at the record.
+std::expected<void, std::string> project_sections(SnapshotWriter& writer, const engine::MatchEngine& engine,
+                                                  ReplayCache* cache) {
   FieldOut out(writer);
   out.raw("schema.magic", std::span(reinterpret_cast<const std::uint8_t*>(kSnapshotMagic.data()), 4));
   out.u32("schema.version", kSnapshotVersion);
@@ -124,6 +121,7 @@ std::expected<SnapshotWriter, std::string> project_engine_state(const engine::Ma
   detail::project_cpu_and_environment(out, engine);
   detail::project_actor_mobility(out, engine);
 
+  std::optional<CachedDigests> digests;
   if (cache != nullptr) {
     auto cached = replay_cache_digests(*cache, engine);
     if (!cached) return std::unexpected(std::move(cached).error());
@@ -135,7 +133,7 @@ std::expected<SnapshotWriter, std::string> project_engine_state(const engine::Ma
   }
   out.raw("configuration.digest", digests->identity.configuration_digest);
   out.raw("resources.digest", digests->identity.resources_digest);
-  project_config_section(writer, engine.configuration);
+  project_config_section(out.writer(), engine.configuration);
 
   if (auto movement = detail::project_movement(out, engine); !movement) {
     return std::unexpected(std::move(movement).error());
@@ -145,7 +143,22 @@ std::expected<SnapshotWriter, std::string> project_engine_state(const engine::Ma
   detail::project_inventory_and_registries(out, engine);
   detail::project_projectiles(out, engine);
   detail::project_tail(out, engine);
+  return {};
+}
 
+}  // namespace
+
+std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
+                                                                ReplayCache* cache) {
+  SnapshotWriter writer;
+  writer.named = cache == nullptr;
+  if (cache != nullptr) {
+    ZK_CHECK(!cache->borrowed, "no one holds the replay cache while the engine is projected");
+    writer.buffer.reserve(std::max<std::uint64_t>(cache->last_length, 4096));
+  }
+  if (auto sections = project_sections(writer, engine, cache); !sections) {
+    return std::unexpected(std::move(sections).error());
+  }
   if (auto limit = check_snapshot_limit(writer); !limit) return std::unexpected(std::move(limit).error());
   return writer;
 }

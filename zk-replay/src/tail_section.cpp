@@ -1,6 +1,7 @@
 // The last sections: the water bubble phases, the requested and animated deaths, the 48 graves, the
 // scene tasks, the closing turn flags and the per-actor activation and retirement entries.
 #include "sections.h"
+#include "shared_records.h"
 #include "zk/base/crash.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/config_section.h"
@@ -9,6 +10,8 @@ namespace zk::replay::detail {
 namespace {
 
 constexpr std::uint8_t kTextTaskKind = 2;
+constexpr std::array<std::string_view, 7> kSceneTaskWords = {
+    "x", "y", "vx", "vy", "force_multiplier", "phase", "resource"};
 
 // The record's codes of the engine's scene-task kinds.
 std::uint32_t scene_task_code(std::uint8_t kind) {
@@ -48,8 +51,8 @@ void project_tail(FieldOut& out, const engine::MatchEngine& engine) {
     const engine::GraveRecord& grave = engine.grave[g];
     out.flag([&] { return fmt::format("grave[{}].present", g); }, !grave.vacant());
     if (grave.vacant()) continue;
-    write_projectile_motion_state(out.writer(),
-                                  out.named() ? fmt::format("grave[{}].body", g) : std::string(), grave.body);
+    const std::string body = out.named() ? fmt::format("grave[{}].body", g) : std::string();
+    with_mode(out, [&](auto& mode) { projectile_motion_state(mode, body, grave.body); });
     out.u32([&] { return fmt::format("grave[{}].team", g); }, grave.team);
     out.i32([&] { return fmt::format("grave[{}].facing", g); }, grave.facing);
     out.i32([&] { return fmt::format("grave[{}].damage", g); }, grave.damage);
@@ -70,18 +73,9 @@ void project_tail(FieldOut& out, const engine::MatchEngine& engine) {
       out.u64([&] { return fmt::format("environment.scene_tasks[{}].order", i); }, e.order);
       out.u32([&] { return fmt::format("environment.scene_tasks[{}].kind", i); }, scene_task_code(e.kind));
       // The engine keeps one 64-bit value per task: its position words; the motion words are 0.
-      const std::array<std::pair<std::string_view, std::uint32_t>, 7> fields = {{
-          {"x", low_word(e.value)},
-          {"y", high_word(e.value)},
-          {"vx", 0},
-          {"vy", 0},
-          {"force_multiplier", 0},
-          {"phase", 0},
-          {"resource", 0},
-      }};
-      for (const auto& [name, value] : fields) {
-        out.u32([&] { return fmt::format("environment.scene_tasks[{}].{}", i, name); }, value);
-      }
+      out.u32s(
+          [&](std::size_t k) { return fmt::format("environment.scene_tasks[{}].{}", i, kSceneTaskWords[k]); },
+          std::array<std::uint32_t, 7>{low_word(e.value), high_word(e.value), 0, 0, 0, 0, 0});
       if (e.kind == kTextTaskKind) {
         const std::array<std::uint8_t, 16> text{};
         out.raw([&] { return fmt::format("environment.scene_tasks[{}].text", i); }, text);

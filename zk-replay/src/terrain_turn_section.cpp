@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::size_t kTerrainKeyLimit = 64;
 
+constexpr std::array<std::string_view, 13> kTerrainToolWords = {
+    "phase",          "actions_used",    "remaining",      "remaining_ms250", "torch_phase1e0",
+    "torch_whole1dc", "torch_anchor1e4", "girder.present", "girder.variant",  "girder.left",
+    "girder.top",     "girder.width",    "girder.height"};
+
 // A bitmap's geometry and rows under a prefix ("terrain" or "terrain.material").
 void bitmap_fields(FieldOut& out, std::string_view p, const terrain::PlaneLayout& layout,
                    std::span<const std::uint8_t> rows) {
@@ -121,32 +126,28 @@ void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engin
     const engine::TerrainToolState& t = controls[a].terrain_tool;
     const engine::ExitRecord& e = controls[a].exit;
     const bool girder = t.girder_present != 0;
-    const std::array<std::pair<std::string_view, std::uint32_t>, 13> words = {{
-        {"phase", t.phase},
-        {"actions_used", t.actions_used},
-        {"remaining", static_cast<std::uint32_t>(t.remaining)},
-        {"remaining_ms250", static_cast<std::uint32_t>(t.remaining_ms)},
-        {"torch_phase1e0", static_cast<std::uint32_t>(t.torch_phase)},
-        {"torch_whole1dc", static_cast<std::uint32_t>(t.torch_whole)},
-        {"torch_anchor1e4", static_cast<std::uint32_t>(t.torch_anchor)},
-        {"girder.present", girder ? 1u : 0u},
-        {"girder.variant", girder ? static_cast<std::uint32_t>(t.girder_variant) : 0},
-        {"girder.left", girder ? static_cast<std::uint32_t>(t.girder_left) : 0},
-        {"girder.top", girder ? static_cast<std::uint32_t>(t.girder_top) : 0},
-        {"girder.width", girder ? static_cast<std::uint32_t>(t.girder_width) : 0},
-        {"girder.height", girder ? static_cast<std::uint32_t>(t.girder_height) : 0},
-    }};
-    for (const auto& [name, value] : words) {
-      out.u32([&] { return fmt::format("terrain_tool[{}].{}", a, name); }, value);
-    }
+    out.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].{}", a, kTerrainToolWords[k]); },
+             std::array<std::uint32_t, 13>{
+                 t.phase,
+                 t.actions_used,
+                 static_cast<std::uint32_t>(t.remaining),
+                 static_cast<std::uint32_t>(t.remaining_ms),
+                 static_cast<std::uint32_t>(t.torch_phase),
+                 static_cast<std::uint32_t>(t.torch_whole),
+                 static_cast<std::uint32_t>(t.torch_anchor),
+                 girder ? 1u : 0u,
+                 girder ? static_cast<std::uint32_t>(t.girder_variant) : 0,
+                 girder ? static_cast<std::uint32_t>(t.girder_left) : 0,
+                 girder ? static_cast<std::uint32_t>(t.girder_top) : 0,
+                 girder ? static_cast<std::uint32_t>(t.girder_width) : 0,
+                 girder ? static_cast<std::uint32_t>(t.girder_height) : 0,
+             });
     out.u32([&] { return fmt::format("terrain_tool[{}].girder_variant2bc", a); }, t.working);
     // The loop words of a tool use are the counts and the flag of the use's exit record.
-    const std::array<std::uint32_t, 4> loop = {static_cast<std::uint32_t>(e.exit_count),
-                                               static_cast<std::uint32_t>(e.exit_limit), e.exit_flag,
-                                               static_cast<std::uint32_t>(e.closing_count)};
-    for (std::size_t k = 0; k < loop.size(); ++k) {
-      out.u32([&] { return fmt::format("terrain_tool[{}].loop_parameter[{}]", a, k); }, loop[k]);
-    }
+    out.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].loop_parameter[{}]", a, k); },
+             std::array<std::uint32_t, 4>{static_cast<std::uint32_t>(e.exit_count),
+                                          static_cast<std::uint32_t>(e.exit_limit), e.exit_flag,
+                                          static_cast<std::uint32_t>(e.closing_count)});
     out.i32([&] { return fmt::format("terrain_tool[{}].loop_volume", a); }, e.closing_limit);
   }
   for (std::size_t a = 0; a < sim::kActorSlots; ++a) {

@@ -11,6 +11,7 @@
 
 #include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
 #include "zk/engine/match_engine.h"
+#include "zk/replay/replay_file.h"
 #include "zk/replay/replay_playback.h"
 #include "zk/runtime/repaint_deadline.h"
 
@@ -121,6 +122,23 @@ inline Played play_back(const Replay& replay) {
 inline const Recorded& recorded() {
   static const Recorded r = record_match();
   return r;
+}
+
+// Turns the first press of aim up (control 4) in a written replay into aim down (control 5): the
+// press's value is the last byte of its record. Returns the changed command's tick, or none without
+// such a press.
+inline std::optional<std::uint64_t> flip_first_aim_press(std::vector<std::uint8_t>& bytes,
+                                                         const Replay& replay) {
+  std::size_t at = static_cast<std::size_t>(kReplayHeaderBytes);
+  for (const ReplayCommand& command : replay.commands) {
+    const std::size_t body = 25 + (command.input_ordinal ? 8 : 0) + recorded_input_size(command.input);
+    if (command.input.kind == 0 && command.input.value == 4) {
+      bytes[at + 4 + body - 1] = 5;
+      return command.tick;
+    }
+    at += 4 + body;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zk::replay::testing

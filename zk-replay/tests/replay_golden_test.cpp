@@ -8,7 +8,7 @@
 namespace zk::replay {
 namespace {
 
-constexpr std::uint64_t kRecordedReplayDigest = 0x05a4595a66fad217ull;
+constexpr std::uint64_t kRecordedReplayDigest = 0xd10bf957049a148cull;
 
 TEST(ReplayGolden, ScriptedMatchRecordsTheSameReplay) {
   const std::vector<std::uint8_t> bytes = write_replay(testing::recorded().replay, kReplayCeilings).value();

@@ -11,6 +11,7 @@
 namespace zk::replay {
 namespace {
 
+using testing::flip_first_aim_press;
 using testing::play_back;
 using testing::Played;
 using testing::recorded;
@@ -31,19 +32,7 @@ TEST(ReplayPlayback, RecordedMatchSurvivesTheFileAndReplaysEverySnapshot) {
 TEST(ReplayPlayback, AChangedCommandIsFoundAtTheFirstDivergentTick) {
   const Recorded& r = recorded();
   std::vector<std::uint8_t> bytes = write_replay(r.replay, kReplayCeilings).value();
-  // The first press of aim up (control 4) becomes aim down (control 5): the press's value is the
-  // last byte of its record.
-  std::size_t at = kReplayHeaderBytes;
-  std::optional<std::uint64_t> changed_tick;
-  for (const ReplayCommand& command : r.replay.commands) {
-    const std::size_t body = 25 + (command.input_ordinal ? 8 : 0) + recorded_input_size(command.input);
-    if (command.input.kind == 0 && command.input.value == 4) {
-      bytes[at + 4 + body - 1] = 5;
-      changed_tick = command.tick;
-      break;
-    }
-    at += 4 + body;
-  }
+  const std::optional<std::uint64_t> changed_tick = flip_first_aim_press(bytes, r.replay);
   ASSERT_TRUE(changed_tick.has_value());
   const Replay loaded = read_replay(bytes, r.header, kReplayCeilings).value();
   const Played played = play_back(loaded);

@@ -20,7 +20,7 @@ std::optional<std::array<std::int32_t, 2>> listed_velocity(const ContactWorld& w
 }
 
 bool actor_in_world(const ContactWorld& w, std::uint64_t index) {
-  return w.slots != nullptr && index < kActorSlots && (*w.slots)[index].occupied();
+  return w.slots != nullptr && w.editor != nullptr && index < kActorSlots && (*w.slots)[index].occupied();
 }
 
 // The blast impulse as the tumbet feels it: scaled by its launch factor.
@@ -62,7 +62,7 @@ std::array<std::int32_t, 2> read_contact_velocity(const ContactWorld& w) {
 void write_contact_velocity(ContactWorld& w, const std::array<std::int32_t, 2>& velocity) {
   if (w.responded) return;
   if (w.kind == ContactKind::Actor && actor_in_world(w, w.index)) {
-    MovementRecord& m = (*w.slots)[w.index].movement;
+    MovementRecord& m = w.editor->edit(w.index).movement;
     m.vx = velocity[0];
     m.vy = velocity[1];
   } else if (w.kind == ContactKind::RegistryBody && w.index < w.bodies.size()) {
@@ -92,7 +92,7 @@ std::expected<void, PreparedServiceError> set_contacted_fall_speed(ContactWorld&
   }
   copy.movement.vx = 0;
   copy.movement.vy = speed;
-  (*w.slots)[actor] = copy;
+  w.editor->edit(actor) = copy;
   return {};
 }
 
@@ -146,7 +146,7 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
       }
       *random = drawn;
     }
-    (*w.slots)[w.index] = copy;
+    w.editor->edit(w.index) = copy;
     pair = read_actor_velocity(w, w.index, pair);
     w.responded = true;
     return true;
@@ -164,7 +164,7 @@ std::expected<bool, PreparedServiceError> respond_to_contacted_body(ContactWorld
   if (!r) return std::unexpected(PreparedServiceError::profile("contacted body response"));
   m.vx = r->b.vx;
   m.vy = r->b.vy;
-  (*w.slots)[w.index] = copy;
+  w.editor->edit(w.index) = copy;
   pair = {r->b.vx, r->b.vy};
   impulse.result = {r->a.vx, r->a.vy};
   w.responded = true;

@@ -11,12 +11,14 @@ using test::ScriptedEntry;
 
 struct World {
   std::unique_ptr<ActorSlotArray> slots = std::make_unique<ActorSlotArray>();
+  ArraySlotEditor editor{*slots};
   ScriptedEntry entry;
   std::vector<ContactedRegistryBody> bodies;
   ContactWorld world;
   World() {
     slots->fill(vacant_actor_slot());
     world.slots = slots.get();
+    world.editor = &editor;
     world.entry = &entry;
     (*slots)[4] = new_actor_slot(1, 5, 100, 100 << 16, 100 << 16);
   }

@@ -142,7 +142,9 @@ std::vector<std::uint8_t> fixture_masks_image() {
   return write_img(image);
 }
 
-MatchDataFixture match_data_fixture() {
+namespace {
+
+MatchDataFixture make_match_data_fixture() {
   MatchDataFixture data;
   data.sprites.set("data\\img\\masks.img", fixture_masks_image());
   for (const FixtureSprite& sprite : kBuiltInSprites)
@@ -168,6 +170,15 @@ MatchDataFixture match_data_fixture() {
   for (std::uint32_t i = 0; i < 4; ++i)
     data.water.set(fmt::format("bubble{}.spr", i + 1), fixture_sprite(666 + i));
   return data;
+}
+
+}  // namespace
+
+// Written once per process (the writers take most of a second under the sanitizers) and copied, so
+// that every caller still gets its own fixture to change.
+MatchDataFixture match_data_fixture() {
+  static const MatchDataFixture fixture = make_match_data_fixture();
+  return fixture;
 }
 
 GameFolder::GameFolder() {

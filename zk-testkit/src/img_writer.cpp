@@ -27,17 +27,21 @@ std::vector<std::uint8_t> write_img(const ImgSpec& spec) {
   return std::move(out).take();
 }
 
+// The loops work on raw pointers: at -O0 under the sanitizers a checked element access per pixel
+// made the full-size landscape planes take most of a second.
 std::vector<std::uint8_t> pack_img_bits(std::uint16_t width, std::uint16_t height,
                                         std::span<const std::uint8_t> values) {
   const std::size_t row_bytes = img_row_bytes_for(width, false);
   std::vector<std::uint8_t> rows(row_bytes * height, 0);
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::size_t i = y * width + x;
-      if (i < values.size() && values[i] != 0) {
-        rows[y * row_bytes + x / 8] =
-            static_cast<std::uint8_t>(rows[y * row_bytes + x / 8] | (1u << (x % 8)));
-      }
+  const std::uint8_t* in = values.data();
+  const std::size_t count = std::min(values.size(), std::size_t{width} * height);
+  std::uint8_t* out = rows.data();
+  for (std::size_t y = 0; y < height && y * width < count; ++y) {
+    const std::uint8_t* row_in = in + y * width;
+    std::uint8_t* row_out = out + y * row_bytes;
+    const std::size_t row_count = std::min<std::size_t>(width, count - y * width);
+    for (std::size_t x = 0; x < row_count; ++x) {
+      if (row_in[x] != 0) row_out[x / 8] = static_cast<std::uint8_t>(row_out[x / 8] | (1u << (x % 8)));
     }
   }
   return rows;
@@ -56,23 +60,32 @@ std::vector<std::uint8_t> write_sample_img8(std::uint16_t width, std::uint16_t h
   spec.width = width;
   spec.height = height;
   spec.pixels.resize(static_cast<std::size_t>(width) * height);
-  for (std::size_t i = 0; i < spec.pixels.size(); ++i) {
-    spec.pixels[i] = static_cast<std::uint8_t>(i % (static_cast<std::size_t>(palette_count) + 1));
+  std::uint8_t* pixels = spec.pixels.data();
+  const std::size_t count = spec.pixels.size();
+  const std::size_t cycle = static_cast<std::size_t>(palette_count) + 1;
+  for (std::size_t i = 0, value = 0; i < count; ++i) {
+    pixels[i] = static_cast<std::uint8_t>(value);
+    if (++value == cycle) value = 0;
   }
   return write_img(spec);
 }
 
+// The checkerboard (pixel (x, y) set when x + y is odd), packed as pack_img_bits packs it.
 std::vector<std::uint8_t> write_sample_img1(std::uint16_t width, std::uint16_t height) {
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(width) * height);
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) values[y * width + x] = static_cast<std::uint8_t>((x + y) % 2);
-  }
+  const std::size_t row_bytes = img_row_bytes_for(width, false);
   ImgSpec spec;
   spec.name = "mask";
   spec.eight_bits = false;
   spec.width = width;
   spec.height = height;
-  spec.pixels = pack_img_bits(width, height, values);
+  spec.pixels.assign(row_bytes * height, 0);
+  std::uint8_t* out = spec.pixels.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* row = out + y * row_bytes;
+    for (std::size_t x = 0; x < width; ++x) {
+      if ((x + y) % 2 != 0) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (1u << (x % 8)));
+    }
+  }
   return write_img(spec);
 }
 

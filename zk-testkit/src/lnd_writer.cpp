@@ -34,7 +34,9 @@ LndSpec small_lnd_spec() {
   return spec;
 }
 
-LndSpec full_size_lnd_spec() {
+namespace {
+
+LndSpec make_full_size_lnd_spec() {
   LndSpec spec;
   spec.roof_word = 0;
   for (std::uint32_t i = 0; i < 18; ++i) {
@@ -46,6 +48,14 @@ LndSpec full_size_lnd_spec() {
                  write_sample_img1(1920, 696), write_sample_img1(240, 87)};
   spec.text0 = "Forest";
   spec.text1 = "Blue";
+  return spec;
+}
+
+}  // namespace
+
+// Made once per process and copied: callers change their copy.
+LndSpec full_size_lnd_spec() {
+  static const LndSpec spec = make_full_size_lnd_spec();
   return spec;
 }
 

@@ -17,10 +17,6 @@ constexpr std::size_t kMaxLongMatch = 273;
 constexpr std::size_t kWindow = 2047;
 constexpr std::size_t kChainSteps = 32;
 
-[[nodiscard]] std::size_t hash3(std::span<const std::uint8_t> data, std::size_t i) {
-  return ((std::size_t{data[i]} << 10) ^ (std::size_t{data[i + 1]} << 5) ^ data[i + 2]) & 0xFFFF;
-}
-
 void emit_copy(zk::base::ByteWriter& out, std::size_t length, std::size_t distance) {
   if (length <= kMaxShortMatch) {
     const std::size_t d = distance - 1;
@@ -88,34 +84,85 @@ std::vector<std::uint8_t> write_smallest_spr_envelope(SprProfile profile) {
   return std::move(out).take();
 }
 
-std::vector<std::uint8_t> compress_spr_group(std::span<const std::uint8_t> decoded) {
+namespace {
+
+// The chain heads of the compressor's hash table, one per 16-bit hash, kept per thread between calls:
+// filling a fresh 0x10000-entry table for every group (most groups are a few hundred bytes) made the
+// sprite writers the slowest part of the test fixtures under the sanitizers. Every call leaves the
+// table as it found it (all -1), so the output is the same as with a fresh table.
+class ChainHeads {
+ public:
+  ChainHeads() : heads_(0x10000, -1) {}
+  ChainHeads(const ChainHeads&) = delete;
+  ChainHeads& operator=(const ChainHeads&) = delete;
+  [[nodiscard]] std::int64_t* data() noexcept { return heads_.data(); }
+
+ private:
+  std::vector<std::int64_t> heads_;
+};
+
+// Clears the heads a call set when it ends.
+class ChainHeadsLease {
+ public:
+  ChainHeadsLease(ChainHeads& heads, const std::uint8_t* data, std::size_t size) noexcept
+      : heads_(heads.data()), data_(data), size_(size) {}
+  ChainHeadsLease(const ChainHeadsLease&) = delete;
+  ChainHeadsLease& operator=(const ChainHeadsLease&) = delete;
+  ~ChainHeadsLease() {
+    for (std::size_t i = 0; i + kMinMatch <= size_; ++i) heads_[hash3_at(data_, i)] = -1;
+  }
+  [[nodiscard]] std::int64_t* heads() const noexcept { return heads_; }
+
+  [[nodiscard]] static std::size_t hash3_at(const std::uint8_t* data, std::size_t i) noexcept {
+    return ((std::size_t{data[i]} << 10) ^ (std::size_t{data[i + 1]} << 5) ^ data[i + 2]) & 0xFFFF;
+  }
+
+ private:
+  std::int64_t* heads_;
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+// Greedy LZ over a 2047-byte window: at each position the longest match among the previous byte and
+// the last 32 positions of the same 3-byte hash (the longest first found wins), a copy when it is at
+// least 3 bytes long, else a literal. The loops use raw pointers so that they stay quick at -O0.
+std::vector<std::uint8_t> compress_spr_group(std::span<const std::uint8_t> decoded_span) {
+  thread_local ChainHeads chain_heads;
   zk::base::ByteWriter out;
-  std::vector<std::int64_t> head(0x10000, -1);
-  std::vector<std::int64_t> previous(decoded.size(), -1);
+  const std::uint8_t* decoded = decoded_span.data();
+  const std::size_t size = decoded_span.size();
+  const ChainHeadsLease lease(chain_heads, decoded, size);
+  std::int64_t* head = lease.heads();
+  std::vector<std::int64_t> previous_table(size, -1);
+  std::int64_t* previous = previous_table.data();
   const auto insert = [&](std::size_t i) {
-    if (i + kMinMatch > decoded.size()) return;
-    const std::size_t h = hash3(decoded, i);
+    if (i + kMinMatch > size) return;
+    const std::size_t h = ChainHeadsLease::hash3_at(decoded, i);
     previous[i] = head[h];
     head[h] = static_cast<std::int64_t>(i);
   };
   std::size_t i = 0;
-  while (i < decoded.size()) {
+  while (i < size) {
     std::size_t best_length = 0;
     std::size_t best_distance = 0;
-    const std::size_t limit = std::min(kMaxLongMatch, decoded.size() - i);
+    const std::size_t limit = std::min(kMaxLongMatch, size - i);
     const auto consider = [&](std::size_t candidate) {
       const std::size_t distance = i - candidate;
       if (distance == 0 || distance > kWindow) return;
+      const std::uint8_t* from = decoded + candidate;
+      const std::uint8_t* here = decoded + i;
       std::size_t length = 0;
-      while (length < limit && decoded[candidate + length] == decoded[i + length]) ++length;
+      while (length < limit && from[length] == here[length]) ++length;
       if (length > best_length) {
         best_length = length;
         best_distance = distance;
       }
     };
     if (i >= 1) consider(i - 1);
-    if (i + kMinMatch <= decoded.size()) {
-      std::int64_t candidate = head[hash3(decoded, i)];
+    if (i + kMinMatch <= size) {
+      std::int64_t candidate = head[ChainHeadsLease::hash3_at(decoded, i)];
       for (std::size_t step = 0; step < kChainSteps && candidate >= 0; ++step) {
         if (i - static_cast<std::size_t>(candidate) > kWindow) break;
         consider(static_cast<std::size_t>(candidate));

@@ -89,11 +89,10 @@ std::vector<std::uint8_t> rock_picture() {
 }  // namespace
 
 ThemeBuilder& ThemeBuilder::set(std::string_view name, std::vector<std::uint8_t> bytes) {
-  const auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
-  if (it != entries_.end()) {
-    it->bytes = std::move(bytes);
+  if (const auto it = positions_.find(name); it != positions_.end()) {
+    entries_[it->second].bytes = std::move(bytes);
   } else {
+    positions_.emplace(std::string(name), entries_.size());
     entries_.push_back(Entry{std::string(name), std::move(bytes)});
   }
   return *this;
@@ -104,7 +103,14 @@ ThemeBuilder& ThemeBuilder::set(std::string_view name, std::string_view text) {
 }
 
 ThemeBuilder& ThemeBuilder::remove(std::string_view name) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.name == name; });
+  const auto it = positions_.find(name);
+  if (it == positions_.end()) return *this;
+  const std::size_t removed = it->second;
+  positions_.erase(it);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(removed));
+  for (auto& [entry_name, position] : positions_) {
+    if (position > removed) --position;
+  }
   return *this;
 }
 
@@ -133,10 +139,8 @@ ThemeBuilder& ThemeBuilder::add_object(std::string_view object, std::string_view
 }
 
 const std::vector<std::uint8_t>* ThemeBuilder::find(std::string_view name) const noexcept {
-  for (const auto& entry : entries_) {
-    if (entry.name == name) return &entry.bytes;
-  }
-  return nullptr;
+  const auto it = positions_.find(name);
+  return it != positions_.end() ? &entries_[it->second].bytes : nullptr;
 }
 
 std::vector<std::uint8_t> ThemeBuilder::build() const {

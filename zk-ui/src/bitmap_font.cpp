@@ -149,11 +149,21 @@ BitmapRegistryGuard lock_bitmap_face_registry() {
   return BitmapRegistryGuard{std::unique_lock(registry_mutex()), registry_storage()};
 }
 
-std::optional<std::size_t> register_bitmap_face(BitmapFace face) {
+std::optional<std::size_t> register_bitmap_face_in(BitmapFaceRegistry& registry, BitmapFace face) {
   if (!bitmap_face_is_valid(face)) return std::nullopt;
+  if (!face.bytes.empty()) {
+    for (std::size_t i = 0; i < registry.faces.size(); ++i) {
+      if (registry.faces[i]->bytes == face.bytes) return i;
+    }
+  }
+  if (registry.faces.size() >= kMaxBitmapFaces) return std::nullopt;
+  registry.faces.push_back(std::make_shared<const BitmapFace>(std::move(face)));
+  return registry.faces.size() - 1;
+}
+
+std::optional<std::size_t> register_bitmap_face(BitmapFace face) {
   BitmapRegistryGuard guard = lock_bitmap_face_registry();
-  guard.registry.faces.push_back(std::make_shared<const BitmapFace>(std::move(face)));
-  return guard.registry.faces.size() - 1;
+  return register_bitmap_face_in(guard.registry, std::move(face));
 }
 
 std::string bitmap_family_name(std::size_t index, bool bold) {

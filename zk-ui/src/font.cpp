@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -37,6 +39,8 @@ FreeTypeLibrary& freetype() {
 constexpr float kNoAdvance = -std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kUnknownGlyph = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kLatinCacheSize = 256;
+constexpr std::size_t kKerningCacheSize = 4'096;
+constexpr std::uint64_t kEmptyKerningEntry = ~std::uint64_t{0};
 
 OutlinePoint outline_point(const FT_Vector* v) {
   return {static_cast<float>(v->x), static_cast<float>(v->y)};
@@ -63,6 +67,8 @@ int outline_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to,
 
 }  // namespace
 
+// Measures are cached after their first query. A cached measure is read without the face's lock (text
+// layout asks for a few per character, every frame); only a miss takes the lock and asks FreeType.
 struct OutlineFace::Impl {
   std::vector<std::uint8_t> bytes;
   FT_Face face = nullptr;
@@ -70,10 +76,12 @@ struct OutlineFace::Impl {
   std::size_t glyph_count = 0;
   bool has_kerning = false;
   mutable std::mutex mutex;
-  mutable std::vector<std::uint32_t> latin_ids = std::vector<std::uint32_t>(kLatinCacheSize, kUnknownGlyph);
-  mutable std::vector<float> advances;
-  mutable std::vector<std::uint8_t> box_known;
+  mutable std::unique_ptr<std::atomic<std::uint32_t>[]> latin_ids;
+  mutable std::unique_ptr<std::atomic<float>[]> advances;
+  mutable std::unique_ptr<std::atomic<std::uint8_t>[]> box_known;  // written after the box, under the lock
   mutable std::vector<std::optional<GlyphBox>> boxes;
+  // A direct-mapped cache of kerning pairs: the pair's key in the high half, the value's bits in the low.
+  mutable std::unique_ptr<std::atomic<std::uint64_t>[]> kerning_pairs;
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -106,38 +114,57 @@ std::span<const std::uint8_t> OutlineFace::bytes() const {
 }
 
 std::uint32_t OutlineFace::glyph_id(char32_t character) const {
-  const std::lock_guard lock(impl_->mutex);
   if (character < kLatinCacheSize) {
-    std::uint32_t& cached = impl_->latin_ids[character];
-    if (cached == kUnknownGlyph) cached = FT_Get_Char_Index(impl_->face, character);
-    return cached;
+    std::atomic<std::uint32_t>& cached = impl_->latin_ids[character];
+    const std::uint32_t known = cached.load(std::memory_order_relaxed);
+    if (known != kUnknownGlyph) return known;
+    const std::lock_guard lock(impl_->mutex);
+    const std::uint32_t id = FT_Get_Char_Index(impl_->face, character);
+    cached.store(id, std::memory_order_relaxed);
+    return id;
   }
+  const std::lock_guard lock(impl_->mutex);
   return FT_Get_Char_Index(impl_->face, character);
 }
 
 float OutlineFace::advance(std::uint32_t glyph) const {
-  const std::lock_guard lock(impl_->mutex);
   if (glyph >= impl_->glyph_count) return 0.0F;
-  float& cached = impl_->advances[glyph];
-  if (cached == kNoAdvance) {
-    cached = impl_->load_unscaled(glyph) ? static_cast<float>(impl_->face->glyph->metrics.horiAdvance) : 0.0F;
-  }
-  return cached;
+  std::atomic<float>& cached = impl_->advances[glyph];
+  const float known = cached.load(std::memory_order_relaxed);
+  if (known != kNoAdvance) return known;
+  const std::lock_guard lock(impl_->mutex);
+  const float value =
+      impl_->load_unscaled(glyph) ? static_cast<float>(impl_->face->glyph->metrics.horiAdvance) : 0.0F;
+  cached.store(value, std::memory_order_relaxed);
+  return value;
 }
 
 float OutlineFace::kerning(std::uint32_t left, std::uint32_t right) const {
   if (!impl_->has_kerning) return 0.0F;
+  // Glyph ids of TrueType faces are 16-bit; the key of the empty entry is never a pair's key.
+  const bool cacheable = left < 0xFFFFU && right <= 0xFFFFU;
+  const std::uint64_t key = (std::uint64_t{left} << 16) | right;
+  std::atomic<std::uint64_t>* entry = nullptr;
+  if (cacheable) {
+    entry = &impl_->kerning_pairs[(key * 0x9E3779B1U >> 12) & (kKerningCacheSize - 1)];
+    const std::uint64_t packed = entry->load(std::memory_order_relaxed);
+    if ((packed >> 32) == key) return std::bit_cast<float>(static_cast<std::uint32_t>(packed));
+  }
   const std::lock_guard lock(impl_->mutex);
   FT_Vector delta{};
-  if (FT_Get_Kerning(impl_->face, left, right, FT_KERNING_UNSCALED, &delta) != 0) return 0.0F;
-  return static_cast<float>(delta.x);
+  const float value = FT_Get_Kerning(impl_->face, left, right, FT_KERNING_UNSCALED, &delta) == 0
+                          ? static_cast<float>(delta.x)
+                          : 0.0F;
+  if (entry != nullptr)
+    entry->store((key << 32) | std::bit_cast<std::uint32_t>(value), std::memory_order_relaxed);
+  return value;
 }
 
 std::optional<GlyphBox> OutlineFace::glyph_box(std::uint32_t glyph) const {
-  const std::lock_guard lock(impl_->mutex);
   if (glyph >= impl_->glyph_count) return std::nullopt;
-  if (impl_->box_known[glyph] == 0) {
-    impl_->box_known[glyph] = 1;
+  if (impl_->box_known[glyph].load(std::memory_order_acquire) != 0) return impl_->boxes[glyph];
+  const std::lock_guard lock(impl_->mutex);
+  if (impl_->box_known[glyph].load(std::memory_order_relaxed) == 0) {
     if (impl_->load_unscaled(glyph) && impl_->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
         impl_->face->glyph->outline.n_points > 0) {
       FT_BBox box{};
@@ -145,6 +172,7 @@ std::optional<GlyphBox> OutlineFace::glyph_box(std::uint32_t glyph) const {
       impl_->boxes[glyph] = GlyphBox{static_cast<float>(box.xMin), static_cast<float>(box.yMin),
                                      static_cast<float>(box.xMax), static_cast<float>(box.yMax)};
     }
+    impl_->box_known[glyph].store(1, std::memory_order_release);
   }
   return impl_->boxes[glyph];
 }
@@ -186,9 +214,17 @@ std::shared_ptr<const OutlineFace> outline_face_from_bytes(std::vector<std::uint
   if (face->units_per_EM > 0) impl->metrics.units_per_em = face->units_per_EM;
   impl->glyph_count = static_cast<std::size_t>(face->num_glyphs);
   impl->has_kerning = FT_HAS_KERNING(face);
-  impl->advances.assign(impl->glyph_count, kNoAdvance);
-  impl->box_known.assign(impl->glyph_count, 0);
+  impl->latin_ids = std::make_unique<std::atomic<std::uint32_t>[]>(kLatinCacheSize);
+  for (std::size_t i = 0; i < kLatinCacheSize; ++i) impl->latin_ids[i].store(kUnknownGlyph);
+  impl->advances = std::make_unique<std::atomic<float>[]>(impl->glyph_count);
+  for (std::size_t i = 0; i < impl->glyph_count; ++i) impl->advances[i].store(kNoAdvance);
+  impl->box_known = std::make_unique<std::atomic<std::uint8_t>[]>(impl->glyph_count);
+  for (std::size_t i = 0; i < impl->glyph_count; ++i) impl->box_known[i].store(0);
   impl->boxes.assign(impl->glyph_count, std::nullopt);
+  if (impl->has_kerning) {
+    impl->kerning_pairs = std::make_unique<std::atomic<std::uint64_t>[]>(kKerningCacheSize);
+    for (std::size_t i = 0; i < kKerningCacheSize; ++i) impl->kerning_pairs[i].store(kEmptyKerningEntry);
+  }
   return std::make_shared<const OutlineFace>(std::move(impl));
 }
 

@@ -10,6 +10,7 @@
 #include "text_decode.h"
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/font_discovery.h"
+#include "zk/ui/frontend_faces.h"
 #include "zk/ui/ui.h"
 
 namespace zk::ui {
@@ -25,6 +26,9 @@ constexpr std::uint8_t kFrontendStyles = 4;
 constexpr std::uint8_t kSymbolFamily = 5;
 constexpr std::uint8_t kSymbolStandIn = 9;
 constexpr std::uint8_t kSymbolCharset = 2;
+constexpr char32_t kSymbolCharBase = 0xF000;
+constexpr char32_t kMiddleDot = 0x00B7;
+constexpr char32_t kBullet = 0x2022;
 
 // A decimal component with an optional leading plus sign, at most `limit`.
 std::optional<std::uint32_t> frontend_component(std::string_view text, std::uint32_t limit) {
@@ -61,7 +65,12 @@ std::shared_ptr<const OutlineFace> face_for_font(const FontId& font, bool italic
     }
     case FontFamilyKind::Named: {
       const std::string_view name = font.family.name;
-      if (!name.starts_with(kMenuPrefix)) return nullptr;
+      if (!name.starts_with(kMenuPrefix)) {
+        // A front-end face carries its style in its name, so the italics flag plays no part.
+        const std::optional<FrontendFamilyName> frontend = parse_frontend_family(font);
+        if (!frontend) return nullptr;
+        return load_frontend_face(frontend->family, frontend->style).face;
+      }
       const MenuFaceSet& menu = discover_menu_faces();
       if (name == "menu:display") return menu.display ? menu.display : menu.body;
       if (name == "menu:body") return menu.body ? menu.body : menu.display;
@@ -71,8 +80,29 @@ std::shared_ptr<const OutlineFace> face_for_font(const FontId& font, bool italic
   return nullptr;
 }
 
-std::uint32_t glyph_for_char(const FontId& /*font*/, const OutlineFace& face, char32_t character) {
-  return face.glyph_id(character);
+std::uint32_t glyph_for_char(const FontId& font, const OutlineFace& face, char32_t c) {
+  if (font.family.kind != FontFamilyKind::Named) return face.glyph_id(c);
+  const std::optional<FrontendFamilyName> frontend = parse_frontend_family(font);
+  if (!frontend || frontend->charset != kSymbolCharset) return face.glyph_id(c);
+  if (frontend->family != kSymbolFamily) {
+    // The stand-in for Symbol shows only the space and the middle dot, drawn as a bullet.
+    if (c == U' ') return face.glyph_id(U' ');
+    if (c == kMiddleDot) return face.glyph_id(kBullet);
+    return 0;
+  }
+  const std::optional<SymbolGlyphMap>& table =
+      load_frontend_face(frontend->family, frontend->style).symbol_map;
+  if (c < 0x100) {
+    std::uint32_t glyph = face.glyph_id(kSymbolCharBase + c);
+    if (glyph == 0 && table) glyph = (*table)[c];
+    if (glyph != 0) return glyph;
+  }
+  if (c == kMiddleDot) return face.glyph_id(kBullet);
+  std::uint32_t glyph = face.glyph_id(c);
+  if (glyph == 0 && table && c >= kSymbolCharBase && c <= kSymbolCharBase + 0xFF) {
+    glyph = (*table)[c - kSymbolCharBase];
+  }
+  return glyph;
 }
 
 std::optional<float> space_advance(const FontId& font, const OutlineFace& face, char32_t c) {
@@ -117,6 +147,10 @@ RowHeight font_row_height(const FontId& font, bool italics) {
     return {std::max(1.0F, scale * m.ascent - scale * m.descent + scale * m.line_gap), scale * m.line_gap};
   }
   return {kFallbackRowPerSize * font.size, 0.0F};
+}
+
+std::optional<BitmapRun> frontend_bitmap_font(const FontId& font, bool italics) {
+  return resolve_bitmap_run(font, italics);
 }
 
 FontId resolve_font_id(const Style& style, std::string_view text_style) {
@@ -164,8 +198,20 @@ std::optional<std::string> map_frontend_text(const FontId& font, std::string_vie
     }
     return std::nullopt;
   }
-  // The front-end outline faces come from the Windows font folder, which is not loaded here: no
-  // front-end family has a checked face.
+  if (const std::optional<FrontendFamilyName> frontend = parse_frontend_family(font)) {
+    if (const std::shared_ptr<const OutlineFace>& face =
+            load_frontend_face(frontend->family, frontend->style).face) {
+      std::vector<DecodedChar> chars;
+      decode_text(text, chars);
+      for (const DecodedChar& ch : chars) {
+        const char32_t c = ch.c;
+        if (c == U'\t' || c == U'\n' || c == U'\r' || glyph_for_char(font, *face, c) != 0) continue;
+        return fmt::format("Checked frontend font cannot map U+{:04X}; decoded text is retained unchanged.",
+                           static_cast<std::uint32_t>(c));
+      }
+      return std::nullopt;
+    }
+  }
   return std::string("Frontend text has no checked installed font face.");
 }
 

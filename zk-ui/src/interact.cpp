@@ -31,9 +31,9 @@ bool takes_keys_as_input(const FrameStatePart& frame, WidgetId id) {
 
 Response context_interact(const UiContext& context, const InteractArgs& args) {
   ContextState& state = context.state();
-  std::lock_guard memory_lock(state.memory_lock);
-  std::lock_guard frame_lock(state.frame_lock);
-  std::lock_guard input_lock(state.input_lock);
+  // All three at once: the frame's end takes the frame lock before the memory lock, so taking them
+  // one by one here in another order could deadlock two threads.
+  std::scoped_lock locks(state.memory_lock, state.frame_lock, state.input_lock);
   MemoryPart& memory = state.memory;
   FrameStatePart& frame = state.frame;
   InputState& input = state.input;

@@ -171,7 +171,7 @@ TEST(FrontendFamilies, TextMappingNotes) {
   EXPECT_EQ(map_frontend_text(bitmap, "caf\u00e9 \u20ac\n"), std::nullopt);
   EXPECT_EQ(map_frontend_text(bitmap, "a\u03a9b"),
             "Checked frontend bitmap font cannot map U+03A9; decoded text is retained unchanged.");
-  EXPECT_EQ(map_frontend_text(FontId{FontFamily{FontFamilyKind::Named, "zk-frontend/2/0/0"}, 12.0F}, "a"),
+  EXPECT_EQ(map_frontend_text(FontId{FontFamily{FontFamilyKind::Named, "zk-frontend/0/1/0"}, 12.0F}, "a"),
             "Frontend text has no checked installed font face.");
 }
 

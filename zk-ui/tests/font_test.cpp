@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zk/ui/font.h"
@@ -17,6 +18,7 @@
 #include "zk/ui/font_faces.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
+#include "zk/ui_testkit/font_files.h"
 
 namespace {
 
@@ -30,30 +32,12 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class TempFolder {
+// The test kit's folder, with installed-face copies and placeholder files.
+class TempFolder : public zk::ui::testing::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zk-fonts-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code error;
-    fs::remove_all(root_, error);
-  }
-  [[nodiscard]] const fs::path& root() const { return root_; }
-  fs::path file(const fs::path& relative, const std::vector<std::uint8_t>& bytes = {'x'}) const {
-    const fs::path path = root_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
+  using zk::ui::testing::TempFolder::file;
+  fs::path file(const fs::path& relative) const { return file(relative, {'x'}); }
   fs::path font(const fs::path& relative) const { return file(relative, file_bytes(kDejaVuSans)); }
-
- private:
-  fs::path root_;
 };
 
 class InstalledFace : public ::testing::Test {
@@ -133,6 +117,42 @@ TEST_F(InstalledFace, ReadFontFileRefusesFoldersLinksAndLongFiles) {
   EXPECT_NE(read_font_file(folder.file("limit.ttf", bytes)), nullptr);
   bytes.push_back(0);
   EXPECT_EQ(read_font_file(folder.file("over.ttf", bytes)), nullptr);
+}
+
+// The measure caches are read without the face's lock: threads that query a fresh face at once all
+// get what a single thread gets.
+TEST_F(InstalledFace, ConcurrentMeasuresAgreeWithOneThread) {
+  const auto reference = outline_face_from_bytes(file_bytes(kDejaVuSans));
+  const auto shared = outline_face_from_bytes(file_bytes(kDejaVuSans));
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(shared, nullptr);
+  const std::u32string text = U"AVAWATo Tumbets, lob shells \u00e9\u20ac over the hills.";
+  std::vector<float> expected;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint32_t glyph = reference->glyph_id(text[i]);
+    const std::uint32_t next = reference->glyph_id(text[(i + 1) % text.size()]);
+    const std::optional<GlyphBox> box = reference->glyph_box(glyph);
+    expected.push_back(static_cast<float>(glyph) + reference->advance(glyph) +
+                       reference->kerning(glyph, next) + (box ? box->x_max - box->y_min : 0.0F));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(8, 0);
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          const std::uint32_t glyph = shared->glyph_id(text[i]);
+          const std::uint32_t next = shared->glyph_id(text[(i + 1) % text.size()]);
+          const std::optional<GlyphBox> box = shared->glyph_box(glyph);
+          const float value = static_cast<float>(glyph) + shared->advance(glyph) +
+                              shared->kerning(glyph, next) + (box ? box->x_max - box->y_min : 0.0F);
+          if (value != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const int count : mismatches) EXPECT_EQ(count, 0);
 }
 
 TEST_F(InstalledFace, OutlineRowHeightsAndAdvances) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -22,20 +23,52 @@ namespace zk::match_testkit {
 
 namespace {
 
-// FNV-1a over the little-endian bytes of every word written.
+// FNV-1a over the little-endian bytes of every word written, kept for two digests at once: the
+// field being walked (from the FNV offset basis) and the whole engine (continued from the fields
+// before it), so that the engine is walked once for both. The loops keep their states in locals and
+// read bytes through raw pointers, as the digest of a whole terrain plane every few ticks otherwise
+// dominates the goldens at -O0.
 class Hasher {
  public:
+  static constexpr std::uint64_t kBasis = 0xcbf29ce484222325ull;
+  static constexpr std::uint64_t kPrime = 0x100000001b3ull;
+
+  explicit Hasher(std::uint64_t whole = kBasis) noexcept : whole_(whole) {}
+
   void word(std::uint64_t value, std::size_t bytes) noexcept {
+    std::uint64_t field = field_;
+    std::uint64_t whole = whole_;
     for (std::size_t i = 0; i < bytes; ++i) {
-      state_ ^= static_cast<std::uint8_t>(value >> (8 * i));
-      state_ *= 0x100000001b3ull;
+      const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+      field = (field ^ byte) * kPrime;
+      whole = (whole ^ byte) * kPrime;
     }
+    field_ = field;
+    whole_ = whole;
   }
-  [[nodiscard]] std::uint64_t value() const noexcept { return state_; }
+  // The bytes in order, as word(byte, 1) for each.
+  void bytes(const std::uint8_t* data, std::size_t count) noexcept {
+    std::uint64_t field = field_;
+    std::uint64_t whole = whole_;
+    for (const std::uint8_t* end = data + count; data != end; ++data) {
+      field = (field ^ *data) * kPrime;
+      whole = (whole ^ *data) * kPrime;
+    }
+    field_ = field;
+    whole_ = whole;
+  }
+  [[nodiscard]] std::uint64_t field() const noexcept { return field_; }
+  [[nodiscard]] std::uint64_t whole() const noexcept { return whole_; }
 
  private:
-  std::uint64_t state_ = 0xcbf29ce484222325ull;
+  std::uint64_t field_ = kBasis;
+  std::uint64_t whole_;
 };
+
+template <typename T>
+void put_in_memory_order(Hasher& h, const T* values, std::size_t count) noexcept {
+  h.bytes(reinterpret_cast<const std::uint8_t*>(values), count * sizeof(T));
+}
 
 // The member count of an aggregate: the most initialisers it takes.
 struct AnyMember {
@@ -64,6 +97,55 @@ constexpr std::size_t member_count() {
     return N;
   }
 }
+
+// Records whose memory holds exactly the bytes that `put` writes for them, so that they (and runs
+// of them) are hashed straight from memory: integers (and enumerations, in their underlying type,
+// and bools, as 0 or 1) in little-endian memory, fixed-point words, and arrays and aggregates made
+// only of such members without any padding between them (members lie in declaration order). Any
+// other type, or an aggregate with another kind of member, is walked member by member as before.
+template <typename T>
+constexpr bool in_memory_order();
+
+template <typename T>
+struct MembersInMemoryOrder : std::false_type {};
+template <typename... M>
+struct MembersInMemoryOrder<detail::MemberTypes<M...>>
+    : std::bool_constant<(... && (!std::is_reference_v<M> && in_memory_order<std::remove_cv_t<M>>()))> {};
+
+template <typename T>
+struct IsStdArrayOf : std::false_type {};
+template <typename T, std::size_t N>
+struct IsStdArrayOf<std::array<T, N>> : std::true_type {
+  using Element = T;
+};
+
+template <typename T>
+constexpr bool in_memory_order() {
+  if constexpr (std::endian::native != std::endian::little || !std::has_unique_object_representations_v<T>) {
+    return false;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    return true;
+  } else if constexpr (std::is_same_v<T, base::Fixed>) {
+    static_assert(sizeof(base::Fixed) == sizeof(std::int32_t), "a fixed-point value is its raw word");
+    return true;
+  } else if constexpr (IsStdArrayOf<T>::value) {
+    return in_memory_order<typename IsStdArrayOf<T>::Element>();
+  } else if constexpr (std::is_array_v<T>) {
+    return in_memory_order<std::remove_all_extents_t<T>>();
+  } else if constexpr (std::is_aggregate_v<T> && !std::is_union_v<T>) {
+    constexpr std::size_t members = member_count<T>();
+    if constexpr (members == 0 || members > detail::kBindableMembers) {
+      return false;
+    } else {
+      return MembersInMemoryOrder<decltype(detail::member_types<members>(std::declval<const T&>()))>::value;
+    }
+  } else {
+    return false;
+  }
+}
+
+template <typename T>
+concept InMemoryOrder = in_memory_order<T>();
 
 template <typename T>
 struct IsStdArray : std::false_type {};
@@ -121,7 +203,7 @@ void put_registry(Hasher& h, const engine::CommonRegistry& registry) {
 void put_terrain(Hasher& h, const terrain_source::TerrainSource& terrain) {
   const auto plane = terrain.plane();
   h.word(plane.size(), 8);
-  for (std::uint8_t b : plane) h.word(b, 1);
+  h.bytes(plane.data(), plane.size());
   put(h, terrain.layout());
   h.word(terrain.roof ? 1 : 0, 1);
   put(h, terrain.second_plane);
@@ -148,12 +230,20 @@ void put(Hasher& h, const T& value) {
     h.word(static_cast<std::uint32_t>(value.raw()), 4);
   } else if constexpr (std::is_same_v<T, std::string>) {
     h.word(value.size(), 8);
-    for (char c : value) h.word(static_cast<std::uint8_t>(c), 1);
+    h.bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
   } else if constexpr (IsStdArray<T>::value) {
-    for (const auto& element : value) put(h, element);
+    if constexpr (InMemoryOrder<typename T::value_type>) {
+      put_in_memory_order(h, value.data(), value.size());
+    } else {
+      for (const auto& element : value) put(h, element);
+    }
   } else if constexpr (IsVector<T>::value) {
     h.word(value.size(), 8);
-    for (const auto& element : value) put(h, element);
+    if constexpr (InMemoryOrder<typename T::value_type> && !std::is_same_v<typename T::value_type, bool>) {
+      put_in_memory_order(h, value.data(), value.size());
+    } else {
+      for (const auto& element : value) put(h, element);
+    }
   } else if constexpr (IsOptional<T>::value) {
     h.word(value.has_value() ? 1 : 0, 1);
     if (value) put(h, *value);
@@ -172,6 +262,8 @@ void put(Hasher& h, const T& value) {
     put_registry(h, value);
   } else if constexpr (std::is_same_v<T, terrain_source::TerrainSource>) {
     put_terrain(h, value);
+  } else if constexpr (InMemoryOrder<T>) {
+    put_in_memory_order(h, &value, 1);
   } else if constexpr (std::is_aggregate_v<T>) {
     constexpr std::size_t members = member_count<T>();
     static_assert(members <= detail::kBindableMembers, "aggregate too large for the member table");
@@ -243,15 +335,15 @@ EngineDigest engine_digest(const engine::MatchEngine& engine) {
   Hasher whole;
   std::size_t position = 0;
   detail::visit_members<members>(engine, [&](const auto& member) {
-    Hasher field;
+    Hasher field(whole.whole());
     put(field, member);
-    put(whole, member);
+    whole = field;
     std::string name = members == kFieldNames.size() ? std::string(kFieldNames[position])
                                                      : "field " + std::to_string(position);
-    digest.fields.push_back(FieldDigest{std::move(name), field.value()});
+    digest.fields.push_back(FieldDigest{std::move(name), field.field()});
     ++position;
   });
-  digest.whole = whole.value();
+  digest.whole = whole.whole();
   return digest;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -151,15 +153,37 @@ bool tumbet_blocked_at(const terrain_source::TerrainSource& terrain, std::int32_
   return blocked.has_value() && *blocked;
 }
 
-std::expected<terrain_source::TerrainSource, std::string> generated_terrain(std::uint32_t seed) {
+namespace {
+
+using GeneratedPlane = std::expected<std::vector<std::uint8_t>, std::string>;
+
+GeneratedPlane make_generated_plane(std::uint32_t seed) {
   terrain::IndexedImage colour{std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight, 0), kWidth, kHeight};
   if (!terrain::generate_outline(colour, terrain::shape_parameters(seed, 40, 70), 0, nullptr)) {
     return std::unexpected("the landscape could not be generated");
   }
-  terrain::OneBitPlane plane = terrain::indexed_to_plane(colour);
+  return std::move(terrain::indexed_to_plane(colour).bytes);
+}
+
+// The one-bit plane of each seed's generated landscape, generated once per process (the outline
+// generator takes a noticeable part of a test under the sanitizers) and copied for every terrain.
+GeneratedPlane generated_plane(std::uint32_t seed) {
+  static std::mutex mutex;
+  static std::map<std::uint32_t, GeneratedPlane> planes;
+  const std::lock_guard lock(mutex);
+  auto it = planes.find(seed);
+  if (it == planes.end()) it = planes.emplace(seed, make_generated_plane(seed)).first;
+  return it->second;
+}
+
+}  // namespace
+
+std::expected<terrain_source::TerrainSource, std::string> generated_terrain(std::uint32_t seed) {
+  GeneratedPlane plane = generated_plane(seed);
+  if (!plane) return std::unexpected(plane.error());
   const auto layout = terrain::monochrome_plane_layout(kWidth, kHeight);
   if (!layout) return std::unexpected(layout.error().message());
-  auto source = terrain_source::TerrainSource::from_plane(std::move(plane.bytes), *layout);
+  auto source = terrain_source::TerrainSource::from_plane(std::move(*plane), *layout);
   if (!source) return std::unexpected(source.error().message());
   return std::move(*source);
 }

@@ -165,45 +165,6 @@ void set_pose_phase(Step& s, std::int32_t angle) {
   if (a.movement.provider.current.rate == 0) a.movement.provider.current.phase = angle;
 }
 
-std::uint32_t prefire_sprite(std::uint32_t code) {
-  switch (code) {
-    case 1:
-    case 3:
-      return 348;
-    case 2:
-    case 4:
-    case 48:
-      return 357;
-    case 6:
-      return 172;
-    case 7:
-    case 33:
-      return 190;
-    case 8:
-      return 181;
-    case 9:
-      return 393;
-    case 10:
-      return 408;
-    case 11:
-      return 381;
-    case 12:
-      return 420;
-    case 17:
-      return 217;
-    case 18:
-      return 229;
-    case 34:
-      return 208;
-    case 37:
-      return 199;
-    case 38:
-      return 223;
-    default:
-      return 141;
-  }
-}
-
 // Mode 105 with the weapon's prefire sprite at the angle; when that sprite already plays only the
 // mode changes (and the phase, unless locked).
 std::expected<void, MovementSessionError> enter_prefire_pose(Step& s, std::uint32_t code,
@@ -803,6 +764,45 @@ bool match_command_eq(const MatchCommand& a, const MatchCommand& b) noexcept {
       return bytes_equal(1, 1);
     default:
       return true;
+  }
+}
+
+std::uint32_t prefire_sprite(std::uint32_t code) noexcept {
+  switch (code) {
+    case 1:
+    case 3:
+      return 348;
+    case 2:
+    case 4:
+    case 48:
+      return 357;
+    case 6:
+      return 172;
+    case 7:
+    case 33:
+      return 190;
+    case 8:
+      return 181;
+    case 9:
+      return 393;
+    case 10:
+      return 408;
+    case 11:
+      return 381;
+    case 12:
+      return 420;
+    case 17:
+      return 217;
+    case 18:
+      return 229;
+    case 34:
+      return 208;
+    case 37:
+      return 199;
+    case 38:
+      return 223;
+    default:
+      return 141;
   }
 }
 

@@ -374,6 +374,12 @@ class Step {
       return false;
     }
 
+    // A tumbet still standing on land runs its charged shot before its death step and principal.
+    if (auto launched = services_.step_charged_launch(world_, view, n, terrain.step()); !launched) {
+      return std::unexpected(std::move(launched.error()));
+    }
+    if (!slots_[n].occupied()) return std::unexpected(MovementSessionError::invalid(kMatchActorSlot));
+
     auto death = services_.actor_ordinary_death(world_, view, n, terrain.step(), settle_first);
     if (!death) return std::unexpected(std::move(death.error()));
     if (*death) {

@@ -199,6 +199,14 @@ std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& con
     return {};
   }
   if (m.provider.current.phase <= kFidgetPhase) return {};
+  // The fidget and its return pose wait behind the playing pose. A pose whose last tenth outlasts
+  // the countdown fidgets again before the first fidget has played, and the queue would fill up
+  // until the tick failed and stopped the match: without room for both entries the fidget waits
+  // (the countdown stays at 0) until the queue has played on.
+  const std::size_t waiting =
+      (std::size_t{m.provider.queue_write} + sim::kProviderQueueSlots - m.provider.queue_read) %
+      sim::kProviderQueueSlots;
+  if (waiting + 2 >= sim::kProviderQueueSlots) return {};
 
   const std::uint32_t first = random.play.draw();
   std::uint32_t sprite = 0;
@@ -369,7 +377,7 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   if (!holding) (*context.surrender_hold)[slot] = 0;
 
   // 8. Write back.
-  actors.slots->edit(slot) = s;
+  actors.slots->store(slot, s);
   *context.random = random;
   context.death->bubble_accumulators[slot] = accumulator;
   *context.camera_regions = camera;
@@ -399,7 +407,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
     const std::uint32_t draw = random.play.draw();
     const std::uint32_t cue = (draw & kDeathStartCueBit) != 0 ? kDeathStartCueSet : kDeathStartCueClear;
     ZK_TRY(queue_death_cue(s, slot, cue, 1));
-    actors.slots->edit(slot) = s;
+    actors.slots->store(slot, s);
     *context.random = random;
     death.requested.reset();
     death.animation = DeathAnimation{static_cast<std::uint8_t>(slot), 0};
@@ -420,7 +428,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
       ZK_TRY(queue_death_cue(s, slot, *cue, 0));
       ++stage;
     }
-    actors.slots->edit(slot) = s;
+    actors.slots->store(slot, s);
     *context.random = random;
     death.animation->cue_state = static_cast<std::uint32_t>(stage);
     if (phase > kDeathFinishedAbove) death.finished = static_cast<std::uint8_t>(slot);
@@ -455,7 +463,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
   }
 
   // 4. Write back.
-  actors.slots->edit(slot) = s;
+  actors.slots->store(slot, s);
   *context.random = random;
   return lives_on;
 }
@@ -483,7 +491,7 @@ std::expected<void, MovementSessionError> enter_slot_normal_mobility(ActorTable&
   if (!death_slot_usable(actors, slot)) return std::unexpected(actor_slot_error());
   MatchActorSlot s = (*actors.slots)[slot];
   ZK_TRY(enter_normal_mobility_on_copy(slot, s, view, settle_first));
-  actors.slots->edit(slot) = s;
+  actors.slots->store(slot, s);
   return {};
 }
 
@@ -510,7 +518,7 @@ std::expected<void, MovementSessionError> run_slot_idle_weapon_step(ActorTable& 
   MatchActorSlot s = (*actors.slots)[slot];
   sim::EngineRandomSet random = *context.random;
   ZK_TRY(context.services->step_idle_weapon(slot, s, *context.view, random));
-  actors.slots->edit(slot) = s;
+  actors.slots->store(slot, s);
   *context.random = random;
   return {};
 }

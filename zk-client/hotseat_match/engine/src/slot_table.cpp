@@ -2,6 +2,8 @@
 #include "zk/engine/slot_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -29,6 +31,14 @@ MatchActorSlot& SlotTable::edit(std::size_t slot) {
   ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
   log(slot);
   return slots_[slot];
+}
+
+void SlotTable::store(std::size_t slot, const MatchActorSlot& value) {
+  ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
+  static_assert(std::is_trivially_copyable_v<MatchActorSlot>);
+  // Equal bytes mean an equal slot; unequal bytes (padding included) only cost a write.
+  if (std::memcmp(&slots_[slot], &value, sizeof(MatchActorSlot)) == 0) return;
+  edit(slot) = value;
 }
 
 sim::ActorSlotArray& SlotTable::edit_all() {

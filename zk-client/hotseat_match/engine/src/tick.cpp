@@ -131,6 +131,32 @@ class TickSlotMark {
   bool open_ = true;
 };
 
+// The tick works on the engine's own world-object table, moved into the tick world; the undo copy
+// puts the table back unless the tick keeps it. The copy is one block copy into storage kept for the
+// thread's ticks (ticks never nest), instead of a table built afresh every tick; it is not part of
+// any engine.
+class TickProjectileUndo {
+ public:
+  explicit TickProjectileUndo(MatchEngine& engine) : engine_(engine), undo_(storage()) {
+    undo_.assign(engine.projectile.begin(), engine.projectile.end());
+  }
+  TickProjectileUndo(const TickProjectileUndo&) = delete;
+  TickProjectileUndo& operator=(const TickProjectileUndo&) = delete;
+  ~TickProjectileUndo() {
+    if (open_) engine_.projectile = undo_;
+  }
+  void keep() noexcept { open_ = false; }
+
+ private:
+  static ProjectileTable& storage() {
+    thread_local ProjectileTable table;
+    return table;
+  }
+  MatchEngine& engine_;
+  ProjectileTable& undo_;
+  bool open_ = true;
+};
+
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
 struct TerrainRebuild {
   std::optional<TerrainCheckpoint> terrain;
@@ -297,7 +323,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     death->animation = engine.death_animation;
     death->bubble_accumulators = engine.death_bubble_accumulators;
   }
-  fill_cell(world->world_objects, TickWorldObjects{engine.projectile, engine.grave});
+  TickProjectileUndo projectile_undo(engine);
+  fill_cell(world->world_objects, TickWorldObjects{std::move(engine.projectile), engine.grave});
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
   fill_cell(world->registry, tick_registry_block(engine, carry));
@@ -547,6 +574,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   RequestJournal committed = world->journal.take();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
+  projectile_undo.keep();
   engine.trailer = trailer;
   engine.draw_tasks = std::move(draw_tasks);
   engine.pending_sudden_death = 0;

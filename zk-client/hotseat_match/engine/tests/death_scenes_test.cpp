@@ -340,6 +340,32 @@ TEST(DeathScenes, IdleFidgetCountsDownThenPlays) {
   EXPECT_EQ(physical_identity_rank(scene.journal.registry, PhysicalIdentity::actor(kSlot)), 0u);
 }
 
+TEST(DeathScenes, AFidgetWaitsForRoomInTheQueue) {
+  // A slow base pose with earlier fidgets and their return poses waiting behind it: 14 entries,
+  // room for one more only (the ring of 16 holds 15).
+  Scene scene;
+  scene.register_actor();
+  sim::ProviderQueue& q = scene.edit().movement.provider;
+  q.current.phase = 65000;
+  q.queue_read = 2;
+  q.queue_write = 0;
+  for (std::uint32_t i = 2; i != 0; i = (i + 1) % 16) q.queue[i] = sim::ProviderEntry{0, 48, 4096, 1, 8};
+  const MatchActorSlot before = scene.actor();
+  const sim::EngineRandomSet random = scene.random;
+  ASSERT_TRUE(scene.prefix().has_value());
+  EXPECT_EQ(scene.actor().movement.provider.queue_write, before.movement.provider.queue_write);
+  EXPECT_EQ(scene.fidget.countdown[kSlot], 0u);
+  EXPECT_EQ(scene.random.play, random.play);
+  EXPECT_EQ(scene.retirement.calls, 0);
+
+  // With one entry fewer waiting (13) both fit and the fidget plays.
+  scene.edit().movement.provider = before.movement.provider;
+  scene.edit().movement.provider.queue_read = 3;
+  ASSERT_TRUE(scene.prefix().has_value());
+  EXPECT_EQ(scene.actor().movement.provider.queue_write, 2u);
+  EXPECT_EQ(scene.retirement.calls, 1);
+}
+
 TEST(DeathScenes, FidgetOverrideAndReturnPose) {
   struct Case {
     std::uint32_t override_word;

@@ -92,6 +92,21 @@ TEST(EngineSlotTable, LogsOnlyTheSlotsAStepTouchesOncePerMark) {
   EXPECT_EQ((*table)[7], vacant_actor_slot());
 }
 
+TEST(EngineSlotTable, StoringAnUnchangedCopyLeavesTheLogAlone) {
+  auto table = new_slot_table();
+  table->edit(4) = actor();
+  const SlotTable::Mark mark = table->mark();
+  MatchActorSlot copy = (*table)[4];
+  table->store(4, copy);
+  EXPECT_EQ(table->logged_slots(), 0u);
+  copy.movement.x += 1;
+  table->store(4, copy);
+  EXPECT_EQ(table->logged_slots(), 1u);
+  EXPECT_EQ((*table)[4], copy);
+  table->rollback(mark);
+  EXPECT_EQ((*table)[4], actor());
+}
+
 TEST(EngineSlotTable, AKeptMarksCopiesServeTheOuterMark) {
   auto table = new_slot_table();
   table->edit(1) = actor();

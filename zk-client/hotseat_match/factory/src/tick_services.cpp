@@ -5,6 +5,7 @@
 
 #include "command_services.h"
 #include "computer_player.h"
+#include "launch_services.h"
 #include "match_step_resources.h"
 #include "principal_services.h"
 #include "scene_services.h"
@@ -15,6 +16,7 @@
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/idle_poses.h"
+#include "zk/engine/inventory_actions.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/obstacle_table.h"
 #include "zk/engine/request_journal.h"
@@ -62,10 +64,12 @@ sim::BitPlane step_plane(const terrain_source::TerrainSource& source,
 // The bodies the moving tumbet is swept against: the rows of its obstacle table, each with the
 // footprint of its kind (the tumbet footprint for the actors). The world rows were made from the
 // same footprints, so a missing one is a broken invariant.
-std::vector<sim::MoverBody> mover_bodies(const engine::ObstacleTable& table,
-                                         const masks::MatchFootprints& footprints) {
-  std::vector<sim::MoverBody> bodies;
+// Filled into `bodies`, whose storage the caller keeps from call to call.
+void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
+                  const masks::MatchFootprints& footprints) {
+  bodies.clear();
   bodies.reserve(table.count);
+  const sim::FootprintView tumbet = masks::owned_footprint_view(footprints.tumbet);
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
     sim::MoverBody body;
@@ -73,29 +77,29 @@ std::vector<sim::MoverBody> mover_bodies(const engine::ObstacleTable& table,
     body.x = row.x;
     body.y = row.y;
     body.category = row.category;
-    const masks::OwnedFootprint* footprint = &footprints.tumbet;
     if (row.kind == engine::kObstacleActor) {
       body.kind = 0;
       body.active = true;
+      body.footprint = tumbet;
+      body.offset_x = footprints.tumbet.offset_x;
+      body.offset_y = footprints.tumbet.offset_y;
     } else {
       body.kind = 1;
       body.active = row.contact != 0;
       const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
       ZK_CHECK(selected.has_value(), "checked owned footprint");
-      footprint = *selected;
+      body.footprint = masks::owned_footprint_view(**selected);
+      body.offset_x = (*selected)->offset_x;
+      body.offset_y = (*selected)->offset_y;
     }
-    body.footprint = masks::owned_footprint_view(*footprint);
-    body.offset_x = footprint->offset_x;
-    body.offset_y = footprint->offset_y;
     bodies.push_back(body);
   }
-  return bodies;
 }
 
 // The registry bodies of the contact world, index for index with the mover bodies: the world
 // bodies answer a contact with their own velocity, which the projectile step takes over.
-std::vector<sim::ContactedRegistryBody> contacted_bodies(const engine::ObstacleTable& table) {
-  std::vector<sim::ContactedRegistryBody> bodies(table.count);
+void contacted_bodies(std::vector<sim::ContactedRegistryBody>& bodies, const engine::ObstacleTable& table) {
+  bodies.assign(table.count, sim::ContactedRegistryBody{});
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
     if (row.kind == engine::kObstacleActor) continue;
@@ -104,7 +108,6 @@ std::vector<sim::ContactedRegistryBody> contacted_bodies(const engine::ObstacleT
     bodies[i].body.vx = row.velocity[0];
     bodies[i].body.vy = row.velocity[1];
   }
-  return bodies;
 }
 
 // Whether an actor row of the table stands within the reach of the moving slot's body this tick: its
@@ -285,19 +288,21 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
-    const std::vector<sim::MoverBody> bodies =
-        tick_services_detail::mover_bodies(obstacles, state_.footprints);
-    std::vector<sim::ContactedRegistryBody> registry = tick_services_detail::contacted_bodies(obstacles);
+    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
+    tick_services_detail::contacted_bodies(registry_, obstacles);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
-    motion.overlap.view.bodies = bodies;
+    motion.overlap.view.bodies = bodies_;
     contacts_ = sim::ContactWorld{};
-    contacts_.bodies = registry;
-    // The contact response writes a touched tumbet's velocity into the table. Taking the whole table
-    // for change copies every slot into the step's undo log, so it is taken only when another tumbet
-    // stands within the body's reach this tick; without one no tumbet can be touched.
-    if (tick_services_detail::actor_within_reach(obstacles, slot))
-      contacts_.slots = &actors.slots->edit_all();
+    contacts_.bodies = registry_;
+    // The contact response writes a touched tumbet's velocity into the table, through the table's
+    // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
+    // within the body's reach this tick no tumbet can be touched.
+    if (tick_services_detail::actor_within_reach(obstacles, slot)) {
+      contact_editor_.table = actors.slots;
+      contacts_.slots = &actors.slots->slots();
+      contacts_.editor = &contact_editor_;
+    }
     motion.contacts = &contacts_;
     sim::BodyBinding binding;
     binding.tick = entry.entry_counter;
@@ -318,10 +323,9 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
       const engine::ActorEntryContext&) override {
-    const std::vector<sim::MoverBody> bodies =
-        tick_services_detail::mover_bodies(obstacles, state_.footprints);
+    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
-    view.bodies = bodies;
+    view.bodies = bodies_;
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
@@ -366,6 +370,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
                                                                        std::uint64_t slot) override {
     return select_match_idle_weapon(world, actors, slot, *state_.world, state_.resources);
   }
+  std::expected<void, engine::MovementSessionError> step_charged_launch(
+      engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+      const engine::StepTerrain& terrain) override {
+    return step_match_charged_launch(world, actors, slot, terrain, *state_.world, state_.resources,
+                                     state_.controls);
+  }
   std::expected<void, base::TextError> collect_crates_automatically(engine::ActorStepWorld& world,
                                                                     engine::ActorTable& actors,
                                                                     std::uint64_t slot) override {
@@ -377,7 +387,10 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       const engine::StepTerrain&, const engine::ObstacleTable&, std::int32_t removal_y) override {
     return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
   }
-  std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld&, std::uint64_t) override {
+  std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld& world,
+                                                            std::uint64_t slot) override {
+    // A tumbet that drowns with its shot under way gives up the unit the shot marked.
+    engine::consume_pending_ammo(*world.inventory, slot);
     return {};
   }
   std::expected<void, base::TextError> construct_damage_text_task(engine::ActorStepWorld& world,
@@ -401,6 +414,15 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
 
  private:
   State& state_;
+  // Hands the contacted tumbets' slots out through the table's undo log.
+  struct TableSlotEditor final : sim::ActorSlotEditor {
+    engine::SlotTable* table = nullptr;
+    sim::MatchActorSlot& edit(std::uint64_t slot) override { return table->edit(slot); }
+  };
+  TableSlotEditor contact_editor_;
+  // The mover and contact bodies of the current actor, rebuilt for every actor into kept storage.
+  std::vector<sim::MoverBody> bodies_;
+  std::vector<sim::ContactedRegistryBody> registry_;
   sim::ContactWorld contacts_{};
 };
 

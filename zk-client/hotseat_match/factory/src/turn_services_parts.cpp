@@ -6,6 +6,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
+#include "zk/controls/control_lifecycle.h"
 #include "zk/engine/ammunition.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
@@ -289,9 +290,16 @@ std::expected<void, MovementSessionError> StartAdapters::raise_round_clock_capti
   return {};
 }
 
-std::expected<void, MovementSessionError> StartAdapters::start_turn_controls(engine::TickWorld&,
-                                                                             std::uint64_t, std::uint8_t) {
-  // The controls layer starts the tumbet's controls from the turn it reads; nothing is held here.
+std::expected<void, MovementSessionError> StartAdapters::start_turn_controls(engine::TickWorld& world,
+                                                                             std::uint64_t slot,
+                                                                             std::uint8_t) {
+  // A new turn starts with the team's use records cleared: a firearm, melee or terrain-tool record
+  // that an earlier turn left finished (or skipped) would otherwise keep refusing the tumbet's
+  // weapon selection, fuse and bounce for the rest of the match. The mobility records and the armed
+  // code of a full start belong to the mobility tools' lifecycle, which keeps them itself for now.
+  ZK_CHECK(world.configuration != nullptr, "tick world holds the configuration");
+  auto inventory = world.inventory.borrow_mut();
+  controls::reset_team_use_records(inventory->inventory, slot, world.configuration->weapons, false, nullptr);
   return {};
 }
 

@@ -4,10 +4,10 @@
 //
 // What the match does not hold yet is given the least that works: the weapon words no configuration
 // record holds take their defaults, and the per-tick lists the engine keeps no field for (the
-// pending velocities, the push words of the actors, the spark list, the scene children, the scorch
-// stamps) live for one call. The kinds whose hosts the match lacks (the walking animals, the flames'
-// contacts, the Zorudi Vado's melee world, the launch of cluster fragments) stop the step with a
-// sentence of their own.
+// pending velocities, the push words of the actors, the spark list, the scorch stamps) live for one
+// call; the scene children are the tick's own. The kinds whose hosts the match lacks (the walking
+// animals, the flames' contacts, the Zorudi Vado's melee world, the launch of cluster fragments)
+// stop the step with a sentence of their own.
 #pragma once
 
 #include <expected>

@@ -15,11 +15,13 @@
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/camera_regions.h"
+#include "zk/engine/common_children.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/deferred_constructors.h"
 #include "zk/engine/explosion_roots.h"
 #include "zk/engine/homing_explosion.h"
 #include "zk/engine/kind_step.h"
+#include "zk/engine/match_engine.h"
 #include "zk/engine/mine_step.h"
 #include "zk/engine/strike_host.h"
 #include "zk/engine/terrain_changes.h"
@@ -42,18 +44,28 @@ namespace {
 // so they are launched at full power.
 constexpr std::uint8_t kFragmentLaunchPower = 100;
 
-// The projectile profiles of the configured weapons. The child kind is the children group's tag
-// (plain or steered children); the words no configuration record holds (placement, footprint
-// selector, spin, retreat delay, flame source) take their defaults.
-std::vector<engine::ProjectileWeaponProfile> weapon_profiles(const configuration::MatchConfiguration& c) {
-  std::vector<engine::ProjectileWeaponProfile> profiles;
-  profiles.reserve(c.weapons.size());
-  for (const weapons::ConfiguredWeapon& weapon : c.weapons) {
-    engine::ProjectileProfileExtras extras;
-    if (weapon.has_children()) extras.child_kind = weapon.children.present_tag;
-    profiles.push_back(engine::projectile_weapon_profile(weapon, extras));
+// The scene children and the scene tasks share one range of scene task addresses: an entry whose
+// address a scene task holds is held for the step (no new child takes it) and given back after it.
+std::array<bool, engine::kSceneChildren> hold_attached_scene_entries(engine::TickWorld& tick,
+                                                                     engine::SceneChildBlock& block) {
+  std::array<bool, engine::kSceneChildren> held{};
+  auto tasks = tick.scene_tasks.borrow();
+  for (std::size_t i = 0; i < engine::kSceneChildren; ++i) {
+    const engine::SceneTaskEntry& entry =
+        tasks->scene_tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries];
+    if (!block.children[i].live() && entry.kind != engine::kSceneTaskFree) {
+      held[i] = true;
+      block.children[i].state = engine::kSceneChildHeld;
+    }
   }
-  return profiles;
+  return held;
+}
+
+void release_held_scene_entries(engine::SceneChildBlock& block,
+                                const std::array<bool, engine::kSceneChildren>& held) {
+  for (std::size_t i = 0; i < engine::kSceneChildren; ++i) {
+    if (held[i]) block.children[i].state = engine::kSceneChildRetired;
+  }
 }
 
 std::span<const std::uint8_t> live_plane(const terrain_source::TerrainSource& source,
@@ -78,8 +90,10 @@ struct DeferredParts {
   sim::ActorTableTrailer& tail;
   std::uint8_t other_changes = 0;  // the tick changed the landscape outside the change log
 
+  // The tick's scene children: the trail puffs and bubbles of the step join those still drifting.
+  engine::SceneChildBlock* scene_children = nullptr;
+
   // Lists the engine keeps no field for yet: they live for one step.
-  engine::SceneChildBlock scene_children{};
   std::vector<engine::BlastNotice> craters{};
   std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
   sim::EffectSpriteList sprites{};
@@ -100,7 +114,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
       : p_(parts),
         explosion_(explosion),
         fit_(*parts.resources.footprints, *parts.resources.holder_footprints),
-        profiles_(weapon_profiles(parts.configuration)),
+        profiles_(match_weapon_profiles(parts.configuration)),
         flight_words_(parts.configuration.weapons.size()),
         roster_(configuration_roster(parts.configuration)),
         bounds_(bounds),
@@ -137,7 +151,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
 
     shared_.change_log.lend(&p_.changes);
     shared_.journal.lend(&p_.journal);
-    shared_.scene_children.lend(&p_.scene_children);
+    shared_.scene_children.lend(p_.scene_children);
     shared_.activity.lend(&activity);
     shared_.graves.lend(&p_.graves);
     shared_.terrain_copy.lend(&p_.terrain_copy);
@@ -188,7 +202,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
 
   std::expected<void, base::TextError> emit_scene_child(const sim::NormalSceneEffect& effect,
                                                         std::int32_t water_level) override {
-    return engine::emit_normal_scene_effect(p_.scene_children, effect, water_level, p_.journal);
+    return engine::emit_normal_scene_effect(*p_.scene_children, effect, water_level, p_.journal);
   }
 
   std::expected<void, base::TextError> apply_grave_blast(engine::ActorTable& actors,
@@ -383,6 +397,10 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   // The kind steps work on the copy the tick keeps; the step hands the copy back at its end.
   parts.terrain_copy = std::move(*held);
   held->reset();
+  auto scene_children = tick.scene_children.borrow_mut();
+  parts.scene_children = &*scene_children;
+  const std::array<bool, engine::kSceneChildren> held_entries =
+      hold_attached_scene_entries(tick, *scene_children);
   parts.crate_count = live_crates(objects->projectile);
   parts.other_changes = other_changes;
 
@@ -450,7 +468,9 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   world.announcements = &root_hud->hud;
   world.turn_phase = static_cast<std::uint32_t>(turn->turn.phase);
   world.report = &report;
-  return engine::step_deferred_constructors(world, services);
+  auto stepped = engine::step_deferred_constructors(world, services);
+  release_held_scene_entries(*scene_children, held_entries);
+  return stepped;
 }
 
 }  // namespace zk::factory

@@ -248,6 +248,18 @@ ExplosionInputs actor_step_explosion_inputs(const engine::TickWorld& tick,
   return inputs;
 }
 
+std::vector<engine::ProjectileWeaponProfile> match_weapon_profiles(
+    const configuration::MatchConfiguration& c) {
+  std::vector<engine::ProjectileWeaponProfile> profiles;
+  profiles.reserve(c.weapons.size());
+  for (const weapons::ConfiguredWeapon& weapon : c.weapons) {
+    engine::ProjectileProfileExtras extras;
+    if (weapon.has_children()) extras.child_kind = weapon.children.present_tag;
+    profiles.push_back(engine::projectile_weapon_profile(weapon, extras));
+  }
+  return profiles;
+}
+
 std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
   std::uint32_t count = 0;
   for (const engine::ProjectileRecord& record : table) {

@@ -16,6 +16,7 @@
 #include "zk/engine/actor_access.h"
 #include "zk/engine/blast_application.h"
 #include "zk/engine/blast_sparks.h"
+#include "zk/engine/constructor_footprints.h"
 #include "zk/engine/contact_rules.h"
 #include "zk/engine/explosion_at_point.h"
 #include "zk/engine/fire_host.h"
@@ -167,6 +168,12 @@ struct ActorStepExplosionCells {
     const engine::TickWorld& tick, const MatchStepResources& resources, engine::ActorStepWorld& world,
     engine::RequestJournal& journal, engine::ActorTable& actors, const engine::StepTerrain& terrain,
     const ActorStepExplosionCells& cells);
+
+// The projectile profiles of the configured weapons, in the list's order. The child kind is the
+// children group's tag (plain or steered children); the words no configuration record holds
+// (placement, footprint selector, spin, retreat delay, flame source) take their defaults.
+[[nodiscard]] std::vector<engine::ProjectileWeaponProfile> match_weapon_profiles(
+    const configuration::MatchConfiguration& configuration);
 
 // The number of live crates in the table (the crate collection's crate count).
 [[nodiscard]] std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept;

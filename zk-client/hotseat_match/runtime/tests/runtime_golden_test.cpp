@@ -1,8 +1,9 @@
 // Determinism golden of a hotseat match driven only through the runtime interface: two human teams,
 // a fake clock advanced by 60 Hz frames, and a script of gameplay actions and control inputs that, in
 // each of three whole turns, selects the Grenade, aims, sets its fuse, charges it and lets the charge
-// go, and ends the turn. The engine's digest after the script must match the committed value in
-// every build type, and two runs must agree all along (compared every 100 frames).
+// go (the Grenade is thrown and goes off on its fuse), and ends the turn. The engine's digest after
+// the script must match the committed value in every build type, and two runs must agree all along
+// (compared every 100 frames).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace {
 using testing::kGrenadeCode;
 using testing::TestMatch;
 
-constexpr std::uint64_t kMatchDigest = 0xa06e5dfa62080f0dull;
+constexpr std::uint64_t kMatchDigest = 0x2192ee42081bb712ull;
 constexpr Duration kFrame{0, 16'666'667};
 constexpr int kTurnsPlayed = 3;
 constexpr int kFrameLimit = 20'000;
@@ -56,6 +57,7 @@ struct Played {
   std::optional<std::string> stop{};
   std::uint64_t ticks = 0;
   std::uint64_t accepted = 0;
+  std::vector<std::int32_t> grenades{};  // each team's Grenades left at the end
 };
 
 void play(Played& run) {
@@ -115,6 +117,11 @@ void play(Played& run) {
   }
   run.digests.push_back(match_testkit::engine_digest(match.engine()).whole);
   run.ticks = engine_next_tick(match.engine());
+  const auto& rows = match.engine().configuration.weapons;
+  std::size_t row = 0;
+  while (row < rows.size() && rows[row].id != kGrenadeCode) ++row;
+  for (std::size_t team = 0; team < 2; ++team)
+    run.grenades.push_back(match.engine().inventory.ammo[row][team]);
   run.accepted = match.state().accepted_history_len;
 }
 
@@ -129,6 +136,8 @@ TEST(RuntimeGolden, ThreeScriptedTurnsThroughTheRuntimeInterface) {
   EXPECT_EQ(first.refusals, 0);
   EXPECT_EQ(first.ready, (std::vector<std::uint8_t>{kGrenadeCode, kGrenadeCode, kGrenadeCode}));
   EXPECT_EQ(first.fuses, (std::vector<std::uint8_t>{1, 1, 1}));
+  // Every scripted shot was thrown: the first team threw two of its five Grenades, the second one.
+  EXPECT_EQ(first.grenades, (std::vector<std::int32_t>{3, 4}));
   EXPECT_EQ(first.digests.back(), kMatchDigest)
       << std::hex << "0x" << first.digests.back() << std::dec << " ticks " << first.ticks << " inputs "
       << first.inputs << " accepted " << first.accepted;

@@ -97,7 +97,16 @@ struct TextTileRequest {
 
 inline constexpr std::int64_t kTextTileSide = 512;
 
-// The text box of a galley and the tiles of it that the scissor shows, row by row, left to right.
+// The area a galley's drawing can touch: the union of its laid-out rectangle and its ink rectangle
+// (a NaN on one side takes the other; an empty ink rectangle adds nothing).
+[[nodiscard]] ui::Rect galley_text_extent(const ui::Galley& galley);
+
+// Where a text shape is drawn: its position snapped to whole pixels when every section of its job
+// is set in a bitmap face (and the scale is a positive finite number), else the position itself.
+[[nodiscard]] ui::Vec2 snapped_text_position(const ui::Galley& galley, ui::Vec2 position,
+                                             float pixels_per_point);
+
+// The text box of a galley's extent and the tiles of it that the scissor shows, row by row, left to right.
 struct TextTilePlan {
   ui::Vec2 position{};  // the galley's position in points, after snapping
   PixelBox box{};

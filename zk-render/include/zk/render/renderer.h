@@ -17,6 +17,8 @@
 
 namespace zk::render {
 
+class TextRasterCache;
+
 struct ScreenDescriptor {
   std::uint32_t width = 0;   // physical pixels
   std::uint32_t height = 0;  // physical pixels
@@ -52,7 +54,8 @@ struct ExpansionStats {
 class NativeRenderer {
  public:
   // Compiles the programs and makes the built-in white texture. Needs a current OpenGL 4.3 core
-  // context. `srgb_target` says whether the framebuffer encodes its writes as sRGB.
+  // context. `srgb_target` says whether the framebuffer encodes its writes as sRGB. Fails without a
+  // readable system outline font, since the renderer rasterises all text itself.
   [[nodiscard]] static std::expected<std::unique_ptr<NativeRenderer>, std::string> create(bool srgb_target);
   NativeRenderer(const NativeRenderer&) = delete;
   NativeRenderer& operator=(const NativeRenderer&) = delete;
@@ -71,9 +74,12 @@ class NativeRenderer {
   // Records the draw calls of the prepared frame into the bound framebuffer.
   void draw_frame();
 
-  // The text raster that draws text shapes; none draws no text. Tiles unused for more than 600
-  // frames are removed from it and from the texture map.
+  // The text raster that draws text shapes: the renderer's own text tile cache until another is
+  // set; none draws no text. Tiles unused for more than 600 frames are removed from it and from the
+  // texture map.
   void set_text_raster(TextTileRaster* raster);
+  // The renderer's own text tile cache.
+  [[nodiscard]] const TextRasterCache& text_tile_cache() const;
 
   [[nodiscard]] const DrawList& draw_list() const;
   [[nodiscard]] std::optional<TextureInfo> texture_info(const DrawTexture& key) const;

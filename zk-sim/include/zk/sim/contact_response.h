@@ -32,11 +32,34 @@ struct ContactVelocityEntry {
   std::array<std::int32_t, 2> velocity{};
 };
 
+// Hands a tumbet's slot out for change: a table with an undo log logs the slot first, so that only
+// the slots a response really changes are copied.
+class ActorSlotEditor {
+ public:
+  virtual MatchActorSlot& edit(std::uint64_t slot) = 0;
+
+ protected:
+  ~ActorSlotEditor() = default;
+};
+
+// Changes the slots of a plain array, which keeps no undo log.
+class ArraySlotEditor final : public ActorSlotEditor {
+ public:
+  explicit ArraySlotEditor(ActorSlotArray& slots) noexcept : slots_(slots) {}
+  MatchActorSlot& edit(std::uint64_t slot) override { return slots_[slot]; }
+
+ private:
+  ActorSlotArray& slots_;
+};
+
 struct ContactWorld {
   ContactKind kind = ContactKind::Actor;
   std::uint64_t index = 0;  // the current contact: an actor slot or a registry body
   std::span<ContactedRegistryBody> bodies{};
-  ActorSlotArray* slots = nullptr;
+  // The tumbets are read through `slots` and changed only through `editor`; a world without both
+  // has no tumbet to contact.
+  const ActorSlotArray* slots = nullptr;
+  ActorSlotEditor* editor = nullptr;
   std::vector<ContactVelocityEntry> velocities{};  // the tick's contact velocity list, at most 96
   bool velocity_overflow = false;
   std::array<std::int32_t, 2> default_pair{};

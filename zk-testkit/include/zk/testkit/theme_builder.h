@@ -24,6 +24,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +72,8 @@ class ThemeBuilder {
 
  private:
   std::vector<Entry> entries_;
+  // The position of each entry by name, so that a builder of thousands of entries fills quickly.
+  std::map<std::string, std::size_t, std::less<>> positions_;
 };
 
 // The complete fixture theme described above.

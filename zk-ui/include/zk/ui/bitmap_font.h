@@ -19,6 +19,7 @@ namespace zk::ui {
 
 inline constexpr std::size_t kBitmapGlyphCount = 224;
 inline constexpr float kMaxBitmapFontSize = 512.0F;
+inline constexpr std::size_t kMaxBitmapFaces = 16;
 
 struct BitmapGlyph {
   std::size_t width = 0;
@@ -26,6 +27,7 @@ struct BitmapGlyph {
 };
 
 struct BitmapFace {
+  std::vector<std::uint8_t> bytes;  // the font file it came from, its identity; empty when built in memory
   std::vector<BitmapGlyph> glyphs;  // glyph i is Windows-1252 byte 0x20 + i
   std::size_t default_char = 0;
   std::size_t pixel_height = 0;
@@ -82,8 +84,13 @@ struct BitmapRegistryGuard {
   BitmapFaceRegistry& registry;
 };
 [[nodiscard]] BitmapRegistryGuard lock_bitmap_face_registry();
-// Registers a valid face and returns its index; an invalid face is refused.
+// Registers a valid face and returns its index. A face read from a file whose bytes equal those of
+// a registered face gets that face's index; an invalid face, or a new one when the registry holds
+// kMaxBitmapFaces, is refused.
 [[nodiscard]] std::optional<std::size_t> register_bitmap_face(BitmapFace face);
+// The same on a registry whose lock the caller holds.
+[[nodiscard]] std::optional<std::size_t> register_bitmap_face_in(BitmapFaceRegistry& registry,
+                                                                 BitmapFace face);
 
 // The family name that selects a registered face, emboldened or not.
 [[nodiscard]] std::string bitmap_family_name(std::size_t index, bool bold);

@@ -44,8 +44,9 @@ struct OutlineCommand {
   OutlinePoint p3{};  // Cubic: the end point
 };
 
-// Shared by reference count and safe to use from several threads: the parser's face is not, so
-// every query takes the face's own lock. Measures are cached per glyph after their first query.
+// Shared by reference count and safe to use from several threads: the parser's face is not, so a
+// query that goes to it takes the face's own lock. Glyph ids of Latin-1 characters, advances, boxes
+// and kerning pairs are cached after their first query and read from the cache without the lock.
 class OutlineFace {
  public:
   struct Impl;

@@ -14,15 +14,19 @@
 namespace zk::ui {
 
 struct Style;
+struct BitmapRun;
 
 inline constexpr float kDefaultTextSize = 14.0F;
 
 // The outline face of a family: Proportional and Monospace from the system discovery (upright or
-// italic), "menu:display" and "menu:body" from the menu discovery (each falling back to the other);
-// none for every other family.
+// italic), "menu:display" and "menu:body" from the menu discovery (each falling back to the other), a
+// front-end family ("zk-frontend/...") from its face slot, whatever the italics flag; none for every
+// other family.
 [[nodiscard]] std::shared_ptr<const OutlineFace> face_for_font(const FontId& font, bool italics);
 
-// 0 when the face does not map the character.
+// 0 when the face does not map the character. A front-end family in the Symbol charset maps bytes
+// through the Symbol face's U+F000 + byte characters (its stand-in only the space and the middle
+// dot, shown as a bullet).
 [[nodiscard]] std::uint32_t glyph_for_char(const FontId& font, const OutlineFace& face, char32_t character);
 
 // The advance in points of a whitespace character that the face has no glyph for.
@@ -36,6 +40,9 @@ struct RowHeight {
   float line_gap = 0.0F;
 };
 [[nodiscard]] RowHeight font_row_height(const FontId& font, bool italics);
+
+// The checked bitmap face a font names, with its scale and emboldening (resolve_bitmap_run).
+[[nodiscard]] std::optional<BitmapRun> frontend_bitmap_font(const FontId& font, bool italics);
 
 // The style's override font, else its entry for the text style key, else its entry for the
 // fallback key "body", else the proportional family at 14 points.

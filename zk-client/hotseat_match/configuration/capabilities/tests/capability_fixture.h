@@ -157,8 +157,8 @@ inline void add_profiles(testkit::ThemeBuilder& water, std::span<const resources
   for (const resources::SpriteRequest& r : group) water.set(r.path, testkit::fixture_sprite(r.id));
 }
 
-// The match data fixture with everything a match can ask for.
-inline testkit::MatchDataFixture complete_match_data() {
+// The match data fixture with everything a match can ask for (see complete_match_data).
+inline testkit::MatchDataFixture make_complete_match_data() {
   testkit::MatchDataFixture data = testkit::match_data_fixture();
   data.sprites.set(std::string(resources::kMasksImagePath), wide_masks_image());
   for (std::uint32_t id = 0; id < 1024; ++id) {
@@ -184,6 +184,17 @@ inline testkit::MatchDataFixture complete_match_data() {
   return data;
 }
 
+// The same, written once per test binary (its thousand sprites take seconds under the sanitizers).
+inline const testkit::MatchDataFixture& shared_complete_match_data() {
+  static const testkit::MatchDataFixture data = make_complete_match_data();
+  return data;
+}
+
+// A copy of it, for a caller that changes it.
+inline testkit::MatchDataFixture complete_match_data() {
+  return shared_complete_match_data();
+}
+
 // A game folder with the match data, the preparation reads over it and the stand-ins.
 struct MatchFolder {
   testkit::GameFolder folder;
@@ -193,7 +204,7 @@ struct MatchFolder {
   FakeParts parts;
   CountingLayout layout;
 
-  explicit MatchFolder(const testkit::MatchDataFixture& data = complete_match_data()) {
+  explicit MatchFolder(const testkit::MatchDataFixture& data = shared_complete_match_data()) {
     folder.add_match_data(data);
     open();
   }

@@ -139,4 +139,7 @@ class MovementInput {
 // mobility, rope, strike or terrain tool, and no placed profile or one of placed kind 2).
 [[nodiscard]] bool is_charged_launch(const weapons::ConfiguredWeapon& weapon) noexcept;
 
+// The prefire sprite of a weapon code (the pose of a shot about to leave).
+[[nodiscard]] std::uint32_t prefire_sprite(std::uint32_t code) noexcept;
+
 }  // namespace zk::controls

@@ -1,9 +1,9 @@
 // The actor step: the middle of one engine tick. Every occupied actor slot first takes its movement
 // entry (the body motion of the tick), then the world moves once (projectiles, then the tick's
 // commands), then each actor in slot order goes through its own sub-steps: bookkeeping, terrain and
-// obstacles, prefix, aim and idle poses, rope head, crate pickup, drowning, ordinary death or its
-// principal, and finally its movement tick and camera region. After every stage the requests the
-// slots queued are moved into the request journal.
+// obstacles, prefix, aim and idle poses, rope head, crate pickup, drowning, the charged launch,
+// ordinary death or its principal, and finally its movement tick and camera region. After every
+// stage the requests the slots queued are moved into the request journal.
 //
 // The step works under a mark of the slot table and on a copy of the table's tick words, and keeps
 // both only when the whole step succeeded: a failed step leaves the actor table as it was. Requests
@@ -194,6 +194,17 @@ class ActorStepServices {
   // synchronous head prefix, which returns the herd result byte.
   [[nodiscard]] virtual std::expected<std::uint8_t, MovementSessionError> rope_head_prefix_visit(
       ActorStepWorld& world, ActorTable& actors, std::uint64_t slot) = 0;
+  // The charged-launch step of an actor that is not drowning (a shot charged while fire is held,
+  // launched and run out by the controls), before its death step and principal. A launch builds
+  // the flying weapon. The default runs nothing, for the layers that have no controls.
+  [[nodiscard]] virtual std::expected<void, MovementSessionError> step_charged_launch(
+      ActorStepWorld& world, ActorTable& actors, std::uint64_t slot, const StepTerrain& terrain) {
+    static_cast<void>(world);
+    static_cast<void>(actors);
+    static_cast<void>(slot);
+    static_cast<void>(terrain);
+    return {};
+  }
   [[nodiscard]] virtual std::expected<void, base::TextError> collect_crates_automatically(
       ActorStepWorld& world, ActorTable& actors, std::uint64_t slot) = 0;
   // Re-reads the owned footprints for the refreshed terrain.

@@ -44,6 +44,9 @@ class SlotTable {
   // Every slot, for change (logging all 48), for the simulation steps that work on the whole block;
   // like edit(), for the changes of the current mark only.
   [[nodiscard]] sim::ActorSlotArray& edit_all();
+  // Writes a working copy of the slot back: a copy that equals the slot byte for byte leaves the
+  // table (and its log) untouched.
+  void store(std::size_t slot, const sim::MatchActorSlot& value);
 
   // Marks nest: each is closed by rollback() or keep(), the innermost first. A kept mark's changes
   // stay in the log of the mark around it, so that an outer rollback still takes them back.

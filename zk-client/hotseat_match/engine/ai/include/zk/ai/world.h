@@ -325,7 +325,8 @@ class AiWorld final : public engine::CpuAiWorld {
   std::vector<Body> bodies_{};
   std::vector<sim::NavBody> nav_bodies_{};
   std::vector<engine::AiProbeObject> probe_objects_{};
-  std::array<std::unique_ptr<Layer>, 2> layers_{};
+  // No initialiser: the null pointers need no complete Layer where the class is read.
+  std::array<std::unique_ptr<Layer>, 2> layers_;
   std::array<engine::AiContactViewSlot, 2> contact_views_{};
   std::array<std::optional<std::uint32_t>, 2> contact_sets_{};
   std::optional<base::TextError> deferred_{};

@@ -1,0 +1,311 @@
+// The action replay owner: the MatchRuntime the desktop holds while a local hotseat or mission match
+// runs. It owns the live local runtime, records it (every admitted command and a state snapshot at a
+// fixed interval), keeps the latest completed action, and beside the live match holds at most one
+// replay: a second runtime of the same kind, prepared on a worker and then paced in real time,
+// shown in place of the live match while the live match stays frozen. Most of the 59 operations
+// forward to the live runtime; some switch to the replay while one is open; seven concern the replay
+// itself (advance, present a frame, the replay state, requests, save, load, cancel).
+//
+// Everything here runs on the UI thread; the preparation worker is reached only through its receiver.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/action_replay/presentation_handoff.h"
+#include "zk/action_replay/replay_preparation.h"
+#include "zk/runtime/duration.h"
+#include "zk/runtime/frame_pacing.h"
+#include "zk/runtime/match_runtime.h"
+
+namespace zk::runtime {
+
+// What a running match reports about its action replay each frame.
+struct ActionReplayStatus {
+  std::string message;
+  std::uint64_t progress = 0;
+  std::uint64_t total = 0;
+  bool can_replay_now = false;
+  bool boundary_request_available = false;
+  bool boundary_requested = false;
+  bool replay_open = false;
+  bool preparing = false;
+  bool paused = false;
+  bool quarter_speed = false;
+  bool fast_forwarding = false;
+  bool returned_to_live = false;
+  friend bool operator==(const ActionReplayStatus&, const ActionReplayStatus&) = default;
+};
+
+// A request of request_action_replay: its code (ActionReplayRequestCode).
+struct ActionReplayRequest {
+  std::uint8_t code = 0;
+};
+
+}  // namespace zk::runtime
+
+namespace zk::action_replay {
+
+class ActionRecording;
+class MatchScenePresenter;
+
+using ActionReplayState = runtime::ActionReplayStatus;
+
+enum class ActionReplayRequestCode : std::uint8_t {
+  kOpenCurrentAction = 0,
+  kRequestAtBoundary = 1,
+  kReturnToLive = 2,
+  kSetPaused = 3,
+  kSetQuarterSpeed = 4,
+  kRunToEnd = 5,
+  kHoldFastForward = 6,
+  kAcknowledgeReturn = 7,
+};
+
+[[nodiscard]] constexpr runtime::ActionReplayRequest replay_request(ActionReplayRequestCode code) noexcept {
+  return runtime::ActionReplayRequest{static_cast<std::uint8_t>(code)};
+}
+
+// The snapshot interval of the live recording, in ticks.
+inline constexpr std::uint64_t kDefaultSnapshotInterval = 500;
+// Request 1 is open while the live tick is at most this far past the current action's first tick.
+inline constexpr std::uint64_t kBoundaryRequestWindow = 1'000;
+// A loaded replay whose first snapshot is not before its last plays this many ticks before it.
+inline constexpr std::uint64_t kLoadedLeadTicks = 3'000;
+// Ticks beyond this are refused in replays from outside (about 2.7 years of play).
+inline constexpr std::uint64_t kPlayableTickLimit = std::uint64_t{1} << 32;
+
+// Replay pacing: the tick lengths, the pace credit cap and the per-frame budget.
+inline constexpr runtime::Duration kReplayTick = runtime::Duration::from_millis(20);
+inline constexpr runtime::Duration kQuarterSpeedTick = runtime::Duration::from_millis(80);
+inline constexpr runtime::Duration kPaceCreditCap{1, 280'000'000};
+inline constexpr std::uint32_t kReplayFrameTickLimit = 64;
+inline constexpr runtime::Duration kReplayFrameBudget{0, 2'999'999};
+inline constexpr runtime::Duration kPreparingRepaint = runtime::Duration::from_millis(16);
+
+// The limits a saved action replay is encoded under.
+inline constexpr replay::ReplayLimits kSaveLimits{536'870'912, 262'144, 4'096, 2'097'152};
+
+// The latest completed action of the live match: the recording up to the action's end (every
+// command from the first tick, the snapshots from the last one at or before the action's start)
+// and its first and last tick.
+struct CompletedAction {
+  std::shared_ptr<const replay::Replay> replay{};
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
+  std::uint64_t first_tick = 0;
+  std::uint64_t last_tick = 0;
+};
+
+// Draws one view of a match (the match presentation's present_match_frame) and the live match's stop
+// error. A later layer implements it; without one nothing is drawn.
+class MatchScenePresenter {
+ public:
+  MatchScenePresenter() = default;
+  MatchScenePresenter(const MatchScenePresenter&) = delete;
+  MatchScenePresenter& operator=(const MatchScenePresenter&) = delete;
+  virtual ~MatchScenePresenter() = default;
+
+  // `replay_view` is set when the runtime shown is the replay; the handoff gives the dim, curtain and
+  // duck of the change of scene.
+  [[nodiscard]] virtual std::expected<void, std::string> present_match_frame(
+      ui::Ui& ui, const runtime::LocalMatchRuntime& match, const PresentationHandoff& handoff,
+      bool replay_view) = 0;
+  virtual void show_stop_error(ui::Ui& ui, std::string_view error) = 0;
+};
+
+struct ActionReplayOptions {
+  // The immutable initial replay preparation of the prepared match; without one, opening and loading
+  // replays are refused with "This runtime has no immutable initial replay preparation.".
+  std::shared_ptr<const ReplayRuntimeSource> source{};
+  // The prepared match's replay refusal, when it has one.
+  std::optional<std::string> replay_refusal{};
+  MatchScenePresenter* presenter = nullptr;
+  std::uint64_t snapshot_interval = kDefaultSnapshotInterval;
+  // Whether the selected replay rules allow replays at an action's settled boundary.
+  bool boundary_replays = false;
+  runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60;
+};
+
+// Whether an action replay may start now: nothing is pending but releases, the receipts
+// are not exhausted, no control is held, the pointer does not aim and no shot of the live match is
+// still in flight.
+[[nodiscard]] bool action_replay_available(const runtime::MatchRuntimeState& state, bool action_in_progress);
+
+class ActionReplayOwner final : public runtime::MatchRuntime {
+ public:
+  // The live runtime must hold its clock; the owner installs its recording as the live recorder.
+  ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime> live, ActionReplayOptions options);
+  ~ActionReplayOwner() override;
+
+  void restart_presentation_clock(runtime::PresentationClockHandle handle) override;
+  void drain_cue_events(const runtime::CueEventSink& sink) override;
+  void drain_environment_audio(const runtime::EnvironmentAudioSink& sink) override;
+  [[nodiscard]] std::uint8_t audio_pause_state() const override;
+  void set_input_active(bool active) override;
+  void install_music_track(const runtime::MusicTrack& track) override;
+  [[nodiscard]] std::optional<runtime::MusicTimeline> music_timeline() const override;
+  [[nodiscard]] runtime::MusicTrack take_music_track() override;
+  [[nodiscard]] bool take_music_restart() override;
+  [[nodiscard]] std::optional<runtime::LocalControlView> local_control_view() const override;
+  [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
+      const runtime::ControlInput& input) override;
+  void frame_hook() override;
+  void advance(runtime::RepaintDeadline& frame_deadline) override;
+  void draw_status_panels(ui::Ui& ui) override;
+  void paint_pointer_sprite(ui::Painter& painter, const runtime::PointerSpriteRequest& request) override;
+  void present_frame(ui::Ui& ui) override;
+  void suspend_for_graphics_loss() override;
+  [[nodiscard]] std::shared_ptr<const runtime::TurnHud> hud_snapshot() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon(std::size_t slot) const override;
+  [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon_variant(std::size_t slot,
+                                                                               bool primary) const override;
+  void draw_palette_text(const runtime::PaletteTextRequest& request) override;
+  [[nodiscard]] std::optional<std::string> weapon_name(std::size_t slot) const override;
+  [[nodiscard]] std::optional<std::int32_t> weapon_ammo(std::size_t slot) const override;
+  [[nodiscard]] std::expected<void, base::TextError> submit_gameplay_action(
+      const runtime::GameplayAction& action) override;
+  [[nodiscard]] bool local_shortcuts_enabled() const override;
+  [[nodiscard]] std::expected<void, base::TextError> camera_command(std::uint8_t code) override;
+  void set_view_option(std::uint8_t option) override;
+  void set_team_highlight(bool on) override;
+  [[nodiscard]] std::uint32_t team_highlight_level() const override;
+  void paint_team_marker(ui::Painter& painter, const runtime::TeamMarkerRequest& request) override;
+  [[nodiscard]] bool is_network_match() const override;
+  [[nodiscard]] std::expected<void, base::TextError> send_chat(std::string_view text) override;
+  [[nodiscard]] std::vector<std::string> chat_history() const override;
+  [[nodiscard]] std::vector<std::string> chat_machines() const override;
+  [[nodiscard]] std::expected<std::optional<std::string>, base::TextError> chat_command(
+      std::string_view text) override;
+  void queue_audio_cue(const engine::CueRequest& request) override;
+  [[nodiscard]] std::optional<std::uint64_t> world_tick() const override;
+  void set_time_alarm(std::uint16_t seconds) override;
+  [[nodiscard]] bool time_alarm_reached() const override;
+  [[nodiscard]] bool direction_prompt_due() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::RoundOutcome> winning_team() const override;
+  [[nodiscard]] std::uint8_t team_controller(std::uint8_t kind, std::uint8_t team) const override;
+  [[nodiscard]] std::shared_ptr<const runtime::RoundReport> round_results() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::RoundStatistics> round_statistics() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::SurvivingHealth> surviving_health() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::InventoryCarryover> inventory_carryover() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::RosterHealth> roster_health() const override;
+  [[nodiscard]] std::uint8_t round_end_flag() const override;
+  [[nodiscard]] bool sudden_death_available() const override;
+  [[nodiscard]] bool draw_available() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::ClassicShortcutState> classic_shortcut_state() const override;
+  [[nodiscard]] std::optional<std::uint8_t> ready_weapon_slot() const override;
+  [[nodiscard]] std::expected<void, base::TextError> set_match_menu_open(bool open) override;
+  [[nodiscard]] std::uint8_t match_outcome() const override;
+  [[nodiscard]] std::shared_ptr<const runtime::ActionReplayStatus> action_replay_state() const override;
+  [[nodiscard]] std::expected<void, base::TextError> request_action_replay(
+      const runtime::ActionReplayRequest& request, bool flag) override;
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> save_action_replay() override;
+  [[nodiscard]] std::expected<void, base::TextError> load_action_replay(
+      std::vector<std::uint8_t> bytes) override;
+  std::shared_ptr<const runtime::ActionReplayStatus> cancel_action_replay() override;
+
+  // The owner's own view, for the desktop and the tests.
+  [[nodiscard]] ActionReplayState replay_state() const;
+  [[nodiscard]] runtime::LocalMatchRuntime& live() noexcept { return *live_; }
+  [[nodiscard]] const runtime::LocalMatchRuntime& live() const noexcept { return *live_; }
+  [[nodiscard]] const PresentationHandoff& live_handoff() const noexcept { return handoff_; }
+  [[nodiscard]] const std::optional<CompletedAction>& latest_completed_action() const noexcept {
+    return completed_;
+  }
+  // The recording's refusal: why the live match is not (or no longer) recorded.
+  [[nodiscard]] std::optional<std::string> recording_refusal() const;
+  // The live runtime's clock credits the handoff with the ticks it ran; they are applied
+  // by the next catch-up.
+  void credit_handoff(std::uint64_t ticks) noexcept;
+  // The live presentation cannot keep the handoff (`error` is a constant text): at the next frame
+  // the curtain lifts and an open replay returns to the live match with the error shown.
+  void report_handoff_error(std::string_view error) noexcept {
+    if (!handoff_.handoff_error) handoff_.handoff_error = error;
+  }
+  [[nodiscard]] bool replay_open() const noexcept { return slot_ != Slot::kLive; }
+  [[nodiscard]] bool preparing() const noexcept { return preparing_; }
+  // The replay runtime while Ready.
+  [[nodiscard]] const ReplayRuntime* replay_runtime() const noexcept { return replay_.get(); }
+  [[nodiscard]] const std::string& status_message() const noexcept { return status_message_; }
+  [[nodiscard]] runtime::Duration pace_credit() const noexcept { return pace_credit_; }
+  // Whether an earlier preparation's worker is still finishing.
+  [[nodiscard]] bool retired_preparation_busy() const noexcept;
+
+ private:
+  enum class Slot : std::uint8_t { kLive, kPreparing, kReady };
+
+  [[nodiscard]] runtime::MatchRuntimeState& live_state() noexcept { return live_->state(); }
+  [[nodiscard]] const runtime::MatchRuntimeState& live_state() const noexcept { return live_->state(); }
+  [[nodiscard]] bool live_round_end() const;
+  [[nodiscard]] runtime::Duration now() const;
+  [[nodiscard]] runtime::Duration take_replay_frame_time();
+  [[nodiscard]] bool boundary_available() const;
+
+  // Recording: the current action and the latest completed one.
+  // The tick at which an input starts an action, when it does.
+  [[nodiscard]] std::optional<std::uint64_t> action_start_of(std::uint8_t kind, std::uint8_t code) const;
+  // Notes an action that `started`, completes the current one once its turn has passed, and keeps it
+  // once the recording holds a snapshot of its end.
+  void track_actions(std::optional<std::uint64_t> started = std::nullopt);
+  void complete_action(std::uint64_t last_tick);
+
+  // Opening, preparing and returning to the live match.
+  void catch_up_and_copy_handoff();
+  void copy_handoff();
+  [[nodiscard]] std::expected<void, std::string> open_action_replay(bool from_boundary);
+  [[nodiscard]] std::expected<void, std::string> start_replay_preparation(PreparedReplay prepared,
+                                                                          std::string_view message);
+  void apply_deferred_replay_request();
+  std::expected<void, std::string> return_to_live_match(std::string message);
+  void retire(std::optional<PreparationReceiver> receiver);
+  void drop_finished_retired();
+
+  // The per-frame pacing and presentation.
+  void live_frame_advance(runtime::RepaintDeadline& deadline);
+  void receive_preparation();
+  void install_replay(std::unique_ptr<ReplayRuntime> prepared);
+  void pace_ready_replay(runtime::Duration frame_time);
+  void request_replay_repaint(runtime::RepaintDeadline& deadline) const;
+  void present_live(ui::Ui& ui, bool frozen);
+
+  std::unique_ptr<runtime::LocalMatchRuntime> live_;
+  ActionReplayOptions options_;
+  std::unique_ptr<ActionRecording> recording_;
+  std::optional<std::string> recording_failure_{};
+  PresentationHandoff handoff_{};
+
+  Slot slot_ = Slot::kLive;
+  std::optional<PreparationReceiver> preparation_{};
+  std::unique_ptr<ReplayRuntime> replay_{};
+  runtime::Duration replay_clock_{};
+  runtime::Duration pace_credit_{};
+  PreparedReplay open_replay_{};
+  std::uint64_t start_tick_ = 0;
+  std::uint64_t end_tick_ = 0;
+  bool preparing_ = false;
+  bool paused_ = false;
+  bool quarter_speed_ = false;
+  bool run_to_end_ = false;
+  bool hold_fast_forward_ = false;
+  std::optional<PreparationReceiver> retired_preparation_{};
+  std::string status_message_;
+  std::optional<std::string> replay_refusal_{};
+  bool window_active_ = true;
+  bool returned_to_live_ = false;
+
+  // The live match's current action, its latest completed action and the boundary request.
+  std::optional<std::uint64_t> action_start_{};
+  std::uint64_t action_epoch_ = 0;
+  std::optional<std::uint64_t> completion_tick_{};
+  std::optional<CompletedAction> completed_{};
+  std::optional<CompletedAction> boundary_action_{};
+  bool boundary_requested_ = false;
+  bool boundary_deferred_ = false;
+  std::uint8_t view_option_ = 0;
+};
+
+}  // namespace zk::action_replay

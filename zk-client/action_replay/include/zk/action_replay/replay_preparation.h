@@ -1,0 +1,125 @@
+// Playback preparation: an action replay cannot be shown the moment it is asked for. A runtime of the
+// live kind is built at the match's first tick on a worker thread ("zk-replay-prepare", 8 MiB of
+// stack) and played forward, checking every recorded snapshot on the way, to the first tick that is
+// shown in real time; the worker then sends it, or a failure text, as its one message. The frame
+// never waits for it: the owner polls the receiver once a frame, reads the shared progress counter
+// for the progress bar, and stops the worker through the shared cancel flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/action_replay/presentation_handoff.h"
+#include "zk/replay/replay_file.h"
+
+namespace zk::runtime {
+class LocalMatchRuntime;
+}
+namespace zk::replay {
+class ReplayPlayback;
+}
+
+namespace zk::action_replay {
+
+inline constexpr std::string_view kPreparationThreadName = "zk-replay-prepare";
+inline constexpr std::size_t kPreparationStackBytes = std::size_t{8} << 20;
+inline constexpr std::string_view kPreparationGoneText = "Replay preparation stopped unexpectedly.";
+
+// The replay handed to preparation and then held as the open replay.
+struct PreparedReplay {
+  std::shared_ptr<const replay::Replay> replay{};
+  // The encoded bytes, when the replay came from a file.
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
+  std::uint64_t start_tick = 0;
+  std::uint64_t end_tick = 0;
+};
+
+// A runtime of the live kind with everything it runs on (its tick services and the stand-ins of the
+// services above it).
+class ReplayRuntimeHost {
+ public:
+  ReplayRuntimeHost() = default;
+  ReplayRuntimeHost(const ReplayRuntimeHost&) = delete;
+  ReplayRuntimeHost& operator=(const ReplayRuntimeHost&) = delete;
+  virtual ~ReplayRuntimeHost() = default;
+
+  [[nodiscard]] virtual runtime::LocalMatchRuntime& runtime() noexcept = 0;
+};
+
+// The immutable initial replay preparation of a match: builds runtimes that stand at the match's
+// first tick. It is called on the preparation worker while the live match runs on the UI thread, so
+// it must only read what it was given when the match was built.
+class ReplayRuntimeSource {
+ public:
+  ReplayRuntimeSource() = default;
+  ReplayRuntimeSource(const ReplayRuntimeSource&) = delete;
+  ReplayRuntimeSource& operator=(const ReplayRuntimeSource&) = delete;
+  virtual ~ReplayRuntimeSource() = default;
+
+  [[nodiscard]] virtual std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
+      const = 0;
+};
+
+// A prepared replay runtime: the runtime, its checked playback, and its own copy of the handoff.
+struct ReplayRuntime {
+  std::unique_ptr<ReplayRuntimeHost> host;
+  // Declared after the host: it is destroyed first, while the runtime it steps still exists.
+  std::unique_ptr<replay::ReplayPlayback> playback;
+  PresentationHandoff handoff{};
+
+  ReplayRuntime();
+  ReplayRuntime(ReplayRuntime&&) noexcept;
+  ReplayRuntime& operator=(ReplayRuntime&&) noexcept;
+  ~ReplayRuntime();
+
+  [[nodiscard]] runtime::LocalMatchRuntime& runtime() noexcept { return host->runtime(); }
+  [[nodiscard]] const runtime::LocalMatchRuntime& runtime() const noexcept { return host->runtime(); }
+  [[nodiscard]] std::uint64_t tick() const noexcept;
+};
+
+// Plays a replay on a fresh runtime up to `stop_tick` (or its end, whichever comes first), checking
+// every recorded snapshot; `progress` follows the tick reached and `cancel` stops it between ticks.
+// Answers the runtime, or the text of the first difference or failure; nothing when cancelled.
+[[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
+prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& replay,
+                       std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress,
+                       const std::atomic<bool>* cancel);
+
+// The receiving end of one preparation: its one message, the worker's progress and the cancel flag.
+class PreparationReceiver {
+ public:
+  struct Channel;
+
+  explicit PreparationReceiver(std::shared_ptr<Channel> channel) noexcept : channel_(std::move(channel)) {}
+  PreparationReceiver(PreparationReceiver&&) noexcept = default;
+  PreparationReceiver& operator=(PreparationReceiver&&) noexcept = default;
+  PreparationReceiver(const PreparationReceiver&) = delete;
+  PreparationReceiver& operator=(const PreparationReceiver&) = delete;
+  // Dropping the receiver tells the worker to stop.
+  ~PreparationReceiver();
+
+  // Nothing while the worker is still at work; the prepared runtime or a failure text once it has
+  // answered ("Replay preparation stopped unexpectedly." when it ended without an answer).
+  [[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> try_receive();
+  // The tick the worker has reached.
+  [[nodiscard]] std::uint64_t progress() const noexcept;
+  void cancel() noexcept;
+  // Whether the worker thread has ended.
+  [[nodiscard]] bool finished() const noexcept;
+
+ private:
+  std::shared_ptr<Channel> channel_;
+};
+
+// Starts the worker thread for `prepared`; the failure is "Could not prepare replay in the background:
+// {error}".
+[[nodiscard]] std::expected<PreparationReceiver, std::string> start_preparation_worker(
+    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared);
+
+}  // namespace zk::action_replay

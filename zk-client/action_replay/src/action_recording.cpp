@@ -1,0 +1,81 @@
+// The live match's recording.
+#include "action_recording.h"
+
+#include <algorithm>
+
+#include "zk/replay/recorded_inputs.h"
+
+namespace zk::action_replay {
+
+std::expected<std::unique_ptr<ActionRecording>, std::string> ActionRecording::create(
+    const replay::ReplayHeader& header, std::uint64_t interval) {
+  std::expected<replay::ReplayRecorder, replay::ReplayError> recorder =
+      replay::ReplayRecorder::create(header, replay::kReplayCeilings);
+  if (!recorder) return std::unexpected(recorder.error().text());
+  return std::unique_ptr<ActionRecording>(new ActionRecording(std::move(*recorder), interval));
+}
+
+void ActionRecording::record_command(const runtime::AcceptedCommand& record) {
+  if (refusal_) return;
+  std::expected<replay::ReplayCommand, replay::ReplayError> command = replay::record_runtime_input(record);
+  if (!command) {
+    refusal_ = command.error().text();
+    return;
+  }
+  if (std::expected<void, replay::ReplayError> pushed = recorder_.push_command(*command); !pushed) {
+    refusal_ = pushed.error().text();
+  }
+}
+
+std::uint64_t ActionRecording::check_interval() const {
+  return forced_ ? 1 : interval_;
+}
+
+std::expected<std::vector<std::uint8_t>, base::TextError> ActionRecording::project_runtime_state(
+    const runtime::MatchRuntimeState& state) {
+  // A stopped recording takes no more snapshots.
+  if (refusal_) return std::vector<std::uint8_t>{};
+  std::expected<replay::SnapshotWriter, std::string> projected =
+      replay::project_runtime_state(state, &cache_);
+  if (!projected) return std::unexpected(base::TextError(std::move(projected).error()));
+  return std::move(projected->buffer);
+}
+
+std::expected<void, base::TextError> ActionRecording::append_snapshot(std::uint64_t tick,
+                                                                      std::vector<std::uint8_t> snapshot) {
+  if (refusal_) return {};
+  forced_ = false;
+  if (std::expected<void, replay::ReplayError> pushed =
+          recorder_.push_snapshot(replay::ReplaySnapshot{tick, std::move(snapshot)});
+      !pushed) {
+    refusal_ = pushed.error().text();
+  }
+  return {};
+}
+
+std::optional<std::uint64_t> ActionRecording::last_snapshot_tick() const noexcept {
+  const std::vector<replay::ReplaySnapshot>& snapshots = recorder_.replay().snapshots;
+  if (snapshots.empty()) return std::nullopt;
+  return snapshots.back().tick;
+}
+
+replay::Replay ActionRecording::action_replay(std::uint64_t first_tick, std::uint64_t last_tick) const {
+  const replay::Replay& whole = recorder_.replay();
+  replay::Replay out;
+  out.header = whole.header;
+  const auto commands_end =
+      std::upper_bound(whole.commands.begin(), whole.commands.end(), last_tick,
+                       [](std::uint64_t tick, const replay::ReplayCommand& c) { return tick < c.tick; });
+  out.commands.assign(whole.commands.begin(), commands_end);
+  const auto after_first =
+      std::upper_bound(whole.snapshots.begin(), whole.snapshots.end(), first_tick,
+                       [](std::uint64_t tick, const replay::ReplaySnapshot& s) { return tick < s.tick; });
+  const auto snapshots_begin = after_first == whole.snapshots.begin() ? after_first : after_first - 1;
+  const auto snapshots_end =
+      std::upper_bound(whole.snapshots.begin(), whole.snapshots.end(), last_tick,
+                       [](std::uint64_t tick, const replay::ReplaySnapshot& s) { return tick < s.tick; });
+  if (snapshots_begin < snapshots_end) out.snapshots.assign(snapshots_begin, snapshots_end);
+  return out;
+}
+
+}  // namespace zk::action_replay

@@ -1,0 +1,674 @@
+// The action replay owner: the forwarded operations, the recording of the live match's actions, the
+// replay requests, saving and loading, and the change between the live match and a replay. The
+// per-frame pacing and presentation are in replay_pacing.cpp.
+#include "zk/action_replay/action_replay_owner.h"
+
+#include <fmt/core.h>
+#include <limits>
+#include <utility>
+
+#include "action_recording.h"
+#include "replay_texts.h"
+#include "zk/base/crash.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/recorded_inputs.h"
+#include "zk/replay/replay_playback.h"
+#include "zk/replay/state_projection.h"
+#include "zk/runtime/classic_shortcuts.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/monotonic_clock.h"
+#include "zk/runtime/round_outcome.h"
+
+namespace zk::action_replay {
+namespace {
+
+[[nodiscard]] std::unexpected<base::TextError> refuse(std::string_view text) {
+  return std::unexpected(base::TextError(text));
+}
+
+}  // namespace
+
+bool action_replay_available(const runtime::MatchRuntimeState& state, bool action_in_progress) {
+  for (const runtime::AcceptedCommand& record : state.pending) {
+    if (!runtime::is_release_all(record.command)) return false;
+  }
+  if (state.next_receipt == std::numeric_limits<std::uint64_t>::max()) return false;
+  for (bool held : state.held) {
+    if (held) return false;
+  }
+  // The engine keeps no per-member state table; the live shot counts as settled once the action it
+  // belongs to has completed.
+  return state.pointer_aim == 0 && !action_in_progress;
+}
+
+ActionReplayOwner::ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime> live,
+                                     ActionReplayOptions options)
+    : live_(std::move(live)), options_(std::move(options)) {
+  ZK_CHECK(live_ != nullptr && live_state().services.clock != nullptr,
+           "action replay owner without its live runtime and clock");
+  replay_refusal_ = options_.replay_refusal;
+  if (!replay_refusal_ && options_.source == nullptr)
+    replay_refusal_ = std::string(kNoInitialPreparationText);
+  std::expected<replay::ReplayHeader, std::string> header =
+      replay::project_configuration_fields(*live_state().engine);
+  if (!header) {
+    recording_failure_ = std::move(header).error();
+  } else if (std::expected<std::unique_ptr<ActionRecording>, std::string> recording =
+                 ActionRecording::create(*header, options_.snapshot_interval);
+             !recording) {
+    recording_failure_ = std::move(recording).error();
+  } else {
+    recording_ = std::move(*recording);
+    live_state().services.recorder = recording_.get();
+  }
+  replay_clock_ = now();
+}
+
+ActionReplayOwner::~ActionReplayOwner() {
+  // The replay goes before the live runtime; its worker, if any, is told to stop.
+  replay_.reset();
+  if (live_ && live_state().services.recorder == recording_.get()) live_state().services.recorder = nullptr;
+}
+
+std::optional<std::string> ActionReplayOwner::recording_refusal() const {
+  if (recording_failure_) return recording_failure_;
+  if (recording_ && recording_->refusal()) return recording_->refusal();
+  return live_state().replay_check_failure;
+}
+
+bool ActionReplayOwner::live_round_end() const {
+  return live_->round_end_flag() != 0;
+}
+
+runtime::Duration ActionReplayOwner::now() const {
+  return live_state().services.clock->now().value_or(runtime::Duration{});
+}
+
+runtime::Duration ActionReplayOwner::take_replay_frame_time() {
+  const runtime::Duration at = now();
+  const runtime::Duration elapsed =
+      at >= replay_clock_ ? runtime::subtract(at, replay_clock_) : runtime::Duration{};
+  replay_clock_ = at;
+  return elapsed;
+}
+
+bool ActionReplayOwner::retired_preparation_busy() const noexcept {
+  return retired_preparation_ && !retired_preparation_->finished();
+}
+
+void ActionReplayOwner::drop_finished_retired() {
+  if (retired_preparation_ && retired_preparation_->finished()) retired_preparation_.reset();
+}
+
+void ActionReplayOwner::retire(std::optional<PreparationReceiver> receiver) {
+  if (!receiver) return;
+  receiver->cancel();
+  retired_preparation_ = std::move(receiver);
+}
+
+void ActionReplayOwner::credit_handoff(std::uint64_t ticks) noexcept {
+  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - handoff_.pending_ticks;
+  handoff_.pending_ticks =
+      ticks > room ? std::numeric_limits<std::uint64_t>::max() : handoff_.pending_ticks + ticks;
+}
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+std::optional<std::uint64_t> ActionReplayOwner::action_start_of(std::uint8_t kind, std::uint8_t code) const {
+  // The runtime's own rule for the start of an action: a charge, a pointer press off a mobility tool,
+  // or the tool shortcut on one.
+  const engine::MatchEngine& engine = *live_state().engine;
+  const bool on_tool = runtime::active_tumbet_on_tool(engine);
+  const auto sub_kind = static_cast<runtime::ControlSubKind>(kind);
+  const bool starts =
+      (sub_kind == runtime::ControlSubKind::kPress && code == runtime::kChargeControlCode) ||
+      (sub_kind == runtime::ControlSubKind::kPointerButton && code == 1 && !on_tool) ||
+      (sub_kind == runtime::ControlSubKind::kShortcutKey && code == runtime::kToolShortcutCode && on_tool);
+  if (!starts) return std::nullopt;
+  return runtime::engine_next_tick(engine);
+}
+
+void ActionReplayOwner::track_actions(std::optional<std::uint64_t> started) {
+  if (!recording_) return;
+  const runtime::MatchRuntimeState& state = live_state();
+  if (!action_start_ && started) {
+    action_start_ = *started;
+    action_epoch_ = state.epoch;
+  }
+  // An action completes when its turn has passed (a new input owner) or the match is decided; the
+  // next step then takes a snapshot, on which the completed action ends.
+  if (action_start_ && !completion_tick_ &&
+      (state.epoch != action_epoch_ || !runtime::engine_result_open(*state.engine))) {
+    completion_tick_ = runtime::engine_next_tick(*state.engine);
+    recording_->force_snapshot();
+  }
+  if (completion_tick_) {
+    const std::optional<std::uint64_t> last = recording_->last_snapshot_tick();
+    if (last && *last >= *completion_tick_) complete_action(*last);
+  }
+}
+
+void ActionReplayOwner::complete_action(std::uint64_t last_tick) {
+  const std::uint64_t first = *action_start_;
+  completed_ =
+      CompletedAction{std::make_shared<const replay::Replay>(recording_->action_replay(first, last_tick)),
+                      nullptr, first, last_tick};
+  recording_->prune_before(first);
+  if (boundary_requested_) {
+    boundary_requested_ = false;
+    boundary_deferred_ = true;
+    boundary_action_ = completed_;
+  }
+  action_start_.reset();
+  completion_tick_.reset();
+}
+
+bool ActionReplayOwner::boundary_available() const {
+  if (replay_refusal_ || !options_.boundary_replays || !action_start_ || completion_tick_) return false;
+  return runtime::engine_next_tick(*live_state().engine) <= *action_start_ + kBoundaryRequestWindow;
+}
+
+// ---- Opening, preparing and returning ------------------------------------------------------------
+
+void ActionReplayOwner::copy_handoff() {
+  if (replay_) replay_->handoff = handoff_;
+}
+
+void ActionReplayOwner::catch_up_and_copy_handoff() {
+  const runtime::Duration elapsed = take_replay_frame_time();
+  if (!window_active_) return;
+  catch_up_handoff(handoff_, live_round_end(), elapsed);
+  if (slot_ != Slot::kPreparing) copy_handoff();
+}
+
+std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from_boundary) {
+  if (slot_ != Slot::kLive) return std::unexpected(std::string(kAlreadyOpenText));
+  if (live_state().pacing.stop_error)
+    return std::unexpected(stopped_match_text(*live_state().pacing.stop_error));
+  if (from_boundary && !boundary_action_) return std::unexpected(std::string(kBoundaryGoneText));
+  if (!action_replay_available(live_state(), action_start_.has_value()))
+    return std::unexpected(std::string(kNotReplayableText));
+  if (retired_preparation_busy()) return std::unexpected(std::string(kRetiredPreparationText));
+  if (replay_refusal_) return std::unexpected(*replay_refusal_);
+  const std::optional<CompletedAction>& action = from_boundary ? boundary_action_ : completed_;
+  if (!action) return std::unexpected(std::string(kNoCompletedActionText));
+  // The clone shares the recorded replay and its bytes; only the two ticks are copied.
+  PreparedReplay prepared{action->replay, action->bytes, action->first_tick, action->last_tick};
+  return start_replay_preparation(std::move(prepared), kOpenedMessage);
+}
+
+std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(PreparedReplay prepared,
+                                                                             std::string_view message) {
+  drop_finished_retired();
+  if (replay_refusal_) return std::unexpected(*replay_refusal_);
+  const std::uint64_t start = prepared.start_tick;
+  const std::uint64_t end = prepared.end_tick;
+  std::expected<PreparationReceiver, std::string> receiver =
+      start_preparation_worker(options_.source, prepared);
+  if (!receiver) return std::unexpected(std::move(receiver).error());
+  slot_ = Slot::kPreparing;
+  preparation_ = std::move(*receiver);
+  open_replay_ = std::move(prepared);
+  start_tick_ = start;
+  end_tick_ = end;
+  preparing_ = true;
+  paused_ = false;
+  quarter_speed_ = false;
+  run_to_end_ = false;
+  hold_fast_forward_ = false;
+  // The live curtain starts closing. A new replay starts from a handoff without an error, so that an
+  // earlier failure cannot keep every later curtain from moving.
+  handoff_.curtain_phase = CurtainPhase::kClosing;
+  handoff_.swap_ready = false;
+  handoff_.replay_visible = false;
+  handoff_.handoff_retained = true;
+  handoff_.handoff_error.reset();
+  runtime::MatchRuntimeState& live = live_state();
+  live.cues.cue_events.clear();
+  live.pacing.running = runtime::Duration{};
+  live.presentation.interpolation = kHandoffOne;
+  status_message_ = std::string(message);
+  replay_clock_ = now();
+  pace_credit_ = runtime::Duration{};
+  return {};
+}
+
+void ActionReplayOwner::apply_deferred_replay_request() {
+  if (slot_ != Slot::kLive || !boundary_deferred_) return;
+  boundary_deferred_ = false;
+  if (std::expected<void, std::string> opened = open_action_replay(true); !opened) {
+    status_message_ = fmt::format("Action replay could not start: {}", opened.error());
+  }
+}
+
+std::expected<void, std::string> ActionReplayOwner::return_to_live_match(std::string message) {
+  if (slot_ == Slot::kLive) {
+    status_message_ = std::move(message);
+    return {};
+  }
+  catch_up_and_copy_handoff();
+  runtime::MatchRuntimeState& live = live_state();
+  std::expected<void, base::TextError> released =
+      runtime::admit_command_checked(live, runtime::RuntimeCommand::release_all(), std::nullopt);
+  if (!released && !live.pacing.stop_error) {
+    preparing_ = false;
+    paused_ = true;
+    status_message_ = fmt::format("Replay is stopped safely: {}", released.error().message());
+    return std::unexpected(released.error().message());
+  }
+  if (live.pacing.stop_error)
+    message = fmt::format("{} {}", message, stopped_match_text(*live.pacing.stop_error));
+  live.pacing.input_active = window_active_;
+  live_->restart_presentation_clock(runtime::PresentationClockHandle{});
+  live.presentation.interpolation = kHandoffOne;
+  catch_up_handoff(handoff_, live_round_end(), runtime::Duration{});
+  if (handoff_.curtain_phase != CurtainPhase::kOpening) handoff_.curtain_phase = CurtainPhase::kOpen;
+  handoff_.swap_ready = false;
+  handoff_.replay_visible = false;
+  retire(std::exchange(preparation_, std::nullopt));
+  replay_.reset();
+  open_replay_ = PreparedReplay{};
+  slot_ = Slot::kLive;
+  preparing_ = false;
+  returned_to_live_ = true;
+  status_message_ = std::move(message);
+  return {};
+}
+
+// ---- The replay operations -----------------------------------------------------------------------
+
+ActionReplayState ActionReplayOwner::replay_state() const {
+  ActionReplayState state;
+  const std::optional<std::string> recording = recording_refusal();
+  if (replay_refusal_) {
+    state.message = *replay_refusal_;
+  } else if (recording) {
+    state.message = *recording;
+  } else {
+    state.message = status_message_;
+  }
+  if (!retired_preparation_busy() && !replay_refusal_ && completed_) {
+    state.can_replay_now = action_replay_available(live_state(), action_start_.has_value());
+  }
+  state.boundary_requested = boundary_requested_;
+  if (slot_ == Slot::kLive) {
+    state.boundary_request_available = boundary_available();
+  } else {
+    state.replay_open = true;
+    state.preparing = preparing_;
+    state.paused = paused_;
+    state.quarter_speed = quarter_speed_;
+    state.fast_forwarding = run_to_end_ || hold_fast_forward_;
+    std::uint64_t current = 0;
+    if (slot_ == Slot::kPreparing) {
+      current = preparation_ ? preparation_->progress() : 0;
+    } else if (replay_) {
+      current = replay_->tick();
+    }
+    state.progress = current > start_tick_ ? current - start_tick_ : 0;
+    state.total = end_tick_ > start_tick_ ? end_tick_ - start_tick_ : 0;
+  }
+  state.returned_to_live = returned_to_live_;
+  return state;
+}
+
+std::shared_ptr<const runtime::ActionReplayStatus> ActionReplayOwner::action_replay_state() const {
+  return std::make_shared<const runtime::ActionReplayStatus>(replay_state());
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
+    const runtime::ActionReplayRequest& request, bool flag) {
+  const auto as_text = [](std::expected<void, std::string> result) -> std::expected<void, base::TextError> {
+    if (!result) return std::unexpected(base::TextError(std::move(result).error()));
+    return {};
+  };
+  const auto code = static_cast<ActionReplayRequestCode>(request.code);
+  switch (code) {
+    case ActionReplayRequestCode::kOpenCurrentAction:
+      return as_text(open_action_replay(false));
+    case ActionReplayRequestCode::kRequestAtBoundary:
+      if (slot_ != Slot::kLive) return refuse(kAlreadyOpenText);
+      if (!boundary_available()) return refuse(kNoEligibleActionText);
+      boundary_requested_ = true;
+      status_message_ = std::string(kBoundaryRequestedText);
+      return {};
+    case ActionReplayRequestCode::kReturnToLive:
+      return as_text(return_to_live_match(std::string(kReturnedText)));
+    case ActionReplayRequestCode::kAcknowledgeReturn:
+      returned_to_live_ = false;
+      return {};
+    case ActionReplayRequestCode::kSetPaused:
+    case ActionReplayRequestCode::kSetQuarterSpeed:
+    case ActionReplayRequestCode::kRunToEnd:
+    case ActionReplayRequestCode::kHoldFastForward:
+      break;
+    default:
+      return refuse(fmt::format("Action replay request {} is unknown.", request.code));
+  }
+  if (slot_ == Slot::kLive) return refuse(kNotOpenText);
+  switch (code) {
+    case ActionReplayRequestCode::kSetPaused:
+      catch_up_and_copy_handoff();
+      paused_ = flag;
+      pace_credit_ = runtime::Duration{};
+      break;
+    case ActionReplayRequestCode::kSetQuarterSpeed:
+      catch_up_and_copy_handoff();
+      quarter_speed_ = flag;
+      pace_credit_ = runtime::Duration{};
+      break;
+    case ActionReplayRequestCode::kRunToEnd:
+      run_to_end_ = true;
+      break;
+    default:
+      hold_fast_forward_ = flag && window_active_;
+      break;
+  }
+  return {};
+}
+
+std::expected<std::vector<std::uint8_t>, base::TextError> ActionReplayOwner::save_action_replay() {
+  const replay::Replay* chosen = nullptr;
+  if (slot_ != Slot::kLive) {
+    chosen = open_replay_.replay.get();
+  } else if (completed_) {
+    chosen = completed_->replay.get();
+  }
+  if (chosen == nullptr) return refuse(kNothingToSaveText);
+  std::expected<std::vector<std::uint8_t>, replay::ReplayError> written =
+      replay::write_replay(*chosen, kSaveLimits);
+  if (!written) return refuse(fmt::format("Could not encode action replay: {}", written.error().text()));
+  return std::move(*written);
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::vector<std::uint8_t> bytes) {
+  // The caller's bytes are always released; the replay keeps a shared copy of its file.
+  const auto file = std::make_shared<const std::vector<std::uint8_t>>(std::exchange(bytes, {}));
+  if (slot_ != Slot::kLive) return refuse(kCloseFirstText);
+  if (live_state().pacing.stop_error) return refuse(stopped_match_text(*live_state().pacing.stop_error));
+  if (!action_replay_available(live_state(), action_start_.has_value())) return refuse(kNotLoadableText);
+  if (retired_preparation_busy()) return refuse(kRetiredPreparationText);
+  if (replay_refusal_) return refuse(*replay_refusal_);
+  std::expected<replay::ReplayHeader, std::string> live_header =
+      replay::project_configuration_fields(*live_state().engine);
+  if (!live_header) return refuse(live_header.error());
+  std::expected<replay::Replay, std::string> loaded = replay::load_replay_checked(*file, *live_header);
+  if (!loaded) return refuse(loaded.error());
+  // Everything below is checked before anything is built from the file.
+  if (loaded->snapshots.empty()) return refuse(kNoFinalSnapshotText);
+  const std::uint64_t end = loaded->snapshots.back().tick;
+  if (end == 0) return refuse(kNoRecordedTicksText);
+  if (end >= kPlayableTickLimit) return refuse(kTicksOutOfRangeText);
+  if (!loaded->commands.empty() && loaded->commands.back().tick > end) return refuse(kCommandsAfterEndText);
+  const std::uint64_t first = loaded->snapshots.front().tick;
+  const std::uint64_t start = first < end ? first : (end > kLoadedLeadTicks ? end - kLoadedLeadTicks : 0);
+  PreparedReplay prepared{std::make_shared<const replay::Replay>(std::move(*loaded)), file, start, end};
+  std::expected<void, std::string> started = start_replay_preparation(std::move(prepared), kLoadedMessage);
+  if (!started) return refuse(started.error());
+  return {};
+}
+
+std::shared_ptr<const runtime::ActionReplayStatus> ActionReplayOwner::cancel_action_replay() {
+  replay_.reset();
+  open_replay_ = PreparedReplay{};
+  preparation_.reset();
+  slot_ = Slot::kLive;
+  return action_replay_state();
+}
+
+// ---- Forwarded and replay-aware operations --------------------------------------------------------
+
+void ActionReplayOwner::restart_presentation_clock(runtime::PresentationClockHandle handle) {
+  live_->restart_presentation_clock(handle);
+}
+
+void ActionReplayOwner::drain_cue_events(const runtime::CueEventSink& sink) {
+  if (slot_ == Slot::kLive) {
+    live_->drain_cue_events(sink);
+  } else if (slot_ == Slot::kReady && replay_) {
+    replay_->runtime().drain_cue_events(sink);
+  }
+}
+
+void ActionReplayOwner::drain_environment_audio(const runtime::EnvironmentAudioSink& sink) {
+  live_->drain_environment_audio(sink);
+}
+
+std::uint8_t ActionReplayOwner::audio_pause_state() const {
+  if (slot_ == Slot::kLive) return live_->audio_pause_state();
+  if (paused_) return 1;
+  return window_active_ ? 0 : 1;
+}
+
+void ActionReplayOwner::set_input_active(bool active) {
+  if (slot_ == Slot::kLive) {
+    window_active_ = active;
+    live_->set_input_active(active);
+    return;
+  }
+  if (active == window_active_) return;
+  if (window_active_) catch_up_and_copy_handoff();
+  replay_clock_ = now();
+  window_active_ = active;
+  pace_credit_ = runtime::Duration{};
+  if (!active) hold_fast_forward_ = false;
+}
+
+void ActionReplayOwner::install_music_track(const runtime::MusicTrack& track) {
+  live_->install_music_track(track);
+}
+
+std::optional<runtime::MusicTimeline> ActionReplayOwner::music_timeline() const {
+  std::optional<runtime::MusicTimeline> timeline = live_->music_timeline();
+  // While the handoff ducks the music, its duck level is the level the music follows.
+  if (timeline && (slot_ != Slot::kLive || handoff_.duck_level != 0)) {
+    timeline->fade = static_cast<std::uint32_t>(handoff_.duck_level);
+  }
+  return timeline;
+}
+
+runtime::MusicTrack ActionReplayOwner::take_music_track() {
+  return live_->take_music_track();
+}
+
+bool ActionReplayOwner::take_music_restart() {
+  return live_->take_music_restart();
+}
+
+std::optional<runtime::LocalControlView> ActionReplayOwner::local_control_view() const {
+  if (slot_ != Slot::kLive || boundary_deferred_) return std::nullopt;
+  return live_->local_control_view();
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::submit_control_input(
+    const runtime::ControlInput& input) {
+  if (slot_ != Slot::kLive) return refuse(runtime::kReplayInputSuppressed);
+  const std::optional<std::uint64_t> start = action_start_of(input.kind, input.code);
+  std::expected<void, base::TextError> submitted = live_->submit_control_input(input);
+  track_actions(submitted ? start : std::nullopt);
+  return submitted;
+}
+
+void ActionReplayOwner::frame_hook() {}
+
+void ActionReplayOwner::draw_status_panels(ui::Ui& ui) {
+  if (slot_ == Slot::kLive) live_->draw_status_panels(ui);
+}
+
+void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
+                                             const runtime::PointerSpriteRequest& request) {
+  live_->paint_pointer_sprite(painter, request);
+}
+
+void ActionReplayOwner::suspend_for_graphics_loss() {
+  if (slot_ != Slot::kLive) static_cast<void>(return_to_live_match(std::string(kGraphicsLostText)));
+  live_->suspend_for_graphics_loss();
+}
+
+std::shared_ptr<const runtime::TurnHud> ActionReplayOwner::hud_snapshot() const {
+  return live_->hud_snapshot();
+}
+
+std::shared_ptr<const runtime::WeaponIcon> ActionReplayOwner::weapon_icon(std::size_t slot) const {
+  return live_->weapon_icon(slot);
+}
+
+std::shared_ptr<const runtime::WeaponIcon> ActionReplayOwner::weapon_icon_variant(std::size_t slot,
+                                                                                  bool primary) const {
+  return live_->weapon_icon_variant(slot, primary);
+}
+
+void ActionReplayOwner::draw_palette_text(const runtime::PaletteTextRequest& request) {
+  live_->draw_palette_text(request);
+}
+
+std::optional<std::string> ActionReplayOwner::weapon_name(std::size_t slot) const {
+  return live_->weapon_name(slot);
+}
+
+std::optional<std::int32_t> ActionReplayOwner::weapon_ammo(std::size_t slot) const {
+  return live_->weapon_ammo(slot);
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::submit_gameplay_action(
+    const runtime::GameplayAction& action) {
+  if (slot_ != Slot::kLive) return refuse(runtime::kReplayActionsSuppressed);
+  const std::optional<std::uint64_t> start =
+      action.kind == runtime::GameplayKind::kStartCharge
+          ? std::optional<std::uint64_t>(runtime::engine_next_tick(*live_state().engine))
+          : std::nullopt;
+  std::expected<void, base::TextError> submitted = live_->submit_gameplay_action(action);
+  track_actions(submitted ? start : std::nullopt);
+  return submitted;
+}
+
+bool ActionReplayOwner::local_shortcuts_enabled() const {
+  return slot_ == Slot::kLive && live_->local_shortcuts_enabled();
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::camera_command(std::uint8_t code) {
+  if (code == runtime::kInertCameraCommand) return {};
+  if (slot_ == Slot::kLive) return live_->camera_command(code);
+  if (preparing_ || !handoff_.replay_visible || !replay_) return refuse(runtime::kReplaySceneNotReady);
+  return replay_->runtime().camera_command(code);
+}
+
+void ActionReplayOwner::set_view_option(std::uint8_t option) {
+  view_option_ = option;
+  live_->set_view_option(option);
+}
+
+void ActionReplayOwner::set_team_highlight(bool on) {
+  live_->set_team_highlight(on);
+}
+
+std::uint32_t ActionReplayOwner::team_highlight_level() const {
+  return live_->team_highlight_level();
+}
+
+void ActionReplayOwner::paint_team_marker(ui::Painter& painter, const runtime::TeamMarkerRequest& request) {
+  live_->paint_team_marker(painter, request);
+}
+
+bool ActionReplayOwner::is_network_match() const {
+  return false;
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::send_chat(std::string_view) {
+  return refuse(runtime::kOfflineChatText);
+}
+
+std::vector<std::string> ActionReplayOwner::chat_history() const {
+  return {};
+}
+
+std::vector<std::string> ActionReplayOwner::chat_machines() const {
+  return {};
+}
+
+std::expected<std::optional<std::string>, base::TextError> ActionReplayOwner::chat_command(std::string_view) {
+  return std::optional<std::string>{};
+}
+
+void ActionReplayOwner::queue_audio_cue(const engine::CueRequest& request) {
+  // A replay's scene owns the speakers; cues of the frozen live match are dropped.
+  if (slot_ == Slot::kLive) live_->queue_audio_cue(request);
+}
+
+std::optional<std::uint64_t> ActionReplayOwner::world_tick() const {
+  return std::uint64_t{0};
+}
+
+void ActionReplayOwner::set_time_alarm(std::uint16_t seconds) {
+  live_->set_time_alarm(seconds);
+}
+
+bool ActionReplayOwner::time_alarm_reached() const {
+  return live_->time_alarm_reached();
+}
+
+bool ActionReplayOwner::direction_prompt_due() const {
+  return slot_ == Slot::kLive && live_->direction_prompt_due();
+}
+
+std::shared_ptr<const runtime::RoundOutcome> ActionReplayOwner::winning_team() const {
+  return live_->winning_team();
+}
+
+std::uint8_t ActionReplayOwner::team_controller(std::uint8_t kind, std::uint8_t team) const {
+  return live_->team_controller(kind, team);
+}
+
+std::shared_ptr<const runtime::RoundReport> ActionReplayOwner::round_results() const {
+  return live_->round_results();
+}
+
+std::shared_ptr<const runtime::RoundStatistics> ActionReplayOwner::round_statistics() const {
+  return live_->round_statistics();
+}
+
+std::shared_ptr<const runtime::SurvivingHealth> ActionReplayOwner::surviving_health() const {
+  return live_->surviving_health();
+}
+
+std::shared_ptr<const runtime::InventoryCarryover> ActionReplayOwner::inventory_carryover() const {
+  return live_->inventory_carryover();
+}
+
+std::shared_ptr<const runtime::RosterHealth> ActionReplayOwner::roster_health() const {
+  return live_->roster_health();
+}
+
+std::uint8_t ActionReplayOwner::round_end_flag() const {
+  return live_->round_end_flag();
+}
+
+bool ActionReplayOwner::sudden_death_available() const {
+  return slot_ == Slot::kLive && !live_state().pacing.stop_error && live_->sudden_death_available();
+}
+
+bool ActionReplayOwner::draw_available() const {
+  return slot_ == Slot::kLive && !live_state().pacing.stop_error && live_->draw_available();
+}
+
+std::shared_ptr<const runtime::ClassicShortcutState> ActionReplayOwner::classic_shortcut_state() const {
+  if (slot_ == Slot::kLive) return live_->classic_shortcut_state();
+  return std::make_shared<const runtime::ClassicShortcutState>(runtime::ClassicShortcutState{false});
+}
+
+std::optional<std::uint8_t> ActionReplayOwner::ready_weapon_slot() const {
+  if (slot_ != Slot::kLive) return std::nullopt;
+  return live_->ready_weapon_slot();
+}
+
+std::expected<void, base::TextError> ActionReplayOwner::set_match_menu_open(bool open) {
+  if (slot_ != Slot::kLive) return refuse(runtime::kReplayMenuSuppressed);
+  return live_->set_match_menu_open(open);
+}
+
+std::uint8_t ActionReplayOwner::match_outcome() const {
+  if (live_state().pacing.stop_error) return runtime::kUndecidedOutcome;
+  return live_->match_outcome();
+}
+
+}  // namespace zk::action_replay

@@ -1,0 +1,254 @@
+// Replay pacing and frame presentation: each frame the owner's advance moves the live match or the
+// open replay forward in time (the live match in its own 20 ms ticks; a replay in real time at normal
+// or quarter speed, run to its end or fast-forwarded within a budget of 64 ticks and 3 ms a frame),
+// receives a prepared replay, ends a replay at its end or its first difference, and present_frame
+// draws the live match, the frozen live match or the replay.
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "replay_texts.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/replay_playback.h"
+#include "zk/runtime/monotonic_clock.h"
+#include "zk/runtime/repaint_deadline.h"
+
+namespace zk::action_replay {
+namespace {
+
+constexpr std::uint64_t kNanosPerMilli = 1'000'000;
+
+[[nodiscard]] std::uint64_t nanos_of(runtime::Duration d) noexcept {
+  // Only called on durations of at most the pace credit cap.
+  return d.seconds * runtime::kNanosPerSecond + d.nanoseconds;
+}
+
+[[nodiscard]] runtime::Duration frame_period(runtime::DisplayRefresh refresh) noexcept {
+  return runtime::Duration{0, runtime::kNanosPerSecond / static_cast<std::uint32_t>(refresh)};
+}
+
+}  // namespace
+
+void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
+  drop_finished_retired();
+  if (slot_ == Slot::kLive) {
+    apply_deferred_replay_request();
+    if (slot_ == Slot::kLive) {
+      live_frame_advance(frame_deadline);
+      apply_deferred_replay_request();
+    }
+    return;
+  }
+  const runtime::Duration frame = take_replay_frame_time();
+  if (window_active_) {
+    catch_up_handoff(handoff_, live_round_end(), frame);
+    if (handoff_.handoff_error) {
+      // The handoff cannot be kept: the curtain lifts and the live match resumes with the error shown.
+      static_cast<void>(return_to_live_match(handoff_lost_text(*handoff_.handoff_error)));
+    } else if (slot_ == Slot::kPreparing && preparation_) {
+      receive_preparation();
+    } else if (slot_ == Slot::kReady) {
+      pace_ready_replay(frame);
+    }
+  }
+  if (slot_ == Slot::kLive) {
+    // Returned this frame: the live match takes over its own pacing from the next frame on.
+    frame_deadline.lower(now());
+    return;
+  }
+  request_replay_repaint(frame_deadline);
+}
+
+void ActionReplayOwner::live_frame_advance(runtime::RepaintDeadline& deadline) {
+  const runtime::Duration frame = take_replay_frame_time();
+  if (handoff_.handoff_retained) catch_up_handoff(handoff_, live_round_end(), frame);
+  if (live_state().pacing.stop_error) return;
+  live_->advance(deadline);
+  track_actions();
+}
+
+void ActionReplayOwner::receive_preparation() {
+  std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> received =
+      preparation_->try_receive();
+  if (!received) return;
+  retire(std::exchange(preparation_, std::nullopt));
+  if (!*received) {
+    static_cast<void>(return_to_live_match(std::move(*received).error()));
+    return;
+  }
+  install_replay(std::move(**received));
+}
+
+void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) {
+  runtime::LocalMatchRuntime& replay_runtime = prepared->runtime();
+  replay_runtime.set_view_option(view_option_);
+  // The replay plays through the live match's audio output; what it queued while preparing is
+  // dropped.
+  runtime::MatchRuntimeState& state = replay_runtime.state();
+  state.services.audio = live_state().services.audio;
+  state.services.sounds = live_state().services.sounds;
+  drop_replay_pending_events(state);
+  handoff_.swap_ready = true;
+  if (handoff_.curtain_phase == CurtainPhase::kClosed) {
+    handoff_.curtain_level = kHandoffOne;
+    handoff_.curtain_phase = CurtainPhase::kOpening;
+    handoff_.replay_visible = true;
+  }
+  replay_ = std::move(prepared);
+  copy_handoff();
+  slot_ = Slot::kReady;
+  preparing_ =
+      replay_->tick() < start_tick_ && replay_->playback->status() == replay::PlaybackStatus::kRunning;
+  pace_credit_ = runtime::Duration{};
+}
+
+void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
+  copy_handoff();
+  if (paused_) {
+    pace_credit_ = runtime::Duration{};
+    return;
+  }
+  replay::ReplayPlayback& playback = *replay_->playback;
+  const runtime::Duration tick_length = quarter_speed_ ? kQuarterSpeedTick : kReplayTick;
+  const std::uint64_t tick_millis = nanos_of(tick_length) / kNanosPerMilli;
+  // The end target is the playback's own end: the tick after the final snapshot, so that the step
+  // that checks the final snapshot is taken.
+  const std::uint64_t end_target = std::max(playback.end_tick(), end_tick_);
+  std::uint64_t target = end_target;
+  std::uint64_t budget = kReplayFrameTickLimit;
+  if (preparing_) {
+    target = start_tick_;
+  } else if (!live_round_end() && !handoff_.handoff_error && curtain_covering(handoff_)) {
+    // The replay waits for the curtain.
+    pace_credit_ = runtime::Duration{};
+    return;
+  } else if (!run_to_end_ && !hold_fast_forward_) {
+    pace_credit_ = std::min(runtime::saturating_add(pace_credit_, frame_time), kPaceCreditCap);
+    const std::uint64_t millis = pace_credit_.seconds * 1000 + pace_credit_.nanoseconds / kNanosPerMilli;
+    if (millis >= tick_millis) {
+      budget = std::min<std::uint64_t>(millis / tick_millis, kReplayFrameTickLimit);
+    } else if (replay_->tick() < end_tick_) {
+      return;
+    } else {
+      budget = 1;
+    }
+  }
+
+  const std::uint64_t before = replay_->tick();
+  const runtime::Duration began = now();
+  const auto step = [&]() -> bool {
+    if (std::expected<void, std::string> stepped = playback.step_replay_checked(target); !stepped) {
+      static_cast<void>(return_to_live_match(std::move(stepped).error()));
+      return false;
+    }
+    return true;
+  };
+  if (!step()) return;
+  for (;;) {
+    if (playback.status() != replay::PlaybackStatus::kRunning) break;
+    if (replay_->tick() >= target) {
+      if (!step()) return;
+      break;
+    }
+    if (--budget == 0) break;
+    const runtime::Duration at = now();
+    if (at >= began && runtime::subtract(at, began) > kReplayFrameBudget) break;
+    if (!step()) return;
+  }
+  const std::uint64_t advanced = replay_->tick() - before;
+
+  const bool fast = preparing_ || run_to_end_ || hold_fast_forward_;
+  if (fast) drop_replay_pending_events(replay_->runtime().state());
+  if (handoff_.replay_visible)
+    handoff_.duck_target = std::clamp(replay_->handoff.duck_target, 0, kHandoffOne);
+  if (!fast) {
+    const std::uint64_t spent = advanced * nanos_of(tick_length);
+    const std::uint64_t credit = nanos_of(pace_credit_);
+    pace_credit_ = runtime::Duration::make(0, credit > spent ? credit - spent : 0);
+  }
+
+  switch (playback.status()) {
+    case replay::PlaybackStatus::kFinished:
+      static_cast<void>(return_to_live_match(std::string(kFinishedText)));
+      return;
+    case replay::PlaybackStatus::kDiffers:
+      static_cast<void>(return_to_live_match(replay_differs_text(*playback.divergence())));
+      return;
+    case replay::PlaybackStatus::kRunning:
+      break;
+  }
+  if (preparing_ && replay_->tick() >= start_tick_) {
+    preparing_ = false;
+    pace_credit_ = runtime::Duration{};
+    handoff_.swap_ready = true;
+    if (handoff_.curtain_phase == CurtainPhase::kClosed) {
+      handoff_.curtain_level = kHandoffOne;
+      handoff_.curtain_phase = CurtainPhase::kOpening;
+      handoff_.replay_visible = true;
+    }
+    copy_handoff();
+  }
+}
+
+void ActionReplayOwner::request_replay_repaint(runtime::RepaintDeadline& deadline) const {
+  const runtime::Duration delay =
+      slot_ == Slot::kPreparing ? kPreparingRepaint : frame_period(options_.refresh);
+  deadline.lower(runtime::saturating_add(now(), delay));
+}
+
+void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
+  if (options_.presenter == nullptr) {
+    if (!frozen) live_->present_frame(ui);
+    return;
+  }
+  std::expected<void, std::string> presented =
+      options_.presenter->present_match_frame(ui, *live_, handoff_, false);
+  if (presented) {
+    if (!frozen) live_->present_frame(ui);
+    return;
+  }
+  if (frozen) {
+    static_cast<void>(return_to_live_match(std::move(presented).error()));
+    return;
+  }
+  // A failed live presentation stops the live match: its clock is credited and it stalls.
+  runtime::MatchRuntimeState& live = live_state();
+  if (!live.pacing.stop_error) live.pacing.stop_error = std::move(presented).error();
+  live_->suspend_for_graphics_loss();
+}
+
+void ActionReplayOwner::present_frame(ui::Ui& ui) {
+  switch (slot_) {
+    case Slot::kPreparing:
+      live_state().presentation.interpolation = kHandoffOne;
+      present_live(ui, true);
+      return;
+    case Slot::kLive:
+      if (live_state().pacing.stop_error && options_.presenter != nullptr) {
+        options_.presenter->show_stop_error(ui, *live_state().pacing.stop_error);
+      }
+      present_live(ui, false);
+      return;
+    case Slot::kReady:
+      break;
+  }
+  copy_handoff();
+  const runtime::Duration tick_length = quarter_speed_ ? kQuarterSpeedTick : kReplayTick;
+  std::int32_t fraction = kHandoffOne;
+  if (!paused_ && window_active_ && !preparing_ && !run_to_end_ && !hold_fast_forward_ &&
+      pace_credit_ < tick_length) {
+    fraction = static_cast<std::int32_t>(nanos_of(pace_credit_) * kHandoffOne / nanos_of(tick_length));
+  }
+  replay_->runtime().state().presentation.interpolation = fraction;
+  if (!handoff_.replay_visible || preparing_) {
+    present_live(ui, true);
+    return;
+  }
+  if (options_.presenter == nullptr) return;
+  std::expected<void, std::string> presented =
+      options_.presenter->present_match_frame(ui, replay_->runtime(), replay_->handoff, true);
+  if (!presented) static_cast<void>(return_to_live_match(std::move(presented).error()));
+}
+
+}  // namespace zk::action_replay

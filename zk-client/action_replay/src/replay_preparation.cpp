@@ -1,0 +1,157 @@
+// The preparation worker, its one-message channel and the catch-up of a fresh replay runtime.
+#include "zk/action_replay/replay_preparation.h"
+
+#include <pthread.h>
+
+#include <fmt/core.h>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include "replay_texts.h"
+#include "zk/engine/match_engine.h"
+#include "zk/replay/replay_playback.h"
+#include "zk/runtime/match_runtime.h"
+
+namespace zk::action_replay {
+
+using PreparationMessage = std::expected<std::unique_ptr<ReplayRuntime>, std::string>;
+
+struct PreparationReceiver::Channel {
+  std::mutex mutex;
+  std::optional<PreparationMessage> message;
+  std::atomic<std::uint64_t> progress{0};
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> finished{false};
+};
+
+ReplayRuntime::ReplayRuntime() = default;
+ReplayRuntime::ReplayRuntime(ReplayRuntime&&) noexcept = default;
+ReplayRuntime& ReplayRuntime::operator=(ReplayRuntime&&) noexcept = default;
+ReplayRuntime::~ReplayRuntime() {
+  // The playback gives the runtime its own recorder back before the runtime goes.
+  playback.reset();
+}
+
+std::uint64_t ReplayRuntime::tick() const noexcept {
+  return runtime::engine_next_tick(*runtime().state().engine);
+}
+
+namespace {
+
+struct WorkerStart {
+  std::shared_ptr<PreparationReceiver::Channel> channel;
+  std::shared_ptr<const ReplayRuntimeSource> source;
+  PreparedReplay prepared;
+};
+
+void name_this_thread() {
+  // Linux keeps at most 15 characters of a thread name.
+  if (pthread_setname_np(pthread_self(), std::string(kPreparationThreadName).c_str()) != 0) {
+    static_cast<void>(
+        pthread_setname_np(pthread_self(), std::string(kPreparationThreadName.substr(0, 15)).c_str()));
+  }
+}
+
+extern "C" void* preparation_worker_main(void* argument) {
+  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
+  name_this_thread();
+  const std::shared_ptr<PreparationReceiver::Channel> channel = start->channel;
+  std::optional<PreparationMessage> message;
+  try {
+    message = prepare_replay_runtime(*start->source, *start->prepared.replay, start->prepared.start_tick,
+                                     &channel->progress, &channel->cancel);
+  } catch (const std::exception& error) {
+    message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
+  }
+  if (message) {
+    const std::lock_guard lock(channel->mutex);
+    channel->message = std::move(message);
+  }
+  // What the worker was given goes before it reports that it has finished.
+  start.reset();
+  channel->finished.store(true, std::memory_order_release);
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime(
+    const ReplayRuntimeSource& source, const replay::Replay& replay, std::uint64_t stop_tick,
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
+  std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime();
+  if (!host) return PreparationMessage(std::unexpected(std::move(host).error()));
+  auto prepared = std::make_unique<ReplayRuntime>();
+  prepared->host = std::move(*host);
+  runtime::MatchRuntimeState& state = prepared->runtime().state();
+  if (runtime::engine_next_tick(*state.engine) != 0) {
+    return PreparationMessage(std::unexpected(std::string(kReplayHostNotAtStartText)));
+  }
+  // The replay runtime is stepped directly, never by its own clock.
+  state.services.clock = nullptr;
+  // Every recorded snapshot is checked at its own tick, whatever grid it was taken on.
+  prepared->playback = std::make_unique<replay::ReplayPlayback>(prepared->runtime(), replay, 1);
+  replay::ReplayPlayback& playback = *prepared->playback;
+  while (playback.status() == replay::PlaybackStatus::kRunning && prepared->tick() < stop_tick) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return std::nullopt;
+    if (std::expected<void, std::string> stepped = playback.step_replay_checked(stop_tick); !stepped) {
+      return PreparationMessage(std::unexpected(std::move(stepped).error()));
+    }
+    drop_replay_pending_events(state);
+    if (progress != nullptr) progress->store(prepared->tick(), std::memory_order_relaxed);
+  }
+  if (playback.status() == replay::PlaybackStatus::kDiffers) {
+    return PreparationMessage(std::unexpected(replay_differs_text(*playback.divergence())));
+  }
+  return PreparationMessage(std::move(prepared));
+}
+
+PreparationReceiver::~PreparationReceiver() {
+  if (channel_) channel_->cancel.store(true, std::memory_order_relaxed);
+}
+
+std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> PreparationReceiver::try_receive() {
+  // Read before the message: a worker that has finished has put its message down first.
+  const bool finished = channel_->finished.load(std::memory_order_acquire);
+  {
+    const std::lock_guard lock(channel_->mutex);
+    if (channel_->message) return std::exchange(channel_->message, std::nullopt);
+  }
+  if (finished) return PreparationMessage(std::unexpected(std::string(kPreparationGoneText)));
+  return std::nullopt;
+}
+
+std::uint64_t PreparationReceiver::progress() const noexcept {
+  return channel_->progress.load(std::memory_order_relaxed);
+}
+
+void PreparationReceiver::cancel() noexcept {
+  channel_->cancel.store(true, std::memory_order_relaxed);
+}
+
+bool PreparationReceiver::finished() const noexcept {
+  return channel_->finished.load(std::memory_order_acquire);
+}
+
+std::expected<PreparationReceiver, std::string> start_preparation_worker(
+    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared) {
+  auto channel = std::make_shared<PreparationReceiver::Channel>();
+  auto start = std::make_unique<WorkerStart>(WorkerStart{channel, std::move(source), std::move(prepared)});
+  pthread_attr_t attributes;
+  int failure = pthread_attr_init(&attributes);
+  if (failure == 0) failure = pthread_attr_setstacksize(&attributes, kPreparationStackBytes);
+  if (failure == 0) failure = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread{};
+  if (failure == 0) failure = pthread_create(&thread, &attributes, preparation_worker_main, start.get());
+  pthread_attr_destroy(&attributes);
+  if (failure != 0) {
+    return std::unexpected(
+        fmt::format("Could not prepare replay in the background: {}", std::strerror(failure)));
+  }
+  // The worker owns its start record from here on.
+  static_cast<void>(start.release());
+  return PreparationReceiver(std::move(channel));
+}
+
+}  // namespace zk::action_replay

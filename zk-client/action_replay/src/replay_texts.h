@@ -1,0 +1,65 @@
+// The sentences of the action replay owner, its preparation and its pacing, in one place so that the
+// owner, the worker and the tests agree on them, and the one helper they share.
+#pragma once
+
+#include <fmt/core.h>
+
+#include <string>
+#include <string_view>
+
+#include "zk/replay/replay_playback.h"
+#include "zk/runtime/match_runtime_state.h"
+
+namespace zk::action_replay {
+
+inline constexpr std::string_view kAlreadyOpenText = "Action replay is already open.";
+inline constexpr std::string_view kNotOpenText = "Action replay is not open.";
+inline constexpr std::string_view kBoundaryGoneText = "The original action boundary is no longer available.";
+inline constexpr std::string_view kNotReplayableText =
+    "Finish the live shot and release gameplay controls before opening action replay.";
+inline constexpr std::string_view kNotLoadableText =
+    "Finish the live shot and release gameplay controls before loading a replay.";
+inline constexpr std::string_view kRetiredPreparationText =
+    "Previous replay preparation is finishing cancellation; retry shortly.";
+inline constexpr std::string_view kNoCompletedActionText = "No completed action is recorded yet.";
+inline constexpr std::string_view kNoInitialPreparationText =
+    "This runtime has no immutable initial replay preparation.";
+inline constexpr std::string_view kBoundaryRequestedText =
+    "Replay requested for this action's settled boundary.";
+inline constexpr std::string_view kNoEligibleActionText =
+    "No eligible current action is available under the selected replay rules.";
+inline constexpr std::string_view kReturnedText = "Returned to live match.";
+inline constexpr std::string_view kFinishedText = "Action replay finished; returned to live match.";
+inline constexpr std::string_view kGraphicsLostText =
+    "Action replay stopped because graphics became unavailable.";
+inline constexpr std::string_view kNothingToSaveText = "No completed action replay is available to save.";
+inline constexpr std::string_view kCloseFirstText = "Close the active replay before loading another replay.";
+inline constexpr std::string_view kNoFinalSnapshotText = "Replay has no final snapshot.";
+inline constexpr std::string_view kNoRecordedTicksText = "Replay has no recorded ticks to play.";
+inline constexpr std::string_view kOpenedMessage = "Action replay · live match frozen";
+inline constexpr std::string_view kLoadedMessage = "Saved action replay · live match frozen";
+// The refusals of outside replays that would otherwise reach a broken invariant or never end.
+inline constexpr std::string_view kCommandsAfterEndText = "Replay has commands after its final snapshot.";
+inline constexpr std::string_view kTicksOutOfRangeText = "Replay ticks exceed the playable range.";
+inline constexpr std::string_view kReplayHostNotAtStartText =
+    "The replay runtime does not stand at the match's first tick.";
+
+[[nodiscard]] inline std::string stopped_match_text(std::string_view error) {
+  return fmt::format("The match stopped with an error: {}", error);
+}
+
+[[nodiscard]] inline std::string replay_differs_text(const replay::PlaybackDivergence& divergence) {
+  return fmt::format("Action replay differs at tick {} ({}).", divergence.tick, divergence.reason);
+}
+
+[[nodiscard]] inline std::string handoff_lost_text(std::string_view error) {
+  return fmt::format("Action replay stopped: {}.", error);
+}
+
+// Fast and catch-up runs are silent: a replay's pending audio events are dropped as they come.
+inline void drop_replay_pending_events(runtime::MatchRuntimeState& state) {
+  state.cues.cue_events.clear();
+  state.cues.environment.clear();
+}
+
+}  // namespace zk::action_replay

@@ -1,0 +1,171 @@
+// The charged launch of a running match.
+#include "launch_services.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_services.h"
+#include "match_step_resources.h"
+#include "world_steps_parts.h"
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
+#include "zk/controls/control_lifecycle.h"
+#include "zk/engine/actor_step.h"
+#include "zk/engine/constructor_footprints.h"
+#include "zk/engine/death_scenes.h"
+#include "zk/engine/explosion_roots.h"
+#include "zk/engine/homing_explosion.h"
+#include "zk/engine/principal_visits.h"
+#include "zk/engine/request_journal.h"
+#include "zk/engine/tick_world.h"
+#include "zk/engine/turn_settlement.h"
+#include "zk/sim/effect_sprite.h"
+#include "zk/sim/launched_body.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::factory {
+
+namespace launch_services_detail {
+
+// The launch power of the weapon's body (the percentage its launch settings scale): a charged shot
+// leaves at the full setting, its speed being the launch record's own.
+constexpr std::uint8_t kChargedLaunchPower = 100;
+// The fire-children refusal of the emission; the launch always has the tick's fire owner.
+constexpr std::string_view kChargedLaunchFireRefusal = "The charged launch lost its fire owner.";
+
+engine::RequestJournal& launch_journal(engine::ActorStepWorld& world) {
+  ZK_CHECK(world.death_scenes != nullptr && world.death_scenes->journal != nullptr,
+           "actor step world lends the journal through its death scenes");
+  return *world.death_scenes->journal;
+}
+
+// Builds the flying weapon of the launch: the root body of the slot's selected weapon, emitted by the
+// engine's explosion-root constructor over the tick world's records.
+std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& world,
+                                                       engine::ActorTable& actors, std::uint64_t slot,
+                                                       const engine::StepTerrain& terrain,
+                                                       engine::TickWorld& tick,
+                                                       const MatchStepResources& resources,
+                                                       const controls::ChargedLaunchStep& step) {
+  using namespace world_steps_detail;
+  ZK_CHECK(resources.footprints != nullptr && resources.holder_footprints != nullptr,
+           "match step resources hold the footprints");
+  engine::RequestJournal& journal = launch_journal(world);
+  auto objects = tick.world_objects.borrow_mut();
+  auto sequence = tick.projectile_sequence.borrow_mut();
+  auto turn = tick.turn.borrow_mut();
+  auto blast_words = tick.actor_blast_words.borrow_mut();
+  auto shared = tick.shared.borrow_mut();
+
+  // The lists the engine keeps no field for live for this call; the craters join the change log.
+  sim::EffectSpriteList burst_sprites{};
+  std::vector<engine::BlastNotice> blasts;
+  std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
+  if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
+  ExplosionInputs inputs = actor_step_explosion_inputs(
+      tick, resources, world, journal, actors, terrain,
+      ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words, &shared->fire});
+  inputs.staged = &staged_terrain;
+  inputs.blasts = &blasts;
+  inputs.sprite_list = &burst_sprites;
+  MatchExplosionParts parts(inputs);
+
+  const MatchFootprintFit fit(*resources.footprints, *resources.holder_footprints);
+  const std::vector<engine::ProjectileWeaponProfile> profiles = match_weapon_profiles(*tick.configuration);
+  engine::ConstructorWorld constructor;
+  constructor.profiles = profiles;
+  constructor.table = &objects->projectile;
+  constructor.sequence = &sequence->sequence;
+  constructor.journal = &journal;
+  constructor.footprints = &fit;
+  constructor.terrain = tick.terrain;
+  if (staged_terrain) constructor.staged_terrain = std::span<const std::uint8_t>(staged_terrain->plane);
+  constructor.slots = &actors.slots->slots();
+
+  engine::ScatterFragmentLauncher fragments;
+  std::vector<engine::RetainedProjectile> retained;
+  engine::HomingExplosionContext homing;
+  homing.constructor = &constructor;
+  homing.journal = &journal;
+  homing.actors = &actors;
+  homing.random = world.random;
+  homing.receivers = parts.receivers();
+  homing.fragments = &fragments;
+  homing.retained = &retained;
+  homing.launch_power = kChargedLaunchPower;
+  engine::HomingCells cells;
+  cells.blast = &parts.blast;
+  cells.fire = &parts.fire;
+
+  std::array<std::uint8_t, sim::kActorSlots> root_emitted{};
+  std::vector<engine::EmittedRoot> emitted;
+  std::optional<terrain_source::TerrainCheckpoint> terrain_copy;
+  engine::ExplosionRootWorld root;
+  root.explosion = &homing;
+  root.cells = &cells;
+  root.inventory = world.inventory;
+  root.root_emitted = &root_emitted;
+  root.turn = &turn->turn;
+  root.changes = world.changes;
+  root.terrain = tick.terrain;
+  root.girders = world.girders;
+  root.emitted = &emitted;
+  root.terrain_copy = &terrain_copy;
+
+  engine::ConstructorLaunch launch;
+  launch.owner = sim::LaunchOwner{step.launch.x,  step.launch.y,          step.launch.vx,
+                                  step.launch.vy, step.launch.life_ticks, step.launch.fuse_ms};
+  launch.power = kChargedLaunchPower;
+  launch.team = step.team;
+  launch.member = step.member;
+  ZK_TRY(engine::emit_actor_explosion_root(root, actors, slot, 0, launch, kChargedLaunchFireRefusal));
+
+  // A homing weapon steers toward the tumbet's target.
+  if (step.target && !emitted.empty()) {
+    engine::ProjectileRecord& body = objects->projectile[emitted.front().index];
+    if (!body.vacant() && body.homing.present != 0) {
+      body.homing.target_x = step.target->x;
+      body.homing.target_y = step.target->y;
+    }
+  }
+  record_craters(*world.changes, blasts);
+  tick.settlement.borrow_mut()->weapon_fired = true;
+  return {};
+}
+
+}  // namespace launch_services_detail
+
+std::expected<void, engine::MovementSessionError> step_match_charged_launch(
+    engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
+    const engine::StepTerrain& terrain, engine::TickWorld& tick, const MatchStepResources& resources,
+    MatchControlState& controls) {
+  ZK_CHECK(tick.configuration != nullptr && tick.terrain != nullptr && resources.sprites != nullptr &&
+               world.inventory != nullptr && world.random != nullptr && world.last_failure != nullptr &&
+               actors.slots != nullptr,
+           "charged launch holds its records");
+  const configuration::MatchConfiguration& configuration = *tick.configuration;
+  controls::ControlTables tables;
+  tables.catalogue = configuration.descriptor;
+  tables.sprites = resources.sprites;
+  tables.armed = &controls.armed;
+  controls::LaunchStepContext context;
+  context.slots = actors.slots;
+  context.inventory = world.inventory;
+  context.weapons = configuration.weapons;
+  context.tables = &tables;
+  context.aims = controls.aims;
+  context.random = world.random;
+  const controls::ChargedLaunchStep step = ZK_TRY(controls::step_charged_launch(context, slot));
+  if (step.outcome != controls::ChargedLaunchOutcome::kLaunch) return {};
+  return engine::convert_visit_result(
+      *world.last_failure,
+      launch_services_detail::emit_charged_root(world, actors, slot, terrain, tick, resources, step),
+      kChargedLaunchLabel);
+}
+
+}  // namespace zk::factory
