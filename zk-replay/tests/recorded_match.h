@@ -46,6 +46,28 @@ inline const std::vector<Step> kTurnScript = {
     {160, 0, 0, GameplayKind::kSkipTurn},
 };
 
+// The script's steps due `elapsed` ticks into the turn, applied to `target` (a runtime or an owner
+// of one): gameplay actions as they are, presses, releases and shortcut keys as control inputs
+// numbered from `ordinal`.
+template <typename Target>
+void apply_due_steps(Target& target, const runtime::LocalControlView& view, std::uint64_t elapsed,
+                     std::size_t& next, std::uint64_t& ordinal) {
+  while (next < kTurnScript.size() && elapsed >= kTurnScript[next].tick) {
+    const Step& s = kTurnScript[next++];
+    if (s.kind == 0) {
+      EXPECT_TRUE(target.submit_gameplay_action(GameplayAction{s.action, s.code}).has_value());
+    } else {
+      const auto sub = s.kind == 1   ? ControlSubKind::kPress
+                       : s.kind == 2 ? ControlSubKind::kRelease
+                                     : ControlSubKind::kShortcutKey;
+      EXPECT_TRUE(target
+                      .submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal,
+                                                         static_cast<std::uint8_t>(sub), s.code})
+                      .has_value());
+    }
+  }
+}
+
 struct Recorded {
   ReplayHeader header;
   Replay replay;
@@ -75,19 +97,7 @@ inline Recorded record_match() {
       next = 0;
       ++turns;
     }
-    while (owned && next < kTurnScript.size() && view->tick - owner_tick >= kTurnScript[next].tick) {
-      const Step& s = kTurnScript[next++];
-      if (s.kind == 0) {
-        EXPECT_TRUE(rt.submit_gameplay_action(GameplayAction{s.action, s.code}).has_value());
-      } else {
-        const auto sub = s.kind == 1   ? ControlSubKind::kPress
-                         : s.kind == 2 ? ControlSubKind::kRelease
-                                       : ControlSubKind::kShortcutKey;
-        EXPECT_TRUE(rt.submit_control_input(ControlInput{view->tick, view->epoch, ++ordinal,
-                                                         static_cast<std::uint8_t>(sub), s.code})
-                        .has_value());
-      }
-    }
+    if (owned) apply_due_steps(rt, *view, view->tick - owner_tick, next, ordinal);
     rt.advance(deadline);
     rt.drain_cue_events([](const runtime::CueRecord&) {});
     rt.drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});

@@ -14,6 +14,7 @@
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/glyph_raster.h"
 #include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/font_files.h"
 
 namespace {
 
@@ -57,21 +58,7 @@ TEST(TextRasterGolden, FallbackFaceStrings) {
 TEST(TextRasterGolden, BitmapFaceString) {
   // A face of our own: glyph i has width 3 + i % 4 and inks the pixels whose (row + column + i) % 3
   // is 0.
-  BitmapFace face;
-  face.pixel_height = 9;
-  face.ascent = 7;
-  face.default_char = 0x1F;
-  for (std::size_t i = 0; i < kBitmapGlyphCount; ++i) {
-    BitmapGlyph glyph{3 + i % 4, {}};
-    for (std::size_t row = 0; row < face.pixel_height; ++row) {
-      for (std::size_t column = 0; column < glyph.width; ++column) {
-        glyph.pixels.push_back((row + column + i) % 3 == 0 ? 1 : 0);
-      }
-    }
-    face.glyphs.push_back(std::move(glyph));
-  }
-  const std::optional<std::size_t> index = register_bitmap_face(face);
-  ASSERT_TRUE(index.has_value());
+  const std::optional<std::size_t> index = zk::ui::testing::patterned_bitmap_face();
   const FontId font{FontFamily{FontFamilyKind::Named, bitmap_family_name(*index, true)}, 13.5F};
   const Galley galley = *layout_no_wrap("Zk 1252 \u20ac\u00ff!", font, Color32{});
   ColorImage image = color_image_new({160, 24}, std::vector<Color32>(160 * 24));

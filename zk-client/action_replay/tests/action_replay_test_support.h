@@ -91,7 +91,6 @@ class RecordingPresenter final : public MatchScenePresenter {
 };
 
 // The replay tests' turn: select the Grenade, aim, set its fuse, charge and let go, end the turn.
-using ScriptStep = replay::testing::Step;
 using replay::testing::kTurnScript;
 
 // The live match's services (its runtime moves into the owner), the replay source, the presenter
@@ -151,20 +150,7 @@ struct OwnerMatch {
       next = 0;
       ++turns;
     }
-    while (owned && next < kTurnScript.size() && view->tick - owner_tick >= kTurnScript[next].tick) {
-      const ScriptStep& s = kTurnScript[next++];
-      if (s.kind == 0) {
-        EXPECT_TRUE(owner->submit_gameplay_action(GameplayAction{s.action, s.code}).has_value());
-      } else {
-        const auto sub = s.kind == 1   ? ControlSubKind::kPress
-                         : s.kind == 2 ? ControlSubKind::kRelease
-                                       : ControlSubKind::kShortcutKey;
-        EXPECT_TRUE(owner
-                        ->submit_control_input(ControlInput{view->tick, view->epoch, ++ordinal,
-                                                            static_cast<std::uint8_t>(sub), s.code})
-                        .has_value());
-      }
-    }
+    if (owned) replay::testing::apply_due_steps(*owner, *view, view->tick - owner_tick, next, ordinal);
   }
 
   // One desktop frame: `elapsed` of wall time, the script, advance, present and drain the audio.

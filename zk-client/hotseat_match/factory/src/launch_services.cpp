@@ -56,24 +56,11 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   ZK_CHECK(resources.footprints != nullptr && resources.holder_footprints != nullptr,
            "match step resources hold the footprints");
   engine::RequestJournal& journal = launch_journal(world);
-  auto objects = tick.world_objects.borrow_mut();
-  auto sequence = tick.projectile_sequence.borrow_mut();
-  auto turn = tick.turn.borrow_mut();
-  auto blast_words = tick.actor_blast_words.borrow_mut();
-  auto shared = tick.shared.borrow_mut();
-
-  // The lists the engine keeps no field for live for this call; the craters join the change log.
-  sim::EffectSpriteList burst_sprites{};
-  std::vector<engine::BlastNotice> blasts;
-  std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
-  if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
-  ExplosionInputs inputs = actor_step_explosion_inputs(
-      tick, resources, world, journal, actors, terrain,
-      ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words, &shared->fire});
-  inputs.staged = &staged_terrain;
-  inputs.blasts = &blasts;
-  inputs.sprite_list = &burst_sprites;
-  MatchExplosionParts parts(inputs);
+  ActorStepExplosionScope scope(tick, resources, world, journal, actors, terrain);
+  auto& objects = scope.objects;
+  auto& sequence = scope.sequence;
+  const std::optional<terrain_source::TerrainCheckpoint>& staged_terrain = scope.staged_terrain;
+  MatchExplosionParts& parts = scope.parts;
 
   const MatchFootprintFit fit(*resources.footprints, *resources.holder_footprints);
   const std::vector<engine::ProjectileWeaponProfile> profiles = match_weapon_profiles(*tick.configuration);
@@ -110,7 +97,7 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   root.cells = &cells;
   root.inventory = world.inventory;
   root.root_emitted = &root_emitted;
-  root.turn = &turn->turn;
+  root.turn = &scope.turn->turn;
   root.changes = world.changes;
   root.terrain = tick.terrain;
   root.girders = world.girders;
@@ -133,7 +120,7 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
       body.homing.target_y = step.target->y;
     }
   }
-  record_craters(*world.changes, blasts);
+  record_craters(*world.changes, scope.blasts);
   tick.settlement.borrow_mut()->weapon_fired = true;
   return {};
 }

@@ -90,26 +90,8 @@ std::expected<void, base::TextError> construct_match_death_effects(
                tick.configuration != nullptr && slot < sim::kActorSlots,
            "actor step world holds its tick words");
   engine::RequestJournal& journal = step_journal(world);
-  auto objects = tick.world_objects.borrow_mut();
-  auto sequence = tick.projectile_sequence.borrow_mut();
-  auto turn = tick.turn.borrow_mut();
-  auto blast_words = tick.actor_blast_words.borrow_mut();
-  auto shared = tick.shared.borrow_mut();
-
   // The fans' falling sprites and the blast list live for this call; the craters join the change log.
-  sim::EffectSpriteList burst_sprites{};
-  std::vector<engine::BlastNotice> blasts;
-  std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
-  if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
-
-  world_steps_detail::ExplosionInputs inputs = world_steps_detail::actor_step_explosion_inputs(
-      tick, resources, world, journal, actors, terrain,
-      world_steps_detail::ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words,
-                                                  &shared->fire});
-  inputs.staged = &staged_terrain;
-  inputs.blasts = &blasts;
-  inputs.sprite_list = &burst_sprites;
-  world_steps_detail::MatchExplosionParts parts(inputs);
+  world_steps_detail::ActorStepExplosionScope scope(tick, resources, world, journal, actors, terrain);
 
   const sim::MatchActorSlot& s = (*actors.slots)[slot];
   const DeathExplosion settings = resources.death_explosions[slot / 8][slot % 8];
@@ -119,8 +101,8 @@ std::expected<void, base::TextError> construct_match_death_effects(
   notice.power = settings.power;
   notice.knock = settings.knock;
   engine::FireChildRequest request{engine::fire_child::ExplosionFire{kDeathExplosionSource, notice}};
-  static_cast<void>(ZK_TRY(engine::construct_fire_children(parts.fire, request)));
-  world_steps_detail::record_craters(*world.changes, blasts);
+  static_cast<void>(ZK_TRY(engine::construct_fire_children(scope.parts.fire, request)));
+  world_steps_detail::record_craters(*world.changes, scope.blasts);
   return {};
 }
 

@@ -66,16 +66,14 @@ std::expected<void, engine::MovementSessionError> step_match_projectiles(
   // Nothing moves by itself in a world without bodies; such a world is only looked at, so that what
   // was computed from it stays valid.
   if (!any_live_body(*tick.world_objects.borrow())) return {};
-  auto objects = tick.world_objects.borrow_mut();
   // The actor step lends its journal to its scenes only; the projectile step journals there too.
   if (world.death_scenes == nullptr || world.death_scenes->journal == nullptr) {
     return std::unexpected(engine::MovementSessionError::invalid(kProjectileJournalUnavailable));
   }
   engine::RequestJournal& journal = *world.death_scenes->journal;
-  auto sequence = tick.projectile_sequence.borrow_mut();
-  auto turn = tick.turn.borrow_mut();
-  auto blast_words = tick.actor_blast_words.borrow_mut();
-  auto shared = tick.shared.borrow_mut();
+  // The bursts' falling sprites, the blast list and the staged terrain copy live for this step.
+  ActorStepExplosionScope scope(tick, resources, world, journal, actors, terrain);
+  auto& objects = scope.objects;
 
   const sim::ActorTableTrailer& trailer = *world.trailer;
   const sim::BitPlane plane = step_plane(terrain);
@@ -98,23 +96,13 @@ std::expected<void, engine::MovementSessionError> step_match_projectiles(
   const std::vector<engine::ProjectileWeaponWords> weapon_words(descriptors.size());
 
   // The lists the engine keeps no field for live for this step: the pending velocities (nothing hands
-  // any over yet), the push words, the falling sprites of the bursts' fans.
+  // any over yet) and the push words.
   const engine::PendingVelocityList pending{};
   ActorPushWords pushes;
   StagedAnimalMoves animals;
-  sim::EffectSpriteList burst_sprites{};
-  std::vector<engine::BlastNotice> blasts;
-  std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
-  if (terrain.changed != nullptr) staged_terrain = terrain_source::copy_terrain_checkpoint(*terrain.changed);
 
   sim::EngineRandomSet& random = *world.random;
-  ExplosionInputs inputs = actor_step_explosion_inputs(
-      tick, resources, world, journal, actors, terrain,
-      ActorStepExplosionCells{&*objects, &sequence->sequence, &*turn, &*blast_words, &shared->fire});
-  inputs.staged = &staged_terrain;
-  inputs.blasts = &blasts;
-  inputs.sprite_list = &burst_sprites;
-  MatchExplosionParts parts(inputs);
+  MatchExplosionParts& parts = scope.parts;
 
   engine::ExplosionContext explosion;
   explosion.world_objects = &objects->projectile;
@@ -144,7 +132,7 @@ std::expected<void, engine::MovementSessionError> step_match_projectiles(
   context.explosion = &explosion;
   if (auto stepped = engine::step_projectiles(context); !stepped) return stepped;
   // The craters of the bursts join the change log, for the rest of the tick and the rebuild.
-  record_craters(*world.changes, blasts);
+  record_craters(*world.changes, scope.blasts);
   return {};
 }
 

@@ -248,6 +248,43 @@ ExplosionInputs actor_step_explosion_inputs(const engine::TickWorld& tick,
   return inputs;
 }
 
+namespace {
+
+std::optional<terrain_source::TerrainCheckpoint> staged_copy(const engine::StepTerrain& terrain) {
+  if (terrain.changed == nullptr) return std::nullopt;
+  return terrain_source::copy_terrain_checkpoint(*terrain.changed);
+}
+
+// The inputs over the scope's cells and lists.
+ExplosionInputs scope_inputs(ActorStepExplosionScope& scope, const engine::TickWorld& tick,
+                             const MatchStepResources& resources, engine::ActorStepWorld& world,
+                             engine::RequestJournal& journal, engine::ActorTable& actors,
+                             const engine::StepTerrain& terrain) {
+  ExplosionInputs inputs = actor_step_explosion_inputs(
+      tick, resources, world, journal, actors, terrain,
+      ActorStepExplosionCells{&*scope.objects, &scope.sequence->sequence, &*scope.turn, &*scope.blast_words,
+                              &scope.shared->fire});
+  inputs.staged = &scope.staged_terrain;
+  inputs.blasts = &scope.blasts;
+  inputs.sprite_list = &scope.burst_sprites;
+  return inputs;
+}
+
+}  // namespace
+
+ActorStepExplosionScope::ActorStepExplosionScope(engine::TickWorld& tick, const MatchStepResources& resources,
+                                                 engine::ActorStepWorld& world,
+                                                 engine::RequestJournal& journal, engine::ActorTable& actors,
+                                                 const engine::StepTerrain& terrain)
+    : objects(tick.world_objects.borrow_mut()),
+      sequence(tick.projectile_sequence.borrow_mut()),
+      turn(tick.turn.borrow_mut()),
+      blast_words(tick.actor_blast_words.borrow_mut()),
+      shared(tick.shared.borrow_mut()),
+      staged_terrain(staged_copy(terrain)),
+      inputs(scope_inputs(*this, tick, resources, world, journal, actors, terrain)),
+      parts(inputs) {}
+
 std::vector<engine::ProjectileWeaponProfile> match_weapon_profiles(
     const configuration::MatchConfiguration& c) {
   std::vector<engine::ProjectileWeaponProfile> profiles;

@@ -25,6 +25,7 @@
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/projectile_step.h"
 #include "zk/engine/terrain_adapters.h"
+#include "zk/engine/tick_world.h"
 #include "zk/sim/terrain_tools.h"
 
 namespace zk::masks {
@@ -225,6 +226,29 @@ class MatchExplosionParts final : public engine::ExplosionServices {
   std::vector<engine::FireLaunchProfile> launch_profiles_{};
   engine::FlamePartBlastReceiver flames_{};
   WorldBodyBlasts bodies_{};
+};
+
+// An explosion inside the actor step: the tick-world cells it works on, borrowed for the call in the
+// tick world's order, the lists that live for the call (the bursts' falling sprites, the blast list,
+// a staged copy of a changed terrain) and the explosion parts over them. The caller records the
+// blasts' craters in the change log.
+struct ActorStepExplosionScope {
+  ActorStepExplosionScope(engine::TickWorld& tick, const MatchStepResources& resources,
+                          engine::ActorStepWorld& world, engine::RequestJournal& journal,
+                          engine::ActorTable& actors, const engine::StepTerrain& terrain);
+  ActorStepExplosionScope(const ActorStepExplosionScope&) = delete;
+  ActorStepExplosionScope& operator=(const ActorStepExplosionScope&) = delete;
+
+  engine::TickCell<engine::TickWorldObjects>::Exclusive objects;
+  engine::TickCell<engine::TickProjectileSequence>::Exclusive sequence;
+  engine::TickCell<engine::TickTurn>::Exclusive turn;
+  engine::TickCell<engine::ActorBlastWordTable>::Exclusive blast_words;
+  engine::TickCell<engine::TickSharedWords>::Exclusive shared;
+  sim::EffectSpriteList burst_sprites{};
+  std::vector<engine::BlastNotice> blasts;
+  std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
+  ExplosionInputs inputs;
+  MatchExplosionParts parts;
 };
 
 }  // namespace zk::factory::world_steps_detail
