@@ -1,5 +1,5 @@
 // Windows bitmap font files on arbitrary bytes: the reader refuses them or gives a face that is a
-// valid bitmap face of the spec (224 glyphs of the spec's height, none wider than its maximum, a
+// valid bitmap face for the face description (224 glyphs of its height, none wider than its maximum, a
 // default glyph among them) and keeps the whole file as its identity.
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +23,7 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
   put16(out, at + 2, v >> 16);
 }
 
-// A FONT resource that matches the spec exactly, every glyph `width` pixels wide.
+// A FONT resource that matches the face description exactly, every glyph `width` pixels wide.
 std::vector<std::uint8_t> font_resource(const BitmapFaceSpec& spec, std::uint16_t width) {
   constexpr std::size_t kBits = 1'600;
   const std::size_t glyph_bytes = (width + 7U) / 8U * spec.pixel_height;

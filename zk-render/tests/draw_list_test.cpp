@@ -1,4 +1,4 @@
-// Tessellation by the worked examples: circle segment counts, rounded corners, strokes, meshes,
+// Tessellation on known cases: circle segment counts, rounded corners, strokes, meshes,
 // scissors and the merging of runs.
 #include "zk/render/draw_list.h"
 

@@ -1,4 +1,4 @@
-// The text tile raster on the processor, by the Part's worked examples: cache hits, new tiles for a
+// The text tile raster on the processor, on known cases: cache hits, new tiles for a
 // new scale, colour or highlight, empty text, the 2,097,152-pixel limit, the 256-tile limit within
 // and across frames, highlights without backgrounds, and glyphs outside the tile whose backgrounds
 // and decorations are still filled. Also: tiles of one text agree where they overlap, and a bitmap

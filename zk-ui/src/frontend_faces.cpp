@@ -365,7 +365,7 @@ std::optional<std::size_t> FrontendFaceSlots::bitmap_face(const BitmapFaceSpec& 
   } else if (spec == kMsSansSerifBitmapSpec) {
     which = 1;
   } else {
-    return load();  // not a known spec: no slot keeps it
+    return load();  // not a known face: no slot keeps it
   }
   BitmapSlot& slot = bitmap_slots_[which];
   std::call_once(slot.once, [&] { slot.index = load(); });

@@ -1,6 +1,6 @@
 // Windows bitmap font files of our own: the NE executable checks, the choice of the one FONT
-// resource that matches a spec, the glyph decoding, the bounded file read, and the registry's reuse
-// of a file it already holds and its bound.
+// resource that matches a face description, the glyph decoding, the bounded file read, and the
+// registry's reuse of a file it already holds and its bound.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -89,7 +89,7 @@ TEST(BitmapFontFile, GlyphWidthsOutsideOneToTheMaximumSpoilTheResource) {
                                    kSystemBitmapSpec),
             std::nullopt);
   FontResourceSpec wide;
-  wide.glyph_width = 16;  // wider than the 15 of the spec
+  wide.glyph_width = 16;  // wider than the face's maximum of 15
   EXPECT_EQ(parse_bitmap_font_file(build_fon({{kNeFontResourceType, build_font_resource(wide)}}),
                                    kSystemBitmapSpec),
             std::nullopt);
@@ -173,7 +173,7 @@ TEST(BitmapFontFile, IdenticalFilesShareOneRegistryEntry) {
   EXPECT_EQ(load_bitmap_face_file(second, kSystemBitmapSpec), index);
   EXPECT_EQ(load_bitmap_face_file(folder.root() / "c/vgasys.fon", kSystemBitmapSpec), std::nullopt);
 
-  // The slots look the file up once per spec, in any case of its name.
+  // The slots look the file up once per known face, in any case of its name.
   const TempFolder windows;
   windows.file("Fonts/VGASYS.FON", system_fon());
   FrontendFaceSlots slots({windows.root() / "Fonts"});

@@ -41,9 +41,9 @@ inline constexpr BitmapFaceSpec kSystemBitmapSpec{
 inline constexpr BitmapFaceSpec kMsSansSerifBitmapSpec{
     std::string_view("MS Sans Serif\0", 14), "sserife.fon", 11, 13, 11, 8, 2, 400, 5};
 
-// The face of the file's single FONT resource that matches the spec, with a copy of the file as its
-// bytes; none when the file is not a well-formed NE executable, or no resource or more than one
-// matches.
+// The face of the file's single FONT resource that matches the face description, with a copy of the
+// file as its bytes; none when the file is not a well-formed NE executable, or no resource or more
+// than one matches.
 [[nodiscard]] std::optional<BitmapFace> parse_bitmap_font_file(std::span<const std::uint8_t> file,
                                                                const BitmapFaceSpec& spec);
 
@@ -56,7 +56,8 @@ inline constexpr BitmapFaceSpec kMsSansSerifBitmapSpec{
 [[nodiscard]] std::optional<std::size_t> load_bitmap_face_file(const std::filesystem::path& path,
                                                                const BitmapFaceSpec& spec);
 
-// The process's face of a known spec from the Windows font folder, loaded once per spec.
+// The process's face of a known face description from the Windows font folder, loaded once per
+// description.
 [[nodiscard]] std::optional<std::size_t> load_bitmap_face(const BitmapFaceSpec& spec);
 
 }  // namespace zk::ui

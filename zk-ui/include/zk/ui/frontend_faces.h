@@ -103,7 +103,7 @@ class FrontendFaceSlots {
 
   // family below kFrontendFamilyCount, style below kFaceStyleCount.
   [[nodiscard]] const FrontendFace& face(std::uint8_t family, std::uint8_t style);
-  // The registry index of the spec's bitmap face (one of the two known specs), or none.
+  // The registry index of the described bitmap face (one of the two known faces), or none.
   [[nodiscard]] std::optional<std::size_t> bitmap_face(const BitmapFaceSpec& spec);
   // The path of a face or bitmap font file by its name, ignoring ASCII case.
   [[nodiscard]] std::optional<std::filesystem::path> find_file(std::string_view file_name);

@@ -1,6 +1,6 @@
 // Font files written by the tests themselves: a small TrueType face whose name, weight, style flags
 // and character maps are chosen by the test, a Windows bitmap font (.fon) with FONT resources built
-// from a spec, and a temporary folder to install them in.
+// from a resource description, and a temporary folder to install them in.
 #pragma once
 
 #include <unistd.h>
@@ -259,7 +259,7 @@ inline SfntSpec frontend_spec(std::u32string_view family_name, std::uint8_t styl
   return spec;
 }
 
-// One FONT resource of a .fon file: a Windows 3.0 raster face with the spec's values, every glyph
+// One FONT resource of a .fon file: a Windows 3.0 raster face with the values below, every glyph
 // `glyph_width` wide; glyph i's column bytes are all `0x80 >> (i % 8)` unless changed.
 struct FontResourceSpec {
   BitmapFaceSpec face = kSystemBitmapSpec;
