@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "factory_test_support.h"
+#include "production_services.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
@@ -52,15 +53,8 @@ void play_computers(ComputerRun& run) {
   auto prepared = match_testkit::build_prepared_match(recipe);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
-  const masks::MatchFootprints footprints = test::world_footprints();
-  test::FixedSprites sprites;
-  const std::vector<engine::InventoryWeaponDescriptor> descriptors =
-      configured_weapon_descriptors(engine->configuration);
-  TurnServiceParts parts;
-  parts.sprites = &sprites;
-  parts.weapons.descriptors = descriptors;
-  EngineTurnSettlement turns(parts);
-  EngineTickServices services(footprints, sprites, turns);
+  test::ProductionServices production(*engine, test::world_footprints());
+  EngineTickServices& services = production.services;
   const std::int32_t health_before = total_health(*engine);
   std::uint8_t carry = 0;
   std::uint8_t last_team = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "factory_test_support.h"
+#include "production_services.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_command.h"
@@ -58,15 +59,8 @@ void play(Played& run) {
   auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 3));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
-  const masks::MatchFootprints footprints = test::tumbet_footprints();
-  test::FixedSprites sprites;
-  const std::vector<engine::InventoryWeaponDescriptor> descriptors =
-      configured_weapon_descriptors(engine->configuration);
-  TurnServiceParts parts;
-  parts.sprites = &sprites;
-  parts.weapons.descriptors = descriptors;
-  EngineTurnSettlement turns(parts);
-  EngineTickServices services(footprints, sprites, turns);
+  test::ProductionServices production(*engine, test::tumbet_footprints());
+  EngineTickServices& services = production.services;
   std::uint8_t carry = 0;
   std::int32_t start_x = 0;
   for (int t = 0; t < kTicks; ++t) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime_test_support.h"
+#include "turn_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
@@ -14,18 +15,14 @@
 namespace zk::runtime {
 namespace {
 
-using testing::armed_recipe;
 using testing::kGrenadeCode;
-using testing::TestMatch;
+using testing::TurnMatch;
 
-struct LaunchMatch : TestMatch {
-  LaunchMatch() : TestMatch(armed_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-  }
+struct LaunchMatch : TurnMatch {
+  LaunchMatch() { EXPECT_FALSE(state().pacing.stop_error.has_value()); }
+  // A launch test also fails on a step that stopped the match.
   void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+    TurnMatch::step();
     ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
   }
   void route(GameplayKind kind, std::uint8_t byte = 0) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "runtime_test_support.h"
+#include "turn_match.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
@@ -18,23 +19,14 @@
 namespace zk::runtime {
 namespace {
 
-using testing::armed_recipe;
 using testing::kBazookaCode;
 using testing::kGrenadeCode;
 using testing::kTeleportWeaponCode;
-using testing::TestMatch;
+using testing::TurnMatch;
 
 // A match whose first turn is under way (the turn start has run).
-struct AdmissionMatch : TestMatch {
-  AdmissionMatch() : TestMatch(armed_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-    EXPECT_EQ(engine_turn_phase(engine()), 1);
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-  }
+struct AdmissionMatch : TurnMatch {
+  AdmissionMatch() { EXPECT_EQ(engine_turn_phase(engine()), 1); }
   [[nodiscard]] std::expected<Admission, base::TextError> admit(const RuntimeCommand& c,
                                                                 std::optional<std::uint64_t> ordinal = {}) {
     return admit_command(state(), c, ordinal, true);

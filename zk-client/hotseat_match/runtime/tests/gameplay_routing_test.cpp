@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime_test_support.h"
+#include "turn_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/runtime/classic_shortcuts.h"
@@ -18,23 +19,14 @@
 namespace zk::runtime {
 namespace {
 
-using testing::armed_recipe;
 using testing::kBazookaCode;
 using testing::kGirderWeaponCode;
 using testing::kGrenadeCode;
 using testing::kTeleportWeaponCode;
-using testing::TestMatch;
+using testing::TurnMatch;
 
-struct RoutingMatch : TestMatch {
-  RoutingMatch() : TestMatch(armed_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-    EXPECT_EQ(engine_turn_phase(engine()), 1);
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-  }
+struct RoutingMatch : TurnMatch {
+  RoutingMatch() { EXPECT_EQ(engine_turn_phase(engine()), 1); }
   [[nodiscard]] std::string route(GameplayKind kind, std::uint8_t byte = 0, std::int32_t value = 0) {
     const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, value});
     return routed ? std::string("accepted") : routed.error().message();

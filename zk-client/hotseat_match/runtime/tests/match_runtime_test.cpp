@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime_test_support.h"
+#include "turn_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/match_step.h"
 #include "zk/runtime/repaint_deadline.h"
@@ -12,19 +13,13 @@
 namespace zk::runtime {
 namespace {
 
-using testing::armed_recipe;
 using testing::kGrenadeCode;
-using testing::TestMatch;
+using testing::TurnMatch;
 
 // The interface with nothing of its own, as a runtime without a session answers.
 class DefaultRuntime final : public MatchRuntime {};
 
-struct RuntimeMatch : TestMatch {
-  RuntimeMatch() : TestMatch(armed_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) {
-      EXPECT_TRUE(run_match_step(state()).has_value());
-    }
-  }
+struct RuntimeMatch : TurnMatch {
   [[nodiscard]] ControlInput input(std::uint8_t kind, std::uint8_t code) {
     const LocalControlView view = *runtime->local_control_view();
     return ControlInput{view.tick, view.epoch, ++ordinal, kind, code};

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "runtime_test_support.h"
+#include "turn_match.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
@@ -17,19 +18,10 @@ namespace zk::runtime {
 namespace {
 
 using engine::CommandTag;
-using testing::armed_recipe;
 using testing::kGrenadeCode;
-using testing::TestMatch;
+using testing::TurnMatch;
 
-struct StepMatch : TestMatch {
-  StepMatch() : TestMatch(armed_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-  }
+struct StepMatch : TurnMatch {
   void admit(const RuntimeCommand& c) {
     const auto admitted = admit_command(state(), c, std::nullopt, true);
     ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
