@@ -135,10 +135,10 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   const BaseVisitScene scene = host.base_visit_scene();
   const bool checked = scene.checked_scene_callers && (scene.phase_word & 0x7u) == 0;
   if (!scene_caller_admitted(c, checked)) return refuse(kBaseRecordText);
-  if (!state.pacing.recorded_playback && checked) {
-    const BaseVisitCommand expected = base_visit_command(scene);
-    if (expected.scene_caller != c.word) return refuse(kBaseEmissionText);
-  }
+  // A live visit is the one the scene counter builds; outside the checked configuration that one
+  // carries no word.
+  if (!state.pacing.recorded_playback && base_visit_command(scene).scene_caller != c.word)
+    return refuse(kBaseEmissionText);
   return {};
 }
 
@@ -249,7 +249,6 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
   engine::MatchEngine& engine = *state.engine;
   const CommandClass kind = command.command_class();
   ZK_CHECK(kind != CommandClass::kOther, "runtime command of an unknown class");
-  ZK_TRY(check_setting_values(state, command));
 
   if (gameplay_controlled(command) && computer_turn(engine)) {
     const bool let_through = resolution_phase(engine) && charge_start(command);
@@ -263,6 +262,8 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
     for (const AcceptedCommand& pending : state.pending) weight += command_weight(pending.command);
     if (weight + command_weight(command) > kPendingWeightLimit) return refuse(kCapacityText);
   }
+  // The command's own content is looked at once the turn, the network and the capacity admit it.
+  ZK_TRY(check_setting_values(state, command));
   // A pause catches the clock up before its record is built, so that the visits the catch-up runs
   // take their receipts first and the pause's record carries the receipt and tick it is accepted at.
   const bool pause = pause_command(command);
