@@ -258,4 +258,12 @@ Size2 texture_meta(const UiContext& context, TextureId id) {
   return found == registry.manager.metadata.end() ? Size2{0, 0} : found->second.size;
 }
 
+std::optional<TextureOptions> texture_options(const UiContext& context, TextureId id) {
+  TextureRegistry& registry = *context.state().textures;
+  std::shared_lock lock(registry.lock);
+  const auto found = registry.manager.metadata.find(id);
+  if (found == registry.manager.metadata.end()) return std::nullopt;
+  return found->second.options;
+}
+
 }  // namespace zk::ui

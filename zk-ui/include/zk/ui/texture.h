@@ -160,5 +160,8 @@ void record_texture_change_locked(const UiContext& context, TextureId id, ImageS
                                   std::optional<std::array<std::uint64_t, 2>> position);
 // The size in the texture's metadata, or [0, 0] without metadata.
 [[nodiscard]] std::array<std::uint64_t, 2> texture_meta(const UiContext& context, TextureId id);
+// The sampling options in the texture's metadata, or nothing when the context holds no metadata for
+// the texture.
+[[nodiscard]] std::optional<TextureOptions> texture_options(const UiContext& context, TextureId id);
 
 }  // namespace zk::ui

@@ -262,9 +262,10 @@ void presentation_camera_samplers(const ui::UiContext& context, const ui::Textur
     record = guard.memory().get<AppliedCameraSamplers>(key);
   }
   AppliedCameraSamplers applied = record.value_or(AppliedCameraSamplers{});
-  std::erase_if(applied.options, [&](const auto& entry) {
-    return entry.first != id && !texture_registered(context, entry.first);
-  });
+  // The entry of a texture that is no longer registered says nothing about it any more, the given
+  // texture's included: such a texture is sent its options again.
+  std::erase_if(applied.options,
+                [&](const auto& entry) { return !texture_registered(context, entry.first); });
 
   std::optional<ui::TextureOptions> previous;
   if (auto found = applied.options.find(id); found != applied.options.end()) previous = found->second;

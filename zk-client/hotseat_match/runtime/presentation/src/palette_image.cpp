@@ -11,6 +11,12 @@
 
 namespace zk::presentation {
 
+PaletteImage share_indexed_palette_image(std::shared_ptr<const ui::IndexPlane> plane,
+                                         std::vector<std::uint8_t> entries) {
+  return PaletteImage{std::move(plane),
+                      std::make_shared<const std::vector<std::uint8_t>>(std::move(entries))};
+}
+
 std::expected<PaletteImage, base::TextError> build_atlas_palette_image(base::Bytes rgba, base::Bytes classes,
                                                                        std::uint64_t width,
                                                                        std::uint64_t height) {

@@ -36,8 +36,7 @@ constexpr std::uint64_t kTerrainGroup = 3;
                                                                          std::vector<std::uint8_t> entries) {
   auto indexed = ui::index_plane_from_bytes({kNormalTerrainWidth, kNormalTerrainHeight}, plane.indices);
   if (!indexed) return std::unexpected(indexed.error());
-  return PaletteImage{*std::move(indexed),
-                      std::make_shared<const std::vector<std::uint8_t>>(std::move(entries))};
+  return share_indexed_palette_image(*std::move(indexed), std::move(entries));
 }
 
 [[nodiscard]] std::expected<std::array<std::uint8_t, 256>, base::TextError> terrain_classes(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "atlas_test_support.h"
@@ -18,6 +19,7 @@
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/spr_writer.h"
+#include "zk/ui/context.h"
 
 namespace zk::presentation {
 namespace {
@@ -46,8 +48,10 @@ TEST(MatchSpriteAtlas, FixtureSpritesAreEachInTheAtlasOnce) {
   ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
   ASSERT_EQ(atlas->sprites.size(), sources.sprites.size());
 
+  // Every sprite the match loads is decoded into exactly one record.
   std::set<std::uint32_t> ids;
   for (const AtlasSpriteSource& s : sources.sprites) ids.insert(s.sprite_id);
+  EXPECT_EQ(ids.size(), sources.sprites.size());
   EXPECT_EQ(atlas->index.size(), ids.size());
   for (std::size_t i = 0; i < sources.sprites.size(); ++i) {
     const AtlasSprite& sprite = atlas->sprites[i];
@@ -161,6 +165,148 @@ TEST(MatchSpriteAtlas, BackAndForthSpritesWithPaletteIdentityReuseTheirFrames) {
   EXPECT_EQ(page.scene_atlas->frames.size(), 7u);
 }
 
+// The frame services of the tests, with hooks that damage a rendered frame or a packed page and a
+// record of the phases the renderer was asked for.
+class HookedServices final : public AtlasFrameServices {
+ public:
+  [[nodiscard]] std::expected<RenderedSpriteFrame, base::TextError> render_sprite_frame_preview(
+      base::Bytes bytes, formats::SprProfile profile, std::int32_t phase) const override {
+    phases.push_back(phase);
+    if (render_failure) return std::unexpected(base::TextError(*render_failure));
+    auto frame = inner_.render_sprite_frame_preview(bytes, profile, phase);
+    if (frame && rendered_bytes) frame->rgba.assign(*rendered_bytes, 0);
+    return frame;
+  }
+  [[nodiscard]] std::expected<SceneAtlas, base::TextError> build_scene_atlas(
+      std::span<const AtlasFrameInput> frames) const override {
+    auto atlas = inner_.build_scene_atlas(frames);
+    if (atlas && damage) damage(*atlas);
+    return atlas;
+  }
+
+  mutable std::vector<std::int32_t> phases;
+  std::optional<std::string> render_failure;
+  std::optional<std::size_t> rendered_bytes;
+  void (*damage)(SceneAtlas&) = nullptr;
+
+ private:
+  test::PreviewRendererDouble inner_;
+};
+
+// A packed sprite registered in group 1 of its own presentation palette, so that its frames carry
+// their palette identity.
+struct RegisteredSprite {
+  std::vector<std::uint8_t> bytes;
+  PresentationPalette palette;
+};
+
+RegisteredSprite registered_sprite(std::uint32_t id, std::size_t frames, std::uint16_t flags) {
+  std::vector<std::uint8_t> bytes = packed_frames_sprite(frames, flags);
+  PaletteGroups groups = new_palette_groups();
+  EXPECT_TRUE(register_scene_sprite_palette(groups[0], bytes, 0));
+  PresentationPalette palette = build_presentation_colour_table(std::move(groups));
+  palette.registrations.push_back({id, 1});
+  return {std::move(bytes), std::move(palette)};
+}
+
+TEST(MatchSpriteAtlas, BackAndForthStepsAskForTheirPhases) {
+  const auto sprite = packed_frames_sprite(4, formats::kSprFlagPingPong);
+  AtlasSources sources;
+  sources.sprites = {{sprite, 41}};
+  HookedServices services;
+  const auto atlas = build_match_sprite_atlas(sources, services);
+  ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
+  EXPECT_EQ(services.phases, (std::vector<std::int32_t>{0, 9363, 18725, 28087, 37450, 46812, 56174}));
+  EXPECT_EQ(atlas->sprites[0].steps.size(), 7u);
+}
+
+TEST(MatchSpriteAtlas, PagesWithAndWithoutIdentityCoexistAcrossSprites) {
+  const RegisteredSprite registered = registered_sprite(41, 2, 0);
+  const auto plain = packed_frames_sprite(2, 0);
+  AtlasSources sources;
+  sources.sprites = {{registered.bytes, 41}, {plain, 42}};
+  sources.scene_present = true;
+  sources.palette = &registered.palette;
+  const HookedServices services;
+  const auto atlas = build_match_sprite_atlas(sources, services);
+  ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
+  EXPECT_TRUE(atlas->sprites[0].pages[0].palette_image.has_value());
+  EXPECT_TRUE(atlas->sprites[0].pages[0].palette_group_map != nullptr);
+  // With the scene present, a page without identity has no palette image.
+  EXPECT_FALSE(atlas->sprites[1].pages[0].palette_image.has_value());
+  EXPECT_TRUE(atlas->sprites[1].pages[0].palette_group_map == nullptr);
+}
+
+TEST(MatchSpriteAtlas, PalettePagesAreCheckedAgainstTheirSceneAtlas) {
+  struct Case {
+    const char* what;
+    void (*damage)(SceneAtlas&);
+    std::string message;
+  };
+  const std::string frame_text = "Palette atlas frame metadata differs from its prepared RGBA frame.";
+  const std::vector<Case> cases = {
+      {"a frame short", [](SceneAtlas& a) { a.frames.pop_back(); },
+       "Palette atlas source count differs from its prepared RGBA atlas."},
+      {"no width", [](SceneAtlas& a) { a.width = 0; },
+       "Palette atlas exceeds the existing bounded RGBA atlas capacity."},
+      {"too wide", [](SceneAtlas& a) { a.width = 8193; },
+       "Palette atlas exceeds the existing bounded RGBA atlas capacity."},
+      {"bytes short", [](SceneAtlas& a) { a.rgba.pop_back(); },
+       "Palette atlas RGBA dimensions and byte count differ."},
+      {"no left margin", [](SceneAtlas& a) { a.frames[0].x = 0; }, frame_text},
+      {"no bottom margin",
+       [](SceneAtlas& a) {
+         a.height = static_cast<std::uint16_t>(a.frames[0].height + 1);
+         a.rgba.resize(std::size_t{4} * a.width * a.height);
+       },
+       frame_text},
+      {"other size", [](SceneAtlas& a) { ++a.frames[1].width; }, frame_text},
+      {"other hotspot", [](SceneAtlas& a) { ++a.frames[0].geometry.hotspot_x; }, frame_text},
+  };
+  const RegisteredSprite sprite = registered_sprite(41, 2, 0);
+  for (const Case& c : cases) {
+    AtlasSources sources;
+    sources.sprites = {{sprite.bytes, 41}};
+    sources.scene_present = true;
+    sources.palette = &sprite.palette;
+    HookedServices services;
+    services.damage = c.damage;
+    const auto atlas = build_match_sprite_atlas(sources, services);
+    ASSERT_FALSE(atlas.has_value()) << c.what;
+    EXPECT_EQ(atlas.error().message(), c.message) << c.what;
+  }
+}
+
+TEST(MatchSpriteAtlas, BudgetsAndRendererFailures) {
+  const auto sprite = packed_frames_sprite(2, 0);
+  AtlasSources sources;
+  sources.sprites = {{sprite, 7}};
+  {
+    // Two frames of 17 MiB pass the 32 MiB of decoded frames with the first, not the second.
+    HookedServices services;
+    services.rendered_bytes = 17u * 1024 * 1024;
+    EXPECT_EQ(build_match_sprite_atlas(sources, services).error().message(),
+              "Match sprites exceed the decoded cache limit.");
+  }
+  {
+    HookedServices services;
+    services.render_failure = "no frame";
+    EXPECT_EQ(build_match_sprite_atlas(sources, services).error().message(),
+              "Match sprite 0x7 phase 0: no frame");
+  }
+  {
+    // Pages of 25 MiB: the second passes the 48 MiB of atlas pages. With the scene present and no
+    // palette, no palette image is built from them.
+    AtlasSources two = sources;
+    two.sprites.push_back({sprite, 8});
+    two.scene_present = true;
+    HookedServices services;
+    services.damage = [](SceneAtlas& a) { a.rgba.assign(25u * 1024 * 1024, 0); };
+    EXPECT_EQ(build_match_sprite_atlas(two, services).error().message(),
+              "Match sprites exceed the atlas cache limit.");
+  }
+}
+
 TEST(MatchSpriteAtlas, MalformedSpriteFailsWithItsSentence) {
   const std::vector<std::uint8_t> broken = {'S', 'P', 'R', 0x1A, 9, 0, 0, 0};
   AtlasSources sources;
@@ -171,6 +317,13 @@ TEST(MatchSpriteAtlas, MalformedSpriteFailsWithItsSentence) {
   EXPECT_TRUE(atlas.error().message().starts_with("invalid or unsupported SPR envelope: "))
       << atlas.error().message();
 }
+
+class IdleApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui&, const ui::FrameEnvironment&) override {}
+};
 
 TEST(MatchSpriteAtlas, EvictionDropsTexturesAndCachesOnly) {
   const auto sprite = packed_frames_sprite(2, 0);
@@ -193,6 +346,14 @@ TEST(MatchSpriteAtlas, EvictionDropsTexturesAndCachesOnly) {
   EXPECT_NE(ui::texture_meta(context, id), (std::array<std::uint64_t, 2>{0, 0}));
   atlas->sprites.clear();
   EXPECT_EQ(ui::texture_meta(context, id), (std::array<std::uint64_t, 2>{0, 0}));
+  // The last handle only queues the removal: the GPU side deletes the texture when it takes the
+  // frame's texture changes on the render thread.
+  IdleApp app;
+  bool first = true;
+  const ui::FrameEnvironment environment;
+  const ui::TexturesDelta delta =
+      ui::run_ui_frame(context, ui::FrameInput{}, ui::AppBundle{first, app, environment}).texture_changes;
+  EXPECT_NE(std::ranges::find(delta.free_list, id), delta.free_list.end());
 }
 
 }  // namespace

@@ -245,6 +245,27 @@ TEST(CameraStep, SamplersSendAnUpdateOnlyWhenTheFilterChanges) {
   EXPECT_EQ(delta.changes[texture.id()][0].options, linear);
 }
 
+TEST(CameraStep, UnregisteredTextureIsAlwaysSentItsOptions) {
+  ui::UiContext context;
+  const CameraView camera = match_camera(1280, 720);
+  // A handle whose id the texture manager has never registered, with no entry in the record.
+  const ui::TextureHandle unknown = ui::texture_handle_new(context, ui::TextureId{0, 999});
+  presentation_camera_samplers(context, unknown, ui::Color32{3}, camera);
+  ui::TexturesDelta delta = take_texture_changes(context);
+  ASSERT_EQ(delta.changes[unknown.id()].size(), 1u);
+  EXPECT_EQ(delta.changes[unknown.id()][0].options, (ui::TextureOptions{1, 1, 0}));
+  {
+    ui::WidgetMemoryGuard guard(context);
+    const auto record = guard.memory().get<AppliedCameraSamplers>(ui::widget_id_from_key(kCameraSamplersKey));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->options.contains(unknown.id()));
+  }
+  // The update registered it; the same camera sends nothing more.
+  presentation_camera_samplers(context, unknown, ui::Color32{3}, camera);
+  delta = take_texture_changes(context);
+  EXPECT_TRUE(delta.changes[unknown.id()].empty());
+}
+
 TEST(CameraStep, SamplersForgetFreedTextures) {
   ui::UiContext context;
   const CameraView camera = match_camera(1280, 720);

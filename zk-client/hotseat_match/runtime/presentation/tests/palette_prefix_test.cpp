@@ -11,6 +11,7 @@
 #include "zk/formats/dir_archive.h"
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/img_writer.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::presentation {
@@ -150,6 +151,130 @@ TEST(PalettePrefix, RefusalsNameTheirFile) {
     ASSERT_FALSE(palette.has_value()) << c.what;
     EXPECT_EQ(palette.error().message(), c.message) << c.what;
   }
+}
+
+// Refusals whose inner text carries a reader's debugging form: only their fixed beginning is compared.
+TEST(PalettePrefix, RefusalsWithReaderTexts) {
+  struct Case {
+    const char* what;
+    void (*edit)(testkit::MatchDataFixture&);
+    std::string start;
+  };
+  // No magic: an archive checks the length inside a payload that starts with a known one.
+  static const std::vector<std::uint8_t> kGarbage = {7, 7, 7, 7, 7, 7};
+  const std::vector<Case> cases = {
+      {"malformed gradient", [](testkit::MatchDataFixture& f) { f.level.set("gradient.img", kGarbage); },
+       "invalid or unsupported IMG record: "},
+      {"malformed fill", [](testkit::MatchDataFixture& f) { f.water.set("fill.img", kGarbage); },
+       "invalid or unsupported IMG record: "},
+      {"malformed back", [](testkit::MatchDataFixture& f) { f.level.set("back.spr", kGarbage); },
+       "Scene palette back.spr: invalid or unsupported plain theme SPR: "},
+      {"malformed layer", [](testkit::MatchDataFixture& f) { f.water.set("layer\\layer.spr", kGarbage); },
+       "Scene palette layer\\layer.spr: invalid or unsupported plain theme SPR: "},
+      {"malformed debris", [](testkit::MatchDataFixture& f) { f.level.set("debris.spr", kGarbage); },
+       "Scene palette debris.spr: The registered ordinary scene sprite has no checked envelope."},
+      {"missing gradient", [](testkit::MatchDataFixture& f) { f.level.remove("gradient.img"); },
+       "Scene palette requires gradient.img."},
+      {"missing debris", [](testkit::MatchDataFixture& f) { f.level.remove("debris.spr"); },
+       "Scene palette requires debris.spr."},
+      {"missing layer", [](testkit::MatchDataFixture& f) { f.water.remove("layer\\layer.spr"); },
+       "Scene palette requires layer\\layer.spr."},
+      {"malformed grass", [](testkit::MatchDataFixture& f) { f.level.set("grass.img", kGarbage); },
+       "grass.img: invalid or unsupported IMG record: "},
+  };
+  for (const Case& c : cases) {
+    testkit::MatchDataFixture fixture = prefix_fixture();
+    c.edit(fixture);
+    const auto palette = run_prefix(fixture);
+    ASSERT_FALSE(palette.has_value()) << c.what;
+    EXPECT_TRUE(palette.error().message().starts_with(c.start))
+        << c.what << ": " << palette.error().message();
+  }
+}
+
+TEST(PalettePrefix, SceneSpritePaletteRefusals) {
+  const std::vector<std::uint8_t> plain = testkit::write_plain_theme_spr(
+      3, 4, 1, 0, std::vector<testkit::SprFrameImage>{{0, 0, 4, 1, {1, 2, 3, 0}}});
+  std::vector<std::uint8_t> trailing = plain;
+  trailing.push_back(0);
+  const std::vector<std::uint8_t> oversized(kMaxPrefixFileBytes + 1, 0);
+  struct Case {
+    const char* what;
+    base::Bytes bytes;
+    std::uint32_t flag_word;
+    std::string start;
+  };
+  const std::vector<Case> cases = {
+      {"plain with trailing bytes", trailing, kPlainThemeSpriteFlag,
+       "invalid or unsupported plain theme SPR: "},
+      {"plain read as ordinary", plain, 0, "The registered ordinary scene sprite has no checked envelope."},
+      {"above four MiB", oversized, 0, "The registered ordinary scene sprite has no checked envelope."},
+  };
+  for (const Case& c : cases) {
+    formats::PaletteRegistry group = new_palette_groups()[0];
+    const auto registered = register_scene_sprite_palette(group, c.bytes, c.flag_word);
+    ASSERT_FALSE(registered.has_value()) << c.what;
+    EXPECT_TRUE(registered.error().message().starts_with(c.start))
+        << c.what << ": " << registered.error().message();
+    EXPECT_TRUE(group.order().empty()) << c.what;
+  }
+  formats::PaletteRegistry group = new_palette_groups()[0];
+  ASSERT_TRUE(register_scene_sprite_palette(group, plain, kPlainThemeSpriteFlag));
+  EXPECT_EQ(group.order().size(), 3u);
+  // A group of two slots cannot take three new colours.
+  formats::PaletteRegistry small = *formats::palette_registry_with_range(1, 2);
+  EXPECT_EQ(register_scene_sprite_palette(small, plain, kPlainThemeSpriteFlag).error().message(),
+            "The original scene palette group is exhausted.");
+}
+
+TEST(PalettePrefix, ImagesWithoutAPaletteRegisterNothing) {
+  testkit::MatchDataFixture fixture = prefix_fixture();
+  testkit::ImgSpec bare;
+  bare.name = "bare";
+  bare.width = 2;
+  bare.height = 2;
+  bare.pixels = {1, 2, 3, 4};
+  fixture.level.set("soil.img", testkit::write_img(bare));
+  fixture.level.set("grass.img", testkit::write_img(bare));
+  const auto palette = run_prefix(fixture);
+  ASSERT_TRUE(palette.has_value()) << palette.error().message();
+  // The first colour of group 3 is now the gradient's first colour.
+  EXPECT_EQ(palette->colour_table[249], (formats::PaletteEntry{1, 0, 40, 200}));
+}
+
+TEST(PalettePrefix, AColourOfWaterAndTerrainTakesASlotInEachGroup) {
+  // fill.img's only colour, (10, 60, 160), is the soil's first colour too.
+  testkit::MatchDataFixture fixture = prefix_fixture();
+  testkit::ImgSpec soil;
+  soil.name = "soil";
+  soil.has_palette = true;
+  soil.palette = {10, 60, 160};
+  soil.pixels = {1};
+  fixture.level.set("soil.img", testkit::write_img(soil));
+  const auto palette = run_prefix(fixture);
+  ASSERT_TRUE(palette.has_value()) << palette.error().message();
+  EXPECT_EQ(palette->colour_table[249], (formats::PaletteEntry{1, 10, 60, 160}));
+  const auto water = formats::find_registered_colour(palette->groups[1], formats::colour_key(10, 60, 160));
+  ASSERT_TRUE(water.has_value());
+  EXPECT_EQ(slot_class(*water), 2);
+  EXPECT_EQ(palette->colour_table[*water], (formats::PaletteEntry{1, 10, 60, 160}));
+}
+
+TEST(PalettePrefix, RegisteredInterfaceColoursTakeNoSlot) {
+  // 94 colours of its own and the eight interface colours other than black, with the two colours of
+  // the other fonts and the interface sprites' black, fill group 1 exactly: the interface step
+  // passes, and the first graphics sprite finds no free slot.
+  testkit::MatchDataFixture fixture = prefix_fixture();
+  std::vector<std::uint8_t> colours;
+  for (std::uint8_t i = 0; i < 94; ++i) colours.insert(colours.end(), {i, 1, 200});
+  colours.insert(colours.end(), {255, 128, 128, 128, 128, 255, 128, 255, 128, 255, 255, 128,
+                                 255, 128, 255, 128, 255, 255, 157, 157, 157, 255, 255, 255});
+  fixture.sprites.set("data\\fnt\\smlred1.fnt", testkit::write_font(testkit::sample_font_spec(colours)));
+  const auto palette = run_prefix(fixture);
+  ASSERT_FALSE(palette.has_value());
+  EXPECT_TRUE(palette.error().message().starts_with("Gfx palette data\\spr\\")) << palette.error().message();
+  EXPECT_TRUE(palette.error().message().ends_with(": The original scene palette group is exhausted."))
+      << palette.error().message();
 }
 
 TEST(PalettePrefix, MalformedSoilImageNamesTheFile) {

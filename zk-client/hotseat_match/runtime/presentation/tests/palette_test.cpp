@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "zk/presentation/palette_image.h"
@@ -132,6 +133,22 @@ TEST(PaletteImage, EntriesInOrderOfFirstAppearance) {
   ASSERT_TRUE(shaded.has_value());
   EXPECT_EQ((*shaded)->palette[0], ui::Color32{0xFF000000u});
   EXPECT_EQ((*shaded)->palette[1], ui::Color32{0});
+}
+
+TEST(PaletteImage, ShadingNeedsAPaletteThatCoversThePlane) {
+  const std::vector<std::uint8_t> rgba = {9, 9, 9, 255, 0, 0, 0, 0};
+  const auto image = build_atlas_palette_image(rgba, std::vector<std::uint8_t>{1, 0}, 2, 1);
+  ASSERT_TRUE(image.has_value());
+  const std::string text = "Indexed image palette does not cover its checked indices.";
+  // An empty palette always fails; so does one entry short of the largest index.
+  for (const std::size_t entries : {std::size_t{0}, std::size_t{1}}) {
+    const PaletteImage cut = share_indexed_palette_image(
+        image->plane, std::vector<std::uint8_t>(image->entries->begin(),
+                                                image->entries->begin() + static_cast<std::ptrdiff_t>(
+                                                                              entries * kPaletteEntryBytes)));
+    EXPECT_EQ(shade_palette_image(cut, 0, 0).error().message(), text) << entries;
+  }
+  EXPECT_TRUE(shade_palette_image(*image, 0, 0).has_value());
 }
 
 TEST(PaletteImage, RefusesHalfAlphaAndTooManyColours) {

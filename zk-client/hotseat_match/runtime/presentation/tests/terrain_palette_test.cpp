@@ -7,6 +7,7 @@
 
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/palette.h"
+#include "zk/ui/context.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui_context.h"
 
@@ -120,6 +121,38 @@ TEST(NormalTerrainPalette, IdentityErrorNamesEveryReason) {
       device_palette_identity_error(false, PrefixFailed{"no font"}),
       "Normal terrain has no checked device palette identity. The indexed terrain plane was not prepared. "
       "Device palette prefix preparation failed: no font");
+}
+
+class IdleApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui&, const ui::FrameEnvironment&) override {}
+};
+
+TEST(NormalTerrainPalette, TextureSamplingFollowsTheCamera) {
+  struct Case {
+    bool smooth;
+    double zoom;
+    std::uint8_t filter;  // 1 nearest, 0 linear
+  };
+  for (const Case c : {Case{false, 2.5, 1}, Case{true, 2.5, 0}, Case{true, 2.0, 1}, Case{true, 0.75, 0}}) {
+    ui::UiContext context;
+    CameraView camera = new_camera_view(2, 1, 640, 480, 1.0);
+    camera.smooth_zoom = c.smooth;
+    camera.zoom_mode = CameraZoomMode::fixed(c.zoom);
+    std::optional<ui::TextureHandle> slot;
+    ensure_match_terrain_texture(slot, context, 2, 1, std::vector<std::uint8_t>(8, 255), nullptr, camera);
+    ASSERT_TRUE(slot.has_value());
+    IdleApp app;
+    bool first = true;
+    const ui::FrameEnvironment environment;
+    ui::TexturesDelta delta =
+        ui::run_ui_frame(context, ui::FrameInput{}, ui::AppBundle{first, app, environment}).texture_changes;
+    ASSERT_EQ(delta.changes[slot->id()].size(), 1u) << c.zoom;
+    EXPECT_EQ(delta.changes[slot->id()][0].options, (ui::TextureOptions{c.filter, c.filter, 0}))
+        << c.smooth << " " << c.zoom;
+  }
 }
 
 TEST(NormalTerrainPalette, TextureIsCreatedOnce) {

@@ -150,6 +150,58 @@ TEST(OrdinaryPaletteFrames, RegisteredSpritesCarryTheirIdentity) {
             "cache.");
 }
 
+TEST(OrdinaryThemeFrames, RegisteredSpritesTakeEveryColourFromThePresentationPalette) {
+  // Registered: even the compact columns read the presentation palette, so an unbound slot there
+  // fails although the sprite's private registry would have the colour.
+  const std::vector<std::uint8_t> sprite = five_wide_theme_sprite();
+  PresentationPalette palette = palette_for_sprite(sprite);
+  const std::vector<std::uint8_t> colours = testkit::spr_spec_for_profile(SprProfile::Theme80).palette;
+  const auto slots = resolve_group_slots(palette.groups, 1, std::span(colours).first(3));
+  ASSERT_TRUE(slots.has_value()) << slots.error().message();
+  palette.colour_table[(*slots)[0]].present = 0;
+  EXPECT_EQ(
+      ordinary_theme_frames(sprite, SprProfile::Theme80, &palette, kSprite, kAtlasDecodedBytes)
+          .error()
+          .message(),
+      "Ordinary atlas resource0x2a: Selected ordinary theme has an unresolved nonzero global tail color.");
+  // The same unbound slot in the sidecar form carries the group in its prefix.
+  EXPECT_EQ(ordinary_palette_frames(sprite, SprProfile::Theme80, kAtlasDecodedBytes, kAtlasDecodedBytes / 4,
+                                    palette, kSprite)
+                .error()
+                .message(),
+            "Ordinary palette atlas resource0x2a, native group1: Selected ordinary theme has an unresolved "
+            "nonzero global tail color.");
+}
+
+TEST(OrdinaryThemeFrames, RepeatedCompactColoursShareOneColour) {
+  const std::vector<testkit::SprFrameImage> images = {{0, 0, 4, 1, {1, 2, 3, 0}}};
+  testkit::SprSpec spec = testkit::theme_spr_spec(SprProfile::Theme80, 4, 1, 0, images);
+  spec.palette.assign(spec.palette.size(), 0);
+  for (std::size_t i = 0; i + 3 <= spec.palette.size(); i += 3) {
+    spec.palette[i] = 90;
+    spec.palette[i + 1] = 80;
+    spec.palette[i + 2] = 70;
+  }
+  const auto frames = ordinary_theme_frames(testkit::write_spr(spec), SprProfile::Theme80, nullptr, kSprite,
+                                            kAtlasDecodedBytes);
+  ASSERT_TRUE(frames.has_value()) << frames.error().message();
+  EXPECT_EQ((*frames)[0]->rgba,
+            (std::vector<std::uint8_t>{90, 80, 70, 255, 90, 80, 70, 255, 90, 80, 70, 255, 0, 0, 0, 0}));
+}
+
+TEST(OrdinaryThemeFrames, FramesWithoutAreaStayEmptyEntries) {
+  const std::vector<testkit::SprFrameImage> images = {{0, 0, 0, 1, {}}, {0, 0, 4, 1, {1, 1, 1, 1}}};
+  const auto sprite = testkit::write_spr(testkit::theme_spr_spec(SprProfile::Theme80, 4, 1, 0, images));
+  const auto frames =
+      ordinary_theme_frames(sprite, SprProfile::Theme80, nullptr, kSprite, kAtlasDecodedBytes);
+  ASSERT_TRUE(frames.has_value()) << frames.error().message();
+  ASSERT_EQ(frames->size(), 2u);
+  EXPECT_FALSE((*frames)[0].has_value());
+  ASSERT_TRUE((*frames)[1].has_value());
+  EXPECT_EQ((*frames)[1]->geometry.frame, 1u);
+  EXPECT_EQ((*frames)[1]->phase, 32768);
+}
+
 std::vector<std::uint8_t> packed_sprite(std::uint16_t width) {
   const std::vector<testkit::SprFrameImage> images = {{0, 0, width, 1, std::vector<std::uint8_t>(width, 1)},
                                                       {0, 0, width, 1, std::vector<std::uint8_t>(width, 2)}};
@@ -203,6 +255,49 @@ TEST(PackedPaletteFrames, Refusals) {
                   .error()
                   .message()
                   .starts_with("invalid or unsupported SPR envelope: "));
+}
+
+TEST(PackedPaletteFrames, StoredZeroIsTransparentAndOneFrameHasPhaseZero) {
+  const std::vector<testkit::SprFrameImage> images = {{0, 0, 3, 1, {0, 1, 2}}};
+  const auto sprite = testkit::write_spr(testkit::packed_spr_spec(SprProfile::Packed80, 3, 1, 0, images, 1));
+  const PresentationPalette palette = palette_for_sprite(sprite, 1);
+  ASSERT_EQ(palette.colour_table[0].present, 1);  // slot 0 is bound black
+  const auto frames = packed_palette_frames(sprite, SprProfile::Packed80, kAtlasDecodedBytes,
+                                            kAtlasDecodedBytes / 4, palette, kSprite);
+  ASSERT_TRUE(frames.has_value()) << frames.error().message();
+  ASSERT_EQ(frames->size(), 1u);
+  const ThemeFrame& frame = *(*frames)[0];
+  EXPECT_EQ(frame.phase, 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(frame.rgba.begin(), frame.rgba.begin() + 4),
+            (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(frame.rgba[7], 255);
+  EXPECT_EQ(frame.palette_identity, (std::vector<std::uint8_t>{0, 1, 1}));
+}
+
+TEST(PackedPaletteFrames, FramesWithoutAreaCountNothing) {
+  const std::vector<testkit::SprFrameImage> images = {{0, 0, 0, 1, {}}, {0, 0, 0, 1, {}}};
+  const auto sprite = testkit::write_spr(testkit::packed_spr_spec(SprProfile::Packed80, 4, 1, 0, images, 1));
+  const PresentationPalette palette = palette_for_sprite(sprite, 1);
+  // Budgets of zero pass: nothing is counted.
+  const auto frames = packed_palette_frames(sprite, SprProfile::Packed80, 0, 0, palette, kSprite);
+  ASSERT_TRUE(frames.has_value()) << frames.error().message();
+  ASSERT_EQ(frames->size(), 2u);
+  EXPECT_FALSE((*frames)[0].has_value());
+  EXPECT_FALSE((*frames)[1].has_value());
+}
+
+TEST(PackedPaletteFrames, UnboundDeviceSlotIsRefused) {
+  const std::vector<std::uint8_t> sprite = packed_sprite(3);
+  PresentationPalette palette = palette_for_sprite(sprite, 1);
+  const std::vector<std::uint8_t> colours = testkit::spr_spec_for_profile(SprProfile::Packed80).palette;
+  const auto slots = resolve_group_slots(palette.groups, 1, std::span(colours).first(3));
+  ASSERT_TRUE(slots.has_value()) << slots.error().message();
+  palette.colour_table[(*slots)[0]].present = 0;
+  EXPECT_EQ(packed_palette_frames(sprite, SprProfile::Packed80, kAtlasDecodedBytes, kAtlasDecodedBytes / 4,
+                                  palette, kSprite)
+                .error()
+                .message(),
+            "A packed frame uses an unresolved nonzero device color.");
 }
 
 TEST(PackedPaletteFrames, ErrorTextNamesProfileAndGroup) {

@@ -25,6 +25,10 @@ struct PaletteImage {
   std::shared_ptr<const std::vector<std::uint8_t>> entries;
 };
 
+// An indexed plane and its palette entries as the shared pair a palette image holds.
+[[nodiscard]] PaletteImage share_indexed_palette_image(std::shared_ptr<const ui::IndexPlane> plane,
+                                                       std::vector<std::uint8_t> entries);
+
 // The page's RGBA with its class map turned into a 16-bit palette image: entries numbered in order
 // of first appearance of each (class, red, green, blue, alpha) key, at most 4096 of them.
 [[nodiscard]] std::expected<PaletteImage, base::TextError> build_atlas_palette_image(base::Bytes rgba,
