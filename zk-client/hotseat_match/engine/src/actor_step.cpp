@@ -89,7 +89,7 @@ void journal_from_baseline(RequestJournal& journal, sim::EffectSpriteList& sprit
 
 // The slot, taken out of the table (which holds it as vacant meanwhile).
 MatchActorSlot take_slot(SlotTable& slots, std::size_t n) {
-  // Made once: a slot is large, and every actor is taken out twice a tick.
+  // Made once: a slot is large, and every actor is taken out at every entry.
   static const MatchActorSlot vacant = sim::vacant_actor_slot();
   MatchActorSlot taken = slots[n];
   slots.edit(n) = vacant;
@@ -472,15 +472,14 @@ class Step {
     return {};
   }
 
+  // The movement tick works on the slot in place: the call is not handed the table, and the slot
+  // ends as the tick left it whether it succeeded or not, so there is nothing to take out and put
+  // back. The table's own row is left out of the obstacles as the moving slot.
   std::expected<void, MovementSessionError> movement_tick(std::size_t n) {
-    MatchActorSlot moving = take_slot(slots_, n);
-    auto obstacles = obstacles_for(n, world_obstacles_);
-    if (!obstacles) {
-      put_slot(slots_, n, std::move(moving));
+    if (auto obstacles = obstacles_for(n, world_obstacles_); !obstacles) {
       return std::unexpected(std::move(obstacles.error()));
     }
-    auto ticked = services_.tick_actor_movement(world_, moving, obstacles_, entry_context(n));
-    put_slot(slots_, n, std::move(moving));
+    auto ticked = services_.tick_actor_movement(world_, slots_.edit(n), obstacles_, entry_context(n));
     if (!ticked) return std::unexpected(MovementSessionError::actor_slot(n, std::move(ticked.error())));
     return {};
   }

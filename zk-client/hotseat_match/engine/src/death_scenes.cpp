@@ -472,16 +472,16 @@ std::expected<void, MovementSessionError> enter_normal_mobility_on_copy(std::uin
                                                                         MatchActorSlot& slot,
                                                                         const sim::MoverCollisionView& view,
                                                                         bool settle_first) {
-  MatchActorSlot s = slot;
+  // The slot is the caller's working copy: a failure leaves it as the entry left it, for the caller
+  // to drop.
   const bool released =
-      ZK_TRY_WITH(sim::enter_normal_mobility(s, view, settle_first), death_slot_failure(slot_number));
+      ZK_TRY_WITH(sim::enter_normal_mobility(slot, view, settle_first), death_slot_failure(slot_number));
   // A tumbet with an entry tail cannot walk off (the fall's entry refuses it), so the handle and
   // its motion latch are all a release has to clear.
   if (released) {
-    s.movement.entry_word = 0;
-    s.movement.entry_value = 0;
+    slot.movement.entry_word = 0;
+    slot.movement.entry_value = 0;
   }
-  slot = s;
   return {};
 }
 
@@ -501,13 +501,11 @@ std::expected<void, MovementSessionError> tick_movement_with_candidate(DeathStep
                                                                        sim::EngineRandomSet& random) {
   ZK_CHECK(context.camera_candidates != nullptr && slot_number < sim::kActorSlots,
            "death scenes hold the camera candidates");
-  MatchActorSlot s = slot;
-  sim::EngineRandomSet r = random;
-  ZK_TRY_WITH(context.services->tick_tumbet_movement(slot_number, s, *context.view, r),
+  // The copy and the random words are the caller's working copies: a failure leaves them as the
+  // movement tick left them, for the caller to drop.
+  ZK_TRY_WITH(context.services->tick_tumbet_movement(slot_number, slot, *context.view, random),
               death_slot_failure(slot_number));
-  context.camera_candidates->set(slot_number, s);
-  slot = s;
-  random = r;
+  context.camera_candidates->set(slot_number, slot);
   return {};
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -131,19 +133,32 @@ class TickSlotMark {
   bool open_ = true;
 };
 
-// The tick works on the engine's own world-object table, moved into the tick world; the undo copy
-// puts the table back unless the tick keeps it. The copy is one block copy into storage kept for the
-// thread's ticks (ticks never nest), instead of a table built afresh every tick; it is not part of
-// any engine.
+// The tick works on the engine's own world-object table, moved into the tick world; the undo puts
+// the table back unless the tick keeps it. A table is mostly never-used vacant records past its
+// last used one (a vacant record that was used keeps its leftover bytes, and those are part of the
+// engine's state): the undo copies the records up to the last one that differs from a never-used
+// record byte for byte, and remembers how many records followed it. Putting the table back copies
+// those records and refills the rest with never-used records, whatever the tick did to them. The
+// copy goes into storage kept for the thread's ticks (ticks never nest); it is not part of any
+// engine.
 class TickProjectileUndo {
  public:
-  explicit TickProjectileUndo(MatchEngine& engine) : engine_(engine), undo_(storage()) {
-    undo_.assign(engine.projectile.begin(), engine.projectile.end());
+  explicit TickProjectileUndo(MatchEngine& engine)
+      : engine_(engine), undo_(storage()), size_(engine.projectile.size()) {
+    static_assert(std::is_trivially_copyable_v<ProjectileRecord>);
+    const ProjectileTable& table = engine.projectile;
+    const ProjectileRecord& unused = never_used();
+    std::size_t used = size_;
+    while (used > 0 && std::memcmp(&table[used - 1], &unused, sizeof(ProjectileRecord)) == 0) --used;
+    undo_.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used));
   }
   TickProjectileUndo(const TickProjectileUndo&) = delete;
   TickProjectileUndo& operator=(const TickProjectileUndo&) = delete;
   ~TickProjectileUndo() {
-    if (open_) engine_.projectile = undo_;
+    if (!open_) return;
+    ProjectileTable& table = engine_.projectile;
+    table.assign(undo_.begin(), undo_.end());
+    table.resize(size_, never_used());
   }
   void keep() noexcept { open_ = false; }
 
@@ -152,8 +167,14 @@ class TickProjectileUndo {
     thread_local ProjectileTable table;
     return table;
   }
+  // A vacant record as the table makes them (copied from this value, padding and all).
+  static const ProjectileRecord& never_used() {
+    static const ProjectileRecord record = initial_projectile_table().front();
+    return record;
+  }
   MatchEngine& engine_;
   ProjectileTable& undo_;
+  std::size_t size_ = 0;
   bool open_ = true;
 };
 

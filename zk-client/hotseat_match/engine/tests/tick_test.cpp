@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "quiet_actor_step.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/drowning_step.h"
@@ -22,7 +23,6 @@
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/terrain_source/terrain_views.h"
-#include "quiet_actor_step.h"
 
 namespace zk::engine {
 namespace {
@@ -441,6 +441,63 @@ TEST(EngineTick, FailingPhasesLeaveTheEngineUnchanged) {
     EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
     EXPECT_EQ(engine->cheats_pending, 1 << 5);
     EXPECT_EQ(engine->pending_sudden_death, 1);
+  }
+}
+
+// The undo of the world-object table keeps only the records up to the last one that differs from a
+// never-used record; a failing tick must still get back every record byte for byte, the vacant ones
+// with leftover bytes and the never-used ones past them included, and the table's length.
+TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectileTable&)> shape;  // the table before the tick
+  };
+  const auto live = [](ProjectileTable& table, std::size_t index) {
+    table[index] = ProjectileRecord{};
+    table[index].body.x = static_cast<std::int32_t>(index) << 16;
+    table[index].order = index + 1;
+  };
+  const auto leftover = [](ProjectileTable& table, std::size_t index) {
+    table[index].body.vx = 0x2345;
+    table[index].mine.fuse_ms = 77;
+  };
+  const Case cases[] = {
+      {"never used", [](ProjectileTable&) {}},
+      {"live and leftover records below never-used ones",
+       [&](ProjectileTable& table) {
+         live(table, 0);
+         leftover(table, 1);
+         live(table, 7);
+       }},
+      {"a leftover record last", [&](ProjectileTable& table) { leftover(table, table.size() - 1); }},
+      {"grown past the first records",
+       [&](ProjectileTable& table) {
+         table.resize(kInitialProjectileRecords + 20, table.front());
+         live(table, kInitialProjectileRecords + 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = test_engine(2, 2);
+    c.shape(engine->projectile);
+    const std::size_t length = engine->projectile.size();
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      auto objects = world.world_objects.borrow_mut();
+      ProjectileTable& table = objects->projectile;
+      // A never-used record taken and vacated again, with its leftovers; a live record changed; the
+      // last record written; records appended.
+      table[length / 2].body.y = 99;
+      table[0].body.vy = -5;
+      table.back().crate_state = 3;
+      table.resize(length + 40, ProjectileRecord{});
+      return std::unexpected(base::TextError("settlement failed"));
+    };
+    ASSERT_FALSE(advance_match_tick(*engine, {}, 0, services).has_value());
+    EXPECT_EQ(engine->projectile.size(), length);
+    EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
   }
 }
 

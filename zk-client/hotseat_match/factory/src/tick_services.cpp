@@ -67,12 +67,13 @@ sim::BitPlane step_plane(const terrain_source::TerrainSource& source,
 // Filled into `bodies`, whose storage the caller keeps from call to call.
 void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
                   const masks::MatchFootprints& footprints) {
-  bodies.clear();
-  bodies.reserve(table.count);
+  // Every field of every body is written in place: a body built aside and copied in stalls on its
+  // own freshly written bytes, and the bodies are rebuilt for every actor several times a tick.
+  bodies.resize(table.count);
   const sim::FootprintView tumbet = masks::owned_footprint_view(footprints.tumbet);
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
-    sim::MoverBody body;
+    sim::MoverBody& body = bodies[i];
     body.slot = row.slot;
     body.x = row.x;
     body.y = row.y;
@@ -92,7 +93,6 @@ void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTab
       body.offset_x = (*selected)->offset_x;
       body.offset_y = (*selected)->offset_y;
     }
-    bodies.push_back(body);
   }
 }
 

@@ -163,7 +163,8 @@ class ActorStepServices {
       ActorStepWorld& world, sim::MatchActorSlot& slot, const ObstacleTable& obstacles, ActorTable& actors,
       const ActorEntryContext& entry) = 0;
   [[nodiscard]] virtual bool contact_effects_overflowed(ActorStepWorld& world) = 0;
-  // The movement tick with input kind 4, the slot out of the table meanwhile.
+  // The movement tick with input kind 4, on the slot in the table (the call is not handed the table;
+  // the slot's own row is not among the obstacles).
   [[nodiscard]] virtual std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       ActorStepWorld& world, sim::MatchActorSlot& slot, const ObstacleTable& obstacles,
       const ActorEntryContext& entry) = 0;

@@ -162,12 +162,14 @@ inline constexpr std::string_view kDeathProviderText = "ordinary death provider"
 [[nodiscard]] std::expected<void, MovementSessionError> enter_slot_normal_mobility(
     ActorTable& actors, std::uint64_t slot, const sim::MoverCollisionView& view, bool settle_first);
 
-// The same on a slot copy the caller holds.
+// The same on a slot copy the caller holds; a failure leaves the copy half changed, for the caller
+// to drop.
 [[nodiscard]] std::expected<void, MovementSessionError> enter_normal_mobility_on_copy(
     std::uint64_t slot_number, sim::MatchActorSlot& slot, const sim::MoverCollisionView& view,
     bool settle_first);
 
-// The movement tick of the slot copy, then the copy stored as camera candidate N.
+// The movement tick of the slot copy, then the copy stored as camera candidate N. A failure leaves
+// the copy and the random words half changed, for the caller to drop.
 [[nodiscard]] std::expected<void, MovementSessionError> tick_movement_with_candidate(
     DeathStepContext& context, std::uint64_t slot_number, sim::MatchActorSlot& slot,
     sim::EngineRandomSet& random);
