@@ -10,6 +10,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/configuration/configuration_setup.h"
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/resources/sprite_groups.h"
 #include "zk/team_fonts/team_fonts.h"
