@@ -230,6 +230,12 @@ std::expected<ThemeFrames, base::TextError> ordinary_theme_frames(base::Bytes by
   return frames;
 }
 
+std::expected<ThemeFrames, base::TextError> ordinary_theme_frames_unprefixed(
+    base::Bytes bytes, formats::SprProfile profile, const PresentationPalette* palette,
+    std::uint32_t sprite_id, std::uint64_t decoded_limit) {
+  return registry_form(bytes, profile, palette, sprite_id, decoded_limit);
+}
+
 std::expected<ThemeFrames, base::TextError> ordinary_palette_frames(
     base::Bytes bytes, formats::SprProfile profile, std::uint64_t decoded_budget,
     std::uint64_t sidecar_budget, const PresentationPalette& palette, std::uint32_t sprite_id) {

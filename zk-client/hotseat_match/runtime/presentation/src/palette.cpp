@@ -87,19 +87,24 @@ std::expected<std::vector<std::uint8_t>, base::TextError> compact_class_map(base
   // Columns from the width rounded down to a multiple of 4 onwards hold device slots, not compact
   // indices.
   const std::uint64_t compact_columns = row_width & ~std::uint64_t{3};
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const std::uint8_t index = indices[i];
-    if (i % row_width < compact_columns && index >= 1 && index - 1u >= compact.size()) {
-      return std::unexpected(base::TextError("A palette group pixel has no checked compact mapping."));
+  // Row by row, so that telling compact from tail columns costs no division per pixel.
+  for (std::size_t row = 0; row < indices.size(); row += row_width) {
+    for (std::size_t x = 0; x < compact_columns; ++x) {
+      const std::uint8_t index = indices[row + x];
+      if (index >= 1 && index - 1u >= compact.size()) {
+        return std::unexpected(base::TextError("A palette group pixel has no checked compact mapping."));
+      }
     }
   }
   std::vector<std::uint8_t> classes(indices.size());
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const std::uint8_t index = indices[i];
-    if (i % row_width >= compact_columns) {
-      classes[i] = slot_class(index);
-    } else {
-      classes[i] = index == 0 ? 0 : slot_class(compact[index - 1u]);
+  for (std::size_t row = 0; row < indices.size(); row += row_width) {
+    for (std::size_t x = 0; x < row_width; ++x) {
+      const std::uint8_t index = indices[row + x];
+      if (x >= compact_columns) {
+        classes[row + x] = slot_class(index);
+      } else {
+        classes[row + x] = index == 0 ? 0 : slot_class(compact[index - 1u]);
+      }
     }
   }
   return classes;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 
 #include "zk/presentation/palette.h"
 #include "zk/ui/index_plane.h"
@@ -23,24 +23,35 @@ std::expected<PaletteImage, base::TextError> build_atlas_palette_image(base::Byt
   if (rgba.size() > kMaxPaletteImageRgbaBytes || rgba.size() != 4 * classes.size()) {
     return std::unexpected(base::TextError("Palette image exceeds its checked pixel extent."));
   }
-  std::map<std::array<std::uint8_t, 5>, std::uint16_t> keys;
+  // Keys packed into one word and looked up by hash, with the previous pixel's key remembered:
+  // artwork runs of one colour then cost no lookup at all. Entries keep their order of first
+  // appearance either way.
+  std::unordered_map<std::uint64_t, std::uint16_t> keys;
   std::vector<std::uint16_t> indices(classes.size());
   auto entries = std::make_shared<std::vector<std::uint8_t>>();
+  std::uint64_t last_key = ~std::uint64_t{0};
+  std::uint16_t last_index = 0;
   for (std::size_t p = 0; p < classes.size(); ++p) {
     const base::Bytes px = rgba.subspan(4 * p, 4);
     if (px[3] != 0 && px[3] != 255) {
       return std::unexpected(base::TextError("Palette image requires retained binary source alpha."));
     }
-    const std::array<std::uint8_t, 5> key = {classes[p], px[0], px[1], px[2], px[3]};
-    auto found = keys.find(key);
-    if (found == keys.end()) {
-      if (keys.size() == kMaxPaletteImageEntries) {
-        return std::unexpected(base::TextError("Palette image exceeds its4096-colour bound."));
+    const std::uint64_t key = std::uint64_t{classes[p]} | std::uint64_t{px[0]} << 8 |
+                              std::uint64_t{px[1]} << 16 | std::uint64_t{px[2]} << 24 |
+                              std::uint64_t{px[3]} << 32;
+    if (key != last_key) {
+      auto found = keys.find(key);
+      if (found == keys.end()) {
+        if (keys.size() == kMaxPaletteImageEntries) {
+          return std::unexpected(base::TextError("Palette image exceeds its4096-colour bound."));
+        }
+        found = keys.emplace(key, static_cast<std::uint16_t>(keys.size())).first;
+        entries->insert(entries->end(), {classes[p], px[0], px[1], px[2], px[3]});
       }
-      found = keys.emplace(key, static_cast<std::uint16_t>(keys.size())).first;
-      entries->insert(entries->end(), key.begin(), key.end());
+      last_key = key;
+      last_index = found->second;
     }
-    indices[p] = found->second;
+    indices[p] = last_index;
   }
   auto plane = ui::index_plane_from_u16({width, height}, indices);
   if (!plane) return std::unexpected(plane.error());

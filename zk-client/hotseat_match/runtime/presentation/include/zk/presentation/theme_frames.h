@@ -59,6 +59,12 @@ using ThemeFrames = std::vector<std::optional<ThemeFrame>>;
     base::Bytes bytes, formats::SprProfile profile, const PresentationPalette* palette,
     std::uint32_t sprite_id, std::uint64_t decoded_limit);
 
+// The registry form's steps with their own sentences, without the resource prefix: the debris layer
+// of the theme artwork reports them as they are.
+[[nodiscard]] std::expected<ThemeFrames, base::TextError> ordinary_theme_frames_unprefixed(
+    base::Bytes bytes, formats::SprProfile profile, const PresentationPalette* palette,
+    std::uint32_t sprite_id, std::uint64_t decoded_limit);
+
 // The sidecar form: the sprite must be registered; frames carry their palette identity.
 [[nodiscard]] std::expected<ThemeFrames, base::TextError> ordinary_palette_frames(
     base::Bytes bytes, formats::SprProfile profile, std::uint64_t decoded_budget,
