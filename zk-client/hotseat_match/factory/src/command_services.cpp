@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "match_step_resources.h"
+#include "mobility_host.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -217,47 +218,6 @@ class DispatchReplies final : public engine::InventoryServices {
   const engine::ControllerPosition& retained_;
 };
 
-// The installed mobility tools' host: the match has none yet. Every call refuses with the host's
-// sentence except the sprite lookup, so that what the tool input does on its own (the Teleport's
-// target) works.
-class AbsentMobilityHost final : public engine::MobilityToolHost {
- public:
-  explicit AbsentMobilityHost(sim::MatchSpriteTable& sprites) : sprites_(sprites) {}
-  std::expected<MovementMode, TextError> mobility_context_tool(std::uint64_t) override {
-    return refuse<MovementMode>();
-  }
-  std::expected<std::int32_t, TextError> mobility_context_control(std::uint64_t) override {
-    return refuse<std::int32_t>();
-  }
-  std::expected<void, TextError> apply_mobility_control(std::uint64_t, MovementMode) override {
-    return refuse();
-  }
-  std::expected<void, TextError> end_tool_control(std::uint64_t) override { return refuse(); }
-  std::expected<void, TextError> start_installed_tool(std::uint64_t) override { return refuse(); }
-  std::expected<engine::InstalledToolRecord, TextError> installed_tool_record(std::uint64_t) override {
-    return refuse<engine::InstalledToolRecord>();
-  }
-  std::expected<void, TextError> fire_mobility_tool(std::uint64_t) override { return refuse(); }
-  std::expected<void, TextError> store_installed_tool_words(std::uint64_t,
-                                                            const engine::InstalledToolRecord&) override {
-    return refuse();
-  }
-  std::expected<void, TextError> shared_tool_control(std::uint64_t) override { return refuse(); }
-  std::expected<void, TextError> deploy_installed_placed_actor(std::uint64_t) override { return refuse(); }
-  std::expected<void, TextError> admit_strike_target(std::uint64_t) override { return refuse(); }
-  std::expected<sim::ProviderEntry, TextError> lookup_match_sprite(std::uint32_t sprite,
-                                                                   std::int32_t phase) override {
-    return sprites_.lookup_match_sprite(sprite, phase);
-  }
-
- private:
-  template <typename T = void>
-  static std::expected<T, TextError> refuse() {
-    return std::unexpected(TextError(kCommandMobilityHostUnavailable));
-  }
-  sim::MatchSpriteTable& sprites_;
-};
-
 // The animal list of the world objects: the match keeps none of the records the owner input works
 // on yet, so the list is empty; a live animal in the world is refused with the list's sentence.
 class NoAnimals final : public engine::AnimalList {
@@ -291,6 +251,7 @@ struct ConsumerParts {
   controls::MovementInput& movement;
   engine::ProjectileTable& projectiles;
   std::span<engine::StrikeAim> aims;
+  std::span<mobility_tools::MobilityRecord> mobility;
 };
 
 class MatchCommandConsumers final : public engine::TickCommandConsumers {
@@ -340,14 +301,19 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   std::expected<bool, MovementSessionError> mobility_tool_input(
       CommandWorld& world, const MatchCommand& command, std::uint64_t slot,
       const sim::MatchActorSlot& slot_copy) override {
-    // The Teleport's aim switches the tumbet through the tool's mode context, which the match has
-    // not got yet.
-    if (static_cast<CommandTag>(command.kind()) == CommandTag::Aim &&
-        engine::mobility_tool_of_slot(*world.inventory, world.weapons, slot, slot_copy.movement.mode) ==
-            engine::kTeleportClass) {
-      return std::unexpected(cs_unavailable(world, kCommandMobilityHostUnavailable));
-    }
-    AbsentMobilityHost host(*p_.resources.sprites);
+    MobilityRecords records;
+    records.actors = world.actors;
+    records.journal = world.journal;
+    records.inventory = world.inventory;
+    records.mobility = p_.mobility;
+    records.turn = world.turn;
+    records.weapon_used = world.weapon_acted;
+    records.weapons = world.weapons;
+    records.sprites = p_.resources.sprites;
+    records.targets = p_.aims;
+    records.terrain = engine::ActorTerrain{p_.tick.terrain, p_.step.changes, p_.step.girders, nullptr};
+    BoundMobility bound(records, slot);
+    MatchMobilityHost host(bound);
     engine::MobilityInputContext context;
     context.actors = world.actors;
     context.journal = world.journal;
@@ -356,6 +322,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     context.weapons = world.weapons;
     context.targets = p_.aims;
     context.terrain = p_.tick.terrain;
+    context.mode_switch = &bound.mode_switch();
     context.host = &host;
     context.bound_slot = slot;
     context.failure_detail = world.failure_detail;
@@ -549,7 +516,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
 
   command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);
   command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
-      tick, world, resources, tables, movement, objects->projectile, state.aims});
+      tick, world, resources, tables, movement, objects->projectile, state.aims, state.mobility});
   return engine::dispatch_tick_commands(command_world, tick.commands, tick.cpu_command_count, consumers);
 }
 

@@ -4,11 +4,13 @@
 // for the menu, the acted rule, the control application and the weapon activation; the engine's
 // mobility tool input, animal owner input and weapon commands for theirs.
 //
-// Parts of the match that do not exist yet refuse with a sentence of their own when a command
-// reaches them: the ninja rope, the placed explosives held on the rope, the installed mobility
-// tools' host, a live animal's list, and the weapon commands that need a host (the Nuclear Bomb,
-// the terrain tools, the strikes, an airborne Kamikaze, placed explosives and animals). Skip Go,
-// Surrender and the burst of the Dudiv Adered's bomblets run.
+// The mobility tools (zk_mobility_tools, with the controls' lifecycle) take their commands through
+// MatchMobilityHost (mobility_host.h). Parts of the match that do not exist yet refuse with a
+// sentence of their own when a command reaches them: the ninja rope, the placed explosives held on
+// the rope, a live animal's list, the weapons fired while hanging from a mobility tool, and the
+// weapon commands that need a host (the Nuclear Bomb, the terrain tools, the strikes, an airborne
+// Kamikaze, placed explosives and animals). Skip Go, Surrender and the burst of the Dudiv Adered's
+// bomblets run.
 //
 // The dispatch runs inside the actor step, which holds the journal, the inventory, the death
 // record, the camera records and the last failure: those come from the ActorStepWorld. For the
@@ -25,6 +27,7 @@
 #include "zk/controls/control_application.h"
 #include "zk/engine/session_error.h"
 #include "zk/engine/strike_host.h"
+#include "zk/mobility_tools/mobility_tools.h"
 #include "zk/sim/actor_slot.h"
 
 namespace zk::engine {
@@ -43,8 +46,6 @@ inline constexpr std::string_view kCommandRopeHostUnavailable =
     "The ninja rope has no rope host in this match yet.";
 inline constexpr std::string_view kCommandRopePlacementUnavailable =
     "The placed explosives on the rope have no placement host in this match yet.";
-inline constexpr std::string_view kCommandMobilityHostUnavailable =
-    "The mobility tools have no tool host in this match yet.";
 inline constexpr std::string_view kCommandAnimalListUnavailable =
     "The owner's animals have no animal list in this match yet.";
 inline constexpr std::string_view kCommandNuclearHostUnavailable =
@@ -60,11 +61,14 @@ inline constexpr std::string_view kCommandPlacedHostUnavailable =
 inline constexpr std::string_view kCommandAnimalHostUnavailable =
     "The animals have no deployment host in this match yet.";
 
-// The controls' records that the engine keeps no cell for yet (the armed weapons and every actor's
-// `controls.target` and strike direction); they persist from tick to tick with whoever owns them.
+// The controls' records that the engine keeps no cell for yet (the armed weapons, every actor's
+// `controls.target` and strike direction, and its mobility record); they persist from tick to tick with
+// whoever owns them.
 struct MatchControlState {
   controls::ArmedWeaponTable armed{};
   std::array<engine::StrikeAim, sim::kActorSlots> aims{};
+  // The mobility record of every actor (the launch countdown, the Teleport clock, the uses).
+  std::array<mobility_tools::MobilityRecord, sim::kActorSlots> mobility{};
 };
 
 // The tick's command dispatch with the controls' records in `state`.

@@ -1,5 +1,7 @@
 #include "principal_services.h"
 
+#include "mobility_host.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "computer_player.h"
 #include "match_step_resources.h"
+#include "mobility_host.h"
 #include "principal_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -141,6 +144,8 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     engine::TickWorld* tick = nullptr;
     engine::ModeContext* modes = nullptr;
     engine::RequestJournal* journal = nullptr;
+    engine::TickWorldObjects* objects = nullptr;
+    BoundMobility* mobility = nullptr;
     bool firearm_ready = false;
     bool placed_ready = false;
     bool melee_ready = false;
@@ -163,15 +168,30 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     return std::unexpected(base::TextError(kRopeVisitUnavailable));
   }
 
-  bool mobility_tool_present(std::uint64_t) override { return false; }
-  std::expected<bool, base::TextError> mobility_synchronous_visit(std::uint64_t) override {
-    return std::unexpected(base::TextError(kMobilityVisitUnavailable));
+  // The lifecycle of a tool under way. The step asks for it only then (the cells' synchronous flag
+  // is this answer), so the normal mobility entry of every other actor stays the actor step's own.
+  bool mobility_tool_present(std::uint64_t slot) override {
+    return parts_.mobility != nullptr && !parts_.mobility->context().mobility.empty() &&
+           controls::mobility_lifecycle_due(parts_.mobility->context(), slot);
+  }
+  std::expected<bool, base::TextError> mobility_synchronous_visit(std::uint64_t slot) override {
+    MatchActorHolders holders(*parts_.resources->footprints);
+    auto objects = parts_.objects;
+    holders.bind(&objects->projectile, &objects->grave);
+    engine::SlotTerrainWordTable words{};
+    controls::LifecycleTerrain terrain;
+    terrain.terrain =
+        engine::ActorTerrain{parts_.world->terrain, parts_.world->changes, parts_.world->girders, &holders};
+    terrain.words = &words;
+    // The movement tick of the tumbet is the actor step's own: the visit never consumes the tick.
+    static_cast<void>(ZK_TRY(controls::step_mobility_lifecycle(parts_.mobility->context(), terrain, slot)));
+    return false;
   }
   std::expected<void, engine::MovementSessionError> normal_mobility_entry_step(std::uint64_t) override {
-    return std::unexpected(engine::MovementSessionError::invalid(kMobilityVisitUnavailable));
+    return {};
   }
   std::expected<void, engine::MovementSessionError> normal_mobility_advance_step(std::uint64_t) override {
-    return std::unexpected(engine::MovementSessionError::invalid(kMobilityVisitUnavailable));
+    return {};
   }
 
   std::expected<bool, base::TextError> utility_step(std::uint64_t slot) override {
@@ -339,7 +359,7 @@ std::vector<engine::ActorStepWeapon> actor_step_weapon_table(
 std::expected<bool, engine::MovementSessionError> step_match_principal(
     engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
     const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
-    const MatchStepResources& resources, PrincipalLayers* layers) {
+    const MatchStepResources& resources, PrincipalLayers* layers, std::span<engine::StrikeAim> targets) {
   using namespace principal_detail;
   ZK_CHECK(tick.configuration != nullptr && terrain.source != nullptr && world.inventory != nullptr &&
                world.changes != nullptr && world.terrain != nullptr && world.last_failure != nullptr &&
@@ -491,18 +511,34 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
       lendings.melee_hits != nullptr && lendings.explosion != nullptr && lendings.fireballs != nullptr;
   parts.utility_ready = lendings.inventory_weapons != nullptr && lendings.inventory_services != nullptr &&
                         lendings.utility_recovery != nullptr;
+  // The mobility tools' context for the slot; the weapon a tool uses is the settlement's once the
+  // step succeeded.
+  bool tool_used = false;
+  MobilityRecords mobility_records;
+  mobility_records.actors = &actors;
+  mobility_records.journal = &journal;
+  mobility_records.inventory = &inventory;
+  mobility_records.turn = &turn->turn;
+  mobility_records.weapon_used = &tool_used;
+  mobility_records.weapons = configuration.weapons;
+  mobility_records.sprites = resources.sprites;
+  mobility_records.targets = targets;
+  mobility_records.terrain = engine::ActorTerrain{world.terrain, world.changes, world.girders, nullptr};
+  BoundMobility mobility(mobility_records, slot);
+  parts.objects = &*objects;
+  parts.mobility = &mobility;
   MatchPrincipalStages stages(parts, engine_parts);
 
-  // The weapon-acted flag is the settlement's weapon-fired flag; the synchronous mobility tools are
-  // not part of the match yet, so the step takes the ordinary path.
+  // The weapon-acted flag is the settlement's weapon-fired flag. The synchronous mobility visit runs
+  // only for a tumbet whose tool is under way.
   std::uint8_t weapon_acted = 0;
   engine::PrincipalCells cells;
   cells.failure_detail = world.last_failure;
   cells.weapon_acted = &weapon_acted;
-  cells.synchronous_mobility = false;
+  cells.synchronous_mobility = stages.mobility_tool_present(slot);
   const std::expected<bool, engine::MovementSessionError> handled =
       engine::step_actor_principals(stages, cells, slot, settle_first, rope_herd);
-  if (handled && weapon_acted != 0) tick.settlement.borrow_mut()->weapon_fired = true;
+  if (handled && (weapon_acted != 0 || tool_used)) tick.settlement.borrow_mut()->weapon_fired = true;
   return handled;
 }
 

@@ -3,18 +3,19 @@
 // melee and the movement ticks and terrain suffix that follow them), the idle weapon selection of an
 // actor that has stood still long enough and the weapon step of an idle actor whose weapon is in use.
 //
-// The stages whose match contexts are not part of the tick world yet (the rope's slot words, the
-// mobility tools, the Nuclear Bomb's mark and water rise when it goes off, strikes, animals and
-// terrain tools) refuse with a sentence of their own when a tick reaches them. The firearm's fire, the
-// placed explosives' roots, the melee weapons' hits, explosions and fireballs and the utilities'
-// weapon table and staged recovery belong to the layers that build the fire, explosion and inventory
-// contexts; those layers lend them through PrincipalLayers, and a stage whose lending is missing
-// refuses with its sentence before it acts.
+// The mobility tools' lifecycle runs for a tumbet whose tool is under way (mobility_host.h). The
+// stages whose match contexts are not part of the tick world yet (the rope's slot words, the Nuclear Bomb's
+// mark and water rise when it goes off, strikes, animals and terrain tools) refuse with a sentence of their
+// own when a tick reaches them. The firearm's fire, the placed explosives' roots, the melee weapons' hits,
+// explosions and fireballs and the utilities' weapon table and staged recovery belong to the layers that
+// build the fire, explosion and inventory contexts; those layers lend them through PrincipalLayers, and a
+// stage whose lending is missing refuses with its sentence before it acts.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct MatchActorSlot;
 }  // namespace zk::sim
 namespace zk::engine {
 struct ActorBlastWords;
+struct StrikeAim;
 struct ActorTable;
 struct EngineInventory;
 struct ExplosionContext;
@@ -59,8 +61,6 @@ struct MatchStepResources;
 
 inline constexpr std::string_view kRopeVisitUnavailable =
     "The rope visit has no rope slot words in the tick world yet.";
-inline constexpr std::string_view kMobilityVisitUnavailable =
-    "The synchronous mobility tools have no tool context yet.";
 inline constexpr std::string_view kUtilityStepUnavailable =
     "The Skip Go and Surrender step has no staged recovery yet.";
 inline constexpr std::string_view kNuclearStepUnavailable =
@@ -135,11 +135,14 @@ class PrincipalLayers {
 // ActorStepServices::step_actor_principal over the tick world: builds the engine's principal stages
 // and runs engine::step_actor_principals with the tick's last failure text and the settlement's
 // weapon-fired flag as the weapon-acted cell. True: the principal step handled the actor's turn.
-// `layers` may be null: then nothing is lent.
+// `layers` may be null: then nothing is lent. `targets` are the actors' chosen world targets
+// (`controls.target`), which a Teleport under way goes to; without them a Teleport that reaches its
+// teleporting mode fails the step with the lifecycle's sentence.
 [[nodiscard]] std::expected<bool, engine::MovementSessionError> step_match_principal(
     engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
     const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
-    const MatchStepResources& resources, PrincipalLayers* layers = nullptr);
+    const MatchStepResources& resources, PrincipalLayers* layers = nullptr,
+    std::span<engine::StrikeAim> targets = {});
 
 // ActorStepServices::select_idle_weapon: the idle re-selection of the actor's selected weapon. The
 // weapon must lie inside the configuration's weapon list ("idle weapon selection"); a Teleport's

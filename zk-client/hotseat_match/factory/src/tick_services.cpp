@@ -7,6 +7,7 @@
 #include "computer_player.h"
 #include "launch_services.h"
 #include "match_step_resources.h"
+#include "mobility_host.h"
 #include "principal_services.h"
 #include "scene_services.h"
 #include "world_steps.h"
@@ -373,6 +374,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   std::expected<void, engine::MovementSessionError> step_charged_launch(
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
       const engine::StepTerrain& terrain) override {
+    ZK_TRY(step_match_mobility(world, actors, slot, *state_.world, state_.resources, state_.controls.aims,
+                               state_.controls.mobility));
     return step_match_charged_launch(world, actors, slot, terrain, *state_.world, state_.resources,
                                      state_.controls);
   }
@@ -404,7 +407,7 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       const engine::StepTerrain& terrain, bool settle_first, bool rope_herd) override {
     state_.step_world = &world;
     return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
-                                state_.resources);
+                                state_.resources, nullptr, state_.controls.aims);
   }
   std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld& world,
                                                                engine::ActorTable& actors, std::uint64_t slot,

@@ -1,0 +1,87 @@
+// The controls' side of the mobility tools: the switch of a tumbet into a tool's mode with the mode's
+// sprites, the launch of a tool with its retreat time, and the per-tick lifecycle of the principal
+// tumbet while it uses a tool. The lifecycle sends a Teleport off once its departure pose has
+// played, runs the Teleport clock (the tumbet moves to its target on the tick the clock reaches
+// half way and returns to idle when it runs out) and ends a tool's state when the tumbet left the
+// tool's modes.
+//
+// The operations run inside the tools' MobilityContext, for its borrowed slot. Each failure is a
+// sentence; an operation that fails leaves the slots, the journal, the inventory and the turn as
+// they were.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+#include "zk/base/text_error.h"
+#include "zk/engine/actor_access.h"
+#include "zk/mobility_tools/mobility_tools.h"
+
+namespace zk::controls {
+
+inline constexpr std::string_view kTeleportWithoutTarget =
+    "The admitted Teleport actor has no retained world destination.";
+
+// The sprites of the tool modes.
+inline constexpr std::uint32_t kTeleportingSprite = 318;
+inline constexpr std::uint32_t kHeldPoseSprite = 23;
+inline constexpr std::uint32_t kBungeeSprite = 21;
+inline constexpr std::uint32_t kParachuteOpenSprite = 118;
+inline constexpr std::uint32_t kParachuteSprite = 119;
+
+// The Teleport clock: its step per tick, the value at which the tumbet moves and the flight word it
+// moves with.
+inline constexpr std::uint32_t kTeleportClockStep = 458;
+inline constexpr std::uint32_t kTeleportMoveClock = 32768;
+inline constexpr std::uint32_t kTeleportClockEnd = 65535;
+inline constexpr std::uint32_t kTeleportFlightWord = 8676864;
+
+// The controls' steps the tools call, over the tools' context.
+class ControlsMobility final : public mobility_tools::MobilityControls {
+ public:
+  explicit ControlsMobility(mobility_tools::MobilityContext& context) noexcept : context_(&context) {}
+  [[nodiscard]] std::expected<void, base::TextError> apply_mobility_control(std::uint64_t slot,
+                                                                            sim::MovementMode mode) override;
+  [[nodiscard]] std::expected<void, base::TextError> launch_mobility_use(std::uint64_t slot) override;
+  [[nodiscard]] std::expected<void, base::TextError> check_control_actor_slot(std::uint64_t slot) override;
+  [[nodiscard]] std::expected<void, base::TextError> lifecycle_actor_slot(std::uint64_t slot,
+                                                                          std::int32_t retreat_ms) override;
+
+ private:
+  mobility_tools::MobilityContext* context_;
+};
+
+// Raises the turn's retreat time to `retreat_ms` (a negative value clears it; a living turn tumbet
+// keeps at least the turn's retreat seconds) and marks the weapon of the turn as used once the slot
+// counted a mobility use.
+[[nodiscard]] std::expected<void, base::TextError> extend_retreat_bound(
+    mobility_tools::MobilityContext& context, std::uint64_t slot, std::int32_t retreat_ms);
+
+// What the clock reports for one tick.
+struct TeleportClockStep {
+  bool move_tick = false;
+  bool moved = false;
+  bool position_changed = false;
+  bool ended = false;
+  friend bool operator==(const TeleportClockStep&, const TeleportClockStep&) = default;
+};
+
+// The terrain the lifecycle moves a tumbet on, with the terrain words of the slots.
+struct LifecycleTerrain {
+  engine::ActorTerrain terrain{};
+  engine::SlotTerrainWordTable* words = nullptr;
+};
+
+[[nodiscard]] std::expected<TeleportClockStep, base::TextError> step_teleport_clock(
+    mobility_tools::MobilityContext& context, const LifecycleTerrain& terrain, std::uint64_t slot,
+    std::int32_t target_x, std::int32_t target_y);
+
+// Whether the slot's lifecycle has anything to do this tick: a pending or running Teleport, or a
+// tumbet in the Bungee or Parachute mode or with the mobility state word still set.
+[[nodiscard]] bool mobility_lifecycle_due(const mobility_tools::MobilityContext& context, std::uint64_t slot);
+
+// One tick of the lifecycle of the borrowed slot; true when the tool went on.
+[[nodiscard]] std::expected<bool, base::TextError> step_mobility_lifecycle(
+    mobility_tools::MobilityContext& context, const LifecycleTerrain& terrain, std::uint64_t slot);
+
+}  // namespace zk::controls

@@ -1,0 +1,130 @@
+// The mobility tools through the runtime of a running match: the turn's tumbet selects the tool and
+// fires it, and the match runs on for several hundred ticks without a failed tick. The Teleport
+// takes the tumbet to its chosen target and spends its unit; a Bungee or a Parachute fired on the
+// ground is not a command of the tool and changes nothing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "runtime_test_support.h"
+#include "turn_match.h"
+#include "zk/engine/match_engine.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_step.h"
+
+namespace zk::runtime {
+namespace {
+
+using testing::kTeleportWeaponCode;
+
+constexpr std::uint8_t kMobilityBungeeCode = 30;
+constexpr std::uint8_t kMobilityParachuteCode = 31;
+constexpr int kMobilityRunTicks = 600;
+
+match_testkit::PreparedMatchRecipe mobility_recipe() {
+  match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
+  recipe.starting_inventory[kMobilityBungeeCode] = 2;
+  recipe.starting_inventory[kMobilityParachuteCode] = 2;
+  return recipe;
+}
+
+struct MobilityMatch : testing::TestMatch {
+  MobilityMatch() : TestMatch(mobility_recipe()) {
+    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
+    EXPECT_TRUE(active_slot(engine()).has_value());
+  }
+  void step() {
+    const auto stepped = run_match_step(state());
+    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
+  }
+  void route(GameplayKind kind, std::uint8_t byte = 0) {
+    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
+    ASSERT_TRUE(routed.has_value()) << routed.error().message();
+  }
+  void select(std::uint8_t code) {
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
+    ASSERT_NO_FATAL_FAILURE(step());
+    const engine::ActorControls& c = engine().inventory.actor_controls[slot];
+    ASSERT_NE(c.selection_present, 0);
+    ASSERT_EQ(engine().configuration.weapons[c.selected_weapon].id, code);
+  }
+  [[nodiscard]] std::int32_t stock(std::uint8_t code) {
+    const auto& weapons = engine().configuration.weapons;
+    std::size_t row = 0;
+    while (row < weapons.size() && weapons[row].id != code) ++row;
+    return engine().inventory.ammo[row][slot / 8];
+  }
+  void run(int ticks) {
+    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
+  }
+  [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
+  std::uint64_t slot = 0;
+};
+
+TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
+  MobilityMatch m;
+  m.slot = *active_slot(m.engine());
+  ASSERT_NO_FATAL_FAILURE(m.select(kTeleportWeaponCode));
+  const sim::MovementRecord start = m.tumbet();
+  // A free point of the landscape away from the tumbet, as the world admits it.
+  std::optional<TargetChoice> destination;
+  for (std::int32_t x = 100; x < 1800 && !destination; x += 50) {
+    for (std::int32_t y = 20; y < 600 && !destination; y += 20) {
+      const TargetChoice t{engine_next_tick(m.engine()), m.state().epoch, m.engine().turn.owner_team,
+                           m.engine().turn.owner_member, x << 16,         y << 16};
+      const std::int32_t away = (x << 16) - start.x;
+      if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(m.state(), t))
+        destination = t;
+    }
+  }
+  ASSERT_TRUE(destination.has_value());
+  ASSERT_TRUE(admit_target_choice(m.state(), *destination).has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::int32_t teleports = m.stock(kTeleportWeaponCode);
+
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  bool departed = false;
+  bool arrived = false;
+  for (int t = 0; t < kMobilityRunTicks; ++t) {
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    if (m.tumbet().mode == sim::MovementMode::kToolInstalled) departed = true;
+    if (m.tumbet().x == destination->x && m.tumbet().y == destination->y) arrived = true;
+  }
+  EXPECT_TRUE(departed);
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(m.stock(kTeleportWeaponCode), teleports - 1);
+  EXPECT_EQ(m.engine().inventory.actor_controls[m.slot].shooting.ammo_pending, 0);
+}
+
+TEST(MobilityToolsThroughTheRuntime, AParachuteFiredOnTheGroundChangesNothing) {
+  MobilityMatch m;
+  m.slot = *active_slot(m.engine());
+  ASSERT_NO_FATAL_FAILURE(m.select(kMobilityParachuteCode));
+  // A Fire of the Parachute on the ground is not a command of the tool: the match runs on.
+  const std::int32_t parachutes = m.stock(kMobilityParachuteCode);
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  ASSERT_NO_FATAL_FAILURE(m.run(kMobilityRunTicks));
+  EXPECT_EQ(m.stock(kMobilityParachuteCode), parachutes);
+}
+
+TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
+  MobilityMatch m;
+  m.slot = *active_slot(m.engine());
+  ASSERT_NO_FATAL_FAILURE(m.select(kMobilityBungeeCode));
+  const std::int32_t bungees = m.stock(kMobilityBungeeCode);
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  ASSERT_NO_FATAL_FAILURE(m.run(kMobilityRunTicks));
+  EXPECT_EQ(m.stock(kMobilityBungeeCode), bungees);
+}
+
+}  // namespace
+}  // namespace zk::runtime
