@@ -1,0 +1,560 @@
+// The production frame services of a match view. The world queue is built from the engine's observed
+// entry list, each entity turned into its world entity packets by the world-object resources; the
+// world paint dispatches the entities to the world entity sprites and the effect sprites to their
+// atlas frames. The engine is read once per frame into the views the builders take, and nothing of
+// it is kept from one frame to the next.
+#include "zk/presentation/match_view_services.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "zk/base/crash.h"
+#include "zk/base/try.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/projectile_record.h"
+#include "zk/engine/team_bars.h"
+#include "zk/presentation/camera_step.h"
+#include "zk/presentation/effect_sprites.h"
+#include "zk/presentation/engine_views.h"
+#include "zk/presentation/world_entity_sprites.h"
+#include "zk/presentation/world_paint.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
+#include "zk/world_objects/static_resources.h"
+
+namespace zk::presentation {
+
+namespace {
+
+static_assert(world_objects::kActorSubject == kTumbetEntity);
+static_assert(world_objects::kTaskSubject == kProjectileEntity);
+static_assert(world_objects::kGraveSubject == kGraveEntity);
+static_assert(kMovingTextSlots == engine::kSceneTaskSlots * engine::kSceneTaskSubEntries);
+
+constexpr double kMvFixedOne = 65536.0;
+// A plain projectile lies at this depth plus twice its rank, behind the tumbets.
+constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
+// The viewport is hovered, clicked, dragged and may hold the keyboard focus.
+constexpr ui::Sense kMvViewportSense{ui::Sense::kClick | ui::Sense::kDrag | ui::Sense::kFocusable};
+
+// The engine's subject of a packet source, or none for a source the registry cannot name.
+[[nodiscard]] std::optional<engine::PhysicalIdentity> mv_subject(
+    const WorldPacketSource& reference) noexcept {
+  switch (reference.kind) {
+    case WorldPacketSource::kActor:
+      if (reference.index >= sim::kActorSlots) return std::nullopt;
+      return engine::PhysicalIdentity::actor(static_cast<std::uint8_t>(reference.index));
+    case WorldPacketSource::kCommonEntity:
+      if (reference.index > 0xFFFFu) return std::nullopt;
+      return engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(reference.index),
+                                                    reference.identity);
+    case WorldPacketSource::kGrave:
+      if (reference.index >= engine::kGraveRecords) return std::nullopt;
+      return engine::PhysicalIdentity::grave(static_cast<std::uint16_t>(reference.index), reference.identity);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The engine's entry list as the queue builders read it: the entry tags are the event types, a body
+// is an entity reference and a scene task a moving-text slot with its value as the text's identity.
+[[nodiscard]] ObservedWorldEvent mv_event(const engine::ObservedEntry& entry) noexcept {
+  ObservedWorldEvent event;
+  event.type = entry.tag;
+  event.value = static_cast<std::int32_t>(entry.team);
+  if (entry.tag == ObservedWorldEvent::kEntity) {
+    const engine::PhysicalIdentity& body = entry.body;
+    event.reference.kind = body.kind();
+    if (body.kind() == WorldPacketSource::kActor) {
+      event.reference.index = body.slot();
+    } else {
+      event.reference.index = body.index();
+      event.reference.identity = body.value();
+    }
+  } else if (entry.tag == ObservedWorldEvent::kMovingText) {
+    event.slot = entry.scene_task;
+    event.reference.identity = entry.task_value;
+  }
+  return event;
+}
+
+// The engine keeps a grave's body, damage, facing and phase; it keeps no grave style, so every grave
+// is drawn in the first one.
+[[nodiscard]] world_objects::StaticGraveRecord mv_grave(const engine::GraveRecord& grave) noexcept {
+  world_objects::StaticGraveRecord record;
+  record.present = grave.body.contact.present;
+  record.x = grave.body.x;
+  record.y = grave.body.y;
+  record.value = grave.damage;
+  record.flag = grave.facing;
+  record.frame = static_cast<std::uint32_t>(grave.phase);
+  return record;
+}
+
+// A body drawn by its own art: the presentation's entity rules choose its sprite, so the descriptor
+// carries none.
+[[nodiscard]] world_objects::StaticResourceDescriptor mv_own_art(const engine::ProjectileRecord& record,
+                                                                 std::uint32_t order) noexcept {
+  world_objects::StaticResourceDescriptor descriptor;
+  descriptor.x = record.body.x;
+  descriptor.y = record.body.y;
+  descriptor.draw_order = order;
+  return descriptor;
+}
+
+// The conversions the world-object resources take from their neighbours. The placed-body and weapon
+// task depths and the animal conversion of the static form belong to the engine's registry and the
+// weapon presentation, which do not hand them over yet: those bodies are drawn by their own art at
+// the plain projectile depth, which the world entity sprites then choose for them.
+class MvStaticSources final : public world_objects::StaticResourceSources {
+ public:
+  std::expected<world_objects::AnimalStaticSprite, base::TextError> animal_static_sprite(
+      const engine::ProjectileRecord&) const override {
+    return world_objects::AnimalStaticSprite{};
+  }
+  std::expected<world_objects::StaticResourceDescriptor, base::TextError> placed_body_static_resource(
+      const engine::ProjectileRecord& record, std::uint32_t rank) const override {
+    return mv_own_art(record, kMvPlainProjectileOrder + 2 * rank);
+  }
+  // Nothing sets a drum's alternate appearance yet.
+  bool alternate_appearance(const engine::ProjectileRecord&) const override { return false; }
+  std::expected<world_objects::StaticResourceDescriptor, base::TextError> weapon_task_static_resource(
+      const engine::ProjectileRecord& record, std::uint32_t rank) const override {
+    return mv_own_art(record, kMvPlainProjectileOrder + 2 * rank);
+  }
+};
+
+// One frame's queue services over the engine, and the records the builders' inputs point into.
+class MvQueueFrame final : public WorldQueueServices {
+ public:
+  explicit MvQueueFrame(const engine::MatchEngine& engine) : engine_(engine), view_(engine) {
+    std::transform(engine.grave.begin(), engine.grave.end(), graves_.begin(), mv_grave);
+    // The engine keeps a slot's state and identity; its text, colour, position and sprite are not
+    // kept yet and draw nothing.
+    for (std::size_t i = 0; i < engine::kSceneTaskSlots; ++i) {
+      for (std::size_t j = 0; j < engine::kSceneTaskSubEntries; ++j) {
+        const engine::SceneTaskEntry& entry = engine.environment.scene_tasks[i][j];
+        MovingTextSlot& slot = moving_texts_[i * engine::kSceneTaskSubEntries + j];
+        slot.state = entry.kind;
+        slot.identity = entry.value;
+      }
+    }
+    // One row past the limit is enough for the cue step to refuse a longer list.
+    const std::vector<std::uint32_t>& rows = engine.root_hud.teams;
+    const std::size_t count = std::min(rows.size(), kMaxHealthRows + 1);
+    for (std::size_t j = 0; j < count; ++j) {
+      health_rows_.push_back(static_cast<std::uint8_t>(std::min<std::uint32_t>(rows[j], 0xFF)));
+    }
+  }
+  MvQueueFrame(const MvQueueFrame&) = delete;
+  MvQueueFrame& operator=(const MvQueueFrame&) = delete;
+
+  [[nodiscard]] std::expected<void, base::TextError> collect_events() {
+    const std::vector<engine::ObservedEntry> entries = ZK_TRY(engine::collect_observed_events(engine_));
+    events_.clear();
+    events_.reserve(entries.size());
+    std::transform(entries.begin(), entries.end(), std::back_inserter(events_), mv_event);
+    return {};
+  }
+
+  // The builders' inputs; the status gives the leading cue flag and value (the turn's team).
+  [[nodiscard]] WorldQueueInputs inputs(const engine::MatchStatus& status,
+                                        std::span<const ReplayBorderItem> replay_border,
+                                        std::uint32_t label_clock, std::uint8_t label_mode) const {
+    WorldQueueInputs inputs;
+    inputs.engine = &view_;
+    inputs.services = this;
+    inputs.events = events_;
+    inputs.cues.status_flag = status.turn_actor.has_value();
+    inputs.cues.status_value = status.turn_actor ? status.turn_actor->first : 0;
+    inputs.cues.replay_border = replay_border;
+    inputs.cues.health_rows = health_rows_;
+    inputs.label_clock = label_clock;
+    inputs.label_mode = label_mode;
+    return inputs;
+  }
+
+  // Liveness is checked when the entries are collected and each entity's rank when the world-object
+  // resources convert it; the engine's own visit check will add its own test here.
+  std::expected<void, base::TextError> check_observed_visits(
+      std::span<const ObservedWorldEvent>) const override {
+    return {};
+  }
+  // The HUD's replay animation will look the piece up here.
+  std::expected<void, base::TextError> check_replay_border_piece(std::uint32_t, std::int32_t) const override {
+    return {};
+  }
+  // Team drawing (the team markers and their highlight) will append a team's packets here.
+  std::expected<void, base::TextError> queue_team_packets(WorldQueue&, std::uint32_t) const override {
+    return {};
+  }
+  // A banner names its team while the team's pre-action countdown still runs.
+  std::expected<bool, base::TextError> pre_action_banner_recipient(std::uint32_t team) const override {
+    const engine::PreActionBanner banner = ZK_TRY(engine::pre_action_banner_team(engine_, team));
+    return banner.pause_ms != 0;
+  }
+  std::expected<void, base::TextError> queue_entity_packets(
+      WorldQueue& queue, const WorldPacketSource& reference) const override {
+    const std::optional<engine::PhysicalIdentity> subject = mv_subject(reference);
+    if (!subject) return {};
+    world_objects::StaticWorldState state;
+    state.actors = &engine_.actors.slots();
+    state.graves = graves_;
+    state.tasks = &engine_.projectile;
+    state.tick = engine_.trailer.tick_counter;
+    const std::vector<world_objects::StaticResourceDescriptor> descriptors = ZK_TRY(
+        world_objects::verify_static_world_resource(state, engine_.common_registry, sources_, *subject));
+    for (const world_objects::StaticResourceDescriptor& d : descriptors) {
+      // A task's own sprite is drawn when the resources give one (bit 0 of the flags).
+      const std::uint32_t flags = d.subject_class == kProjectileEntity && d.sprite != 0 ? 1u : 0u;
+      const WorldEntityPacket packet{
+          d.subject_class, static_cast<std::uint32_t>(d.subject_index), flags,
+          d.sprite,        static_cast<std::int32_t>(d.frame),          WorldPoint{d.x, d.y}};
+      queue.push_back(WorldPacket{reference, packet, static_cast<std::int32_t>(d.draw_order)});
+    }
+    return {};
+  }
+  // The engine keeps no common sprite records yet.
+  std::span<const CommonSpriteRecord> common_sprites() const override { return {}; }
+  std::span<const MovingTextSlot> moving_texts() const override { return moving_texts_; }
+  // The engine keeps no fonts; the text boxes take their smallest size.
+  std::optional<std::int16_t> text_font_height() const override { return std::nullopt; }
+  std::optional<std::array<std::uint32_t, 2>> measure_moving_text(
+      std::uint8_t, std::span<const std::uint8_t>) const override {
+    return std::nullopt;
+  }
+
+ private:
+  const engine::MatchEngine& engine_;
+  EnginePacketView view_;
+  MvStaticSources sources_;
+  std::array<world_objects::StaticGraveRecord, engine::kGraveRecords> graves_{};
+  std::array<MovingTextSlot, kMovingTextSlots> moving_texts_{};
+  std::vector<std::uint8_t> health_rows_;
+  std::vector<ObservedWorldEvent> events_;
+};
+
+// The HUD's side of the world paint.
+class MvHud final : public WorldPaintHud {
+ public:
+  // The replay animation will give the border pieces' frames here; until then no piece shows.
+  std::expected<std::optional<ReplayBorderFrame>, base::TextError> replay_animation_phase(
+      std::uint32_t, std::int32_t) const override {
+    return std::nullopt;
+  }
+  // The HUD's announcement diagnostic will show the text over the match.
+  void show_announcement_diagnostic(const ui::UiContext&, std::string_view) const override {}
+};
+
+// The kinds' painters of one world paint pass.
+class MvKindPainters final : public WorldKindPainters {
+ public:
+  MvKindPainters(MatchPresentation& presentation, const WorldEntityEngine& entities,
+                 CommonResourceFacts resources) noexcept
+      : presentation_(presentation), entities_(entities), resources_(resources) {}
+
+  // The announcements and the pre-action banner will be drawn here.
+  std::expected<void, base::TextError> paint_announcement(const WorldPaintFrame&,
+                                                          const HudCuePacket&) override {
+    return {};
+  }
+  std::expected<void, base::TextError> paint_pre_action_banner(const WorldPaintFrame&,
+                                                               const PreActionBannerPacket&) override {
+    return {};
+  }
+  // The selected backdrop layers of the composed scene will be drawn here.
+  std::expected<std::optional<EffectSpriteRequest>, base::TextError> paint_selected_layer(
+      const WorldPaintFrame&, const BackdropLayerPacket&) override {
+    return std::nullopt;
+  }
+  std::expected<void, base::TextError> paint_world_entity(const WorldPaintFrame& frame,
+                                                          const WorldPacketSource& source,
+                                                          const WorldEntityPacket& entity,
+                                                          const EntityView& view) override {
+    const CameraView* camera = presentation_.camera ? &*presentation_.camera : nullptr;
+    const WorldEntityFrame entity_frame{*frame.inputs.painter,
+                                        presentation_.atlas,
+                                        {presentation_.phase_memory, presentation_.spin_memory},
+                                        entities_,
+                                        presentation_.motion.interpolated_positions,
+                                        presentation_.motion.point_list_table,
+                                        view,
+                                        frame.inputs.interpolation_fraction,
+                                        camera,
+                                        frame.preview,
+                                        frame.inputs.fire,
+                                        resources_,
+                                        nullptr};
+    return presentation::paint_world_entity(entity_frame, source, entity);
+  }
+  // The direction lines and ropes will be drawn here.
+  std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame&, const WorldPacketSource&,
+                                                        const PointListPacket&, const EntityView&) override {
+    return {};
+  }
+  // The sprite at its point through the view; the end of a moving tumbet's direction line will
+  // follow its line once the lines are drawn.
+  std::expected<void, base::TextError> paint_effect_sprite(const WorldPaintFrame& frame,
+                                                           const WorldPacketSource&,
+                                                           const EffectSpritePacket& sprite,
+                                                           const EntityView& view) override {
+    const sim::FixedPair p = ZK_TRY(
+        project_view_point(view.plane_flag, view.plane, sim::FixedPair{sprite.point.x, sprite.point.y}));
+    EffectSpriteRequest request;
+    request.position = {view.screen_origin[0] + static_cast<float>(p.x / kMvFixedOne * view.zoom),
+                        view.screen_origin[1] + static_cast<float>(p.y / kMvFixedOne * view.zoom)};
+    request.scale = view.zoom;
+    request.sprite_word = static_cast<std::int32_t>(sprite.sprite);
+    request.phase = sprite.phase;
+    return draw_effect_sprite(*frame.inputs.painter, presentation_.atlas, request);
+  }
+  // The girder preview will be drawn here.
+  std::expected<void, base::TextError> paint_girder_preview(const WorldPaintFrame&,
+                                                            const GirderPreviewPacket&,
+                                                            const EntityView&) override {
+    return {};
+  }
+  // The health notices, name labels and world texts will be drawn here.
+  std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame&, const HealthNoticePacket&,
+                                                           const EntityView&) override {
+    return {};
+  }
+  std::expected<void, base::TextError> paint_tumbet_label(const WorldPaintFrame&, const TumbetLabelPacket&,
+                                                          const EntityView&) override {
+    return {};
+  }
+  std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame&, const MovingTextPacket&,
+                                                         const EntityView&) override {
+    return {};
+  }
+  std::expected<void, base::TextError> paint_font_text(const WorldPaintFrame&, const WorldPacketSource&,
+                                                       const FontTextPacket&, const EntityView&) override {
+    return {};
+  }
+  std::expected<void, base::TextError> paint_anchored_font_text(const WorldPaintFrame&,
+                                                                const WorldPacketSource&,
+                                                                const AnchoredFontTextPacket&,
+                                                                const EntityView&) override {
+    return {};
+  }
+
+ private:
+  MatchPresentation& presentation_;
+  const WorldEntityEngine& entities_;
+  CommonResourceFacts resources_;
+};
+
+// The water line in whole pixels: the start level until a rise begins, then the level it reached.
+[[nodiscard]] std::int32_t mv_water_level(const engine::Environment& environment) noexcept {
+  if (environment.water_progress < 0) return environment.water_start >> 16;
+  return engine::water_level(environment.water_start, environment.water_target, environment.water_progress);
+}
+
+// The replay frame's pieces as border items of the queue: the layer is the depth key, the kind the
+// piece and the parameter the animation step.
+[[nodiscard]] std::vector<ReplayBorderItem> mv_border_items(std::span<const ReplayFrameItem> items) {
+  std::vector<ReplayBorderItem> border;
+  border.reserve(items.size());
+  for (const ReplayFrameItem& item : items) {
+    border.push_back(ReplayBorderItem{WorldPoint{item.x, item.y}, item.layer, item.kind, item.parameter});
+  }
+  return border;
+}
+
+void mv_note_drops(ui::Ui& ui, WorldQueueDropNotice& drops, const WorldQueueBudget& budget) {
+  if (std::optional<std::string> notice = note_world_queue_drops(drops, budget)) {
+    static_cast<void>(ui::ui_label(ui, *std::move(notice)));
+  }
+}
+
+}  // namespace
+
+MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
+                                     CommonResourceFacts resources) noexcept
+    : engine_(&engine), extras_(&extras), resources_(resources) {}
+
+// The front end's comfort choice record will be read here; nothing is stored until then.
+ComfortChoice MatchViewServices::comfort_choice(const ui::UiContext&) {
+  return ComfortChoice{};
+}
+
+// The desktop's reduce-flashing flag will be read here.
+bool MatchViewServices::reduce_flashing() {
+  return false;
+}
+
+// The status panels will be drawn here and hand back the stored fire choice.
+std::optional<FirePresentationChoice> MatchViewServices::match_status_panels(ui::Ui&, const MatchFrameEngine&,
+                                                                             const engine::MatchStatus&) {
+  return std::nullopt;
+}
+
+// The HUD's announcement diagnostic will be cleared here.
+void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext&) {}
+
+// The match HUD with its roster will be drawn here.
+void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchHudFrame&) {}
+
+// The replay overlay will be drawn here.
+void MatchViewServices::replay_overlay(ui::Ui&, std::int32_t) {}
+
+// The target choice with its homing target panel will be made here.
+ChosenTarget MatchViewServices::target_choice(ui::Ui&, MatchPresentation&, const MatchFrameEngine&, bool) {
+  return ChosenTarget{};
+}
+
+// The viewport takes the region's width and its height (at least 128 points) and the camera follows
+// its size; the page controls and the camera's following and pointer moves will come before it.
+std::expected<MatchViewport, base::TextError> MatchViewServices::view_controls_and_camera(
+    ui::Ui& ui, MatchPresentation& presentation, const MatchFrameEngine&, const MatchViewControls& controls) {
+  ZK_CHECK(presentation.camera.has_value(), "the match camera exists before the viewport");
+  const auto width = static_cast<float>(controls.viewport[0]);
+  const float height = std::max(static_cast<float>(controls.viewport[1]), kMatchViewportMinHeight);
+  auto [rect, response] = ui::allocate_sized_response(ui, width, height, kMvViewportSense);
+  set_camera_viewport(*presentation.camera, rect.width(), rect.height(), controls.viewport[2]);
+  const bool focused = ui::response_has_focus(response);
+  return MatchViewport{std::move(response), focused};
+}
+
+// The scene composition will compose the theme's scene here; until then only whether the theme
+// artwork is there decides who builds the world queue.
+std::expected<FrameScene, base::TextError> MatchViewServices::environment_scene(
+    ui::Ui&, MatchPresentation& presentation, const MatchFrameEngine&, const FrameViewTransforms&,
+    std::optional<std::uint32_t>) {
+  artwork_scene_ = presentation.theme_artwork.available();
+  return FrameScene{};
+}
+
+// The plain environment layers will be shaded for the fade pair here.
+std::expected<void, base::TextError> MatchViewServices::prepare_plain_layers(MatchPresentation&, FadePair) {
+  return {};
+}
+
+// The pointer targeting steps will read the viewport here.
+ChosenTarget MatchViewServices::apply_map_target_click(TargetingState&, const MatchViewport&,
+                                                       const CameraView&, const MatchFrameEngine&) {
+  return ChosenTarget{};
+}
+
+PointerAimInput MatchViewServices::pointer_aim_input(TargetingState&, const MatchViewport&, const CameraView&,
+                                                     const MatchFrameEngine&, bool, std::int32_t) {
+  return PointerAimInput{};
+}
+
+// The HUD's world pointer widgets will be laid out here.
+void MatchViewServices::match_world_pointer_widgets(ui::Ui&, const MatchViewport&, const PointerAimInput&) {}
+
+std::optional<sim::FixedPair> MatchViewServices::hover_target_point(TargetingState&, const MatchViewport&,
+                                                                    const CameraView&,
+                                                                    const MatchFrameEngine&) {
+  return std::nullopt;
+}
+
+// The team markers will track the active team's weapon here and ask for their marker sprite.
+void MatchViewServices::track_team_weapon(TeamDrawState&, const MatchFrameEngine&) {}
+
+std::optional<MarkerSprite> MatchViewServices::team_marker_sprite(const TeamDrawState&) {
+  return std::nullopt;
+}
+
+// A marker sprite is drawn beside the pointer like the pointer sprite.
+std::expected<void, base::TextError> MatchViewServices::paint_marker_sprite(const ui::Painter& painter,
+                                                                            MatchSpriteAtlas& atlas,
+                                                                            const MarkerSprite& sprite,
+                                                                            ui::Vec2 pointer) {
+  const bool drawn =
+      ZK_TRY(draw_pointer_sprite(painter, atlas, pointer, static_cast<std::int32_t>(sprite.sprite)));
+  static_cast<void>(drawn);
+  return {};
+}
+
+// The viewport will keep the arrow keys the hover target asks for here.
+void MatchViewServices::set_focus_lock_filter(const MatchViewport&) {}
+
+// With the theme artwork, the theme queue of the composed scene; without it nothing, since the
+// environment pass builds the plain queue itself.
+std::expected<BuiltWorldQueue, base::TextError> MatchViewServices::build_frame_world_queue(
+    const MatchFrameEngine&, std::uint32_t frame_counter, const engine::MatchStatus& status,
+    const FrameScene&, std::optional<std::uint8_t> label_detail) {
+  if (!artwork_scene_) return BuiltWorldQueue{};
+  MvQueueFrame queue(*engine_);
+  ZK_TRY(queue.collect_events());
+  return build_world_queue(queue.inputs(status, {}, frame_counter, label_detail.value_or(0)));
+}
+
+std::expected<void, base::TextError> MatchViewServices::present_world_environment(
+    WorldEnvironmentFrame& frame) {
+  MatchPresentation& presentation = frame.presentation;
+  ZK_CHECK(presentation.camera.has_value(), "the match camera exists before the world is drawn");
+  const FrameViewTransforms& transforms = frame.transforms;
+  const ui::Rect& viewport = transforms.viewport;
+
+  // The world is drawn through the shaken camera, inside the viewport.
+  const CameraTransform view = camera_view_transform(transforms.shaken_camera);
+  const auto zoom = static_cast<float>(camera_scale(transforms.shaken_camera));
+  const std::array<float, 2> origin{viewport.min.x + static_cast<float>(view.origin_x),
+                                    viewport.min.y + static_cast<float>(view.origin_y)};
+  const ui::Painter& region = frame.ui.painter();
+  const ui::Painter painter{region.clip.intersect(viewport), region.context, region.layer};
+
+  WorldFrameInputs inputs;
+  if (presentation.terrain_texture) inputs.terrain_texture = presentation.terrain_texture->id();
+  inputs.engine = engine_;
+  inputs.painter = &painter;
+  inputs.view_rect = viewport;
+  inputs.terrain_origin = origin;
+  inputs.terrain_zoom = zoom;
+  inputs.entity_view.screen_origin = origin;
+  inputs.entity_view.zoom = zoom;
+  inputs.interpolation_fraction = frame.motion_factor;
+  inputs.fade = frame.fade;
+  inputs.blink_clock = static_cast<std::int32_t>(frame.frame_counter);
+  inputs.fire = frame.fire;
+  inputs.world_origin = origin;
+  inputs.water_origin = origin;
+  inputs.world_zoom = zoom;
+
+  const MatchEngineEntities entities(*engine_, *extras_);
+  MvKindPainters painters(presentation, entities, resources_);
+  const MvHud hud;
+  WorldPaintPresentation paint;
+  paint.camera = &*presentation.camera;
+  paint.environment = &environment_;
+  paint.terrain_size = {presentation.terrain_image.width, presentation.terrain_image.height};
+  paint.sprites = &presentation.atlas;
+  paint.motion_records = presentation.motion.interpolated_positions;
+  paint.point_lists = presentation.motion.point_list_table;
+  paint.painters = &painters;
+  paint.hud = &hud;
+
+  if (artwork_scene_ && frame.queue) {
+    WorldQueueBudget budget = frame.queue->budget;
+    mv_note_drops(frame.ui, drops_, budget);
+    return presentation::present_world_environment(budget, paint, frame.ui, std::move(frame.queue->packets),
+                                                   inputs, PlainEnvironmentInputs{});
+  }
+
+  MvQueueFrame queue(*engine_);
+  ZK_TRY(queue.collect_events());
+  const std::vector<ReplayBorderItem> border = mv_border_items(frame.replay_items);
+  const engine::MatchStatus status = engine::observe_match_status(*engine_);
+  const PlainEnvironmentInputs plain{queue.inputs(status, border, frame.frame_counter, 0),
+                                     mv_water_level(engine_->environment)};
+  WorldQueueBudget budget;
+  auto painted =
+      presentation::present_world_environment(budget, paint, frame.ui, std::nullopt, inputs, plain);
+  mv_note_drops(frame.ui, drops_, budget);
+  return painted;
+}
+
+// The target cursor will be drawn here.
+std::expected<void, base::TextError> MatchViewServices::paint_target_cursor(ui::Ui&, const MatchFrameEngine&,
+                                                                            const FrameViewTransforms&) {
+  return {};
+}
+
+}  // namespace zk::presentation

@@ -1,0 +1,306 @@
+// A prepared match presented headless through the production frame services: the terrain quad and
+// one textured quad per live tumbet at its position, a tumbet that moves between frames moving in
+// the paint list, a projectile table filled with world objects to its capacity presenting what the
+// queue's budget keeps, and tumbets far outside the world presenting beside the others.
+#include "zk/presentation/match_view_services.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "atlas_test_support.h"
+#include "zk/engine/identity_registry.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/projectile_record.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/presentation/atlas_palette.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/presentation/match_presentation.h"
+#include "zk/presentation/world_entity_sprites.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/paint.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::presentation::match_view_services_test {
+namespace {
+
+constexpr std::int32_t kPx = kWorldPixel;
+constexpr std::uint32_t kOilDrumSprite = 452;
+constexpr ui::Vec2 kScreen{1280.0F, 720.0F};
+
+// The atlas of the fixture's sprites and an oil drum sprite written like them, built once.
+const std::vector<AtlasSprite>& view_atlas() {
+  static const std::vector<AtlasSprite> sprites = [] {
+    static const auto resources = test::load_atlas_fixture_resources();
+    EXPECT_TRUE(resources.has_value()) << resources.error().message();
+    static const std::vector<std::uint8_t> drum = testkit::fixture_sprite(kOilDrumSprite);
+    AtlasSources sources = atlas_sources_from(*resources);
+    sources.sprites.push_back(AtlasSpriteSource{drum, kOilDrumSprite, sources.sprites.front().profile});
+    const test::PreviewRendererDouble renderer;
+    auto atlas = build_match_sprite_atlas(sources, renderer);
+    EXPECT_TRUE(atlas.has_value()) << atlas.error().message();
+    return std::move(atlas->sprites);
+  }();
+  return sprites;
+}
+
+std::vector<ui::ClippedShape> textured_meshes(const ui::FrameOutput& output, ui::TextureId texture) {
+  std::vector<ui::ClippedShape> meshes;
+  for (const ui::ClippedShape& shape : output.shapes) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+    if (mesh != nullptr && mesh->mesh->texture == texture) meshes.push_back(shape);
+  }
+  return meshes;
+}
+
+// The quad's corners, lowest first on each axis (a mirrored frame may list them swapped).
+ui::Rect quad(const ui::ClippedShape& shape) {
+  const ui::Mesh& mesh = *std::get<ui::MeshShape>(shape.shape.value).mesh;
+  ui::Rect rect{mesh.vertices.at(0).pos, mesh.vertices.at(0).pos};
+  for (const ui::Vertex& v : mesh.vertices) {
+    rect.min = {std::min(rect.min.x, v.pos.x), std::min(rect.min.y, v.pos.y)};
+    rect.max = {std::max(rect.max.x, v.pos.x), std::max(rect.max.y, v.pos.y)};
+  }
+  return rect;
+}
+
+bool holds(const ui::Rect& rect, ui::Vec2 point) {
+  return rect.min.x <= point.x && point.x <= rect.max.x && rect.min.y <= point.y && point.y <= rect.max.y;
+}
+
+// A running prepared match of six tumbets, presented frame by frame in a 1280 x 720 page.
+class MatchViewServicesTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_FALSE(view_atlas().empty());
+    auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(3, 2));
+    ASSERT_TRUE(prepared.has_value()) << prepared.error();
+    engine_ = engine::build_match_engine(*std::move(prepared));
+    engine_->turn.owner_present = 1;
+    engine_->turn.owner_team = 1;
+    engine_->turn.owner_member = 1;
+    engine_->turn.phase = sim::TurnPhase::Active;
+
+    const terrain_source::TerrainLayoutView terrain = terrain_source::terrain_layout_view(engine_->terrain);
+    rgba_.assign(std::size_t{terrain.width} * terrain.height * 4, 180);
+    MatchPresentationSources sources;
+    sources.drowning_provider_prepared = true;
+    sources.retained_atlas = &view_atlas();
+    sources.terrain.rgba = rgba_;
+    sources.terrain.width = terrain.width;
+    sources.terrain.height = terrain.height;
+    auto built = build_match_presentation(sources);
+    ASSERT_TRUE(built.has_value()) << built.error().message();
+    presentation_ = std::make_unique<MatchPresentation>(*std::move(built));
+    services_ = std::make_unique<MatchViewServices>(*engine_, extras_);
+    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); }, kScreen);
+  }
+
+  // One frame of the match; the frame's result.
+  const std::expected<ChosenTarget, base::TextError>& frame() {
+    harness_->frame();
+    engine_->trailer.tick_counter += 1;
+    return *result_;
+  }
+
+  [[nodiscard]] std::vector<std::uint32_t> live_slots() const {
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t slot = 0; slot < sim::kActorSlots; ++slot) {
+      if (engine_->actors[slot].occupied()) slots.push_back(slot);
+    }
+    return slots;
+  }
+
+  // Where the world point of a 16.16 position lies on the screen: the camera looks at the world's
+  // centre at zoom 1, so world pixel (960, 348) sits at the centre of the 1280 x 720 viewport.
+  [[nodiscard]] static ui::Vec2 screen_point(std::int32_t x, std::int32_t y) {
+    return {static_cast<float>(x / kPx - 960 + 640), static_cast<float>(y / kPx - 348 + 360)};
+  }
+  [[nodiscard]] ui::Vec2 tumbet_point(std::uint32_t slot) const {
+    const sim::MovementRecord& m = engine_->actors[slot].movement;
+    return screen_point(m.x, m.y);
+  }
+
+  [[nodiscard]] ui::TextureId terrain_texture() const { return presentation_->terrain_texture->id(); }
+
+  // The textured quads that are neither the terrain nor an oil drum's.
+  [[nodiscard]] std::vector<ui::Rect> tumbet_quads() const {
+    std::vector<ui::Rect> quads;
+    const ui::TextureId drum = drum_texture();
+    for (const ui::ClippedShape& shape : harness_->output().shapes) {
+      const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+      if (mesh == nullptr || mesh->mesh->texture == ui::TextureId{} ||
+          mesh->mesh->texture == terrain_texture() || mesh->mesh->texture == drum) {
+        continue;
+      }
+      quads.push_back(quad(shape));
+    }
+    return quads;
+  }
+
+  [[nodiscard]] ui::TextureId drum_texture() const {
+    const auto found = presentation_->atlas.index.find(kOilDrumSprite);
+    if (found == presentation_->atlas.index.end()) return ui::TextureId{};
+    const AtlasPage& page = presentation_->atlas.sprites[found->second].pages.at(0);
+    return page.texture ? page.texture->id() : ui::TextureId{};
+  }
+
+  // Fills every vacant record of the projectile table, up to its capacity, with an oil drum inside
+  // the world, each a world object of the draw tree with its own registry entry; the count placed.
+  std::size_t fill_with_oil_drums() {
+    engine::ProjectileTable& table = engine_->projectile;
+    table.resize(engine::kProjectileTableCapacity, table.back());
+    std::size_t placed = 0;
+    for (std::size_t index = 0; index < table.size(); ++index) {
+      engine::ProjectileRecord& record = table[index];
+      if (!record.vacant()) continue;
+      const std::uint64_t serial = 5000 + index;
+      const auto identity = engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), serial);
+      if (!engine::register_physical_identity(engine_->common_registry, identity)) break;
+      record.body.contact.present = 0;
+      record.body.x = static_cast<std::int32_t>(40 + (index * 37) % 1840) * kPx;
+      record.body.y = static_cast<std::int32_t>(100 + (index * 13) % 500) * kPx;
+      record.world.present = static_cast<std::int32_t>(engine::WorldKind::kOilDrum);
+      record.order = serial;
+      engine_->draw_tasks.world.push_back(identity);
+      ++placed;
+    }
+    return placed;
+  }
+
+ protected:
+  std::unique_ptr<engine::MatchEngine> engine_;
+  std::vector<std::uint8_t> rgba_;
+  std::unique_ptr<MatchPresentation> presentation_;
+  const WorldEntityExtras extras_;
+  std::unique_ptr<MatchViewServices> services_;
+  std::optional<std::expected<ChosenTarget, base::TextError>> result_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+
+ private:
+  void page(ui::Ui& ui) {
+    const MatchFrameEngine facts = match_frame_engine(*engine_);
+    result_ = present_match_frame(*presentation_, ui, facts, engine::observe_match_status(*engine_), true,
+                                  *services_);
+  }
+};
+
+TEST_F(MatchViewServicesTest, TerrainAndOneQuadPerLiveTumbetAtItsPosition) {
+  const std::vector<std::uint32_t> slots = live_slots();
+  ASSERT_EQ(slots.size(), 6u);
+  for (int k = 0; k < 3; ++k) {
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_FALSE(result->present());
+
+    // The terrain covers the world from pixel (0, 0) to (1920, 696).
+    const std::vector<ui::ClippedShape> terrain = textured_meshes(harness_->output(), terrain_texture());
+    ASSERT_EQ(terrain.size(), 1u);
+    EXPECT_EQ(quad(terrain[0]), (ui::Rect{screen_point(0, 0), screen_point(1920 * kPx, 696 * kPx)}));
+
+    const std::vector<ui::Rect> quads = tumbet_quads();
+    ASSERT_EQ(quads.size(), slots.size());
+    for (std::uint32_t slot : slots) {
+      const ui::Vec2 at = tumbet_point(slot);
+      const auto count =
+          std::count_if(quads.begin(), quads.end(), [&](const ui::Rect& r) { return holds(r, at); });
+      EXPECT_EQ(count, 1) << "slot " << slot;
+    }
+    for (const ui::Rect& r : quads) {
+      // The fixture's frames are 8 x 8 pixels, drawn at zoom 1.
+      EXPECT_EQ(r.width(), 8.0F);
+      EXPECT_EQ(r.height(), 8.0F);
+    }
+  }
+  EXPECT_EQ(services_->drop_notice().dropped_total, 0u);
+}
+
+TEST_F(MatchViewServicesTest, ATumbetThatMovesMovesInThePaintList) {
+  ASSERT_TRUE(frame().has_value());
+  const std::vector<ui::Rect> before = tumbet_quads();
+  const std::uint32_t slot = live_slots().front();
+  const ui::Vec2 at = tumbet_point(slot);
+  const auto moved =
+      std::find_if(before.begin(), before.end(), [&](const ui::Rect& r) { return holds(r, at); });
+  ASSERT_NE(moved, before.end());
+
+  sim::MatchActorSlot& actor = engine_->actors.edit(slot);
+  actor.movement.x += 20 * kPx;
+  actor.movement.y -= 5 * kPx;
+  const auto& result = frame();
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  const std::vector<ui::Rect> after = tumbet_quads();
+  ASSERT_EQ(after.size(), before.size());
+  const ui::Rect expected{{moved->min.x + 20, moved->min.y - 5}, {moved->max.x + 20, moved->max.y - 5}};
+  EXPECT_EQ(std::count(after.begin(), after.end(), expected), 1);
+  // The other tumbets stayed where they were.
+  for (const ui::Rect& r : before) {
+    if (&r != &*moved) {
+      EXPECT_EQ(std::count(after.begin(), after.end(), r), 1);
+    }
+  }
+}
+
+TEST_F(MatchViewServicesTest, AFullWorldObjectTablePresentsWhatTheQueueBudgetKeeps) {
+  // The table's last record is vacant, so that the ones appended after it are too.
+  ASSERT_TRUE(!engine_->projectile.empty() && engine_->projectile.back().vacant());
+  const std::size_t drums = fill_with_oil_drums();
+  ASSERT_GT(drums, kWorldQueuePacketLimit);
+
+  // The HUD cues of the team rows come first, then the world objects in the walk, which fill the
+  // rest of the budget; the tumbets come last and are dropped with the other world objects.
+  const std::size_t cues = 2 * static_cast<std::size_t>(std::count_if(
+                                   engine_->root_hud.teams.begin(), engine_->root_hud.teams.end(),
+                                   [](std::uint32_t team) { return team != 0; }));
+  for (int k = 0; k < 2; ++k) {
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(textured_meshes(harness_->output(), drum_texture()).size(), kWorldQueuePacketLimit - cues);
+    EXPECT_TRUE(tumbet_quads().empty());
+    // The notice shows once for the view, with the first frame's count.
+    const std::string notice =
+        fmt::format("The world queue dropped {} packets beyond its budget of 1024 packets and 65536 bytes.",
+                    cues + drums + live_slots().size() - kWorldQueuePacketLimit);
+    EXPECT_EQ(harness_->find_node(ui::Role::Label, notice) != nullptr, k == 0);
+  }
+  const WorldQueueDropNotice& drops = services_->drop_notice();
+  EXPECT_EQ(drops.frames_with_drops, 2u);
+  EXPECT_EQ(drops.dropped_total, 2 * (cues + drums + live_slots().size() - kWorldQueuePacketLimit));
+  EXPECT_TRUE(drops.raised);
+}
+
+TEST_F(MatchViewServicesTest, TumbetsFarOutsideTheWorldPresentAndTheOthersAreStillDrawn) {
+  // At the ends of the 16.16 range on every side.
+  const std::array<std::array<std::int32_t, 2>, 4> far = {{{32767 * kPx, 100 * kPx},
+                                                           {-32768 * kPx, 100 * kPx},
+                                                           {900 * kPx, -32768 * kPx},
+                                                           {900 * kPx, 32767 * kPx}}};
+  const std::vector<std::uint32_t> slots = live_slots();
+  for (std::size_t k = 0; k < far.size(); ++k) {
+    sim::MatchActorSlot& actor = engine_->actors.edit(slots[k]);
+    actor.movement.x = far[k][0];
+    actor.movement.y = far[k][1];
+  }
+  for (int k = 0; k < 2; ++k) {
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+  }
+  const std::vector<ui::Rect> quads = tumbet_quads();
+  for (std::size_t k = far.size(); k < slots.size(); ++k) {
+    const ui::Vec2 at = tumbet_point(slots[k]);
+    EXPECT_EQ(std::count_if(quads.begin(), quads.end(), [&](const ui::Rect& r) { return holds(r, at); }), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zk::presentation::match_view_services_test
