@@ -19,6 +19,7 @@
 #include "zk/formats/spr.h"
 #include "zk/presentation/fade_pair.h"
 #include "zk/presentation/plain_theme_sprites.h"
+#include "zk/presentation/scene_records.h"
 #include "zk/presentation/scene_seeding.h"
 
 namespace zk::resources {
@@ -91,6 +92,8 @@ struct OrdinaryThemeArtwork {
   // The fade pair the artwork's textures were last shaded for.
   FadePair last_applied{};
   std::uint32_t detail_generator_state = kSceneDetailSeed;
+  // The scene the current frame composed.
+  ComposedScene scene;
 };
 
 // gradient.img (the whole file) widened to 64 pixels and coloured; with a presentation palette also
