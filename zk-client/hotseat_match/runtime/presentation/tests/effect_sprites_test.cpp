@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atlas_test_support.h"
+#include "paint_frame_support.h"
 #include "zk/formats/spr.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/frame_paint.h"
@@ -85,24 +86,10 @@ EffectSpriteRequest request_at(ui::Vec2 position, std::int32_t word, std::int32_
   return request;
 }
 
-class PaintApp final : public ui::DesktopApp {
- public:
-  explicit PaintApp(std::function<void(ui::Ui&)> paint) : paint_(std::move(paint)) {}
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override { paint_(ui); }
-
- private:
-  std::function<void(ui::Ui&)> paint_;
-};
-
 // One frame that paints through a painter on the pointer layer with the given clip.
 ui::FrameOutput paint_frame(const ui::UiContext& context, const ui::Rect& clip,
-                            std::function<void(const ui::Painter&)> paint) {
-  PaintApp app([&](ui::Ui& ui) { paint(ui::make_painter(ui.context(), pointer_sprite_layer(), clip)); });
-  bool first = true;
-  const ui::FrameEnvironment environment;
-  return ui::run_ui_frame(context, ui::FrameInput{}, ui::AppBundle{first, app, environment});
+                            const std::function<void(const ui::Painter&)>& paint) {
+  return test::paint_on_layer(context, pointer_sprite_layer(), clip, paint);
 }
 
 ui::Rect mesh_rect(const ui::ClippedShape& shape) {

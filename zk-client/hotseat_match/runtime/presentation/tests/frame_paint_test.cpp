@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "paint_frame_support.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/palette_image.h"
@@ -71,23 +72,10 @@ AtlasPage palette_page() {
   return page;
 }
 
-class PaintApp final : public ui::DesktopApp {
- public:
-  explicit PaintApp(std::function<void(ui::Ui&)> paint) : paint_(std::move(paint)) {}
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override { paint_(ui); }
-
- private:
-  std::function<void(ui::Ui&)> paint_;
-};
-
 // One frame that runs `paint`; its output holds the paint list and the texture changes.
-ui::FrameOutput paint_frame(const ui::UiContext& context, std::function<void(const ui::Painter&)> paint) {
-  PaintApp app([&](ui::Ui& ui) { paint(ui::make_painter(ui.context(), kLayer, kClip)); });
-  bool first = true;
-  const ui::FrameEnvironment environment;
-  return ui::run_ui_frame(context, ui::FrameInput{}, ui::AppBundle{first, app, environment});
+ui::FrameOutput paint_frame(const ui::UiContext& context,
+                            const std::function<void(const ui::Painter&)>& paint) {
+  return test::paint_on_layer(context, kLayer, kClip, paint);
 }
 
 const ui::Mesh& only_mesh(const ui::FrameOutput& output) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "atlas_test_support.h"
+#include "paint_frame_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/presentation/atlas_palette.h"
@@ -98,25 +99,10 @@ class LabelsDouble final : public PreviewLabelPainter {
   }
 };
 
-class PaintApp final : public ui::DesktopApp {
- public:
-  explicit PaintApp(std::function<void(ui::Ui&)> paint) : paint_(std::move(paint)) {}
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override { paint_(ui); }
-
- private:
-  std::function<void(ui::Ui&)> paint_;
-};
-
-ui::FrameOutput paint_frame(const ui::UiContext& context, std::function<void(const ui::Painter&)> paint) {
-  PaintApp app([&](ui::Ui& ui) {
-    paint(
-        ui::make_painter(ui.context(), ui::LayerId{ui::widget_id_from_key("world-entities"), 1}, kWideClip));
-  });
-  bool first = true;
-  const ui::FrameEnvironment environment;
-  return ui::run_ui_frame(context, ui::FrameInput{}, ui::AppBundle{first, app, environment});
+ui::FrameOutput paint_frame(const ui::UiContext& context,
+                            const std::function<void(const ui::Painter&)>& paint) {
+  return test::paint_on_layer(context, ui::LayerId{ui::widget_id_from_key("world-entities"), 1}, kWideClip,
+                              paint);
 }
 
 ui::Rect mesh_rect(const ui::ClippedShape& shape) {

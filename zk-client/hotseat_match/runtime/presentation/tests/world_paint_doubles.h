@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "paint_frame_support.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/effect_sprites.h"
@@ -181,17 +182,6 @@ inline MatchSpriteAtlas one_frame_atlas(std::uint32_t id) {
   return atlas;
 }
 
-class WorldPaintApp final : public ui::DesktopApp {
- public:
-  explicit WorldPaintApp(std::function<void(ui::Ui&)> paint) : paint_(std::move(paint)) {}
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override { paint_(ui); }
-
- private:
-  std::function<void(ui::Ui&)> paint_;
-};
-
 // The presentation's fields and the services, and one UI frame per run; the painter of the frame
 // inputs is made inside the frame on the harness's layer and clip.
 struct WorldPaintHarness {
@@ -224,17 +214,17 @@ struct WorldPaintHarness {
 
   // One frame in which `paint` runs with the region and the frame inputs' painter set.
   ui::FrameOutput run_frame(const std::function<void(ui::Ui&)>& paint) {
-    WorldPaintApp app([&](ui::Ui& ui) {
-      const ui::Painter painter = ui::make_painter(ui.context(), layer, painter_clip);
-      inputs.painter = &painter;
-      paint(ui);
-      inputs.painter = nullptr;
-    });
-    bool first = true;
-    const ui::FrameEnvironment environment_of_frame;
     ui::FrameInput input;
     input.screen_rect = ui::Rect{{0, 0}, {2000, 2000}};
-    return ui::run_ui_frame(context, std::move(input), ui::AppBundle{first, app, environment_of_frame});
+    return run_paint_frame(
+        context,
+        [&](ui::Ui& ui) {
+          const ui::Painter painter = ui::make_painter(ui.context(), layer, painter_clip);
+          inputs.painter = &painter;
+          paint(ui);
+          inputs.painter = nullptr;
+        },
+        std::move(input));
   }
 
   // One frame of the world paint of the queue; its result is kept in `result`.
