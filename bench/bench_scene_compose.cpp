@@ -38,7 +38,7 @@ std::vector<std::uint8_t> compose_plain(std::uint16_t colours, std::uint16_t wid
 
 struct ComposeBench {
   std::expected<resources::SceneResources, base::TextError> scene;
-  presentation::OrdinaryThemeArtwork artwork;
+  presentation::ThemeArtwork artwork;
   std::vector<presentation::MovingTextSlot> objects;
 };
 

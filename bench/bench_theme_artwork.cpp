@@ -29,7 +29,7 @@ void BM_BuildFixtureThemeArtwork(benchmark::State& state) {
   }
   const presentation::test::PreviewRendererDouble renderer;
   for (auto _ : state) {
-    presentation::OrdinaryThemeArtwork artwork =
+    presentation::ThemeArtwork artwork =
         presentation::build_theme_artwork(*resources->scene, presentation::ThemeMatchFacts{}, renderer);
     benchmark::DoNotOptimize(artwork.scene_detail.data());
   }
@@ -99,7 +99,7 @@ void BM_BuildLargeThemeArtwork(benchmark::State& state) {
   const presentation::test::PreviewRendererDouble renderer;
   {
     // Every layer must build, so that the figure covers the whole work.
-    const presentation::OrdinaryThemeArtwork check =
+    const presentation::ThemeArtwork check =
         presentation::build_theme_artwork(scene, presentation::ThemeMatchFacts{}, renderer);
     for (const base::TextError* error :
          {check.gradient ? nullptr : &check.gradient.error(), check.debris ? nullptr : &check.debris.error(),
@@ -112,7 +112,7 @@ void BM_BuildLargeThemeArtwork(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    presentation::OrdinaryThemeArtwork artwork =
+    presentation::ThemeArtwork artwork =
         presentation::build_theme_artwork(scene, presentation::ThemeMatchFacts{}, renderer);
     benchmark::DoNotOptimize(artwork.scene_detail.data());
   }

@@ -110,7 +110,7 @@ bool bl_debris(const BlView& view, DebrisArtwork& debris, const SceneDebrisRecor
   return true;
 }
 
-bool bl_plain_layer(const BlView& view, OrdinaryThemeArtwork& artwork, const ScenePlainLayerRecord& record) {
+bool bl_plain_layer(const BlView& view, ThemeArtwork& artwork, const ScenePlainLayerRecord& record) {
   PlainLayerOutcome& layer = record.selector != 0 ? artwork.backdrop : artwork.water_layer;
   if (!layer || record.frame >= layer->frames.size() || record.pieces.empty()) return false;
   PlainLayerFrame& frame = layer->frames[record.frame];
@@ -134,8 +134,8 @@ bool bl_plain_layer(const BlView& view, OrdinaryThemeArtwork& artwork, const Sce
 
 }  // namespace
 
-SelectedLayerPaint paint_selected_layer(OrdinaryThemeArtwork& artwork, const ui::Painter& painter,
-                                        std::uint8_t layer, std::uint32_t index) {
+SelectedLayerPaint paint_selected_layer(ThemeArtwork& artwork, const ui::Painter& painter, std::uint8_t layer,
+                                        std::uint32_t index) {
   const ComposedScene& scene = artwork.scene;
   if (layer != 1 || !scene.present || index >= scene.records.size()) return {};
   const BlView view{painter, scene.origin, scene.scale, scene.logical_size[0], scene.logical_size[1]};

@@ -1,12 +1,15 @@
 // The construction of a match view's presentation, in the order in which its parts depend on each
 // other: nothing is drawn before the drowning provider is known to exist, the atlas is indexed as
 // soon as its records are complete, and the terrain palette image is derived from the terrain colour
-// image's inputs. The theme artwork and the rope drawing are not prepared here (see the header).
+// image's inputs. The theme artwork follows, built from the scene resources; its layers fail one by
+// one, so it never ends the construction.
 #include "zk/presentation/match_presentation.h"
 
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/presentation/palette.h"
+#include "zk/resources/scene_resources.h"
 
 namespace zk::presentation {
 
@@ -51,17 +54,46 @@ RetainedTerrainImage mp_terrain_image(const TerrainColourSource& source) {
   return image;
 }
 
-[[nodiscard]] bool mp_exceeds(const ThemeArtworkExtent& extent, std::uint64_t max_side) noexcept {
-  return extent.width > max_side || extent.height > max_side;
+[[nodiscard]] bool mp_exceeds(std::uint64_t width, std::uint64_t height, std::uint64_t max_side) noexcept {
+  return width > max_side || height > max_side;
 }
 
-// The sprite-layer entries of zero width or height are never drawn, so their size does not matter.
-[[nodiscard]] bool mp_layer_exceeds(const std::vector<ThemeArtworkExtent>& layer,
-                                    std::uint64_t max_side) noexcept {
-  for (const ThemeArtworkExtent& entry : layer) {
-    if (entry.width != 0 && entry.height != 0 && mp_exceeds(entry, max_side)) return true;
+// The frames of zero width or height are never drawn, so their size does not matter.
+[[nodiscard]] bool mp_layer_exceeds(const PlainLayerOutcome& layer, std::uint64_t max_side) noexcept {
+  if (!layer) return false;
+  for (const PlainLayerFrame& frame : layer->frames) {
+    if (frame.width != 0 && frame.height != 0 && mp_exceeds(frame.width, frame.height, max_side)) return true;
   }
   return false;
+}
+
+[[nodiscard]] bool mp_debris_exceeds(const std::expected<DebrisArtwork, base::TextError>& debris,
+                                     std::uint64_t max_side) noexcept {
+  if (!debris) return false;
+  for (const std::optional<DebrisFrame>& frame : debris->frames) {
+    if (frame && mp_exceeds(frame->width, frame->height, max_side)) return true;
+  }
+  return false;
+}
+
+// The slot of the scene resources' artwork: a load failure is the slot's failure, and the device
+// palette is the palette the scene resources registered the theme's colours in.
+ThemeArtworkSlot mp_theme_artwork(const MatchPresentationSources& sources) {
+  ThemeArtworkSlot slot;
+  if (sources.scene == nullptr) return slot;
+  const std::expected<resources::SceneResources, base::TextError>& scene = *sources.scene;
+  ZK_CHECK(sources.frame_services != nullptr, "the theme artwork is built with its frame services");
+  slot.artwork = build_theme_artwork(scene, sources.theme, *sources.frame_services);
+  if (!scene) {
+    slot.failure = scene.error().message();
+    return slot;
+  }
+  if (!scene->theme_palette) {
+    slot.device_palette_failure = scene->theme_palette.error().message();
+  } else {
+    slot.device_palette = dynamic_cast<const PresentationPalette*>(scene->theme_palette->get());
+  }
+  return slot;
 }
 
 }  // namespace
@@ -91,6 +123,9 @@ std::expected<MatchPresentation, base::TextError> build_match_presentation(
   if (!palette) return std::unexpected(std::move(palette).error());
   presentation.textures.base_palette = *std::move(palette);
 
+  // The rope's drawing state starts empty (it is not held); the theme artwork comes after it.
+  presentation.theme_artwork = mp_theme_artwork(sources);
+
   // The view starts on the world centre, with nothing moving yet.
   const sim::FixedPair centre{kWorldCentreX, kWorldCentreY};
   presentation.followed_point.points.fill(centre);
@@ -100,16 +135,13 @@ std::expected<MatchPresentation, base::TextError> build_match_presentation(
 }
 
 bool artwork_exceeds_texture_side(const ThemeArtworkSlot& slot, std::uint64_t max_side) noexcept {
-  if (!slot.artwork || slot.artwork->detail_level < kMpArtworkLevel) return false;
+  if (!slot.artwork || slot.artwork->visual_detail_level < kMpArtworkLevel) return false;
   const ThemeArtwork& artwork = *slot.artwork;
-  if (artwork.gradient && (kMpGradientWidth > max_side || artwork.gradient->height > max_side)) return true;
-  if (artwork.detail_level != kMpArtworkLevel) {
-    for (const std::optional<ThemeArtworkExtent>& frame : artwork.debris_frames) {
-      if (frame && mp_exceeds(*frame, max_side)) return true;
-    }
-  }
-  if (mp_layer_exceeds(artwork.first_layer, max_side)) return true;
-  return artwork.detail_level >= kMpSecondLayerLevel && mp_layer_exceeds(artwork.second_layer, max_side);
+  if (artwork.gradient && mp_exceeds(kMpGradientWidth, artwork.gradient->height, max_side)) return true;
+  if (artwork.visual_detail_level != kMpArtworkLevel && mp_debris_exceeds(artwork.debris, max_side))
+    return true;
+  if (mp_layer_exceeds(artwork.water_layer, max_side)) return true;
+  return artwork.visual_detail_level >= kMpSecondLayerLevel && mp_layer_exceeds(artwork.backdrop, max_side);
 }
 
 }  // namespace zk::presentation

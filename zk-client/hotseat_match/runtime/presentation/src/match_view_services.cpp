@@ -1,8 +1,8 @@
 // The production frame services of a match view. The world queue is built from the engine's observed
-// entry list, each entity turned into its world entity packets by the world-object resources; the
-// world paint dispatches the entities to the world entity sprites and the effect sprites to their
-// atlas frames. The engine is read once per frame into the views the builders take, and nothing of
-// it is kept from one frame to the next.
+// entry list, each entity turned into its world entity packets by the world-object resources, with
+// the team markers of the targeting facts and, with the theme artwork, the composed scene's
+// children; the world paint dispatches each kind to the rule that draws it. The engine is read once
+// per frame into the views the builders take, and nothing of it is kept from one frame to the next.
 #include "zk/presentation/match_view_services.h"
 
 #include <algorithm>
@@ -17,11 +17,21 @@
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/team_bars.h"
+#include "zk/presentation/announcements.h"
+#include "zk/presentation/backdrop_layers.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/effect_sprites.h"
 #include "zk/presentation/engine_views.h"
+#include "zk/presentation/plain_layers.h"
+#include "zk/presentation/rope_lines.h"
+#include "zk/presentation/scene_composition.h"
+#include "zk/presentation/target_choice.h"
+#include "zk/presentation/target_cursor.h"
+#include "zk/presentation/team_markers.h"
+#include "zk/presentation/theme_artwork.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/presentation/world_paint.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/world_objects/static_resources.h"
@@ -36,6 +46,10 @@ static_assert(world_objects::kGraveSubject == kGraveEntity);
 static_assert(kMovingTextSlots == engine::kSceneTaskSlots * engine::kSceneTaskSubEntries);
 
 constexpr double kMvFixedOne = 65536.0;
+// The damage display's word in a slot's output entry: the acknowledgement moves the damage there.
+constexpr std::size_t kMvShownDamageWord = 7;
+// The water strips' animation phase advances this much per presentation frame.
+constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
 // The viewport is hovered, clicked, dragged and may hold the keyboard focus.
@@ -128,21 +142,28 @@ class MvStaticSources final : public world_objects::StaticResourceSources {
   }
 };
 
+// The engine's environment object slots. The engine keeps a slot's state and identity; its text,
+// colour, position and sprite are not kept yet and draw nothing.
+void mv_moving_texts(const engine::MatchEngine& engine, std::array<MovingTextSlot, kMovingTextSlots>& slots) {
+  for (std::size_t i = 0; i < engine::kSceneTaskSlots; ++i) {
+    for (std::size_t j = 0; j < engine::kSceneTaskSubEntries; ++j) {
+      const engine::SceneTaskEntry& entry = engine.environment.scene_tasks[i][j];
+      MovingTextSlot& slot = slots[i * engine::kSceneTaskSubEntries + j];
+      slot.state = entry.kind;
+      slot.identity = entry.value;
+    }
+  }
+}
+
 // One frame's queue services over the engine, and the records the builders' inputs point into.
+// With the team draw state and the targeting facts the teams' markers are queued with them.
 class MvQueueFrame final : public WorldQueueServices {
  public:
-  explicit MvQueueFrame(const engine::MatchEngine& engine) : engine_(engine), view_(engine) {
+  MvQueueFrame(const engine::MatchEngine& engine, const TeamDrawState* team_draw = nullptr,
+               const TargetingEngineFacts* targeting = nullptr)
+      : engine_(engine), view_(engine), team_draw_(team_draw), targeting_(targeting) {
     std::transform(engine.grave.begin(), engine.grave.end(), graves_.begin(), mv_grave);
-    // The engine keeps a slot's state and identity; its text, colour, position and sprite are not
-    // kept yet and draw nothing.
-    for (std::size_t i = 0; i < engine::kSceneTaskSlots; ++i) {
-      for (std::size_t j = 0; j < engine::kSceneTaskSubEntries; ++j) {
-        const engine::SceneTaskEntry& entry = engine.environment.scene_tasks[i][j];
-        MovingTextSlot& slot = moving_texts_[i * engine::kSceneTaskSubEntries + j];
-        slot.state = entry.kind;
-        slot.identity = entry.value;
-      }
-    }
+    mv_moving_texts(engine, moving_texts_);
     // One row past the limit is enough for the cue step to refuse a longer list.
     const std::vector<std::uint32_t>& rows = engine.root_hud.teams;
     const std::size_t count = std::min(rows.size(), kMaxHealthRows + 1);
@@ -188,8 +209,11 @@ class MvQueueFrame final : public WorldQueueServices {
   std::expected<void, base::TextError> check_replay_border_piece(std::uint32_t, std::int32_t) const override {
     return {};
   }
-  // Team drawing (the team markers and their highlight) will append a team's packets here.
-  std::expected<void, base::TextError> queue_team_packets(WorldQueue&, std::uint32_t) const override {
+  // A team's packets are its markers.
+  std::expected<void, base::TextError> queue_team_packets(WorldQueue& queue,
+                                                          std::uint32_t team) const override {
+    if (team_draw_ != nullptr && targeting_ != nullptr)
+      queue_team_markers(*team_draw_, *targeting_, team, queue);
     return {};
   }
   // A banner names its team while the team's pre-action countdown still runs.
@@ -231,11 +255,90 @@ class MvQueueFrame final : public WorldQueueServices {
  private:
   const engine::MatchEngine& engine_;
   EnginePacketView view_;
+  const TeamDrawState* team_draw_;
+  const TargetingEngineFacts* targeting_;
   MvStaticSources sources_;
   std::array<world_objects::StaticGraveRecord, engine::kGraveRecords> graves_{};
   std::array<MovingTextSlot, kMovingTextSlots> moving_texts_{};
   std::vector<std::uint8_t> health_rows_;
   std::vector<ObservedWorldEvent> events_;
+};
+
+// The texts' view of the engine: the actors' teams, members and health, the configuration's teams
+// and computer flags, and the environment object slots; the palette fonts are those the caller
+// handed over, and only while it handed over their renderer as well.
+class MvTextEngine final : public WorldTextEngine {
+ public:
+  MvTextEngine(const engine::MatchEngine& engine, const MatchViewSources& sources) noexcept
+      : engine_(engine), sources_(sources) {}
+
+  const PaletteFont* palette_font(std::uint8_t colour) const override {
+    if (sources_.text_renderer == nullptr || colour < kFirstPaletteFontColour ||
+        colour > kLastPaletteFontColour)
+      return nullptr;
+    const PaletteFont* font = sources_.palette_fonts[colour - kFirstPaletteFontColour];
+    return font != nullptr && font->style != nullptr ? font : nullptr;
+  }
+  std::optional<TextActorFacts> actor(std::size_t slot) const override {
+    if (slot >= sim::kActorSlots || !engine_.actors[slot].occupied()) return std::nullopt;
+    const sim::MatchActorSlot& actor = engine_.actors[slot];
+    TextActorFacts facts;
+    facts.team = static_cast<std::int32_t>(actor.movement.team);
+    facts.member = static_cast<std::int32_t>(actor.movement.member);
+    // The health record is the bound one; its notice is the damage the acknowledgement shows.
+    if (actor.health.bound == 1) {
+      facts.health = actor.health.record.health;
+      if (actor.health.record.acknowledged != 0)
+        facts.notice_amount = static_cast<std::int32_t>(engine_.turn_cycle.labels[slot][kMvShownDamageWord]);
+    }
+    return facts;
+  }
+  std::optional<TumbetTeamRecord> team_record(std::int32_t team) const override {
+    const auto& teams = engine_.configuration.teams;
+    if (team < 1 || static_cast<std::size_t>(team) > std::min(teams.size(), engine::kEngineTeams))
+      return std::nullopt;
+    const configuration::ConfigTeam& entry = teams[static_cast<std::size_t>(team) - 1];
+    TumbetTeamRecord record;
+    record.team_name = entry.name;
+    for (std::size_t k = 0; k < kTumbetsPerTeam; ++k) record.tumbet_names[k] = entry.tumbet_names[k];
+    record.team_number = static_cast<std::uint32_t>(team);
+    return record;
+  }
+  bool computer_team(std::int32_t team) const override {
+    const auto& cpu = engine_.configuration.cpu;
+    if (cpu == nullptr || team < 1 || static_cast<std::size_t>(team) > cpu->teams.size()) return false;
+    return cpu->teams[static_cast<std::size_t>(team) - 1].is_computer != 0;
+  }
+  std::optional<std::uint64_t> moving_text_identity(std::size_t slot) const override {
+    if (slot >= kMovingTextSlots) return std::nullopt;
+    const engine::SceneTaskEntry& entry =
+        engine_.environment
+            .scene_tasks[slot / engine::kSceneTaskSubEntries][slot % engine::kSceneTaskSubEntries];
+    if (entry.kind == engine::kSceneTaskFree) return std::nullopt;
+    return entry.value;
+  }
+
+ private:
+  const engine::MatchEngine& engine_;
+  const MatchViewSources& sources_;
+};
+
+// Stands in for the HUD's palette-font renderer when the caller has none; the text engine then
+// reports no palette font, so the texts never reach it and draw in the UI font.
+class MvNoTextRenderer final : public OriginalTextRenderer {
+ public:
+  std::expected<ui::Rect, base::TextError> render_original_font_text(const ui::Painter&, const PaletteFont&,
+                                                                     const TextCacheStyle&, std::uint8_t,
+                                                                     std::span<const std::uint8_t>, ui::Vec2,
+                                                                     float) override {
+    return std::unexpected(base::TextError(std::string(kLabelSelectorUnavailable)));
+  }
+  std::expected<void, base::TextError> paint_font_glyphs(const ui::Painter&, const PaletteFont&,
+                                                         std::span<const std::uint8_t>,
+                                                         std::span<const std::uint8_t>, ui::Vec2,
+                                                         float) override {
+    return std::unexpected(base::TextError(std::string(kLabelSelectorUnavailable)));
+  }
 };
 
 // The HUD's side of the world paint.
@@ -254,22 +357,29 @@ class MvHud final : public WorldPaintHud {
 class MvKindPainters final : public WorldKindPainters {
  public:
   MvKindPainters(MatchPresentation& presentation, const WorldEntityEngine& entities,
-                 CommonResourceFacts resources) noexcept
-      : presentation_(presentation), entities_(entities), resources_(resources) {}
+                 const MatchViewSources& sources, const WorldTextEngine& texts,
+                 OriginalTextRenderer& renderer) noexcept
+      : presentation_(presentation), entities_(entities), sources_(sources), texts_{texts, renderer} {}
 
-  // The announcements and the pre-action banner will be drawn here.
-  std::expected<void, base::TextError> paint_announcement(const WorldPaintFrame&,
-                                                          const HudCuePacket&) override {
-    return {};
+  // The announcements and the pre-action banner need the HUD's announcement surface.
+  std::expected<void, base::TextError> paint_announcement(const WorldPaintFrame& frame,
+                                                          const HudCuePacket& cue) override {
+    if (sources_.announcements == nullptr) return {};
+    const AnnouncementPresentation state{presentation_.team_display_flags, presentation_.announcement_offset};
+    return presentation::paint_announcement(frame, cue, state, *sources_.announcements);
   }
-  std::expected<void, base::TextError> paint_pre_action_banner(const WorldPaintFrame&,
-                                                               const PreActionBannerPacket&) override {
-    return {};
+  std::expected<void, base::TextError> paint_pre_action_banner(const WorldPaintFrame& frame,
+                                                               const PreActionBannerPacket& banner) override {
+    if (sources_.announcements == nullptr) return {};
+    return presentation::paint_pre_action_banner(frame, banner, *sources_.announcements);
   }
-  // The selected backdrop layers of the composed scene will be drawn here.
+  // A record of the composed scene; clouds and environment objects come back as sprites.
   std::expected<std::optional<EffectSpriteRequest>, base::TextError> paint_selected_layer(
-      const WorldPaintFrame&, const BackdropLayerPacket&) override {
-    return std::nullopt;
+      const WorldPaintFrame& frame, const BackdropLayerPacket& packet) override {
+    if (!presentation_.theme_artwork.artwork) return std::nullopt;
+    SelectedLayerPaint painted = presentation::paint_selected_layer(
+        *presentation_.theme_artwork.artwork, *frame.inputs.painter, packet.layer, packet.index);
+    return std::move(painted.sprite);
   }
   std::expected<void, base::TextError> paint_world_entity(const WorldPaintFrame& frame,
                                                           const WorldPacketSource& source,
@@ -287,65 +397,62 @@ class MvKindPainters final : public WorldKindPainters {
                                         camera,
                                         frame.preview,
                                         frame.inputs.fire,
-                                        resources_,
+                                        sources_.resources,
                                         nullptr};
     return presentation::paint_world_entity(entity_frame, source, entity);
   }
-  // The direction lines and ropes will be drawn here.
-  std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame&, const WorldPacketSource&,
-                                                        const PointListPacket&, const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& frame,
+                                                        const WorldPacketSource& source,
+                                                        const PointListPacket& points,
+                                                        const EntityView& view) override {
+    return presentation::paint_point_list(frame, source, points, view);
   }
-  // The sprite at its point through the view; the end of a moving tumbet's direction line will
-  // follow its line once the lines are drawn.
   std::expected<void, base::TextError> paint_effect_sprite(const WorldPaintFrame& frame,
-                                                           const WorldPacketSource&,
+                                                           const WorldPacketSource& source,
                                                            const EffectSpritePacket& sprite,
                                                            const EntityView& view) override {
-    const sim::FixedPair p = ZK_TRY(
-        project_view_point(view.plane_flag, view.plane, sim::FixedPair{sprite.point.x, sprite.point.y}));
-    EffectSpriteRequest request;
-    request.position = {view.screen_origin[0] + static_cast<float>(p.x / kMvFixedOne * view.zoom),
-                        view.screen_origin[1] + static_cast<float>(p.y / kMvFixedOne * view.zoom)};
-    request.scale = view.zoom;
-    request.sprite_word = static_cast<std::int32_t>(sprite.sprite);
-    request.phase = sprite.phase;
-    return draw_effect_sprite(*frame.inputs.painter, presentation_.atlas, request);
+    return presentation::paint_effect_sprite(frame, source, sprite, view);
   }
-  // The girder preview will be drawn here.
-  std::expected<void, base::TextError> paint_girder_preview(const WorldPaintFrame&,
-                                                            const GirderPreviewPacket&,
-                                                            const EntityView&) override {
-    return {};
+  // The girder preview needs the engine's girder bank and palette.
+  std::expected<void, base::TextError> paint_girder_preview(const WorldPaintFrame& frame,
+                                                            const GirderPreviewPacket& girder,
+                                                            const EntityView& view) override {
+    if (sources_.girders == nullptr) return {};
+    return presentation::paint_girder_preview(frame, girder, view, *sources_.girders);
   }
-  // The health notices, name labels and world texts will be drawn here.
-  std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame&, const HealthNoticePacket&,
-                                                           const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame& frame,
+                                                           const HealthNoticePacket& notice,
+                                                           const EntityView& view) override {
+    return presentation::paint_health_notice(frame, notice, view, texts_);
   }
-  std::expected<void, base::TextError> paint_tumbet_label(const WorldPaintFrame&, const TumbetLabelPacket&,
-                                                          const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_tumbet_label(const WorldPaintFrame& frame,
+                                                          const TumbetLabelPacket& label,
+                                                          const EntityView& view) override {
+    return presentation::paint_tumbet_label(frame, label, view, texts_);
   }
-  std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame&, const MovingTextPacket&,
-                                                         const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame& frame,
+                                                         const MovingTextPacket& text,
+                                                         const EntityView& view) override {
+    return presentation::paint_moving_text(frame, text, view, texts_);
   }
-  std::expected<void, base::TextError> paint_font_text(const WorldPaintFrame&, const WorldPacketSource&,
-                                                       const FontTextPacket&, const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_font_text(const WorldPaintFrame& frame,
+                                                       const WorldPacketSource& source,
+                                                       const FontTextPacket& text,
+                                                       const EntityView& view) override {
+    return presentation::paint_font_text(frame, source, text, view, texts_);
   }
-  std::expected<void, base::TextError> paint_anchored_font_text(const WorldPaintFrame&,
-                                                                const WorldPacketSource&,
-                                                                const AnchoredFontTextPacket&,
-                                                                const EntityView&) override {
-    return {};
+  std::expected<void, base::TextError> paint_anchored_font_text(const WorldPaintFrame& frame,
+                                                                const WorldPacketSource& source,
+                                                                const AnchoredFontTextPacket& text,
+                                                                const EntityView& view) override {
+    return presentation::paint_anchored_font_text(frame, source, text, view, texts_);
   }
 
  private:
   MatchPresentation& presentation_;
   const WorldEntityEngine& entities_;
-  CommonResourceFacts resources_;
+  const MatchViewSources& sources_;
+  WorldTextServices texts_;
 };
 
 // The water line in whole pixels: the start level until a rise begins, then the level it reached.
@@ -375,7 +482,13 @@ void mv_note_drops(ui::Ui& ui, WorldQueueDropNotice& drops, const WorldQueueBudg
 
 MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
                                      CommonResourceFacts resources) noexcept
-    : engine_(&engine), extras_(&extras), resources_(resources) {}
+    : engine_(&engine), extras_(&extras) {
+  sources_.resources = resources;
+}
+
+MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
+                                     const MatchViewSources& sources) noexcept
+    : engine_(&engine), extras_(&extras), sources_(sources) {}
 
 // The front end's comfort choice record will be read here; nothing is stored until then.
 ComfortChoice MatchViewServices::comfort_choice(const ui::UiContext&) {
@@ -402,9 +515,14 @@ void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchH
 // The replay overlay will be drawn here.
 void MatchViewServices::replay_overlay(ui::Ui&, std::int32_t) {}
 
-// The target choice with its homing target panel will be made here.
-ChosenTarget MatchViewServices::target_choice(ui::Ui&, MatchPresentation&, const MatchFrameEngine&, bool) {
-  return ChosenTarget{};
+// The target choice needs the resolver that says where an accepted target lands.
+ChosenTarget MatchViewServices::target_choice(ui::Ui& ui, MatchPresentation& presentation,
+                                              const MatchFrameEngine&, bool immersive) {
+  if (sources_.target_resolver == nullptr) return ChosenTarget{};
+  const TargetingEngineFacts facts = targeting_engine_facts(*engine_, sources_.targeting);
+  const TargetChoiceInput input{facts, *sources_.target_resolver, presentation.local_targeting_allowed,
+                                immersive};
+  return present_target_choice(ui, presentation.targeting, input);
 }
 
 // The viewport takes the region's width and its height (at least 128 points) and the camera follows
@@ -420,18 +538,49 @@ std::expected<MatchViewport, base::TextError> MatchViewServices::view_controls_a
   return MatchViewport{std::move(response), focused};
 }
 
-// The scene composition will compose the theme's scene here; until then only whether the theme
-// artwork is there decides who builds the world queue.
+// The theme artwork's scene for the shaken view, when the artwork and its scene resources are there;
+// the frame's environment detail, once chosen, is the level the scene shows. The scene's world
+// rectangle becomes the world paint's backdrop.
 std::expected<FrameScene, base::TextError> MatchViewServices::environment_scene(
-    ui::Ui&, MatchPresentation& presentation, const MatchFrameEngine&, const FrameViewTransforms&,
-    std::optional<std::uint32_t>) {
-  artwork_scene_ = presentation.theme_artwork.available();
-  return FrameScene{};
+    ui::Ui&, MatchPresentation& presentation, const MatchFrameEngine& engine,
+    const FrameViewTransforms& transforms, std::optional<std::uint32_t> detail) {
+  frame_presentation_ = &presentation;
+  artwork_scene_ = false;
+  ThemeArtworkSlot& slot = presentation.theme_artwork;
+  if (!slot.available() || sources_.scene == nullptr) return FrameScene{};
+  ThemeArtwork& artwork = *slot.artwork;
+  if (detail) artwork.visual_detail_level = *detail;
+
+  const engine::Environment& environment = engine_->environment;
+  std::array<MovingTextSlot, kMovingTextSlots> objects{};
+  mv_moving_texts(*engine_, objects);
+  SceneMatchInputs match;
+  match.scene = sources_.scene;
+  match.left_fixed = environment.controller.left_fixed;
+  match.sky_top = environment.controller.top_fixed;
+  match.water_level = mv_water_level(environment);
+  match.objects = objects;
+  match.terrain = TerrainProjection{presentation.terrain_image.height, 1, 0};
+
+  SceneViewInputs view;
+  view.rect = transforms.viewport;
+  view.scale = static_cast<float>(camera_scale(transforms.shaken_camera));
+  view.centre = transforms.shaken_centre;
+  const std::uint32_t counter = ZK_TRY(outer_presentation_counter(
+      presentation.local_clock, presentation.network_clock, engine.network_display));
+  view.phase = static_cast<std::uint16_t>(counter * kMvWaterPhaseStep);
+
+  const bool composed = ZK_TRY(compose_ordinary_scene(artwork, match, view));
+  if (!composed) return FrameScene{};
+  environment_ = scene_environment_state(artwork.scene);
+  artwork_scene_ = true;
+  return FrameScene{true};
 }
 
-// The plain environment layers will be shaded for the fade pair here.
-std::expected<void, base::TextError> MatchViewServices::prepare_plain_layers(MatchPresentation&, FadePair) {
-  return {};
+std::expected<void, base::TextError> MatchViewServices::prepare_plain_layers(MatchPresentation& presentation,
+                                                                             FadePair fade) {
+  if (!presentation.theme_artwork.artwork) return {};
+  return prepare_plain_environment_layers(*presentation.theme_artwork.artwork, fade);
 }
 
 // The pointer targeting steps will read the viewport here.
@@ -454,11 +603,12 @@ std::optional<sim::FixedPair> MatchViewServices::hover_target_point(TargetingSta
   return std::nullopt;
 }
 
-// The team markers will track the active team's weapon here and ask for their marker sprite.
-void MatchViewServices::track_team_weapon(TeamDrawState&, const MatchFrameEngine&) {}
+void MatchViewServices::track_team_weapon(TeamDrawState& team_draw, const MatchFrameEngine&) {
+  presentation::track_team_weapon(team_draw, targeting_engine_facts(*engine_, sources_.targeting));
+}
 
-std::optional<MarkerSprite> MatchViewServices::team_marker_sprite(const TeamDrawState&) {
-  return std::nullopt;
+std::optional<MarkerSprite> MatchViewServices::team_marker_sprite(const TeamDrawState& team_draw) {
+  return presentation::team_marker_sprite(team_draw);
 }
 
 // A marker sprite is drawn beside the pointer like the pointer sprite.
@@ -480,10 +630,18 @@ void MatchViewServices::set_focus_lock_filter(const MatchViewport&) {}
 std::expected<BuiltWorldQueue, base::TextError> MatchViewServices::build_frame_world_queue(
     const MatchFrameEngine&, std::uint32_t frame_counter, const engine::MatchStatus& status,
     const FrameScene&, std::optional<std::uint8_t> label_detail) {
-  if (!artwork_scene_) return BuiltWorldQueue{};
-  MvQueueFrame queue(*engine_);
+  if (!artwork_scene_ || frame_presentation_ == nullptr) return BuiltWorldQueue{};
+  const MatchPresentation& presentation = *frame_presentation_;
+  const TargetingEngineFacts targeting = targeting_engine_facts(*engine_, sources_.targeting);
+  MvQueueFrame queue(*engine_, &presentation.team_draw, &targeting);
   ZK_TRY(queue.collect_events());
-  return build_world_queue(queue.inputs(status, {}, frame_counter, label_detail.value_or(0)));
+  const ComposedScene& scene = presentation.theme_artwork.artwork->scene;
+  const std::vector<ThemeSceneChild> children = theme_scene_children(scene);
+  const std::vector<RetainedSceneChild> retained = retained_scene_children(scene);
+  WorldQueueInputs inputs = queue.inputs(status, {}, frame_counter, label_detail.value_or(0));
+  inputs.scene_children = children;
+  inputs.retained_children = retained;
+  return build_world_queue(inputs);
 }
 
 std::expected<void, base::TextError> MatchViewServices::present_world_environment(
@@ -519,7 +677,10 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   inputs.world_zoom = zoom;
 
   const MatchEngineEntities entities(*engine_, *extras_);
-  MvKindPainters painters(presentation, entities, resources_);
+  const MvTextEngine texts(*engine_, sources_);
+  MvNoTextRenderer no_renderer;
+  OriginalTextRenderer& renderer = sources_.text_renderer != nullptr ? *sources_.text_renderer : no_renderer;
+  MvKindPainters painters(presentation, entities, sources_, texts, renderer);
   const MvHud hud;
   WorldPaintPresentation paint;
   paint.camera = &*presentation.camera;
@@ -538,7 +699,8 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
                                                    inputs, PlainEnvironmentInputs{});
   }
 
-  MvQueueFrame queue(*engine_);
+  const TargetingEngineFacts targeting = targeting_engine_facts(*engine_, sources_.targeting);
+  MvQueueFrame queue(*engine_, &presentation.team_draw, &targeting);
   ZK_TRY(queue.collect_events());
   const std::vector<ReplayBorderItem> border = mv_border_items(frame.replay_items);
   const engine::MatchStatus status = engine::observe_match_status(*engine_);
@@ -551,10 +713,17 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   return painted;
 }
 
-// The target cursor will be drawn here.
-std::expected<void, base::TextError> MatchViewServices::paint_target_cursor(ui::Ui&, const MatchFrameEngine&,
-                                                                            const FrameViewTransforms&) {
-  return {};
+// The cursor is drawn through the shaken camera, inside the viewport, like the world.
+std::expected<void, base::TextError> MatchViewServices::paint_target_cursor(
+    ui::Ui& ui, const MatchFrameEngine&, const FrameViewTransforms& transforms) {
+  const TargetingEngineFacts targeting = targeting_engine_facts(*engine_, sources_.targeting);
+  const CameraTransform view = camera_view_transform(transforms.shaken_camera);
+  const auto zoom = static_cast<float>(camera_scale(transforms.shaken_camera));
+  const ui::Painter& region = ui.painter();
+  const ui::Painter painter{region.clip.intersect(transforms.viewport), region.context, region.layer};
+  return presentation::paint_target_cursor(
+      painter, targeting, transforms.viewport.min.x + static_cast<float>(view.origin_x),
+      transforms.viewport.min.y + static_cast<float>(view.origin_y), zoom, std::nullopt);
 }
 
 }  // namespace zk::presentation

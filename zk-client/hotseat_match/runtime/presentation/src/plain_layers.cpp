@@ -108,8 +108,7 @@ void refresh_layer_texture(LayerRecipientState& frame, LayerRecipientState next,
   }
 }
 
-std::expected<void, base::TextError> prepare_plain_environment_layers(OrdinaryThemeArtwork& artwork,
-                                                                      FadePair fade) {
+std::expected<void, base::TextError> prepare_plain_environment_layers(ThemeArtwork& artwork, FadePair fade) {
   const std::int32_t d = fade.outer_fade;
   const std::int32_t l = fade.whiteout;
   const std::vector<SceneRecord>& records = artwork.scene.records;

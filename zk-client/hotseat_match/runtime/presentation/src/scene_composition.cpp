@@ -330,7 +330,7 @@ struct ScFrame {
 
 // The six water and backdrop strips.
 [[nodiscard]] std::expected<std::vector<SceneDrawEntry>, base::TextError> sc_compose_water(
-    ScFrame& frame, const OrdinaryThemeArtwork& artwork, std::int32_t water_level, std::uint32_t detail,
+    ScFrame& frame, const ThemeArtwork& artwork, std::int32_t water_level, std::uint32_t detail,
     std::uint16_t phase) {
   std::vector<SceneDrawEntry> entries;
   entries.reserve(kScWaterRows.size());
@@ -474,7 +474,7 @@ std::optional<TerrainClip> terrain_clip_rect(std::array<std::int32_t, 2> origin,
   return terrain;
 }
 
-std::expected<bool, base::TextError> compose_ordinary_scene(OrdinaryThemeArtwork& artwork,
+std::expected<bool, base::TextError> compose_ordinary_scene(ThemeArtwork& artwork,
                                                             const SceneMatchInputs& match,
                                                             const SceneViewInputs& view) {
   // 1. The theme artwork is not shown: no scene, and nothing of the last one kept.

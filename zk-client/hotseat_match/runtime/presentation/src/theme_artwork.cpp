@@ -235,10 +235,9 @@ std::expected<DebrisArtwork, base::TextError> debris_artwork(base::Bytes bytes, 
   return debris;
 }
 
-OrdinaryThemeArtwork build_theme_artwork(
-    const std::expected<resources::SceneResources, base::TextError>& scene, const ThemeMatchFacts& match,
-    const AtlasFrameServices& renderer) {
-  OrdinaryThemeArtwork artwork;
+ThemeArtwork build_theme_artwork(const std::expected<resources::SceneResources, base::TextError>& scene,
+                                 const ThemeMatchFacts& match, const AtlasFrameServices& renderer) {
+  ThemeArtwork artwork;
   if (!scene) {
     artwork.gradient = std::unexpected(scene.error());
     artwork.debris = std::unexpected(scene.error());

@@ -25,8 +25,8 @@ const ui::Color32 kWhite = ui::Color32::rgba(255, 255, 255, 255);
 
 // The artwork with one record in a present scene of `width` x `height` scene pixels drawn at (5, 7)
 // with two points per pixel.
-OrdinaryThemeArtwork scene_with(SceneRecord record, std::int32_t width = 130, std::int32_t height = 696) {
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+ThemeArtwork scene_with(SceneRecord record, std::int32_t width = 130, std::int32_t height = 696) {
+  ThemeArtwork artwork = scene_test::artwork();
   artwork.scene.present = true;
   artwork.scene.records = {std::move(record)};
   artwork.scene.logical_size = {width, height};
@@ -40,7 +40,7 @@ struct Painted {
   ui::FrameOutput output;
 };
 
-Painted paint(const ui::UiContext& context, OrdinaryThemeArtwork& artwork, std::uint8_t layer = 1,
+Painted paint(const ui::UiContext& context, ThemeArtwork& artwork, std::uint8_t layer = 1,
               std::uint32_t index = 0) {
   Painted painted;
   painted.output = scene_test::scene_frame(context, [&](const ui::Painter& painter) {
@@ -56,7 +56,7 @@ const ui::Mesh& only_mesh(const ui::FrameOutput& output) {
 
 TEST(BackdropLayers, TheGradientIsDrawnInBandsOfRowsAndColumnsOfSixtyFour) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_with(SceneGradientRecord{-20});
+  ThemeArtwork artwork = scene_with(SceneGradientRecord{-20});
   const Painted first = paint(context, artwork);
   EXPECT_TRUE(first.result.drawn);
   const ui::Mesh& mesh = only_mesh(first.output);
@@ -95,9 +95,9 @@ TEST(BackdropLayers, TheGradientIsDrawnInBandsOfRowsAndColumnsOfSixtyFour) {
 
 TEST(BackdropLayers, AGradientBelowTheViewOrWithoutRowsDrawsNothing) {
   ui::UiContext context;
-  OrdinaryThemeArtwork below = scene_with(SceneGradientRecord{696});
+  ThemeArtwork below = scene_with(SceneGradientRecord{696});
   EXPECT_FALSE(paint(context, below).result.drawn);
-  OrdinaryThemeArtwork empty = scene_with(SceneGradientRecord{0});
+  ThemeArtwork empty = scene_with(SceneGradientRecord{0});
   empty.gradient = scene_test::gradient(0, std::nullopt);
   const Painted painted = paint(context, empty);
   EXPECT_FALSE(painted.result.drawn);
@@ -107,7 +107,7 @@ TEST(BackdropLayers, AGradientBelowTheViewOrWithoutRowsDrawsNothing) {
 
 TEST(BackdropLayers, ABackAndForthDebrisShowsTheReflectedFrame) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_with(SceneDebrisRecord{20 * kPx + 0x8000, 10 * kPx, 58982});
+  ThemeArtwork artwork = scene_with(SceneDebrisRecord{20 * kPx + 0x8000, 10 * kPx, 58982});
   artwork.debris = scene_test::debris({4, 6, 8, 10}, 2, formats::kSprFlagPingPong);
   artwork.debris->frames[1]->geometry.hotspot_x = 2;
   artwork.debris->frames[1]->geometry.hotspot_y = 1;
@@ -129,7 +129,7 @@ TEST(BackdropLayers, ABackAndForthDebrisShowsTheReflectedFrame) {
 TEST(BackdropLayers, PlainLayerPiecesShareOneMeshWithSourceUv) {
   ui::UiContext context;
   ScenePlainLayerRecord record{1, 1, {{{0, 0, 8, 4}, {0, 0, 8, 4}}, {{8, 0, 10, 4}, {0, 0, 2, 4}}}};
-  OrdinaryThemeArtwork artwork = scene_with(record);
+  ThemeArtwork artwork = scene_with(record);
   const Painted painted = paint(context, artwork);
   ASSERT_TRUE(painted.result.drawn);
   const ui::Mesh& mesh = only_mesh(painted.output);
@@ -142,7 +142,7 @@ TEST(BackdropLayers, PlainLayerPiecesShareOneMeshWithSourceUv) {
   EXPECT_EQ(mesh.texture, frame.recipient.texture->id());
   // A texture made after the frame was shaded shows the shaded image.
   record.selector = 0;
-  OrdinaryThemeArtwork water = scene_with(record);
+  ThemeArtwork water = scene_with(record);
   water.scene.records.push_back(record);
   ASSERT_TRUE(prepare_plain_environment_layers(water, {0x8000, 0}).has_value());
   const Painted shaded = paint(context, water);
@@ -154,7 +154,7 @@ TEST(BackdropLayers, PlainLayerPiecesShareOneMeshWithSourceUv) {
 TEST(BackdropLayers, FillsAreShadedOnlyWithAPaletteGroup) {
   ui::UiContext context;
   for (const std::uint8_t klass : {kNoPaletteClass, std::uint8_t{3}}) {
-    OrdinaryThemeArtwork artwork = scene_with(SceneFillRecord{{1, 2, 3, 4}, 10, {200, 100, 50}, klass});
+    ThemeArtwork artwork = scene_with(SceneFillRecord{{1, 2, 3, 4}, 10, {200, 100, 50}, klass});
     artwork.last_applied = {0x8000, 0};
     const Painted painted = paint(context, artwork);
     ASSERT_TRUE(painted.result.drawn);
@@ -168,7 +168,7 @@ TEST(BackdropLayers, FillsAreShadedOnlyWithAPaletteGroup) {
 
 TEST(BackdropLayers, SpritesAreHandedBackInScreenPoints) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_with(SceneSpriteRecord{30 * kPx + 0xC000, 12 * kPx, 5, 0x100});
+  ThemeArtwork artwork = scene_with(SceneSpriteRecord{30 * kPx + 0xC000, 12 * kPx, 5, 0x100});
   const Painted painted = paint(context, artwork);
   EXPECT_FALSE(painted.result.drawn);
   EXPECT_TRUE(painted.output.shapes.empty());
@@ -187,25 +187,24 @@ TEST(BackdropLayers, PacketsWithoutSomethingToDrawPaintNothing) {
     SceneRecord record;
     std::uint8_t layer;
     std::uint32_t index;
-    std::function<void(OrdinaryThemeArtwork&)> change;
+    std::function<void(ThemeArtwork&)> change;
   };
-  const auto none = [](OrdinaryThemeArtwork&) {};
+  const auto none = [](ThemeArtwork&) {};
   const std::vector<Case> cases = {
       {strip, 0, 0, none},
       {strip, 2, 0, none},
       {strip, 1, 1, none},
-      {strip, 1, 0, [](OrdinaryThemeArtwork& a) { a.scene.present = false; }},
-      {strip, 1, 0,
-       [](OrdinaryThemeArtwork& a) { a.backdrop = std::unexpected(base::TextError("no backdrop")); }},
+      {strip, 1, 0, [](ThemeArtwork& a) { a.scene.present = false; }},
+      {strip, 1, 0, [](ThemeArtwork& a) { a.backdrop = std::unexpected(base::TextError("no backdrop")); }},
       {ScenePlainLayerRecord{1, 2, {{{0, 0, 8, 4}, {0, 0, 8, 4}}}}, 1, 0, none},
       {ScenePlainLayerRecord{1, 0, {}}, 1, 0, none},
       {SceneGradientRecord{0}, 1, 0,
-       [](OrdinaryThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("x")); }},
+       [](ThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("x")); }},
       {SceneDebrisRecord{0, 0, 0}, 1, 0,
-       [](OrdinaryThemeArtwork& a) { a.debris = std::unexpected(base::TextError("x")); }},
+       [](ThemeArtwork& a) { a.debris = std::unexpected(base::TextError("x")); }},
   };
   for (const Case& c : cases) {
-    OrdinaryThemeArtwork artwork = scene_with(c.record);
+    ThemeArtwork artwork = scene_with(c.record);
     c.change(artwork);
     const Painted painted = paint(context, artwork, c.layer, c.index);
     EXPECT_FALSE(painted.result.drawn) << c.layer << " " << c.index;

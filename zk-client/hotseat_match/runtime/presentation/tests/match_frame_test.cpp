@@ -465,7 +465,14 @@ TEST(MatchFrame, DeviceTextureSideMustHoldTheImageTheArtworkAndTheAtlas) {
   run->presentation.atlas.largest_page_side = 4096;
   EXPECT_FALSE(run->frame().has_value());
   run->presentation.atlas.largest_page_side = 0;
-  run->presentation.theme_artwork.artwork = ThemeArtwork{.detail_level = 3, .first_layer = {{3000, 10}}};
+  ThemeArtwork wide;
+  wide.visual_detail_level = 3;
+  PlainLayerSprite water;
+  water.frames.resize(1);
+  water.frames[0].width = 3000;
+  water.frames[0].height = 10;
+  wide.water_layer = std::move(water);
+  run->presentation.theme_artwork.artwork = std::move(wide);
   EXPECT_FALSE(run->frame().has_value());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace zk::presentation {
@@ -104,33 +105,68 @@ TEST(MatchPresentation, WithoutAPlaneTheSourceRgbaIsCopiedAndFieldsStartAsAFresh
   EXPECT_FALSE(built->theme_artwork.available());
 }
 
+// Artwork at a detail level whose layers all failed; each case then gives it what it shows.
+ThemeArtwork side_artwork(std::uint32_t level) {
+  ThemeArtwork artwork;
+  artwork.visual_detail_level = level;
+  const base::TextError missing("not loaded");
+  artwork.gradient = std::unexpected(missing);
+  artwork.debris = std::unexpected(missing);
+  artwork.backdrop = std::unexpected(missing);
+  artwork.water_layer = std::unexpected(missing);
+  return artwork;
+}
+
+GradientArtwork side_gradient(std::uint16_t height) {
+  GradientArtwork gradient;
+  gradient.height = height;
+  return gradient;
+}
+
+PlainLayerSprite side_layer(std::uint16_t width, std::uint16_t height) {
+  PlainLayerSprite layer;
+  layer.frames.resize(2);
+  layer.frames[1].width = width;
+  layer.frames[1].height = height;
+  return layer;
+}
+
+DebrisArtwork side_debris(std::uint16_t width, std::uint16_t height) {
+  DebrisArtwork debris;
+  debris.frames.emplace_back(std::nullopt);
+  DebrisFrame frame;
+  frame.width = width;
+  frame.height = height;
+  debris.frames.emplace_back(std::move(frame));
+  return debris;
+}
+
 TEST(ThemeArtworkTextureSide, OnlyTexturesShownAtTheDetailLevelCount) {
   struct Case {
     const char* name;
-    ThemeArtwork artwork;
+    std::uint32_t level;
+    std::function<void(ThemeArtwork&)> show;
     std::uint64_t max_side;
     bool exceeds;
   };
   const std::vector<Case> cases = {
-      {"gradient below 64", {.detail_level = 3, .gradient = ThemeArtworkExtent{64, 10}}, 63, true},
-      {"gradient fits", {.detail_level = 3, .gradient = ThemeArtworkExtent{64, 10}}, 64, false},
-      {"below level 3 nothing counts", {.detail_level = 2, .gradient = ThemeArtworkExtent{64, 10}}, 8, false},
-      {"debris at level 3 not checked",
-       {.detail_level = 3, .debris_frames = {ThemeArtworkExtent{100, 5}}},
-       50,
+      {"gradient below 64", 3, [](ThemeArtwork& a) { a.gradient = side_gradient(10); }, 63, true},
+      {"gradient fits", 3, [](ThemeArtwork& a) { a.gradient = side_gradient(10); }, 64, false},
+      {"gradient too tall", 3, [](ThemeArtwork& a) { a.gradient = side_gradient(100); }, 64, true},
+      {"below level 3 nothing counts", 2, [](ThemeArtwork& a) { a.gradient = side_gradient(10); }, 8, false},
+      {"debris at level 3 not checked", 3, [](ThemeArtwork& a) { a.debris = side_debris(100, 5); }, 50,
        false},
-      {"debris at level 4",
-       {.detail_level = 4, .debris_frames = {std::nullopt, ThemeArtworkExtent{5, 100}}},
-       50,
-       true},
-      {"empty layer entry", {.detail_level = 3, .first_layer = {{0, 5000}}}, 50, false},
-      {"first layer", {.detail_level = 3, .first_layer = {{60, 5}}}, 50, true},
-      {"second layer below 5", {.detail_level = 4, .second_layer = {{60, 5}}}, 50, false},
-      {"second layer at 5", {.detail_level = 5, .second_layer = {{60, 5}}}, 50, true},
+      {"debris at level 4", 4, [](ThemeArtwork& a) { a.debris = side_debris(5, 100); }, 50, true},
+      {"empty water frame", 3, [](ThemeArtwork& a) { a.water_layer = side_layer(0, 5000); }, 50, false},
+      {"water layer", 3, [](ThemeArtwork& a) { a.water_layer = side_layer(60, 5); }, 50, true},
+      {"backdrop below 5", 4, [](ThemeArtwork& a) { a.backdrop = side_layer(60, 5); }, 50, false},
+      {"backdrop at 5", 5, [](ThemeArtwork& a) { a.backdrop = side_layer(5, 60); }, 50, true},
+      {"failed layers show nothing", 5, [](ThemeArtwork&) {}, 0, false},
   };
   for (const Case& c : cases) {
     ThemeArtworkSlot slot;
-    slot.artwork = c.artwork;
+    slot.artwork = side_artwork(c.level);
+    c.show(*slot.artwork);
     EXPECT_EQ(artwork_exceeds_texture_side(slot, c.max_side), c.exceeds) << c.name;
   }
   EXPECT_FALSE(artwork_exceeds_texture_side(ThemeArtworkSlot{}, 0));

@@ -1,7 +1,8 @@
 // A prepared match presented headless through the production frame services: the terrain quad and
 // one textured quad per live tumbet at its position, a tumbet that moves between frames moving in
 // the paint list, a projectile table filled with world objects to its capacity presenting what the
-// queue's budget keeps, and tumbets far outside the world presenting beside the others.
+// queue's budget keeps, and tumbets far outside the world presenting beside the others; the
+// tumbets' name labels, the target cursor, and with the theme artwork the composed scene.
 #include "zk/presentation/match_view_services.h"
 
 #include <fmt/format.h>
@@ -25,7 +26,10 @@
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
+#include "zk/presentation/theme_artwork.h"
 #include "zk/presentation/world_entity_sprites.h"
+#include "zk/resources/match_resources.h"
+#include "zk/resources/scene_resources.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
@@ -37,6 +41,12 @@ namespace {
 constexpr std::int32_t kPx = kWorldPixel;
 constexpr std::uint32_t kOilDrumSprite = 452;
 constexpr ui::Vec2 kScreen{1280.0F, 720.0F};
+
+const resources::MatchResources& view_resources() {
+  static const auto resources = test::load_atlas_fixture_resources();
+  EXPECT_TRUE(resources.has_value()) << resources.error().message();
+  return *resources;
+}
 
 // The atlas of the fixture's sprites and an oil drum sprite written like them, built once.
 const std::vector<AtlasSprite>& view_atlas() {
@@ -102,6 +112,7 @@ class MatchViewServicesTest : public ::testing::Test {
     auto built = build_match_presentation(sources);
     ASSERT_TRUE(built.has_value()) << built.error().message();
     presentation_ = std::make_unique<MatchPresentation>(*std::move(built));
+    sources_ = sources;
     services_ = std::make_unique<MatchViewServices>(*engine_, extras_);
     harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); }, kScreen);
   }
@@ -178,8 +189,40 @@ class MatchViewServicesTest : public ::testing::Test {
     return placed;
   }
 
+  // Presents the match again with the fixture's theme artwork at a detail level and the scene
+  // resources handed to the services.
+  void present_with_artwork(std::uint8_t level) {
+    const std::expected<resources::SceneResources, base::TextError>& scene = *view_resources().scene;
+    sources_.scene = &scene;
+    sources_.frame_services = &renderer_;
+    sources_.theme.visual_detail = {1, level};
+    sources_.theme.water_level = mv_test_water_level(*engine_);
+    auto built = build_match_presentation(sources_);
+    ASSERT_TRUE(built.has_value()) << built.error().message();
+    presentation_ = std::make_unique<MatchPresentation>(*std::move(built));
+    MatchViewSources view;
+    view.scene = &scene;
+    services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  }
+  static std::int32_t mv_test_water_level(const engine::MatchEngine& engine) {
+    return engine.environment.water_start >> 16;
+  }
+
+  [[nodiscard]] std::vector<std::string> label_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& [id, node] : harness_->tree().nodes) {
+      // A label's text is its name, or its value when it has no name.
+      if (node.role != ui::Role::Label) continue;
+      if (node.label) texts.push_back(*node.label);
+      if (node.value) texts.push_back(*node.value);
+    }
+    return texts;
+  }
+
  protected:
   std::unique_ptr<engine::MatchEngine> engine_;
+  MatchPresentationSources sources_;
+  const test::PreviewRendererDouble renderer_;
   std::vector<std::uint8_t> rgba_;
   std::unique_ptr<MatchPresentation> presentation_;
   const WorldEntityExtras extras_;
@@ -300,6 +343,66 @@ TEST_F(MatchViewServicesTest, TumbetsFarOutsideTheWorldPresentAndTheOthersAreSti
     const ui::Vec2 at = tumbet_point(slots[k]);
     EXPECT_EQ(std::count_if(quads.begin(), quads.end(), [&](const ui::Rect& r) { return holds(r, at); }), 1);
   }
+}
+
+TEST_F(MatchViewServicesTest, WithTheArtworkTheSceneLabelsAndTurnMarkerAreDrawn) {
+  present_with_artwork(2);
+  ASSERT_TRUE(presentation_->theme_artwork.available());
+  // The turn start shows every label and the marker of the chosen tumbet (slot 0).
+  for (std::uint32_t slot : live_slots()) {
+    engine_->turn_cycle.presentation[slot].first_factor = 0x10000;
+    engine_->turn_cycle.presentation[slot].second_factor = slot == 0 ? 0x10000 : 0;
+  }
+  for (int k = 0; k < 2; ++k) {
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    const ThemeArtwork& artwork = *presentation_->theme_artwork.artwork;
+    EXPECT_TRUE(artwork.scene.present);
+    EXPECT_FALSE(artwork.scene.water_layers.empty());
+    EXPECT_TRUE(services_->environment().world_rect.has_value());
+    EXPECT_EQ(textured_meshes(harness_->output(), terrain_texture()).size(), 1u);
+
+    // Each tumbet's name label is a node of the tree.
+    const std::vector<std::string> labels = label_texts();
+    for (std::uint32_t slot : live_slots()) {
+      const sim::MovementRecord& m = engine_->actors[slot].movement;
+      const std::vector<std::uint8_t>& name =
+          engine_->configuration.teams.at(m.team - 1).tumbet_names.at(m.member - 1);
+      const std::string text(name.begin(), name.end());
+      ASSERT_FALSE(text.empty());
+      EXPECT_NE(std::find_if(labels.begin(), labels.end(),
+                             [&](const std::string& label) { return label.find(text) != std::string::npos; }),
+                labels.end())
+          << "slot " << slot << " " << text;
+    }
+    // The turn marker of team 1 is drawn from its atlas page.
+    const auto marker = presentation_->atlas.index.find(kTurnMarkerSpriteBase + 1);
+    if (marker != presentation_->atlas.index.end()) {
+      const AtlasPage& page = presentation_->atlas.sprites[marker->second].pages.at(0);
+      ASSERT_TRUE(page.texture.has_value());
+      EXPECT_FALSE(textured_meshes(harness_->output(), page.texture->id()).empty());
+    } else {
+      ADD_FAILURE() << "the fixture's atlas has no turn marker";
+    }
+  }
+}
+
+TEST_F(MatchViewServicesTest, FailedSceneResourcesShowTheirNoticeAndThePlainWorld) {
+  const std::expected<resources::SceneResources, base::TextError> failed =
+      std::unexpected(base::TextError("back.spr is missing"));
+  sources_.scene = &failed;
+  sources_.frame_services = &renderer_;
+  auto built = build_match_presentation(sources_);
+  ASSERT_TRUE(built.has_value()) << built.error().message();
+  presentation_ = std::make_unique<MatchPresentation>(*std::move(built));
+  ASSERT_TRUE(presentation_->theme_artwork.artwork.has_value());
+  EXPECT_EQ(presentation_->theme_artwork.failure, "back.spr is missing");
+  const auto& result = frame();
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_NE(
+      harness_->find_node(ui::Role::Label, "Selected theme artwork is unavailable: back.spr is missing"),
+      nullptr);
+  EXPECT_EQ(tumbet_quads().size() >= live_slots().size(), true);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ ui::TextureId give_texture(const ui::UiContext& context, GradientArtwork& gradie
 
 TEST(PlainLayers, NoFadeOnFreshFramesChangesNothing) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   const ui::TextureId gradient = give_texture(context, *artwork.gradient);
   const ui::TextureId backdrop = give_texture(context, artwork.backdrop->frames[0]);
   artwork.scene.records = {fill_record(3), SceneDebrisRecord{0, 0, 0}, plain_record(1, 0),
@@ -70,7 +70,7 @@ TEST(PlainLayers, NoFadeOnFreshFramesChangesNothing) {
 
 TEST(PlainLayers, AFrameUsedByThreeRecordsIsShadedOnce) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   const ui::TextureId gradient = give_texture(context, *artwork.gradient);
   const ui::TextureId backdrop = give_texture(context, artwork.backdrop->frames[0]);
   artwork.scene.records = {SceneGradientRecord{0}, plain_record(1, 0), plain_record(1, 0),
@@ -96,7 +96,7 @@ TEST(PlainLayers, AFrameUsedByThreeRecordsIsShadedOnce) {
 }
 
 TEST(PlainLayers, AFrameTheSceneDoesNotUseKeepsItsPairUntilItIsUsedAgain) {
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   const PlainLayerFrame& backdrop = artwork.backdrop->frames[0];
   const PlainLayerFrame& water = artwork.water_layer->frames[0];
   artwork.scene.records = {plain_record(1, 0), plain_record(0, 0)};
@@ -120,7 +120,7 @@ TEST(PlainLayers, AFrameTheSceneDoesNotUseKeepsItsPairUntilItIsUsedAgain) {
 }
 
 TEST(PlainLayers, AGradientWithoutPaletteIdentityFailsOnlyWithAFade) {
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   artwork.gradient = scene_test::gradient(10, std::nullopt);
   artwork.scene.records = {SceneGradientRecord{0}, plain_record(1, 0)};
   ASSERT_TRUE(prepare_plain_environment_layers(artwork, kNoFade).has_value());
@@ -132,7 +132,7 @@ TEST(PlainLayers, AGradientWithoutPaletteIdentityFailsOnlyWithAFade) {
 }
 
 TEST(PlainLayers, AFailedBackdropFailsOnlyWhenARecordSelectsIt) {
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   artwork.backdrop = std::unexpected(base::TextError("Selected plain theme has no frames."));
   artwork.scene.records = {plain_record(0, 1)};
   EXPECT_TRUE(prepare_plain_environment_layers(artwork, kHalfDark).has_value());
@@ -143,7 +143,7 @@ TEST(PlainLayers, AFailedBackdropFailsOnlyWhenARecordSelectsIt) {
 }
 
 TEST(PlainLayers, ADebrisPhaseOnAnEmptyFrameNeedsNoRecipient) {
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   artwork.debris = scene_test::debris({4, 0, 8}, 2);
   // Three frames without flags: phase 0x6000 selects frame (3 x 0x6000) >> 16 = 1.
   artwork.scene.records = {SceneGradientRecord{0}, SceneDebrisRecord{0, 0, 0x6000}};
@@ -159,7 +159,7 @@ TEST(PlainLayers, ADebrisPhaseOnAnEmptyFrameNeedsNoRecipient) {
 
 TEST(PlainLayers, ALaterFailureLeavesTheGradientTextureUnchanged) {
   ui::UiContext context;
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   const ui::TextureId gradient = give_texture(context, *artwork.gradient);
   artwork.scene.records = {SceneGradientRecord{0}, plain_record(1, 0), plain_record(1, 5)};
   const auto failed = prepare_plain_environment_layers(artwork, kHalfDark);
@@ -174,29 +174,29 @@ TEST(PlainLayers, ALaterFailureLeavesTheGradientTextureUnchanged) {
 TEST(PlainLayers, RecordFailuresNameTheirCause) {
   struct Case {
     std::vector<SceneRecord> records;
-    std::function<void(OrdinaryThemeArtwork&)> change;
+    std::function<void(ThemeArtwork&)> change;
     std::string text;
   };
-  const auto none = [](OrdinaryThemeArtwork&) {};
+  const auto none = [](ThemeArtwork&) {};
   const std::vector<Case> cases = {
       {{fill_record(kNoPaletteClass)}, none, "Selected scene fill has no registered device palette group."},
       {{SceneDebrisRecord{0, 0, 0xFFFF}},
-       [](OrdinaryThemeArtwork& a) { a.debris->header.frame_count = 4; },
+       [](ThemeArtwork& a) { a.debris->header.frame_count = 4; },
        "Missing selected debris palette frame."},
       {{SceneDebrisRecord{0, 0, 0}},
-       [](OrdinaryThemeArtwork& a) { a.debris->header.frame_count = 0; },
+       [](ThemeArtwork& a) { a.debris->header.frame_count = 0; },
        "unsupported SPR phase selection: NoFrames"},
       {{SceneDebrisRecord{0, 0, 0}},
-       [](OrdinaryThemeArtwork& a) {
+       [](ThemeArtwork& a) {
          a.debris = std::unexpected(base::TextError("The selected debris has no frames."));
        },
        "The selected debris has no frames."},
       {{plain_record(1, 0), SceneGradientRecord{0}},
-       [](OrdinaryThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("gradient failed")); },
+       [](ThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("gradient failed")); },
        "gradient failed"},
   };
   for (const Case& c : cases) {
-    OrdinaryThemeArtwork artwork = scene_test::artwork();
+    ThemeArtwork artwork = scene_test::artwork();
     c.change(artwork);
     artwork.scene.records = c.records;
     const auto failed = prepare_plain_environment_layers(artwork, kHalfDark);
@@ -204,7 +204,7 @@ TEST(PlainLayers, RecordFailuresNameTheirCause) {
     EXPECT_EQ(failed.error().message(), c.text);
   }
   // Without a fade a fill without a palette group is drawn as it is.
-  OrdinaryThemeArtwork artwork = scene_test::artwork();
+  ThemeArtwork artwork = scene_test::artwork();
   artwork.scene.records = {fill_record(kNoPaletteClass)};
   EXPECT_TRUE(prepare_plain_environment_layers(artwork, kNoFade).has_value());
   // A failed gradient matters only to a scene that draws it.

@@ -65,7 +65,7 @@ TEST(SceneComposition, TheScaleMustBePositiveAndFinite) {
   const SceneOutcome scene = three_band_scene();
   for (const float scale :
        {0.0F, -1.0F, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
-    OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+    ThemeArtwork artwork = scene_test::artwork(2);
     SceneViewInputs view = big_view();
     view.scale = scale;
     const auto result = compose_ordinary_scene(artwork, match_inputs(scene), view);
@@ -84,7 +84,7 @@ TEST(SceneComposition, TheLogicalViewportIsOneToFourThousandNinetySixPixels) {
   for (const Case& c : {Case{{{0, 0}, {4096, 10}}, 1.0F, true}, Case{{{0, 0}, {4097, 10}}, 1.0F, false},
                         Case{{{0, 0}, {2048.5F, 10}}, 0.5F, false}, Case{{{0, 0}, {10, 0}}, 1.0F, false},
                         Case{{{10, 0}, {0, 10}}, 1.0F, false}}) {
-    OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+    ThemeArtwork artwork = scene_test::artwork(2);
     SceneViewInputs view = big_view();
     view.rect = c.rect;
     view.scale = c.scale;
@@ -98,7 +98,7 @@ TEST(SceneComposition, TheLogicalViewportIsOneToFourThousandNinetySixPixels) {
 
 TEST(SceneComposition, TheSceneSizeAndOriginFollowTheView) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+  ThemeArtwork artwork = scene_test::artwork(2);
   SceneViewInputs view = big_view();
   view.rect = {{10, 20}, {111, 70}};
   view.scale = 2.0F;
@@ -112,7 +112,7 @@ TEST(SceneComposition, TheSceneSizeAndOriginFollowTheView) {
 
 TEST(SceneComposition, ThreeColoursAtDetailTwoMakeBandsOfThreeHundredFivePixels) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+  ThemeArtwork artwork = scene_test::artwork(2);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view()).value());
   const std::vector<SceneFillRecord> records = fills(artwork.scene);
   ASSERT_EQ(records.size(), 7u);
@@ -146,7 +146,7 @@ TEST(SceneComposition, ThreeColoursAtDetailTwoMakeBandsOfThreeHundredFivePixels)
 
 TEST(SceneComposition, ItemsOutsideTheViewGetNoRecordAndOthersAreClipped) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+  ThemeArtwork artwork = scene_test::artwork(2);
   SceneViewInputs view = big_view(960, 348);
   view.rect = {{0, 0}, {200, 100}};  // rows 298 to 398 and columns 860 to 1060
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), view).value());
@@ -172,7 +172,7 @@ TEST(SceneComposition, SlotColoursComeFromThePresentationPalette) {
     resources::SceneResources resources = *three_band_scene();
     resources.gradient = {c.colour};
     const SceneOutcome scene = resources;
-    OrdinaryThemeArtwork artwork = scene_test::artwork(3);
+    ThemeArtwork artwork = scene_test::artwork(3);
     const auto result = compose_ordinary_scene(artwork, match_inputs(scene), big_view());
     if (!c.error.empty()) {
       ASSERT_FALSE(result.has_value());
@@ -200,7 +200,7 @@ TEST(SceneComposition, RgbColoursTakeTheClassOfTheirGroupSlot) {
   resources.theme_palette = std::shared_ptr<const resources::ResourcePart>(palette);
   const SceneOutcome scene = resources;
 
-  OrdinaryThemeArtwork artwork = scene_test::artwork(0);
+  ThemeArtwork artwork = scene_test::artwork(0);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view()).value());
   const std::vector<SceneFillRecord> records = fills(artwork.scene);
   ASSERT_EQ(records.size(), 4u);
@@ -218,7 +218,7 @@ TEST(SceneComposition, RgbColoursTakeTheClassOfTheirGroupSlot) {
 
 TEST(SceneComposition, DetailZeroPlacesOnlyTheMiddleWaterStrip) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(0);
+  ThemeArtwork artwork = scene_test::artwork(0);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view()).value());
   ASSERT_EQ(artwork.scene.water_layers.size(), 1u);
   const WaterLayerRecord& strip = artwork.scene.water_layers[0];
@@ -236,7 +236,7 @@ TEST(SceneComposition, DetailZeroPlacesOnlyTheMiddleWaterStrip) {
 
 TEST(SceneComposition, DetailFivePlacesTheBackdropAtRowFiveHundredSeventyTwo) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(5);
+  ThemeArtwork artwork = scene_test::artwork(5);
   // 300 pixels left of the strips' x of 960: at parallax depth 50 they move 300 x 256 / 306.
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view(660, 348)).value());
   ASSERT_EQ(artwork.scene.water_layers.size(), 6u);
@@ -262,7 +262,7 @@ TEST(SceneComposition, DetailFivePlacesTheBackdropAtRowFiveHundredSeventyTwo) {
 
 TEST(SceneComposition, DetailsAndCloudsAreProjectedWithTheirKeys) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(5);
+  ThemeArtwork artwork = scene_test::artwork(5);
   artwork.scene_detail = seed_scene_details(0, kWater).placements;
   artwork.clouds = seed_clouds(0, 0);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view()).value());
@@ -296,7 +296,7 @@ TEST(SceneComposition, EnvironmentObjectsSkipFreeSlotsAndCountTexts) {
   objects[3].phase = 0x4000;
   SceneMatchInputs match = match_inputs(scene);
   match.objects = objects;
-  OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+  ThemeArtwork artwork = scene_test::artwork(2);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match, big_view()).value());
   ASSERT_EQ(artwork.scene.objects.size(), 2u);
   EXPECT_EQ(artwork.scene.objects[0].slot, 1u);
@@ -322,7 +322,7 @@ TEST(SceneComposition, PresentEntriesBecomeSceneChildren) {
   const SceneOutcome scene = three_band_scene();
   SceneMatchInputs match = match_inputs(scene);
   match.terrain = {696, 1, 0};
-  OrdinaryThemeArtwork artwork = scene_test::artwork(3);
+  ThemeArtwork artwork = scene_test::artwork(3);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match, big_view()).value());
   EXPECT_EQ(artwork.scene.terrain.destination, (std::array<std::int32_t, 4>{1088, 1700, 3008, 2396}));
   EXPECT_EQ(artwork.scene.terrain.flag, kEnvironmentOpenBackdrop);
@@ -345,7 +345,7 @@ TEST(SceneComposition, PresentEntriesBecomeSceneChildren) {
 
 TEST(SceneComposition, AnArtworkNotShownClearsTheScene) {
   const SceneOutcome scene = three_band_scene();
-  OrdinaryThemeArtwork artwork = scene_test::artwork(2);
+  ThemeArtwork artwork = scene_test::artwork(2);
   ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(scene), big_view()).value());
   artwork.visual_detail_switch = 0;
   const auto result = compose_ordinary_scene(artwork, match_inputs(scene), big_view());
@@ -365,29 +365,28 @@ TEST(SceneComposition, AFailureKeepsThePreviousScene) {
   struct Case {
     SceneOutcome scene;
     std::uint32_t level;
-    std::function<void(OrdinaryThemeArtwork&)> change;
+    std::function<void(ThemeArtwork&)> change;
     std::string text;
   };
-  const auto none = [](OrdinaryThemeArtwork&) {};
+  const auto none = [](ThemeArtwork&) {};
   const std::vector<Case> cases = {
       {std::unexpected(base::TextError("Level.dir is missing gradient.img.")), 2, none,
        "Level.dir is missing gradient.img."},
       {no_bands, 2, none, "The prepared scene gradient requires one to twenty retained colors."},
       {too_many, 2, none, "The prepared scene gradient requires one to twenty retained colors."},
-      {good, 3, [](OrdinaryThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("no gradient")); },
+      {good, 3, [](ThemeArtwork& a) { a.gradient = std::unexpected(base::TextError("no gradient")); },
        "no gradient"},
-      {good, 4, [](OrdinaryThemeArtwork& a) { a.debris = std::unexpected(base::TextError("no debris")); },
+      {good, 4, [](ThemeArtwork& a) { a.debris = std::unexpected(base::TextError("no debris")); },
        "no debris"},
-      {good, 5,
-       [](OrdinaryThemeArtwork& a) { a.clouds.clouds = std::unexpected(base::TextError("no clouds")); },
+      {good, 5, [](ThemeArtwork& a) { a.clouds.clouds = std::unexpected(base::TextError("no clouds")); },
        "no clouds"},
-      {good, 2, [](OrdinaryThemeArtwork& a) { a.water_layer = std::unexpected(base::TextError("no water")); },
+      {good, 2, [](ThemeArtwork& a) { a.water_layer = std::unexpected(base::TextError("no water")); },
        "no water"},
-      {good, 5, [](OrdinaryThemeArtwork& a) { a.backdrop = std::unexpected(base::TextError("no backdrop")); },
+      {good, 5, [](ThemeArtwork& a) { a.backdrop = std::unexpected(base::TextError("no backdrop")); },
        "no backdrop"},
   };
   for (const Case& c : cases) {
-    OrdinaryThemeArtwork artwork = scene_test::artwork(c.level);
+    ThemeArtwork artwork = scene_test::artwork(c.level);
     ASSERT_TRUE(compose_ordinary_scene(artwork, match_inputs(good), big_view()).value());
     const std::size_t records = artwork.scene.records.size();
     c.change(artwork);

@@ -107,8 +107,8 @@ inline DebrisArtwork debris(const std::vector<std::uint16_t>& widths, std::uint1
 
 // Artwork shown at `level` with a 100-row gradient, a two-frame backdrop and water layer and three
 // debris frames; no placements.
-inline OrdinaryThemeArtwork artwork(std::uint32_t level = 5) {
-  OrdinaryThemeArtwork artwork;
+inline ThemeArtwork artwork(std::uint32_t level = 5) {
+  ThemeArtwork artwork;
   artwork.gradient = gradient(100);
   artwork.debris = debris({4, 6, 8}, 2);
   artwork.visual_detail_switch = 1;

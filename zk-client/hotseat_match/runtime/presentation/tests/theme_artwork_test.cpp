@@ -310,7 +310,7 @@ TEST(ThemeArtwork, LayersFailOneByOne) {
   scene.gradient_image =
       art_shared(art_img(16, 1, std::vector<std::uint8_t>(16, 1), art_gradient_palette(1)));
   scene.debris_sprite = art_shared(art_debris(SprProfile::Theme80, {}));
-  const OrdinaryThemeArtwork artwork = build_theme_artwork(scene, ThemeMatchFacts{}, ArtFixedRenderer(0));
+  const ThemeArtwork artwork = build_theme_artwork(scene, ThemeMatchFacts{}, ArtFixedRenderer(0));
   ASSERT_FALSE(artwork.gradient.has_value());
   EXPECT_EQ(artwork.gradient.error().message(),
             "The original gradient recipient requires eight-byte source rows.");
@@ -330,7 +330,7 @@ TEST(ThemeArtwork, FailedSceneResourcesFailEveryLayerButPlacements) {
       std::unexpected(base::TextError("data\\level\\Fixture\\Level.dir is missing gradient.img."));
   ThemeMatchFacts match;
   match.visual_detail = {1, 4};
-  const OrdinaryThemeArtwork artwork = build_theme_artwork(failed, match, ArtFixedRenderer(0));
+  const ThemeArtwork artwork = build_theme_artwork(failed, match, ArtFixedRenderer(0));
   for (const base::TextError* error : {&artwork.gradient.error(), &artwork.debris.error(),
                                        &artwork.backdrop.error(), &artwork.water_layer.error()}) {
     EXPECT_EQ(error->message(), "data\\level\\Fixture\\Level.dir is missing gradient.img.");
@@ -348,7 +348,7 @@ TEST(ThemeArtwork, PlacementsFollowTheMatch) {
   match.left_fixed = -kArtPixel;
   match.water_level = -256;
   match.cloud_suppression = 1;
-  const OrdinaryThemeArtwork artwork = build_theme_artwork(art_scene(), match, ArtFixedRenderer(0));
+  const ThemeArtwork artwork = build_theme_artwork(art_scene(), match, ArtFixedRenderer(0));
   EXPECT_TRUE(artwork.scene_detail.empty());
   ASSERT_TRUE(artwork.scene_detail_failure.has_value());
   EXPECT_EQ(artwork.scene_detail_failure->message(), "The scene detail water extent is unavailable.");
@@ -360,7 +360,7 @@ TEST(ThemeArtwork, PlacementsFollowTheMatch) {
   EXPECT_EQ(artwork.last_applied, FadePair{});
 
   match.water_level = 0;
-  const OrdinaryThemeArtwork placed = build_theme_artwork(art_scene(), match, ArtFixedRenderer(0));
+  const ThemeArtwork placed = build_theme_artwork(art_scene(), match, ArtFixedRenderer(0));
   const SceneDetailSeeding expected = seed_scene_details(-kArtPixel, 0);
   EXPECT_EQ(placed.scene_detail, expected.placements);
   EXPECT_EQ(placed.detail_generator_state, expected.generator_state);
@@ -375,7 +375,7 @@ TEST(ThemeArtwork, MatchDataFixtureWithThePaletteFromItsPrefix) {
   ASSERT_TRUE(resources->scene && resources->scene->has_value());
   ASSERT_TRUE((*resources->scene)->theme_palette.has_value())
       << (*resources->scene)->theme_palette.error().message();
-  const OrdinaryThemeArtwork artwork =
+  const ThemeArtwork artwork =
       build_theme_artwork(*resources->scene, ThemeMatchFacts{}, test::PreviewRendererDouble{});
   // The fixture's gradient is four pixels wide, which the sky gradient cannot take.
   ASSERT_FALSE(artwork.gradient.has_value());

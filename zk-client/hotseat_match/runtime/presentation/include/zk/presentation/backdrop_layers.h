@@ -19,7 +19,7 @@ struct Painter;
 
 namespace zk::presentation {
 
-struct OrdinaryThemeArtwork;
+struct ThemeArtwork;
 
 inline constexpr std::string_view kSelectedGradientTexture = "normal-selected-gradient";
 inline constexpr std::string_view kSelectedDebrisTexture = "normal-selected-debris";
@@ -36,8 +36,7 @@ struct SelectedLayerPaint {
 // Paints scene record `index` of the artwork's composed scene for a backdrop packet of `layer`.
 // Nothing is drawn for a layer other than 1, an index beyond the records, a scene that is not
 // present, or a record whose artwork is absent.
-[[nodiscard]] SelectedLayerPaint paint_selected_layer(OrdinaryThemeArtwork& artwork,
-                                                      const ui::Painter& painter, std::uint8_t layer,
-                                                      std::uint32_t index);
+[[nodiscard]] SelectedLayerPaint paint_selected_layer(ThemeArtwork& artwork, const ui::Painter& painter,
+                                                      std::uint8_t layer, std::uint32_t index);
 
 }  // namespace zk::presentation

@@ -5,10 +5,9 @@
 // the world paint's per-object caches. Every frame reads and writes it; nothing else of a frame
 // survives to the next one.
 //
-// Two parts of a full presentation are not built here yet. The ordinary theme artwork is kept only
-// as the record the frame checks (its failure texts, its device palette and the sizes of what it
-// shows), and a presentation starts without it, so its scenes draw with the plain layers. The
-// ninja rope's drawing state is not held at all; the world paint draws the rope from its point lists.
+// The theme artwork is built here from the match's scene resources; a match without them starts
+// without it, and its scenes draw with the plain layers. The ninja rope's drawing state is not held
+// at all; the world paint draws the rope from its point lists.
 #pragma once
 
 #include <array>
@@ -28,8 +27,13 @@
 #include "zk/presentation/targeting_state.h"
 #include "zk/presentation/team_draw_state.h"
 #include "zk/presentation/terrain_palette.h"
+#include "zk/presentation/theme_artwork.h"
 #include "zk/sim/trig.h"
 #include "zk/ui/texture.h"
+
+namespace zk::resources {
+struct SceneResources;
+}  // namespace zk::resources
 
 namespace zk::presentation {
 
@@ -44,24 +48,8 @@ inline constexpr std::array<std::uint16_t, 2> kVirtualScreen = {640, 480};
 // No display choice applied yet, so that the first stored one is always applied.
 inline constexpr std::uint8_t kNoAppliedDisplayChoice = 255;
 
-// The width and height of one texture the theme artwork shows.
-struct ThemeArtworkExtent {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const ThemeArtworkExtent&, const ThemeArtworkExtent&) = default;
-};
-
-// What the frame reads of the ordinary theme artwork: its detail level and the size of every
-// texture it may show at that level.
-struct ThemeArtwork {
-  std::uint8_t detail_level = 0;
-  std::optional<ThemeArtworkExtent> gradient;                    // 64 pixels wide when present
-  std::vector<std::optional<ThemeArtworkExtent>> debris_frames;  // none for an absent frame
-  std::vector<ThemeArtworkExtent> first_layer;
-  std::vector<ThemeArtworkExtent> second_layer;
-};
-
-// The theme artwork of the match and its device palette: prepared, failed with a text, or absent.
+// The theme artwork of the match and its device palette: prepared, failed with a text (the scene
+// resources' load failure, while every layer holds the same text), or absent.
 struct ThemeArtworkSlot {
   std::optional<ThemeArtwork> artwork;
   std::optional<std::string> failure;
@@ -172,16 +160,23 @@ struct MatchPresentationSources {
   // The atlas of an earlier presentation of the same data, copied instead of decoded.
   const std::vector<AtlasSprite>* retained_atlas = nullptr;
   TerrainColourSource terrain;
+  // The scene resources, or their load failure, that the theme artwork is built from; null when the
+  // match has none. With them `frame_services` renders the debris frames that need it.
+  const std::expected<resources::SceneResources, base::TextError>* scene = nullptr;
+  ThemeMatchFacts theme{};
 };
 
 // Builds the presentation of a prepared match: the drowning provider check, the atlas and its index,
-// the terrain colour image, the normal terrain palette image, then every other field's starting
-// value. A failure returns the text of its step and keeps nothing.
+// the terrain colour image, the normal terrain palette image, the theme artwork, then every other
+// field's starting value. A failure returns the text of its step and keeps nothing; the theme
+// artwork's own failures stay in its slot for the frame to show.
 [[nodiscard]] std::expected<MatchPresentation, base::TextError> build_match_presentation(
     const MatchPresentationSources& sources);
 
-// Whether a texture the prepared theme artwork shows at its detail level is wider or taller than
-// the device allows.
+// Whether a texture the theme artwork shows at its detail level (3 and above) is wider or taller
+// than the device allows: the 64-pixel-wide gradient, the debris frames at levels other than 3, the
+// water layer's frames and, at level 5 and above, the backdrop's frames. Frames of zero width or
+// height are never drawn and never count.
 [[nodiscard]] bool artwork_exceeds_texture_side(const ThemeArtworkSlot& slot,
                                                 std::uint64_t max_side) noexcept;
 

@@ -1,20 +1,22 @@
 // The services a running match view hands to present_match_frame: the production side of
 // MatchFrameServices over one match engine.
 //
-// What the library already draws is called for real: the viewport and the camera's viewport size,
-// the world queue built from the engine's observed events with the world-object resources and the
-// engine's packet view, the plain environment pass with its terrain and water band, the world paint
-// with the world entity sprites and the effect sprites, and the pointer and marker sprites. The
-// steps whose drawing lives elsewhere (the HUD and its panels, announcements, labels and texts,
-// ropes and the girder preview, the page controls, the target choice and targeting, the team
-// markers, the scene composition and its plain layers) draw nothing and succeed here; each says
-// what will draw in its place.
+// With the theme artwork the scene step composes the ordinary scene for the view, shades its plain
+// layers and hands the world queue its scene children; the world paint draws the selected backdrop
+// layers from it and clips the terrain to the scene's world rectangle. Without the artwork the
+// environment pass draws the terrain and builds the plain queue itself. The world paint draws the
+// world entities, the lines and effect sprites, and the health notices, name labels and texts (in
+// the palette fonts when the caller hands them over with their renderer, else in the UI font); the
+// team markers, the target cursor and, with a target resolver, the target choice come from the
+// targeting facts of the engine.
 //
-// Without the ordinary theme artwork there is no scene to compose, so the frame's queue step
-// builds nothing and the environment pass draws the terrain and builds the plain queue itself. The
-// services read the engine and never change it; the engine and the extras must outlive them.
+// What the engine and these sources do not hold draws nothing and succeeds: the HUD and its
+// panels, the page controls, the pointer targeting steps, and, until the caller hands over their
+// services, the girder preview and the announcements. The services read the engine and never
+// change it; the engine, the extras and everything the sources point to must outlive them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,15 +25,45 @@
 #include "zk/presentation/effect_queue.h"
 #include "zk/presentation/environment_pass.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/presentation/presentation_helpers.h"
 #include "zk/presentation/presentation_utilities.h"
+#include "zk/presentation/targeting_engine.h"
 
 namespace zk::engine {
 struct MatchEngine;
 }  // namespace zk::engine
 
+namespace zk::resources {
+struct SceneResources;
+}  // namespace zk::resources
+
 namespace zk::presentation {
 
+class AnnouncementServices;
+class GirderPreviewSource;
+class OriginalTextRenderer;
 class WorldEntityExtras;
+struct PaletteFont;
+
+// What a match view draws with beside the engine; every pointer may be null, and what it would
+// draw is then left out.
+struct MatchViewSources {
+  // The match resources' common-resource facts that the weapon body art reads.
+  CommonResourceFacts resources{};
+  // The scene resources (or their load failure) the theme artwork was built from; the scene is
+  // composed only with them.
+  const std::expected<resources::SceneResources, base::TextError>* scene = nullptr;
+  // Resolves the targets the targeting panel accepts; without it the target choice is not shown.
+  const TargetResolver* target_resolver = nullptr;
+  // The controls' chosen targets and girder variants.
+  TargetingSideRecords targeting{};
+  // The palette fonts of the colour indices 9 to 15 (entry colour - 9) and the HUD's renderer of
+  // them; without the renderer every text is drawn in the UI font.
+  std::array<const PaletteFont*, kPaletteFontSlots> palette_fonts{};
+  OriginalTextRenderer* text_renderer = nullptr;
+  const GirderPreviewSource* girders = nullptr;
+  AnnouncementServices* announcements = nullptr;
+};
 
 // The match viewport is never shorter than this, in points.
 inline constexpr float kMatchViewportMinHeight = 128.0F;
@@ -42,6 +74,8 @@ class MatchViewServices final : public MatchFrameServices {
   // resources' common-resource facts that the weapon body art reads.
   MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
                     CommonResourceFacts resources = {}) noexcept;
+  MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
+                    const MatchViewSources& sources) noexcept;
 
   [[nodiscard]] ComfortChoice comfort_choice(const ui::UiContext& context) override;
   [[nodiscard]] bool reduce_flashing() override;
@@ -95,11 +129,14 @@ class MatchViewServices final : public MatchFrameServices {
  private:
   const engine::MatchEngine* engine_;
   const WorldEntityExtras* extras_;
-  CommonResourceFacts resources_;
+  MatchViewSources sources_;
   EnvironmentSceneState environment_{};
   WorldQueueDropNotice drops_{};
-  // Set by the scene step of the frame: the theme artwork is there, so the frame builds the queue.
+  // Set by the scene step of the frame: the theme artwork composed a scene, so the frame builds the
+  // queue from it.
   bool artwork_scene_ = false;
+  // The presentation of the frame under way, for the world queue's team markers and scene children.
+  const MatchPresentation* frame_presentation_ = nullptr;
 };
 
 }  // namespace zk::presentation

@@ -19,7 +19,7 @@
 
 namespace zk::presentation {
 
-struct OrdinaryThemeArtwork;
+struct ThemeArtwork;
 
 // The sampling of every theme artwork texture: whole pixels, as the earlier game drew them.
 inline constexpr ui::TextureOptions kThemeLayerTextureOptions{1, 1, 0};
@@ -43,7 +43,7 @@ void refresh_layer_texture(LayerRecipientState& frame, LayerRecipientState next,
 // Shades every artwork frame that the artwork's scene records use for the fade pair (the gradient
 // first, when a record draws it) and records the pair as the last applied one; nothing changes when
 // any frame fails.
-[[nodiscard]] std::expected<void, base::TextError> prepare_plain_environment_layers(
-    OrdinaryThemeArtwork& artwork, FadePair fade);
+[[nodiscard]] std::expected<void, base::TextError> prepare_plain_environment_layers(ThemeArtwork& artwork,
+                                                                                    FadePair fade);
 
 }  // namespace zk::presentation

@@ -30,7 +30,7 @@ struct SceneResources;
 
 namespace zk::presentation {
 
-struct OrdinaryThemeArtwork;
+struct ThemeArtwork;
 
 // The largest logical viewport side, in scene pixels.
 inline constexpr std::int32_t kMaxSceneViewportSide = 4096;
@@ -120,7 +120,7 @@ struct PlainLayerPlacement {
 
 // Composes the scene into `artwork.scene`: true when a scene was composed, false when the theme
 // artwork is not shown (the scene is then cleared), or the failure, which keeps the previous scene.
-[[nodiscard]] std::expected<bool, base::TextError> compose_ordinary_scene(OrdinaryThemeArtwork& artwork,
+[[nodiscard]] std::expected<bool, base::TextError> compose_ordinary_scene(ThemeArtwork& artwork,
                                                                           const SceneMatchInputs& match,
                                                                           const SceneViewInputs& view);
 

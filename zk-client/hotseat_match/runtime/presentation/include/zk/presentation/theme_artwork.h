@@ -78,7 +78,7 @@ struct ThemeMatchFacts {
 
 // The level theme's artwork with one stored outcome per layer. The per-frame state starts cleared;
 // the per-frame environment code gives it its meaning.
-struct OrdinaryThemeArtwork {
+struct ThemeArtwork {
   std::expected<GradientArtwork, base::TextError> gradient;
   std::vector<DetailPlacement> scene_detail;
   std::expected<DebrisArtwork, base::TextError> debris;
@@ -109,7 +109,7 @@ struct OrdinaryThemeArtwork {
     const AtlasFrameServices& renderer);
 
 // The artwork of the scene resources (or their load failure, stored in every layer) and the match.
-[[nodiscard]] OrdinaryThemeArtwork build_theme_artwork(
+[[nodiscard]] ThemeArtwork build_theme_artwork(
     const std::expected<resources::SceneResources, base::TextError>& scene, const ThemeMatchFacts& match,
     const AtlasFrameServices& renderer);
 
