@@ -112,24 +112,6 @@ ProjectileOverlay ev_projectile_overlay(const engine::ProjectileRecord& r) noexc
   return task;
 }
 
-[[nodiscard]] std::optional<engine::PhysicalIdentity> ev_identity(
-    const WorldPacketSource& reference) noexcept {
-  switch (reference.kind) {
-    case WorldPacketSource::kActor:
-      if (reference.index >= sim::kActorSlots) return std::nullopt;
-      return engine::PhysicalIdentity::actor(static_cast<std::uint8_t>(reference.index));
-    case WorldPacketSource::kCommonEntity:
-      if (reference.index > 0xFFFFu) return std::nullopt;
-      return engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(reference.index),
-                                                    reference.identity);
-    case WorldPacketSource::kGrave:
-      if (reference.index >= engine::kGraveRecords) return std::nullopt;
-      return engine::PhysicalIdentity::grave(static_cast<std::uint16_t>(reference.index), reference.identity);
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 EnginePacketView::EnginePacketView(const engine::MatchEngine& engine) : engine_(&engine) {
@@ -176,7 +158,7 @@ const ProjectileOverlay* EnginePacketView::task(std::size_t index) const {
 }
 
 std::optional<std::uint32_t> EnginePacketView::entity_rank(const WorldPacketSource& reference) const {
-  const auto identity = ev_identity(reference);
+  const auto identity = packet_source_identity(reference);
   if (!identity) return std::nullopt;
   return engine::physical_identity_rank(engine_->common_registry, *identity);
 }
@@ -241,6 +223,23 @@ PresentationEngineFacts presentation_engine_facts(const engine::MatchEngine& eng
     facts.computer_teams = computer;
   }
   return facts;
+}
+
+std::optional<engine::PhysicalIdentity> packet_source_identity(const WorldPacketSource& reference) noexcept {
+  switch (reference.kind) {
+    case WorldPacketSource::kActor:
+      if (reference.index >= sim::kActorSlots) return std::nullopt;
+      return engine::PhysicalIdentity::actor(static_cast<std::uint8_t>(reference.index));
+    case WorldPacketSource::kCommonEntity:
+      if (reference.index > 0xFFFFu) return std::nullopt;
+      return engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(reference.index),
+                                                    reference.identity);
+    case WorldPacketSource::kGrave:
+      if (reference.index >= engine::kGraveRecords) return std::nullopt;
+      return engine::PhysicalIdentity::grave(static_cast<std::uint16_t>(reference.index), reference.identity);
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace zk::presentation

@@ -55,25 +55,6 @@ constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
 // The viewport is hovered, clicked, dragged and may hold the keyboard focus.
 constexpr ui::Sense kMvViewportSense{ui::Sense::kClick | ui::Sense::kDrag | ui::Sense::kFocusable};
 
-// The engine's subject of a packet source, or none for a source the registry cannot name.
-[[nodiscard]] std::optional<engine::PhysicalIdentity> mv_subject(
-    const WorldPacketSource& reference) noexcept {
-  switch (reference.kind) {
-    case WorldPacketSource::kActor:
-      if (reference.index >= sim::kActorSlots) return std::nullopt;
-      return engine::PhysicalIdentity::actor(static_cast<std::uint8_t>(reference.index));
-    case WorldPacketSource::kCommonEntity:
-      if (reference.index > 0xFFFFu) return std::nullopt;
-      return engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(reference.index),
-                                                    reference.identity);
-    case WorldPacketSource::kGrave:
-      if (reference.index >= engine::kGraveRecords) return std::nullopt;
-      return engine::PhysicalIdentity::grave(static_cast<std::uint16_t>(reference.index), reference.identity);
-    default:
-      return std::nullopt;
-  }
-}
-
 // The engine's entry list as the queue builders read it: the entry tags are the event types, a body
 // is an entity reference and a scene task a moving-text slot with its value as the text's identity.
 [[nodiscard]] ObservedWorldEvent mv_event(const engine::ObservedEntry& entry) noexcept {
@@ -223,7 +204,7 @@ class MvQueueFrame final : public WorldQueueServices {
   }
   std::expected<void, base::TextError> queue_entity_packets(
       WorldQueue& queue, const WorldPacketSource& reference) const override {
-    const std::optional<engine::PhysicalIdentity> subject = mv_subject(reference);
+    const std::optional<engine::PhysicalIdentity> subject = packet_source_identity(reference);
     if (!subject) return {};
     world_objects::StaticWorldState state;
     state.actors = &engine_.actors.slots();

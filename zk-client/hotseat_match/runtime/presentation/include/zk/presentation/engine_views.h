@@ -21,6 +21,7 @@
 
 namespace zk::engine {
 struct MatchEngine;
+struct PhysicalIdentity;
 }  // namespace zk::engine
 
 namespace zk::presentation {
@@ -56,6 +57,11 @@ class EnginePacketView final : public PacketEngineView {
   std::vector<std::optional<ProjectileOverlay>> tasks_{};
   std::vector<std::uint8_t> weapon_kinds_{};
 };
+
+// The engine's registry subject of a packet source, or none for a source the registry cannot name
+// (no source, or an index out of its table's range).
+[[nodiscard]] std::optional<engine::PhysicalIdentity> packet_source_identity(
+    const WorldPacketSource& reference) noexcept;
 
 // The records PresentationEngineFacts points into; the caller keeps it (one per frame or reused
 // from frame to frame) for as long as it uses the facts.
