@@ -206,6 +206,13 @@ class MvQueueFrame final : public WorldQueueServices {
       WorldQueue& queue, const WorldPacketSource& reference) const override {
     const std::optional<engine::PhysicalIdentity> subject = packet_source_identity(reference);
     if (!subject) return {};
+    // A world object that the registry does not rank (the debris and sparks an explosion leaves in
+    // the walk are not registered) has nothing to draw: refusing it would end every frame from the
+    // first explosion on, and the world would no longer be drawn at all.
+    if (subject->kind() == kProjectileEntity &&
+        !engine::physical_identity_rank(engine_.common_registry, *subject).has_value()) {
+      return {};
+    }
     world_objects::StaticWorldState state;
     state.actors = &engine_.actors.slots();
     state.graves = graves_;

@@ -189,6 +189,26 @@ class MatchViewServicesTest : public ::testing::Test {
     return placed;
   }
 
+  // Places `count` oil drums in the draw walk without registry entries; the count placed.
+  std::size_t fill_with_oil_drums_unregistered(std::size_t count) {
+    engine::ProjectileTable& table = engine_->projectile;
+    std::size_t placed = 0;
+    for (std::size_t index = 0; index < table.size() && placed < count; ++index) {
+      engine::ProjectileRecord& record = table[index];
+      if (!record.vacant()) continue;
+      const std::uint64_t serial = 9000 + index;
+      record.body.contact.present = 0;
+      record.body.x = static_cast<std::int32_t>(200 + 40 * placed) * kPx;
+      record.body.y = 300 * kPx;
+      record.world.present = static_cast<std::int32_t>(engine::WorldKind::kOilDrum);
+      record.order = serial;
+      engine_->draw_tasks.world.push_back(
+          engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), serial));
+      ++placed;
+    }
+    return placed;
+  }
+
   // Presents the match again with the fixture's theme artwork at a detail level and the scene
   // resources handed to the services.
   void present_with_artwork(std::uint8_t level) {
@@ -320,6 +340,15 @@ TEST_F(MatchViewServicesTest, AFullWorldObjectTablePresentsWhatTheQueueBudgetKee
   EXPECT_EQ(drops.frames_with_drops, 2u);
   EXPECT_EQ(drops.dropped_total, 2 * (cues + drums + live_slots().size() - kWorldQueuePacketLimit));
   EXPECT_TRUE(drops.raised);
+}
+
+// After an explosion the walk holds its debris and sparks, which the registry does not rank.
+TEST_F(MatchViewServicesTest, AnUnrankedWorldObjectIsLeftOutAndTheWorldIsStillDrawn) {
+  ASSERT_EQ(fill_with_oil_drums_unregistered(1), 1u);
+  const auto& result = frame();
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_TRUE(textured_meshes(harness_->output(), drum_texture()).empty());
+  EXPECT_EQ(tumbet_quads().size(), live_slots().size());
 }
 
 TEST_F(MatchViewServicesTest, TumbetsFarOutsideTheWorldPresentAndTheOthersAreStillDrawn) {
