@@ -150,7 +150,7 @@ std::vector<std::uint8_t> read_back(std::uint32_t width, std::uint32_t height) {
 }
 
 void write_png(const std::string& path, std::uint32_t width, std::uint32_t height,
-               const std::vector<std::uint8_t>& rgba) {
+               const std::vector<std::uint8_t>& rgba, const PngCodec* codec) {
   std::vector<std::uint8_t> raw;
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -158,24 +158,29 @@ void write_png(const std::string& path, std::uint32_t width, std::uint32_t heigh
     raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * stride),
                rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
   }
-  std::vector<std::uint8_t> z{0x78, 0x01};
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  for (const auto v : raw) {
-    a = (a + v) % 65521U;
-    b = (b + a) % 65521U;
+  std::vector<std::uint8_t> z;
+  if (codec != nullptr && codec->deflate) {
+    z = codec->deflate(raw);
+  } else {
+    z = {0x78, 0x01};
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const auto v : raw) {
+      a = (a + v) % 65521U;
+      b = (b + a) % 65521U;
+    }
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+      const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+      const bool last = at + n >= raw.size();
+      z.push_back(last ? 1 : 0);
+      z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                         static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+      z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+               raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+      if (last) break;
+    }
+    put_u32_be(z, (b << 16) | a);
   }
-  for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    const bool last = at + n >= raw.size();
-    z.push_back(last ? 1 : 0);
-    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    if (last) break;
-  }
-  put_u32_be(z, (b << 16) | a);
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   put_u32_be(header, width);
@@ -189,7 +194,7 @@ void write_png(const std::string& path, std::uint32_t width, std::uint32_t heigh
 }
 
 bool read_png(const std::string& path, std::uint32_t& width, std::uint32_t& height,
-              std::vector<std::uint8_t>& rgba) {
+              std::vector<std::uint8_t>& rgba, const PngCodec* codec) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                         std::istreambuf_iterator<char>());
@@ -217,17 +222,24 @@ bool read_png(const std::string& path, std::uint32_t& width, std::uint32_t& heig
     at += 12 + length;
   }
   std::vector<std::uint8_t> raw;
-  std::size_t p = 2;
-  while (p + 5 <= z.size()) {
-    const bool last = (z[p] & 1U) != 0;
-    if ((z[p] & 6U) != 0) return false;  // compressed blocks are not ours
-    const std::size_t n = z[p + 1] | static_cast<std::size_t>(z[p + 2]) << 8;
-    p += 5;
-    if (p + n > z.size()) return false;
-    raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p),
-               z.begin() + static_cast<std::ptrdiff_t>(p + n));
-    p += n;
-    if (last) break;
+  if (codec != nullptr && codec->inflate) {
+    const std::size_t size = (static_cast<std::size_t>(width) * 4 + 1) * height;
+    std::optional<std::vector<std::uint8_t>> rows = codec->inflate(z, size);
+    if (!rows) return false;
+    raw = *std::move(rows);
+  } else {
+    std::size_t p = 2;
+    while (p + 5 <= z.size()) {
+      const bool last = (z[p] & 1U) != 0;
+      if ((z[p] & 6U) != 0) return false;  // compressed blocks are not ours
+      const std::size_t n = z[p + 1] | static_cast<std::size_t>(z[p + 2]) << 8;
+      p += 5;
+      if (p + n > z.size()) return false;
+      raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p),
+                 z.begin() + static_cast<std::ptrdiff_t>(p + n));
+      p += n;
+      if (last) break;
+    }
   }
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   if (width == 0 || height == 0 || raw.size() != (stride + 1) * height) return false;

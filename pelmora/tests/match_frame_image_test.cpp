@@ -1,0 +1,498 @@
+// The match as a player sees it: a hotseat match prepared from the fixture game folder runs through
+// the local runtime with scripted input (the tumbet whose turn it is walks, then throws a Grenade,
+// which flies and goes off), and at three moments of it (the walk, the Grenade in flight, the
+// explosion) the match view is presented headless into a paint list, drawn by the renderer at
+// 1280 x 720 under Xvfb and read back. Each frame is written to the build's test-picture folder for
+// a person to look at and compared with its committed picture in pelmora/tests/data within a small
+// tolerance, since the software rasteriser may round edges differently on another processor.
+//
+// The presentation's painters change the pictures whenever they learn to draw more. After such a
+// change, look at the new pictures and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped with
+// the reason.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "atlas_test_support.h"
+#include "gl_fixture.h"
+#include "preparation_fixture.h"
+#include "runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/preparation/match_preparation.h"
+#include "zk/presentation/atlas_palette.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/presentation/match_presentation.h"
+#include "zk/presentation/match_view_services.h"
+#include "zk/presentation/world_entity_sprites.h"
+#include "zk/render/renderer.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/repaint_deadline.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/paint.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_image_test {
+namespace {
+
+namespace rt = runtime;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr rt::Duration kFrame{0, 16'666'667};
+constexpr int kFrameLimit = 3'000;
+constexpr std::int32_t kWorldPixel = 1 << 16;
+
+// A channel that differs by more than this from the reference counts its pixel as differing; at
+// most one pixel in this many may differ.
+constexpr int kChannelTolerance = 4;
+constexpr std::size_t kDifferingPixelsPerAllowed = 500;
+
+// The turn's script, by the ticks since the turn's owner took over.
+constexpr std::uint64_t kWalkFrom = 20;
+constexpr std::uint64_t kWalkShown = 45;
+constexpr std::uint64_t kWalkTo = 60;
+constexpr std::uint64_t kSelectGrenade = 80;
+constexpr std::uint64_t kAimFrom = 90;
+constexpr std::uint64_t kAimTo = 130;
+constexpr std::uint64_t kChargeFrom = 140;
+constexpr std::uint64_t kChargeTo = 175;
+// The Grenade is shown this many ticks after it left the tumbet, the explosion this many ticks
+// after the Grenade went off.
+constexpr std::uint64_t kFlightShown = 12;
+constexpr std::uint64_t kExplosionShown = 3;
+
+constexpr std::uint8_t kWalkRightCode = 1;
+constexpr std::uint8_t kAimUpCode = 4;
+constexpr std::uint8_t kChargeCode = 9;
+// The weapon scheme's words of a weapon's stock and of its delay in turns.
+constexpr std::size_t kSchemeAmmoWord = 0;
+constexpr std::size_t kSchemeDelayWord = 1;
+constexpr std::int32_t kSchemeAmmo = 3;
+
+// An offscreen colour target of the picture's size, bound while it lives.
+class PictureTarget {
+ public:
+  PictureTarget() {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glViewport(0, 0, kWidth, kHeight);
+  }
+  PictureTarget(const PictureTarget&) = delete;
+  PictureTarget& operator=(const PictureTarget&) = delete;
+  ~PictureTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &texture_);
+  }
+  void clear() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+ private:
+  GLuint texture_ = 0;
+  GLuint framebuffer_ = 0;
+};
+
+// The landscape's colours: grass, earth and its grain.
+constexpr std::array<std::uint8_t, 3> kGrass{70, 160, 60};
+constexpr std::array<std::uint8_t, 3> kEarth{140, 95, 50};
+constexpr std::array<std::uint8_t, 3> kGrain{120, 80, 40};
+
+// The terrain colours of the landscape: the fixture folder holds no colour image of the landscape,
+// so the solid pixels of its plane are earth, with a grass edge on top, and the rest is clear.
+std::vector<std::uint8_t> landscape_colours(const terrain_source::TerrainLayoutView& view) {
+  std::vector<std::uint8_t> rgba(std::size_t{view.width} * view.height * 4, 0);
+  const auto solid = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t at = y * view.plane.stride + x / 8;
+    return at < view.plane.data_len && ((view.plane.data[at] >> (x % 8)) & 1U) != 0;
+  };
+  for (std::uint32_t y = 0; y < view.height; ++y) {
+    for (std::uint32_t x = 0; x < view.width; ++x) {
+      if (!solid(x, y)) continue;
+      const bool edge = y < 4 || !solid(x, y - 4);
+      const std::size_t i = (std::size_t{y} * view.width + x) * 4;
+      const bool grain = ((x / 3 + y / 3) % 5) == 0;
+      const std::array<std::uint8_t, 3>& colour = edge ? kGrass : (grain ? kGrain : kEarth);
+      std::copy(colour.begin(), colour.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i));
+      rgba[i + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+// The fixture's hotseat setup with a weapon scheme whose every weapon is in stock from the first
+// turn on, so that the first turn can throw its Grenade.
+preparation::MatchPreparationInputs match_inputs(const preparation::test::PreparationFolder& folder) {
+  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
+  testkit::WeaponRows rows = testkit::playable_weapon_rows();
+  for (auto& row : rows) {
+    row[kSchemeAmmoWord] = kSchemeAmmo;
+    row[kSchemeDelayWord] = 0;
+  }
+  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
+  EXPECT_TRUE(inputs.setup.weapon_scheme.has_value());
+  configuration::SetupWeaponScheme& scheme = *inputs.setup.weapon_scheme;
+  std::copy(image.begin(), image.end(), scheme.image.begin());
+  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
+  EXPECT_TRUE(words.has_value());
+  scheme.words = words.value_or(weapons::GameWords{});
+  return inputs;
+}
+
+// The non-vacant projectile records by their creation order.
+std::set<std::uint64_t> live_bodies(const engine::MatchEngine& engine) {
+  std::set<std::uint64_t> orders;
+  for (const engine::ProjectileRecord& record : engine.projectile) {
+    if (!record.vacant()) orders.insert(record.order);
+  }
+  return orders;
+}
+
+// Where a 16.16 world position is drawn: the view looks at the world's centre, pixel (960, 348),
+// at zoom 1.
+std::array<std::int32_t, 2> screen_point(std::int32_t x, std::int32_t y) {
+  return {x / kWorldPixel - 960 + static_cast<std::int32_t>(kWidth / 2),
+          y / kWorldPixel - 348 + static_cast<std::int32_t>(kHeight / 2)};
+}
+
+// The moments of the script that are shown.
+enum class Moment : std::uint8_t { kWalk, kFlight, kExplosion };
+
+// A prepared match behind the local runtime, with its presentation and a headless match view.
+class MatchFrameImageTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = *std::move(renderer);
+    target_ = std::make_unique<PictureTarget>();
+
+    folder_ = std::make_unique<preparation::test::PreparationFolder>();
+    auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
+    ASSERT_TRUE(prepared.has_value()) << prepared.error();
+    prepared_.emplace(*std::move(prepared));
+
+    // The runtime owns the engine; the tick services stay with the prepared match, whose resources
+    // they read.
+    rt::MatchRuntimeState state;
+    state.engine = std::make_unique<engine::MatchEngine>(std::move(prepared_->engine()));
+    state.services.tick = &prepared_->tick_services();
+    state.services.clock = &clock_;
+    state.services.presentation = &runtime_presentation_;
+    state.services.audio = &audio_;
+    state.services.sounds = &sounds_;
+    runtime_ = std::make_unique<rt::LocalMatchRuntime>(std::move(state));
+    runtime_->restart_presentation_clock(rt::PresentationClockHandle{});
+
+    const resources::MatchResources& resources = prepared_->resources();
+    const terrain_source::TerrainLayoutView terrain = terrain_source::terrain_layout_view(engine().terrain);
+    colours_ = landscape_colours(terrain);
+    landscape_width_ = terrain.width;
+    const presentation::test::PreviewRendererDouble frames;
+    presentation::MatchPresentationSources sources;
+    sources.drowning_provider_prepared = resources.drowning_animation.has_value();
+    sources.atlas = presentation::atlas_sources_from(resources);
+    sources.frame_services = &frames;
+    sources.terrain.rgba = colours_;
+    sources.terrain.width = terrain.width;
+    sources.terrain.height = terrain.height;
+    auto built = presentation::build_match_presentation(sources);
+    ASSERT_TRUE(built.has_value()) << built.error().message();
+    presentation_ = std::make_unique<presentation::MatchPresentation>(*std::move(built));
+    services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_);
+    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
+                                                       ui::Vec2{float{kWidth}, float{kHeight}});
+  }
+
+  [[nodiscard]] engine::MatchEngine& engine() { return *runtime_->state().engine; }
+  // Plays the script up to a moment and returns its picture (empty after a failure).
+  [[nodiscard]] std::vector<std::uint8_t> play_until(Moment moment);
+
+  // One 60 Hz frame of the runtime.
+  void advance() {
+    clock_.advance(kFrame);
+    runtime_->advance(deadline_);
+    runtime_->drain_cue_events([](const rt::CueRecord&) {});
+    runtime_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
+    ASSERT_FALSE(runtime_->state().pacing.stop_error.has_value()) << *runtime_->state().pacing.stop_error;
+  }
+
+  void control(rt::ControlSubKind kind, std::uint8_t code) {
+    const std::optional<rt::LocalControlView> view = runtime_->local_control_view();
+    ASSERT_TRUE(view.has_value());
+    const auto submitted = runtime_->submit_control_input(
+        rt::ControlInput{view->tick, view->epoch, ++ordinal_, static_cast<std::uint8_t>(kind), code});
+    ASSERT_TRUE(submitted.has_value()) << submitted.error().message();
+  }
+
+  // Presents the match view into a paint list, draws it and reads it back.
+  [[nodiscard]] std::vector<std::uint8_t> picture() {
+    const ui::FrameOutput& output = harness_->frame();
+    EXPECT_TRUE(result_.has_value() && result_->has_value())
+        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
+    for (const auto& [id, changes] : output.texture_changes.changes) {
+      for (const ui::TextureChange& change : changes) renderer_->apply_texture_change(id, change);
+    }
+    renderer_->run_pending_expansions();
+    target_->clear();
+    renderer_->prepare_frame(output.shapes, {kWidth, kHeight, 1.0F});
+    renderer_->draw_frame();
+    auto pixels = render::testing::read_back(kWidth, kHeight);
+    for (const ui::TextureId& id : output.texture_changes.free_list) {
+      renderer_->remove_texture(render::DrawTexture{id});
+    }
+    return pixels;
+  }
+
+  void page(ui::Ui& ui) {
+    const presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine());
+    result_ = presentation::present_match_frame(*presentation_, ui, facts,
+                                                engine::observe_match_status(engine()), true, *services_);
+  }
+
+  // In the order they depend on each other: the engine reads the prepared match's resources, the
+  // view reads the engine, and the GL objects go while the display's context is still current.
+  std::unique_ptr<preparation::test::PreparationFolder> folder_;
+  std::optional<preparation::PreparedLocalMatch> prepared_;
+  rt::testing::FakeClock clock_;
+  rt::testing::RecordingPresentation runtime_presentation_;
+  rt::testing::RecordingAudio audio_;
+  rt::testing::EverySound sounds_;
+  rt::RepaintDeadline deadline_;
+  std::uint64_t ordinal_ = 0;
+  std::unique_ptr<rt::LocalMatchRuntime> runtime_;
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<PictureTarget> target_;
+  std::vector<std::uint8_t> colours_;
+  std::size_t landscape_width_ = 0;
+  std::unique_ptr<presentation::MatchPresentation> presentation_;
+  const presentation::WorldEntityExtras extras_;
+  std::unique_ptr<presentation::MatchViewServices> services_;
+  std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+// The pictures' rows through zlib, so that a committed 1280 x 720 reference takes tens of kilobytes
+// instead of 3.6 MB.
+const render::testing::PngCodec& zlib_png_codec() {
+  static const render::testing::PngCodec codec{
+      [](const std::vector<std::uint8_t>& raw) {
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        std::vector<std::uint8_t> z(size);
+        const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+        EXPECT_EQ(status, Z_OK);
+        z.resize(status == Z_OK ? size : 0);
+        return z;
+      },
+      [](const std::vector<std::uint8_t>& z,
+         std::size_t expected) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> raw(expected);
+        uLongf size = static_cast<uLongf>(expected);
+        if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
+          return std::nullopt;
+        return raw;
+      }};
+  return codec;
+}
+
+// Writes the picture for a person to look at, and compares it with the committed reference (or
+// writes it as the reference when ZK_UPDATE_PICTURES=1 is set).
+void check_picture(const std::string& name, const std::vector<std::uint8_t>& pixels) {
+  const std::string seen = render::testing::picture_path(name);
+  render::testing::write_png(seen, kWidth, kHeight, pixels, &zlib_png_codec());
+  const char* source = std::getenv("ZK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
+  const std::filesystem::path reference = std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
+  const char* update = std::getenv("ZK_UPDATE_PICTURES");
+  if (update != nullptr && std::string(update) == "1") {
+    render::testing::write_png(reference.string(), kWidth, kHeight, pixels, &zlib_png_codec());
+    return;
+  }
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> expected;
+  ASSERT_TRUE(render::testing::read_png(reference.string(), width, height, expected, &zlib_png_codec()))
+      << reference << " is missing; look at " << seen << " and write it with ZK_UPDATE_PICTURES=1";
+  ASSERT_EQ(width, kWidth);
+  ASSERT_EQ(height, kHeight);
+  std::size_t differing = 0;
+  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) {
+    bool differs = false;
+    for (std::size_t c = 0; c < 4; ++c)
+      differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kChannelTolerance;
+    differing += differs ? 1 : 0;
+  }
+  EXPECT_LE(differing, std::size_t{kWidth} * kHeight / kDifferingPixelsPerAllowed)
+      << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
+}
+
+// The colour drawn at a screen point, or none outside the picture.
+std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<std::uint8_t>& pixels,
+                                                     std::array<std::int32_t, 2> at) {
+  if (at[0] < 0 || at[1] < 0 || at[0] >= static_cast<std::int32_t>(kWidth) ||
+      at[1] >= static_cast<std::int32_t>(kHeight)) {
+    return std::nullopt;
+  }
+  const std::size_t i = (static_cast<std::size_t>(at[1]) * kWidth + static_cast<std::size_t>(at[0])) * 4;
+  return std::array<std::uint8_t, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+// Plays the first turn's script until `moment` and returns the picture of it.
+std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
+  struct Step {
+    std::uint64_t tick = 0;
+    rt::ControlSubKind kind = rt::ControlSubKind::kPress;
+    std::uint8_t code = 0;
+    bool select_grenade = false;
+  };
+  const std::array<Step, 7> script{{
+      {kWalkFrom, rt::ControlSubKind::kPress, kWalkRightCode},
+      {kWalkTo, rt::ControlSubKind::kRelease, kWalkRightCode},
+      {kSelectGrenade, {}, 0, true},
+      {kAimFrom, rt::ControlSubKind::kPress, kAimUpCode},
+      {kAimTo, rt::ControlSubKind::kRelease, kAimUpCode},
+      {kChargeFrom, rt::ControlSubKind::kPress, kChargeCode},
+      {kChargeTo, rt::ControlSubKind::kRelease, kChargeCode},
+  }};
+  std::size_t next = 0;
+  std::optional<std::uint64_t> epoch;
+  std::uint64_t owner_tick = 0;
+  std::set<std::uint64_t> before_throw;
+  std::optional<std::uint64_t> grenade;  // its creation order
+  std::optional<std::uint64_t> thrown_at;
+  std::optional<std::uint64_t> exploded_at;
+  for (int frame = 0; frame < kFrameLimit; ++frame) {
+    advance();
+    if (::testing::Test::HasFatalFailure()) return {};
+    const std::optional<rt::LocalControlView> view = runtime_->local_control_view();
+    EXPECT_TRUE(view.has_value());
+    if (!view) return {};
+    const bool owned = engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
+    if (!epoch && owned) {
+      epoch = view->epoch;
+      owner_tick = view->tick;
+    }
+    if (!epoch) continue;
+    EXPECT_EQ(*epoch, view->epoch) << "the first turn ended before the script did";
+    if (*epoch != view->epoch) return {};
+    // A 60 Hz frame runs at most one 50 Hz tick, so every step comes on its own tick.
+    const std::uint64_t t = view->tick - owner_tick;
+    while (next < script.size() && t >= script[next].tick) {
+      const Step& step = script[next++];
+      if (step.kind == rt::ControlSubKind::kPress && step.code == kChargeCode)
+        before_throw = live_bodies(engine());
+      if (step.select_grenade) {
+        const auto selected = runtime_->submit_gameplay_action(
+            rt::GameplayAction{rt::GameplayKind::kSelectWeapon, rt::testing::kGrenadeCode});
+        EXPECT_TRUE(selected.has_value()) << selected.error().message();
+      } else {
+        control(step.kind, step.code);
+      }
+    }
+
+    // The Grenade is the first body made after the charge began; it is gone once it went off.
+    const std::set<std::uint64_t> bodies = live_bodies(engine());
+    if (t > kChargeFrom && !grenade) {
+      const auto made = std::find_if(bodies.begin(), bodies.end(),
+                                     [&](std::uint64_t order) { return !before_throw.contains(order); });
+      if (made != bodies.end()) {
+        grenade = *made;
+        thrown_at = t;
+      }
+    }
+    if (grenade && !exploded_at && !bodies.contains(*grenade)) exploded_at = t;
+
+    const bool shown = (moment == Moment::kWalk && t >= kWalkShown) ||
+                       (moment == Moment::kFlight && thrown_at && t >= *thrown_at + kFlightShown) ||
+                       (moment == Moment::kExplosion && exploded_at && t >= *exploded_at + kExplosionShown);
+    if (!shown) continue;
+    if (moment == Moment::kFlight) {
+      EXPECT_FALSE(exploded_at.has_value()) << "the Grenade went off before it was shown in flight";
+    }
+    return picture();
+  }
+  ADD_FAILURE() << "the script never reached its moment: Grenade thrown " << thrown_at.has_value()
+                << ", gone off " << exploded_at.has_value();
+  return {};
+}
+
+// Whether something is drawn within four pixels of a world position (a sprite's frame lies around
+// its position): neither the cleared background nor one of the landscape's colours.
+bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::int32_t y) {
+  const std::array<std::int32_t, 2> centre = screen_point(x, y);
+  for (std::int32_t dy = -4; dy <= 4; ++dy) {
+    for (std::int32_t dx = -4; dx <= 4; ++dx) {
+      const auto colour = colour_at(pixels, {centre[0] + dx, centre[1] + dy});
+      if (colour && *colour != std::array<std::uint8_t, 3>{0, 0, 0} && *colour != kGrass &&
+          *colour != kEarth && *colour != kGrain) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(MatchFrameImageTest, TheTumbetWalking) {
+  const std::vector<std::uint8_t> pixels = play_until(Moment::kWalk);
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_walk.png", pixels);
+  // Every tumbet is drawn where it stands.
+  std::size_t tumbets = 0;
+  for (std::uint32_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    if (!engine().actors[slot].occupied()) continue;
+    ++tumbets;
+    const sim::MovementRecord& m = engine().actors[slot].movement;
+    EXPECT_TRUE(drawn_near(pixels, m.x, m.y)) << "slot " << slot;
+  }
+  EXPECT_EQ(tumbets, 6u);
+}
+
+TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
+  const std::vector<std::uint8_t> pixels = play_until(Moment::kFlight);
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_grenade.png", pixels);
+  // The Grenade is drawn where it flies, above the ground.
+  const auto flying = std::find_if(engine().projectile.begin(), engine().projectile.end(),
+                                   [](const engine::ProjectileRecord& r) { return !r.vacant(); });
+  ASSERT_NE(flying, engine().projectile.end());
+  EXPECT_TRUE(drawn_near(pixels, flying->body.x, flying->body.y));
+  const std::size_t at = static_cast<std::size_t>(flying->body.y / kWorldPixel) * landscape_width_ +
+                         static_cast<std::size_t>(flying->body.x / kWorldPixel);
+  EXPECT_EQ(colours_.at(at * 4 + 3), 0) << "the Grenade is inside the ground";
+}
+
+// The explosion leaves its debris and fire sparks in the world walk without a registry rank; the
+// match view leaves them out and still draws the world.
+TEST_F(MatchFrameImageTest, TheExplosion) {
+  const std::vector<std::uint8_t> pixels = play_until(Moment::kExplosion);
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_explosion.png", pixels);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_image_test
