@@ -98,7 +98,8 @@ std::expected<void, TextError> ps_leave_rope(RopeSlotContext& c, std::uint64_t s
       s.movement.provider.current.phase = static_cast<std::int32_t>(wrapped - kRopePoseOffset);
     }
     ZK_TRY(mark_rope_exit(c, slot));
-    if (snapshot.controlled == 0 || exit.rope_release != 0)
+    const bool driven = snapshot.controlled != 0 || (c.turn_actor && *c.turn_actor == slot);
+    if (!driven || exit.rope_release != 0)
       ZK_TRY(c.host->set_rope_actor_mode(*c.actors, slot, kPsIdle, false, 4, 0, nullptr));
   } else if (snapshot.mode == kPsRopeState) {
     const std::int32_t active = ZK_TRY(rope_state_word(c, slot, 2));

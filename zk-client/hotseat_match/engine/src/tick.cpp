@@ -10,6 +10,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/engine/actor_modes.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
@@ -18,6 +19,7 @@
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/principal_visits.h"
 #include "zk/engine/task_tree.h"
 #include "zk/engine/tick_copies.h"
 #include "zk/engine/tick_world.h"
@@ -471,6 +473,18 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
       scenes.view = movement_view;
       scenes.world_height = static_cast<std::uint32_t>(trailer.entry_context.world_height);
       step_world.death_scenes = &scenes;
+    }
+    if (RopeVisitWorld* rope = services.rope_visit_world(*world); rope != nullptr) {
+      rope->journal = &*step_journal;
+      rope->terrain = &engine.terrain;
+      rope->girders = girders;
+      rope->registry = &step_journal->registry;
+      rope->inventory = &inventory_record->inventory;
+      if (rope->mode_context != nullptr) {
+        rope->mode_context->journal = &*step_journal;
+        rope->mode_context->inventory = &inventory_record->inventory;
+      }
+      step_world.rope_visits = rope;
     }
     stepped =
         step_match_actors(*working, trailer, obstacles, step_world, step_services, *step_journal, *sprites);

@@ -7,6 +7,7 @@
 
 #include "match_step_resources.h"
 #include "mobility_host.h"
+#include "rope_services.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -294,9 +295,10 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   std::expected<void, TextError> deploy_placed_explosive(CommandWorld&, std::uint64_t) override {
     return std::unexpected(TextError(kCommandRopePlacementUnavailable));
   }
-  std::expected<bool, TextError> step_rope_input(CommandWorld&, const MatchCommand&, std::uint64_t,
-                                                 const RopeInput&) override {
-    return std::unexpected(TextError(kCommandRopeHostUnavailable));
+  std::expected<bool, TextError> step_rope_input(CommandWorld& world, const MatchCommand& command,
+                                                 std::uint64_t slot, const RopeInput& input) override {
+    return step_match_rope_input(world, command, slot, input.mode, input.phase_one, *p_.tick.configuration,
+                                 *p_.resources.sprites);
   }
   std::expected<bool, MovementSessionError> mobility_tool_input(
       CommandWorld& world, const MatchCommand& command, std::uint64_t slot,
@@ -366,9 +368,9 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   std::expected<void, TextError> refresh_terrain_copy(CommandWorld&) override {
     return std::unexpected(TextError(kCommandRopePlacementUnavailable));
   }
-  std::expected<void, TextError> bind_rope_movement_sprites(CommandWorld&, std::uint64_t,
-                                                            std::uint32_t) override {
-    return std::unexpected(TextError(kCommandRopeHostUnavailable));
+  std::expected<void, TextError> bind_rope_movement_sprites(CommandWorld& world, std::uint64_t slot,
+                                                            std::uint32_t weapon_id) override {
+    return bind_match_rope_sprites(world, slot, weapon_id, *p_.resources.sprites);
   }
 
  private:

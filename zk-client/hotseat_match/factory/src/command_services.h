@@ -5,12 +5,12 @@
 // mobility tool input, animal owner input and weapon commands for theirs.
 //
 // The mobility tools (zk_mobility_tools, with the controls' lifecycle) take their commands through
-// MatchMobilityHost (mobility_host.h). Parts of the match that do not exist yet refuse with a
-// sentence of their own when a command reaches them: the ninja rope, the placed explosives held on
-// the rope, a live animal's list, the weapons fired while hanging from a mobility tool, and the
-// weapon commands that need a host (the Nuclear Bomb, the terrain tools, the strikes, an airborne
-// Kamikaze, placed explosives and animals). Skip Go, Surrender and the burst of the Dudiv Adered's
-// bomblets run.
+// MatchMobilityHost (mobility_host.h), the ninja rope through the rope host (rope_services.h). Parts
+// of the match that do not exist yet refuse with a sentence of their own when a command reaches them:
+// the placed explosives held on the rope, a live animal's list, the weapons fired while hanging from
+// a mobility tool, and the weapon commands that need a host (the Nuclear Bomb, the terrain tools, the
+// strikes, an airborne Kamikaze, placed explosives and animals). Skip Go, Surrender and the burst of the
+// Dudiv Adered's bomblets run.
 //
 // The dispatch runs inside the actor step, which holds the journal, the inventory, the death
 // record, the camera records and the last failure: those come from the ActorStepWorld. For the
@@ -42,8 +42,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kCommandRopeHostUnavailable =
-    "The ninja rope has no rope host in this match yet.";
 inline constexpr std::string_view kCommandRopePlacementUnavailable =
     "The placed explosives on the rope have no placement host in this match yet.";
 inline constexpr std::string_view kCommandAnimalListUnavailable =

@@ -1,5 +1,7 @@
 #include "principal_services.h"
 
+#include "rope_services.h"
+
 #include "mobility_host.h"
 
 #include <algorithm>
@@ -146,6 +148,7 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     engine::RequestJournal* journal = nullptr;
     engine::TickWorldObjects* objects = nullptr;
     BoundMobility* mobility = nullptr;
+    sim::TurnRecord* turn = nullptr;
     bool firearm_ready = false;
     bool placed_ready = false;
     bool melee_ready = false;
@@ -162,10 +165,35 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     return engine_.selected_weapon(slot);
   }
 
-  std::expected<engine::RopeVisitOutcome, base::TextError> rope_visit(std::uint64_t, bool) override {
-    // The rope's slot words and the terrain words of its actor live in the engine, not in the tick
-    // world the actor step lends.
-    return std::unexpected(base::TextError(kRopeVisitUnavailable));
+  // The synchronous visit of a tumbet on the rope, with the rope host switching its modes. The
+  // rope's push and exit words and the terrain words of its actor have no cell in the tick world:
+  // they live for the visit.
+  std::expected<engine::RopeVisitOutcome, base::TextError> rope_visit(std::uint64_t slot,
+                                                                      bool settle_first) override {
+    MatchRopeVisits host(*parts_.resources->sprites, *parts_.resources->footprints);
+    host.begin_tick(*parts_.tick);
+    host.bind_call(*parts_.journal, *parts_.world->inventory, parts_.turn);
+    // The tumbet on the rope is placed against the terrain and the world's bodies.
+    MatchActorHolders holders(*parts_.resources->footprints);
+    holders.bind(&parts_.objects->projectile, &parts_.objects->grave);
+    engine::RopeSlotWordTable words{};
+    engine::SlotTerrainWordTable terrain_words{};
+    engine::RopeSlotContext context{
+        parts_.actors,
+        parts_.world->inventory,
+        &words,
+        &terrain_words,
+        engine::ActorTerrain{parts_.world->terrain, parts_.world->changes, parts_.world->girders, &holders},
+        &host};
+    const sim::TurnRecord& turn = *parts_.turn;
+    if (turn.phase == sim::TurnPhase::Active && turn.owner_present != 0 && turn.owner_team != 0 &&
+        turn.owner_member != 0) {
+      context.turn_actor = (std::uint64_t{turn.owner_team} - 1) * 8 + (turn.owner_member - 1u);
+    }
+    const sim::BitPlane plane = terrain_plane(*parts_.terrain->source, parts_.terrain->changed);
+    const sim::MoverCollisionView view = movement_view(plane, *parts_.resources);
+    engine::EngineRopeVisitServices services(*parts_.journal, view, *parts_.world->random);
+    return engine::rope_synchronous_visit(context, services, slot, settle_first);
   }
 
   // The lifecycle of a tool under way. The step asks for it only then (the cells' synchronous flag
@@ -505,6 +533,7 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   parts.tick = &tick;
   parts.modes = &modes;
   parts.journal = &journal;
+  parts.turn = &turn->turn;
   parts.firearm_ready = lendings.fire != nullptr;
   parts.placed_ready = lendings.roots != nullptr;
   parts.melee_ready =

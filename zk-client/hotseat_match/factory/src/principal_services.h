@@ -3,13 +3,14 @@
 // melee and the movement ticks and terrain suffix that follow them), the idle weapon selection of an
 // actor that has stood still long enough and the weapon step of an idle actor whose weapon is in use.
 //
-// The mobility tools' lifecycle runs for a tumbet whose tool is under way (mobility_host.h). The
-// stages whose match contexts are not part of the tick world yet (the rope's slot words, the Nuclear Bomb's
-// mark and water rise when it goes off, strikes, animals and terrain tools) refuse with a sentence of their
-// own when a tick reaches them. The firearm's fire, the placed explosives' roots, the melee weapons' hits,
-// explosions and fireballs and the utilities' weapon table and staged recovery belong to the layers that
-// build the fire, explosion and inventory contexts; those layers lend them through PrincipalLayers, and a
-// stage whose lending is missing refuses with its sentence before it acts.
+// The mobility tools' lifecycle runs for a tumbet whose tool is under way (mobility_host.h), the rope's
+// synchronous visit through the rope host (rope_services.h). The stages whose match contexts are not
+// part of the tick world yet (the Nuclear Bomb's mark and water rise when it goes off, strikes,
+// animals and terrain tools) refuse with a sentence of their own when a tick reaches them. The
+// firearm's fire, the placed explosives' roots, the melee weapons' hits, explosions and fireballs and
+// the utilities' weapon table and staged recovery belong to the layers that build the fire, explosion
+// and inventory contexts; those layers lend them through PrincipalLayers, and a stage whose lending
+// is missing refuses with its sentence before it acts.
 #pragma once
 
 #include <array>
@@ -59,8 +60,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kRopeVisitUnavailable =
-    "The rope visit has no rope slot words in the tick world yet.";
 inline constexpr std::string_view kUtilityStepUnavailable =
     "The Skip Go and Surrender step has no staged recovery yet.";
 inline constexpr std::string_view kNuclearStepUnavailable =

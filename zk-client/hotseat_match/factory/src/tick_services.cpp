@@ -9,6 +9,7 @@
 #include "match_step_resources.h"
 #include "mobility_host.h"
 #include "principal_services.h"
+#include "rope_services.h"
 #include "scene_services.h"
 #include "world_steps.h"
 #include "zk/base/crash.h"
@@ -173,6 +174,9 @@ struct EngineTickServices::State {
   std::unique_ptr<ActorStep> actor_step;
   // The computer player's world and evaluation.
   MatchComputerPlayer computer;
+  // The engine's rope visits of the actor step, and the actors whose weapon-use mark the rope set.
+  MatchRopeVisits rope_visits;
+  std::array<bool, sim::kActorSlots> rope_marked{};
   // The actor step's weapon table, made once from the match configuration.
   const configuration::MatchConfiguration* weapons_of = nullptr;
   std::vector<engine::ActorStepWeapon> weapons;
@@ -202,6 +206,7 @@ struct EngineTickServices::State {
 
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
+    rope_visits.begin_tick(tick);
     ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
     if (weapons_of != tick.configuration) {
       weapons = actor_step_weapon_table(*tick.configuration);
@@ -374,6 +379,22 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   std::expected<void, engine::MovementSessionError> step_charged_launch(
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
       const engine::StepTerrain& terrain) override {
+    // A tumbet that fires or hangs on the rope is in a weapon use that its principal step carries
+    // on: the rope's synchronous visit, which ticks its movement in place of the death step.
+    ZK_CHECK(world.actor_inventory != nullptr && slot < sim::kActorSlots,
+             "actor step world holds the actor inventory");
+    const sim::MovementMode mode = (*actors.slots)[slot].movement.mode;
+    const bool on_rope = mode == sim::MovementMode::kToolRopeReentry ||
+                         mode == sim::MovementMode::kMobilityPose ||
+                         mode == sim::MovementMode::kMobilityPoseAlternate;
+    std::uint8_t& mark = world.actor_inventory->weapon_use_mark[slot];
+    if (on_rope) {
+      if (mark == 0) state_.rope_marked[slot] = true;
+      mark = 1;
+    } else if (state_.rope_marked[slot]) {
+      mark = 0;
+      state_.rope_marked[slot] = false;
+    }
     ZK_TRY(step_match_mobility(world, actors, slot, *state_.world, state_.resources, state_.controls.aims,
                                state_.controls.mobility));
     return step_match_charged_launch(world, actors, slot, terrain, *state_.world, state_.resources,
@@ -448,7 +469,8 @@ EngineTickServices::State::State(const masks::MatchFootprints& footprints_in,
                 std::move(settings.activation_prefix)},
       death_scenes(std::make_unique<DeathScenes>(*this)),
       actor_step(std::make_unique<ActorStep>(*this)),
-      computer(footprints_in) {}
+      computer(footprints_in),
+      rope_visits(sprites_in, footprints_in) {}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -500,6 +522,11 @@ engine::ActorStepServices& EngineTickServices::actor_step_services(engine::TickW
 engine::DeathSceneServices* EngineTickServices::death_scene_services(engine::TickWorld& world) {
   state_->begin_tick(world);
   return state_->death_scenes.get();
+}
+
+engine::RopeVisitWorld* EngineTickServices::rope_visit_world(engine::TickWorld& world) {
+  state_->begin_tick(world);
+  return state_->rope_visits.visit_world();
 }
 
 const sim::MoverCollisionView* EngineTickServices::movement_view() {

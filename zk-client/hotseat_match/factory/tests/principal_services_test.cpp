@@ -709,8 +709,6 @@ TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {
       {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 28; }, kMeleeStageUnavailable},
       {"Skip Go", [](const weapons::ConfiguredWeapon& w) { return w.id == 45; }, kUtilityStepUnavailable},
       {"Surrender", [](const weapons::ConfiguredWeapon& w) { return w.id == 46; }, kUtilityStepUnavailable},
-      {"rope", [](const weapons::ConfiguredWeapon& w) { return w.has_rope(); }, kRopeVisitUnavailable,
-       MovementMode::kToolRopeReentry},
       {"Nuclear Bomb going off", [](const weapons::ConfiguredWeapon& w) { return w.id == 47; },
        kNuclearStepUnavailable, MovementMode::kToolPose},
   };
@@ -725,6 +723,17 @@ TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {
     EXPECT_TRUE(match_testkit::changed_fields(before, match_testkit::engine_digest(*m.engine)).empty())
         << c.name;
   }
+}
+
+TEST(PrincipalServices, ARopeEntryWhoseShotIsOverReturnsTheTumbetToTheGround) {
+  ArmedMatch m;
+  m.settle(40);
+  m.arm(kShooter, m.weapon_where([](const weapons::ConfiguredWeapon& w) { return w.has_rope(); }),
+        MovementMode::kToolRopeReentry);
+  const auto output = m.tick();
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_TRUE(m.slot(kShooter).movement.mode == MovementMode::kIdle ||
+              m.slot(kShooter).movement.mode == MovementMode::kAiming);
 }
 
 TEST(PrincipalServices, ANuclearBombHeldAtRestRestartsTheIdlePoseAndGoesOn) {

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string_view>
 
 #include "zk/base/text_error.h"
@@ -72,6 +73,9 @@ struct RopeSlotContext {
   SlotTerrainWordTable* terrain_words = nullptr;
   ActorTerrain terrain{};
   RopeModeHost* host = nullptr;
+  // The slot of the turn's tumbet, which the controls drive from the start of its turn even before
+  // a tumbet selection marks it `controlled`.
+  std::optional<std::uint64_t> turn_actor{};
 };
 
 struct RopeExitState {

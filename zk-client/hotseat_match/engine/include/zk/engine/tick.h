@@ -40,6 +40,7 @@ struct CpuPlayerRecord;
 class ActorStepServices;
 class GirderStamper;
 class DeathSceneServices;
+struct RopeVisitWorld;
 struct ActorStepWeapon;
 
 inline constexpr std::string_view kCommandQueueFull = "The match command queue is full.";
@@ -102,6 +103,14 @@ class TickServices {
     return nullptr;
   }
   [[nodiscard]] virtual const sim::MoverCollisionView* movement_view() { return nullptr; }
+  // The rope visits' world of the actor step: the rope host's head services, its rope step and the
+  // mode context they switch actors with. The tick fills in the records it borrows for the step
+  // (journal, terrain, inventory, and the mode context's journal and inventory). Without one, a rope
+  // visit refuses.
+  [[nodiscard]] virtual RopeVisitWorld* rope_visit_world(TickWorld& world) {
+    static_cast<void>(world);
+    return nullptr;
+  }
   // What the controls beside the engine hold of an actor's aim: whether a world target and a strike
   // direction are chosen (nothing when the services keep no such records).
   [[nodiscard]] virtual std::optional<AimChoices> aim_choices(std::uint64_t slot) const {

@@ -65,6 +65,7 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] engine::ActorStepServices& actor_step_services(engine::TickWorld& world) override;
   [[nodiscard]] engine::DeathSceneServices* death_scene_services(engine::TickWorld& world) override;
   [[nodiscard]] const sim::MoverCollisionView* movement_view() override;
+  [[nodiscard]] engine::RopeVisitWorld* rope_visit_world(engine::TickWorld& world) override;
   [[nodiscard]] std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override;
   [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
       engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
