@@ -425,6 +425,95 @@ std::array<engine::WeaponCapability, configuration::kWeaponSlots> cs_capabilitie
 
 }  // namespace command_services_detail
 
+struct MatchCommandWorld::Storage {
+  Storage(const configuration::MatchConfiguration& configuration,
+          const engine::ControllerPosition& controller, const MatchStepResources& resources)
+      : descriptors(configured_weapon_descriptors(configuration)),
+        capabilities(command_services_detail::cs_capabilities(configuration)),
+        replies(configuration, controller),
+        captions{resources.captions != nullptr
+                     ? *resources.captions
+                     : static_cast<const engine::RootCaptionTables&>(absent_captions),
+                 resources.activation_prefix} {
+    // A weapon with a selection word may be remembered and re-activated at its tumbet's next turn.
+    for (std::size_t code = 0; code < activation.size(); ++code) {
+      activation[code] = configuration.selection_words[code] != 0 ? 1 : 0;
+    }
+  }
+
+  // The inventory actions' weapon table.
+  const std::vector<engine::InventoryWeaponDescriptor> descriptors;
+  const std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities;
+  const std::array<std::int32_t, configuration::kWeaponSlots> weapon_words{};
+  command_services_detail::DispatchReplies replies;
+  // The match's caption tables when the preparation gave them; otherwise every caption is absent.
+  const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
+  const engine::CaptionContext captions;
+  const command_services_detail::tsd::AbsentFuseSettings fuses{};
+  std::array<std::uint8_t, configuration::kWeaponSlots> activation{};
+};
+
+MatchCommandWorld::MatchCommandWorld(const CommandRecords& records, const engine::TickWorld& tick,
+                                     const MatchStepResources& resources, MatchControlState& state) {
+  ZK_CHECK(tick.configuration != nullptr && tick.terrain != nullptr && records.actors != nullptr &&
+               records.random != nullptr && records.inventory != nullptr && records.turn != nullptr &&
+               records.journal != nullptr && records.cycle != nullptr && records.failure_detail != nullptr &&
+               records.weapon_acted != nullptr && records.hud != nullptr && records.projectiles != nullptr,
+           "command world holds its records");
+  const configuration::MatchConfiguration& configuration = *tick.configuration;
+  storage_ = std::make_unique<Storage>(configuration, records.cycle->controller, resources);
+
+  engine::CommandWorld& w = world;
+  w.actors = records.actors;
+  w.random = records.random;
+  w.inventory = records.inventory;
+  w.turn = &records.turn->turn;
+  w.turn_words = &records.turn->control;
+  w.journal = records.journal;
+  w.records = records.cycle;
+  w.failure_detail = records.failure_detail;
+  w.weapon_acted = records.weapon_acted;
+  // The step holds the inventory record without its manual-selection lock (TickInventory's
+  // `manual_selection_locked`): the lock reads as clear until the step carries it.
+  w.manual_selection_locked = 0;
+  w.selection_mode = records.selection_mode;
+  w.hud = &records.hud->hud;
+  w.announcements = &records.hud->announcements;
+  w.captions = &storage_->captions;
+  w.fuses = &storage_->fuses;
+  w.strike_aims = state.aims;
+  w.projectiles = records.projectiles;
+  w.camera = records.camera;
+  w.camera_teams = records.camera_teams;
+  if (records.camera_bounds != nullptr) w.camera_bounds = *records.camera_bounds;
+  w.teams = configuration.teams;
+  for (std::size_t t = 0; t < w.members.size() && t < configuration.roster.size(); ++t) {
+    w.members[t] = configuration.roster[t].count;
+  }
+  w.team_count = configuration.teams.size();
+  w.weapons = configuration.weapons;
+  w.match_clock = records.match_clock;
+  w.terrain_length = records.terrain_length;
+  w.staged_terrain_length = records.staged_terrain_length;
+  w.inventory_base.weapons =
+      engine::InventoryWeaponTable{storage_->descriptors, storage_->capabilities, storage_->weapon_words};
+  w.inventory_base.sprites = resources.sprites;
+  w.inventory_base.terrain = tick.terrain;
+  w.inventory_base.recovery_view = records.recovery;
+  w.inventory_base.services = &storage_->replies;
+  w.inventory_base.now = records.match_clock;
+
+  const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(*tick.terrain);
+  tables.catalogue = configuration.descriptor;
+  tables.activation = storage_->activation;
+  tables.terrain_width = layout.width;
+  tables.terrain_height = layout.height;
+  tables.sprites = resources.sprites;
+  tables.armed = &state.armed;
+}
+
+MatchCommandWorld::~MatchCommandWorld() = default;
+
 static std::expected<void, engine::MovementSessionError> dispatch_commands_on_state(
     engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
     std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
@@ -435,7 +524,6 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   ZK_CHECK(world.inventory != nullptr && world.last_failure != nullptr && world.death_scenes != nullptr &&
                world.death_scenes->journal != nullptr && world.random != nullptr,
            "actor step world holds the dispatch's records");
-  const configuration::MatchConfiguration& configuration = *tick.configuration;
 
   auto turn = tick.turn.borrow_mut();
   auto cycle = tick.turn_cycle.borrow_mut();
@@ -445,81 +533,31 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   auto environment = tick.environment.borrow();
   auto held = tick.held_terrain.borrow();
 
-  // The inventory actions' weapon table.
-  const std::vector<engine::InventoryWeaponDescriptor> descriptors =
-      configured_weapon_descriptors(configuration);
-  const std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities =
-      command_services_detail::cs_capabilities(configuration);
-  const std::array<std::int32_t, configuration::kWeaponSlots> weapon_words{};
-  const sim::MoverCollisionView* recovery = world.death_scenes->view;
-  command_services_detail::DispatchReplies replies(configuration, cycle->controller);
-  // The match's caption tables when the preparation gave them; otherwise every caption is absent.
-  const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
-  const engine::CaptionContext captions{resources.captions != nullptr
-                                            ? *resources.captions
-                                            : static_cast<const engine::RootCaptionTables&>(absent_captions),
-                                        resources.activation_prefix};
-  const command_services_detail::tsd::AbsentFuseSettings fuses;
-
-  engine::CommandWorld command_world;
-  command_world.actors = &actors;
-  command_world.random = world.random;
-  command_world.inventory = world.inventory;
-  command_world.turn = &turn->turn;
-  command_world.turn_words = &turn->control;
-  command_world.journal = world.death_scenes->journal;
-  command_world.records = &*cycle;
-  command_world.failure_detail = world.last_failure;
-  command_world.weapon_acted = &settlement->weapon_fired;
-  // The actor step holds the inventory record without its manual-selection lock (TickInventory's
-  // `manual_selection_locked`): the lock reads as clear until the step world carries it.
-  command_world.manual_selection_locked = 0;
-  command_world.selection_mode = environment->controller.selection_mode;
-  command_world.hud = &hud->hud;
-  command_world.announcements = &hud->announcements;
-  command_world.captions = &captions;
-  command_world.fuses = &fuses;
-  command_world.strike_aims = state.aims;
-  command_world.projectiles = &objects->projectile;
-  command_world.camera = world.camera;
-  command_world.camera_teams = world.team_table;
-  if (world.camera_bounds != nullptr) command_world.camera_bounds = *world.camera_bounds;
-  command_world.teams = configuration.teams;
-  for (std::size_t t = 0; t < command_world.members.size() && t < configuration.roster.size(); ++t) {
-    command_world.members[t] = configuration.roster[t].count;
-  }
-  command_world.team_count = configuration.teams.size();
-  command_world.weapons = configuration.weapons;
-  command_world.match_clock = world.active_elapsed;
-  const sim::BitPlane plane = command_services_detail::cs_step_plane(terrain);
-  command_world.terrain_length = plane.valid_len;
-  if (held->has_value()) command_world.staged_terrain_length = (*held)->plane.size();
-  command_world.inventory_base.weapons =
-      engine::InventoryWeaponTable{descriptors, capabilities, weapon_words};
-  command_world.inventory_base.sprites = resources.sprites;
-  command_world.inventory_base.terrain = tick.terrain;
-  command_world.inventory_base.recovery_view = recovery;
-  command_world.inventory_base.services = &replies;
-  command_world.inventory_base.now = world.active_elapsed;
-
-  const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(*tick.terrain);
-  controls::ControlTables tables;
-  tables.catalogue = configuration.descriptor;
-  // A weapon with a selection word may be remembered and re-activated at its tumbet's next turn.
-  std::array<std::uint8_t, configuration::kWeaponSlots> activation{};
-  for (std::size_t code = 0; code < activation.size(); ++code) {
-    activation[code] = configuration.selection_words[code] != 0 ? 1 : 0;
-  }
-  tables.activation = activation;
-  tables.terrain_width = layout.width;
-  tables.terrain_height = layout.height;
-  tables.sprites = resources.sprites;
-  tables.armed = &state.armed;
+  CommandRecords records;
+  records.actors = &actors;
+  records.random = world.random;
+  records.inventory = world.inventory;
+  records.turn = &*turn;
+  records.journal = world.death_scenes->journal;
+  records.cycle = &*cycle;
+  records.failure_detail = world.last_failure;
+  records.weapon_acted = &settlement->weapon_fired;
+  records.hud = &*hud;
+  records.projectiles = &objects->projectile;
+  records.selection_mode = environment->controller.selection_mode;
+  records.camera = world.camera;
+  records.camera_teams = world.team_table;
+  records.camera_bounds = world.camera_bounds;
+  records.match_clock = world.active_elapsed;
+  records.terrain_length = command_services_detail::cs_step_plane(terrain).valid_len;
+  if (held->has_value()) records.staged_terrain_length = (*held)->plane.size();
+  records.recovery = world.death_scenes->view;
+  MatchCommandWorld command(records, tick, resources, state);
 
   command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);
   command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
-      tick, world, resources, tables, movement, objects->projectile, state.aims, state.mobility});
-  return engine::dispatch_tick_commands(command_world, tick.commands, tick.cpu_command_count, consumers);
+      tick, world, resources, command.tables, movement, objects->projectile, state.aims, state.mobility});
+  return engine::dispatch_tick_commands(command.world, tick.commands, tick.cpu_command_count, consumers);
 }
 
 std::expected<void, engine::MovementSessionError> dispatch_match_commands(

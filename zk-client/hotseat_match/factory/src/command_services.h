@@ -21,10 +21,14 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "zk/controls/control_application.h"
+#include "zk/engine/command_dispatch.h"
 #include "zk/engine/session_error.h"
 #include "zk/engine/strike_host.h"
 #include "zk/mobility_tools/mobility_tools.h"
@@ -33,10 +37,21 @@
 namespace zk::engine {
 struct ActorStepWorld;
 struct ActorTable;
+struct CameraBounds;
+struct CameraRegionRecord;
+struct EngineInventory;
+struct RequestJournal;
 struct StepTerrain;
 struct ObstacleEntry;
+struct TickRootHud;
+struct TickTurn;
 struct TickWorld;
+struct TurnCycleRecords;
 }  // namespace zk::engine
+namespace zk::sim {
+struct EngineRandomSet;
+struct MoverCollisionView;
+}  // namespace zk::sim
 
 namespace zk::factory {
 
@@ -67,6 +82,51 @@ struct MatchControlState {
   std::array<engine::StrikeAim, sim::kActorSlots> aims{};
   // The mobility record of every actor (the launch countdown, the Teleport clock, the uses).
   std::array<mobility_tools::MobilityRecord, sim::kActorSlots> mobility{};
+};
+
+// The records a CommandWorld is built over. Wherever the controls run (the tick's command dispatch
+// inside the actor step, the turn start inside the settlement) they come from what that step holds;
+// the CommandWorld never borrows a record of the tick world itself.
+struct CommandRecords {
+  engine::ActorTable* actors = nullptr;
+  sim::EngineRandomSet* random = nullptr;
+  engine::EngineInventory* inventory = nullptr;
+  engine::TickTurn* turn = nullptr;
+  engine::RequestJournal* journal = nullptr;
+  engine::TurnCycleRecords* cycle = nullptr;
+  std::optional<std::string>* failure_detail = nullptr;
+  bool* weapon_acted = nullptr;
+  engine::TickRootHud* hud = nullptr;
+  const engine::ProjectileTable* projectiles = nullptr;
+  std::uint8_t selection_mode = 0;
+  // The camera regions of the tick, while the actor step keeps them (none outside it).
+  engine::CameraRegionRecord* camera = nullptr;
+  const engine::CameraTeamTable* camera_teams = nullptr;
+  const engine::CameraBounds* camera_bounds = nullptr;
+  std::uint32_t match_clock = 0;
+  std::uint64_t terrain_length = 0;
+  std::optional<std::uint64_t> staged_terrain_length{};
+  const sim::MoverCollisionView* recovery = nullptr;
+};
+
+// The engine's CommandWorld over `records`, with the control tables of the match (the catalogue,
+// the activation flags, the terrain size, the sprites and the armed weapons of `state`), and the
+// storage both refer to: the inventory actions' weapon table, the reply writers, the captions and
+// the fuse settings. It must not outlive the records, the resources or `state`.
+class MatchCommandWorld {
+ public:
+  MatchCommandWorld(const CommandRecords& records, const engine::TickWorld& tick,
+                    const MatchStepResources& resources, MatchControlState& state);
+  MatchCommandWorld(const MatchCommandWorld&) = delete;
+  MatchCommandWorld& operator=(const MatchCommandWorld&) = delete;
+  ~MatchCommandWorld();
+
+  engine::CommandWorld world{};
+  controls::ControlTables tables{};
+
+ private:
+  struct Storage;
+  std::unique_ptr<Storage> storage_;
 };
 
 // The tick's command dispatch with the controls' records in `state`.

@@ -24,6 +24,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_settlement.h"
+#include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/body_motion.h"
 #include "zk/sim/contact_response.h"
@@ -185,6 +186,8 @@ struct EngineTickServices::State {
   // The controls' records that live beside the engine: the armed weapons and the actors' strike
   // aims.
   MatchControlState controls{};
+  // The match assembly's turn cycle while it reaches `controls` and `resources`.
+  EngineTurnSettlement* bound_turns = nullptr;
   // The world obstacles of the tick world `obstacles_world` as its world objects stood after
   // `obstacles_borrows` exclusive borrows: every actor asks for them twice, and they change only
   // when a step takes the world objects for change.
@@ -486,7 +489,25 @@ EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
                                        const engine::GirderStamper* girders, TickServiceSettings settings)
     : state_(std::make_unique<State>(footprints, sprites, turns, girders, std::move(settings))) {}
 
-EngineTickServices::~EngineTickServices() = default;
+EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
+                                       sim::MatchSpriteTable& sprites, EngineTurnSettlement& turns,
+                                       const engine::GirderStamper* girders,
+                                       std::optional<sim::ProviderEntry> drown_provider)
+    : EngineTickServices(footprints, sprites, turns, girders,
+                         TickServiceSettings{.drown_provider = drown_provider}) {}
+
+EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
+                                       sim::MatchSpriteTable& sprites, EngineTurnSettlement& turns,
+                                       const engine::GirderStamper* girders, TickServiceSettings settings)
+    : EngineTickServices(footprints, sprites, static_cast<engine::TurnSettlementServices&>(turns), girders,
+                         std::move(settings)) {
+  turns.bind_controls(&state_->controls, &state_->resources);
+  state_->bound_turns = &turns;
+}
+
+EngineTickServices::~EngineTickServices() {
+  if (state_->bound_turns != nullptr) state_->bound_turns->bind_controls(nullptr, nullptr);
+}
 
 std::shared_ptr<engine::CpuPlayerRecord> EngineTickServices::copy_cpu_record(
     const engine::CpuPlayerRecord& record) {

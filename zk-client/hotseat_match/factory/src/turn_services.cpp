@@ -338,7 +338,7 @@ std::expected<engine::TurnResult, MovementSessionError> EngineTurnSettlement::st
     TickWorld& world, std::uint8_t team, std::uint8_t tumbet, const engine::TickMovementContext& context) {
   auto cycle = world.turn_cycle.borrow_mut();
   auto motion = world.team_bars.borrow_mut();
-  tsd::StartAdapters adapters(*this, world, *motion);
+  tsd::StartAdapters adapters(*this, world, *motion, tsd::StartRecords{slots, trailer, *cycle, state});
   const engine::TurnResult result =
       ZK_TRY(engine::start_turn(state, *cycle, slots, trailer, world, team, tumbet, context, adapters));
   // The activation record of the new tumbet is the stamp its inventory turn-end action counts the

@@ -185,10 +185,20 @@ class OutcomeAdapters final : public engine::TurnOutcomeServices {
   std::uint32_t now_;
 };
 
+// The records the turn start holds while it runs: the actor table with its trailer, the turn
+// cycle's records and the settlement's state.
+struct StartRecords {
+  engine::SlotTable& slots;
+  sim::ActorTableTrailer& trailer;
+  engine::TurnCycleRecords& cycle;
+  engine::TurnSettlementState& state;
+};
+
 // The turn start's services.
 class StartAdapters final : public engine::TurnStartServices {
  public:
-  StartAdapters(const EngineTurnSettlement& owner, engine::TickWorld& world, engine::TeamBarMotion& motion);
+  StartAdapters(const EngineTurnSettlement& owner, engine::TickWorld& world, engine::TeamBarMotion& motion,
+                StartRecords records);
   [[nodiscard]] std::int32_t& team_bars_slide_target() override;
   [[nodiscard]] engine::SelectionCounters selection_counters(const engine::Statistics& statistics,
                                                              std::uint64_t slot) override;
@@ -206,8 +216,13 @@ class StartAdapters final : public engine::TurnStartServices {
       engine::TickWorld& world, std::uint64_t slot, std::uint8_t team) override;
 
  private:
+  // The activation of the slot's remembered weapon (when the tick services bound their controls).
+  [[nodiscard]] std::expected<void, engine::MovementSessionError> activate_remembered_weapon(
+      engine::TickWorld& world, std::uint64_t slot);
+
   const EngineTurnSettlement& owner_;
   engine::TeamBarMotion& motion_;
+  StartRecords records_;
   TickAdapters settlement_;
   engine::CaptionContext captions_;
 };

@@ -1,18 +1,23 @@
 // The inner services of the turn cycle. See turn_services_detail.h.
 #include <algorithm>
 
+#include "command_services.h"
 #include "computer_player.h"
+#include "match_step_resources.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/controls/control_lifecycle.h"
+#include "zk/controls/weapon_selection.h"
 #include "zk/engine/ammunition.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
 #include "zk/sim/spawn_placement.h"
+#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
 
 namespace zk::factory::turn_services_detail {
 
@@ -130,8 +135,9 @@ std::expected<void, TextError> TickAdapters::settle_utility_actor(engine::ActorT
 std::expected<void, TextError> TickAdapters::weapon_selection_state(engine::RequestJournal&,
                                                                     engine::ActorTable&, std::uint64_t,
                                                                     const engine::WeaponSelectionInput&) {
-  // The weapon selection state belongs to the controls layer; without it the selection stays as the
-  // inventory holds it.
+  // The turn start's selection update is the controls' activation of the remembered weapon, which
+  // the turn start runs with the tumbet's other controls (StartAdapters::start_turn_controls), so
+  // that it comes before the team's use records are cleared.
   return {};
 }
 
@@ -240,9 +246,10 @@ std::expected<void, TextError> OutcomeAdapters::finish_tumbet_inventory_turn(std
 // ---------------------------------------------------------------------------------------------
 
 StartAdapters::StartAdapters(const EngineTurnSettlement& owner, engine::TickWorld& world,
-                             engine::TeamBarMotion& motion)
+                             engine::TeamBarMotion& motion, StartRecords records)
     : owner_(owner),
       motion_(motion),
+      records_(records),
       settlement_(owner, world),
       captions_{owner.captions(), owner.parts().activation_prefix} {}
 
@@ -293,13 +300,77 @@ std::expected<void, MovementSessionError> StartAdapters::raise_round_clock_capti
 std::expected<void, MovementSessionError> StartAdapters::start_turn_controls(engine::TickWorld& world,
                                                                              std::uint64_t slot,
                                                                              std::uint8_t) {
-  // A new turn starts with the team's use records cleared: a firearm, melee or terrain-tool record
-  // that an earlier turn left finished (or skipped) would otherwise keep refusing the tumbet's
-  // weapon selection, fuse and bounce for the rest of the match. The mobility records and the armed
-  // code of a full start belong to the mobility tools' lifecycle, which keeps them itself for now.
+  // The remembered weapon is drawn again first, then the team's use records are cleared: a
+  // firearm, melee or terrain-tool record that an earlier turn left finished (or skipped) would
+  // otherwise keep refusing the tumbet's weapon selection, fuse and bounce for the rest of the
+  // match. The mobility records and the armed code of a full start belong to the mobility tools'
+  // lifecycle, which keeps them itself for now.
   ZK_CHECK(world.configuration != nullptr, "tick world holds the configuration");
+  ZK_TRY(activate_remembered_weapon(world, slot));
   auto inventory = world.inventory.borrow_mut();
   controls::reset_team_use_records(inventory->inventory, slot, world.configuration->weapons, false, nullptr);
+  return {};
+}
+
+namespace {
+
+// The activation selects through the control application without a movement input.
+class NoMovementInput final : public controls::MovementInput {
+ public:
+  std::expected<void, MovementSessionError> movement_input(engine::CommandWorld&, std::uint64_t,
+                                                           std::uint32_t code) override {
+    return std::unexpected(MovementSessionError::unavailable_input(code));
+  }
+};
+
+}  // namespace
+
+std::expected<void, MovementSessionError> StartAdapters::activate_remembered_weapon(engine::TickWorld& world,
+                                                                                    std::uint64_t slot) {
+  MatchControlState* const controls = owner_.controls();
+  const MatchStepResources* const resources = owner_.resources();
+  if (controls == nullptr || resources == nullptr) return {};
+  // The activation changes the inventory, the actors, the journal and the armed weapons; a refused
+  // one leaves all of them as they were, and the turn start fails with its text.
+  auto inventory = world.inventory.borrow_mut();
+  auto turn = world.turn.borrow_mut();
+  auto journal = world.journal.borrow_mut();
+  auto hud = world.root_hud.borrow_mut();
+  auto objects = world.world_objects.borrow();
+  auto failure = world.last_failure.borrow_mut();
+  const engine::EngineInventory saved_inventory = inventory->inventory;
+  const MatchControlState saved_controls = *controls;
+  const engine::RequestJournal::Mark journal_mark = journal->mark();
+  const engine::SlotTable::Mark slot_mark = records_.slots.mark();
+
+  engine::ActorTable actors{};
+  actors.slots = &records_.slots;
+  CommandRecords records;
+  records.actors = &actors;
+  records.random = &records_.trailer.random;
+  records.inventory = &inventory->inventory;
+  records.turn = &*turn;
+  records.journal = &*journal;
+  records.cycle = &records_.cycle;
+  records.failure_detail = &*failure;
+  records.weapon_acted = &records_.state.weapon_fired;
+  records.hud = &*hud;
+  records.projectiles = &objects->projectile;
+  records.selection_mode = world.environment.borrow()->controller.selection_mode;
+  records.match_clock = world.shared.borrow()->shared.active_elapsed;
+  records.terrain_length = terrain_source::terrain_layout_view(*world.terrain).plane.valid_len;
+  MatchCommandWorld command(records, world, *resources, *controls);
+  NoMovementInput movement;
+  auto activated = controls::activate_remembered_weapon(command.world, slot, command.tables, movement);
+  if (!activated) {
+    inventory->inventory = saved_inventory;
+    *controls = saved_controls;
+    journal->rollback(journal_mark);
+    records_.slots.rollback(slot_mark);
+    return std::unexpected(std::move(activated).error());
+  }
+  records_.slots.keep(slot_mark);
+  journal->keep(journal_mark);
   return {};
 }
 

@@ -24,7 +24,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0x3509'63c2'7e60'f4adULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xdae9'b645'14b1'ce8eULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

@@ -33,7 +33,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0xf5fedc7ad32df0ceull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x794440d68c735f40ull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};

@@ -26,7 +26,11 @@ using testing::TurnMatch;
 
 // A match whose first turn is under way (the turn start has run).
 struct AdmissionMatch : TurnMatch {
-  AdmissionMatch() { EXPECT_EQ(engine_turn_phase(engine()), 1); }
+  // Nothing is chosen yet in the turn these tests play.
+  AdmissionMatch() {
+    EXPECT_EQ(engine_turn_phase(engine()), 1);
+    clear_turn_selection();
+  }
   [[nodiscard]] std::expected<Admission, base::TextError> admit(const RuntimeCommand& c,
                                                                 std::optional<std::uint64_t> ordinal = {}) {
     return admit_command(state(), c, ordinal, true);

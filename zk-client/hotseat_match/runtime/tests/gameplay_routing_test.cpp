@@ -26,7 +26,11 @@ using testing::kTeleportWeaponCode;
 using testing::TurnMatch;
 
 struct RoutingMatch : TurnMatch {
-  RoutingMatch() { EXPECT_EQ(engine_turn_phase(engine()), 1); }
+  // Nothing is chosen yet in the turn these tests play.
+  RoutingMatch() {
+    EXPECT_EQ(engine_turn_phase(engine()), 1);
+    clear_turn_selection();
+  }
   [[nodiscard]] std::string route(GameplayKind kind, std::uint8_t byte = 0, std::int32_t value = 0) {
     const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, value});
     return routed ? std::string("accepted") : routed.error().message();

@@ -28,6 +28,8 @@ class TurnSettlementServices;
 
 namespace zk::factory {
 
+class EngineTurnSettlement;
+
 // The obstacle rows of the world objects: one per live world body of the table (a weapon body only
 // while it carries a mine part), whose kind and category are the body's contact category (13 an
 // initial mine or a weapon body, 20 an anonymous object, 14 a crate, 23 an oil drum), with its
@@ -48,6 +50,14 @@ class EngineTickServices final : public engine::TickServices {
   // the services too).
   EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
                      engine::TurnSettlementServices& turns, const engine::GirderStamper* girders,
+                     TickServiceSettings settings);
+  // The same over the match assembly's own turn cycle, whose turn starts then reach the controls'
+  // records these services keep (the remembered weapon's activation arms it in them).
+  EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+                     EngineTurnSettlement& turns, const engine::GirderStamper* girders = nullptr,
+                     std::optional<sim::ProviderEntry> drown_provider = std::nullopt);
+  EngineTickServices(const masks::MatchFootprints& footprints, sim::MatchSpriteTable& sprites,
+                     EngineTurnSettlement& turns, const engine::GirderStamper* girders,
                      TickServiceSettings settings);
   EngineTickServices(const EngineTickServices&) = delete;
   EngineTickServices& operator=(const EngineTickServices&) = delete;

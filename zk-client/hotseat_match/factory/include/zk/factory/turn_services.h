@@ -52,6 +52,9 @@ struct WorldObjectWords;
 
 namespace zk::factory {
 
+struct MatchControlState;
+struct MatchStepResources;
+
 // The stage labels under which a stage's own failure text is kept in the tick's last failure
 // (settle_turn_text then reports that text).
 inline constexpr std::string_view kTeamBarsLabel = "settlement team bars";
@@ -165,8 +168,20 @@ class EngineTurnSettlement final : public engine::TurnSettlementServices {
   [[nodiscard]] const TurnServiceParts& parts() const noexcept { return parts_; }
   [[nodiscard]] const engine::RootCaptionTables& captions() const noexcept;
 
+  // The controls' records and the match resources of the tick services that settle their turns
+  // through this object (EngineTickServices binds them, and unbinds them when it goes). Without
+  // them a turn start activates no remembered weapon.
+  void bind_controls(MatchControlState* controls, const MatchStepResources* resources) noexcept {
+    controls_ = controls;
+    resources_ = resources;
+  }
+  [[nodiscard]] MatchControlState* controls() const noexcept { return controls_; }
+  [[nodiscard]] const MatchStepResources* resources() const noexcept { return resources_; }
+
  private:
   TurnServiceParts parts_;
+  MatchControlState* controls_ = nullptr;
+  const MatchStepResources* resources_ = nullptr;
   // The team bars and the timed drops (the first two steps of a settlement) asked for a redraw. The
   // HUD wait code they would set lives in the settlement's working state, which those two services do
   // not receive; the between-turn displays, the first service of the same settlement that does,
