@@ -282,24 +282,6 @@ std::expected<void, base::TextError> check_palette_group_image(std::uint64_t pix
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, base::TextError> PaletteGroupSidecars::take_next() {
-  if (buffers_.empty())
-    return std::unexpected(base::TextError("The ordinary palette sidecar lost its prepared frame."));
-  std::vector<std::uint8_t> next = std::move(buffers_.front());
-  buffers_.pop_front();
-  return next;
-}
-
-std::expected<void, base::TextError> classify_palette_groups(base::Bytes indexed, base::Bytes rgba,
-                                                             std::uint64_t bound,
-                                                             PaletteGroupSidecars& sidecars) {
-  if (auto checked = check_palette_group_image(indexed.size(), rgba, bound); !checked) return checked;
-  std::vector<std::uint8_t> groups(indexed.size());
-  for (std::size_t i = 0; i < indexed.size(); ++i) groups[i] = palette_group_of(indexed[i]);
-  sidecars.push(std::move(groups));
-  return {};
-}
-
 std::string ThemeTextError::message() const {
   switch (kind) {
     case Kind::SidecarTooLarge:

@@ -244,7 +244,7 @@ TEST(IndexedToRgba, ExpandsThroughTheSuppliedPalette) {
             "Sprite frame has 2097153 pixels; previews are limited to 2097152. Choose a smaller sprite.");
 }
 
-TEST(PaletteGroups, BoundariesAndSidecars) {
+TEST(PaletteGroups, Boundaries) {
   EXPECT_EQ(palette_group_of(0), 0);
   EXPECT_EQ(palette_group_of(1), 1);
   EXPECT_EQ(palette_group_of(105), 1);
@@ -254,18 +254,6 @@ TEST(PaletteGroups, BoundariesAndSidecars) {
   EXPECT_EQ(palette_group_of(249), 3);
   EXPECT_EQ(palette_group_of(250), 0);
   EXPECT_EQ(palette_group_of(255), 0);
-
-  PaletteGroupSidecars sidecars;
-  const std::vector<std::uint8_t> indexed = {0, 105, 106, 249};
-  const std::vector<std::uint8_t> rgba = {0, 0, 0, 0, 1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255};
-  ASSERT_TRUE(classify_palette_groups(indexed, rgba, 16, sidecars));
-  ASSERT_EQ(sidecars.size(), 1u);
-  EXPECT_EQ(*sidecars.take_next(), (std::vector<std::uint8_t>{0, 1, 2, 3}));
-  EXPECT_EQ(sidecars.take_next().error().message(), "The ordinary palette sidecar lost its prepared frame.");
-
-  EXPECT_EQ(classify_palette_groups(indexed, rgba, 3, sidecars).error().message(),
-            "Palette group pixels exceed the bounded sidecar cache.");
-  EXPECT_EQ(sidecars.size(), 0u);
 }
 
 TEST(PaletteGroups, ImageChecksInOrder) {

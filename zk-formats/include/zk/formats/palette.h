@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <optional>
 #include <span>
@@ -102,25 +101,6 @@ struct IndexedRgbaError {
 [[nodiscard]] std::expected<void, base::TextError> check_palette_group_image(std::uint64_t pixel_count,
                                                                              base::Bytes rgba,
                                                                              std::uint64_t bound);
-
-// The group buffers of prepared ordinary frames, taken in the order they were made.
-class PaletteGroupSidecars {
- public:
-  void push(std::vector<std::uint8_t> groups) { buffers_.push_back(std::move(groups)); }
-  [[nodiscard]] std::size_t size() const noexcept { return buffers_.size(); }
-  // The oldest buffer, or the refusal when every prepared frame's buffer was taken already.
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> take_next();
-
- private:
-  std::deque<std::vector<std::uint8_t>> buffers_;
-};
-
-// Checks the pair with check_palette_group_image, then appends one byte a pixel holding the group of its
-// index.
-[[nodiscard]] std::expected<void, base::TextError> classify_palette_groups(base::Bytes indexed,
-                                                                           base::Bytes rgba,
-                                                                           std::uint64_t bound,
-                                                                           PaletteGroupSidecars& sidecars);
 
 struct ThemeTextError {
   enum class Kind : std::uint8_t { SidecarTooLarge, DecimalOutOfRange, MissingColourComponent };
