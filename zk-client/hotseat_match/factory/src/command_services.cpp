@@ -293,7 +293,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     return engine::animal_owner_input(context, command, slot, team);
   }
   std::expected<void, TextError> deploy_placed_explosive(CommandWorld&, std::uint64_t) override {
-    return std::unexpected(TextError(kCommandRopePlacementUnavailable));
+    return std::unexpected(TextError(hanging_use_refusal(HangingUse::kPlacedExplosive, HangingHold::kRope)));
   }
   std::expected<bool, TextError> step_rope_input(CommandWorld& world, const MatchCommand& command,
                                                  std::uint64_t slot, const RopeInput& input) override {
@@ -366,7 +366,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     return taken;
   }
   std::expected<void, TextError> refresh_terrain_copy(CommandWorld&) override {
-    return std::unexpected(TextError(kCommandRopePlacementUnavailable));
+    return std::unexpected(TextError(hanging_use_refusal(HangingUse::kPlacedExplosive, HangingHold::kRope)));
   }
   std::expected<void, TextError> bind_rope_movement_sprites(CommandWorld& world, std::uint64_t slot,
                                                             std::uint32_t weapon_id) override {

@@ -31,6 +31,7 @@
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/session_error.h"
 #include "zk/engine/strike_host.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/mobility_tools/mobility_tools.h"
 #include "zk/sim/actor_slot.h"
 
@@ -57,8 +58,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kCommandRopePlacementUnavailable =
-    "The placed explosives on the rope have no placement host in this match yet.";
 inline constexpr std::string_view kCommandAnimalListUnavailable =
     "The owner's animals have no animal list in this match yet.";
 inline constexpr std::string_view kCommandNuclearHostUnavailable =

@@ -112,7 +112,7 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
 }
 
 std::expected<void, TextError> MatchMobilityHost::fire_mobility_tool(std::uint64_t) {
-  return std::unexpected(TextError(kAttachedWeaponUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kThrow, HangingHold::kMobilityTool)));
 }
 
 std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
@@ -126,15 +126,16 @@ std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
 }
 
 std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t) {
-  return std::unexpected(TextError(kAttachedWeaponUnavailable));
+  return std::unexpected(
+      TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }
 
 std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(std::uint64_t) {
-  return std::unexpected(TextError(kAttachedWeaponUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kMobilityTool)));
 }
 
 std::expected<void, TextError> MatchMobilityHost::admit_strike_target(std::uint64_t) {
-  return std::unexpected(TextError(kAttachedWeaponUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kMobilityTool)));
 }
 
 std::expected<sim::ProviderEntry, TextError> MatchMobilityHost::lookup_match_sprite(std::uint32_t sprite,

@@ -4,7 +4,8 @@
 // records for the one slot it borrows.
 //
 // Weapons fired while a tumbet hangs from its tool (a throw, a placed explosive, a strike or an
-// attached tool) have no host in the match yet and refuse with kAttachedWeaponUnavailable.
+// attached tool) have no host in the match yet and refuse with the sentence of their row in
+// hanging_uses.h.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +18,10 @@
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/mobility_input.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/mobility_tools/mobility_tools.h"
 
 namespace zk::factory {
-
-inline constexpr std::string_view kAttachedWeaponUnavailable =
-    "Weapons fired while hanging from a mobility tool have no attached weapon host in this match yet.";
 
 // The weapon and tool services of the mode switch: the weapon state an aim clears and the detach of
 // an installed tool.

@@ -51,19 +51,19 @@ std::expected<void, TextError> MatchRopeUses::recover_actor_on_staged_terrain(st
   return {};
 }
 std::expected<void, TextError> MatchRopeUses::attached_throw(std::uint64_t) {
-  return std::unexpected(TextError(kRopeThrowUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kThrow, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::drop_from_rope(std::uint64_t) {
-  return std::unexpected(TextError(kRopeDropUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t) {
-  return std::unexpected(TextError(kRopeStrikeUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_tool_host(std::uint64_t) {
-  return std::unexpected(TextError(kRopeToolUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_teleport(std::uint64_t) {
-  return std::unexpected(TextError(kRopeToolUnavailable));
+  return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }
 
 MatchRopeCall::MatchRopeCall(const RopeCallRecords& r) : mode_services_(*r.sprites, *r.inventory) {

@@ -6,7 +6,7 @@
 // The rope sprite table, the rope-use receipts and the rope activity flag have no reader in the match
 // beyond the operation that writes them; they live for the call. The uses of the selected weapon
 // from the rope whose host the match does not have yet (a throw, a drop of an animal, a strike, the
-// attached tools) refuse with a sentence of their own.
+// attached tools) refuse with the sentence of their row in hanging_uses.h.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/principal_visits.h"
 #include "zk/engine/rope_operations.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/rope_host/rope_host.h"
 #include "zk/sim/trig.h"
 
@@ -37,15 +38,6 @@ struct TickWorld;
 namespace zk::factory {
 
 struct MatchStepResources;
-
-inline constexpr std::string_view kRopeThrowUnavailable =
-    "The throw from the rope has no weapon host in this match yet.";
-inline constexpr std::string_view kRopeDropUnavailable =
-    "The drop from the rope has no animal or placement host in this match yet.";
-inline constexpr std::string_view kRopeStrikeUnavailable =
-    "The strike from the rope has no launch host in this match yet.";
-inline constexpr std::string_view kRopeToolUnavailable =
-    "The tools fired from the rope have no attached tool host in this match yet.";
 
 // The records one rope call works on.
 struct RopeCallRecords {

@@ -11,6 +11,7 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/mobility_input.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
 #include "zk/runtime/monotonic_clock.h"
@@ -121,6 +122,26 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
     const std::optional<std::uint32_t> row = ZK_TRY(effective_selection_before(state, state.next_receipt));
     if (!row) return refuse(rotation ? kPlacementWeaponText : kNumberKeyText);
   }
+  return {};
+}
+
+// A Fire of the turn's tumbet while it hangs from the rope or a Bungee or Parachute, with a weapon
+// whose use from the hang has no host in this match, would stop the tick. The selection checked is
+// the one the Fire will meet, after the selections queued before it.
+[[nodiscard]] std::expected<void, TextError> check_hanging_fire(const MatchRuntimeState& state,
+                                                                const RuntimeCommand& c) {
+  const engine::MatchEngine& engine = *state.engine;
+  const bool fire = charge_start(c) || c.is_control(ControlSubKind::kShortcutKey, kToolShortcutCode);
+  const std::uint8_t phase = engine_turn_phase(engine);
+  if (!fire || (phase != 1 && phase != 2)) return {};
+  const std::optional<std::uint64_t> slot = active_slot(engine);
+  if (!slot || !engine.actors[*slot].occupied()) return {};
+  const sim::MovementMode mode = engine.actors[*slot].movement.mode;
+  if (!factory::hanging_hold(mode)) return {};
+  const std::optional<std::uint32_t> row = ZK_TRY(effective_selection_before(state, state.next_receipt));
+  if (!row || *row >= engine.configuration.weapons.size()) return {};
+  if (factory::hanging_fire_unhosted(engine.configuration.weapons[*row], mode))
+    return refuse(kHangingWeaponText);
   return {};
 }
 
@@ -264,6 +285,7 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
   }
   // The command's own content is looked at once the turn, the network and the capacity admit it.
   ZK_TRY(check_setting_values(state, command));
+  ZK_TRY(check_hanging_fire(state, command));
   // A pause catches the clock up before its record is built, so that the visits the catch-up runs
   // take their receipts first and the pause's record carries the receipt and tick it is accepted at.
   const bool pause = pause_command(command);

@@ -1,9 +1,11 @@
 // The mobility tools through the runtime of a running match: the turn's tumbet selects the tool and
 // fires it, and the match runs on for several hundred ticks without a failed tick. The Teleport
 // takes the tumbet to its chosen target and spends its unit; a Bungee or a Parachute fired on the
-// ground is not a command of the tool and changes nothing.
+// ground is not a command of the tool and changes nothing. A weapon whose use from an open Parachute
+// the match has no host for is refused before it reaches the tick.
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
+#include "zk/sim/movement_resources.h"
 
 namespace zk::runtime {
 namespace {
@@ -22,6 +25,8 @@ using testing::kTeleportWeaponCode;
 constexpr std::uint8_t kMobilityBungeeCode = 30;
 constexpr std::uint8_t kMobilityParachuteCode = 31;
 constexpr int kMobilityRunTicks = 600;
+constexpr int kMobilityHangingRunTicks = 200;
+constexpr std::uint8_t kMobilityJumpControl = 2;
 
 match_testkit::PreparedMatchRecipe mobility_recipe() {
   match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
@@ -60,8 +65,14 @@ struct MobilityMatch : testing::TestMatch {
   void run(int ticks) {
     for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
   }
+  [[nodiscard]] std::expected<void, base::TextError> control(ControlSubKind kind, std::uint8_t code) {
+    const LocalControlView view = *runtime->local_control_view();
+    return runtime->submit_control_input(
+        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(kind), code});
+  }
   [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
   std::uint64_t slot = 0;
+  std::uint64_t ordinal = 0;
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
@@ -124,6 +135,50 @@ TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
   ASSERT_NO_FATAL_FAILURE(m.run(kMobilityRunTicks));
   EXPECT_EQ(m.stock(kMobilityBungeeCode), bungees);
+}
+
+TEST(MobilityToolsThroughTheRuntime, AThrowFromAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
+  MobilityMatch m;
+  m.slot = *active_slot(m.engine());
+  // The match preparation records a tool's movement sprite for every tumbet when the match has the
+  // tool; the test match is built without that step, so the Parachute's is recorded here.
+  ASSERT_TRUE(
+      sim::ensure_mobility_profile(m.sprites, m.engine().actors.edit(m.slot).metadata, kMobilityParachuteCode)
+          .has_value());
+  ASSERT_NO_FATAL_FAILURE(m.select(kMobilityParachuteCode));
+  ASSERT_TRUE(m.control(ControlSubKind::kPress, kMobilityJumpControl).has_value());
+  for (int t = 0; t < 60 && m.tumbet().mode != sim::MovementMode::kJumpInAir; ++t)
+    ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kJumpInAir);
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute) << sim::mode_code(m.tumbet().mode);
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kGrenadeCode));
+  ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute);
+
+  const std::int32_t grenades = m.stock(testing::kGrenadeCode);
+  const std::uint64_t receipt = m.state().next_receipt;
+  const std::size_t pending = m.state().pending.size();
+  const std::uint64_t accepted = m.state().accepted_history_len;
+  // Every way to fire is refused with the same sentence and leaves the runtime as it was.
+  const auto charged = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
+  ASSERT_FALSE(charged.has_value());
+  EXPECT_EQ(charged.error().message(), kHangingWeaponText);
+  const auto pressed = m.control(ControlSubKind::kPress, kChargeControlCode);
+  ASSERT_FALSE(pressed.has_value());
+  EXPECT_EQ(pressed.error().message(), kHangingWeaponText);
+  const auto shortcut = m.control(ControlSubKind::kShortcutKey, kToolShortcutCode);
+  ASSERT_FALSE(shortcut.has_value());
+  EXPECT_EQ(shortcut.error().message(), kHangingWeaponText);
+  EXPECT_EQ(m.state().next_receipt, receipt);
+  EXPECT_EQ(m.state().pending.size(), pending);
+  EXPECT_EQ(m.state().accepted_history_len, accepted);
+  EXPECT_FALSE(m.state().held[kChargeControlCode]);
+
+  ASSERT_NO_FATAL_FAILURE(m.run(kMobilityHangingRunTicks));
+  EXPECT_EQ(m.stock(testing::kGrenadeCode), grenades);
 }
 
 }  // namespace

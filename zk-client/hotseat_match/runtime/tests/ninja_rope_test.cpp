@@ -1,6 +1,7 @@
 // The ninja rope through the runtime of a running match: the turn's tumbet selects the rope, aims and
 // fires it at the landscape, hangs from it, climbs up and down, and jumps off; the match runs on for
-// several hundred ticks without a failed tick and the rope use spends one rope.
+// several hundred ticks without a failed tick and the rope use spends one rope. The rope fired again
+// from the rope is admitted; the weapons whose use from the hang has no host are listed by kind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "turn_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/principal_visits.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
@@ -26,6 +28,7 @@ constexpr int kRopeFlightTicks = 60;
 constexpr int kRopeRunTicks = 400;
 constexpr std::uint8_t kRopePress = 0;
 constexpr std::uint8_t kRopeJumpControl = 2;
+constexpr int kRopeHangingRunTicks = 200;
 
 match_testkit::PreparedMatchRecipe rope_recipe() {
   match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
@@ -56,6 +59,25 @@ struct RopeMatch : testing::TestMatch {
     const auto applied =
         runtime->submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal, kRopePress, code});
     ASSERT_TRUE(applied.has_value()) << applied.error().message();
+  }
+  // Selects the rope, aims it at the landscape and fires it; the tumbet ends hanging from it.
+  void hang() {
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, kRopeCode));
+    ASSERT_NO_FATAL_FAILURE(step());
+    const std::optional<std::int32_t> aim = aim_at_landscape();
+    ASSERT_TRUE(aim.has_value());
+    for (std::int32_t a = engine().inventory.actor_controls[slot].shooting.aim; a < *aim; a += 512) {
+      ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kAimUp));
+      ASSERT_NO_FATAL_FAILURE(step());
+    }
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
+    for (int t = 0; t < kRopeFlightTicks && tumbet().mode != sim::MovementMode::kMobilityPose; ++t) {
+      ASSERT_NO_FATAL_FAILURE(step());
+    }
+    ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPose) << "mode " << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(run(10));
   }
   [[nodiscard]] std::int32_t ropes() {
     const auto& weapons = engine().configuration.weapons;
@@ -189,6 +211,61 @@ TEST(NinjaRopeThroughTheRuntime, ARopeThatMeetsNothingGivesUpAndSpendsNoRope) {
   EXPECT_TRUE(m.tumbet().mode == sim::MovementMode::kAiming || m.tumbet().mode == sim::MovementMode::kIdle);
   ASSERT_NO_FATAL_FAILURE(m.run(kRopeRunTicks));
   EXPECT_EQ(m.ropes(), ropes);
+}
+
+TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
+  RopeMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.hang());
+  const engine::ActorControls& controls = m.engine().inventory.actor_controls[m.slot];
+  ASSERT_EQ(m.engine().configuration.weapons[controls.selected_weapon].id, kRopeCode);
+  const auto charged = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
+  ASSERT_TRUE(charged.has_value()) << charged.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  ASSERT_NO_FATAL_FAILURE(m.run(kRopeHangingRunTicks));
+}
+
+// The weapons whose use from the hang has no host, on the rope and on a Bungee or a Parachute; the
+// rope itself, the mobility tools and the firearms have nothing of the hang's own to do.
+TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
+  match_testkit::PreparedMatchRecipe recipe = rope_recipe();
+  for (const int code : {9, 17, 19, 21, 30, 31}) recipe.starting_inventory[code] = 1;
+  testing::TestMatch m(recipe);
+  struct Case {
+    std::uint8_t code;
+    factory::HangingUse use;
+  };
+  const Case cases[] = {
+      {testing::kGrenadeCode, factory::HangingUse::kThrow},
+      {testing::kBazookaCode, factory::HangingUse::kThrow},
+      {9, factory::HangingUse::kNone},              // the Shotgun
+      {17, factory::HangingUse::kPlacedExplosive},  // the Dynamite
+      {19, factory::HangingUse::kDrop},             // the Sheep
+      {21, factory::HangingUse::kStrike},           // the Air Strike
+      {testing::kGirderWeaponCode, factory::HangingUse::kAttachedTool},
+      {testing::kTeleportWeaponCode, factory::HangingUse::kAttachedTool},
+      {kRopeCode, factory::HangingUse::kNone},
+      {30, factory::HangingUse::kNone},  // the Bungee
+      {31, factory::HangingUse::kNone},  // the Parachute
+  };
+  const auto& weapons = m.engine().configuration.weapons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    std::size_t row = 0;
+    while (row < weapons.size() && weapons[row].id != c.code) ++row;
+    ASSERT_LT(row, weapons.size());
+    const weapons::ConfiguredWeapon& weapon = weapons[row];
+    EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
+    EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
+    const bool refused = c.use != factory::HangingUse::kNone;
+    for (const sim::MovementMode mode :
+         {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
+          sim::MovementMode::kParachute}) {
+      EXPECT_EQ(factory::hanging_fire_unhosted(weapon, mode), refused) << sim::mode_code(mode);
+    }
+    EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kIdle));
+    EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kHeldPose));
+  }
 }
 
 }  // namespace

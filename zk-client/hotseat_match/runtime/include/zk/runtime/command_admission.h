@@ -8,7 +8,8 @@
 // Admission and the engine tick agree: a command admission accepts never makes the controls fail
 // the tick. Values the controls would refuse as broken (a strike direction other than −1 or +1, a
 // Girder variant above 17, a target outside the landscape or one a Teleport could not take) are
-// refused here with the sentence the player sees.
+// refused here with the sentence the player sees, and so is a Fire of a tumbet hanging from the rope
+// or a mobility tool with a weapon whose use from the hang the match has no host for.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,8 @@ inline constexpr std::string_view kStrikeDirectionText =
     "Choose left or right during an available horizontal strike's aiming phase.";
 inline constexpr std::string_view kGirderVariantText =
     "Choose a Girder size and orientation during its aiming phase.";
+// A Fire from the rope, a Bungee or a Parachute with a weapon whose use from there has no host yet.
+inline constexpr std::string_view kHangingWeaponText = "This weapon cannot be used while hanging yet.";
 
 // The result of an admission: the accepted record and, for a base visit, its presentation result.
 struct Admission {
