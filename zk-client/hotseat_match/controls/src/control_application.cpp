@@ -74,6 +74,12 @@ bool action_word(const sim::MatchActorSlot& slot, std::size_t n) {
   return slot.tool_words[n - 1] != 0;
 }
 
+// A rope shot of the tumbet is flying: its extending flag (rope word 2) is set until the rope hooks or
+// gives up.
+bool rope_in_flight(const sim::MatchActorSlot& slot) {
+  return slot.movement.entry_tail != 0;
+}
+
 bool at_rest(const sim::MatchActorSlot& slot) {
   return mode_between(slot, 101, 103) && !motion_pending(slot);
 }
@@ -212,10 +218,13 @@ Result select_weapon(Step& s, const MatchCommand& command) {
   } else if (s.origin == CommandOrigin::kComputer) {
     if (ammo_of(inventory, row, s.team) == 0) return no_caption();
   }
-  // For every origin.
+  // For every origin. A flying rope keeps the weapon too: its hook commits the use of the rope the
+  // tumbet holds, and the rope's unit is taken from the team's weapon, so neither may change before
+  // the rope hooks or gives up.
   const sim::MatchActorSlot& actor = s.actor();
   if (world.turn_words->controls_ended != 0 || inventory.active_tumbet[s.team] != world.turn->owner_member ||
-      action_word(actor, 1) || action_word(actor, 4) || ammo_of(inventory, row, s.team) == 0) {
+      action_word(actor, 1) || action_word(actor, 4) || rope_in_flight(actor) ||
+      ammo_of(inventory, row, s.team) == 0) {
     return no_caption();
   }
   inventory.team_weapon[s.team] = weapon.id;
