@@ -61,6 +61,12 @@ std::string_view role_name(Role role) {
       return "combo box";
     case Role::Image:
       return "image";
+    case Role::ListBoxOption:
+      return "list box option";
+    case Role::MultilineTextInput:
+      return "multi-line text input";
+    case Role::TextRun:
+      return "text run";
   }
   return "label";
 }
@@ -107,18 +113,18 @@ void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent) 
   FrameStatePart& frame = state.frame;
   (void)node_or_container(frame, child);
   const auto [entry, inserted] = frame.node_parents.try_emplace(child, parent);
-  if (!inserted && entry->second != parent) {
+  // The index holds exactly the children listed in the nodes of this pass, so it answers whether
+  // the child is listed already without a scan of the parent's children (a long list of rows
+  // would make that quadratic).
+  if (!inserted && entry->second == parent) return;
+  if (!inserted) {
     const WidgetId old_parent = entry->second;
     entry->second = parent;
     if (const auto old = frame.nodes.find(old_parent); old != frame.nodes.end()) {
       std::erase(old->second.children, child);
     }
   }
-  AccessNode& parent_node = node_or_container(frame, parent);
-  if (std::find(parent_node.children.begin(), parent_node.children.end(), child) ==
-      parent_node.children.end()) {
-    parent_node.children.push_back(child);
-  }
+  node_or_container(frame, parent).children.push_back(child);
 }
 
 const Response& set_widget_labelled_by(const Response& response, WidgetId label) {
@@ -126,6 +132,40 @@ const Response& set_widget_labelled_by(const Response& response, WidgetId label)
   std::lock_guard lock(state.frame_lock);
   node_or_container(state.frame, response.id).labelled_by = {label};
   return response;
+}
+
+void update_widget_node_with(const UiContext& context, WidgetId id, void (*change)(AccessNode&, void*),
+                             void* user) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.frame_lock);
+  FrameStatePart& frame = state.frame;
+  AccessNode& node = node_or_container(frame, id);
+  const std::vector<WidgetId> before = node.children;
+  change(node, user);
+  if (node.children == before) return;
+  // Sets, not scans: a text edit hands over one child per line, a thousand of them in a long text.
+  const std::unordered_set<WidgetId> kept_before(before.begin(), before.end());
+  const std::unordered_set<WidgetId> now(node.children.begin(), node.children.end());
+  for (const WidgetId child : before) {
+    if (now.contains(child)) continue;
+    if (const auto parent = frame.node_parents.find(child);
+        parent != frame.node_parents.end() && parent->second == id) {
+      frame.node_parents.erase(parent);
+    }
+  }
+  // The map keeps its nodes in place, so `node` stays valid while children are added to it.
+  for (const WidgetId child : node.children) {
+    if (kept_before.contains(child)) continue;
+    const auto [entry, inserted] = frame.node_parents.try_emplace(child, id);
+    if (!inserted && entry->second != id) {
+      // A child has one parent: it leaves the list of the one it had.
+      if (const auto old = frame.nodes.find(entry->second); old != frame.nodes.end()) {
+        std::erase(old->second.children, child);
+      }
+      entry->second = id;
+    }
+    (void)node_or_container(frame, child);
+  }
 }
 
 void set_accessibility_active(const UiContext& context) {

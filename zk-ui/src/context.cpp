@@ -1,6 +1,7 @@
 // The frame pass, the context's small readers and writers, the layer hit test and the modal layers.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "context_state.h"
@@ -18,6 +19,12 @@ UiContext::UiContext() : state_(std::make_shared<ContextState>()) {
 namespace {
 
 constexpr RepaintDelay kNoDelay{0, 0};
+
+// The pointer stays where it is for the rest of the frame, so that no later widget sees a drag step.
+void consume_frame_input_locked(InputState& input) {
+  discard_frame_input_locked(input);
+  input.previous_pointer = input.pointer;
+}
 
 bool record_is_interactive(const FrameStatePart& frame, WidgetId id) {
   const auto found = frame.widget_records.find(id);
@@ -155,7 +162,7 @@ bool end_pass(ContextState& state) {
   }
   if (discarded) {
     std::lock_guard lock(state.input_lock);
-    discard_frame_input_locked(state.input);
+    consume_frame_input_locked(state.input);
   }
   return discarded;
 }
@@ -374,10 +381,10 @@ void lock_input_and(const UiContext& context, void (*fn)(InputState&, void*), vo
   fn(state.input, user);
 }
 
-void discard_frame_input(const UiContext& context) {
+void consume_frame_input(const UiContext& context) {
   ContextState& state = context.state();
   std::lock_guard lock(state.input_lock);
-  discard_frame_input_locked(state.input);
+  consume_frame_input_locked(state.input);
 }
 
 std::optional<WidgetId> focused_widget(const UiContext& context) {
@@ -478,33 +485,32 @@ void request_cursor_icon(const UiContext& context, WidgetId id, CursorIcon icon)
   state.frame.cursor_request = std::pair{id, icon};
 }
 
-namespace {
-
-// Reorders the listed ids among the positions they hold, by their index in `order` (stable).
-void reorder_listed(std::vector<WidgetId>& list, const std::vector<WidgetId>& order) {
+void reorder_focus_ids(std::vector<WidgetId>& list, const std::vector<WidgetId>& order) {
+  // An id listed twice in `order` keeps its first place, so the sort stays stable and well defined.
+  std::unordered_map<WidgetId, std::size_t> rank;
+  rank.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) rank.try_emplace(order[i], i);
   std::vector<std::size_t> positions;
   std::vector<std::pair<std::size_t, WidgetId>> found;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto at = std::find(order.begin(), order.end(), list[i]);
-    if (at == order.end()) continue;
+    const auto at = rank.find(list[i]);
+    if (at == rank.end()) continue;
     positions.push_back(i);
-    found.emplace_back(static_cast<std::size_t>(at - order.begin()), list[i]);
+    found.emplace_back(at->second, list[i]);
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < positions.size(); ++i) list[positions[i]] = found[i].second;
 }
 
-}  // namespace
-
 void set_focus_order(const UiContext& context, const std::vector<WidgetId>& ids) {
   ContextState& state = context.state();
   {
     std::lock_guard lock(state.frame_lock);
-    reorder_listed(state.frame.focusable_ids, ids);
+    reorder_focus_ids(state.frame.focusable_ids, ids);
   }
   std::lock_guard lock(state.memory_lock);
-  reorder_listed(state.memory.focus_candidates, ids);
+  reorder_focus_ids(state.memory.focus_candidates, ids);
 }
 
 std::vector<WidgetId> copy_frame_id_list(const UiContext& context) {

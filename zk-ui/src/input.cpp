@@ -180,8 +180,40 @@ InputEvent InputEvent::text_event(std::string text) {
   return e;
 }
 
+InputEvent InputEvent::paste_event(std::string text) {
+  InputEvent e;
+  e.kind = EventKind::Paste;
+  e.text = std::move(text);
+  return e;
+}
+
+InputEvent InputEvent::ime_event(ImeKind kind, std::string text,
+                                 std::optional<std::pair<std::uint64_t, std::uint64_t>> range) {
+  InputEvent e;
+  e.kind = EventKind::Ime;
+  e.ime = kind;
+  e.text = std::move(text);
+  e.ime_cursor_range = range;
+  return e;
+}
+
+InputEvent InputEvent::set_value_text(WidgetId target, std::string text) {
+  InputEvent e = accessibility_action(target, kActionSetValue);
+  e.data = ActionData::Text;
+  e.text = std::move(text);
+  return e;
+}
+
+InputEvent InputEvent::set_text_selection(WidgetId target, TextSelection selection) {
+  InputEvent e = accessibility_action(target, kActionSetTextSelection);
+  e.data = ActionData::Selection;
+  e.selection = selection;
+  return e;
+}
+
 void begin_input_frame(InputState& input, FrameInput frame) {
   input.previous_pointer = input.pointer;
+  input.composition_allowed = frame.composition_allowed;
   input.buttons_pressed = 0;
   input.buttons_released = 0;
   input.motion = {};

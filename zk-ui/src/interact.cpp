@@ -12,16 +12,6 @@ namespace zk::ui {
 
 namespace {
 
-struct InteractArgs {
-  Rect rect;
-  Rect clip;
-  WidgetId id;
-  Sense sense;
-  bool enabled;
-  LayerId layer;
-  const ScrollChain* chain;
-};
-
 // Text inputs and value controls take Enter and Space as their own input.
 bool takes_keys_as_input(const FrameStatePart& frame, WidgetId id) {
   const auto found = frame.kinds.find(id);
@@ -29,7 +19,20 @@ bool takes_keys_as_input(const FrameStatePart& frame, WidgetId id) {
          (found->second == kKindTextInput || found->second == kKindValue || found->second == kKindValueB);
 }
 
-Response context_interact(const UiContext& context, const InteractArgs& args) {
+bool interact_has_area(const Rect& rect) {
+  return rect.min.x < rect.max.x && rect.min.y < rect.max.y;
+}
+
+// Enter or Space as a plain activation: pressed, not a repeat, no modifier held.
+bool interact_is_activation_key(const InputEvent& event) {
+  return event.kind == EventKind::Key && event.pressed && !event.repeat && event.modifiers == Modifiers{} &&
+         (event.key == Key::Enter || event.key == Key::Space);
+}
+
+}  // namespace
+
+Response context_interact(const UiContext& context, const Rect& rect, const Rect& clip, WidgetId id,
+                          Sense sense, bool enabled, LayerId layer, const ScrollChain& chain) {
   ContextState& state = context.state();
   // All three at once: the frame's end takes the frame lock before the memory lock, so taking them
   // one by one here in another order could deadlock two threads.
@@ -39,87 +42,107 @@ Response context_interact(const UiContext& context, const InteractArgs& args) {
   InputState& input = state.input;
 
   Response r{};
-  r.layer = args.layer;
+  r.layer = layer;
   r.context = context;
-  r.id = args.id;
-  r.rect = args.rect;
-  r.interact_rect = rect_never_inverted(args.rect.intersect(args.clip));
+  r.id = id;
+  r.rect = rect;
+  r.interact_rect = rect_never_inverted(rect.intersect(clip));
   r.hover_pos = input.pointer;
-  r.sense = args.sense;
+  r.sense = sense;
 
-  std::optional<LayerId> modal = frame.pass_modal;
-  if (!modal) modal = frame.carried_modal;
-  if (!modal) modal = memory.modal_request;
-  r.interactive = args.enabled && (!modal || *modal == args.layer);
+  if (chain.empty()) {
+    frame.scroll_chains.erase(id);
+  } else {
+    frame.scroll_chains.insert_or_assign(id, chain);
+  }
+  frame.enabled_requests.insert_or_assign(id, enabled);
 
-  auto over = [&](Vec2 p) {
-    if (!r.interact_rect.contains(p)) return false;
-    return modal.has_value() || layer_accepts_pointer(frame, args.layer, p);
-  };
-  r.hovered = input.pointer && over(*input.pointer);
+  // The pointer filter looks at the popup closed in this pass first, so that the closing click
+  // cannot fall through to the page; the focus filter only at the modal layers.
+  const std::optional<LayerId>& closed = frame.pass_modal;
+  const std::optional<LayerId>& previous = frame.carried_modal;
+  const std::optional<LayerId>& modal = memory.modal_request;
+  const std::optional<LayerId> pointer_layer = closed ? closed : (previous ? previous : modal);
+  const std::optional<LayerId> focus_layer = modal ? modal : previous;
+  const bool pointer_ok = enabled && (!pointer_layer || *pointer_layer == layer);
+  const bool focus_ok = enabled && (!focus_layer || *focus_layer == layer);
+  r.interactive = pointer_ok;
+  if (enabled && sense.focusable()) {
+    // Both lists start empty with the pass and only ever hold widgets that interacted in it, so a
+    // widget's first interaction of the pass needs no search: a page of many rows stays linear.
+    const bool seen_this_pass = frame.widget_records.contains(id);
+    auto listed = [&](const std::vector<WidgetId>& list) {
+      return seen_this_pass && std::find(list.begin(), list.end(), id) != list.end();
+    };
+    if (!listed(frame.focusable_ids)) frame.focusable_ids.push_back(id);
+    if (focus_ok && !listed(memory.focus_candidates)) memory.focus_candidates.push_back(id);
+  }
 
-  const bool senses_press = args.sense.click() || args.sense.drag();
-  if (r.interactive) {
-    for (const InputEvent& event : input.events) {
-      if (event.kind == EventKind::PointerButton) {
-        if (event.button == PointerButton::Primary) {
-          if (event.pressed) {
-            if (senses_press && over(event.pos)) {
-              frame.active_widget = args.id;
-              frame.press_origin = event.pos;
-              if (args.sense.focusable()) memory.focused = args.id;
-            }
-          } else if (frame.active_widget == args.id) {
-            if (args.sense.click() && over(event.pos)) r.clicked = true;
-            if (args.sense.drag()) r.drag_released = true;
-          }
-        } else if (event.button == PointerButton::Secondary && !event.pressed && args.sense.click() &&
-                   over(event.pos)) {
-          r.secondary_clicked = true;
-        }
-      } else if (event.kind == EventKind::AccessibilityAction && event.target == args.id) {
-        if (event.action == kActionClick && args.sense.click()) r.clicked = true;
-        if (event.action == kActionFocus && args.sense.focusable()) memory.focused = args.id;
-      }
-    }
-    if (args.sense.click() && memory.focused == args.id && !takes_keys_as_input(frame, args.id)) {
-      if (consume_key(input, Modifiers{}, Key::Enter) + consume_key(input, Modifiers{}, Key::Space) > 0) {
+  const bool keys_are_input = takes_keys_as_input(frame, id);
+  const bool area = interact_has_area(r.interact_rect);
+  // Under a modal layer the filters decide alone; otherwise the layer must be the top-most one
+  // under the point.
+  const bool any_layer = pointer_layer.has_value();
+  auto on_top_at = [&](Vec2 p) { return any_layer || layer_accepts_pointer(frame, layer, p); };
+  r.hovered = input.pointer && area && r.interact_rect.contains(*input.pointer) && on_top_at(*input.pointer);
+
+  bool enter = false;
+  bool space = false;
+  for (const InputEvent& event : input.events) {
+    if (interact_is_activation_key(event)) {
+      if (memory.focused == id && pointer_ok && sense.click() && !sense.drag() && !keys_are_input) {
         r.clicked = true;
+        (event.key == Key::Enter ? enter : space) = true;
+      }
+    } else if (event.kind == EventKind::PointerButton && event.button == PointerButton::Secondary &&
+               !event.pressed) {
+      if (pointer_ok && area && r.interact_rect.contains(event.pos) && on_top_at(event.pos)) {
+        r.secondary_clicked = true;
+      }
+    } else if (event.kind == EventKind::PointerButton && event.button == PointerButton::Primary) {
+      if (event.pressed) {
+        if (r.hovered && pointer_ok && rect.contains(event.pos) && on_top_at(event.pos) &&
+            (sense.click() || sense.drag())) {
+          frame.active_widget = id;
+          frame.press_origin = event.pos;
+          if (sense.focusable()) memory.focused = id;
+        }
+      } else if (frame.active_widget == id) {
+        // The release decides the click, whatever an earlier event of the frame found.
+        r.clicked = pointer_ok && sense.click() && area && r.interact_rect.contains(event.pos) &&
+                    on_top_at(event.pos);
+        r.drag_released = sense.drag();
+      }
+    } else if (event.kind == EventKind::AccessibilityAction && event.target == id && pointer_ok) {
+      if (event.action == kActionFocus) memory.focused = id;
+      if (event.action == kActionClick && sense.click()) r.clicked = true;
+    }
+  }
+  if (enter) (void)consume_key(input, Modifiers{}, Key::Enter);
+  if (space) (void)consume_key(input, Modifiers{}, Key::Space);
+  if (pointer_ok && memory.focused == id && frame.kinds.contains(id) &&
+      frame.kinds.at(id) == kKindTextInput) {
+    frame.text_input_owner = id;
+  }
+
+  if (frame.active_widget == id) {
+    r.pressed = (input.buttons_down & 1U) != 0;
+    if (r.pressed && sense.drag() && enabled && input.pointer && input.previous_pointer) {
+      const Vec2 delta = *input.pointer - *input.previous_pointer;
+      if (delta.x != 0.0F || delta.y != 0.0F) {
+        r.dragged = true;
+        r.drag_delta = delta;
+        r.drag_started = (input.buttons_pressed & 1U) != 0;
       }
     }
-    if (memory.focused == args.id && frame.kinds.contains(args.id) &&
-        frame.kinds.at(args.id) == kKindTextInput) {
-      frame.text_input_owner = args.id;
-    }
   }
+  r.gained_focus = memory.focused == id && memory.focused_at_frame_start != id;
 
-  const bool owns_press = frame.active_widget == args.id;
-  if (owns_press && args.sense.drag() && input.pointer && frame.press_origin) {
-    const Vec2 delta = *input.pointer - *frame.press_origin;
-    if (delta.x != 0.0F || delta.y != 0.0F) {
-      r.dragged = true;
-      r.drag_delta = delta;
-      r.drag_started = (input.buttons_pressed & 1U) != 0;
-    }
-  }
-  r.pressed = owns_press && (input.buttons_down & 1U) != 0;
-  r.gained_focus = memory.focused == args.id && memory.focused_at_frame_start != args.id;
-
-  frame.widget_records.insert_or_assign(args.id, stored_record(r));
-  if (!args.chain->empty()) frame.scroll_chains.insert_or_assign(args.id, *args.chain);
-  frame.enabled_requests.insert_or_assign(args.id, args.enabled);
-  if (args.sense.focusable() && args.enabled &&
-      std::find(frame.focusable_ids.begin(), frame.focusable_ids.end(), args.id) ==
-          frame.focusable_ids.end()) {
-    frame.focusable_ids.push_back(args.id);
-  }
-  if (args.sense.focusable() && r.interactive &&
-      std::find(memory.focus_candidates.begin(), memory.focus_candidates.end(), args.id) ==
-          memory.focus_candidates.end()) {
-    memory.focus_candidates.push_back(args.id);
-  }
+  frame.widget_records.insert_or_assign(id, stored_record(r));
   return r;
 }
+
+namespace {
 
 // Where `[start, end]` must move along one axis of a viewport `[view_start, view_end]`.
 float scroll_amount(float start, float end, float view_start, float view_end, std::uint8_t align) {
@@ -135,9 +158,8 @@ float scroll_amount(float start, float end, float view_start, float view_end, st
 
 Response ui_interact(Ui& ui, const Rect& rect, WidgetId id, Sense sense) {
   if (id != ui.id()) set_node_parent(ui.context(), id, ui.id());
-  Response response = context_interact(
-      ui.context(),
-      InteractArgs{rect, ui.clip_rect(), id, sense, ui.enabled(), ui.layer(), &ui.scroll_chain()});
+  Response response = context_interact(ui.context(), rect, ui.clip_rect(), id, sense, ui.enabled(),
+                                       ui.layer(), ui.scroll_chain());
   if (response.gained_focus && !ui.scroll_chain().empty()) {
     Rect target = response.rect;
     scroll_rect_into_view(ui.context(), target, kAlignNone, ui.scroll_chain());

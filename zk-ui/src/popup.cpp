@@ -83,7 +83,7 @@ void close_popup(const UiContext& context) {
     state.memory.modal_request = remaining;
     state.memory.focus_candidates = std::move(candidates);
   }
-  discard_frame_input(context);
+  consume_frame_input(context);
   request_focus(context, *opener);
   {
     std::lock_guard lock(state.frame_lock);

@@ -9,6 +9,8 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/text.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
 
 namespace zk::ui {
 
@@ -92,6 +94,7 @@ Ui ui_new_child(Ui& parent, const UiBuilder& builder) {
   child.clip_rect_ = rect_never_inverted(parent.clip_rect_);
   child.painter_ = make_painter(parent.context_, child.layer_, child.clip_rect_);
   child.scroll_chain_ = parent.scroll_chain_;
+  child.popup_id_ = parent.popup_id_;
   child.bounded_ = builder.max_rect ? true : parent.bounded_;
   set_node_parent(parent.context_, child.id_, parent.id_);
   return child;
@@ -188,23 +191,18 @@ FontId default_font(const Style& style) {
 
 }  // namespace
 
+// Lays the line out through the context's text layout, so that headless pages measure it with
+// their stand-in, and draws it as the label widget does.
 Response ui_label(Ui& ui, std::string text) {
   const std::shared_ptr<TextLayout> layout = context_text_layout(ui.context());
   ZK_CHECK(layout != nullptr, "a text layout is installed before labels are drawn");
-  const Color32 color = ui.style().block.text_color;
-  std::string name = text;
-  std::shared_ptr<const Galley> galley =
-      layout->layout_no_wrap(std::move(text), default_font(ui.style()), color);
-  const Vec2 size{galley->rect.width(), galley->rect.height()};
-  const auto [id, rect] = ui_allocate_with_id(ui, size.x, size.y);
-  Response response = ui_interact(ui, rect, id, kSenseNone);
-  painter_galley(ui.painter(), rect.min, std::move(galley), color);
-  ControlInfo info;
-  info.label = std::move(name);
-  info.enabled = ui.enabled();
-  info.kind = kKindLabel;
-  describe_widget_node(ui.context(), id, rect, std::move(info));
-  return response;
+  const Style& style = ui.style();
+  const Color32 color = style.override_text_color.value_or(style.block.text_color);
+  WidgetText label;
+  label.galley = layout->layout_no_wrap(text, default_font(style), color);
+  label.text = std::move(text);
+  label.color = color;
+  return ui_label(ui, std::move(label), kWrapAtWidth);
 }
 
 }  // namespace zk::ui

@@ -49,21 +49,28 @@ TEST(Interaction, SecondaryRelease) {
   EXPECT_TRUE(secondary);
 }
 
-TEST(Interaction, DragReportsItsDeltaSinceThePress) {
+TEST(Interaction, DragReportsThePointerMovementOfTheFrame) {
   Response last{};
   UiHarness harness(
       [&](Ui& ui) { last = allocate_sized_response(ui, 100, 100, Sense{Sense::kDrag}).second; });
   harness.move_to({10, 10});
+  (void)harness.frame();
   harness.press();
   harness.move_to({12, 10});
   (void)harness.frame();
   EXPECT_TRUE(last.dragged);
   EXPECT_TRUE(last.drag_started);
+  EXPECT_EQ(last.drag_delta, (Vec2{2, 0}));
   harness.move_to({30, 15});
   (void)harness.frame();
   EXPECT_TRUE(last.dragged);
   EXPECT_FALSE(last.drag_started);
-  EXPECT_EQ(last.drag_delta, (Vec2{20, 5}));
+  EXPECT_EQ(last.drag_delta, (Vec2{18, 5}));
+  // Held still: no movement in this frame, so no drag step.
+  (void)harness.frame();
+  EXPECT_FALSE(last.dragged);
+  EXPECT_TRUE(last.pressed);
+  EXPECT_EQ(last.drag_delta, (Vec2{0, 0}));
   harness.release();
   (void)harness.frame();
   EXPECT_TRUE(last.drag_released);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "zk/ui/geometry.h"
+#include "zk/ui/text_position.h"
 #include "zk/ui/ui_context.h"
 #include "zk/ui/widget_id.h"
 
@@ -29,6 +31,10 @@ enum class Role : std::uint8_t {
   Slider,
   ComboBox,
   Image,
+  ListBoxOption,
+  // A multi-line text field, and one line of an edited text (a child of its field's node).
+  MultilineTextInput,
+  TextRun,
 };
 
 [[nodiscard]] std::string_view role_name(Role role);
@@ -60,6 +66,24 @@ struct AccessNode {
   std::optional<bool> expanded{};
   std::vector<WidgetId> children{};
   std::vector<WidgetId> labelled_by{};
+  // Text fields: the selection (anchor and focus in their text runs), whether the text can be
+  // edited, and the actions that set the selection and the value.
+  std::optional<TextSelection> text_selection{};
+  bool read_only = false;
+  bool action_set_text_selection = false;
+  bool action_set_value = false;
+  // Text runs: the UTF-8 byte length of each character of the run's value, and the direction in
+  // which the run's characters go (0 left to right).
+  std::vector<std::uint8_t> character_lengths{};
+  std::optional<std::uint8_t> text_direction{};
+  // Numeric fields: the step of their increment and decrement actions and the range of their value.
+  bool action_increment = false;
+  bool action_decrement = false;
+  std::optional<double> numeric_step{};
+  std::optional<double> min_numeric_value{};
+  std::optional<double> max_numeric_value{};
+  // The longer text a screen reader offers after the name (what a control does, its keys).
+  std::optional<std::string> description{};
   friend bool operator==(const AccessNode&, const AccessNode&) = default;
 };
 
@@ -103,8 +127,24 @@ void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent);
 // Sets the widget node's labelled-by relation to exactly `label`.
 const Response& set_widget_labelled_by(const Response& response, WidgetId label);
 
+// Applies `change` to the widget's node under the paint lock, creating the node as an empty generic
+// container first when the tree has none; children the change adds or removes are brought in line
+// with the tree's child-to-parent index.
+template <class F>
+void update_widget_node(const UiContext& context, WidgetId id, F&& change);
+void update_widget_node_with(const UiContext& context, WidgetId id, void (*change)(AccessNode&, void*),
+                             void* user);
+
 // Turns the accessibility switch on (the native window does this once it has its adapter); the
 // frame output then carries a tree update every frame.
 void set_accessibility_active(const UiContext& context);
 
 }  // namespace zk::ui
+
+template <class F>
+void zk::ui::update_widget_node(const UiContext& context, WidgetId id, F&& change) {
+  update_widget_node_with(
+      context, id,
+      [](AccessNode& node, void* user) { (*static_cast<std::remove_reference_t<F>*>(user))(node); },
+      const_cast<void*>(static_cast<const void*>(&change)));
+}

@@ -160,6 +160,9 @@ void set_layer_rect(const UiContext& context, LayerId layer, const Rect& rect);
 [[nodiscard]] bool layer_accepts_pointer_now(const UiContext& context, LayerId layer, Vec2 pointer);
 void request_cursor_icon(const UiContext& context, WidgetId id, CursorIcon icon);
 void set_focus_order(const UiContext& context, const std::vector<WidgetId>& ids);
+// Puts the ids of `list` that occur in `order` back into the positions they hold, sorted by their
+// place in `order`; every other entry stays where it is.
+void reorder_focus_ids(std::vector<WidgetId>& list, const std::vector<WidgetId>& order);
 [[nodiscard]] std::vector<WidgetId> copy_frame_id_list(const UiContext& context);
 [[nodiscard]] std::vector<WidgetId> focus_candidates(const UiContext& context);
 [[nodiscard]] bool wants_keyboard_input(const UiContext& context);
@@ -173,8 +176,10 @@ void open_popup(const UiContext& context, WidgetId opener);
 [[nodiscard]] std::optional<WidgetId> open_popup_id(const UiContext& context);
 void close_popup(const UiContext& context);
 
-// Empties the frame's input events and per-frame pointer values (after a discarded pass).
-void discard_frame_input(const UiContext& context);
+// Throws away the rest of the frame's input: the events, the buttons pressed and released in the
+// frame and its wheel movement; the pointer stops moving for this frame. A widget drawn afterwards
+// sees no click, key, drag step or wheel movement.
+void consume_frame_input(const UiContext& context);
 
 // The display choice: how the 640 x 480 design is scaled to the window.
 using DisplayChoice = std::uint32_t;

@@ -10,9 +10,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/ui/geometry.h"
+#include "zk/ui/text_position.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::ui {
@@ -154,6 +156,18 @@ enum class WheelUnit : std::uint8_t { Point, Line, Page };
 // Accessibility actions that widget interaction handles.
 inline constexpr std::uint8_t kActionClick = 0;
 inline constexpr std::uint8_t kActionFocus = 1;
+// Steps of numeric controls, by the control's own step.
+inline constexpr std::uint8_t kActionIncrement = 2;
+inline constexpr std::uint8_t kActionDecrement = 3;
+// Requests that carry data: a new value (a number or a text) and a text selection.
+inline constexpr std::uint8_t kActionSetValue = 4;
+inline constexpr std::uint8_t kActionSetTextSelection = 5;
+
+// What an accessibility action request carries besides its target and action.
+enum class ActionData : std::uint8_t { None = 0, Number = 1, Text = 2, Selection = 3 };
+
+// The four input-method events: a composition begins, shows its text so far, is committed, ends.
+enum class ImeKind : std::uint8_t { Preedit = 0, Start = 1, Commit = 2, End = 3 };
 
 // One input event; the fields a kind does not use keep their defaults.
 struct InputEvent {
@@ -165,11 +179,17 @@ struct InputEvent {
   Key key = Key::Escape;  // key
   PointerButton button = PointerButton::Primary;
   WheelUnit unit = WheelUnit::Point;
-  std::uint8_t action = 0;  // accessibility action
-  Vec2 pos{};               // pointer moved, pointer button
-  Vec2 delta{};             // raw motion, wheel
-  WidgetId target{};        // accessibility action
-  std::string text{};       // text, paste, input method
+  std::uint8_t action = 0;         // accessibility action
+  Vec2 pos{};                      // pointer moved, pointer button
+  Vec2 delta{};                    // raw motion, wheel
+  WidgetId target{};               // accessibility action
+  std::string text{};              // text, paste, input method, accessibility text data
+  ImeKind ime = ImeKind::Preedit;  // input method
+  // The marked part of a preedit, as character indices into its text (input method).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> ime_cursor_range{};
+  ActionData data = ActionData::None;  // accessibility action
+  double number = 0.0;                 // accessibility number data
+  TextSelection selection{};           // accessibility selection data
 
   [[nodiscard]] static InputEvent key_event(Key key, bool pressed, Modifiers modifiers = {},
                                             bool repeat = false);
@@ -181,6 +201,11 @@ struct InputEvent {
   [[nodiscard]] static InputEvent window_focus(bool focused);
   [[nodiscard]] static InputEvent accessibility_action(WidgetId target, std::uint8_t action);
   [[nodiscard]] static InputEvent text_event(std::string text);
+  [[nodiscard]] static InputEvent paste_event(std::string text);
+  [[nodiscard]] static InputEvent ime_event(
+      ImeKind kind, std::string text = {}, std::optional<std::pair<std::uint64_t, std::uint64_t>> range = {});
+  [[nodiscard]] static InputEvent set_value_text(WidgetId target, std::string text);
+  [[nodiscard]] static InputEvent set_text_selection(WidgetId target, TextSelection selection);
 };
 
 struct ViewportInfo {
@@ -205,6 +230,9 @@ struct FrameInput {
   std::optional<DialogResult> dialog_result{};
   std::optional<float> max_texture_side{};
   std::map<std::uint64_t, ViewportInfo> viewports{};
+  // Whether the window lets an input-method composition go on in this frame; a text edit drops
+  // its composition in a frame without it.
+  bool composition_allowed = true;
 };
 
 // The input state of the current frame, rebuilt by the frame pass from the `FrameInput`.
@@ -227,6 +255,7 @@ struct InputState {
   float time_step = 0.0F;
   double time = 0.0;
   Rect screen_rect{{0.0F, 0.0F}, {640.0F, 480.0F}};
+  bool composition_allowed = true;
   FrameInput frame{};
 };
 

@@ -74,6 +74,10 @@ struct TextShape {
   std::shared_ptr<const Galley> galley;
   Vec2 pos{};
   Color32 fallback_color{};
+  // Characters [first, end) of the galley drawn in `selected_color` instead: the selected part of
+  // a text field's text.
+  std::optional<std::array<std::uint64_t, 2>> selected_chars{};
+  Color32 selected_color{};
 };
 
 // The variant order fixes the tags the tessellator reads: text 0 or 1 (by its leading optional),

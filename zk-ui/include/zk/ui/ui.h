@@ -24,12 +24,55 @@ struct StyleBlock {
   Color32 text_color = Color32::rgba(220, 220, 220, 255);
 };
 
+// How a widget in one state is drawn: its frame stroke, its text stroke (whose colour is the text
+// colour), its fill, a weaker fill for large areas and its corner radius.
+struct WidgetLook {
+  Stroke bg_stroke{1.0F, Color32::rgba(110, 110, 110, 255)};
+  Stroke fg_stroke{1.0F, Color32::rgba(255, 255, 255, 255)};
+  Color32 bg_fill = Color32::rgba(52, 52, 52, 255);
+  Color32 weak_bg_fill = Color32::rgba(44, 44, 44, 255);
+  std::uint8_t corner_radius = 0;
+};
+
+// The four looks, chosen in this order of precedence: disabled, active, hovered or focused,
+// inactive.
+struct WidgetLooks {
+  WidgetLook noninteractive{};
+  WidgetLook inactive{};
+  WidgetLook hovered{};
+  WidgetLook active{};
+};
+
+// Selected rows and text: the fill behind them and the stroke whose colour is their text colour.
+struct SelectionLook {
+  Color32 bg_fill = Color32::rgba(0, 70, 130, 255);
+  Stroke stroke{1.0F, Color32::rgba(255, 255, 255, 255)};
+};
+
 // Shared and copy-on-write: a region that changes its style gets its own copy.
 struct Style {
   Vec2 item_spacing{8.0F, 3.0F};
   std::optional<FontId> override_font{};
   std::map<std::string, FontId> text_styles{};
   StyleBlock block{};
+  // Replaces the text colour of widgets when present.
+  std::optional<Color32> override_text_color{};
+  // Also the margin a framed text edit keeps around its text.
+  Vec2 button_padding{6.0F, 4.0F};
+  // The smallest interactive size; buttons are never lower than its height.
+  Vec2 interact_size{40.0F, 18.0F};
+  float combo_width = 200.0F;
+  float text_edit_width = 280.0F;
+  float icon_width = 14.0F;
+  float icon_spacing = 4.0F;
+  // The wrap mode of widgets that set none (255: not set).
+  std::uint8_t wrap_mode = 255;
+  WidgetLooks widgets{};
+  SelectionLook selection{};
+  // The ring drawn around the widget that holds the keyboard focus.
+  Stroke focus_stroke{1.0F, Color32::rgba(255, 255, 255, 255)};
+  Color32 window_fill = Color32::rgba(30, 30, 30, 255);
+  Color32 thin_scroll_track = Color32::rgba(40, 40, 40, 255);
 };
 
 // What a widget reacts to, one byte per flag.
@@ -101,18 +144,27 @@ class Ui {
   [[nodiscard]] const Rect& clip_rect() const { return clip_rect_; }
   [[nodiscard]] const Rect& used_rect() const { return used_rect_; }
   [[nodiscard]] Vec2 cursor() const { return cursor_; }
+  // The width from the layout cursor to the region's right edge, at least 0.
+  [[nodiscard]] float available_width() const {
+    const float width = max_rect_.max.x - cursor_.x;
+    return width > 0.0F ? width : 0.0F;
+  }
   [[nodiscard]] bool vertical() const { return vertical_; }
+  [[nodiscard]] bool wraps() const { return wrap_; }
   [[nodiscard]] bool enabled() const { return enabled_; }
   [[nodiscard]] bool bounded() const { return bounded_; }
   [[nodiscard]] LayerId layer() const { return layer_; }
   [[nodiscard]] const Painter& painter() const { return painter_; }
   [[nodiscard]] const ScrollChain& scroll_chain() const { return scroll_chain_; }
+  // The anchor of the choice popup whose list this region belongs to; child regions inherit it.
+  [[nodiscard]] std::optional<WidgetId> popup_id() const { return popup_id_; }
 
   // Forces the size of the next allocation only.
   void set_next_size(Vec2 size) { next_size_ = size; }
   void set_bounded(bool bounded) { bounded_ = bounded; }
   // A scroll area appends its entry to its content region's chain.
   void push_scroll_chain_entry(const ScrollChainEntry& entry) { scroll_chain_.push_back(entry); }
+  void set_popup_id(std::optional<WidgetId> id) { popup_id_ = id; }
 
  private:
   friend Ui ui_new(const UiContext& context, WidgetId id, const UiBuilder& builder);
@@ -143,6 +195,7 @@ class Ui {
   LayerId layer_{};
   Painter painter_{};
   ScrollChain scroll_chain_{};
+  std::optional<WidgetId> popup_id_{};
 };
 
 [[nodiscard]] Ui ui_new(const UiContext& context, WidgetId id, const UiBuilder& builder);
@@ -168,8 +221,11 @@ Response ui_spinner(Ui& ui);
 Response ui_label(Ui& ui, std::string text);
 
 // Interaction: hit test, clicks, drags, key and accessibility activation, focus; registers the
-// widget for this pass.
+// widget for this pass. `ui_interact` passes the region's clip rectangle, enabled flag, layer and
+// scroll chain and, when the widget gained the focus inside a scroll area, scrolls it into view.
 Response ui_interact(Ui& ui, const Rect& rect, WidgetId id, Sense sense);
+Response context_interact(const UiContext& context, const Rect& rect, const Rect& clip, WidgetId id,
+                          Sense sense, bool enabled, LayerId layer, const ScrollChain& chain);
 // This pass's record of the widget, else the previous frame's.
 [[nodiscard]] std::optional<Response> lookup_widget_rect(const UiContext& context, WidgetId id);
 [[nodiscard]] bool response_has_focus(const Response& response);

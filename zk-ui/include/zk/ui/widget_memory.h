@@ -121,10 +121,22 @@ struct PreviewTexture {
   TextureHandle handle;
   std::uint64_t image_identity = 0;
 };
-// The text edit's "edit-state" record, as far as the core touches it.
+// An input method's composition in progress: the characters being composed (never empty) and the
+// part of them the input method marks, as character indices (start <= end <= character count).
+struct Preedit {
+  std::string text{};
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> cursor_range{};
+  friend bool operator==(const Preedit&, const Preedit&) = default;
+};
+// The text edit's "edit-state" record. Cursor and anchor are byte offsets into the edited text, on
+// character boundaries; the cursor is absent only in a record made by a select-all request before
+// the field was first shown.
 struct TextEditState {
   std::optional<std::uint64_t> cursor{};
   bool select_all_requested = false;
+  std::optional<std::uint64_t> anchor{};
+  std::optional<Preedit> preedit{};
+  float scroll_offset = 0.0F;
 };
 
 void widget_state_put_id_list(TypedWidgetMemory& memory, WidgetId id, std::vector<WidgetId> ids);
