@@ -82,8 +82,8 @@ void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rec
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);
   FrameStatePart& frame = state.frame;
-  AccessNode node;
-  if (const auto found = frame.nodes.find(id); found != frame.nodes.end()) node = found->second;
+  // Described in place: the node keeps what earlier calls of this pass gave it (children, parent).
+  AccessNode& node = frame.nodes[id];
   const WidgetKind kind = info.kind;
   node.role = (kind >= 1 && kind <= 9) ? role_of_kind(kind) : Role::Label;
   node.bounds = std::array<double, 4>{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
@@ -103,7 +103,6 @@ void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rec
     if (kind != kKindTextInput) node.action_click = true;
   }
   frame.kinds.insert_or_assign(id, kind);
-  frame.nodes.insert_or_assign(id, std::move(node));
 }
 
 void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent) {
@@ -187,12 +186,6 @@ TreeUpdate build_accessibility_update(ContextState& state) {
     std::erase_if(node.children, [&](WidgetId child) { return !frame.nodes.contains(child); });
     for (WidgetId child : node.children) has_parent.insert(child);
   }
-  AccessNode window_node;
-  window_node.role = Role::Window;
-  for (const auto& [id, node] : frame.nodes) {
-    if (!has_parent.contains(id)) window_node.children.push_back(id);
-  }
-  frame.node_parents.clear();
 
   TreeUpdate update;
   update.root = window;
@@ -203,9 +196,21 @@ TreeUpdate build_accessibility_update(ContextState& state) {
     if (state.memory.focused && frame.nodes.contains(*state.memory.focused))
       update.focus = *state.memory.focused;
   }
+  // The window first, then every node in id order, as the platform's tree expects them stable
+  // from frame to frame.
+  std::vector<std::pair<WidgetId, AccessNode*>> order;
+  order.reserve(frame.nodes.size());
+  for (auto& [id, node] : frame.nodes) order.emplace_back(id, &node);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   update.nodes.reserve(frame.nodes.size() + 1);
-  update.nodes.emplace_back(window, std::move(window_node));
-  for (auto& [id, node] : frame.nodes) update.nodes.emplace_back(id, std::move(node));
+  update.nodes.emplace_back(window, AccessNode{});
+  for (const auto& [id, node] : order) update.nodes.emplace_back(id, std::move(*node));
+  AccessNode& window_node = update.nodes.front().second;
+  window_node.role = Role::Window;
+  for (auto it = update.nodes.begin() + 1; it != update.nodes.end(); ++it) {
+    if (!has_parent.contains(it->first)) window_node.children.push_back(it->first);
+  }
+  frame.node_parents.clear();
   frame.nodes.clear();
   return update;
 }

@@ -120,7 +120,15 @@ ChoicePopupResponse choice_popup_with(Ui& ui, ChoicePopup popup, void (*rows)(Ui
   const Rect rect = ui_allocate_space(ui, width, height);
 
   Response anchor = ui_interact(ui, rect, anchor_id, kSenseClickFocusable);
-  if (anchor.clicked) {
+  // While the list is open its modal layer keeps the anchor from reporting the click that closes it
+  // again, so that click is read from the frame's input: a release over the anchor of a press that
+  // began on it.
+  const bool reclicked =
+      !anchor.clicked && open_popup_id(context) == anchor_id && with_input(context, [&](InputState& input) {
+        return (input.buttons_released & 1U) != 0 && input.pointer && input.press_origin &&
+               rect.contains(*input.pointer) && rect.contains(*input.press_origin);
+      });
+  if (anchor.clicked || reclicked) {
     if (open_popup_id(context) == anchor_id) {
       close_popup(context);
     } else {

@@ -1,5 +1,6 @@
 // The frame pass, the context's small readers and writers, the layer hit test and the modal layers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -193,10 +194,18 @@ FrameOutput end_frame(ContextState& state) {
   std::lock_guard frame_lock(state.frame_lock);
   FrameStatePart& frame = state.frame;
 
-  std::stable_sort(frame.paint_list.begin(), frame.paint_list.end(),
-                   [](const PaintRecord& a, const PaintRecord& b) { return a.layer.order < b.layer.order; });
+  // Layers in order, each in the order its shapes were added: a counting sort over the order byte,
+  // so that every shape is moved once rather than shuffled by a sort.
+  std::array<std::size_t, 257> starts{};
+  for (const PaintRecord& record : frame.paint_list) starts[std::size_t{record.layer.order} + 1] += 1;
+  for (std::size_t order = 1; order < starts.size(); ++order) starts[order] += starts[order - 1];
+  std::vector<std::size_t> placed(frame.paint_list.size());
+  for (std::size_t i = 0; i < frame.paint_list.size(); ++i) {
+    placed[starts[frame.paint_list[i].layer.order]++] = i;
+  }
   output.shapes.reserve(frame.paint_list.size());
-  for (PaintRecord& record : frame.paint_list) {
+  for (const std::size_t i : placed) {
+    PaintRecord& record = frame.paint_list[i];
     output.shapes.push_back(ClippedShape{record.clip, std::move(record.shape)});
   }
   frame.paint_list.clear();

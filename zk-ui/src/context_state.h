@@ -59,7 +59,8 @@ struct FrameStatePart {
   std::unordered_map<WidgetId, ScrollChain> scroll_chains{};
   std::unordered_map<WidgetId, ScrollChain> previous_scroll_chains{};
   std::unordered_map<WidgetId, bool> enabled_requests{};
-  std::map<WidgetId, AccessNode> nodes{};
+  // Unordered for speed; the tree update hands the nodes on in id order.
+  std::unordered_map<WidgetId, AccessNode> nodes{};
   std::unordered_map<WidgetId, WidgetId> node_parents{};
   std::unordered_map<WidgetId, WidgetKind> kinds{};
   std::uint64_t frame_number = 0;

@@ -37,11 +37,16 @@ std::size_t saturating_mul(std::size_t a, std::size_t b) {
 void put_u8(std::string& out, std::uint8_t v) {
   out.push_back(static_cast<char>(v));
 }
+// Little-endian, appended in one call: the key is built for every label of every frame.
 void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) put_u8(out, static_cast<std::uint8_t>(v >> (8 * i)));
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+  out.append(bytes, sizeof bytes);
 }
 void put_u64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) put_u8(out, static_cast<std::uint8_t>(v >> (8 * i)));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+  out.append(bytes, sizeof bytes);
 }
 void put_f32(std::string& out, float v) {
   put_u32(out, std::bit_cast<std::uint32_t>(v));
@@ -161,6 +166,7 @@ bool layout_identity_key(std::string_view domain, const LayoutJob& job, std::str
     }
   }
   if (estimate > kMaxIdentityKeyBytes) return false;
+  out.reserve(estimate + domain.size());
   out.append(domain);
   put_u64(out, job.text.size());
   out.append(job.text);

@@ -41,14 +41,13 @@ Response context_interact(const UiContext& context, const Rect& rect, const Rect
   FrameStatePart& frame = state.frame;
   InputState& input = state.input;
 
-  Response r{};
-  r.layer = layer;
-  r.context = context;
-  r.id = id;
-  r.rect = rect;
-  r.interact_rect = rect_never_inverted(rect.intersect(clip));
-  r.hover_pos = input.pointer;
-  r.sense = sense;
+  Response r{.layer = layer,
+             .context = context,
+             .id = id,
+             .rect = rect,
+             .interact_rect = rect_never_inverted(rect.intersect(clip)),
+             .hover_pos = input.pointer,
+             .sense = sense};
 
   if (chain.empty()) {
     frame.scroll_chains.erase(id);

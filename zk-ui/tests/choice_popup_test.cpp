@@ -251,6 +251,19 @@ TEST(ChoicePopup, PressesInsideKeepTheListAndPressesOutsideCloseIt) {
   EXPECT_EQ(page.level, Level::Easy);
 }
 
+TEST(ChoicePopup, ClickingTheAnchorAgainClosesTheList) {
+  DropPage page;
+  page.open();
+  page.harness.click_at(page.last.anchor.rect.center());
+  (void)page.harness.frame();
+  EXPECT_FALSE(page.is_open());
+  EXPECT_EQ(page.level, Level::Easy);
+  // And the next click opens it again.
+  page.harness.click_at(page.last.anchor.rect.center());
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.is_open());
+}
+
 TEST(ChoicePopup, APressOnAnotherDropDownClosesTheOpenList) {
   DropPage page;
   page.second = true;

@@ -106,7 +106,8 @@ struct ClippedShape {
 // A cheap handle that paints into one layer under one clip rectangle.
 struct Painter {
   Rect clip{};
-  UiContext context;
+  // Empty in a default painter (a region's painter is made with its context).
+  UiContext context{std::shared_ptr<ContextState>{}};
   LayerId layer{};
 };
 

@@ -104,7 +104,8 @@ using ScrollChain = std::vector<ScrollChainEntry>;
 // The result of one interaction.
 struct Response {
   LayerId layer{};
-  UiContext context;
+  // Empty until the interaction fills it: a default response must not build a whole context.
+  UiContext context{std::shared_ptr<ContextState>{}};
   WidgetId id{};
   Rect rect{};
   Rect interact_rect{};
