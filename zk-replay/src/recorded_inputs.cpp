@@ -1,5 +1,6 @@
 #include "zk/replay/recorded_inputs.h"
 
+#include "zk/replay/replay_verification.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
@@ -204,7 +205,7 @@ std::expected<void, base::TextError> apply_recorded_input(runtime::LocalMatchRun
 std::expected<Replay, std::string> load_replay_checked(std::span<const std::uint8_t> bytes,
                                                        const ReplayHeader& live) {
   std::expected<Replay, ReplayError> replay = read_replay(bytes, live, kReplayCeilings);
-  if (!replay) return std::unexpected(replay.error().text());
+  if (!replay) return std::unexpected(replay_file_error_message(replay.error(), bytes, live));
   for (const ReplayCommand& command : replay->commands) {
     if (auto converted = recorded_runtime_command(command); !converted) {
       return std::unexpected(std::move(converted).error().message());

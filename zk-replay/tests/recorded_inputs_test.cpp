@@ -122,7 +122,7 @@ TEST(RecordedInputs, LoadingRefusesInputsTheRuntimeCouldNotTake) {
   ReplayHeader other = header;
   other.seed = 1;
   EXPECT_EQ(load_replay_checked(file({2, 0, {}}), other).error(),
-            "invalid or incompatible replay: IncompatibleHeader");
+            "Incompatible replay: mismatch in seed (file 0, current 1).");
 }
 
 }  // namespace

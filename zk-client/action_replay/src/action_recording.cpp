@@ -6,6 +6,17 @@
 #include "zk/replay/recorded_inputs.h"
 
 namespace zk::action_replay {
+namespace {
+
+// A replay refusal's own words, without the replay reader's prefix: the runtime puts its own before
+// them.
+[[nodiscard]] std::string recording_clip_refusal_text(const replay::ReplayError& error) {
+  std::string text = error.text();
+  if (text.starts_with(replay::kReplayErrorPrefix)) text.erase(0, replay::kReplayErrorPrefix.size());
+  return text;
+}
+
+}  // namespace
 
 std::expected<std::unique_ptr<ActionRecording>, std::string> ActionRecording::create(
     const replay::ReplayHeader& header, std::uint64_t interval) {
@@ -51,6 +62,35 @@ std::expected<void, base::TextError> ActionRecording::append_snapshot(std::uint6
     refusal_ = pushed.error().text();
   }
   return {};
+}
+
+std::expected<std::shared_ptr<const replay::Replay>, runtime::ClipCutError> ActionRecording::cut_action_clip(
+    std::uint64_t from_tick, std::uint64_t tick, std::vector<std::uint8_t> snapshot) {
+  const std::vector<replay::ReplayCommand>& commands = recorder_.replay().commands;
+  const auto first =
+      std::lower_bound(commands.begin(), commands.end(), from_tick,
+                       [](const replay::ReplayCommand& c, std::uint64_t at) { return c.tick < at; });
+  constexpr replay::ReplayLimits kClipLimits{runtime::kClipTotalBytes, runtime::kClipEntries,
+                                             runtime::kClipSnapshots, runtime::kClipSnapshotBytes};
+  // The count is checked before the copy takes memory; the assembly names the same limit.
+  const auto copied = static_cast<std::uint64_t>(commands.end() - first);
+  if (copied > kClipLimits.max_commands) {
+    return std::unexpected(runtime::ClipCutError{
+        runtime::ClipCutError::Kind::kAssembly,
+        recording_clip_refusal_text(replay::replay_limit(copied, kClipLimits.max_commands))});
+  }
+  std::vector<replay::ReplaySnapshot> snapshots;
+  snapshots.push_back(replay::ReplaySnapshot{tick, std::move(snapshot)});
+  std::expected<replay::Replay, replay::ReplayError> assembled = replay::assemble_replay(
+      recorder_.replay().header, std::vector<replay::ReplayCommand>(first, commands.end()),
+      std::move(snapshots), kClipLimits);
+  if (!assembled) {
+    const runtime::ClipCutError::Kind kind = assembled.error().kind == replay::ReplayErrorKind::kAllocation
+                                                 ? runtime::ClipCutError::Kind::kAllocation
+                                                 : runtime::ClipCutError::Kind::kAssembly;
+    return std::unexpected(runtime::ClipCutError{kind, recording_clip_refusal_text(assembled.error())});
+  }
+  return std::make_shared<const replay::Replay>(std::move(*assembled));
 }
 
 std::optional<std::uint64_t> ActionRecording::last_snapshot_tick() const noexcept {

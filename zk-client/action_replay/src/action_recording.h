@@ -28,6 +28,11 @@ class ActionRecording final : public runtime::ReplayRecorder {
       const runtime::MatchRuntimeState& state) override;
   [[nodiscard]] std::expected<void, base::TextError> append_snapshot(
       std::uint64_t tick, std::vector<std::uint8_t> snapshot) override;
+  // The recorded inputs from `from_tick` on with the snapshot of the action's end, assembled under the
+  // clip limits.
+  [[nodiscard]] std::expected<std::shared_ptr<const replay::Replay>, runtime::ClipCutError> cut_action_clip(
+      std::uint64_t from_tick, std::uint64_t tick, std::vector<std::uint8_t> snapshot) override;
+  void note_incompatibility(std::string message) override { refusal_ = std::move(message); }
 
   // The next match step takes a snapshot whatever its tick.
   void force_snapshot() noexcept { forced_ = true; }

@@ -4,6 +4,7 @@
 #include "zk/action_replay/action_replay_owner.h"
 
 #include <fmt/core.h>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -26,12 +27,23 @@ namespace {
   return std::unexpected(base::TextError(text));
 }
 
+// Whether every command waiting for the next step only releases the held controls.
+[[nodiscard]] bool owner_only_releases_pending(const runtime::MatchRuntimeState& state) {
+  return std::all_of(state.pending.begin(), state.pending.end(), [](const runtime::AcceptedCommand& record) {
+    return runtime::is_release_all(record.command);
+  });
+}
+
 }  // namespace
 
+std::string action_replay_caption(const std::optional<ActionSummary>& summary) {
+  if (!summary) return std::string(kOpenedMessage);
+  return fmt::format("Action replay \xC2\xB7 {} damage \xC2\xB7 {} kills \xC2\xB7 live match frozen",
+                     summary->damage, summary->kills);
+}
+
 bool action_replay_available(const runtime::MatchRuntimeState& state, bool action_in_progress) {
-  for (const runtime::AcceptedCommand& record : state.pending) {
-    if (!runtime::is_release_all(record.command)) return false;
-  }
+  if (!owner_only_releases_pending(state)) return false;
   if (state.next_receipt == std::numeric_limits<std::uint64_t>::max()) return false;
   for (bool held : state.held) {
     if (held) return false;
@@ -66,7 +78,7 @@ ActionReplayOwner::ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime>
 
 ActionReplayOwner::~ActionReplayOwner() {
   // The replay goes before the live runtime; its worker, if any, is told to stop.
-  replay_.reset();
+  session_.reset();
   if (live_ && live_state().services.recorder == recording_.get()) live_state().services.recorder = nullptr;
 }
 
@@ -93,17 +105,18 @@ runtime::Duration ActionReplayOwner::take_replay_frame_time() {
 }
 
 bool ActionReplayOwner::retired_preparation_busy() const noexcept {
-  return retired_preparation_ && !retired_preparation_->finished();
+  return cancelled_handle_ && !cancelled_handle_->finished();
 }
 
 void ActionReplayOwner::drop_finished_retired() {
-  if (retired_preparation_ && retired_preparation_->finished()) retired_preparation_.reset();
+  if (cancelled_handle_ && cancelled_handle_->finished()) cancelled_handle_.reset();
 }
 
-void ActionReplayOwner::retire(std::optional<PreparationReceiver> receiver) {
-  if (!receiver) return;
-  receiver->cancel();
-  retired_preparation_ = std::move(receiver);
+void ActionReplayOwner::retire(std::optional<ReplayPreparationHandle> handle) {
+  if (!handle) return;
+  handle->cancel();
+  // A handle already in the slot is dropped, which sets its cancel flag too.
+  cancelled_handle_ = std::move(handle);
 }
 
 void ActionReplayOwner::credit_handoff(std::uint64_t ticks) noexcept {
@@ -154,6 +167,14 @@ void ActionReplayOwner::complete_action(std::uint64_t last_tick) {
       CompletedAction{std::make_shared<const replay::Replay>(recording_->action_replay(first, last_tick)),
                       nullptr, first, last_tick};
   recording_->prune_before(first);
+  // The runtime's action window counted the action's damage and kills when it settled; they name
+  // the action in the caption when the window's clip is of this same action.
+  const runtime::ActionWindow& window = live_state().window;
+  if (window.clip && window.clip->start_tick == first) {
+    summary_ = ActionSummary{window.armed_value, window.armed_count};
+  } else {
+    summary_.reset();
+  }
   if (boundary_requested_) {
     boundary_requested_ = false;
     boundary_deferred_ = true;
@@ -170,22 +191,29 @@ bool ActionReplayOwner::boundary_available() const {
 
 // ---- Opening, preparing and returning ------------------------------------------------------------
 
+void ActionReplayOwner::snap_live_presentation() {
+  runtime::MatchRuntimeState& live = live_state();
+  live.presentation.interpolation = kHandoffOne;
+  if (live.services.presentation != nullptr) live.services.presentation->snap_to_current();
+}
+
 void ActionReplayOwner::copy_handoff() {
-  if (replay_) replay_->handoff = handoff_;
+  if (session_->prepared) session_->prepared->handoff = handoff_;
 }
 
 void ActionReplayOwner::catch_up_and_copy_handoff() {
   const runtime::Duration elapsed = take_replay_frame_time();
   if (!window_active_) return;
   catch_up_handoff(handoff_, live_round_end(), elapsed);
-  if (slot_ != Slot::kPreparing) copy_handoff();
+  if (!preparing_session()) copy_handoff();
 }
 
 std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from_boundary) {
-  if (slot_ != Slot::kLive) return std::unexpected(std::string(kAlreadyOpenText));
+  if (session_.has_value()) return std::unexpected(std::string(kAlreadyOpenText));
   if (live_state().pacing.stop_error)
     return std::unexpected(stopped_match_text(*live_state().pacing.stop_error));
-  if (from_boundary && !boundary_action_) return std::unexpected(std::string(kBoundaryGoneText));
+  if (from_boundary && (!boundary_action_ || !owner_only_releases_pending(live_state())))
+    return std::unexpected(std::string(kBoundaryGoneText));
   if (!action_replay_available(live_state(), action_start_.has_value()))
     return std::unexpected(std::string(kNotReplayableText));
   if (retired_preparation_busy()) return std::unexpected(std::string(kRetiredPreparationText));
@@ -194,7 +222,7 @@ std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from
   if (!action) return std::unexpected(std::string(kNoCompletedActionText));
   // The clone shares the recorded replay and its bytes; only the two ticks are copied.
   PreparedReplay prepared{action->replay, action->bytes, action->first_tick, action->last_tick};
-  return start_replay_preparation(std::move(prepared), kOpenedMessage);
+  return start_replay_preparation(std::move(prepared), action_replay_caption(summary_));
 }
 
 std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(PreparedReplay prepared,
@@ -203,19 +231,15 @@ std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(Pre
   if (replay_refusal_) return std::unexpected(*replay_refusal_);
   const std::uint64_t start = prepared.start_tick;
   const std::uint64_t end = prepared.end_tick;
-  std::expected<PreparationReceiver, std::string> receiver =
+  std::expected<ReplayPreparationHandle, std::string> handle =
       start_preparation_worker(options_.source, prepared);
-  if (!receiver) return std::unexpected(std::move(receiver).error());
-  slot_ = Slot::kPreparing;
-  preparation_ = std::move(*receiver);
-  open_replay_ = std::move(prepared);
-  start_tick_ = start;
-  end_tick_ = end;
-  preparing_ = true;
-  paused_ = false;
-  quarter_speed_ = false;
-  run_to_end_ = false;
-  hold_fast_forward_ = false;
+  if (!handle) return std::unexpected(std::move(handle).error());
+  // The session opens seeking its first shown tick, with every other playback flag clear.
+  ActionReplaySession& session = session_.emplace();
+  session.handle = std::move(*handle);
+  session.clip = std::move(prepared);
+  session.start_tick = start;
+  session.end_tick = end;
   // The live curtain starts closing. A new replay starts from a handoff without an error, so that an
   // earlier failure cannot keep every later curtain from moving.
   handoff_.curtain_phase = CurtainPhase::kClosing;
@@ -223,18 +247,22 @@ std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(Pre
   handoff_.replay_visible = false;
   handoff_.handoff_retained = true;
   handoff_.handoff_error.reset();
+  // A boundary replay still due is answered by this one.
+  boundary_deferred_ = false;
+  // The frozen live match shows where it stands: its step records are dropped, its clock owes it
+  // nothing and its presentation is snapped.
   runtime::MatchRuntimeState& live = live_state();
+  snap_live_presentation();
   live.cues.cue_events.clear();
   live.pacing.running = runtime::Duration{};
-  live.presentation.interpolation = kHandoffOne;
+  snap_live_presentation();
   status_message_ = std::string(message);
   replay_clock_ = now();
-  pace_credit_ = runtime::Duration{};
   return {};
 }
 
 void ActionReplayOwner::apply_deferred_replay_request() {
-  if (slot_ != Slot::kLive || !boundary_deferred_) return;
+  if (session_.has_value() || !boundary_deferred_) return;
   boundary_deferred_ = false;
   if (std::expected<void, std::string> opened = open_action_replay(true); !opened) {
     status_message_ = fmt::format("Action replay could not start: {}", opened.error());
@@ -242,7 +270,7 @@ void ActionReplayOwner::apply_deferred_replay_request() {
 }
 
 std::expected<void, std::string> ActionReplayOwner::return_to_live_match(std::string message) {
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     status_message_ = std::move(message);
     return {};
   }
@@ -251,25 +279,26 @@ std::expected<void, std::string> ActionReplayOwner::return_to_live_match(std::st
   std::expected<void, base::TextError> released =
       runtime::admit_command_checked(live, runtime::RuntimeCommand::release_all(), std::nullopt);
   if (!released && !live.pacing.stop_error) {
-    preparing_ = false;
-    paused_ = true;
+    session_->seeking = false;
+    session_->paused = true;
     status_message_ = fmt::format("Replay is stopped safely: {}", released.error().message());
     return std::unexpected(released.error().message());
   }
-  if (live.pacing.stop_error)
-    message = fmt::format("{} {}", message, stopped_match_text(*live.pacing.stop_error));
-  live.pacing.input_active = window_active_;
   live_->restart_presentation_clock(runtime::PresentationClockHandle{});
-  live.presentation.interpolation = kHandoffOne;
-  catch_up_handoff(handoff_, live_round_end(), runtime::Duration{});
+  snap_live_presentation();
+  if (released) {
+    live.pacing.input_active = window_active_;
+    catch_up_handoff(handoff_, live_round_end(), runtime::Duration{});
+  } else {
+    // A stopped live match takes no input and its curtain is not caught up: it only shows its error.
+    message = fmt::format("{} {}", message, stopped_match_text(*live.pacing.stop_error));
+  }
   if (handoff_.curtain_phase != CurtainPhase::kOpening) handoff_.curtain_phase = CurtainPhase::kOpen;
   handoff_.swap_ready = false;
   handoff_.replay_visible = false;
-  retire(std::exchange(preparation_, std::nullopt));
-  replay_.reset();
-  open_replay_ = PreparedReplay{};
-  slot_ = Slot::kLive;
-  preparing_ = false;
+  retire(std::exchange(session_->handle, std::nullopt));
+  // The prepared replay runtime goes with the session.
+  session_.reset();
   returned_to_live_ = true;
   status_message_ = std::move(message);
   return {};
@@ -291,22 +320,22 @@ ActionReplayState ActionReplayOwner::replay_state() const {
     state.can_replay_now = action_replay_available(live_state(), action_start_.has_value());
   }
   state.boundary_requested = boundary_requested_;
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     state.boundary_request_available = boundary_available();
   } else {
     state.replay_open = true;
-    state.preparing = preparing_;
-    state.paused = paused_;
-    state.quarter_speed = quarter_speed_;
-    state.fast_forwarding = run_to_end_ || hold_fast_forward_;
+    state.preparing = session_->seeking;
+    state.paused = session_->paused;
+    state.quarter_speed = session_->quarter_speed;
+    state.fast_forwarding = session_->run_to_end || session_->hold_fast_forward;
     std::uint64_t current = 0;
-    if (slot_ == Slot::kPreparing) {
-      current = preparation_ ? preparation_->progress() : 0;
-    } else if (replay_) {
-      current = replay_->tick();
+    if (preparing_session()) {
+      current = session_->handle ? session_->handle->progress() : 0;
+    } else if (session_->prepared) {
+      current = session_->prepared->tick();
     }
-    state.progress = current > start_tick_ ? current - start_tick_ : 0;
-    state.total = end_tick_ > start_tick_ ? end_tick_ - start_tick_ : 0;
+    state.progress = current > session_->start_tick ? current - session_->start_tick : 0;
+    state.total = session_->end_tick > session_->start_tick ? session_->end_tick - session_->start_tick : 0;
   }
   state.returned_to_live = returned_to_live_;
   return state;
@@ -327,7 +356,7 @@ std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
     case ActionReplayRequestCode::kOpenCurrentAction:
       return as_text(open_action_replay(false));
     case ActionReplayRequestCode::kRequestAtBoundary:
-      if (slot_ != Slot::kLive) return refuse(kAlreadyOpenText);
+      if (session_.has_value()) return refuse(kAlreadyOpenText);
       if (!boundary_available()) return refuse(kNoEligibleActionText);
       boundary_requested_ = true;
       status_message_ = std::string(kBoundaryRequestedText);
@@ -345,23 +374,23 @@ std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
     default:
       return refuse(fmt::format("Action replay request {} is unknown.", request.code));
   }
-  if (slot_ == Slot::kLive) return refuse(kNotOpenText);
+  if (!session_) return refuse(kNotOpenText);
   switch (code) {
     case ActionReplayRequestCode::kSetPaused:
       catch_up_and_copy_handoff();
-      paused_ = flag;
-      pace_credit_ = runtime::Duration{};
+      session_->paused = flag;
+      session_->pace_credit = runtime::Duration{};
       break;
     case ActionReplayRequestCode::kSetQuarterSpeed:
       catch_up_and_copy_handoff();
-      quarter_speed_ = flag;
-      pace_credit_ = runtime::Duration{};
+      session_->quarter_speed = flag;
+      session_->pace_credit = runtime::Duration{};
       break;
     case ActionReplayRequestCode::kRunToEnd:
-      run_to_end_ = true;
+      session_->run_to_end = true;
       break;
     default:
-      hold_fast_forward_ = flag && window_active_;
+      session_->hold_fast_forward = flag && window_active_;
       break;
   }
   return {};
@@ -369,8 +398,8 @@ std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
 
 std::expected<std::vector<std::uint8_t>, base::TextError> ActionReplayOwner::save_action_replay() {
   const replay::Replay* chosen = nullptr;
-  if (slot_ != Slot::kLive) {
-    chosen = open_replay_.replay.get();
+  if (session_.has_value()) {
+    chosen = session_->clip.replay.get();
   } else if (completed_) {
     chosen = completed_->replay.get();
   }
@@ -384,7 +413,7 @@ std::expected<std::vector<std::uint8_t>, base::TextError> ActionReplayOwner::sav
 std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::vector<std::uint8_t> bytes) {
   // The caller's bytes are always released; the replay keeps a shared copy of its file.
   const auto file = std::make_shared<const std::vector<std::uint8_t>>(std::exchange(bytes, {}));
-  if (slot_ != Slot::kLive) return refuse(kCloseFirstText);
+  if (session_.has_value()) return refuse(kCloseFirstText);
   if (live_state().pacing.stop_error) return refuse(stopped_match_text(*live_state().pacing.stop_error));
   if (!action_replay_available(live_state(), action_start_.has_value())) return refuse(kNotLoadableText);
   if (retired_preparation_busy()) return refuse(kRetiredPreparationText);
@@ -409,10 +438,7 @@ std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::
 }
 
 std::shared_ptr<const runtime::ActionReplayStatus> ActionReplayOwner::cancel_action_replay() {
-  replay_.reset();
-  open_replay_ = PreparedReplay{};
-  preparation_.reset();
-  slot_ = Slot::kLive;
+  session_.reset();
   return action_replay_state();
 }
 
@@ -423,10 +449,10 @@ void ActionReplayOwner::restart_presentation_clock(runtime::PresentationClockHan
 }
 
 void ActionReplayOwner::drain_cue_events(const runtime::CueEventSink& sink) {
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     live_->drain_cue_events(sink);
-  } else if (slot_ == Slot::kReady && replay_) {
-    replay_->runtime().drain_cue_events(sink);
+  } else if (ready_session() && session_->prepared) {
+    session_->prepared->runtime().drain_cue_events(sink);
   }
 }
 
@@ -435,13 +461,13 @@ void ActionReplayOwner::drain_environment_audio(const runtime::EnvironmentAudioS
 }
 
 std::uint8_t ActionReplayOwner::audio_pause_state() const {
-  if (slot_ == Slot::kLive) return live_->audio_pause_state();
-  if (paused_) return 1;
+  if (!session_) return live_->audio_pause_state();
+  if (session_->paused) return 1;
   return window_active_ ? 0 : 1;
 }
 
 void ActionReplayOwner::set_input_active(bool active) {
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     window_active_ = active;
     live_->set_input_active(active);
     return;
@@ -450,8 +476,8 @@ void ActionReplayOwner::set_input_active(bool active) {
   if (window_active_) catch_up_and_copy_handoff();
   replay_clock_ = now();
   window_active_ = active;
-  pace_credit_ = runtime::Duration{};
-  if (!active) hold_fast_forward_ = false;
+  session_->pace_credit = runtime::Duration{};
+  if (!active) session_->hold_fast_forward = false;
 }
 
 void ActionReplayOwner::install_music_track(const runtime::MusicTrack& track) {
@@ -461,7 +487,7 @@ void ActionReplayOwner::install_music_track(const runtime::MusicTrack& track) {
 std::optional<runtime::MusicTimeline> ActionReplayOwner::music_timeline() const {
   std::optional<runtime::MusicTimeline> timeline = live_->music_timeline();
   // While the handoff ducks the music, its duck level is the level the music follows.
-  if (timeline && (slot_ != Slot::kLive || handoff_.duck_level != 0)) {
+  if (timeline && (session_.has_value() || handoff_.duck_level != 0)) {
     timeline->fade = static_cast<std::uint32_t>(handoff_.duck_level);
   }
   return timeline;
@@ -476,13 +502,13 @@ bool ActionReplayOwner::take_music_restart() {
 }
 
 std::optional<runtime::LocalControlView> ActionReplayOwner::local_control_view() const {
-  if (slot_ != Slot::kLive || boundary_deferred_) return std::nullopt;
+  if (session_.has_value() || boundary_deferred_) return std::nullopt;
   return live_->local_control_view();
 }
 
 std::expected<void, base::TextError> ActionReplayOwner::submit_control_input(
     const runtime::ControlInput& input) {
-  if (slot_ != Slot::kLive) return refuse(runtime::kReplayInputSuppressed);
+  if (session_.has_value()) return refuse(runtime::kReplayInputSuppressed);
   const std::optional<std::uint64_t> start = action_start_of(input.kind, input.code);
   std::expected<void, base::TextError> submitted = live_->submit_control_input(input);
   track_actions(submitted ? start : std::nullopt);
@@ -492,7 +518,7 @@ std::expected<void, base::TextError> ActionReplayOwner::submit_control_input(
 void ActionReplayOwner::frame_hook() {}
 
 void ActionReplayOwner::draw_status_panels(ui::Ui& ui) {
-  if (slot_ == Slot::kLive) live_->draw_status_panels(ui);
+  if (!session_) live_->draw_status_panels(ui);
 }
 
 void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
@@ -501,7 +527,7 @@ void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
 }
 
 void ActionReplayOwner::suspend_for_graphics_loss() {
-  if (slot_ != Slot::kLive) static_cast<void>(return_to_live_match(std::string(kGraphicsLostText)));
+  if (session_.has_value()) static_cast<void>(return_to_live_match(std::string(kGraphicsLostText)));
   live_->suspend_for_graphics_loss();
 }
 
@@ -532,7 +558,7 @@ std::optional<std::int32_t> ActionReplayOwner::weapon_ammo(std::size_t slot) con
 
 std::expected<void, base::TextError> ActionReplayOwner::submit_gameplay_action(
     const runtime::GameplayAction& action) {
-  if (slot_ != Slot::kLive) return refuse(runtime::kReplayActionsSuppressed);
+  if (session_.has_value()) return refuse(runtime::kReplayActionsSuppressed);
   const std::optional<std::uint64_t> start =
       action.kind == runtime::GameplayKind::kStartCharge
           ? std::optional<std::uint64_t>(runtime::engine_next_tick(*live_state().engine))
@@ -543,14 +569,15 @@ std::expected<void, base::TextError> ActionReplayOwner::submit_gameplay_action(
 }
 
 bool ActionReplayOwner::local_shortcuts_enabled() const {
-  return slot_ == Slot::kLive && live_->local_shortcuts_enabled();
+  return !session_ && live_->local_shortcuts_enabled();
 }
 
 std::expected<void, base::TextError> ActionReplayOwner::camera_command(std::uint8_t code) {
   if (code == runtime::kInertCameraCommand) return {};
-  if (slot_ == Slot::kLive) return live_->camera_command(code);
-  if (preparing_ || !handoff_.replay_visible || !replay_) return refuse(runtime::kReplaySceneNotReady);
-  return replay_->runtime().camera_command(code);
+  if (!session_) return live_->camera_command(code);
+  if (session_->seeking || !handoff_.replay_visible || !session_->prepared)
+    return refuse(runtime::kReplaySceneNotReady);
+  return session_->prepared->runtime().camera_command(code);
 }
 
 void ActionReplayOwner::set_view_option(std::uint8_t option) {
@@ -592,7 +619,7 @@ std::expected<std::optional<std::string>, base::TextError> ActionReplayOwner::ch
 
 void ActionReplayOwner::queue_audio_cue(const engine::CueRequest& request) {
   // A replay's scene owns the speakers; cues of the frozen live match are dropped.
-  if (slot_ == Slot::kLive) live_->queue_audio_cue(request);
+  if (!session_) live_->queue_audio_cue(request);
 }
 
 std::optional<std::uint64_t> ActionReplayOwner::world_tick() const {
@@ -608,7 +635,7 @@ bool ActionReplayOwner::time_alarm_reached() const {
 }
 
 bool ActionReplayOwner::direction_prompt_due() const {
-  return slot_ == Slot::kLive && live_->direction_prompt_due();
+  return !session_ && live_->direction_prompt_due();
 }
 
 std::shared_ptr<const runtime::RoundOutcome> ActionReplayOwner::winning_team() const {
@@ -644,25 +671,25 @@ std::uint8_t ActionReplayOwner::round_end_flag() const {
 }
 
 bool ActionReplayOwner::sudden_death_available() const {
-  return slot_ == Slot::kLive && !live_state().pacing.stop_error && live_->sudden_death_available();
+  return !session_ && !live_state().pacing.stop_error && live_->sudden_death_available();
 }
 
 bool ActionReplayOwner::draw_available() const {
-  return slot_ == Slot::kLive && !live_state().pacing.stop_error && live_->draw_available();
+  return !session_ && !live_state().pacing.stop_error && live_->draw_available();
 }
 
 std::shared_ptr<const runtime::ClassicShortcutState> ActionReplayOwner::classic_shortcut_state() const {
-  if (slot_ == Slot::kLive) return live_->classic_shortcut_state();
+  if (!session_) return live_->classic_shortcut_state();
   return std::make_shared<const runtime::ClassicShortcutState>(runtime::ClassicShortcutState{false});
 }
 
 std::optional<std::uint8_t> ActionReplayOwner::ready_weapon_slot() const {
-  if (slot_ != Slot::kLive) return std::nullopt;
+  if (session_.has_value()) return std::nullopt;
   return live_->ready_weapon_slot();
 }
 
 std::expected<void, base::TextError> ActionReplayOwner::set_match_menu_open(bool open) {
-  if (slot_ != Slot::kLive) return refuse(runtime::kReplayMenuSuppressed);
+  if (session_.has_value()) return refuse(runtime::kReplayMenuSuppressed);
   return live_->set_match_menu_open(open);
 }
 

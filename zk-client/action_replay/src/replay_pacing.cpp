@@ -32,9 +32,9 @@ constexpr std::uint64_t kNanosPerMilli = 1'000'000;
 
 void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
   drop_finished_retired();
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     apply_deferred_replay_request();
-    if (slot_ == Slot::kLive) {
+    if (!session_) {
       live_frame_advance(frame_deadline);
       apply_deferred_replay_request();
     }
@@ -46,13 +46,13 @@ void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
     if (handoff_.handoff_error) {
       // The handoff cannot be kept: the curtain lifts and the live match resumes with the error shown.
       static_cast<void>(return_to_live_match(handoff_lost_text(*handoff_.handoff_error)));
-    } else if (slot_ == Slot::kPreparing && preparation_) {
+    } else if (preparing_session() && session_->handle) {
       receive_preparation();
-    } else if (slot_ == Slot::kReady) {
+    } else if (ready_session()) {
       pace_ready_replay(frame);
     }
   }
-  if (slot_ == Slot::kLive) {
+  if (!session_) {
     // Returned this frame: the live match takes over its own pacing from the next frame on.
     frame_deadline.lower(now());
     return;
@@ -70,9 +70,9 @@ void ActionReplayOwner::live_frame_advance(runtime::RepaintDeadline& deadline) {
 
 void ActionReplayOwner::receive_preparation() {
   std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> received =
-      preparation_->try_receive();
+      session_->handle->try_receive();
   if (!received) return;
-  retire(std::exchange(preparation_, std::nullopt));
+  retire(std::exchange(session_->handle, std::nullopt));
   if (!*received) {
     static_cast<void>(return_to_live_match(std::move(*received).error()));
     return;
@@ -95,47 +95,48 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
     handoff_.curtain_phase = CurtainPhase::kOpening;
     handoff_.replay_visible = true;
   }
-  replay_ = std::move(prepared);
+  session_->prepared = std::move(prepared);
   copy_handoff();
-  slot_ = Slot::kReady;
-  preparing_ =
-      replay_->tick() < start_tick_ && replay_->playback->status() == replay::PlaybackStatus::kRunning;
-  pace_credit_ = runtime::Duration{};
+  session_->seeking = session_->prepared->tick() < session_->start_tick &&
+                      session_->prepared->playback->status() == replay::PlaybackStatus::kRunning;
+  session_->pace_credit = runtime::Duration{};
 }
 
 void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   copy_handoff();
-  if (paused_) {
-    pace_credit_ = runtime::Duration{};
+  if (session_->paused) {
+    session_->pace_credit = runtime::Duration{};
     return;
   }
-  replay::ReplayPlayback& playback = *replay_->playback;
-  const runtime::Duration tick_length = quarter_speed_ ? kQuarterSpeedTick : kReplayTick;
+  replay::ReplayPlayback& playback = *session_->prepared->playback;
+  const runtime::Duration tick_length = session_->quarter_speed ? kQuarterSpeedTick : kReplayTick;
   const std::uint64_t tick_millis = nanos_of(tick_length) / kNanosPerMilli;
   // The end target is the playback's own end: the tick after the final snapshot, so that the step
   // that checks the final snapshot is taken.
-  const std::uint64_t end_target = std::max(playback.end_tick(), end_tick_);
+  const std::uint64_t end_target = std::max(playback.end_tick(), session_->end_tick);
   std::uint64_t target = end_target;
   std::uint64_t budget = kReplayFrameTickLimit;
-  if (preparing_) {
-    target = start_tick_;
+  if (session_->seeking) {
+    target = session_->start_tick;
   } else if (!live_round_end() && !handoff_.handoff_error && curtain_covering(handoff_)) {
     // The replay waits for the curtain.
-    pace_credit_ = runtime::Duration{};
+    session_->pace_credit = runtime::Duration{};
     return;
-  } else if (!run_to_end_ && !hold_fast_forward_) {
-    pace_credit_ = std::min(runtime::saturating_add(pace_credit_, frame_time), kPaceCreditCap);
-    const std::uint64_t millis = pace_credit_.seconds * 1000 + pace_credit_.nanoseconds / kNanosPerMilli;
+  } else if (!session_->run_to_end && !session_->hold_fast_forward) {
+    session_->pace_credit =
+        std::min(runtime::saturating_add(session_->pace_credit, frame_time), kPaceCreditCap);
+    const std::uint64_t millis =
+        session_->pace_credit.seconds * 1000 + session_->pace_credit.nanoseconds / kNanosPerMilli;
     if (millis >= tick_millis) {
       budget = std::min<std::uint64_t>(millis / tick_millis, kReplayFrameTickLimit);
-    } else if (replay_->tick() < end_tick_) {
+    } else if (session_->prepared->tick() < session_->end_tick) {
       return;
     } else {
       budget = 1;
     }
   }
 
-  const std::uint64_t before = replay_->tick();
+  const std::uint64_t before = session_->prepared->tick();
   const runtime::Duration began = now();
   const auto step = [&]() -> bool {
     if (std::expected<void, std::string> stepped = playback.step_replay_checked(target); !stepped) {
@@ -147,7 +148,7 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   if (!step()) return;
   for (;;) {
     if (playback.status() != replay::PlaybackStatus::kRunning) break;
-    if (replay_->tick() >= target) {
+    if (session_->prepared->tick() >= target) {
       if (!step()) return;
       break;
     }
@@ -156,16 +157,16 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
     if (at >= began && runtime::subtract(at, began) > kReplayFrameBudget) break;
     if (!step()) return;
   }
-  const std::uint64_t advanced = replay_->tick() - before;
+  const std::uint64_t advanced = session_->prepared->tick() - before;
 
-  const bool fast = preparing_ || run_to_end_ || hold_fast_forward_;
-  if (fast) drop_replay_pending_events(replay_->runtime().state());
+  const bool fast = session_->seeking || session_->run_to_end || session_->hold_fast_forward;
+  if (fast) drop_replay_pending_events(session_->prepared->runtime().state());
   if (handoff_.replay_visible)
-    handoff_.duck_target = std::clamp(replay_->handoff.duck_target, 0, kHandoffOne);
+    handoff_.duck_target = std::clamp(session_->prepared->handoff.duck_target, 0, kHandoffOne);
   if (!fast) {
     const std::uint64_t spent = advanced * nanos_of(tick_length);
-    const std::uint64_t credit = nanos_of(pace_credit_);
-    pace_credit_ = runtime::Duration::make(0, credit > spent ? credit - spent : 0);
+    const std::uint64_t credit = nanos_of(session_->pace_credit);
+    session_->pace_credit = runtime::Duration::make(0, credit > spent ? credit - spent : 0);
   }
 
   switch (playback.status()) {
@@ -178,9 +179,9 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
     case replay::PlaybackStatus::kRunning:
       break;
   }
-  if (preparing_ && replay_->tick() >= start_tick_) {
-    preparing_ = false;
-    pace_credit_ = runtime::Duration{};
+  if (session_->seeking && session_->prepared->tick() >= session_->start_tick) {
+    session_->seeking = false;
+    session_->pace_credit = runtime::Duration{};
     handoff_.swap_ready = true;
     if (handoff_.curtain_phase == CurtainPhase::kClosed) {
       handoff_.curtain_level = kHandoffOne;
@@ -192,8 +193,7 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
 }
 
 void ActionReplayOwner::request_replay_repaint(runtime::RepaintDeadline& deadline) const {
-  const runtime::Duration delay =
-      slot_ == Slot::kPreparing ? kPreparingRepaint : frame_period(options_.refresh);
+  const runtime::Duration delay = preparing_session() ? kPreparingRepaint : frame_period(options_.refresh);
   deadline.lower(runtime::saturating_add(now(), delay));
 }
 
@@ -219,35 +219,34 @@ void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
 }
 
 void ActionReplayOwner::present_frame(ui::Ui& ui) {
-  switch (slot_) {
-    case Slot::kPreparing:
-      live_state().presentation.interpolation = kHandoffOne;
-      present_live(ui, true);
-      return;
-    case Slot::kLive:
-      if (live_state().pacing.stop_error && options_.presenter != nullptr) {
-        options_.presenter->show_stop_error(ui, *live_state().pacing.stop_error);
-      }
-      present_live(ui, false);
-      return;
-    case Slot::kReady:
-      break;
+  if (!session_) {
+    if (live_state().pacing.stop_error && options_.presenter != nullptr) {
+      options_.presenter->show_stop_error(ui, *live_state().pacing.stop_error);
+    }
+    present_live(ui, false);
+    return;
+  }
+  if (preparing_session()) {
+    live_state().presentation.interpolation = kHandoffOne;
+    present_live(ui, true);
+    return;
   }
   copy_handoff();
-  const runtime::Duration tick_length = quarter_speed_ ? kQuarterSpeedTick : kReplayTick;
+  const runtime::Duration tick_length = session_->quarter_speed ? kQuarterSpeedTick : kReplayTick;
   std::int32_t fraction = kHandoffOne;
-  if (!paused_ && window_active_ && !preparing_ && !run_to_end_ && !hold_fast_forward_ &&
-      pace_credit_ < tick_length) {
-    fraction = static_cast<std::int32_t>(nanos_of(pace_credit_) * kHandoffOne / nanos_of(tick_length));
+  if (!session_->paused && window_active_ && !session_->seeking && !session_->run_to_end &&
+      !session_->hold_fast_forward && session_->pace_credit < tick_length) {
+    fraction =
+        static_cast<std::int32_t>(nanos_of(session_->pace_credit) * kHandoffOne / nanos_of(tick_length));
   }
-  replay_->runtime().state().presentation.interpolation = fraction;
-  if (!handoff_.replay_visible || preparing_) {
+  session_->prepared->runtime().state().presentation.interpolation = fraction;
+  if (!handoff_.replay_visible || session_->seeking) {
     present_live(ui, true);
     return;
   }
   if (options_.presenter == nullptr) return;
-  std::expected<void, std::string> presented =
-      options_.presenter->present_match_frame(ui, replay_->runtime(), replay_->handoff, true);
+  std::expected<void, std::string> presented = options_.presenter->present_match_frame(
+      ui, session_->prepared->runtime(), session_->prepared->handoff, true);
   if (!presented) static_cast<void>(return_to_live_match(std::move(presented).error()));
 }
 

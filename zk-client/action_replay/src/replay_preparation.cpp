@@ -18,7 +18,7 @@ namespace zk::action_replay {
 
 using PreparationMessage = std::expected<std::unique_ptr<ReplayRuntime>, std::string>;
 
-struct PreparationReceiver::Channel {
+struct ReplayPreparationHandle::Channel {
   std::mutex mutex;
   std::optional<PreparationMessage> message;
   std::atomic<std::uint64_t> progress{0};
@@ -41,7 +41,7 @@ std::uint64_t ReplayRuntime::tick() const noexcept {
 namespace {
 
 struct WorkerStart {
-  std::shared_ptr<PreparationReceiver::Channel> channel;
+  std::shared_ptr<ReplayPreparationHandle::Channel> channel;
   std::shared_ptr<const ReplayRuntimeSource> source;
   PreparedReplay prepared;
 };
@@ -57,7 +57,7 @@ void name_this_thread() {
 extern "C" void* preparation_worker_main(void* argument) {
   std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
   name_this_thread();
-  const std::shared_ptr<PreparationReceiver::Channel> channel = start->channel;
+  const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
     message = prepare_replay_runtime(*start->source, *start->prepared.replay, start->prepared.start_tick,
@@ -71,7 +71,7 @@ extern "C" void* preparation_worker_main(void* argument) {
   }
   // What the worker was given goes before it reports that it has finished.
   start.reset();
-  channel->finished.store(true, std::memory_order_release);
+  channel->finished.store(true);
   return nullptr;
 }
 
@@ -94,12 +94,12 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   prepared->playback = std::make_unique<replay::ReplayPlayback>(prepared->runtime(), replay, 1);
   replay::ReplayPlayback& playback = *prepared->playback;
   while (playback.status() == replay::PlaybackStatus::kRunning && prepared->tick() < stop_tick) {
-    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return std::nullopt;
+    if (cancel != nullptr && cancel->load()) return std::nullopt;
     if (std::expected<void, std::string> stepped = playback.step_replay_checked(stop_tick); !stepped) {
       return PreparationMessage(std::unexpected(std::move(stepped).error()));
     }
     drop_replay_pending_events(state);
-    if (progress != nullptr) progress->store(prepared->tick(), std::memory_order_relaxed);
+    if (progress != nullptr) progress->store(prepared->tick());
   }
   if (playback.status() == replay::PlaybackStatus::kDiffers) {
     return PreparationMessage(std::unexpected(replay_differs_text(*playback.divergence())));
@@ -107,13 +107,22 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   return PreparationMessage(std::move(prepared));
 }
 
-PreparationReceiver::~PreparationReceiver() {
-  if (channel_) channel_->cancel.store(true, std::memory_order_relaxed);
+ReplayPreparationHandle::~ReplayPreparationHandle() {
+  if (channel_) channel_->cancel.store(true);
 }
 
-std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> PreparationReceiver::try_receive() {
+ReplayPreparationHandle& ReplayPreparationHandle::operator=(ReplayPreparationHandle&& other) noexcept {
+  if (this != &other) {
+    if (channel_) channel_->cancel.store(true);
+    channel_ = std::move(other.channel_);
+  }
+  return *this;
+}
+
+std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
+ReplayPreparationHandle::try_receive() {
   // Read before the message: a worker that has finished has put its message down first.
-  const bool finished = channel_->finished.load(std::memory_order_acquire);
+  const bool finished = channel_->finished.load();
   {
     const std::lock_guard lock(channel_->mutex);
     if (channel_->message) return std::exchange(channel_->message, std::nullopt);
@@ -122,21 +131,21 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> Prepar
   return std::nullopt;
 }
 
-std::uint64_t PreparationReceiver::progress() const noexcept {
-  return channel_->progress.load(std::memory_order_relaxed);
+std::uint64_t ReplayPreparationHandle::progress() const noexcept {
+  return channel_->progress.load();
 }
 
-void PreparationReceiver::cancel() noexcept {
-  channel_->cancel.store(true, std::memory_order_relaxed);
+void ReplayPreparationHandle::cancel() noexcept {
+  channel_->cancel.store(true);
 }
 
-bool PreparationReceiver::finished() const noexcept {
-  return channel_->finished.load(std::memory_order_acquire);
+bool ReplayPreparationHandle::finished() const noexcept {
+  return channel_->finished.load();
 }
 
-std::expected<PreparationReceiver, std::string> start_preparation_worker(
+std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
     std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared) {
-  auto channel = std::make_shared<PreparationReceiver::Channel>();
+  auto channel = std::make_shared<ReplayPreparationHandle::Channel>();
   auto start = std::make_unique<WorkerStart>(WorkerStart{channel, std::move(source), std::move(prepared)});
   pthread_attr_t attributes;
   int failure = pthread_attr_init(&attributes);
@@ -151,7 +160,7 @@ std::expected<PreparationReceiver, std::string> start_preparation_worker(
   }
   // The worker owns its start record from here on.
   static_cast<void>(start.release());
-  return PreparationReceiver(std::move(channel));
+  return ReplayPreparationHandle(std::move(channel));
 }
 
 }  // namespace zk::action_replay

@@ -39,6 +39,25 @@ std::string errno_text(int code) {
 
 }  // namespace
 
+std::string replay_write_error(std::string_view error) {
+  return fmt::format("Could not write replay file: {}", error);
+}
+std::string replay_commit_error(std::string_view error) {
+  return fmt::format("Could not commit replay file: {}", error);
+}
+std::string replay_sync_error(std::string_view error) {
+  return fmt::format("Could not sync replay file: {}", error);
+}
+std::string replay_open_error(std::string_view name, std::string_view error) {
+  return fmt::format("Could not open replay file {}: {}", name, error);
+}
+std::string replay_read_error(std::string_view name, std::string_view error) {
+  return fmt::format("Could not read replay file {}: {}", name, error);
+}
+std::string replay_inspect_error(std::string_view name, std::string_view error) {
+  return fmt::format("Could not inspect replay file {}: {}", name, error);
+}
+
 std::expected<void, std::string> validate_replay_stem(std::string_view stem) {
   if (stem.empty()) return std::unexpected(std::string("Replay file name cannot be empty."));
   if (stem.size() > kReplayStemLimit) {
@@ -127,19 +146,17 @@ std::expected<void, std::string> TemporaryReplayFile::write_and_sync(std::span<c
   while (done < bytes.size()) {
     const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      return std::unexpected(fmt::format("Could not write replay file: {}", errno_text(n < 0 ? errno : EIO)));
+    if (n <= 0) return std::unexpected(replay_write_error(errno_text(n < 0 ? errno : EIO)));
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(descriptor_) != 0)
-    return std::unexpected(fmt::format("Could not sync replay file: {}", errno_text(errno)));
+  if (::fsync(descriptor_) != 0) return std::unexpected(replay_sync_error(errno_text(errno)));
   ::close(std::exchange(descriptor_, -1));
   return {};
 }
 
 std::expected<void, std::string> TemporaryReplayFile::commit(const std::string& target) {
   if (::rename(path_.c_str(), target.c_str()) != 0) {
-    return std::unexpected(fmt::format("Could not commit replay file: {}", errno_text(errno)));
+    return std::unexpected(replay_commit_error(errno_text(errno)));
   }
   committed_ = true;
   return {};
@@ -185,24 +202,21 @@ std::expected<std::vector<std::uint8_t>, std::string> load_replay_file(const std
   if (!exists) return std::unexpected(exists.error());
   if (!*exists) return std::unexpected(std::string("Replay directory does not exist."));
   platform::SystemResult<platform::FileHandle> directory = fs.open_directory_without_links(folder);
-  if (!directory)
-    return std::unexpected(fmt::format("Could not open replay file {}: {}", name, directory.error().message));
+  if (!directory) return std::unexpected(replay_open_error(name, directory.error().message));
   platform::SystemResult<platform::FileMetadata> meta = fs.metadata_at_without_links(*directory, name);
   if (!meta) {
     if (meta.error().kind == platform::IoErrorKind::NotFound) {
       return std::unexpected(fmt::format("Replay file {} was not found.", name));
     }
-    return std::unexpected(fmt::format("Could not inspect replay file {}: {}", name, meta.error().message));
+    return std::unexpected(replay_inspect_error(name, meta.error().message));
   }
   if (!meta->regular || meta->link || meta->directory) return std::unexpected(std::string(kRefusesLinks));
   if (meta->size > kReplayFileLimit) return std::unexpected(size_limit_text());
   platform::SystemResult<platform::FileHandle> file =
       fs.open_at_without_links(*directory, name, platform::OpenTarget::File);
-  if (!file)
-    return std::unexpected(fmt::format("Could not open replay file {}: {}", name, file.error().message));
+  if (!file) return std::unexpected(replay_open_error(name, file.error().message));
   platform::SystemResult<platform::FileMetadata> opened = fs.handle_metadata(*file);
-  if (!opened)
-    return std::unexpected(fmt::format("Could not inspect replay file {}: {}", name, opened.error().message));
+  if (!opened) return std::unexpected(replay_inspect_error(name, opened.error().message));
   if (!opened->regular || opened->link || opened->directory) {
     return std::unexpected(std::string("Replay storage refuses non-regular files."));
   }
@@ -212,15 +226,14 @@ std::expected<std::vector<std::uint8_t>, std::string> load_replay_file(const std
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     platform::SystemResult<std::size_t> n = fs.read(*file, std::span(bytes).subspan(filled));
-    if (!n) return std::unexpected(fmt::format("Could not read replay file {}: {}", name, n.error().message));
+    if (!n) return std::unexpected(replay_read_error(name, n.error().message));
     if (*n == 0) break;
     filled += *n;
   }
   if (filled == bytes.size() && filled > kReplayFileLimit) return std::unexpected(size_limit_text());
   if (filled == bytes.size()) {
     // The file grew while it was read; it is refused rather than read in part.
-    return std::unexpected(
-        fmt::format("Could not read replay file {}: {}", name, "the file changed while it was read"));
+    return std::unexpected(replay_read_error(name, "the file changed while it was read"));
   }
   if (filled == 0) return std::unexpected(std::string("Replay file is empty."));
   bytes.resize(filled);

@@ -209,8 +209,8 @@ TEST(ActionReplayOwner, ReplayFilesFromOutsideAreRefusedBeforeAnythingIsBuilt) {
 
   std::vector<std::uint8_t> cut = encoded(recorded);
   cut.resize(cut.size() - 1);
-  EXPECT_EQ(load_error(*m.owner, cut).rfind(replay::kReplayErrorPrefix, 0), 0u);
-  EXPECT_EQ(load_error(*m.owner, {}).rfind(replay::kReplayErrorPrefix, 0), 0u);
+  EXPECT_EQ(load_error(*m.owner, cut), "Malformed replay file: data is truncated.");
+  EXPECT_EQ(load_error(*m.owner, {}), "Malformed replay file: data is truncated.");
   EXPECT_EQ(m.source->builds.load(), 0);  // nothing was built for any of them
   EXPECT_FALSE(m.owner->replay_open());
 }

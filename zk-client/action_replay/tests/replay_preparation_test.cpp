@@ -64,7 +64,7 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer)
   const CompletedAction& action = recorded_action();
   auto source = std::make_shared<TestSource>();
   PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
-  PreparationReceiver receiver = start_preparation_worker(source, prepared).value();
+  ReplayPreparationHandle receiver = start_preparation_worker(source, prepared).value();
   std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> answer;
   for (int i = 0; i < 60'000 && !answer; ++i) {
     answer = receiver.try_receive();
@@ -79,7 +79,7 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer)
   EXPECT_EQ(receiver.try_receive()->error(), kPreparationGoneText);
 
   source->hold.store(true);
-  PreparationReceiver cancelled = start_preparation_worker(source, prepared).value();
+  ReplayPreparationHandle cancelled = start_preparation_worker(source, prepared).value();
   EXPECT_FALSE(cancelled.try_receive().has_value());
   cancelled.cancel();
   source->hold.store(false);

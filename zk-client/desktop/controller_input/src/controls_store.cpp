@@ -40,7 +40,7 @@ std::atomic<std::uint64_t> g_temporary_serial{0};
 
 }  // namespace
 
-void load_gameplay_controls(GameplayControlsStore& store) {
+void load_gameplay_controls(GameplayControlsPage& store) {
   if (store.loaded) return;
   store.loaded = true;
   if (!store.settings_folder) return;
@@ -87,7 +87,7 @@ std::expected<void, base::TextError> save_gameplay_controls(const GameplayContro
   return {};
 }
 
-std::expected<void, base::TextError> apply_gameplay_controls(GameplayControlsStore& store) {
+std::expected<void, base::TextError> apply_gameplay_controls(GameplayControlsPage& store) {
   if (const std::optional<std::string_view> conflict = check_binding_conflicts(store.working)) {
     store.working = store.applied;
     return store_refusal(std::string(*conflict));

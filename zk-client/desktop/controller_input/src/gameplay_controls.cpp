@@ -245,6 +245,30 @@ std::optional<std::uint8_t> shortcut_for_input(const GameplayControls& c, InputD
   return std::nullopt;
 }
 
+namespace {
+
+// Why a shortcut may not have the input, judged against the record as it stands; the conflict check
+// and a captured shortcut input ask the same questions in the same order.
+std::optional<std::string_view> shortcut_input_conflict(const GameplayControls& c, std::uint8_t s,
+                                                        InputDevice device, std::uint8_t code) {
+  const bool to_control = control_for_input(c, device, code).has_value();
+  if (s == kFixedShortcut) return to_control ? kControlTaken : "Visual detail is fixed at the maximum.";
+  if (to_control) return kControlTaken;
+  if ((device == InputDevice::kController && code == kControllerSelect) ||
+      (device == InputDevice::kKeyboard && code == k(Key::Escape))) {
+    return "Escape and controller Select remain navigation/cancel controls.";
+  }
+  if (device == InputDevice::kKeyboard && code == k(Key::Tab) && s != kTabShortcut)
+    return "Tab is reserved for navigation or selecting a tumbet.";
+  if (device == InputDevice::kKeyboard && code == k(Key::Enter) && s != kEnterShortcut)
+    return "Return is reserved for jump, attached use or navigation.";
+  const std::optional<std::uint8_t> owner = shortcut_for_input(c, device, code);
+  if (owner && *owner != s) return "That input is assigned to another shortcut.";
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string_view> check_binding_conflicts(const GameplayControls& c) {
   for (std::uint8_t i = 0; i < kGameplayControls; ++i) {
     for (const std::uint8_t key : {c.key[i], c.second_key[i]}) {
@@ -267,19 +291,7 @@ std::optional<std::string_view> check_binding_conflicts(const GameplayControls& 
          {InputDevice::kController, c.shortcut_pad[s]}}};
     for (const auto& [device, code] : inputs) {
       if (code == kNoInput) continue;
-      const bool to_control = control_for_input(c, device, code).has_value();
-      if (s == kFixedShortcut) return to_control ? kControlTaken : "Visual detail is fixed at the maximum.";
-      if (to_control) return kControlTaken;
-      if ((device == InputDevice::kController && code == kControllerSelect) ||
-          (device == InputDevice::kKeyboard && code == k(Key::Escape))) {
-        return "Escape and controller Select remain navigation/cancel controls.";
-      }
-      if (device == InputDevice::kKeyboard && code == k(Key::Tab) && s != kTabShortcut)
-        return "Tab is reserved for navigation or selecting a tumbet.";
-      if (device == InputDevice::kKeyboard && code == k(Key::Enter) && s != kEnterShortcut)
-        return "Return is reserved for jump, attached use or navigation.";
-      const std::optional<std::uint8_t> owner = shortcut_for_input(c, device, code);
-      if (owner && *owner != s) return "That input is assigned to another shortcut.";
+      if (auto m = shortcut_input_conflict(c, s, device, code)) return m;
     }
   }
   return std::nullopt;
@@ -310,6 +322,23 @@ std::optional<std::string_view> assign_second_key(GameplayControls& c, std::uint
   if (reserved_key(key, control)) return kReservedNavigation;
   if (auto m = control_input_conflict(c, control, InputDevice::kKeyboard, key)) return m;
   c.second_key[control] = key;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> assign_shortcut_input(GameplayControls& c, std::uint8_t shortcut,
+                                                      InputDevice device, std::uint8_t code) {
+  if (auto m = shortcut_input_conflict(c, shortcut, device, code)) return m;
+  switch (device) {
+    case InputDevice::kKeyboard:
+      c.shortcut_key[shortcut] = code;
+      break;
+    case InputDevice::kMouse:
+      c.shortcut_mouse[shortcut] = code;
+      break;
+    case InputDevice::kController:
+      c.shortcut_pad[shortcut] = code;
+      break;
+  }
   return std::nullopt;
 }
 

@@ -187,7 +187,7 @@ class ControlsStoreTest : public ::testing::Test {
     std::ofstream(folder / kControlsFileName, std::ios::binary) << text;
   }
   std::filesystem::path folder;
-  GameplayControlsStore store;
+  GameplayControlsPage store;
 };
 
 TEST_F(ControlsStoreTest, AMissingFileLeavesTheModernPresetSilently) {
@@ -214,7 +214,7 @@ TEST_F(ControlsStoreTest, AppliedControlsAreSavedAndRestoredOnTheNextRun) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
   EXPECT_EQ(files, 1u);
-  GameplayControlsStore next;
+  GameplayControlsPage next;
   next.settings_folder = folder;
   load_gameplay_controls(next);
   EXPECT_EQ(next.status, "Saved game controls restored.");
@@ -235,7 +235,7 @@ TEST_F(ControlsStoreTest, AConflictingWorkingRecordIsDropped) {
 }
 
 TEST(ControlsStore, WithoutASettingsFolderTheControlsApplyForTheRun) {
-  GameplayControlsStore store;
+  GameplayControlsPage store;
   store.working = classic_preset();
   const auto applied = apply_gameplay_controls(store);
   ASSERT_FALSE(applied.has_value());

@@ -12,6 +12,7 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/mobility_input.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/runtime/action_window.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
 #include "zk/runtime/monotonic_clock.h"
@@ -161,37 +162,6 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   if (!state.pacing.recorded_playback && base_visit_command(scene).scene_caller != c.word)
     return refuse(kBaseEmissionText);
   return {};
-}
-
-void note_action_window(MatchRuntimeState& state, const AcceptedCommand& record) {
-  const RuntimeCommand& c = record.command;
-  ActionWindow& window = state.window;
-  const ActionWindowState before = window.state;
-  const std::uint64_t start_before = window.start_tick;
-  const engine::MatchEngine& engine = *state.engine;
-  const bool on_tool = active_tumbet_on_tool(engine);
-  const bool start = charge_start(c) || (c.is_control(ControlSubKind::kPointerButton, 1) && !on_tool) ||
-                     (c.is_control(ControlSubKind::kShortcutKey, kToolShortcutCode) && on_tool);
-  bool closed_now = false;
-  if (is_release_all(c) && window.state != ActionWindowState::kArmed) {
-    closed_now = window.state != ActionWindowState::kClosed;
-    window.state = ActionWindowState::kClosed;
-  }
-  if (start && window.state == ActionWindowState::kClosed) {
-    window.state = ActionWindowState::kOpen;
-    window.start_tick = record.tick;
-    window.action_tick = record.tick;
-  }
-  if (closed_now) {
-    window.anchor_tick.reset();
-  } else if (before == ActionWindowState::kClosed || window.start_tick != start_before) {
-    if (state.services.recorder != nullptr && window.state != ActionWindowState::kClosed &&
-        record.tick == window.start_tick) {
-      window.anchor_tick = record.tick;
-    } else {
-      window.anchor_tick.reset();
-    }
-  }
 }
 
 }  // namespace
@@ -369,8 +339,8 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
                                 : Duration{};
       }
     }
-    if (state.services.recorder != nullptr) state.services.recorder->record_command(accepted);
-    note_action_window(state, accepted);
+    record_command(state, accepted);
+    note_action_admission(state, accepted);
     if (kind == CommandClass::kBaseVisit && state.services.audio != nullptr &&
         state.services.sounds != nullptr) {
       const CueTickBlock block{0, static_cast<std::uint32_t>(state.presentation.music_fade)};

@@ -14,6 +14,7 @@
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/runtime/action_window.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/match_runtime_state.h"
@@ -568,7 +569,8 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
 
   if (visit) {
     if (!state.last_accepted) return std::unexpected(TextError(kNoBaseRecordText));
-    if (state.services.recorder != nullptr) state.services.recorder->record_command(*state.last_accepted);
+    record_command(state, *state.last_accepted);
+    note_action_admission(state, *state.last_accepted);
     if (state.services.audio != nullptr && state.services.sounds != nullptr) {
       const CueTickBlock block{0, static_cast<std::uint32_t>(state.presentation.music_fade)};
       ZK_TRY(commit_visit_cues(state.cues, *state.services.audio, CommittedCues{},
@@ -612,6 +614,9 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
     state.pointer_aim = 0;
     state.pointer_pressed = false;
   }
+
+  // The action window and the clip of a settled action.
+  step_action_window(state, *output, owner_before);
 
   // The tick's cues.
   CueRecord record = ZK_TRY(tick_cue_record(state, *output, work + tick));

@@ -286,14 +286,15 @@ TEST(CommandAdmission, AdmittedCommandsAreRecordedWithTheirReceipts) {
   EXPECT_EQ(m.recorder.commands.back(), admitted->record);
   EXPECT_EQ(m.state().input_ordinal, 41u);
   EXPECT_EQ(admitted->record.epoch, m.state().epoch);
-  // A charge start opens the action window at its tick.
+  // A charge start arms the action window at its tick, with an anchor of that tick.
   ASSERT_TRUE(m.admit(RuntimeCommand::control(ControlSubKind::kPress, kChargeControlCode)).has_value());
-  EXPECT_EQ(m.state().window.state, ActionWindowState::kOpen);
+  EXPECT_EQ(m.state().window.state, ActionWindowState::kArmed);
   EXPECT_EQ(m.state().window.start_tick, engine_next_tick(m.engine()));
-  EXPECT_EQ(m.state().window.anchor_tick, engine_next_tick(m.engine()));
+  ASSERT_NE(m.state().window.anchor, nullptr);
+  EXPECT_EQ(m.state().window.anchor->tick, engine_next_tick(m.engine()));
   ASSERT_TRUE(m.admit(RuntimeCommand::release_all()).has_value());
   EXPECT_EQ(m.state().window.state, ActionWindowState::kClosed);
-  EXPECT_FALSE(m.state().window.anchor_tick.has_value());
+  EXPECT_EQ(m.state().window.anchor, nullptr);
 }
 
 TEST(TargetCheck, RefusesInTheFixedOrder) {

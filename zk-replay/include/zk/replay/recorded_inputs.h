@@ -47,7 +47,7 @@ inline constexpr std::uint32_t kMaxRecordedWeaponSlot = 48;
 
 // Reads a replay file for the live match (its header must be the live one) with the ceiling limits,
 // then checks every recorded input, so that nothing the runtime could not take is ever played; the
-// reader's error text or the first input's refusal.
+// reader's failure as the sentence of replay_file_error_message, or the first input's refusal.
 [[nodiscard]] std::expected<Replay, std::string> load_replay_checked(std::span<const std::uint8_t> bytes,
                                                                      const ReplayHeader& live);
 

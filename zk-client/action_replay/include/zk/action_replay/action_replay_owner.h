@@ -118,6 +118,38 @@ class MatchScenePresenter {
   virtual void show_stop_error(ui::Ui& ui, std::string_view error) = 0;
 };
 
+// The damage and kills of a completed action.
+struct ActionSummary {
+  std::uint32_t damage = 0;
+  std::uint32_t kills = 0;
+  friend bool operator==(const ActionSummary&, const ActionSummary&) = default;
+};
+
+// The status line of an opening replay: "Action replay · {damage} damage · {kills} kills · live
+// match frozen" with a summary, "Action replay · live match frozen" without.
+[[nodiscard]] std::string action_replay_caption(const std::optional<ActionSummary>& summary);
+
+// The owner's record of an open action replay, from the start of its preparation until it closes.
+struct ActionReplaySession {
+  // Absent while the worker prepares; then the replay runtime that the playback steps and presents.
+  std::unique_ptr<ReplayRuntime> prepared{};
+  // The worker's handle, from its start until its message is taken or the session closes.
+  std::optional<ReplayPreparationHandle> handle{};
+  // The replay as it is played and saved, and its tick range: progress is shown as ticks past
+  // `start_tick` out of `end_tick` − `start_tick`.
+  PreparedReplay clip{};
+  std::uint64_t start_tick = 0;
+  std::uint64_t end_tick = 0;
+  // Real time owed to the replay and not yet turned into replay ticks.
+  runtime::Duration pace_credit{};
+  // Set at open: the replay runs unseen up to its first shown tick.
+  bool seeking = true;
+  bool paused = false;
+  bool quarter_speed = false;
+  bool run_to_end = false;
+  bool hold_fast_forward = false;
+};
+
 struct ActionReplayOptions {
   // The immutable initial replay preparation of the prepared match; without one, opening and loading
   // replays are refused with "This runtime has no immutable initial replay preparation.".
@@ -226,18 +258,27 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   void report_handoff_error(std::string_view error) noexcept {
     if (!handoff_.handoff_error) handoff_.handoff_error = error;
   }
-  [[nodiscard]] bool replay_open() const noexcept { return slot_ != Slot::kLive; }
-  [[nodiscard]] bool preparing() const noexcept { return preparing_; }
-  // The replay runtime while Ready.
-  [[nodiscard]] const ReplayRuntime* replay_runtime() const noexcept { return replay_.get(); }
+  [[nodiscard]] bool replay_open() const noexcept { return session_.has_value(); }
+  // Whether the open replay is still seeking its first shown tick.
+  [[nodiscard]] bool preparing() const noexcept { return session_ && session_->seeking; }
+  [[nodiscard]] const std::optional<ActionReplaySession>& session() const noexcept { return session_; }
+  // The replay runtime once the worker has delivered it.
+  [[nodiscard]] const ReplayRuntime* replay_runtime() const noexcept {
+    return session_ ? session_->prepared.get() : nullptr;
+  }
   [[nodiscard]] const std::string& status_message() const noexcept { return status_message_; }
-  [[nodiscard]] runtime::Duration pace_credit() const noexcept { return pace_credit_; }
-  // Whether an earlier preparation's worker is still finishing.
+  [[nodiscard]] runtime::Duration pace_credit() const noexcept {
+    return session_ ? session_->pace_credit : runtime::Duration{};
+  }
+  // Whether a cancelled preparation's worker is still finishing.
   [[nodiscard]] bool retired_preparation_busy() const noexcept;
+  // The damage and kills of the latest completed action, when they are known; the opening caption
+  // names them.
+  void set_completed_action_summary(std::optional<ActionSummary> summary) noexcept { summary_ = summary; }
 
  private:
-  enum class Slot : std::uint8_t { kLive, kPreparing, kReady };
-
+  [[nodiscard]] bool preparing_session() const noexcept { return session_ && session_->prepared == nullptr; }
+  [[nodiscard]] bool ready_session() const noexcept { return session_ && session_->prepared != nullptr; }
   [[nodiscard]] runtime::MatchRuntimeState& live_state() noexcept { return live_->state(); }
   [[nodiscard]] const runtime::MatchRuntimeState& live_state() const noexcept { return live_->state(); }
   [[nodiscard]] bool live_round_end() const;
@@ -254,6 +295,8 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   void complete_action(std::uint64_t last_tick);
 
   // Opening, preparing and returning to the live match.
+  // Animated values of the live presentation take their current values, at a rate factor of 1.0.
+  void snap_live_presentation();
   void catch_up_and_copy_handoff();
   void copy_handoff();
   [[nodiscard]] std::expected<void, std::string> open_action_replay(bool from_boundary);
@@ -261,7 +304,7 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
                                                                           std::string_view message);
   void apply_deferred_replay_request();
   std::expected<void, std::string> return_to_live_match(std::string message);
-  void retire(std::optional<PreparationReceiver> receiver);
+  void retire(std::optional<ReplayPreparationHandle> handle);
   void drop_finished_retired();
 
   // The per-frame pacing and presentation.
@@ -278,20 +321,15 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   std::optional<std::string> recording_failure_{};
   PresentationHandoff handoff_{};
 
-  Slot slot_ = Slot::kLive;
-  std::optional<PreparationReceiver> preparation_{};
-  std::unique_ptr<ReplayRuntime> replay_{};
+  // The open replay; absent while the live match is shown.
+  std::optional<ActionReplaySession> session_{};
+  // The instant of the owner's last frame: the live handoff and an open replay take their elapsed
+  // time from it.
   runtime::Duration replay_clock_{};
-  runtime::Duration pace_credit_{};
-  PreparedReplay open_replay_{};
-  std::uint64_t start_tick_ = 0;
-  std::uint64_t end_tick_ = 0;
-  bool preparing_ = false;
-  bool paused_ = false;
-  bool quarter_speed_ = false;
-  bool run_to_end_ = false;
-  bool hold_fast_forward_ = false;
-  std::optional<PreparationReceiver> retired_preparation_{};
+  // A preparation whose worker was told to cancel and may still run; no new one starts before it
+  // has finished.
+  std::optional<ReplayPreparationHandle> cancelled_handle_{};
+  std::optional<ActionSummary> summary_{};
   std::string status_message_;
   std::optional<std::string> replay_refusal_{};
   bool window_active_ = true;

@@ -91,18 +91,22 @@ prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& 
                        std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress,
                        const std::atomic<bool>* cancel);
 
-// The receiving end of one preparation: its one message, the worker's progress and the cancel flag.
-class PreparationReceiver {
+// What the owner keeps of one preparation worker: the receiving end of its one-message channel, its
+// progress (the engine tick its replay runtime has reached), the cancel flag the owner sets and the
+// finished flag the worker sets on every way out.
+class ReplayPreparationHandle {
  public:
   struct Channel;
 
-  explicit PreparationReceiver(std::shared_ptr<Channel> channel) noexcept : channel_(std::move(channel)) {}
-  PreparationReceiver(PreparationReceiver&&) noexcept = default;
-  PreparationReceiver& operator=(PreparationReceiver&&) noexcept = default;
-  PreparationReceiver(const PreparationReceiver&) = delete;
-  PreparationReceiver& operator=(const PreparationReceiver&) = delete;
-  // Dropping the receiver tells the worker to stop.
-  ~PreparationReceiver();
+  explicit ReplayPreparationHandle(std::shared_ptr<Channel> channel) noexcept
+      : channel_(std::move(channel)) {}
+  ReplayPreparationHandle(ReplayPreparationHandle&&) noexcept = default;
+  // The handle assigned over is dropped, which tells its worker to stop.
+  ReplayPreparationHandle& operator=(ReplayPreparationHandle&& other) noexcept;
+  ReplayPreparationHandle(const ReplayPreparationHandle&) = delete;
+  ReplayPreparationHandle& operator=(const ReplayPreparationHandle&) = delete;
+  // Dropping the handle tells the worker to stop.
+  ~ReplayPreparationHandle();
 
   // Nothing while the worker is still at work; the prepared runtime or a failure text once it has
   // answered ("Replay preparation stopped unexpectedly." when it ended without an answer).
@@ -119,7 +123,7 @@ class PreparationReceiver {
 
 // Starts the worker thread for `prepared`; the failure is "Could not prepare replay in the background:
 // {error}".
-[[nodiscard]] std::expected<PreparationReceiver, std::string> start_preparation_worker(
+[[nodiscard]] std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
     std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared);
 
 }  // namespace zk::action_replay

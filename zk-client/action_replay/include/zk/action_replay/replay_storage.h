@@ -23,6 +23,14 @@ inline constexpr std::uint64_t kReplayFileLimit = replay::kReplayCeilings.max_to
 inline constexpr std::size_t kListedReplayLimit = 256;
 inline constexpr std::uint32_t kTemporarySlots = 32;
 
+// The sentences of a failed storage step, each with the system's error text (and the file's name).
+[[nodiscard]] std::string replay_write_error(std::string_view error);
+[[nodiscard]] std::string replay_commit_error(std::string_view error);
+[[nodiscard]] std::string replay_sync_error(std::string_view error);
+[[nodiscard]] std::string replay_open_error(std::string_view name, std::string_view error);
+[[nodiscard]] std::string replay_read_error(std::string_view name, std::string_view error);
+[[nodiscard]] std::string replay_inspect_error(std::string_view name, std::string_view error);
+
 [[nodiscard]] std::expected<void, std::string> validate_replay_stem(std::string_view stem);
 [[nodiscard]] std::expected<void, std::string> validate_replay_file_name(std::string_view name);
 

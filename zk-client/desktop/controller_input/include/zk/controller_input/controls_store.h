@@ -7,29 +7,18 @@
 
 #include <expected>
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "zk/base/text_error.h"
+#include "zk/controller_input/controls_page_state.h"
 #include "zk/controller_input/gameplay_controls.h"
 
 namespace zk::controller_input {
 
-struct GameplayControlsStore {
-  GameplayControls applied = modern_preset();
-  GameplayControls working = modern_preset();
-  // Set when new controls came into force: the held gameplay inputs are to be released.
-  bool applied_flag = false;
-  bool loaded = false;
-  std::optional<std::filesystem::path> settings_folder{};
-  std::string status{};
-};
-
 // Loads the saved controls once per run; a refused file leaves both copies and says why.
-void load_gameplay_controls(GameplayControlsStore& store);
+void load_gameplay_controls(GameplayControlsPage& store);
 
 // Puts `working` in force and saves it; a conflicting record is dropped (working = applied).
-[[nodiscard]] std::expected<void, base::TextError> apply_gameplay_controls(GameplayControlsStore& store);
+[[nodiscard]] std::expected<void, base::TextError> apply_gameplay_controls(GameplayControlsPage& store);
 
 // Checks and writes the record to `file` through a temporary file beside it.
 [[nodiscard]] std::expected<void, base::TextError> save_gameplay_controls(const GameplayControls& controls,

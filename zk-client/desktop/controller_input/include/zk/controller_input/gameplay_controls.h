@@ -89,6 +89,11 @@ struct GameplayControls {
                                                                    std::uint8_t code);
 [[nodiscard]] std::optional<std::string_view> assign_second_key(GameplayControls& controls,
                                                                 std::uint8_t control, std::uint8_t key);
+// Binds an input to a classic shortcut's slot for its device, or refuses with the message and leaves
+// the record unchanged.
+[[nodiscard]] std::optional<std::string_view> assign_shortcut_input(GameplayControls& controls,
+                                                                    std::uint8_t shortcut, InputDevice device,
+                                                                    std::uint8_t code);
 
 // The saved text of a record (always version 5).
 [[nodiscard]] std::string write_gameplay_controls(const GameplayControls& controls);

@@ -11,12 +11,14 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "zk/base/fixed.h"
 #include "zk/base/text_error.h"
 #include "zk/controls/weapon_menu.h"
 #include "zk/engine/match_command.h"
+#include "zk/runtime/action_window.h"
 #include "zk/runtime/cue_queues.h"
 #include "zk/runtime/duration.h"
 #include "zk/runtime/frame_pacing.h"
@@ -67,6 +69,12 @@ class ReplayRecorder {
       const MatchRuntimeState& state) = 0;
   [[nodiscard]] virtual std::expected<void, base::TextError> append_snapshot(
       std::uint64_t tick, std::vector<std::uint8_t> snapshot) = 0;
+  // The replay of an action clip: the recorded inputs from `from_tick` on with `snapshot` appended at
+  // `tick`, assembled under the clip limits. A recorder that keeps no clips answers none.
+  [[nodiscard]] virtual std::expected<std::shared_ptr<const replay::Replay>, ClipCutError> cut_action_clip(
+      std::uint64_t from_tick, std::uint64_t tick, std::vector<std::uint8_t> snapshot);
+  // Replaces the message that says why the recording no longer matches the match.
+  virtual void note_incompatibility(std::string message);
 };
 
 // The tumbet's stored placement direction (0 to 17) that the rotation keys turn.
@@ -98,16 +106,6 @@ struct MusicTrack {
   std::uint64_t source = 0;
   std::uint64_t track = 0;
   friend bool operator==(const MusicTrack&, const MusicTrack&) = default;
-};
-
-enum class ActionWindowState : std::uint8_t { kArmed, kOpen, kClosed };
-
-struct ActionWindow {
-  ActionWindowState state = ActionWindowState::kClosed;
-  std::uint64_t start_tick = 0;
-  std::uint64_t action_tick = 0;
-  // The tick of the shared replay anchor, when one is held.
-  std::optional<std::uint64_t> anchor_tick{};
 };
 
 struct MatchRuntimeState {

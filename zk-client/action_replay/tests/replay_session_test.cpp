@@ -1,0 +1,159 @@
+// The owner's replay session over a scripted match: the session record from the start of the worker
+// to the close, the cancelled handle that holds a new opening back until its worker has finished,
+// the caption of an opening with and without the action's summary, and the latency spans of a
+// presented frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "action_replay_test_support.h"
+#include "replay_texts.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/action_replay/frame_latency.h"
+
+namespace zk::action_replay {
+namespace {
+
+using runtime::Duration;
+using testing::OwnerMatch;
+
+std::string session_request(ActionReplayOwner& owner, ActionReplayRequestCode code) {
+  auto answered = owner.request_action_replay(replay_request(code), false);
+  return answered ? std::string("ok") : answered.error().message();
+}
+
+TEST(ActionReplayCaption, NamesTheActionsDamageAndKillsWhenKnown) {
+  const std::string plain = action_replay_caption(std::nullopt);
+  EXPECT_EQ(plain, "Action replay \xC2\xB7 live match frozen");
+  EXPECT_EQ(plain.size(), 34u);
+  EXPECT_EQ(action_replay_caption(ActionSummary{45, 2}),
+            "Action replay \xC2\xB7 45 damage \xC2\xB7 2 kills \xC2\xB7 live match frozen");
+  EXPECT_EQ(action_replay_caption(ActionSummary{0, 0}),
+            "Action replay \xC2\xB7 0 damage \xC2\xB7 0 kills \xC2\xB7 live match frozen");
+}
+
+TEST(ActionReplaySession, OpensSeekingWithTheHandleAndClosesIntoTheCancelledSlot) {
+  OwnerMatch m;
+  m.record_first_action();
+  const CompletedAction action = *m.owner->latest_completed_action();
+  EXPECT_FALSE(m.owner->session().has_value());
+  m.owner->set_completed_action_summary(ActionSummary{30, 1});
+  m.source->hold.store(true);
+  const int snaps_before = m.match->presentation.snaps;
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  ASSERT_TRUE(m.owner->session().has_value());
+  // The live presentation is snapped before and after its step records are dropped.
+  EXPECT_EQ(m.match->presentation.snaps, snaps_before + 2);
+  EXPECT_TRUE(m.owner->live().state().cues.cue_events.empty());
+  const ActionReplaySession& session = *m.owner->session();
+  EXPECT_EQ(session.prepared, nullptr);
+  EXPECT_TRUE(session.handle.has_value());
+  EXPECT_EQ(session.start_tick, action.first_tick);
+  EXPECT_EQ(session.end_tick, action.last_tick);
+  EXPECT_EQ(session.clip.replay, action.replay);
+  EXPECT_TRUE(session.seeking);
+  EXPECT_FALSE(session.paused || session.quarter_speed || session.run_to_end || session.hold_fast_forward);
+  EXPECT_EQ(m.owner->status_message(),
+            "Action replay \xC2\xB7 30 damage \xC2\xB7 1 kills \xC2\xB7 live match frozen");
+  // The live match stays frozen behind the preparing replay, whatever time passes.
+  const std::uint64_t frozen = m.live_tick();
+  for (int f = 0; f < 30; ++f) m.frame(testing::kFrame, false);
+  EXPECT_EQ(m.live_tick(), frozen);
+
+  // Closing cancels the running worker: its handle waits in the cancelled slot, and a new opening
+  // is refused until the worker has set its finished flag.
+  const int snaps_open = m.match->presentation.snaps;
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kReturnToLive), "ok");
+  EXPECT_FALSE(m.owner->session().has_value());
+  EXPECT_TRUE(m.owner->replay_state().returned_to_live);
+  EXPECT_GT(m.match->presentation.snaps, snaps_open);
+  EXPECT_TRUE(m.owner->retired_preparation_busy());
+  EXPECT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), kRetiredPreparationText);
+  EXPECT_FALSE(m.owner->session().has_value());
+  m.source->hold.store(false);
+  m.wait_for_workers();
+  ASSERT_FALSE(m.owner->retired_preparation_busy());
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  // The answered worker's handle leaves the session when its message is taken.
+  m.wait_until_ready();
+  ASSERT_TRUE(m.owner->session().has_value());
+  EXPECT_NE(m.owner->session()->prepared, nullptr);
+  EXPECT_FALSE(m.owner->session()->handle.has_value());
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kReturnToLive), "ok");
+  EXPECT_FALSE(m.owner->session().has_value());
+}
+
+TEST(ActionReplaySession, ACompletedActionWithoutAWindowClipOfItsOwnOpensWithThePlainCaption) {
+  // The scripted Grenade does no damage, so the runtime's action window cuts no clip of it: a summary
+  // noted before the action completed is not carried over to it.
+  OwnerMatch m(true, testing::kInterval, true);
+  for (int f = 0; f < 4'000 && !m.owner->replay_state().boundary_request_available; ++f) m.frame();
+  ASSERT_TRUE(m.owner->replay_state().boundary_request_available);
+  m.owner->set_completed_action_summary(ActionSummary{12, 0});
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kRequestAtBoundary), "ok");
+  for (int f = 0; f < 4'000 && !m.owner->replay_open(); ++f) m.frame();
+  ASSERT_TRUE(m.owner->replay_open()) << m.owner->status_message();
+  ASSERT_FALSE(m.owner->live().state().window.clip.has_value());
+  EXPECT_EQ(m.owner->status_message(), action_replay_caption(std::nullopt));
+}
+
+TEST(FrameLatency, AFrameWithoutAnInputStampLeavesBothSpansAsTheyWere) {
+  FrameLatency latency;
+  latency.work_stamp = Duration{5, 0};
+  latency.input_to_work = Duration{0, 1'000'000};
+  latency.work_to_frame = Duration{0, 2'000'000};
+  record_frame_latency(latency, Duration{9, 0});
+  EXPECT_EQ(latency.input_to_work, (Duration{0, 1'000'000}));
+  EXPECT_EQ(latency.work_to_frame, (Duration{0, 2'000'000}));
+}
+
+TEST(FrameLatency, SpansAreExactWithABorrowAndAbsentWhenNegative) {
+  struct Case {
+    const char* what;
+    Duration input;
+    Duration work;
+    Duration now;
+    std::optional<Duration> input_to_work;
+    std::optional<Duration> work_to_frame;
+  };
+  const Case cases[] = {
+      {"borrow of one second",
+       {1, 900'000'000},
+       {2, 100'000'000},
+       {2, 104'500'000},
+       Duration{0, 200'000'000},
+       Duration{0, 4'500'000}},
+      {"work stamp before the input",
+       {3, 0},
+       {2, 500'000'000},
+       {2, 600'000'000},
+       std::nullopt,
+       Duration{0, 100'000'000}},
+      {"frame before the work stamp", {1, 0}, {2, 0}, {1, 500'000'000}, Duration{1, 0}, std::nullopt},
+      {"all at one instant", {4, 7}, {4, 7}, {4, 7}, Duration{}, Duration{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameLatency latency;
+    latency.input_stamp = c.input;
+    latency.work_stamp = c.work;
+    record_frame_latency(latency, c.now);
+    EXPECT_FALSE(latency.input_stamp.has_value());
+    EXPECT_EQ(latency.input_to_work, c.input_to_work);
+    EXPECT_EQ(latency.work_to_frame, c.work_to_frame);
+  }
+}
+
+TEST(FrameLatency, TheTextShowsBothSpansInMillisecondsWithTwoDecimals) {
+  FrameLatency latency;
+  latency.input_to_work = Duration{0, 1'234'567};
+  latency.work_to_frame = Duration{1, 5'000'000};
+  EXPECT_EQ(frame_latency_text(latency),
+            "Input \xE2\x86\x92 work 1.23 ms \xC2\xB7 work \xE2\x86\x92 frame 1005.00 ms (CPU; excludes "
+            "GPU/display)");
+  latency.input_to_work.reset();
+  EXPECT_EQ(frame_latency_text(latency), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zk::action_replay

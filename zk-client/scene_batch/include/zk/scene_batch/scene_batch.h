@@ -1,0 +1,167 @@
+// The match scene: a terrain image with one tumbet drawn on it, walking, standing at a pose or in
+// the air, as the scene previews show it outside a match. The scene batch chooses the sprite frame
+// for the scene's state, clips it against the scene and patches only the changed rectangle of the
+// composed image, so that a preview can redraw after every change without rebuilding the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "zk/presentation/atlas_palette.h"
+#include "zk/sim/contact_registry.h"
+#include "zk/sim/movement_mode.h"
+
+namespace zk::scene_batch {
+
+// The airborne frames follow the walk frames in the atlas in this order.
+inline constexpr std::array<std::uint32_t, 3> kAirborneSprites = {46, 31, 34};
+inline constexpr std::size_t kSceneAtlasFrameLimit = 18;
+
+// One drawn sprite: the frame, where its anchor stands (16.16) and whether it is mirrored.
+struct SceneInstance {
+  std::uint64_t frame = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t extra_x = 0;  // whole pixels; every batch the scene prepares leaves it 0
+  std::int32_t extra_y = 0;
+  std::int32_t anchor_x = 0;  // copied from the atlas frame
+  std::int32_t anchor_y = 0;
+  bool mirrored = false;
+  friend bool operator==(const SceneInstance&, const SceneInstance&) = default;
+};
+
+// An instance clipped to the scene: its scene rectangle (right and bottom exclusive), its texture
+// rectangle in atlas fractions and how much of the frame the clip cut away.
+struct SceneDrawRecord {
+  std::uint64_t frame = 0;
+  std::uint64_t left = 0;
+  std::uint64_t top = 0;
+  std::uint64_t right = 0;
+  std::uint64_t bottom = 0;
+  float start_u = 0;
+  float start_v = 0;
+  float end_u = 0;
+  float end_v = 0;
+  std::int64_t source_column = 0;  // pixels clipped away on the drawn side
+  std::int64_t source_row = 0;     // pixels clipped away at the top
+  bool mirrored = false;
+  friend bool operator==(const SceneDrawRecord&, const SceneDrawRecord&) = default;
+};
+
+struct SceneRect {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  friend bool operator==(const SceneRect&, const SceneRect&) = default;
+};
+
+struct SceneBatch {
+  std::vector<SceneInstance> instances;
+  std::vector<SceneInstance> previous_instances;
+  std::uint16_t previous_width = 0;
+  std::uint16_t previous_height = 0;
+  std::vector<SceneDrawRecord> draw_records;
+  std::optional<SceneRect> previous_extent;
+};
+
+// An animation position of the walker: 16.16 coordinates and the 16-bit walk phase.
+struct ScenePosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint16_t phase = 0;
+  friend bool operator==(const ScenePosition&, const ScenePosition&) = default;
+};
+
+struct SceneWalker {
+  sim::MovementMode mode = sim::MovementMode::kIdle;
+  std::int32_t facing = 0;  // 1 draws the frame mirrored
+  std::array<ScenePosition, 2> positions{};
+  std::uint32_t walk_frame_count = 0;  // the airborne frames follow this many walk frames
+};
+
+enum class AirborneTag : std::uint8_t { Ground = 0, Airborne = 1, None = 2 };
+
+// The words of an actor's movement record that the airborne preview step reads and writes, kept on
+// the scene's own copy of the walker. Positions and velocities are 16.16.
+struct AirborneRecord {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  sim::MovementMode mode = sim::MovementMode::kFalling;
+  std::int32_t vx = 0;
+  std::int32_t vy = 0;
+  std::uint32_t contact_mask = sim::kSceneContactMask;
+  std::uint32_t contact_kind = 1;  // the mode word the contact mask is tested with
+  std::int32_t bounce_x = 0;       // bounce factors, 16.16
+  std::int32_t bounce_y = 0;
+  std::uint32_t moving = 1;
+  std::uint32_t held = 0;
+  std::uint32_t settle_counter = 0;
+  std::int32_t facing = 1;
+  std::uint32_t facing_tick = 0;  // the tick of the facing's last change
+  std::int32_t spin_angle = 0;
+  std::int32_t spin_increment = 0;
+  std::int32_t spin_radius = 0x100000;
+  // The words the step's preconditions test, with the field codes a failure reports.
+  std::uint32_t entry_word = 1;     // 136, must be 1
+  std::uint32_t tool_word = 0;      // 260, must be 0
+  std::uint32_t hang_word = 0;      // 672, must be 0
+  std::uint32_t pending_event = 0;  // 248, must be 0; cleared after the contact check
+  // The probe's step words and the factor the free velocity is scaled by (16.16).
+  std::int32_t vertical_step = 0;
+  std::int32_t horizontal_step = 0;
+  std::int32_t step_factor = 0x10000;
+  std::array<std::int32_t, 2> other_velocity{};  // zeroed with the velocity on a slow bounce
+  std::uint32_t landing_counter = 0;             // must be 0 to land
+  std::uint32_t landing_state = 9;               // must be 9 on landing (field 9)
+  std::uint32_t landing_secondary = 0;           // must be 0 on landing (field 10)
+  std::uint32_t airborne_word = 1;               // cleared when the settle probe finds ground
+  std::array<std::uint32_t, 2> state_words{};    // with the airborne word, tested by the settle rule
+  bool settled = false;
+  bool landed = false;
+  bool moving_x = false;
+  bool moving_y = false;
+  friend bool operator==(const AirborneRecord&, const AirborneRecord&) = default;
+};
+
+// The terrain as the scene's contact registry holds it: one body in category 18, the walker's 32
+// pre-shifted footprints and the one stored baseline of the scene query. The plane's bytes are
+// owned here and the registry's holder view is pointed at them before every query, so that a moved
+// or copied scene never queries a stale view.
+struct SceneTerrainContact {
+  std::vector<std::uint8_t> plane;  // one bit per pixel, rows of `layout.stride` bytes
+  terrain::PlaneLayout layout{};
+  sim::SceneContactRegistry registry{};
+  std::uint32_t body_kind = 0;  // the kind a landing reads from the body it touched
+};
+
+struct MatchScene {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::vector<std::uint8_t> base_image;      // RGBA, the terrain without the tumbet
+  std::vector<std::uint8_t> composed_image;  // RGBA, what the previews upload
+  presentation::SceneAtlas atlas;
+  std::optional<SceneWalker> walker;
+  std::uint16_t pose_x = 0;  // whole pixels, used when there is no walker
+  std::uint16_t pose_y = 0;
+  AirborneTag airborne_tag = AirborneTag::None;
+  std::uint32_t airborne_sprite = 0;
+  AirborneRecord airborne{};
+  std::vector<presentation::RenderedSpriteFrame> walk_frames;      // the atlas's first frames
+  std::vector<presentation::RenderedSpriteFrame> airborne_frames;  // the three that follow them
+  // The airborne preview's stepping state: 1 while steps are allowed, 2 once it stopped.
+  std::uint32_t stepping_state = 0;
+  std::array<std::uint32_t, 2> tick_words{};   // their sum paces the settle rule
+  std::array<std::uint32_t, 2> event_words{};  // cleared after every contact check
+  std::int32_t water_line = 0x7fffffff;        // whole-pixel y
+  std::optional<SceneTerrainContact> terrain;
+  SceneBatch batch;
+};
+
+// Chooses the instance for the scene's current state and brings the composed image up to date.
+// Broken invariants (a frame outside the atlas, a composed image of the wrong size) are fatal.
+void prepare_scene_batch(MatchScene& scene);
+
+}  // namespace zk::scene_batch
