@@ -8,6 +8,7 @@
 
 #include "../zk-client/hotseat_match/runtime/presentation/tests/atlas_test_support.h"
 #include "zk/assets/asset_store.h"
+#include "zk/frame_services/preview_frame_services.h"
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/camera_step.h"
@@ -30,7 +31,7 @@ void BM_BuildMatchSpriteAtlas(benchmark::State& state) {
     return;
   }
   const presentation::AtlasSources sources = presentation::atlas_sources_from(*resources);
-  const presentation::test::PreviewRendererDouble services;
+  const frame_services::PreviewFrameServices services;
   for (auto _ : state) {
     auto atlas = presentation::build_match_sprite_atlas(sources, services);
     if (!atlas) {

@@ -9,6 +9,7 @@
 
 #include "../zk-client/hotseat_match/runtime/presentation/tests/atlas_test_support.h"
 #include "zk/formats/palette_registry.h"
+#include "zk/frame_services/preview_frame_services.h"
 #include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/presentation/theme_artwork.h"
@@ -27,7 +28,7 @@ void BM_BuildFixtureThemeArtwork(benchmark::State& state) {
     state.SkipWithError("the fixture resources failed");
     return;
   }
-  const presentation::test::PreviewRendererDouble renderer;
+  const frame_services::PreviewFrameServices renderer;
   for (auto _ : state) {
     presentation::ThemeArtwork artwork =
         presentation::build_theme_artwork(*resources->scene, presentation::ThemeMatchFacts{}, renderer);
@@ -96,7 +97,7 @@ BenchTheme bench_large_theme() {
 void BM_BuildLargeThemeArtwork(benchmark::State& state) {
   const BenchTheme theme = bench_large_theme();
   const std::expected<resources::SceneResources, base::TextError> scene = theme.scene;
-  const presentation::test::PreviewRendererDouble renderer;
+  const frame_services::PreviewFrameServices renderer;
   {
     // Every layer must build, so that the figure covers the whole work.
     const presentation::ThemeArtwork check =

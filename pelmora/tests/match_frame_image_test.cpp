@@ -28,12 +28,12 @@
 #include <variant>
 #include <vector>
 
-#include "atlas_test_support.h"
 #include "gl_fixture.h"
 #include "preparation_fixture.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
+#include "zk/frame_services/preview_frame_services.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
@@ -213,7 +213,7 @@ class MatchFrameImageTest : public render::testing::GlTest {
     const terrain_source::TerrainLayoutView terrain = terrain_source::terrain_layout_view(engine().terrain);
     colours_ = landscape_colours(terrain);
     landscape_width_ = terrain.width;
-    const presentation::test::PreviewRendererDouble frames;
+    const frame_services::PreviewFrameServices frames;
     presentation::MatchPresentationSources sources;
     sources.drowning_provider_prepared = resources.drowning_animation.has_value();
     sources.atlas = presentation::atlas_sources_from(resources);
