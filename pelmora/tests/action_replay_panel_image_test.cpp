@@ -10,17 +10,14 @@
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "gl_fixture.h"
+#include "picture_check.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay_panel/action_replay_panel.h"
 #include "zk/render/renderer.h"
@@ -33,8 +30,6 @@ namespace {
 
 constexpr std::uint32_t kPanelWidth = 640;
 constexpr std::uint32_t kPanelHeight = 360;
-constexpr int kPanelChannelTolerance = 4;
-constexpr std::size_t kPanelDifferingPixelsPerAllowed = 500;
 
 // A live match whose last completed action may be reviewed and whose current action may be
 // replayed at its boundary, with the request pending.
@@ -56,55 +51,6 @@ class PanelPictureServices final : public action_replay_panel::ReplayPanelServic
   void step_music_playlist() override {}
   [[nodiscard]] std::uint64_t wall_milliseconds() const override { return 1'700'000'000'000; }
 };
-
-// An offscreen colour target of the picture's size, bound while it lives.
-class PanelPictureTarget {
- public:
-  PanelPictureTarget() {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kPanelWidth, kPanelHeight);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    glViewport(0, 0, kPanelWidth, kPanelHeight);
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  PanelPictureTarget(const PanelPictureTarget&) = delete;
-  PanelPictureTarget& operator=(const PanelPictureTarget&) = delete;
-  ~PanelPictureTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteTextures(1, &texture_);
-  }
-
- private:
-  GLuint texture_ = 0;
-  GLuint framebuffer_ = 0;
-};
-
-// The picture's rows through zlib, so that the committed reference stays small.
-const render::testing::PngCodec& panel_png_codec() {
-  static const render::testing::PngCodec codec{
-      [](const std::vector<std::uint8_t>& raw) {
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        std::vector<std::uint8_t> z(size);
-        const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-        EXPECT_EQ(status, Z_OK);
-        z.resize(status == Z_OK ? size : 0);
-        return z;
-      },
-      [](const std::vector<std::uint8_t>& z,
-         std::size_t expected) -> std::optional<std::vector<std::uint8_t>> {
-        std::vector<std::uint8_t> raw(expected);
-        uLongf size = static_cast<uLongf>(expected);
-        if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
-          return std::nullopt;
-        return raw;
-      }};
-  return codec;
-}
 
 class ActionReplayPanelImageTest : public render::testing::GlTest {};
 
@@ -131,7 +77,8 @@ TEST_F(ActionReplayPanelImageTest, TheLivePanelWithSavedReplays) {
 
   auto renderer = render::NativeRenderer::create(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
-  const PanelPictureTarget target;
+  const pelmora_pictures::PictureTarget target(kPanelWidth, kPanelHeight);
+  target.clear();
   for (const auto& [id, changes] : output.texture_changes.changes) {
     for (const ui::TextureChange& change : changes) (*renderer)->apply_texture_change(id, change);
   }
@@ -140,33 +87,7 @@ TEST_F(ActionReplayPanelImageTest, TheLivePanelWithSavedReplays) {
   (*renderer)->draw_frame();
   const std::vector<std::uint8_t> pixels = render::testing::read_back(kPanelWidth, kPanelHeight);
 
-  const std::string name = "action_replay_panel.png";
-  const std::string seen = render::testing::picture_path(name);
-  render::testing::write_png(seen, kPanelWidth, kPanelHeight, pixels, &panel_png_codec());
-  const char* source = std::getenv("ZK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
-  const std::filesystem::path reference = std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
-  const char* update = std::getenv("ZK_UPDATE_PICTURES");
-  if (update != nullptr && std::string(update) == "1") {
-    render::testing::write_png(reference.string(), kPanelWidth, kPanelHeight, pixels, &panel_png_codec());
-    return;
-  }
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> expected;
-  ASSERT_TRUE(render::testing::read_png(reference.string(), width, height, expected, &panel_png_codec()))
-      << reference << " is missing; look at " << seen << " and write it with ZK_UPDATE_PICTURES=1";
-  ASSERT_EQ(width, kPanelWidth);
-  ASSERT_EQ(height, kPanelHeight);
-  std::size_t differing = 0;
-  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) {
-    bool differs = false;
-    for (std::size_t c = 0; c < 4; ++c)
-      differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kPanelChannelTolerance;
-    differing += differs ? 1 : 0;
-  }
-  EXPECT_LE(differing, std::size_t{kPanelWidth} * kPanelHeight / kPanelDifferingPixelsPerAllowed)
-      << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
+  pelmora_pictures::check_picture("action_replay_panel.png", kPanelWidth, kPanelHeight, pixels);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "classic_panel_fakes.h"
 #include "gl_fixture.h"
+#include "picture_check.h"
 #include "zk/controller_input/classic_match_overlay.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/render/renderer.h"
@@ -35,40 +36,9 @@ constexpr std::uint32_t kOverlayHeight = 600;
 // The chat panel's left edge on an 800-pixel screen.
 constexpr std::int32_t kOverlayPanelX = 80;
 
-// An offscreen colour target of the picture's size, bound while it lives.
-class OverlayTarget {
- public:
-  OverlayTarget() {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kOverlayWidth, kOverlayHeight);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    glViewport(0, 0, kOverlayWidth, kOverlayHeight);
-  }
-  OverlayTarget(const OverlayTarget&) = delete;
-  OverlayTarget& operator=(const OverlayTarget&) = delete;
-  ~OverlayTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteTextures(1, &texture_);
-  }
-  void clear() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-
- private:
-  GLuint texture_ = 0;
-  GLuint framebuffer_ = 0;
-};
-
-std::array<std::uint8_t, 3> overlay_colour_at(const std::vector<std::uint8_t>& pixels, std::int32_t x,
-                                              std::int32_t y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * kOverlayWidth + static_cast<std::size_t>(x)) * 4;
-  return {pixels[i], pixels[i + 1], pixels[i + 2]};
+std::optional<std::array<std::uint8_t, 3>> overlay_colour_at(const std::vector<std::uint8_t>& pixels,
+                                                             std::int32_t x, std::int32_t y) {
+  return pelmora_pictures::colour_at(pixels, kOverlayWidth, kOverlayHeight, x, y);
 }
 
 constexpr std::array<std::uint8_t, 3> kOverlayWhite{255, 255, 255};
@@ -82,7 +52,7 @@ class ClassicOverlayImageTest : public render::testing::GlTest {
     auto renderer = render::NativeRenderer::create(false);
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
-    target_ = std::make_unique<OverlayTarget>();
+    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kOverlayWidth, kOverlayHeight);
     runtime_.paint_palette_blocks = true;
     runtime_.history = {"first line", "second line"};
     runtime_.machines = {"north", "south"};
@@ -111,7 +81,7 @@ class ClassicOverlayImageTest : public render::testing::GlTest {
   ci::testing::FakeDesktop desktop_;
   std::vector<ci::WeaponEntry> weapons_ = ci::testing::weapon_list({1, 5, 45});
   std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<OverlayTarget> target_;
+  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
@@ -157,7 +127,8 @@ TEST_F(ClassicOverlayImageTest, TheWeaponPanelAndTheChatPanelWithATypedDraft) {
       65536);
   const auto first_button = overlay_colour_at(pixels, static_cast<std::int32_t>(area.min.x) + 4,
                                               static_cast<std::int32_t>(area.min.y) + 4);
-  EXPECT_NE(first_button, kOverlayBlack);
+  ASSERT_TRUE(first_button.has_value());
+  EXPECT_NE(*first_button, kOverlayBlack);
   EXPECT_EQ(overlay_colour_at(pixels, 400, 300), kOverlayBlack);
   EXPECT_EQ(overlay_colour_at(pixels, static_cast<std::int32_t>(area.min.x) - 4,
                               static_cast<std::int32_t>(area.max.y) - 4),

@@ -13,13 +13,10 @@
 // the reason.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +26,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "picture_check.h"
 #include "preparation_fixture.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
@@ -52,17 +50,15 @@ namespace zk::pelmora_image_test {
 namespace {
 
 namespace rt = runtime;
+using pelmora_pictures::check_picture;
+using pelmora_pictures::colour_at;
+using pelmora_pictures::PictureTarget;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 constexpr rt::Duration kFrame{0, 16'666'667};
 constexpr int kFrameLimit = 3'000;
 constexpr std::int32_t kWorldPixel = 1 << 16;
-
-// A channel that differs by more than this from the reference counts its pixel as differing; at
-// most one pixel in this many may differ.
-constexpr int kChannelTolerance = 4;
-constexpr std::size_t kDifferingPixelsPerAllowed = 500;
 
 // The turn's script, by the ticks since the turn's owner took over.
 constexpr std::uint64_t kWalkFrom = 20;
@@ -85,36 +81,6 @@ constexpr std::uint8_t kChargeCode = 9;
 constexpr std::size_t kSchemeAmmoWord = 0;
 constexpr std::size_t kSchemeDelayWord = 1;
 constexpr std::int32_t kSchemeAmmo = 3;
-
-// An offscreen colour target of the picture's size, bound while it lives.
-class PictureTarget {
- public:
-  PictureTarget() {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kWidth, kHeight);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    glViewport(0, 0, kWidth, kHeight);
-  }
-  PictureTarget(const PictureTarget&) = delete;
-  PictureTarget& operator=(const PictureTarget&) = delete;
-  ~PictureTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteTextures(1, &texture_);
-  }
-  void clear() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-
- private:
-  GLuint texture_ = 0;
-  GLuint framebuffer_ = 0;
-};
 
 // The landscape's colours: grass, earth and its grain.
 constexpr std::array<std::uint8_t, 3> kGrass{70, 160, 60};
@@ -190,7 +156,7 @@ class MatchFrameImageTest : public render::testing::GlTest {
     auto renderer = render::NativeRenderer::create(false);
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
-    target_ = std::make_unique<PictureTarget>();
+    target_ = std::make_unique<PictureTarget>(kWidth, kHeight);
 
     folder_ = std::make_unique<preparation::test::PreparationFolder>();
     auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
@@ -297,71 +263,6 @@ class MatchFrameImageTest : public render::testing::GlTest {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
-// The pictures' rows through zlib, so that a committed 1280 x 720 reference takes tens of kilobytes
-// instead of 3.6 MB.
-const render::testing::PngCodec& zlib_png_codec() {
-  static const render::testing::PngCodec codec{
-      [](const std::vector<std::uint8_t>& raw) {
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        std::vector<std::uint8_t> z(size);
-        const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-        EXPECT_EQ(status, Z_OK);
-        z.resize(status == Z_OK ? size : 0);
-        return z;
-      },
-      [](const std::vector<std::uint8_t>& z,
-         std::size_t expected) -> std::optional<std::vector<std::uint8_t>> {
-        std::vector<std::uint8_t> raw(expected);
-        uLongf size = static_cast<uLongf>(expected);
-        if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
-          return std::nullopt;
-        return raw;
-      }};
-  return codec;
-}
-
-// Writes the picture for a person to look at, and compares it with the committed reference (or
-// writes it as the reference when ZK_UPDATE_PICTURES=1 is set).
-void check_picture(const std::string& name, const std::vector<std::uint8_t>& pixels) {
-  const std::string seen = render::testing::picture_path(name);
-  render::testing::write_png(seen, kWidth, kHeight, pixels, &zlib_png_codec());
-  const char* source = std::getenv("ZK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
-  const std::filesystem::path reference = std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
-  const char* update = std::getenv("ZK_UPDATE_PICTURES");
-  if (update != nullptr && std::string(update) == "1") {
-    render::testing::write_png(reference.string(), kWidth, kHeight, pixels, &zlib_png_codec());
-    return;
-  }
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> expected;
-  ASSERT_TRUE(render::testing::read_png(reference.string(), width, height, expected, &zlib_png_codec()))
-      << reference << " is missing; look at " << seen << " and write it with ZK_UPDATE_PICTURES=1";
-  ASSERT_EQ(width, kWidth);
-  ASSERT_EQ(height, kHeight);
-  std::size_t differing = 0;
-  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) {
-    bool differs = false;
-    for (std::size_t c = 0; c < 4; ++c)
-      differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kChannelTolerance;
-    differing += differs ? 1 : 0;
-  }
-  EXPECT_LE(differing, std::size_t{kWidth} * kHeight / kDifferingPixelsPerAllowed)
-      << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
-}
-
-// The colour drawn at a screen point, or none outside the picture.
-std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<std::uint8_t>& pixels,
-                                                     std::array<std::int32_t, 2> at) {
-  if (at[0] < 0 || at[1] < 0 || at[0] >= static_cast<std::int32_t>(kWidth) ||
-      at[1] >= static_cast<std::int32_t>(kHeight)) {
-    return std::nullopt;
-  }
-  const std::size_t i = (static_cast<std::size_t>(at[1]) * kWidth + static_cast<std::size_t>(at[0])) * 4;
-  return std::array<std::uint8_t, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-}
-
 // Plays the first turn's script until `moment` and returns the picture of it.
 std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
   struct Step {
@@ -447,7 +348,7 @@ bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::in
   const std::array<std::int32_t, 2> centre = screen_point(x, y);
   for (std::int32_t dy = -4; dy <= 4; ++dy) {
     for (std::int32_t dx = -4; dx <= 4; ++dx) {
-      const auto colour = colour_at(pixels, {centre[0] + dx, centre[1] + dy});
+      const auto colour = colour_at(pixels, kWidth, kHeight, centre[0] + dx, centre[1] + dy);
       if (colour && *colour != std::array<std::uint8_t, 3>{0, 0, 0} && *colour != kGrass &&
           *colour != kEarth && *colour != kGrain) {
         return true;
@@ -460,7 +361,7 @@ bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::in
 TEST_F(MatchFrameImageTest, TheTumbetWalking) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kWalk);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_walk.png", pixels);
+  check_picture("match_walk.png", kWidth, kHeight, pixels);
   // Every tumbet is drawn where it stands.
   std::size_t tumbets = 0;
   for (std::uint32_t slot = 0; slot < sim::kActorSlots; ++slot) {
@@ -475,7 +376,7 @@ TEST_F(MatchFrameImageTest, TheTumbetWalking) {
 TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kFlight);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_grenade.png", pixels);
+  check_picture("match_grenade.png", kWidth, kHeight, pixels);
   // The Grenade is drawn where it flies, above the ground.
   const auto flying = std::find_if(engine().projectile.begin(), engine().projectile.end(),
                                    [](const engine::ProjectileRecord& r) { return !r.vacant(); });
@@ -491,7 +392,7 @@ TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
 TEST_F(MatchFrameImageTest, TheExplosion) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kExplosion);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_explosion.png", pixels);
+  check_picture("match_explosion.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

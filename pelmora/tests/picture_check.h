@@ -1,0 +1,128 @@
+// What the program's image tests share: an offscreen colour target of a picture's size, the PNG
+// codec through zlib that keeps the committed references small, and the comparison of a drawn
+// picture with its committed reference in pelmora/tests/data (or writing it as the reference when
+// ZK_UPDATE_PICTURES=1 is set).
+#pragma once
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gl_fixture.h"
+
+namespace zk::pelmora_pictures {
+
+// A channel that differs by more than this from the reference counts its pixel as differing; at
+// most one pixel in this many may differ, since the software rasteriser may round edges differently
+// on another processor.
+inline constexpr int kChannelTolerance = 4;
+inline constexpr std::size_t kDifferingPixelsPerAllowed = 500;
+
+// An offscreen colour target of the picture's size, bound while it lives.
+class PictureTarget {
+ public:
+  PictureTarget(std::uint32_t width, std::uint32_t height) {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  }
+  PictureTarget(const PictureTarget&) = delete;
+  PictureTarget& operator=(const PictureTarget&) = delete;
+  ~PictureTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &texture_);
+  }
+  // Binds the target again and fills it with opaque black.
+  void clear() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+ private:
+  GLuint texture_ = 0;
+  GLuint framebuffer_ = 0;
+};
+
+// The pictures' rows through zlib, so that a committed reference takes tens of kilobytes instead of
+// megabytes.
+inline const render::testing::PngCodec& zlib_png_codec() {
+  static const render::testing::PngCodec codec{
+      [](const std::vector<std::uint8_t>& raw) {
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        std::vector<std::uint8_t> z(size);
+        const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+        EXPECT_EQ(status, Z_OK);
+        z.resize(status == Z_OK ? size : 0);
+        return z;
+      },
+      [](const std::vector<std::uint8_t>& z,
+         std::size_t expected) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> raw(expected);
+        uLongf size = static_cast<uLongf>(expected);
+        if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
+          return std::nullopt;
+        return raw;
+      }};
+  return codec;
+}
+
+// Writes the picture for a person to look at, and compares it with the committed reference (or
+// writes it as the reference when ZK_UPDATE_PICTURES=1 is set).
+inline void check_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                          const std::vector<std::uint8_t>& pixels) {
+  const std::string seen = render::testing::picture_path(name);
+  render::testing::write_png(seen, width, height, pixels, &zlib_png_codec());
+  const char* source = std::getenv("ZK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
+  const std::filesystem::path reference = std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
+  const char* update = std::getenv("ZK_UPDATE_PICTURES");
+  if (update != nullptr && std::string(update) == "1") {
+    render::testing::write_png(reference.string(), width, height, pixels, &zlib_png_codec());
+    return;
+  }
+  std::uint32_t read_width = 0;
+  std::uint32_t read_height = 0;
+  std::vector<std::uint8_t> expected;
+  ASSERT_TRUE(
+      render::testing::read_png(reference.string(), read_width, read_height, expected, &zlib_png_codec()))
+      << reference << " is missing; look at " << seen << " and write it with ZK_UPDATE_PICTURES=1";
+  ASSERT_EQ(read_width, width);
+  ASSERT_EQ(read_height, height);
+  ASSERT_EQ(expected.size(), pixels.size());
+  std::size_t differing = 0;
+  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) {
+    bool differs = false;
+    for (std::size_t c = 0; c < 4; ++c)
+      differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kChannelTolerance;
+    differing += differs ? 1 : 0;
+  }
+  EXPECT_LE(differing, std::size_t{width} * height / kDifferingPixelsPerAllowed)
+      << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
+}
+
+// The colour drawn at a point of a picture of the given size, or none outside it.
+inline std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<std::uint8_t>& pixels,
+                                                            std::uint32_t width, std::uint32_t height,
+                                                            std::int32_t x, std::int32_t y) {
+  if (x < 0 || y < 0 || x >= static_cast<std::int32_t>(width) || y >= static_cast<std::int32_t>(height))
+    return std::nullopt;
+  const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+  if (i + 2 >= pixels.size()) return std::nullopt;
+  return std::array<std::uint8_t, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+}  // namespace zk::pelmora_pictures
