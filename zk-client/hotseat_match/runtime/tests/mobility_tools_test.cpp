@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "played_turn.h"
 #include "runtime_test_support.h"
 #include "turn_match.h"
 #include "zk/engine/match_engine.h"
@@ -28,27 +29,9 @@ constexpr int kMobilityRunTicks = 600;
 constexpr int kMobilityHangingRunTicks = 200;
 constexpr std::uint8_t kMobilityJumpControl = 2;
 
-match_testkit::PreparedMatchRecipe mobility_recipe() {
-  match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
-  recipe.starting_inventory[kMobilityBungeeCode] = 2;
-  recipe.starting_inventory[kMobilityParachuteCode] = 2;
-  return recipe;
-}
-
-struct MobilityMatch : testing::TestMatch {
-  MobilityMatch() : TestMatch(mobility_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
-  }
-  void route(GameplayKind kind, std::uint8_t byte = 0) {
-    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
-    ASSERT_TRUE(routed.has_value()) << routed.error().message();
-  }
+struct MobilityMatch : testing::PlayedTurn {
+  MobilityMatch()
+      : PlayedTurn(testing::stocked_recipe({{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}})) {}
   void select(std::uint8_t code) {
     ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
     ASSERT_NO_FATAL_FAILURE(step());
@@ -56,28 +39,10 @@ struct MobilityMatch : testing::TestMatch {
     ASSERT_NE(c.selection_present, 0);
     ASSERT_EQ(engine().configuration.weapons[c.selected_weapon].id, code);
   }
-  [[nodiscard]] std::int32_t stock(std::uint8_t code) {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != code) ++row;
-    return engine().inventory.ammo[row][slot / 8];
-  }
-  void run(int ticks) {
-    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
-  }
-  [[nodiscard]] std::expected<void, base::TextError> control(ControlSubKind kind, std::uint8_t code) {
-    const LocalControlView view = *runtime->local_control_view();
-    return runtime->submit_control_input(
-        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(kind), code});
-  }
-  [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
-  std::uint64_t slot = 0;
-  std::uint64_t ordinal = 0;
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
   MobilityMatch m;
-  m.slot = *active_slot(m.engine());
   ASSERT_NO_FATAL_FAILURE(m.select(kTeleportWeaponCode));
   const sim::MovementRecord start = m.tumbet();
   // A free point of the landscape away from the tumbet, as the world admits it.
@@ -114,7 +79,6 @@ TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
 
 TEST(MobilityToolsThroughTheRuntime, AParachuteFiredOnTheGroundChangesNothing) {
   MobilityMatch m;
-  m.slot = *active_slot(m.engine());
   ASSERT_NO_FATAL_FAILURE(m.select(kMobilityParachuteCode));
   // A Fire of the Parachute on the ground is not a command of the tool: the match runs on.
   const std::int32_t parachutes = m.stock(kMobilityParachuteCode);
@@ -127,7 +91,6 @@ TEST(MobilityToolsThroughTheRuntime, AParachuteFiredOnTheGroundChangesNothing) {
 
 TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
   MobilityMatch m;
-  m.slot = *active_slot(m.engine());
   ASSERT_NO_FATAL_FAILURE(m.select(kMobilityBungeeCode));
   const std::int32_t bungees = m.stock(kMobilityBungeeCode);
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
@@ -139,7 +102,6 @@ TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
 
 TEST(MobilityToolsThroughTheRuntime, AThrowFromAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
   MobilityMatch m;
-  m.slot = *active_slot(m.engine());
   // The match preparation records a tool's movement sprite for every tumbet when the match has the
   // tool; the test match is built without that step, so the Parachute's is recorded here.
   ASSERT_TRUE(

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "played_turn.h"
 #include "runtime_test_support.h"
 #include "turn_match.h"
 #include "zk/engine/match_engine.h"
@@ -26,50 +27,20 @@ namespace {
 constexpr std::uint8_t kRopeCode = 29;
 constexpr int kRopeFlightTicks = 60;
 constexpr int kRopeRunTicks = 400;
-constexpr std::uint8_t kRopePress = 0;
+// A rope from the tumbet hooks on the landscape at least this many pixels away.
+constexpr std::int32_t kRopeNearestHook = 20;
 constexpr std::uint8_t kRopeJumpControl = 2;
 constexpr int kRopeHangingRunTicks = 200;
 
-match_testkit::PreparedMatchRecipe rope_recipe() {
-  match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
-  recipe.starting_inventory[kRopeCode] = 2;
-  return recipe;
-}
-
-struct RopeMatch : testing::TestMatch {
-  RopeMatch() : TestMatch(rope_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-    slot = active_slot(engine()).value_or(0);
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
-  }
-  void run(int ticks) {
-    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
-  }
-  void route(GameplayKind kind, std::uint8_t byte = 0) {
-    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
-    ASSERT_TRUE(routed.has_value()) << routed.error().message();
-  }
-  void press(std::uint8_t code) {
-    const LocalControlView view = *runtime->local_control_view();
-    const auto applied =
-        runtime->submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal, kRopePress, code});
-    ASSERT_TRUE(applied.has_value()) << applied.error().message();
-  }
+struct RopeMatch : testing::PlayedTurn {
+  RopeMatch() : PlayedTurn(testing::stocked_recipe({{kRopeCode, 2}})) {}
   // Selects the rope, aims it at the landscape and fires it; the tumbet ends hanging from it.
   void hang() {
     ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, kRopeCode));
     ASSERT_NO_FATAL_FAILURE(step());
-    const std::optional<std::int32_t> aim = aim_at_landscape();
+    const std::optional<std::int32_t> aim = aim_at_landscape(kRopeNearestHook);
     ASSERT_TRUE(aim.has_value());
-    for (std::int32_t a = engine().inventory.actor_controls[slot].shooting.aim; a < *aim; a += 512) {
-      ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kAimUp));
-      ASSERT_NO_FATAL_FAILURE(step());
-    }
+    ASSERT_NO_FATAL_FAILURE(aim_up_to(*aim));
     ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
     ASSERT_NO_FATAL_FAILURE(step());
     ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
@@ -79,52 +50,10 @@ struct RopeMatch : testing::TestMatch {
     ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPose) << "mode " << sim::mode_code(tumbet().mode);
     ASSERT_NO_FATAL_FAILURE(run(10));
   }
-  [[nodiscard]] std::int32_t ropes() {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != kRopeCode) ++row;
-    return engine().inventory.ammo[row][slot / 8];
-  }
-  // The aim (a multiple of 512) at which a rope from the tumbet meets the landscape between 20 and
-  // 500 pixels away, searched from straight up downwards, on the side the tumbet faces.
-  [[nodiscard]] std::optional<std::int32_t> aim_at_landscape() {
-    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
-    const sim::MovementRecord& m = tumbet();
-    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
-      const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;
-      const sim::FixedPair d = sim::angle_direction(static_cast<sim::BinaryAngle>(turned / 2));
-      for (std::int32_t i = 0; i < 500; ++i) {
-        const std::int32_t x = (m.x + d.x * i) >> 16;
-        const std::int32_t y = (m.y - d.y * i) >> 16;
-        if (sim::plane_bit_at(plane, x, y)) {
-          if (i >= 20) return aim;
-          break;
-        }
-      }
-    }
-    return std::nullopt;
-  }
-  // An aim at which a rope from the tumbet meets nothing within its reach.
-  [[nodiscard]] std::optional<std::int32_t> aim_into_open_air() {
-    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
-    const sim::MovementRecord& m = tumbet();
-    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
-      const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;
-      const sim::FixedPair d = sim::angle_direction(static_cast<sim::BinaryAngle>(turned / 2));
-      bool open = true;
-      for (std::int32_t i = 0; i < 700 && open; ++i) {
-        open = !sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16);
-      }
-      if (open) return aim;
-    }
-    return std::nullopt;
-  }
-  [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
+  [[nodiscard]] std::int32_t ropes() { return stock(kRopeCode); }
   [[nodiscard]] std::int32_t rope_length() {
     return static_cast<std::int32_t>(sim::rope_slot_word(engine().actors[slot], 3));
   }
-  std::uint64_t slot = 0;
-  std::uint64_t ordinal = 0;
 };
 
 TEST(NinjaRopeThroughTheRuntime, ATumbetHangsClimbsAndJumpsOff) {
@@ -132,12 +61,9 @@ TEST(NinjaRopeThroughTheRuntime, ATumbetHangsClimbsAndJumpsOff) {
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kRopeCode));
   ASSERT_NO_FATAL_FAILURE(m.step());
   const std::int32_t ropes = m.ropes();
-  const std::optional<std::int32_t> aim = m.aim_at_landscape();
+  const std::optional<std::int32_t> aim = m.aim_at_landscape(kRopeNearestHook);
   ASSERT_TRUE(aim.has_value());
-  for (std::int32_t a = m.engine().inventory.actor_controls[m.slot].shooting.aim; a < *aim; a += 512) {
-    ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kAimUp));
-    ASSERT_NO_FATAL_FAILURE(m.step());
-  }
+  ASSERT_NO_FATAL_FAILURE(m.aim_up_to(*aim));
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kAiming);
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
   ASSERT_NO_FATAL_FAILURE(m.step());
@@ -193,10 +119,7 @@ TEST(NinjaRopeThroughTheRuntime, ARopeThatMeetsNothingGivesUpAndSpendsNoRope) {
   const std::int32_t ropes = m.ropes();
   const std::optional<std::int32_t> aim = m.aim_into_open_air();
   ASSERT_TRUE(aim.has_value());
-  for (std::int32_t a = m.engine().inventory.actor_controls[m.slot].shooting.aim; a < *aim; a += 512) {
-    ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kAimUp));
-    ASSERT_NO_FATAL_FAILURE(m.step());
-  }
+  ASSERT_NO_FATAL_FAILURE(m.aim_up_to(*aim));
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
   ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
@@ -228,7 +151,7 @@ TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
 // The weapons whose use from the hang has no host, on the rope and on a Bungee or a Parachute; the
 // rope itself, the mobility tools and the firearms have nothing of the hang's own to do.
 TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
-  match_testkit::PreparedMatchRecipe recipe = rope_recipe();
+  match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kRopeCode, 2}});
   for (const int code : {9, 17, 19, 21, 30, 31}) recipe.starting_inventory[code] = 1;
   testing::TestMatch m(recipe);
   struct Case {

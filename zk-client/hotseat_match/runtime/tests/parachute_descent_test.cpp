@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "played_turn.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/match_runtime.h"
@@ -31,12 +32,6 @@ constexpr int kDescentRunTicks = 300;
 // How far above its standing point a falling tumbet starts: 150 pixels of open air.
 constexpr std::int32_t kDescentLift = 150 << 16;
 
-match_testkit::PreparedMatchRecipe descent_recipe() {
-  match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
-  recipe.starting_inventory[kDescentParachuteCode] = 2;
-  return recipe;
-}
-
 // The test match's sprites play at a slow rate of their own; the Parachute's landing sprite is given
 // the cycle of the match's other movement sprites, so that the landing ends as in a real match.
 class DescentSprites final : public sim::MatchSpriteTable {
@@ -50,11 +45,8 @@ class DescentSprites final : public sim::MatchSpriteTable {
   }
 };
 
-struct DescentMatch : testing::TestMatch {
-  DescentMatch() : TestMatch(descent_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-    slot = active_slot(engine()).value_or(0);
+struct DescentMatch : testing::PlayedTurn {
+  DescentMatch() : PlayedTurn(testing::stocked_recipe({{kDescentParachuteCode, 2}})) {
     // The match preparation records a tool's movement sprite for every tumbet when the match has the
     // tool; the test match is built without that step, so the Parachute's is recorded here.
     DescentSprites landing;
@@ -62,33 +54,7 @@ struct DescentMatch : testing::TestMatch {
         sim::ensure_mobility_profile(landing, engine().actors.edit(slot).metadata, kDescentParachuteCode)
             .has_value());
   }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
-  }
-  void run(int ticks) {
-    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
-  }
-  void route(GameplayKind kind, std::uint8_t byte = 0) {
-    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
-    ASSERT_TRUE(routed.has_value()) << routed.error().message();
-  }
-  void jump() {
-    const LocalControlView view = *runtime->local_control_view();
-    const auto pressed = runtime->submit_control_input(
-        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(ControlSubKind::kPress),
-                     kDescentJumpControl});
-    ASSERT_TRUE(pressed.has_value()) << pressed.error().message();
-  }
-  [[nodiscard]] std::int32_t stock(std::uint8_t code) {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != code) ++row;
-    return engine().inventory.ammo[row][slot / 8];
-  }
-  [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
-  [[nodiscard]] const engine::ActorControls& controls() { return engine().inventory.actor_controls[slot]; }
+  void jump() { ASSERT_NO_FATAL_FAILURE(press(kDescentJumpControl)); }
   // Selects the Parachute and takes off: a jump, or a fall from where the tumbet is lifted to; returns
   // once the tumbet falls.
   void take_off(bool lifted) {
@@ -107,8 +73,6 @@ struct DescentMatch : testing::TestMatch {
     for (int t = 0; t < kDescentFlightTicks && !falling(); ++t) ASSERT_NO_FATAL_FAILURE(step());
     ASSERT_TRUE(falling()) << sim::mode_code(tumbet().mode);
   }
-  std::uint64_t slot = 0;
-  std::uint64_t ordinal = 0;
 };
 
 bool descent_airborne(MovementMode mode) {

@@ -1,0 +1,122 @@
+// A test match whose first turn is under way, played the way a player plays it: gameplay actions
+// routed through the runtime, control inputs submitted with their own ordinals, and every step failing
+// the test on a step error or a stopped match. Beside that, the turn tumbet's record, a weapon's stock
+// and the aims at which a line from the tumbet meets the landscape or nothing at all.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_step.h"
+#include "zk/sim/bit_plane.h"
+#include "zk/sim/trig.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::runtime::testing {
+
+// The armed recipe with a starting stock of each weapon given by its code.
+inline match_testkit::PreparedMatchRecipe stocked_recipe(
+    std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> stock) {
+  match_testkit::PreparedMatchRecipe recipe = armed_recipe();
+  for (const auto& [code, count] : stock) recipe.starting_inventory[code] = count;
+  return recipe;
+}
+
+struct PlayedTurn : TestMatch {
+  explicit PlayedTurn(match_testkit::PreparedMatchRecipe recipe) : TestMatch(std::move(recipe)) {
+    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
+    EXPECT_TRUE(active_slot(engine()).has_value());
+    slot = active_slot(engine()).value_or(0);
+  }
+  void step() {
+    const auto stepped = run_match_step(state());
+    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
+  }
+  void run(int ticks) {
+    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
+  }
+  void route(GameplayKind kind, std::uint8_t byte = 0) {
+    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
+    ASSERT_TRUE(routed.has_value()) << routed.error().message();
+  }
+  [[nodiscard]] std::expected<void, base::TextError> control(ControlSubKind kind, std::uint8_t code) {
+    const LocalControlView view = *runtime->local_control_view();
+    return runtime->submit_control_input(
+        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(kind), code});
+  }
+  void press(std::uint8_t code) {
+    const auto applied = control(ControlSubKind::kPress, code);
+    ASSERT_TRUE(applied.has_value()) << applied.error().message();
+  }
+  // The turn team's stock of the weapon with this code.
+  [[nodiscard]] std::int32_t stock(std::uint8_t code) {
+    const auto& weapons = engine().configuration.weapons;
+    std::size_t row = 0;
+    while (row < weapons.size() && weapons[row].id != code) ++row;
+    return engine().inventory.ammo[row][slot / 8];
+  }
+  [[nodiscard]] const engine::ActorControls& controls() { return engine().inventory.actor_controls[slot]; }
+  [[nodiscard]] std::uint8_t selected_code() {
+    return engine().configuration.weapons[controls().selected_weapon].id;
+  }
+  [[nodiscard]] const sim::MovementRecord& tumbet() { return engine().actors[slot].movement; }
+  // The aim (a multiple of 512) at which a line from the tumbet meets the landscape between `nearest`
+  // and 500 pixels away, searched from straight up downwards, on the side the tumbet faces.
+  [[nodiscard]] std::optional<std::int32_t> aim_at_landscape(std::int32_t nearest) {
+    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
+    const sim::MovementRecord& m = tumbet();
+    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
+      const sim::FixedPair d = aim_direction(m, aim);
+      for (std::int32_t i = 0; i < 500; ++i) {
+        if (sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16)) {
+          if (i >= nearest) return aim;
+          break;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+  // An aim at which a line from the tumbet meets nothing within 700 pixels.
+  [[nodiscard]] std::optional<std::int32_t> aim_into_open_air() {
+    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
+    const sim::MovementRecord& m = tumbet();
+    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
+      const sim::FixedPair d = aim_direction(m, aim);
+      bool open = true;
+      for (std::int32_t i = 0; i < 700 && open; ++i) {
+        open = !sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16);
+      }
+      if (open) return aim;
+    }
+    return std::nullopt;
+  }
+  // Turns the aim up in steps of 512 until it reaches `aim`, a step a tick.
+  void aim_up_to(std::int32_t aim) {
+    for (std::int32_t a = controls().shooting.aim; a < aim; a += 512) {
+      ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kAimUp));
+      ASSERT_NO_FATAL_FAILURE(step());
+    }
+  }
+
+  std::uint64_t slot = 0;
+  std::uint64_t ordinal = 0;
+
+ private:
+  // The direction of an aim on the side the tumbet faces.
+  [[nodiscard]] static sim::FixedPair aim_direction(const sim::MovementRecord& m, std::int32_t aim) {
+    const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;
+    return sim::angle_direction(static_cast<sim::BinaryAngle>(turned / 2));
+  }
+};
+
+}  // namespace zk::runtime::testing
