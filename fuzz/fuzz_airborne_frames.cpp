@@ -1,13 +1,14 @@
-// The walking scene's reading of the three airborne sprite files on arbitrary bytes: the input is
-// cut into three files, the first two as long as the two 16-bit lengths it starts with say (cut to
-// what is there); a result holds three bounded frames, and a refusal is one of the storage
-// sentences or names the sprite it could not prepare.
+// The walking scene's reading of the three airborne sprite files on arbitrary bytes, rendered by the
+// match's own frame services: the input is cut into three files, the first two as long as the two
+// 16-bit lengths it starts with say (cut to what is there); a result holds three bounded frames, and
+// a refusal is one of the storage sentences or names the sprite it could not prepare.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fuzz_seeds.h"
 #include "zk/formats/spr.h"
+#include "zk/frame_services/preview_frame_services.h"
 #include "zk/match_scene/match_scene.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/testkit/spr_writer.h"
@@ -15,30 +16,6 @@
 namespace {
 
 using namespace zk;
-
-// Renders the selected frame as opaque pixels of its own size, as a real renderer's result would be.
-class FuzzFrames final : public presentation::AtlasFrameServices {
- public:
-  [[nodiscard]] std::expected<presentation::RenderedSpriteFrame, base::TextError> render_sprite_frame_preview(
-      base::Bytes bytes, formats::SprProfile profile, std::int32_t phase) const override {
-    auto envelope = formats::read_spr_envelope_for_profile(bytes, profile);
-    if (!envelope) return std::unexpected(base::TextError(envelope.error().message()));
-    auto metadata = formats::parse_spr_metadata(*envelope, profile);
-    if (!metadata) return std::unexpected(base::TextError(metadata.error().message()));
-    auto selection = formats::spr_frame_for_phase(*metadata, phase);
-    if (!selection) return std::unexpected(base::TextError(selection.error().message()));
-    presentation::RenderedSpriteFrame out;
-    out.width = static_cast<std::uint16_t>(selection->width);
-    out.height = static_cast<std::uint16_t>(selection->height);
-    out.geometry = *selection;
-    out.rgba.assign(std::size_t{out.width} * out.height * 4, 255);
-    return out;
-  }
-  [[nodiscard]] std::expected<presentation::SceneAtlas, base::TextError> build_scene_atlas(
-      std::span<const presentation::AtlasFrameInput>) const override {
-    return std::unexpected(base::TextError("unused"));
-  }
-};
 
 bool starts_with(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -53,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t second = first + std::min<std::size_t>(rest.size() - first, data[2] | (data[3] << 8));
   const match_scene::AirborneSpriteFiles files = {rest.subspan(0, first), rest.subspan(first, second - first),
                                                   rest.subspan(second)};
-  const FuzzFrames frames;
+  const frame_services::PreviewFrameServices frames;
   auto decoded = match_scene::decode_airborne_frames(files, frames);
   if (decoded) {
     for (const presentation::RenderedSpriteFrame& f : *decoded) {
