@@ -7,14 +7,20 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "targeting_widgets.h"
 #include "zk/base/crash.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/numeric_entry.h"
+#include "zk/ui/popup_rows.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
 
 namespace zk::presentation {
 
@@ -48,6 +54,12 @@ constexpr std::array<TpNudge, 4> kTpNudges{{
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(whole, 0, 0xFFFF));
 }
 
+[[nodiscard]] ui::Response tp_button(ui::Ui& ui, std::string_view text) {
+  ui::ButtonParams params;
+  params.text = ui::widget_text_from_str(text);
+  return ui::ui_button(ui, std::move(params));
+}
+
 void tp_girder_group(const TargetingPanelInput& input, ui::Ui& panel) {
   TargetingState& state = input.state;
   const std::int32_t variant = input.engine.slots[input.active_slot].girder_variant;
@@ -61,7 +73,7 @@ void tp_girder_group(const TargetingPanelInput& input, ui::Ui& panel) {
     const std::array<std::string_view, 2> sizes{kSmallGirderText, kLargeGirderText};
     for (std::int32_t s = 0; s < 2; ++s) {
       const bool selected = size == s;
-      ui::Response response = tw::popup_row(row, selected, sizes[static_cast<std::size_t>(s)]);
+      ui::Response response = ui::popup_row(row, selected, sizes[static_cast<std::size_t>(s)]);
       if (response.clicked && !selected) {
         size = s;
         response.changed = true;
@@ -78,7 +90,7 @@ void tp_girder_group(const TargetingPanelInput& input, ui::Ui& panel) {
   for (std::int32_t k = 0; k < kGirderOrientations; ++k) {
     const bool selected = k == orientation;
     const std::string text = std::string(kOrientationRowPrefix) + std::to_string(k + 1);
-    ui::Response response = tw::popup_row(row, selected, text);
+    ui::Response response = ui::popup_row(row, selected, text);
     if (response.clicked && !selected) {
       orientation = k;
       response.changed = true;
@@ -111,9 +123,9 @@ void tp_strike_group(const TargetingPanelInput& input, ui::Ui& panel) {
 
   ui::Ui choices = tw::child_region(group, ui::ui_next_auto_id(group), !input.available);
   ui::Ui row = tw::wrapping_row(choices);
-  const ui::Response left = tw::popup_row(row, !from_right, kStrikeFromLeftText);
+  const ui::Response left = ui::popup_row(row, !from_right, kStrikeFromLeftText);
   tw::keep_visible(row, left);
-  const ui::Response right = tw::popup_row(row, from_right, kStrikeFromRightText);
+  const ui::Response right = ui::popup_row(row, from_right, kStrikeFromRightText);
   tw::keep_visible(row, right);
   tw::end_region(choices, row);
   tw::end_region(group, choices);
@@ -128,7 +140,11 @@ void tp_strike_group(const TargetingPanelInput& input, ui::Ui& panel) {
 
 void tp_target_entry(ui::Ui& row, std::string_view text, std::uint16_t& value, std::uint16_t last) {
   const ui::Response label = ui::ui_label(row, std::string(text));
-  const ui::Response entry = tw::numeric_entry(row, text, value, 0, last);
+  ui::NumericEntry<std::uint16_t> bound;
+  bound.value = &value;
+  bound.label = std::string(text);
+  bound.range = ui::NumericRange<std::uint16_t>{0, last};
+  const ui::Response entry = ui::numeric_entry(row, std::move(bound));
   ui::set_widget_labelled_by(entry, label.id);
   tw::keep_visible(row, entry);
 }
@@ -157,7 +173,7 @@ void tp_target_group(const TargetingPanelInput& input, ui::Ui& panel) {
     tp_target_entry(row, kTargetYText, state.target_y, tp_last_pixel(input.world_height));
     tw::end_region(group, row);
   }
-  const ui::Response use = tw::push_button(group, kUseWorldTargetText);
+  const ui::Response use = tp_button(group, kUseWorldTargetText);
   tw::keep_visible(group, use);
   if (use.clicked && claim_targeting_frame(state, context)) tp_use_world_target(input);
 
@@ -165,7 +181,7 @@ void tp_target_group(const TargetingPanelInput& input, ui::Ui& panel) {
     static_cast<void>(ui::ui_label(group, std::string(kImmersiveTargetHint)));
   } else {
     bool choose = state.choose_on_map;
-    const ui::Response toggle = tw::toggle_button(group, kChooseOnMapText, choose);
+    const ui::Response toggle = ui::toggle_button(group, ui::widget_text_from_str(kChooseOnMapText), choose);
     tw::keep_visible(group, toggle);
     if (toggle.changed && claim_targeting_frame(state, context)) state.choose_on_map = choose;
   }
@@ -176,7 +192,7 @@ void tp_nudge_group(const TargetingPanelInput& input, ui::Ui& panel) {
   TargetingState& state = input.state;
   ui::Ui row = tw::wrapping_row(panel);
   for (const TpNudge& nudge : kTpNudges) {
-    const ui::Response response = tw::push_button(row, nudge.text);
+    const ui::Response response = tp_button(row, nudge.text);
     tw::keep_visible(row, response);
     if (!response.clicked || !claim_targeting_frame(state, panel.context())) continue;
     const std::int32_t x = std::int32_t{state.target_x} + nudge.dx;

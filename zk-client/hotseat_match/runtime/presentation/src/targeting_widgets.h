@@ -1,29 +1,10 @@
-// The small controls of the targeting panel: a push button, a selectable row drawn highlighted
-// while selected, a check box over a flag and a numeric entry over a bounded 16-bit value, each
-// built on the UI core's interaction (allocate, interact, paint, describe, in that order). A
-// control is keyed by its text under its region's id, so that it keeps its focus while other rows
-// of the panel come and go. A control in a disabled region is drawn greyed and takes no input.
-//
-// The numeric entry takes focus on a click; while focused, digits typed append to the value,
-// Backspace drops its last digit, and the up and down arrows step it by one. The value never leaves
-// its range.
+// The layout helpers of the targeting panel: its wrapping rows and child regions, the room a region
+// used taken from its parent, and the rule that keeps keyboard navigation visible.
 #pragma once
-
-#include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "zk/ui/ui.h"
 
 namespace zk::presentation::targeting_widgets {
-
-[[nodiscard]] ui::Response push_button(ui::Ui& ui, std::string_view text);
-[[nodiscard]] ui::Response popup_row(ui::Ui& ui, bool selected, std::string_view text);
-// Flips `flag` when clicked and marks the response changed.
-[[nodiscard]] ui::Response toggle_button(ui::Ui& ui, std::string_view text, bool& flag);
-// Changes `value` in place within min..max and marks the response changed when it did.
-[[nodiscard]] ui::Response numeric_entry(ui::Ui& ui, std::string_view key, std::uint16_t& value,
-                                         std::uint16_t min, std::uint16_t max);
 
 // A child region of `parent` that lays its widgets out left to right and wraps, optionally with its
 // own id and disabled.
