@@ -1,8 +1,9 @@
 // Cost of verifying a recorded action replay: a two-team hotseat match left to run its turns out is
 // recorded through the runtime (outside the timing) for the given number of ticks, with a snapshot
-// every 500 ticks, then played back on a fresh runtime built from the same recipe: every recorded
-// input is applied at its tick, every tick is stepped, and at every snapshot tick the fresh
-// projection is compared byte for byte. Goal: a 100,000-tick replay verifies in at most 6 s.
+// every 500 ticks, cut at its last snapshot (the final state), then verified on a fresh runtime built
+// from the same recipe: every recorded input is applied at its tick, every tick is stepped, and at
+// every snapshot tick the fresh projection is digested and compared byte for byte. Goal: a
+// 100,000-tick replay verifies in at most 6 s.
 //
 // BM_PrepareReplay measures the same verification as the action replay owner runs it: the
 // preparation worker's catch-up of a fresh runtime (built by a replay runtime source) through every
@@ -21,7 +22,8 @@
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
+#include "zk/replay/runtime_recording.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/tick_testkit/tick_doubles.h"
@@ -33,7 +35,8 @@ using namespace zk;
 constexpr runtime::Duration kFrame{0, 16'666'667};
 constexpr std::uint64_t kInterval = 500;
 
-// The recorded match, the tick it reached and, when it stopped early, why.
+// The recorded match cut at its final snapshot, that snapshot's tick and, when the match stopped
+// early, why.
 struct Recorded {
   replay::Replay replay;
   std::uint64_t ticks = 0;
@@ -53,7 +56,10 @@ Recorded record_ticks(std::uint64_t ticks) {
     match.runtime->drain_environment_audio(
         [](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
   }
-  return Recorded{recording->replay(), runtime::engine_next_tick(match.engine()),
+  replay::Replay cut = recording->replay();
+  const std::uint64_t last = cut.snapshots.empty() ? 0 : cut.snapshots.back().tick;
+  std::erase_if(cut.commands, [&](const replay::ReplayCommand& c) { return c.tick > last; });
+  return Recorded{std::move(cut), last,
                   match.state().pacing.stop_error.value_or(recording->refusal().value_or(""))};
 }
 
@@ -85,15 +91,21 @@ void BM_VerifyReplay(benchmark::State& state) {
     state.PauseTiming();
     auto match = std::make_unique<runtime::testing::TestMatch>(runtime::testing::armed_recipe(2), false);
     match->state().services.clock = nullptr;
-    auto playback = std::make_unique<replay::ReplayPlayback>(*match->runtime, r, kInterval);
-    state.ResumeTiming();
-    while (playback->status() == replay::PlaybackStatus::kRunning) {
-      if (!playback->run_slice(1'000)) break;
+    std::expected<replay::ReplayVerification, std::string> begun =
+        replay::begin_replay_verification(*match->runtime, r);
+    if (!begun) {
+      state.SkipWithError(begun.error().c_str());
+      break;
     }
-    if (playback->status() != replay::PlaybackStatus::kFinished)
+    state.ResumeTiming();
+    while (begun->state() == replay::VerificationState::kRunning) {
+      if (!replay::advance_replay_verification(*begun, begun->final_tick())) break;
+    }
+    if (begun->state() != replay::VerificationState::kCompleted)
       state.SkipWithError("the replay did not verify");
     state.PauseTiming();
-    playback.reset();
+    // The verification lets go of the runtime before the runtime goes.
+    begun = std::unexpected(std::string{});
     match.reset();
     state.ResumeTiming();
   }
@@ -133,7 +145,7 @@ void BM_PrepareReplay(benchmark::State& state) {
       state.SkipWithError(prepared ? prepared->error().c_str() : "cancelled");
       break;
     }
-    if ((**prepared)->tick() != end) state.SkipWithError("the replay did not reach its end");
+    if ((**prepared)->tick() < end) state.SkipWithError("the replay did not reach its end");
     state.PauseTiming();
     prepared.reset();
     state.ResumeTiming();

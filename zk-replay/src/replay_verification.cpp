@@ -9,7 +9,6 @@
 #include "replay_bytes.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/recorded_inputs.h"
-#include "zk/replay/replay_playback.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 

@@ -1,6 +1,6 @@
 // A scripted hotseat match for the replay tests: two human teams whose turns each select the
 // Grenade, aim, set its fuse, charge and let go, and end the turn; recorded through the runtime with a
-// snapshot every 100 ticks, and played back on a second runtime built from the same recipe.
+// snapshot every 100 ticks, and verified on a second runtime built from the same recipe.
 #pragma once
 
 #include <fmt/core.h>
@@ -12,7 +12,8 @@
 #include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/replay_file.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
+#include "zk/replay/runtime_recording.h"
 #include "zk/runtime/repaint_deadline.h"
 
 namespace zk::replay::testing {
@@ -113,20 +114,39 @@ inline Recorded record_match() {
   return out;
 }
 
-struct Played {
-  PlaybackStatus status;
-  std::optional<PlaybackDivergence> divergence;
+// A replay cut at its last snapshot, which verification needs as its final state.
+inline Replay cut_at_final_snapshot(Replay replay) {
+  const std::uint64_t last = replay.snapshots.back().tick;
+  std::erase_if(replay.commands, [&](const ReplayCommand& c) { return c.tick > last; });
+  return replay;
+}
+
+struct Verified {
+  VerificationState state = VerificationState::kRunning;
+  std::uint64_t verified = 0;
+  std::uint64_t tick = 0;
+  Sha256Digest digest{};
+  std::optional<DivergenceReport> report;
 };
 
-inline Played play_back(const Replay& replay) {
+// Verified playback of `replay` on a fresh runtime of the recipe, to its end.
+inline Verified verify(const Replay& replay) {
   TestMatch match(runtime::testing::armed_recipe(2), false);
   match.state().services.clock = nullptr;
-  ReplayPlayback playback(*match.runtime, replay, kInterval);
-  for (int slice = 0; slice < 1'000 && playback.status() == PlaybackStatus::kRunning; ++slice) {
-    EXPECT_TRUE(playback.run_slice(64).has_value());
+  std::expected<ReplayVerification, std::string> v = begin_replay_verification(*match.runtime, replay);
+  EXPECT_TRUE(v.has_value()) << v.error();
+  if (!v) return {};
+  EXPECT_TRUE(match.state().pacing.recorded_playback);
+  for (int i = 0; i < 20'000 && v->state() == VerificationState::kRunning; ++i) {
+    std::expected<void, std::string> advanced = advance_replay_verification(*v, v->final_tick());
+    EXPECT_TRUE(advanced.has_value()) << advanced.error();
+    if (!advanced) break;
   }
-  EXPECT_EQ(playback.step_replay_checked(playback.end_tick() + 1).error(), kReplayCannotAdvanceText);
-  return Played{playback.status(), playback.divergence()};
+  // An ended verification does nothing more.
+  const std::uint64_t tick = runtime::engine_next_tick(match.engine());
+  EXPECT_TRUE(advance_replay_verification(*v, v->final_tick() + 100).has_value());
+  EXPECT_EQ(runtime::engine_next_tick(match.engine()), tick);
+  return Verified{v->state(), v->verified_count(), v->divergence_tick(), v->last_digest(), v->divergence()};
 }
 
 inline const Recorded& recorded() {

@@ -11,9 +11,12 @@
 namespace zk::replay {
 namespace {
 
+using testing::cut_at_final_snapshot;
 using testing::flip_first_aim_press;
 using testing::recorded;
 using testing::Recorded;
+using testing::Verified;
+using testing::verify;
 
 ReplayIdentity check_identity() {
   ReplayIdentity h;
@@ -105,42 +108,13 @@ TEST(CheckReplayFile, RangeOfTheFinalSnapshotAndTheInputs) {
   EXPECT_EQ(check_text(file_with({51}, {10, 50})), kReplayRangeMessage);
 }
 
-// The recorded replay cut at its last snapshot, which the verification needs as its final state.
-Replay cut_at_final_snapshot(Replay replay) {
-  const std::uint64_t last = replay.snapshots.back().tick;
-  std::erase_if(replay.commands, [&](const ReplayCommand& c) { return c.tick > last; });
-  return replay;
-}
-
-struct Verified {
-  VerificationState state;
-  std::uint64_t verified = 0;
-  std::uint64_t tick = 0;
-  Sha256Digest digest{};
-  std::optional<DivergenceReport> report;
-};
-
-Verified verify(const Replay& replay) {
-  runtime::testing::TestMatch match(runtime::testing::armed_recipe(2), false);
-  match.state().services.clock = nullptr;
-  std::expected<ReplayVerification, std::string> v = begin_replay_verification(*match.runtime, replay);
-  EXPECT_TRUE(v.has_value()) << v.error();
-  if (!v) return {};
-  EXPECT_TRUE(match.state().pacing.recorded_playback);
-  for (int i = 0; i < 20'000 && v->state() == VerificationState::kRunning; ++i) {
-    std::expected<void, std::string> advanced = advance_replay_verification(*v, v->final_tick());
-    EXPECT_TRUE(advanced.has_value()) << advanced.error();
-    if (!advanced) break;
-  }
-  // An ended verification does nothing more.
-  const std::uint64_t tick = runtime::engine_next_tick(match.engine());
-  EXPECT_TRUE(advance_replay_verification(*v, v->final_tick() + 100).has_value());
-  EXPECT_EQ(runtime::engine_next_tick(match.engine()), tick);
-  return Verified{v->state(), v->verified_count(), v->divergence_tick(), v->last_digest(), v->divergence()};
-}
-
 TEST(ReplayVerification, TheRecordedMatchReproducesEverySnapshot) {
   const Recorded& r = recorded();
+  ASSERT_GT(r.replay.commands.size(), 10u);
+  ASSERT_GT(r.replay.snapshots.size(), 1u);
+  // The whole recording survives the file unchanged.
+  const std::vector<std::uint8_t> whole = write_replay(r.replay, kReplayCeilings).value();
+  ASSERT_EQ(read_replay(whole, r.header, kReplayCeilings).value(), r.replay);
   const Replay replay = cut_at_final_snapshot(r.replay);
   const std::vector<std::uint8_t> bytes = write_replay(replay, kReplayCeilings).value();
   const Replay checked = check_replay_file(bytes, r.header).value();

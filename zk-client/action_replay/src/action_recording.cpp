@@ -39,7 +39,7 @@ void ActionRecording::record_command(const runtime::AcceptedCommand& record) {
 }
 
 std::uint64_t ActionRecording::check_interval() const {
-  return forced_ ? 1 : interval_;
+  return interval_;
 }
 
 std::expected<std::vector<std::uint8_t>, base::TextError> ActionRecording::project_runtime_state(
@@ -55,11 +55,11 @@ std::expected<std::vector<std::uint8_t>, base::TextError> ActionRecording::proje
 std::expected<void, base::TextError> ActionRecording::append_snapshot(std::uint64_t tick,
                                                                       std::vector<std::uint8_t> snapshot) {
   if (refusal_) return {};
-  forced_ = false;
   if (std::expected<void, replay::ReplayError> pushed =
           recorder_.push_snapshot(replay::ReplaySnapshot{tick, std::move(snapshot)});
       !pushed) {
-    refusal_ = pushed.error().text();
+    // The match step notes the refusal as this recording's incompatibility, which stops it.
+    return std::unexpected(base::TextError(recording_clip_refusal_text(pushed.error())));
   }
   return {};
 }
@@ -91,12 +91,6 @@ std::expected<std::shared_ptr<const replay::Replay>, runtime::ClipCutError> Acti
     return std::unexpected(runtime::ClipCutError{kind, recording_clip_refusal_text(assembled.error())});
   }
   return std::make_shared<const replay::Replay>(std::move(*assembled));
-}
-
-std::optional<std::uint64_t> ActionRecording::last_snapshot_tick() const noexcept {
-  const std::vector<replay::ReplaySnapshot>& snapshots = recorder_.replay().snapshots;
-  if (snapshots.empty()) return std::nullopt;
-  return snapshots.back().tick;
 }
 
 replay::Replay ActionRecording::action_replay(std::uint64_t first_tick, std::uint64_t last_tick) const {

@@ -1,7 +1,6 @@
 // The live match's recording: the runtime's recorder seam over a replay recorder. Every admitted
-// command is recorded, and a state snapshot is taken every `interval` ticks and, once asked for, at
-// the next step, so that a completed action ends on a snapshot of its own. The first failure stops
-// the recording and is kept as its refusal text.
+// command is recorded, a state snapshot is taken every `interval` ticks, and the action window's
+// clips are cut from it. The first failure stops the recording and is kept as its refusal text.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +31,9 @@ class ActionRecording final : public runtime::ReplayRecorder {
   // clip limits.
   [[nodiscard]] std::expected<std::shared_ptr<const replay::Replay>, runtime::ClipCutError> cut_action_clip(
       std::uint64_t from_tick, std::uint64_t tick, std::vector<std::uint8_t> snapshot) override;
+  // The incompatibility message replaces an earlier refusal; either stops the recording.
   void note_incompatibility(std::string message) override { refusal_ = std::move(message); }
 
-  // The next match step takes a snapshot whatever its tick.
-  void force_snapshot() noexcept { forced_ = true; }
-  [[nodiscard]] std::optional<std::uint64_t> last_snapshot_tick() const noexcept;
   [[nodiscard]] const std::optional<std::string>& refusal() const noexcept { return refusal_; }
   [[nodiscard]] const replay::Replay& replay() const noexcept { return recorder_.replay(); }
 
@@ -53,7 +50,6 @@ class ActionRecording final : public runtime::ReplayRecorder {
   replay::ReplayRecorder recorder_;
   replay::ReplayCache cache_{};
   std::uint64_t interval_;
-  bool forced_ = false;
   std::optional<std::string> refusal_{};
 };
 

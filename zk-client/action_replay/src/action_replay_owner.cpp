@@ -13,7 +13,7 @@
 #include "zk/base/crash.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/recorded_inputs.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/replay/state_projection.h"
 #include "zk/runtime/classic_shortcuts.h"
 #include "zk/runtime/command_admission.h"
@@ -73,6 +73,7 @@ ActionReplayOwner::ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime>
     recording_ = std::move(*recording);
     live_state().services.recorder = recording_.get();
   }
+  live_state().window.rules = options_.replay_rules;
   replay_clock_ = now();
 }
 
@@ -85,7 +86,9 @@ ActionReplayOwner::~ActionReplayOwner() {
 std::optional<std::string> ActionReplayOwner::recording_refusal() const {
   if (recording_failure_) return recording_failure_;
   if (recording_ && recording_->refusal()) return recording_->refusal();
-  return live_state().replay_check_failure;
+  if (live_state().replay_check_failure) return live_state().replay_check_failure;
+  // The window could not cut the last action into a clip.
+  return live_state().window.clip_error;
 }
 
 bool ActionReplayOwner::live_round_end() const {
@@ -127,66 +130,61 @@ void ActionReplayOwner::credit_handoff(std::uint64_t ticks) noexcept {
 
 // ---- Recording ---------------------------------------------------------------------------------
 
-std::optional<std::uint64_t> ActionReplayOwner::action_start_of(std::uint8_t kind, std::uint8_t code) const {
-  // The runtime's own rule for the start of an action: a charge, a pointer press off a mobility tool,
-  // or the tool shortcut on one.
-  const engine::MatchEngine& engine = *live_state().engine;
-  const bool on_tool = runtime::active_tumbet_on_tool(engine);
-  const auto sub_kind = static_cast<runtime::ControlSubKind>(kind);
-  const bool starts =
-      (sub_kind == runtime::ControlSubKind::kPress && code == runtime::kChargeControlCode) ||
-      (sub_kind == runtime::ControlSubKind::kPointerButton && code == 1 && !on_tool) ||
-      (sub_kind == runtime::ControlSubKind::kShortcutKey && code == runtime::kToolShortcutCode && on_tool);
-  if (!starts) return std::nullopt;
-  return runtime::engine_next_tick(engine);
+bool ActionReplayOwner::action_in_progress() const {
+  return live_state().window.state != runtime::ActionWindowState::kClosed;
 }
 
-void ActionReplayOwner::track_actions(std::optional<std::uint64_t> started) {
-  if (!recording_) return;
-  const runtime::MatchRuntimeState& state = live_state();
-  if (!action_start_ && started) {
-    action_start_ = *started;
-    action_epoch_ = state.epoch;
+void ActionReplayOwner::adopt_action_clip() {
+  // A stopped recording misses the inputs after its refusal: no later action can be replayed from it.
+  if (!recording_ || recording_->refusal()) return;
+  runtime::ActionWindow& window = live_state().window;
+  if (!window.clip) {
+    // The window dropped its clip (the last action fell outside the bounded replay window): there is
+    // no completed action to replay until the next one settles.
+    if (adopted_clip_ != nullptr) {
+      adopted_clip_.reset();
+      completed_.reset();
+      summary_.reset();
+    }
+  } else if (const runtime::ActionClip& clip = *window.clip;
+             clip.replay != nullptr && clip.replay != adopted_clip_ && !clip.replay->snapshots.empty()) {
+    adopted_clip_ = clip.replay;
+    // The recording gives the inputs from the first tick and the snapshots on the way; the clip gives
+    // the action's bounds and its end snapshot, taken when the action settled. Inputs admitted at the
+    // end tick came after that snapshot and stay out.
+    replay::Replay action = recording_->action_replay(clip.start_tick, clip.end_tick - 1);
+    action.snapshots.push_back(clip.replay->snapshots.back());
+    completed_ = CompletedAction{std::make_shared<const replay::Replay>(std::move(action)), nullptr,
+                                 clip.start_tick, clip.end_tick};
+    recording_->prune_before(clip.start_tick);
+    if (boundary_requested_ && clip.start_tick == boundary_request_start_) {
+      // The requested action is due at its boundary, named by the damage and kills the window
+      // counted when it settled. The request is served: it must not mark the next action as asked
+      // for (a window that closed at the turn change keeps the flag otherwise).
+      summary_ = ActionSummary{window.armed_value, window.armed_count};
+      boundary_requested_ = false;
+      window.replay_requested = false;
+      boundary_deferred_ = true;
+      boundary_action_ = completed_;
+    } else {
+      // A summary belongs to the action it was counted for, never to a later one.
+      summary_.reset();
+    }
   }
-  // An action completes when its turn has passed (a new input owner) or the match is decided; the
-  // next step then takes a snapshot, on which the completed action ends.
-  if (action_start_ && !completion_tick_ &&
-      (state.epoch != action_epoch_ || !runtime::engine_result_open(*state.engine))) {
-    completion_tick_ = runtime::engine_next_tick(*state.engine);
-    recording_->force_snapshot();
-  }
-  if (completion_tick_) {
-    const std::optional<std::uint64_t> last = recording_->last_snapshot_tick();
-    if (last && *last >= *completion_tick_) complete_action(*last);
-  }
-}
-
-void ActionReplayOwner::complete_action(std::uint64_t last_tick) {
-  const std::uint64_t first = *action_start_;
-  completed_ =
-      CompletedAction{std::make_shared<const replay::Replay>(recording_->action_replay(first, last_tick)),
-                      nullptr, first, last_tick};
-  recording_->prune_before(first);
-  // The runtime's action window counted the action's damage and kills when it settled; they name
-  // the action in the caption when the window's clip is of this same action.
-  const runtime::ActionWindow& window = live_state().window;
-  if (window.clip && window.clip->start_tick == first) {
-    summary_ = ActionSummary{window.armed_value, window.armed_count};
-  } else {
-    summary_.reset();
-  }
-  if (boundary_requested_) {
+  if (boundary_requested_ &&
+      (window.state == runtime::ActionWindowState::kClosed || window.start_tick != boundary_request_start_)) {
+    // The requested action ended without a clip of its own (it outlasted the window, fell outside the
+    // bounded replay window or settled before its effects began): the request goes with it rather
+    // than waiting to open a later action in its place.
     boundary_requested_ = false;
-    boundary_deferred_ = true;
-    boundary_action_ = completed_;
+    window.replay_requested = false;
   }
-  action_start_.reset();
-  completion_tick_.reset();
 }
 
 bool ActionReplayOwner::boundary_available() const {
-  if (replay_refusal_ || !options_.boundary_replays || !action_start_ || completion_tick_) return false;
-  return runtime::engine_next_tick(*live_state().engine) <= *action_start_ + kBoundaryRequestWindow;
+  if (replay_refusal_ || !options_.boundary_replays || !action_in_progress()) return false;
+  return runtime::engine_next_tick(*live_state().engine) <=
+         live_state().window.start_tick + kBoundaryRequestWindow;
 }
 
 // ---- Opening, preparing and returning ------------------------------------------------------------
@@ -214,7 +212,7 @@ std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from
     return std::unexpected(stopped_match_text(*live_state().pacing.stop_error));
   if (from_boundary && (!boundary_action_ || !owner_only_releases_pending(live_state())))
     return std::unexpected(std::string(kBoundaryGoneText));
-  if (!action_replay_available(live_state(), action_start_.has_value()))
+  if (!action_replay_available(live_state(), action_in_progress()))
     return std::unexpected(std::string(kNotReplayableText));
   if (retired_preparation_busy()) return std::unexpected(std::string(kRetiredPreparationText));
   if (replay_refusal_) return std::unexpected(*replay_refusal_);
@@ -317,7 +315,7 @@ ActionReplayState ActionReplayOwner::replay_state() const {
     state.message = status_message_;
   }
   if (!retired_preparation_busy() && !replay_refusal_ && completed_) {
-    state.can_replay_now = action_replay_available(live_state(), action_start_.has_value());
+    state.can_replay_now = action_replay_available(live_state(), action_in_progress());
   }
   state.boundary_requested = boundary_requested_;
   if (!session_) {
@@ -359,6 +357,9 @@ std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
       if (session_.has_value()) return refuse(kAlreadyOpenText);
       if (!boundary_available()) return refuse(kNoEligibleActionText);
       boundary_requested_ = true;
+      boundary_request_start_ = live_state().window.start_tick;
+      // The window hands the requested action's clip on even when the rules alone would not.
+      live_state().window.replay_requested = true;
       status_message_ = std::string(kBoundaryRequestedText);
       return {};
     case ActionReplayRequestCode::kReturnToLive:
@@ -415,7 +416,7 @@ std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::
   const auto file = std::make_shared<const std::vector<std::uint8_t>>(std::exchange(bytes, {}));
   if (session_.has_value()) return refuse(kCloseFirstText);
   if (live_state().pacing.stop_error) return refuse(stopped_match_text(*live_state().pacing.stop_error));
-  if (!action_replay_available(live_state(), action_start_.has_value())) return refuse(kNotLoadableText);
+  if (!action_replay_available(live_state(), action_in_progress())) return refuse(kNotLoadableText);
   if (retired_preparation_busy()) return refuse(kRetiredPreparationText);
   if (replay_refusal_) return refuse(*replay_refusal_);
   std::expected<replay::ReplayHeader, std::string> live_header =
@@ -427,8 +428,9 @@ std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::
   if (loaded->snapshots.empty()) return refuse(kNoFinalSnapshotText);
   const std::uint64_t end = loaded->snapshots.back().tick;
   if (end == 0) return refuse(kNoRecordedTicksText);
-  if (end >= kPlayableTickLimit) return refuse(kTicksOutOfRangeText);
-  if (!loaded->commands.empty() && loaded->commands.back().tick > end) return refuse(kCommandsAfterEndText);
+  // The range that verified playback accepts, refused here before a worker is started for it.
+  if (end > replay::kReplayTickRange || (!loaded->commands.empty() && loaded->commands.back().tick > end))
+    return refuse(replay::kReplayRangeMessage);
   const std::uint64_t first = loaded->snapshots.front().tick;
   const std::uint64_t start = first < end ? first : (end > kLoadedLeadTicks ? end - kLoadedLeadTicks : 0);
   PreparedReplay prepared{std::make_shared<const replay::Replay>(std::move(*loaded)), file, start, end};
@@ -509,10 +511,7 @@ std::optional<runtime::LocalControlView> ActionReplayOwner::local_control_view()
 std::expected<void, base::TextError> ActionReplayOwner::submit_control_input(
     const runtime::ControlInput& input) {
   if (session_.has_value()) return refuse(runtime::kReplayInputSuppressed);
-  const std::optional<std::uint64_t> start = action_start_of(input.kind, input.code);
-  std::expected<void, base::TextError> submitted = live_->submit_control_input(input);
-  track_actions(submitted ? start : std::nullopt);
-  return submitted;
+  return live_->submit_control_input(input);
 }
 
 void ActionReplayOwner::frame_hook() {}
@@ -559,13 +558,7 @@ std::optional<std::int32_t> ActionReplayOwner::weapon_ammo(std::size_t slot) con
 std::expected<void, base::TextError> ActionReplayOwner::submit_gameplay_action(
     const runtime::GameplayAction& action) {
   if (session_.has_value()) return refuse(runtime::kReplayActionsSuppressed);
-  const std::optional<std::uint64_t> start =
-      action.kind == runtime::GameplayKind::kStartCharge
-          ? std::optional<std::uint64_t>(runtime::engine_next_tick(*live_state().engine))
-          : std::nullopt;
-  std::expected<void, base::TextError> submitted = live_->submit_gameplay_action(action);
-  track_actions(submitted ? start : std::nullopt);
-  return submitted;
+  return live_->submit_gameplay_action(action);
 }
 
 bool ActionReplayOwner::local_shortcuts_enabled() const {

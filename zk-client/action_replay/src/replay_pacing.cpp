@@ -10,7 +10,7 @@
 #include "replay_texts.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/engine/match_engine.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/repaint_deadline.h"
 
@@ -65,7 +65,7 @@ void ActionReplayOwner::live_frame_advance(runtime::RepaintDeadline& deadline) {
   if (handoff_.handoff_retained) catch_up_handoff(handoff_, live_round_end(), frame);
   if (live_state().pacing.stop_error) return;
   live_->advance(deadline);
-  track_actions();
+  adopt_action_clip();
 }
 
 void ActionReplayOwner::receive_preparation() {
@@ -98,7 +98,7 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   session_->prepared = std::move(prepared);
   copy_handoff();
   session_->seeking = session_->prepared->tick() < session_->start_tick &&
-                      session_->prepared->playback->status() == replay::PlaybackStatus::kRunning;
+                      session_->prepared->verification->state() == replay::VerificationState::kRunning;
   session_->pace_credit = runtime::Duration{};
 }
 
@@ -108,13 +108,12 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
     session_->pace_credit = runtime::Duration{};
     return;
   }
-  replay::ReplayPlayback& playback = *session_->prepared->playback;
+  replay::ReplayVerification& verification = *session_->prepared->verification;
   const runtime::Duration tick_length = session_->quarter_speed ? kQuarterSpeedTick : kReplayTick;
   const std::uint64_t tick_millis = nanos_of(tick_length) / kNanosPerMilli;
-  // The end target is the playback's own end: the tick after the final snapshot, so that the step
-  // that checks the final snapshot is taken.
-  const std::uint64_t end_target = std::max(playback.end_tick(), session_->end_tick);
-  std::uint64_t target = end_target;
+  // The end target is the final snapshot's tick: the step taken there compares it and ends the
+  // verification.
+  std::uint64_t target = verification.final_tick();
   std::uint64_t budget = kReplayFrameTickLimit;
   if (session_->seeking) {
     target = session_->start_tick;
@@ -139,7 +138,8 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   const std::uint64_t before = session_->prepared->tick();
   const runtime::Duration began = now();
   const auto step = [&]() -> bool {
-    if (std::expected<void, std::string> stepped = playback.step_replay_checked(target); !stepped) {
+    if (std::expected<void, std::string> stepped = replay::advance_replay_verification(verification, target);
+        !stepped) {
       static_cast<void>(return_to_live_match(std::move(stepped).error()));
       return false;
     }
@@ -147,7 +147,7 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   };
   if (!step()) return;
   for (;;) {
-    if (playback.status() != replay::PlaybackStatus::kRunning) break;
+    if (verification.state() != replay::VerificationState::kRunning) break;
     if (session_->prepared->tick() >= target) {
       if (!step()) return;
       break;
@@ -169,14 +169,14 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
     session_->pace_credit = runtime::Duration::make(0, credit > spent ? credit - spent : 0);
   }
 
-  switch (playback.status()) {
-    case replay::PlaybackStatus::kFinished:
+  switch (verification.state()) {
+    case replay::VerificationState::kCompleted:
       static_cast<void>(return_to_live_match(std::string(kFinishedText)));
       return;
-    case replay::PlaybackStatus::kDiffers:
-      static_cast<void>(return_to_live_match(replay_differs_text(*playback.divergence())));
+    case replay::VerificationState::kDiverged:
+      static_cast<void>(return_to_live_match(replay_differs_text(verification)));
       return;
-    case replay::PlaybackStatus::kRunning:
+    case replay::VerificationState::kRunning:
       break;
   }
   if (session_->seeking && session_->prepared->tick() >= session_->start_tick) {

@@ -11,7 +11,7 @@
 
 #include "replay_texts.h"
 #include "zk/engine/match_engine.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/runtime/match_runtime.h"
 
 namespace zk::action_replay {
@@ -30,8 +30,8 @@ ReplayRuntime::ReplayRuntime() = default;
 ReplayRuntime::ReplayRuntime(ReplayRuntime&&) noexcept = default;
 ReplayRuntime& ReplayRuntime::operator=(ReplayRuntime&&) noexcept = default;
 ReplayRuntime::~ReplayRuntime() {
-  // The playback gives the runtime its own recorder back before the runtime goes.
-  playback.reset();
+  // The verification lets go of the runtime's recorder before the runtime goes.
+  verification.reset();
 }
 
 std::uint64_t ReplayRuntime::tick() const noexcept {
@@ -90,19 +90,28 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   }
   // The replay runtime is stepped directly, never by its own clock.
   state.services.clock = nullptr;
-  // Every recorded snapshot is checked at its own tick, whatever grid it was taken on.
-  prepared->playback = std::make_unique<replay::ReplayPlayback>(prepared->runtime(), replay, 1);
-  replay::ReplayPlayback& playback = *prepared->playback;
-  while (playback.status() == replay::PlaybackStatus::kRunning && prepared->tick() < stop_tick) {
+  // Every recorded snapshot is compared at its own tick, whatever grid it was taken on.
+  std::expected<replay::ReplayVerification, std::string> begun =
+      replay::begin_replay_verification(prepared->runtime(), replay);
+  if (!begun) return PreparationMessage(std::unexpected(std::move(begun).error()));
+  prepared->verification = std::make_unique<replay::ReplayVerification>(std::move(*begun));
+  replay::ReplayVerification& verification = *prepared->verification;
+  while (verification.state() == replay::VerificationState::kRunning && prepared->tick() < stop_tick) {
     if (cancel != nullptr && cancel->load()) return std::nullopt;
-    if (std::expected<void, std::string> stepped = playback.step_replay_checked(stop_tick); !stepped) {
-      return PreparationMessage(std::unexpected(std::move(stepped).error()));
+    const std::uint64_t before = prepared->tick();
+    if (std::expected<void, std::string> advanced =
+            replay::advance_replay_verification(verification, stop_tick);
+        !advanced) {
+      return PreparationMessage(std::unexpected(std::move(advanced).error()));
     }
+    // A verification that neither ended nor moved would hold the worker for ever.
+    if (verification.state() == replay::VerificationState::kRunning && prepared->tick() == before)
+      return PreparationMessage(std::unexpected(std::string(replay::kReplayCannotAdvanceText)));
     drop_replay_pending_events(state);
     if (progress != nullptr) progress->store(prepared->tick());
   }
-  if (playback.status() == replay::PlaybackStatus::kDiffers) {
-    return PreparationMessage(std::unexpected(replay_differs_text(*playback.divergence())));
+  if (verification.state() == replay::VerificationState::kDiverged) {
+    return PreparationMessage(std::unexpected(replay_differs_text(verification)));
   }
   return PreparationMessage(std::move(prepared));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/runtime/match_runtime_state.h"
 
 namespace zk::action_replay {
@@ -39,8 +39,6 @@ inline constexpr std::string_view kNoRecordedTicksText = "Replay has no recorded
 inline constexpr std::string_view kOpenedMessage = "Action replay · live match frozen";
 inline constexpr std::string_view kLoadedMessage = "Saved action replay · live match frozen";
 // The refusals of outside replays that would otherwise reach a broken invariant or never end.
-inline constexpr std::string_view kCommandsAfterEndText = "Replay has commands after its final snapshot.";
-inline constexpr std::string_view kTicksOutOfRangeText = "Replay ticks exceed the playable range.";
 inline constexpr std::string_view kReplayHostNotAtStartText =
     "The replay runtime does not stand at the match's first tick.";
 
@@ -48,8 +46,15 @@ inline constexpr std::string_view kReplayHostNotAtStartText =
   return fmt::format("The match stopped with an error: {}", error);
 }
 
-[[nodiscard]] inline std::string replay_differs_text(const replay::PlaybackDivergence& divergence) {
-  return fmt::format("Action replay differs at tick {} ({}).", divergence.tick, divergence.reason);
+// "Action replay differs at tick {tick} ({reason})." for a verification that diverged, the reason
+// naming the first differing byte and the traced field that holds it.
+[[nodiscard]] inline std::string replay_differs_text(const replay::ReplayVerification& verification) {
+  const std::optional<replay::DivergenceReport>& report = verification.divergence();
+  const std::uint64_t offset = report && report->offset ? *report->offset : 0;
+  const std::string_view field =
+      report && report->path ? std::string_view(*report->path) : "an unnamed field";
+  return fmt::format("Action replay differs at tick {} (The replay snapshot differs at byte {} ({}).).",
+                     verification.divergence_tick(), offset, field);
 }
 
 [[nodiscard]] inline std::string handoff_lost_text(std::string_view error) {

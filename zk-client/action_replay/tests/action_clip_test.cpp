@@ -13,9 +13,10 @@
 #include "../../../zk-replay/tests/recorded_match.h"
 #include "action_recording.h"
 #include "zk/replay/recorded_inputs.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/replay/state_projection.h"
 #include "zk/runtime/action_window.h"
+#include "zk/runtime/match_step.h"
 
 namespace zk::action_replay {
 namespace {
@@ -82,18 +83,6 @@ replay::Replay replay_from_first_tick(const CutClip& cut) {
   return whole;
 }
 
-replay::PlaybackStatus play_from_first_tick(const replay::Replay& whole,
-                                            std::optional<replay::PlaybackDivergence>* divergence) {
-  TestMatch match(runtime::testing::armed_recipe(2), false);
-  match.state().services.clock = nullptr;
-  replay::ReplayPlayback playback(*match.runtime, whole, kInterval);
-  for (int slice = 0; slice < 1'000 && playback.status() == replay::PlaybackStatus::kRunning; ++slice) {
-    EXPECT_TRUE(playback.run_slice(64).has_value());
-  }
-  *divergence = playback.divergence();
-  return playback.status();
-}
-
 const CutClip& first_clip() {
   static const CutClip cut = cut_first_clip();
   return cut;
@@ -126,14 +115,17 @@ TEST(ActionClips, TheClipAndItsAnchorReplayToTheSnapshotOfTheActionsEnd) {
   const CutClip& cut = first_clip();
   ASSERT_TRUE(cut.clip.has_value() && cut.clip->replay != nullptr && cut.clip->anchor != nullptr);
   replay::Replay whole = replay_from_first_tick(cut);
-  std::optional<replay::PlaybackDivergence> divergence;
-  EXPECT_EQ(play_from_first_tick(whole, &divergence), replay::PlaybackStatus::kFinished)
-      << (divergence ? divergence->reason : std::string{});
-  // The end snapshot is really checked: one changed byte makes the playback differ at the end.
+  const replay::testing::Verified verified = replay::testing::verify(whole);
+  EXPECT_EQ(verified.state, replay::VerificationState::kCompleted)
+      << (verified.report && verified.report->path ? *verified.report->path : std::string{});
+  EXPECT_EQ(verified.tick, cut.clip->end_tick);
+  // The end snapshot is really checked: one changed byte makes the playback diverge at the end.
   whole.snapshots.back().bytes.back() ^= 0x01;
-  EXPECT_EQ(play_from_first_tick(whole, &divergence), replay::PlaybackStatus::kDiffers);
-  ASSERT_TRUE(divergence.has_value());
-  EXPECT_EQ(divergence->tick, cut.clip->end_tick);
+  const replay::testing::Verified changed = replay::testing::verify(whole);
+  EXPECT_EQ(changed.state, replay::VerificationState::kDiverged);
+  EXPECT_EQ(changed.tick, cut.clip->end_tick);
+  ASSERT_TRUE(changed.report.has_value());
+  EXPECT_EQ(changed.report->offset, whole.snapshots.back().bytes.size() - 1);
 }
 
 TEST(ActionClips, TheRecordingCutsFromTheGivenTickAndNamesAnAssemblyRefusal) {
@@ -161,6 +153,36 @@ TEST(ActionClips, TheRecordingCutsFromTheGivenTickAndNamesAnAssemblyRefusal) {
   // The incompatibility note replaces the recording's refusal.
   runtime::note_replay_incompatibility(recording.get(), base::TextError("snapshot 3 differs"));
   EXPECT_EQ(recording->refusal(), "invalid or incompatible Ostrel replay: snapshot 3 differs");
+}
+
+TEST(ActionClips, ASnapshotTheRecordingRefusesIsNotedAsItsIncompatibilityAndTheMatchGoesOn) {
+  TestMatch match(runtime::testing::armed_recipe(2), false);
+  match.state().services.clock = nullptr;
+  const replay::ReplayHeader header = replay::project_configuration_fields(match.engine()).value();
+  std::unique_ptr<ActionRecording> recording = ActionRecording::create(header, 4).value();
+  // A snapshot far ahead puts every later one out of order, which the recorder refuses.
+  ASSERT_TRUE(recording->append_snapshot(1'000'000, std::vector<std::uint8_t>{1}).has_value());
+  match.state().services.recorder = recording.get();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(runtime::run_match_step(match.state()).has_value());
+  ASSERT_TRUE(recording->refusal().has_value());
+  EXPECT_TRUE(recording->refusal()->starts_with(runtime::kReplayIncompatiblePrefix)) << *recording->refusal();
+  EXPECT_FALSE(recording->refusal()
+                   ->substr(runtime::kReplayIncompatiblePrefix.size())
+                   .starts_with(runtime::kReplayIncompatiblePrefix))
+      << *recording->refusal();
+  // The match is not stopped and keeps no replay-check failure of its own; the stopped recording
+  // takes nothing more.
+  EXPECT_FALSE(match.state().replay_check_failure.has_value());
+  const std::size_t commands = recording->replay().commands.size();
+  runtime::AcceptedCommand record;
+  record.command = runtime::RuntimeCommand::release_all();
+  record.tick = runtime::engine_next_tick(match.engine());
+  runtime::record_command(match.state(), record);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(runtime::run_match_step(match.state()).has_value());
+  EXPECT_EQ(recording->replay().commands.size(), commands);
+  EXPECT_EQ(recording->replay().snapshots.size(), 1u);
+  EXPECT_FALSE(match.state().pacing.stop_error.has_value());
+  match.state().services.recorder = nullptr;
 }
 
 }  // namespace

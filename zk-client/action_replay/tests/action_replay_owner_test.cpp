@@ -13,6 +13,7 @@
 #include "zk/action_replay/replay_storage.h"
 #include "zk/action_replay/saved_replays.h"
 #include "zk/replay/recorded_inputs.h"
+#include "zk/replay/replay_verification.h"
 #include "zk/replay/state_projection.h"
 #include "zk/testkit/game_folder.h"
 
@@ -199,13 +200,14 @@ TEST(ActionReplayOwner, ReplayFilesFromOutsideAreRefusedBeforeAnythingIsBuilt) {
   at_zero.commands.clear();
   EXPECT_EQ(load_error(*m.owner, encoded(at_zero)), kNoRecordedTicksText);
 
+  // Verified playback's range: a final snapshot past one million ticks, or an input after it.
   replay::Replay far = recorded;
-  far.snapshots.back().tick = kPlayableTickLimit;
-  EXPECT_EQ(load_error(*m.owner, encoded(far)), kTicksOutOfRangeText);
+  far.snapshots.back().tick = replay::kReplayTickRange + 1;
+  EXPECT_EQ(load_error(*m.owner, encoded(far)), replay::kReplayRangeMessage);
 
   replay::Replay trailing = recorded;
   trailing.snapshots.pop_back();
-  EXPECT_EQ(load_error(*m.owner, encoded(trailing)), kCommandsAfterEndText);
+  EXPECT_EQ(load_error(*m.owner, encoded(trailing)), replay::kReplayRangeMessage);
 
   std::vector<std::uint8_t> cut = encoded(recorded);
   cut.resize(cut.size() - 1);
@@ -342,9 +344,13 @@ TEST(ActionReplayOwner, ABoundaryRequestOpensTheActionOnceItHasSettled) {
   ASSERT_EQ(request_error(*m.owner, ActionReplayRequestCode::kRequestAtBoundary), "ok");
   EXPECT_EQ(m.owner->status_message(), kBoundaryRequestedText);
   EXPECT_TRUE(m.owner->replay_state().boundary_requested);
-  for (int f = 0; f < 4'000 && !m.owner->replay_open(); ++f) m.frame();
+  // The request is asked for every action until one settles into a clip of its own.
+  static_cast<void>(m.request_boundary_replays_until_open());
   ASSERT_TRUE(m.owner->replay_open()) << m.owner->status_message();
-  EXPECT_EQ(m.owner->status_message(), kOpenedMessage);
+  // The boundary opening names the action by the counts of the window's clip.
+  const runtime::ActionWindow& window = m.owner->live().state().window;
+  EXPECT_EQ(m.owner->status_message(),
+            action_replay_caption(ActionSummary{window.armed_value, window.armed_count}));
   EXPECT_FALSE(m.owner->replay_state().boundary_requested);
   EXPECT_EQ(m.owner->replay_state().total,
             m.owner->latest_completed_action()->last_tick - m.owner->latest_completed_action()->first_tick);

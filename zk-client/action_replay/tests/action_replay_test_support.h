@@ -108,13 +108,14 @@ struct OwnerMatch {
   int turns = 0;
 
   explicit OwnerMatch(bool with_source = true, std::uint64_t interval = kInterval,
-                      bool boundary_replays = false) {
+                      bool boundary_replays = false, runtime::ReplayRules rules = {}) {
     match = std::make_unique<TestMatch>(test_recipe(), false);
     ActionReplayOptions options;
     if (with_source) options.source = source;
     options.presenter = &presenter;
     options.snapshot_interval = interval;
     options.boundary_replays = boundary_replays;
+    options.replay_rules = rules;
     owner = std::make_unique<ActionReplayOwner>(std::move(match->runtime), std::move(options));
   }
   OwnerMatch(const OwnerMatch&) = delete;
@@ -169,6 +170,25 @@ struct OwnerMatch {
     ASSERT_TRUE(owner->latest_completed_action().has_value())
         << "tick " << live_tick() << " turns " << turns << " refusal "
         << owner->recording_refusal().value_or("none");
+  }
+
+  // Frames in which the player asks for a replay at the settled boundary of every action that allows
+  // one, until a requested action has settled into a clip and its replay has opened (an action that
+  // ends without a clip takes its request with it). Answers the requests made.
+  int request_boundary_replays_until_open(int limit = 4'000) {
+    int requests = 0;
+    for (int f = 0; f < limit && !owner->replay_open(); ++f) {
+      const ActionReplayState state = owner->replay_state();
+      if (state.boundary_request_available && !state.boundary_requested) {
+        EXPECT_TRUE(
+            owner->request_action_replay(replay_request(ActionReplayRequestCode::kRequestAtBoundary), false)
+                .has_value());
+        EXPECT_TRUE(owner->live().state().window.replay_requested);
+        ++requests;
+      }
+      frame();
+    }
+    return requests;
   }
 
   // Frames without wall time until the preparation has answered.

@@ -6,7 +6,7 @@
 
 #include "action_replay_test_support.h"
 #include "replay_texts.h"
-#include "zk/replay/replay_playback.h"
+#include "zk/replay/replay_verification.h"
 
 namespace zk::action_replay {
 namespace {
@@ -25,13 +25,15 @@ TEST(ReplayPreparation, CatchesAFreshRuntimeUpToItsFirstPlayedTick) {
   ASSERT_TRUE(prepared->has_value()) << prepared->error();
   EXPECT_EQ((**prepared)->tick(), action.first_tick);
   EXPECT_EQ(progress.load(), action.first_tick);
-  EXPECT_EQ((**prepared)->playback->status(), replay::PlaybackStatus::kRunning);
+  replay::ReplayVerification& verification = *(**prepared)->verification;
+  EXPECT_EQ(verification.state(), replay::VerificationState::kRunning);
   // Played on to the end, every remaining snapshot matches.
-  replay::ReplayPlayback& playback = *(**prepared)->playback;
-  for (int i = 0; i < 10'000 && playback.status() == replay::PlaybackStatus::kRunning; ++i) {
-    ASSERT_TRUE(playback.step_replay_checked(playback.end_tick()).has_value());
+  for (int i = 0; i < 10'000 && verification.state() == replay::VerificationState::kRunning; ++i) {
+    ASSERT_TRUE(replay::advance_replay_verification(verification, verification.final_tick()).has_value());
   }
-  EXPECT_EQ(playback.status(), replay::PlaybackStatus::kFinished);
+  EXPECT_EQ(verification.state(), replay::VerificationState::kCompleted);
+  EXPECT_EQ(verification.verified_count(), action.replay->snapshots.size());
+  EXPECT_EQ(verification.divergence_tick(), action.last_tick);
 }
 
 TEST(ReplayPreparation, StopsOnItsCancelFlagAndPassesTheSourceFailureOn) {

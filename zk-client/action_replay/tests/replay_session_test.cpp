@@ -83,18 +83,23 @@ TEST(ActionReplaySession, OpensSeekingWithTheHandleAndClosesIntoTheCancelledSlot
   EXPECT_FALSE(m.owner->session().has_value());
 }
 
-TEST(ActionReplaySession, ACompletedActionWithoutAWindowClipOfItsOwnOpensWithThePlainCaption) {
-  // The scripted Grenade does no damage, so the runtime's action window cuts no clip of it: a summary
-  // noted before the action completed is not carried over to it.
+TEST(ActionReplaySession, ABoundaryReplayIsNamedByTheCountsOfTheWindowsClip) {
+  // A summary noted before the action completed is not carried over to it: the opening names the
+  // damage and kills that the runtime's action window counted for the clip it cut.
   OwnerMatch m(true, testing::kInterval, true);
   for (int f = 0; f < 4'000 && !m.owner->replay_state().boundary_request_available; ++f) m.frame();
   ASSERT_TRUE(m.owner->replay_state().boundary_request_available);
   m.owner->set_completed_action_summary(ActionSummary{12, 0});
   ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kRequestAtBoundary), "ok");
-  for (int f = 0; f < 4'000 && !m.owner->replay_open(); ++f) m.frame();
+  static_cast<void>(m.request_boundary_replays_until_open());
   ASSERT_TRUE(m.owner->replay_open()) << m.owner->status_message();
-  ASSERT_FALSE(m.owner->live().state().window.clip.has_value());
-  EXPECT_EQ(m.owner->status_message(), action_replay_caption(std::nullopt));
+  const runtime::ActionWindow& window = m.owner->live().state().window;
+  ASSERT_TRUE(window.clip.has_value());
+  EXPECT_EQ(m.owner->latest_completed_action()->first_tick, window.clip->start_tick);
+  EXPECT_EQ(m.owner->latest_completed_action()->last_tick, window.clip->end_tick);
+  EXPECT_EQ(m.owner->status_message(),
+            action_replay_caption(ActionSummary{window.armed_value, window.armed_count}));
+  EXPECT_NE(m.owner->status_message(), action_replay_caption(ActionSummary{12, 0}));
 }
 
 TEST(FrameLatency, AFrameWithoutAnInputStampLeavesBothSpansAsTheyWere) {

@@ -597,10 +597,12 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
 
   if (snapshot) {
     if (!*snapshot) {
+      // A projection that fails would fail again: no further check snapshots are taken.
       state.replay_check_failure = snapshot->error().message();
     } else if (auto appended = state.services.recorder->append_snapshot(tick, std::move(**snapshot));
                !appended) {
-      state.replay_check_failure = std::string(kReplayIncompatiblePrefix) + appended.error().message();
+      // A refused snapshot is the recorder's incompatibility; the match and its recording go on.
+      note_replay_incompatibility(state.services.recorder, appended.error());
     }
   }
 

@@ -196,10 +196,15 @@ TEST(MatchStep, ReplayCheckSnapshotsFollowTheInterval) {
   for (int i = 0; i < 8; ++i) m.step();
   ASSERT_EQ(m.recorder.snapshot_ticks.size(), 2u);
   EXPECT_EQ(m.recorder.snapshot_ticks[0] % 4, 0u);
-  // A refused snapshot becomes the incompatibility text; the step goes on.
+  // A refused snapshot becomes the recorder's incompatibility text; the step goes on and no
+  // replay-check failure is stored, so the recording keeps being offered its inputs and snapshots.
   m.recorder.append_refusal = "snapshot 3 differs";
   for (int i = 0; i < 4; ++i) m.step();
-  EXPECT_EQ(m.state().replay_check_failure, std::string(kReplayIncompatiblePrefix) + "snapshot 3 differs");
+  EXPECT_EQ(m.recorder.incompatibility, std::string(kReplayIncompatiblePrefix) + "snapshot 3 differs");
+  EXPECT_FALSE(m.state().replay_check_failure.has_value());
+  m.recorder.append_refusal.reset();
+  for (int i = 0; i < 4; ++i) m.step();
+  EXPECT_EQ(m.recorder.snapshot_ticks.size(), 3u);
 }
 
 // Tick services that fail the turn settlement, so that the engine tick fails.

@@ -57,10 +57,12 @@ class RecordingRecorder final : public ReplayRecorder {
     snapshot_ticks.push_back(tick);
     return {};
   }
+  void note_incompatibility(std::string message) override { incompatibility = std::move(message); }
 
   std::uint64_t interval = 50;
   std::optional<std::string> projection_failure{};
   std::optional<std::string> append_refusal{};
+  std::optional<std::string> incompatibility{};
   std::vector<AcceptedCommand> commands{};
   std::vector<std::uint64_t> snapshot_ticks{};
 };

@@ -33,6 +33,8 @@ inline constexpr std::string_view kIdentityIncompatibleMessage =
 inline constexpr std::string_view kGenericMismatchMessage =
     "Incompatible replay: belongs to a different match, version, or game assets.";
 inline constexpr std::string_view kMissedInputMessage = "Replay command was not applied at its tick.";
+inline constexpr std::string_view kReplayCannotAdvanceText =
+    "Replay cannot advance a paused or completed match.";
 
 // The sentence for a reader failure of `bytes` read against `expected`.
 [[nodiscard]] std::string replay_file_error_message(const ReplayError& error,

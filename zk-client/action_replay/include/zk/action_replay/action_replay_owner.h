@@ -19,6 +19,7 @@
 
 #include "zk/action_replay/presentation_handoff.h"
 #include "zk/action_replay/replay_preparation.h"
+#include "zk/runtime/action_window.h"
 #include "zk/runtime/duration.h"
 #include "zk/runtime/frame_pacing.h"
 #include "zk/runtime/match_runtime.h"
@@ -77,8 +78,6 @@ inline constexpr std::uint64_t kDefaultSnapshotInterval = 500;
 inline constexpr std::uint64_t kBoundaryRequestWindow = 1'000;
 // A loaded replay whose first snapshot is not before its last plays this many ticks before it.
 inline constexpr std::uint64_t kLoadedLeadTicks = 3'000;
-// Ticks beyond this are refused in replays from outside (about 2.7 years of play).
-inline constexpr std::uint64_t kPlayableTickLimit = std::uint64_t{1} << 32;
 
 // Replay pacing: the tick lengths, the pace credit cap and the per-frame budget.
 inline constexpr runtime::Duration kReplayTick = runtime::Duration::from_millis(20);
@@ -91,9 +90,10 @@ inline constexpr runtime::Duration kPreparingRepaint = runtime::Duration::from_m
 // The limits a saved action replay is encoded under.
 inline constexpr replay::ReplayLimits kSaveLimits{536'870'912, 262'144, 4'096, 2'097'152};
 
-// The latest completed action of the live match: the recording up to the action's end (every
-// command from the first tick, the snapshots from the last one at or before the action's start)
-// and its first and last tick.
+// The latest completed action of the live match, taken from the action clip that the runtime's
+// action window cut when the action settled: the recording up to the action's end (every command
+// from the first tick, the snapshots from the last one at or before the action's start, and the
+// clip's own snapshot of the end) and its first and last tick.
 struct CompletedAction {
   std::shared_ptr<const replay::Replay> replay{};
   std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
@@ -160,8 +160,19 @@ struct ActionReplayOptions {
   std::uint64_t snapshot_interval = kDefaultSnapshotInterval;
   // Whether the selected replay rules allow replays at an action's settled boundary.
   bool boundary_replays = false;
+  // The prepared match's replay rules (its action-replay thresholds and automatic replay switch),
+  // which the live runtime's action window applies; `replay_rules_of` makes them from the setup.
+  runtime::ReplayRules replay_rules{};
   runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60;
 };
+
+// The replay rules of a match setup: the action's damage threshold, its kill threshold and the
+// automatic replay switch (which enables the rules; without it they are neither enabled nor off).
+[[nodiscard]] constexpr runtime::ReplayRules replay_rules_of(std::uint16_t value_limit,
+                                                             std::uint8_t count_limit,
+                                                             bool automatic) noexcept {
+  return runtime::ReplayRules{value_limit, count_limit, static_cast<std::uint8_t>(automatic ? 1 : 0)};
+}
 
 // Whether an action replay may start now: nothing is pending but releases, the receipts
 // are not exhausted, no control is held, the pointer does not aim and no shot of the live match is
@@ -286,13 +297,11 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   [[nodiscard]] runtime::Duration take_replay_frame_time();
   [[nodiscard]] bool boundary_available() const;
 
-  // Recording: the current action and the latest completed one.
-  // The tick at which an input starts an action, when it does.
-  [[nodiscard]] std::optional<std::uint64_t> action_start_of(std::uint8_t kind, std::uint8_t code) const;
-  // Notes an action that `started`, completes the current one once its turn has passed, and keeps it
-  // once the recording holds a snapshot of its end.
-  void track_actions(std::optional<std::uint64_t> started = std::nullopt);
-  void complete_action(std::uint64_t last_tick);
+  // Recording: the live runtime's action window tracks the current action; the owner takes each
+  // clip it cuts as the latest completed action.
+  // Whether the live window watches an action that has not settled yet.
+  [[nodiscard]] bool action_in_progress() const;
+  void adopt_action_clip();
 
   // Opening, preparing and returning to the live match.
   // Animated values of the live presentation take their current values, at a rate factor of 1.0.
@@ -335,13 +344,14 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   bool window_active_ = true;
   bool returned_to_live_ = false;
 
-  // The live match's current action, its latest completed action and the boundary request.
-  std::optional<std::uint64_t> action_start_{};
-  std::uint64_t action_epoch_ = 0;
-  std::optional<std::uint64_t> completion_tick_{};
+  // The window's clip that the latest completed action was made from, the action itself and the
+  // boundary request.
+  std::shared_ptr<const replay::Replay> adopted_clip_{};
   std::optional<CompletedAction> completed_{};
   std::optional<CompletedAction> boundary_action_{};
   bool boundary_requested_ = false;
+  // The window's start tick of the action the boundary request was made for.
+  std::uint64_t boundary_request_start_ = 0;
   bool boundary_deferred_ = false;
   std::uint8_t view_option_ = 0;
 };

@@ -22,7 +22,7 @@ namespace zk::runtime {
 class LocalMatchRuntime;
 }
 namespace zk::replay {
-class ReplayPlayback;
+class ReplayVerification;
 }
 
 namespace zk::action_replay {
@@ -66,11 +66,11 @@ class ReplayRuntimeSource {
       const = 0;
 };
 
-// A prepared replay runtime: the runtime, its checked playback, and its own copy of the handoff.
+// A prepared replay runtime: the runtime, its verified playback, and its own copy of the handoff.
 struct ReplayRuntime {
   std::unique_ptr<ReplayRuntimeHost> host;
   // Declared after the host: it is destroyed first, while the runtime it steps still exists.
-  std::unique_ptr<replay::ReplayPlayback> playback;
+  std::unique_ptr<replay::ReplayVerification> verification;
   PresentationHandoff handoff{};
 
   ReplayRuntime();
@@ -83,9 +83,10 @@ struct ReplayRuntime {
   [[nodiscard]] std::uint64_t tick() const noexcept;
 };
 
-// Plays a replay on a fresh runtime up to `stop_tick` (or its end, whichever comes first), checking
-// every recorded snapshot; `progress` follows the tick reached and `cancel` stops it between ticks.
-// Answers the runtime, or the text of the first difference or failure; nothing when cancelled.
+// Plays a replay on a fresh runtime up to `stop_tick` (or its final snapshot, whichever comes first)
+// under verification, every recorded snapshot compared on the way; `progress` follows the tick
+// reached and `cancel` stops it between ticks. Answers the runtime, or the text of the first
+// difference or failure; nothing when cancelled.
 [[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
 prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& replay,
                        std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress,
