@@ -151,6 +151,49 @@ TEST(SceneTheme, OnlyTheThemeArchiveAndItsSoilEndTheLoad) {
   }
 }
 
+// None of the theme's own pictures is an object, wherever it stands in the archive.
+TEST(SceneTheme, TheThemesOwnPicturesAreNeverObjects) {
+  testkit::DirWriter dir;
+  dir.add("bridge-r.img", "bridge")
+      .add("soil.img", "soil")
+      .add("tree.img", "tree")
+      .add("grass.img", "grass")
+      .add("gradient.img", "gradient")
+      .add("bridge-l.img", "bridge")
+      .add("text.img", "text")
+      .add("bridge.img", "bridge")
+      .add("tree.inf", "10 0 0 1 1 3");
+  Loaded loaded;
+  loaded.folder.add_file(kLevel, dir.bytes()).add_file(kWater, water_archive());
+  load(loaded);
+  ASSERT_TRUE(loaded.theme.has_value()) << loaded.theme.error().message();
+  ASSERT_EQ(loaded.theme->objects.size(), 1u);
+  EXPECT_EQ(loaded.theme->objects[0].name, "tree");
+  EXPECT_EQ(loaded.theme->warnings, (std::vector<std::string>{"back.spr not found", "debris.spr not found"}));
+}
+
+// A theme or water name that would lead out of the game-data folder reads nothing there.
+TEST(SceneTheme, ThemeNamesStayInsideTheGameDataFolder) {
+  Loaded loaded;
+  loaded.folder.add_file(kLevel, level_archive()).add_file(kWater, water_archive());
+  loaded.folder.add_file("Other/LEVEL.DIR", level_archive());
+  auto store = assets::build_asset_index(loaded.folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(store.has_value());
+  const DecodersDouble decoders;
+  for (const std::string_view name : {"../../Other", "..\\..\\Other", "Fixture/../../../Other"}) {
+    const auto theme = load_scene_theme(*store, name, "Blue", decoders);
+    ASSERT_FALSE(theme.has_value()) << name;
+    const std::string message = theme.error().message();
+    EXPECT_TRUE(message.starts_with("Invalid asset path ") && message.ends_with(": Traversal")) << message;
+  }
+  // The water name likewise: its archive is left out with the refusal as a warning.
+  const auto theme = load_scene_theme(*store, "Fixture", "../../Other", decoders);
+  ASSERT_TRUE(theme.has_value()) << theme.error().message();
+  EXPECT_FALSE(theme->water_layer.has_value());
+  ASSERT_FALSE(theme->warnings.empty());
+  EXPECT_TRUE(theme->warnings.back().ends_with(": Traversal")) << theme->warnings.back();
+}
+
 TEST(SceneTheme, SlugsKeepLettersAndDigitsWithSingleHyphens) {
   struct Case {
     std::string_view name;

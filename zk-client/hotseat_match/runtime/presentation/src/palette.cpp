@@ -4,6 +4,7 @@
 #include "zk/presentation/palette.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "zk/base/crash.h"
@@ -18,6 +19,9 @@ namespace {
   ZK_CHECK(registry.has_value(), "palette group ranges are ordered");
   return *std::move(registry);
 }
+
+// Marks a compact value without a mapping in the class table; no class has this bit.
+constexpr std::uint8_t kUnmappedCompact = 0x80;
 
 [[nodiscard]] std::int64_t clamp_fade(std::int64_t factor) noexcept {
   return std::clamp<std::int64_t>(factor, 0, kFadeOne);
@@ -85,27 +89,30 @@ std::expected<std::vector<std::uint8_t>, base::TextError> compact_class_map(base
     return std::unexpected(checked.error());
   }
   // Columns from the width rounded down to a multiple of 4 onwards hold device slots, not compact
-  // indices.
+  // indices. Both kinds of column go through a table of the 256 stored values, in which a compact
+  // value without a mapping is marked, so that a pixel costs one lookup.
   const std::uint64_t compact_columns = row_width & ~std::uint64_t{3};
+  std::array<std::uint8_t, 256> compact_classes{};
+  std::array<std::uint8_t, 256> tail_classes{};
+  for (std::size_t v = 0; v < 256; ++v) {
+    tail_classes[v] = slot_class(static_cast<std::uint8_t>(v));
+    if (v == 0) continue;
+    compact_classes[v] = v - 1u < compact.size() ? slot_class(compact[v - 1u]) : kUnmappedCompact;
+  }
+  std::vector<std::uint8_t> classes(indices.size());
+  std::uint8_t unmapped = 0;
   // Row by row, so that telling compact from tail columns costs no division per pixel.
   for (std::size_t row = 0; row < indices.size(); row += row_width) {
     for (std::size_t x = 0; x < compact_columns; ++x) {
-      const std::uint8_t index = indices[row + x];
-      if (index >= 1 && index - 1u >= compact.size()) {
-        return std::unexpected(base::TextError("A palette group pixel has no checked compact mapping."));
-      }
+      const std::uint8_t klass = compact_classes[indices[row + x]];
+      unmapped |= klass & kUnmappedCompact;
+      classes[row + x] = klass;
     }
+    for (std::size_t x = compact_columns; x < row_width; ++x)
+      classes[row + x] = tail_classes[indices[row + x]];
   }
-  std::vector<std::uint8_t> classes(indices.size());
-  for (std::size_t row = 0; row < indices.size(); row += row_width) {
-    for (std::size_t x = 0; x < row_width; ++x) {
-      const std::uint8_t index = indices[row + x];
-      if (x >= compact_columns) {
-        classes[row + x] = slot_class(index);
-      } else {
-        classes[row + x] = index == 0 ? 0 : slot_class(compact[index - 1u]);
-      }
-    }
+  if (unmapped != 0) {
+    return std::unexpected(base::TextError("A palette group pixel has no checked compact mapping."));
   }
   return classes;
 }

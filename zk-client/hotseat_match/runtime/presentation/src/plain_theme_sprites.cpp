@@ -4,6 +4,9 @@
 // presentation palette. The first failure ends the sprite; no frame of it is kept.
 #include "zk/presentation/plain_theme_sprites.h"
 
+#include <array>
+#include <cstring>
+
 #include "zk/base/try.h"
 #include "zk/formats/theme_sprite.h"
 #include "zk/presentation/palette.h"
@@ -13,36 +16,56 @@ namespace zk::presentation {
 
 namespace {
 
+// The colours of the 256 stored values, opaque, for the compact columns (through the sprite's own
+// palette) and for the tail columns (through the presentation palette's device colours); a value
+// without a colour is marked absent. Value 0 is transparent in both.
+struct PlainColourTables {
+  std::array<std::array<std::uint8_t, 4>, 256> compact{};
+  std::array<std::array<std::uint8_t, 4>, 256> tail{};
+  std::array<bool, 256> compact_present{};
+  std::array<bool, 256> tail_present{};
+};
+
+[[nodiscard]] PlainColourTables plain_colour_tables(base::Bytes compact, const PresentationPalette* palette) {
+  PlainColourTables tables;
+  tables.compact_present[0] = true;
+  tables.tail_present[0] = true;
+  for (std::size_t v = 1; v < 256; ++v) {
+    const std::size_t at = (v - 1) * 3;
+    if (at + 3 <= compact.size()) {
+      tables.compact[v] = {compact[at], compact[at + 1], compact[at + 2], 255};
+      tables.compact_present[v] = true;
+    }
+    if (palette != nullptr && palette->colour_table[v].present != 0) {
+      const formats::PaletteEntry& entry = palette->colour_table[v];
+      tables.tail[v] = {entry.red, entry.green, entry.blue, 255};
+      tables.tail_present[v] = true;
+    }
+  }
+  return tables;
+}
+
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> plain_frame_rgba(
-    base::Bytes pixels, std::size_t width, base::Bytes compact, const PresentationPalette* palette) {
+    base::Bytes pixels, std::size_t width, const PlainColourTables& tables) {
   const std::size_t compact_columns = width & ~std::size_t{3};
   std::vector<std::uint8_t> rgba(pixels.size() * 4, 0);
   if (width == 0) return rgba;  // A frame without columns has no pixels either.
+  // Row by row and column by column, so that the first pixel without a colour names the failure.
+  std::uint8_t* out = rgba.data();
   for (std::size_t row = 0; row < pixels.size(); row += width) {
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::size_t i = row + x;
-      const std::uint8_t v = pixels[i];
-      if (v == 0) continue;
-      std::uint8_t* out = rgba.data() + 4 * i;
-      if (x < compact_columns) {
-        const std::size_t at = (std::size_t{v} - 1) * 3;
-        if (at + 3 > compact.size()) {
-          return std::unexpected(base::TextError("Selected plain frame has an invalid compact color."));
-        }
-        out[0] = compact[at];
-        out[1] = compact[at + 1];
-        out[2] = compact[at + 2];
-      } else {
-        if (palette == nullptr || palette->colour_table[v].present == 0) {
-          return std::unexpected(
-              base::TextError("Selected plain frame has an unresolved global tail color."));
-        }
-        const formats::PaletteEntry& entry = palette->colour_table[v];
-        out[0] = entry.red;
-        out[1] = entry.green;
-        out[2] = entry.blue;
+    for (std::size_t x = 0; x < compact_columns; ++x, out += 4) {
+      const std::uint8_t v = pixels[row + x];
+      if (!tables.compact_present[v]) {
+        return std::unexpected(base::TextError("Selected plain frame has an invalid compact color."));
       }
-      out[3] = 255;
+      std::memcpy(out, tables.compact[v].data(), 4);
+    }
+    for (std::size_t x = compact_columns; x < width; ++x, out += 4) {
+      const std::uint8_t v = pixels[row + x];
+      if (!tables.tail_present[v]) {
+        return std::unexpected(base::TextError("Selected plain frame has an unresolved global tail color."));
+      }
+      std::memcpy(out, tables.tail[v].data(), 4);
     }
   }
   return rgba;
@@ -54,9 +77,10 @@ namespace {
                                                                         base::Bytes pixels,
                                                                         base::Bytes slots) {
   if (pixels.empty()) return {};
+  // The class map has checked the RGBA against its pixel count and bound, which are those of the
+  // classes it returns, so the check is not run a second time.
   std::vector<std::uint8_t> classes =
       ZK_TRY(compact_class_map(pixels, frame.width, slots, *frame.rgba, kPlainClassMapPixels));
-  ZK_TRY(check_group_rgba(classes.size(), *frame.rgba, kPlainClassMapPixels));
   PaletteImage image = ZK_TRY(build_atlas_palette_image(*frame.rgba, classes, frame.width, frame.height));
   frame.palette_identity = std::make_shared<const std::vector<std::uint8_t>>(std::move(classes));
   frame.recipient = new_layer_recipient(frame.rgba, frame.palette_identity, std::move(image));
@@ -92,6 +116,7 @@ PlainLayerOutcome plain_theme_frames(base::Bytes bytes, const PresentationPalett
 
   // The compact palette's slots in the group, resolved once, when the first frame needs them.
   std::optional<std::vector<std::uint8_t>> slots;
+  const PlainColourTables colours = plain_colour_tables(sprite->palette, palette);
   PlainLayerSprite layer;
   layer.header = {sprite->header_word, sprite->flags, sprite->width, sprite->height, sprite->frame_count};
   layer.frames.reserve(sprite->frame_count);
@@ -106,7 +131,7 @@ PlainLayerOutcome plain_theme_frames(base::Bytes bytes, const PresentationPalett
       return std::unexpected(base::TextError("Selected plain frames exceed the bounded scene cache."));
     }
     frame.rgba = std::make_shared<const std::vector<std::uint8_t>>(
-        ZK_TRY(plain_frame_rgba(source.pixels, frame.width, sprite->palette, palette)));
+        ZK_TRY(plain_frame_rgba(source.pixels, frame.width, colours)));
     if (palette != nullptr) {
       if (!slots) {
         slots = ZK_TRY(resolve_group_slots(palette->groups, group, sprite->palette));

@@ -180,8 +180,9 @@ std::expected<GradientArtwork, base::TextError> gradient_artwork(base::Bytes byt
   GradientArtwork gradient;
   gradient.height = height;
   if (palette != nullptr) {
+    // Both ways of making the classes have checked the RGBA against their pixel count and bound,
+    // which are those of the classes, so the check is not run a second time.
     std::vector<std::uint8_t> classes = ZK_TRY(gradient_classes(indices, rgba, *image, *palette));
-    ZK_TRY(check_group_rgba(classes.size(), rgba, kGradientClassMapPixels));
     PaletteImage palette_image = ZK_TRY(build_atlas_palette_image(rgba, classes, kGradientWidth, height));
     gradient.palette_identity = artwork_buffer(std::move(classes));
     gradient.rgba = artwork_buffer(std::move(rgba));

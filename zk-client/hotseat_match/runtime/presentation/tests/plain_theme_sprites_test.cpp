@@ -204,6 +204,22 @@ TEST(PlainThemeFrames, FramesTakeThePixelBytesInOrderWithTheHeader) {
   EXPECT_EQ(*layer->frames[2].palette_identity, (std::vector<std::uint8_t>{2, 2, 2, 2, 0}));
 }
 
+// A frame one to three pixels wide would hold only tail columns; the reader refuses such a sprite,
+// so the layer fails with the reader's sentence instead of colouring device slots.
+TEST(PlainThemeFrames, FramesNarrowerThanFourPixelsAreRefusedByTheReader) {
+  PresentationPalette palette = plain_palette(1, kBackdropPaletteGroup);
+  for (std::uint8_t k = 0; k < 7; ++k) palette.colour_table[200 + k] = {1, 100, 0, k};
+  const testkit::SprFrameImage four = {0, 0, 4, 1, {1, 1, 1, 1}};
+  const testkit::SprFrameImage square = {0, 0, 2, 2, {200, 201, 202, 203}};
+  const testkit::SprFrameImage row = {0, 0, 3, 1, {204, 205, 206}};
+  const auto narrow_first = plain_sprite(1, 4, 2, {square, row});
+  EXPECT_EQ(plain_theme_frames(narrow_first, &palette, kBackdropPaletteGroup).error().message(),
+            "invalid or unsupported plain theme SPR: UnsafeNarrowFrame { frame: 0, width: 2 }");
+  const auto narrow_second = plain_sprite(1, 4, 2, {four, row});
+  EXPECT_EQ(plain_theme_frames(narrow_second, nullptr, kBackdropPaletteGroup).error().message(),
+            "invalid or unsupported plain theme SPR: UnsafeNarrowFrame { frame: 1, width: 3 }");
+}
+
 TEST(PlainThemeFrames, Refusals) {
   EXPECT_EQ(plain_theme_frames(plain_sprite(1, 4, 1, {}), nullptr, 3).error().message(),
             "Selected plain theme has no frames.");
