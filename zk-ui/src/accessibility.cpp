@@ -1,6 +1,9 @@
 // The accessibility node store of a pass and the tree update built from it at the end of a frame.
 #include <algorithm>
+#include <array>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "context_state.h"
 #include "zk/ui/accessibility.h"
@@ -30,6 +33,23 @@ Role role_of_kind(WidgetKind kind) {
       return Role::Image;
     default:
       return Role::Label;
+  }
+}
+
+// Orders the nodes by id: a radix sort over the id's bytes, lowest first, which costs a few linear
+// passes where a comparison sort of a thousand nodes costs ten times as many steps. Ids are unique,
+// so the order is the one any sort gives.
+void sort_nodes_by_id(std::vector<std::pair<WidgetId, std::uint32_t>>& items) {
+  std::vector<std::pair<WidgetId, std::uint32_t>> scratch(items.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 256> counts{};
+    for (const auto& item : items) counts[(item.first.value >> shift) & 0xFF] += 1;
+    // A byte that all ids share moves nothing.
+    if (counts[(items.front().first.value >> shift) & 0xFF] == items.size()) continue;
+    std::size_t start = 0;
+    for (std::size_t& count : counts) start += std::exchange(count, start);
+    for (const auto& item : items) scratch[counts[(item.first.value >> shift) & 0xFF]++] = item;
+    items.swap(scratch);
   }
 }
 
@@ -76,12 +96,18 @@ WidgetId accessible_window_id() {
 }
 
 void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rect, ControlInfo info) {
-  if (const std::optional<Response> registered = lookup_widget_rect(context, id)) {
-    info.enabled = info.enabled && registered->interactive;
-  }
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);
   FrameStatePart& frame = state.frame;
+  // This pass's record of the widget, else last frame's, as `lookup_widget_rect` finds it.
+  const Response* registered = nullptr;
+  if (const auto now = frame.widget_records.find(id); now != frame.widget_records.end()) {
+    registered = &now->second;
+  } else if (const auto before = frame.previous_widget_records.find(id);
+             before != frame.previous_widget_records.end()) {
+    registered = &before->second;
+  }
+  if (registered != nullptr) info.enabled = info.enabled && registered->interactive;
   // Described in place: the node keeps what earlier calls of this pass gave it (children, parent).
   AccessNode& node = frame.nodes[id];
   const WidgetKind kind = info.kind;
@@ -109,7 +135,11 @@ void set_node_parent(const UiContext& context, WidgetId child, WidgetId parent) 
   if (child == parent) return;
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);
-  FrameStatePart& frame = state.frame;
+  set_node_parent_locked(state.frame, child, parent);
+}
+
+void set_node_parent_locked(FrameStatePart& frame, WidgetId child, WidgetId parent) {
+  if (child == parent) return;
   (void)node_or_container(frame, child);
   const auto [entry, inserted] = frame.node_parents.try_emplace(child, parent);
   // The index holds exactly the children listed in the nodes of this pass, so it answers whether
@@ -138,13 +168,16 @@ void update_widget_node_with(const UiContext& context, WidgetId id, void (*chang
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);
   FrameStatePart& frame = state.frame;
-  AccessNode& node = node_or_container(frame, id);
-  const std::vector<WidgetId> before = node.children;
-  change(node, user);
-  if (node.children == before) return;
+  AccessNode* node = &node_or_container(frame, id);
+  const std::vector<WidgetId> before = node->children;
+  change(*node, user);
+  if (node->children == before) return;
+  // Room for every new child first, so that adding their nodes below never moves this one.
+  frame.nodes.reserve(frame.nodes.size() + node->children.size());
+  node = &frame.nodes.at(id);
   // Sets, not scans: a text edit hands over one child per line, a thousand of them in a long text.
   const std::unordered_set<WidgetId> kept_before(before.begin(), before.end());
-  const std::unordered_set<WidgetId> now(node.children.begin(), node.children.end());
+  const std::unordered_set<WidgetId> now(node->children.begin(), node->children.end());
   for (const WidgetId child : before) {
     if (now.contains(child)) continue;
     if (const auto parent = frame.node_parents.find(child);
@@ -152,8 +185,7 @@ void update_widget_node_with(const UiContext& context, WidgetId id, void (*chang
       frame.node_parents.erase(parent);
     }
   }
-  // The map keeps its nodes in place, so `node` stays valid while children are added to it.
-  for (const WidgetId child : node.children) {
+  for (const WidgetId child : node->children) {
     if (kept_before.contains(child)) continue;
     const auto [entry, inserted] = frame.node_parents.try_emplace(child, id);
     if (!inserted && entry->second != id) {
@@ -180,11 +212,18 @@ void set_node_disabled_locked(FrameStatePart& frame, WidgetId id, bool disabled)
 TreeUpdate build_accessibility_update(ContextState& state) {
   FrameStatePart& frame = state.frame;
   const WidgetId window = accessible_window_id();
-  std::unordered_set<WidgetId> has_parent;
-  has_parent.reserve(frame.nodes.size());
+  // Children without a node of their own are dropped; the rest are marked, by their place in the
+  // map, as having a parent, in the same single lookup.
+  std::vector<bool>& has_parent = frame.has_parent;
+  has_parent.assign(frame.nodes.size(), false);
+  const auto first_node = frame.nodes.begin();
   for (auto& [id, node] : frame.nodes) {
-    std::erase_if(node.children, [&](WidgetId child) { return !frame.nodes.contains(child); });
-    for (WidgetId child : node.children) has_parent.insert(child);
+    std::erase_if(node.children, [&](WidgetId child) {
+      const auto found = frame.nodes.find(child);
+      if (found == frame.nodes.end()) return true;
+      has_parent[static_cast<std::size_t>(found - first_node)] = true;
+      return false;
+    });
   }
 
   TreeUpdate update;
@@ -197,18 +236,31 @@ TreeUpdate build_accessibility_update(ContextState& state) {
       update.focus = *state.memory.focused;
   }
   // The window first, then every node in id order, as the platform's tree expects them stable
-  // from frame to frame.
-  std::vector<std::pair<WidgetId, AccessNode*>> order;
-  order.reserve(frame.nodes.size());
-  for (auto& [id, node] : frame.nodes) order.emplace_back(id, &node);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // from frame to frame. The places of the nodes in id order are sorted again only when the pass
+  // made other nodes, or in another order, than the last one.
+  const bool same_nodes = std::ranges::equal(frame.nodes, frame.sorted_node_ids, {},
+                                             [](const auto& entry) { return entry.first; });
+  if (!same_nodes) {
+    std::vector<std::pair<WidgetId, std::uint32_t>> order;
+    order.reserve(frame.nodes.size());
+    for (const auto& [id, node] : frame.nodes)
+      order.emplace_back(id, static_cast<std::uint32_t>(order.size()));
+    if (!order.empty()) sort_nodes_by_id(order);
+    frame.sorted_node_ids.clear();
+    for (const auto& entry : frame.nodes) frame.sorted_node_ids.push_back(entry.first);
+    frame.sorted_node_places.clear();
+    for (const auto& item : order) frame.sorted_node_places.push_back(item.second);
+  }
   update.nodes.reserve(frame.nodes.size() + 1);
   update.nodes.emplace_back(window, AccessNode{});
-  for (const auto& [id, node] : order) update.nodes.emplace_back(id, std::move(*node));
+  for (const std::uint32_t place : frame.sorted_node_places) {
+    auto& [id, node] = *(frame.nodes.begin() + place);
+    update.nodes.emplace_back(id, std::move(node));
+  }
   AccessNode& window_node = update.nodes.front().second;
   window_node.role = Role::Window;
-  for (auto it = update.nodes.begin() + 1; it != update.nodes.end(); ++it) {
-    if (!has_parent.contains(it->first)) window_node.children.push_back(it->first);
+  for (std::size_t i = 0; i < frame.sorted_node_places.size(); ++i) {
+    if (!has_parent[frame.sorted_node_places[i]]) window_node.children.push_back(update.nodes[i + 1].first);
   }
   frame.node_parents.clear();
   frame.nodes.clear();

@@ -91,9 +91,10 @@ void begin_frame(ContextState& state, FrameInput input) {
     std::lock_guard lock(state.frame_lock);
     FrameStatePart& frame = state.frame;
     frame.frame_number += 1;
-    frame.previous_widget_records = std::move(frame.widget_records);
+    // Swapped rather than moved, so that both maps keep their storage from frame to frame.
+    std::swap(frame.previous_widget_records, frame.widget_records);
     frame.widget_records.clear();
-    frame.previous_scroll_chains = std::move(frame.scroll_chains);
+    std::swap(frame.previous_scroll_chains, frame.scroll_chains);
     frame.scroll_chains.clear();
     frame.previous_layer_rects = std::move(frame.layer_rects);
     frame.layer_rects.clear();
@@ -195,18 +196,27 @@ FrameOutput end_frame(ContextState& state) {
   FrameStatePart& frame = state.frame;
 
   // Layers in order, each in the order its shapes were added: a counting sort over the order byte,
-  // so that every shape is moved once rather than shuffled by a sort.
-  std::array<std::size_t, 257> starts{};
-  for (const PaintRecord& record : frame.paint_list) starts[std::size_t{record.layer.order} + 1] += 1;
-  for (std::size_t order = 1; order < starts.size(); ++order) starts[order] += starts[order - 1];
-  std::vector<std::size_t> placed(frame.paint_list.size());
-  for (std::size_t i = 0; i < frame.paint_list.size(); ++i) {
-    placed[starts[frame.paint_list[i].layer.order]++] = i;
-  }
+  // so that every shape is moved once rather than shuffled by a sort. A list whose layers were
+  // painted in order already (the usual page) is handed on as it stands.
   output.shapes.reserve(frame.paint_list.size());
-  for (const std::size_t i : placed) {
-    PaintRecord& record = frame.paint_list[i];
-    output.shapes.push_back(ClippedShape{record.clip, std::move(record.shape)});
+  const bool in_order = std::ranges::is_sorted(frame.paint_list, {},
+                                               [](const PaintRecord& record) { return record.layer.order; });
+  if (in_order) {
+    for (PaintRecord& record : frame.paint_list) {
+      output.shapes.push_back(ClippedShape{record.clip, std::move(record.shape)});
+    }
+  } else {
+    std::array<std::size_t, 257> starts{};
+    for (const PaintRecord& record : frame.paint_list) starts[std::size_t{record.layer.order} + 1] += 1;
+    for (std::size_t order = 1; order < starts.size(); ++order) starts[order] += starts[order - 1];
+    std::vector<std::size_t> placed(frame.paint_list.size());
+    for (std::size_t i = 0; i < frame.paint_list.size(); ++i) {
+      placed[starts[frame.paint_list[i].layer.order]++] = i;
+    }
+    for (const std::size_t i : placed) {
+      PaintRecord& record = frame.paint_list[i];
+      output.shapes.push_back(ClippedShape{record.clip, std::move(record.shape)});
+    }
   }
   frame.paint_list.clear();
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "id_map.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -54,15 +55,22 @@ struct FrameStatePart {
   std::optional<LayerId> pass_modal{};
   std::optional<LayerId> carried_modal{};
   std::optional<std::pair<WidgetId, CursorIcon>> cursor_request{};
-  std::unordered_map<WidgetId, Response> widget_records{};
-  std::unordered_map<WidgetId, Response> previous_widget_records{};
-  std::unordered_map<WidgetId, ScrollChain> scroll_chains{};
-  std::unordered_map<WidgetId, ScrollChain> previous_scroll_chains{};
-  std::unordered_map<WidgetId, bool> enabled_requests{};
+  IdMap<Response> widget_records{};
+  IdMap<Response> previous_widget_records{};
+  IdMap<ScrollChain> scroll_chains{};
+  IdMap<ScrollChain> previous_scroll_chains{};
+  IdMap<bool> enabled_requests{};
   // Unordered for speed; the tree update hands the nodes on in id order.
-  std::unordered_map<WidgetId, AccessNode> nodes{};
-  std::unordered_map<WidgetId, WidgetId> node_parents{};
-  std::unordered_map<WidgetId, WidgetKind> kinds{};
+  IdMap<AccessNode> nodes{};
+  IdMap<WidgetId> node_parents{};
+  IdMap<WidgetKind> kinds{};
+  // Scratch of the tree update (by place in `nodes`, whether some node lists it as a child), kept
+  // for its storage.
+  std::vector<bool> has_parent{};
+  // The node ids of the last tree update in the order the pass made them, and the places of those
+  // nodes in id order: a page that makes the same nodes in the same order again needs no sort.
+  std::vector<WidgetId> sorted_node_ids{};
+  std::vector<std::uint32_t> sorted_node_places{};
   std::uint64_t frame_number = 0;
   std::uint64_t pass_count = 0;
   bool another_pass = false;
@@ -126,6 +134,7 @@ struct ContextState {
 // Helpers shared by the frame pass, accessibility and the popup layer; the caller holds the
 // frame-state lock.
 void set_node_disabled_locked(FrameStatePart& frame, WidgetId id, bool disabled);
+void set_node_parent_locked(FrameStatePart& frame, WidgetId child, WidgetId parent);
 [[nodiscard]] TreeUpdate build_accessibility_update(ContextState& state);
 void discard_frame_input_locked(InputState& input);
 [[nodiscard]] bool layer_accepts_pointer(const FrameStatePart& frame, LayerId layer, Vec2 pointer);

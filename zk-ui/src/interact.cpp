@@ -2,6 +2,7 @@
 // accessibility actions and focus; the widget records that later readers consult; focus order,
 // cursor requests and scrolling a widget into view through its enclosing scroll areas.
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "context_state.h"
@@ -13,10 +14,8 @@ namespace zk::ui {
 namespace {
 
 // Text inputs and value controls take Enter and Space as their own input.
-bool takes_keys_as_input(const FrameStatePart& frame, WidgetId id) {
-  const auto found = frame.kinds.find(id);
-  return found != frame.kinds.end() &&
-         (found->second == kKindTextInput || found->second == kKindValue || found->second == kKindValueB);
+bool takes_keys_as_input(const WidgetKind* kind) {
+  return kind != nullptr && (*kind == kKindTextInput || *kind == kKindValue || *kind == kKindValueB);
 }
 
 bool interact_has_area(const Rect& rect) {
@@ -29,20 +28,47 @@ bool interact_is_activation_key(const InputEvent& event) {
          (event.key == Key::Enter || event.key == Key::Space);
 }
 
-}  // namespace
+// The memory, frame-state and input locks of one interaction, all three at once: the frame's end
+// takes the frame lock before the memory lock, so taking them one by one in another order could
+// deadlock two threads. Uncontended, the three are simply taken in a row; only when one is busy
+// does it fall back to `std::lock`, which waits for one lock at a time while holding none.
+class InteractLocks {
+ public:
+  explicit InteractLocks(ContextState& state)
+      : memory_(state.memory_lock), frame_(state.frame_lock), input_(state.input_lock) {
+    memory_.lock();
+    if (frame_.try_lock()) {
+      if (input_.try_lock()) return;
+      frame_.unlock();
+    }
+    memory_.unlock();
+    std::lock(memory_, frame_, input_);
+  }
+  InteractLocks(const InteractLocks&) = delete;
+  InteractLocks& operator=(const InteractLocks&) = delete;
+  ~InteractLocks() {
+    input_.unlock();
+    frame_.unlock();
+    memory_.unlock();
+  }
 
-Response context_interact(const UiContext& context, const Rect& rect, const Rect& clip, WidgetId id,
-                          Sense sense, bool enabled, LayerId layer, const ScrollChain& chain) {
-  ContextState& state = context.state();
-  // All three at once: the frame's end takes the frame lock before the memory lock, so taking them
-  // one by one here in another order could deadlock two threads.
-  std::scoped_lock locks(state.memory_lock, state.frame_lock, state.input_lock);
+ private:
+  std::mutex& memory_;
+  std::mutex& frame_;
+  std::mutex& input_;
+};
+
+// The interaction of one widget; the caller holds the memory, frame-state and input locks.
+Response interact_widget_locked(ContextState& state, const UiContext& context, const Rect& rect,
+                                const Rect& clip, WidgetId id, Sense sense, bool enabled, LayerId layer,
+                                const ScrollChain& chain) {
   MemoryPart& memory = state.memory;
   FrameStatePart& frame = state.frame;
   InputState& input = state.input;
 
+  // The context handle is added only to the response handed back: the stored record goes without
+  // it, and copying the handle twice for every widget would cost two atomic counts each time.
   Response r{.layer = layer,
-             .context = context,
              .id = id,
              .rect = rect,
              .interact_rect = rect_never_inverted(rect.intersect(clip)),
@@ -77,7 +103,9 @@ Response context_interact(const UiContext& context, const Rect& rect, const Rect
     if (focus_ok && !listed(memory.focus_candidates)) memory.focus_candidates.push_back(id);
   }
 
-  const bool keys_are_input = takes_keys_as_input(frame, id);
+  const auto kind_entry = frame.kinds.find(id);
+  const WidgetKind* kind = kind_entry == frame.kinds.end() ? nullptr : &kind_entry->second;
+  const bool keys_are_input = takes_keys_as_input(kind);
   const bool area = interact_has_area(r.interact_rect);
   // Under a modal layer the filters decide alone; otherwise the layer must be the top-most one
   // under the point.
@@ -119,8 +147,7 @@ Response context_interact(const UiContext& context, const Rect& rect, const Rect
   }
   if (enter) (void)consume_key(input, Modifiers{}, Key::Enter);
   if (space) (void)consume_key(input, Modifiers{}, Key::Space);
-  if (pointer_ok && memory.focused == id && frame.kinds.contains(id) &&
-      frame.kinds.at(id) == kKindTextInput) {
+  if (pointer_ok && memory.focused == id && kind != nullptr && *kind == kKindTextInput) {
     frame.text_input_owner = id;
   }
 
@@ -137,8 +164,18 @@ Response context_interact(const UiContext& context, const Rect& rect, const Rect
   }
   r.gained_focus = memory.focused == id && memory.focused_at_frame_start != id;
 
-  frame.widget_records.insert_or_assign(id, stored_record(r));
+  frame.widget_records.insert_or_assign(id, r);
+  r.context = context;
   return r;
+}
+
+}  // namespace
+
+Response context_interact(const UiContext& context, const Rect& rect, const Rect& clip, WidgetId id,
+                          Sense sense, bool enabled, LayerId layer, const ScrollChain& chain) {
+  ContextState& state = context.state();
+  const InteractLocks locks(state);
+  return interact_widget_locked(state, context, rect, clip, id, sense, enabled, layer, chain);
 }
 
 namespace {
@@ -155,10 +192,22 @@ float scroll_amount(float start, float end, float view_start, float view_end, st
 
 }  // namespace
 
+namespace {
+
+// The node's parent and the interaction under one taking of the locks; the response is made in
+// place in the caller's.
+Response ui_interact_locked(Ui& ui, const Rect& rect, WidgetId id, Sense sense) {
+  ContextState& state = ui.context().state();
+  const InteractLocks locks(state);
+  if (id != ui.id()) set_node_parent_locked(state.frame, id, ui.id());
+  return interact_widget_locked(state, ui.context(), rect, ui.clip_rect(), id, sense, ui.enabled(),
+                                ui.layer(), ui.scroll_chain());
+}
+
+}  // namespace
+
 Response ui_interact(Ui& ui, const Rect& rect, WidgetId id, Sense sense) {
-  if (id != ui.id()) set_node_parent(ui.context(), id, ui.id());
-  Response response = context_interact(ui.context(), rect, ui.clip_rect(), id, sense, ui.enabled(),
-                                       ui.layer(), ui.scroll_chain());
+  Response response = ui_interact_locked(ui, rect, id, sense);
   if (response.gained_focus && !ui.scroll_chain().empty()) {
     Rect target = response.rect;
     scroll_rect_into_view(ui.context(), target, kAlignNone, ui.scroll_chain());

@@ -3,9 +3,12 @@
 // on it, closing the popup when chosen); the text and byte value rows on top of it.
 #include "zk/ui/popup_rows.h"
 
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "context_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/widget_memory.h"
@@ -25,15 +28,32 @@ Response popup_row_button(Ui& ui, bool selected, WidgetText label) {
   return ui_button(ui, std::move(params));
 }
 
-// Adds the row's id to its popup's list. The list is taken out of memory and put back, never
-// copied, so that a list of n rows costs n steps rather than n squared.
-void popup_enrol_row(const UiContext& context, WidgetId popup, WidgetId row) {
-  WidgetMemoryGuard guard(context);
-  const WidgetId key = popup_rows_key(popup);
-  std::vector<WidgetId> ids =
-      guard.memory().take_value<std::vector<WidgetId>>(key).value_or(std::vector<WidgetId>{});
-  ids.push_back(row);
-  widget_state_put_id_list(guard.memory(), key, std::move(ids));
+// The key of the popup's row list. Every row of a list asks for the same popup's key, so the last
+// one made is kept rather than hashed again for each row.
+WidgetId popup_rows_key_of(WidgetId popup) {
+  thread_local std::optional<std::pair<WidgetId, WidgetId>> last;
+  if (!last || last->first != popup) last = std::pair{popup, popup_rows_key(popup)};
+  return last->second;
+}
+
+// Adds the row's id to its popup's list, in place, so that a list of n rows costs n steps and no
+// allocation per row, and makes the row's node a list box option showing whether it is selected:
+// both under one taking of the two locks, as every row of a long list does this.
+void popup_enrol_row(const UiContext& context, WidgetId popup, WidgetId row, bool selected) {
+  ContextState& state = context.state();
+  std::scoped_lock locks(state.widget_memory_lock, state.frame_lock);
+  TypedWidgetMemory& memory = state.widget_memory;
+  const WidgetId key = popup_rows_key_of(popup);
+  if (std::vector<WidgetId>* ids = memory.find_value<std::vector<WidgetId>>(key)) {
+    ids->push_back(row);
+  } else {
+    widget_state_put_id_list(memory, key, std::vector<WidgetId>{row});
+  }
+  // The node as `update_widget_node` finds it (made as an empty container when the row has none);
+  // its children stay as they are.
+  AccessNode& node = state.frame.nodes.try_emplace(row).first->second;
+  node.role = Role::ListBoxOption;
+  node.toggled = selected;
 }
 
 }  // namespace
@@ -47,11 +67,7 @@ Response popup_row(Ui& ui, bool selected, WidgetText label) {
   const std::optional<WidgetId> popup = ui.popup_id();
   if (!popup) return response;
   const UiContext& context = ui.context();
-  popup_enrol_row(context, *popup, response.id);
-  update_widget_node(context, response.id, [selected](AccessNode& node) {
-    node.role = Role::ListBoxOption;
-    node.toggled = selected;
-  });
+  popup_enrol_row(context, *popup, response.id, selected);
   if (selected && focused_widget(context) == *popup) request_focus_and_scroll(response);
   if (response.clicked) close_popup(context);
   return response;

@@ -102,10 +102,18 @@ IdHasher& IdHasher::u32(std::uint32_t value) {
   return bytes(b, 4);
 }
 
+// A whole word at once: the same bytes as eight single ones, little-endian, without the byte loop
+// (ids of numbered widgets are made for every row of every frame).
 IdHasher& IdHasher::u64(std::uint64_t value) {
-  std::uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  return bytes(b, 8);
+  const unsigned fill = static_cast<unsigned>(length_ & 7);
+  length_ += 8;
+  if (fill == 0) {
+    compress(value);
+    return *this;
+  }
+  compress(tail_ | value << (8 * fill));
+  tail_ = value >> (64 - 8 * fill);
+  return *this;
 }
 
 IdHasher& IdHasher::optional_u64(std::optional<std::uint64_t> value) {
@@ -152,7 +160,11 @@ WidgetId widget_id_from_key_u16(std::string_view key, std::uint16_t value) {
   return IdHasher().key(key).u16(value).finish();
 }
 WidgetId widget_id_with_index(WidgetId parent, std::uint64_t index) {
-  return IdHasher().id(parent).u64(index).finish();
+  // The two words of `IdHasher().id(parent).u64(index)`, fed straight to the rounds.
+  SipState s{0x736f6d6570736575ULL, 0x646f72616e646f6dULL, 0x6c7967656e657261ULL, 0x7465646279746573ULL};
+  sip_compress(s, parent.value);
+  sip_compress(s, index);
+  return widget_id_from_hash(sip_finish(s, 0, 16));
 }
 WidgetId widget_id_with_key(WidgetId parent, std::string_view key) {
   return IdHasher().id(parent).key(key).finish();

@@ -13,6 +13,12 @@ const StoredValue* TypedWidgetMemory::find(WidgetId id, TypeKey type) const {
   return found->second.get();
 }
 
+StoredValue* TypedWidgetMemory::find_mutable(WidgetId id, TypeKey type) {
+  const auto found = map_.find(Key{id, type});
+  if (found == map_.end() || !(found->second->type_key() == type)) return nullptr;
+  return found->second.get();
+}
+
 std::unique_ptr<StoredValue> TypedWidgetMemory::take(WidgetId id, TypeKey type) {
   const auto found = map_.find(Key{id, type});
   if (found == map_.end()) return nullptr;

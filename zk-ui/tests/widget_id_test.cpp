@@ -26,6 +26,20 @@ void append_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+TEST(WidgetId, WordsFedAtEveryOffsetHashTheirEightBytes) {
+  // A word after 0 to 7 bytes of key: the word fills the tail first, then carries its rest over.
+  for (std::size_t lead = 0; lead < 8; ++lead) {
+    const std::string key(lead, 'k');
+    std::vector<std::uint8_t> bytes(key.begin(), key.end());
+    append_u64(bytes, 0x0102'0304'0506'0708ULL);
+    append_u64(bytes, 0xF0E0'D0C0'B0A0'9080ULL);
+    IdHasher hasher;
+    hasher.bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
+    hasher.u64(0x0102'0304'0506'0708ULL).u64(0xF0E0'D0C0'B0A0'9080ULL);
+    EXPECT_EQ(hasher.finish(), widget_id_from_hash(hash_of(bytes))) << lead;
+  }
+}
+
 TEST(WidgetId, SipHash13MatchesReferenceVectors) {
   // Message i is the bytes 0, 1, ..., i-1; the lengths cross every tail size and a long input.
   struct Vector {

@@ -78,6 +78,13 @@ class TypedWidgetMemory {
     if (!box) return std::nullopt;
     return std::move(static_cast<Stored<T>*>(box.get())->value);
   }
+  // The value of type T under the id, to change in place (a long list grows without being taken
+  // out and put back); null when there is none. Valid until the entry is replaced or taken.
+  template <class T>
+  [[nodiscard]] T* find_value(WidgetId id) {
+    StoredValue* found = find_mutable(id, type_key_of<T>());
+    return found == nullptr ? nullptr : &static_cast<Stored<T>*>(found)->value;
+  }
   [[nodiscard]] std::size_t size() const { return map_.size(); }
 
  private:
@@ -92,6 +99,7 @@ class TypedWidgetMemory {
     }
   };
   [[nodiscard]] const StoredValue* find(WidgetId id, TypeKey type) const;
+  [[nodiscard]] StoredValue* find_mutable(WidgetId id, TypeKey type);
 
   std::unordered_map<Key, std::unique_ptr<StoredValue>, KeyHash> map_;
 };
