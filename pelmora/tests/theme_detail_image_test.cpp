@@ -307,11 +307,7 @@ std::vector<std::uint8_t> td_water_shades(std::vector<std::uint8_t> bytes) {
 // fixture has it.
 testkit::MatchDataFixture td_make_theme_data() {
   testkit::MatchDataFixture data = preparation::test::preparation_data();
-  const auto font = testkit::write_font(testkit::sample_font_spec({250, 10, 10, 10, 10, 250}));
-  for (std::string_view name : presentation::palette_prefix_fonts()) data.sprites.set(name, font);
-  const auto envelope = testkit::write_smallest_spr_envelope(formats::SprProfile::Packed80);
-  data.sprites.set("data\\spr\\cdrom.spr", envelope);
-  data.sprites.set("data\\spr\\phone.spr", envelope);
+  testkit::add_palette_prefix_files(data, presentation::palette_prefix_fonts());
   const std::vector<testkit::ThemeBuilder::Entry> water = data.water.entries();
   for (const testkit::ThemeBuilder::Entry& entry : water) {
     if (entry.name.ends_with(".spr")) data.water.set(entry.name, td_water_shades(entry.bytes));

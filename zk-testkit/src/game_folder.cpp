@@ -18,6 +18,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/formats/spr.h"
+#include "zk/testkit/font_writer.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/spr_writer.h"
@@ -277,6 +278,26 @@ GameFolder& GameFolder::rename(std::string_view from, std::string_view to) {
   const std::string source = path(from);
   if (::rename(source.c_str(), path(to).c_str()) != 0) fail("renaming", source);
   return *this;
+}
+
+void add_palette_prefix_files(MatchDataFixture& fixture, std::span<const std::string_view> font_names) {
+  const auto font = write_font(sample_font_spec({250, 10, 10, 10, 10, 250}));
+  for (std::string_view name : font_names) fixture.sprites.set(name, font);
+  const auto envelope = write_smallest_spr_envelope(formats::SprProfile::Packed80);
+  fixture.sprites.set("data\\spr\\cdrom.spr", envelope);
+  fixture.sprites.set("data\\spr\\phone.spr", envelope);
+}
+
+void use_colourless_water_sprites(MatchDataFixture& fixture) {
+  const std::vector<SprFrameImage> image = {{0, 0, 4, 4, std::vector<std::uint8_t>(16, 3)}};
+  SprSpec spec = theme_spr_spec(formats::SprProfile::Theme32, 4, 4, 0, image);
+  spec.palette.clear();
+  const auto small = write_spr(spec);
+  const std::vector<ThemeBuilder::Entry> entries = fixture.water.entries();
+  for (const ThemeBuilder::Entry& entry : entries) {
+    if (entry.name.ends_with(".spr") && entry.name != "layer\\layer.spr")
+      fixture.water.set(entry.name, small);
+  }
 }
 
 }  // namespace zk::testkit

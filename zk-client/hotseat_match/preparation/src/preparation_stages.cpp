@@ -12,6 +12,7 @@
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/configuration/configuration_setup.h"
 #include "zk/preparation_reads/preparation_reads.h"
+#include "zk/presentation/palette_prefix.h"
 #include "zk/resources/sprite_groups.h"
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_source/cluster_terrain.h"
@@ -129,11 +130,12 @@ resources::ResourcePartOutcome PreparationStages::read_original_captions(
   return std::make_shared<const CaptionsPart>(std::move(captions));
 }
 
-resources::ResourcePartOutcome PreparationStages::prepare_scene_palette(const formats::OwnedDirArchive&,
-                                                                        const formats::OwnedDirArchive&,
-                                                                        const formats::OwnedDirArchive&,
-                                                                        const terrain::LandscapeTerrain&) {
-  return std::unexpected(base::TextError(kScenePaletteAbsentText));
+// The presentation palette's prefix over the sprite archive and the theme's two archives; its failure is
+// kept as the scene's theme palette and does not end the load.
+resources::ResourcePartOutcome PreparationStages::prepare_scene_palette(
+    const formats::OwnedDirArchive& sprites, const formats::OwnedDirArchive& level,
+    const formats::OwnedDirArchive& water, const terrain::LandscapeTerrain&) {
+  return presentation::scene_palette_part(sprites, level, water);
 }
 
 std::expected<void, std::string> PreparationStages::check_resource_capabilities(

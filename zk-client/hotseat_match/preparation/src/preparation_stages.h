@@ -25,8 +25,6 @@ namespace zk::preparation {
 
 inline constexpr std::string_view kHudResourcesAbsentText =
     "The match HUD resources are not part of this match.";
-inline constexpr std::string_view kScenePaletteAbsentText =
-    "The scene palette of the theme is not part of this match.";
 
 // The captions part of the match resources: the executable's captions, absent without it.
 struct CaptionsPart final : resources::ResourcePart {

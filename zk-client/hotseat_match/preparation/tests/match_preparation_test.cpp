@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <expected>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "preparation_fixture.h"
 #include "zk/engine/match_engine.h"
 #include "zk/preparation/match_preparation.h"
+#include "zk/presentation/palette_prefix.h"
+#include "zk/testkit/game_folder.h"
 
 namespace zk::preparation {
 namespace {
@@ -33,6 +37,36 @@ TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
   EXPECT_EQ(bag.available_len, bag.available.size());
   const auto armed = static_cast<std::size_t>(std::count(bag.available.begin(), bag.available.end(), 1));
   EXPECT_EQ(armed, std::min<std::size_t>(100, inputs.setup.option_projection.fields.booby_trap_chance));
+}
+
+// The scene keeps the theme's presentation palette that the preparation builds (the prefix of the
+// palette fonts, the interface sprites and the theme's files); a folder that lacks one of them keeps
+// the failure as the scene's theme palette, and the match is still prepared.
+TEST(MatchPreparation, TheSceneKeepsTheThemePaletteOrItsFailure) {
+  const auto theme_palette = [](const test::PreparationFolder& folder)
+      -> std::expected<std::shared_ptr<const resources::ResourcePart>, std::string> {
+    auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+    if (!prepared) return std::unexpected("not prepared: " + prepared.error());
+    const auto& scene = prepared->resources().scene;
+    if (scene == nullptr || !scene->has_value()) return std::unexpected(std::string("no scene"));
+    const auto& palette = (*scene)->theme_palette;
+    if (!palette) return std::unexpected(palette.error().message());
+    return *palette;
+  };
+  testkit::MatchDataFixture full = test::preparation_data();
+  testkit::add_palette_prefix_files(full, presentation::palette_prefix_fonts());
+  testkit::use_colourless_water_sprites(full);
+  const test::PreparationFolder with_prefix(full);
+  const auto built = theme_palette(with_prefix);
+  ASSERT_TRUE(built.has_value()) << built.error();
+  const auto palette = std::dynamic_pointer_cast<const presentation::PresentationPalette>(*built);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_FALSE(palette->registrations.empty());
+
+  const test::PreparationFolder plain;
+  const auto missing = theme_palette(plain);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "Palette prefix requires data\\fnt\\smlred1.fnt.");
 }
 
 TEST(MatchPreparation, RefusesWithItsSentences) {

@@ -46,6 +46,14 @@ struct MatchDataFixture {
 
 [[nodiscard]] MatchDataFixture match_data_fixture();
 
+// Adds to the sprite archive what a presentation palette's prefix reads beside the match files: one
+// sample font under each of `font_names` and the two interface sprites data\spr\cdrom.spr and
+// data\spr\phone.spr (smallest envelopes).
+void add_palette_prefix_files(MatchDataFixture& fixture, std::span<const std::string_view> font_names);
+// Replaces every sprite of the water folder but layer\\layer.spr by a 4 x 4 sprite without palette
+// colours, so that the water palette group's 32 slots hold the water sprites.
+void use_colourless_water_sprites(MatchDataFixture& fixture);
+
 // A fixture sprite of `id`: a packed profile-0 sprite of 8 × 8 pixels with 1 + id % 4 frames, the
 // rate word 0x10000 + id, and flags cycling with id % 3 (0: wrap and back-and-forth, 1: wrap, 2: none).
 [[nodiscard]] std::vector<std::uint8_t> fixture_sprite(std::uint32_t id);

@@ -122,18 +122,8 @@ class PrefixParts final : public resources::MatchResourceParts {
 // The fixture with the fonts and interface sprites the palette prefix reads.
 inline testkit::MatchDataFixture atlas_fixture() {
   testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  const auto font = testkit::write_font(testkit::sample_font_spec({250, 10, 10, 10, 10, 250}));
-  for (std::string_view name : palette_prefix_fonts()) fixture.sprites.set(name, font);
-  const auto envelope = testkit::write_smallest_spr_envelope(formats::SprProfile::Packed80);
-  fixture.sprites.set("data\\spr\\cdrom.spr", envelope);
-  fixture.sprites.set("data\\spr\\phone.spr", envelope);
-  // Water sprites whose palette is one colour, so that the 32 slots of the water group hold them.
-  const std::vector<testkit::SprFrameImage> bubble = {{0, 0, 4, 4, std::vector<std::uint8_t>(16, 3)}};
-  testkit::SprSpec spec = testkit::theme_spr_spec(formats::SprProfile::Theme32, 4, 4, 0, bubble);
-  spec.palette.clear();
-  const auto small = testkit::write_spr(spec);
-  for (std::string_view name : {"bubble1.spr", "bubble2.spr", "bubble3.spr", "bubble4.spr"})
-    fixture.water.set(name, small);
+  testkit::add_palette_prefix_files(fixture, palette_prefix_fonts());
+  testkit::use_colourless_water_sprites(fixture);
   return fixture;
 }
 
