@@ -9,6 +9,7 @@
 #include "zk/engine/principal_visits.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_settlement.h"
+#include "zk/terrain_source/terrain_source.h"
 
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
@@ -73,7 +74,11 @@ std::expected<sim::MovementMode, TextError> MatchMobilityHost::mobility_context_
 
 std::expected<std::int32_t, TextError> MatchMobilityHost::mobility_context_control(std::uint64_t slot) {
   if (slot >= sim::kActorSlots) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
-  return bound_->context().inventory->actor_controls[slot].rope_swing;
+  // The swing a Bungee release gives is the cord's spring velocity, which the lifecycle keeps in the
+  // slot's mobility record.
+  const mobility_tools::MobilityContext& c = bound_->context();
+  if (slot < c.mobility.size()) return c.mobility[slot].spring;
+  return c.inventory->actor_controls[slot].rope_swing;
 }
 
 std::expected<void, TextError> MatchMobilityHost::apply_mobility_control(std::uint64_t slot,
@@ -179,6 +184,7 @@ std::expected<void, engine::MovementSessionError> step_match_mobility(
     controls::LifecycleTerrain terrain;
     terrain.terrain = engine::ActorTerrain{world.terrain, world.changes, world.girders, &holders};
     terrain.words = &words;
+    terrain.height = terrain_source::terrain_layout_view(*world.terrain).height;
     stepped = controls::step_mobility_lifecycle(bound.context(), terrain, slot);
   }
   if (!stepped) {

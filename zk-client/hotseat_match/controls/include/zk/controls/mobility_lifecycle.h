@@ -1,9 +1,17 @@
 // The controls' side of the mobility tools: the switch of a tumbet into a tool's mode with the mode's
 // sprites, the launch of a tool with its retreat time, and the per-tick lifecycle of the principal
-// tumbet while it uses a tool. The lifecycle sends a Teleport off once its departure pose has
+// tumbet while it uses a tool. The lifecycle opens a selected Parachute by itself when the turn's
+// tumbet falls fast, ties a tumbet that walked off an edge with the Bungee selected to its cord,
+// springs the cord and takes the held keys on it, sends a Teleport off once its departure pose has
 // played, runs the Teleport clock (the tumbet moves to its target on the tick the clock reaches
 // half way and returns to idle when it runs out) and ends a tool's state when the tumbet left the
 // tool's modes.
+//
+// Names of the slot's cells: the turn-control flag is set while the slot holds the turn (the turn
+// record's owner), pending action word 3 is the context's `activation_word`, pending-motion word 1 the
+// vertical speed; a weapon is armed while one is selected and the team holds it. The Bungee's
+// cord is the slot's rope constraint (its length is tool word 3), its rest length and spring
+// velocity are the MobilityRecord's `rest` and `spring`.
 //
 // The operations run inside the tools' MobilityContext, for its borrowed slot. Each failure is a
 // sentence; an operation that fails leaves the slots, the journal, the inventory and the turn as
@@ -35,6 +43,26 @@ inline constexpr std::uint32_t kTeleportClockStep = 458;
 inline constexpr std::uint32_t kTeleportMoveClock = 32768;
 inline constexpr std::uint32_t kTeleportClockEnd = 65535;
 inline constexpr std::uint32_t kTeleportFlightWord = 8676864;
+
+// A turn tumbet falling at this vertical speed or faster (8 pixels a tick) opens a selected
+// Parachute by itself.
+inline constexpr std::int32_t kParachuteFallSpeed = 524288;
+
+// The Bungee: the drop below an edge is measured in probes of 6 pixels down to 420 pixels; the tumbet
+// is moved back with the flight word 262,144; the cord rests at 7/8 of the drop less 50 pixels; the
+// point 12 pixels below the tumbet must be free for the cord to hold.
+inline constexpr std::int32_t kBungeeProbeStep = 6 << 16;
+inline constexpr std::int32_t kBungeeDropLimit = 420 << 16;
+inline constexpr std::uint32_t kBungeeReturnFlightWord = 262144;
+inline constexpr std::int32_t kBungeeRestSlack = 50 << 16;
+inline constexpr std::int32_t kBungeeHangProbe = 12 << 16;
+// The cord's spring: the pose phase base, the pull divisor, the velocity bound, the bounce off a
+// refused length (-3/5), the damping per tick (65208 / 65536) and a held key's push.
+inline constexpr std::int32_t kBungeePoseBase = 33280;
+inline constexpr std::int32_t kBungeeSpringDivisor = 300;
+inline constexpr std::int32_t kBungeeSpringLimit = 262144;
+inline constexpr std::int32_t kBungeeSpringDamping = 65208;
+inline constexpr std::int32_t kBungeeHeldPush = 3276;
 
 // The controls' steps the tools call, over the tools' context.
 class ControlsMobility final : public mobility_tools::MobilityControls {
@@ -70,14 +98,18 @@ struct TeleportClockStep {
 struct LifecycleTerrain {
   engine::ActorTerrain terrain{};
   engine::SlotTerrainWordTable* words = nullptr;
+  // The terrain's height in whole pixels: the Bungee's drop is measured down to it.
+  std::int32_t height = 0;
 };
 
 [[nodiscard]] std::expected<TeleportClockStep, base::TextError> step_teleport_clock(
     mobility_tools::MobilityContext& context, const LifecycleTerrain& terrain, std::uint64_t slot,
     std::int32_t target_x, std::int32_t target_y);
 
-// Whether the slot's lifecycle has anything to do this tick: a pending or running Teleport, or a
-// tumbet in the Bungee or Parachute mode or with the mobility state word still set.
+// Whether the slot's lifecycle has anything to do this tick: a pending or running Teleport, a tumbet
+// in the Bungee or Parachute mode or with the mobility state word still set, a turn tumbet falling
+// fast with the Parachute armed, or one standing with the Bungee armed or falling from where it
+// stood.
 [[nodiscard]] bool mobility_lifecycle_due(const mobility_tools::MobilityContext& context, std::uint64_t slot);
 
 // One tick of the lifecycle of the borrowed slot; true when the tool went on.

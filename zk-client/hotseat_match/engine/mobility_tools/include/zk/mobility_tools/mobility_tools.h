@@ -108,12 +108,15 @@ struct LaunchReceipt {
 // The record of an actor's mobility tool beside its slot: the launch delay countdown, the Teleport
 // clock, the Bungee's rest length and spring velocity (16.16) and the mobility launches counted in
 // this use. Its state word is ActorControls::mobility_control, which the controls already read.
+// `stood` is 1 while the turn's tumbet stood with the Bungee armed when the lifecycle last looked:
+// a fall that starts from there is a walk off an edge, which ties the tumbet to the cord.
 struct MobilityRecord {
   std::uint32_t before = 0;
   std::uint32_t clock = 0;
   std::int32_t rest = 0;
   std::int32_t spring = 0;
   std::int32_t uses = 0;
+  std::uint32_t stood = 0;
   friend bool operator==(const MobilityRecord&, const MobilityRecord&) = default;
 };
 
