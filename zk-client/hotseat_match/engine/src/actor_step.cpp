@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -96,8 +97,9 @@ MatchActorSlot take_slot(SlotTable& slots, std::size_t n) {
   return taken;
 }
 
-void put_slot(SlotTable& slots, std::size_t n, MatchActorSlot slot) {
-  slots.edit(n) = std::move(slot);
+// By reference: a slot handed by value would be copied once more on its way back.
+void put_slot(SlotTable& slots, std::size_t n, const MatchActorSlot& slot) {
+  slots.edit(n) = slot;
 }
 
 bool five_motion_words_zero(const sim::MovementRecord& m) noexcept {
@@ -119,6 +121,42 @@ const ActorStepWeapon* selected_weapon(const ActorStepWorld& world, std::size_t 
   const std::size_t w = controls.selected_weapon;
   return w < world.weapons.size() ? &world.weapons[w] : nullptr;
 }
+
+// The obstacle table of a step call. It is large, and the builder only blanks again the rows its
+// last build into a table wrote, so the thread keeps one table from step to step instead of
+// zeroing a new one each tick (what a build leaves in a table depends on its inputs alone). A step
+// that starts while another one holds the thread's table, which no tick does, gets a table of its
+// own.
+class StepObstacleTable {
+ public:
+  StepObstacleTable() {
+    if (!held()) {
+      held() = true;
+      table_ = &kept();
+    } else {
+      own_ = std::make_unique<ObstacleTable>();
+      table_ = own_.get();
+    }
+  }
+  StepObstacleTable(const StepObstacleTable&) = delete;
+  StepObstacleTable& operator=(const StepObstacleTable&) = delete;
+  ~StepObstacleTable() {
+    if (own_ == nullptr) held() = false;
+  }
+  [[nodiscard]] ObstacleTable& table() noexcept { return *table_; }
+
+ private:
+  static ObstacleTable& kept() {
+    thread_local ObstacleTable table;
+    return table;
+  }
+  static bool& held() {
+    thread_local bool flag = false;
+    return flag;
+  }
+  std::unique_ptr<ObstacleTable> own_;
+  ObstacleTable* table_ = nullptr;
+};
 
 // The ordered state of one step call.
 class Step {
@@ -196,11 +234,11 @@ class Step {
       MatchActorSlot moving = take_slot(slots_, n);
       auto obstacles = obstacles_for(n, world_obstacles_);
       if (!obstacles) {
-        put_slot(slots_, n, std::move(moving));
+        put_slot(slots_, n, moving);
         return std::unexpected(std::move(obstacles.error()));
       }
       auto entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
-      put_slot(slots_, n, std::move(moving));
+      put_slot(slots_, n, moving);
       if (!entered) return std::unexpected(MovementSessionError::actor_slot(n, std::move(entered.error())));
       if (services_.contact_effects_overflowed(world_)) {
         return std::unexpected(MovementSessionError::invalid(kContactEffects));
@@ -257,8 +295,11 @@ class Step {
     }
   };
 
+  // The world obstacles and the table of slot n. The table of the actor's first call is never read
+  // (the second call, after the prefix, builds the one the drowning step sees), so the first call
+  // (`build` false) only checks that the rows fit, which is all of that table that shows.
   std::expected<void, MovementSessionError> actor_obstacles(std::size_t n, const StepTerrain& terrain,
-                                                            std::vector<ObstacleEntry>& objects) {
+                                                            std::vector<ObstacleEntry>& objects, bool build) {
     auto collected = services_.collect_world_obstacles(world_, terrain);
     if (!collected) {
       if (auto r = visit(std::unexpected(std::move(collected.error())), kRegistryObstaclesLabel); !r) {
@@ -266,7 +307,11 @@ class Step {
       }
     }
     objects = std::move(*collected);
-    if (auto table = obstacles_for(n, objects); !table) return table;
+    if (build) {
+      if (auto table = obstacles_for(n, objects); !table) return table;
+    } else if (auto fits = check_obstacle_rows(slots_.slots(), true, n, objects.size()); !fits) {
+      return fits;
+    }
     if (!slots_[n].occupied()) return std::unexpected(MovementSessionError::invalid(kMatchActorSlot));
     return {};
   }
@@ -314,7 +359,7 @@ class Step {
     }
 
     std::vector<ObstacleEntry> objects;
-    if (auto obstacles = actor_obstacles(n, terrain.step(), objects); !obstacles) {
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, false); !obstacles) {
       return std::unexpected(std::move(obstacles.error()));
     }
 
@@ -354,7 +399,7 @@ class Step {
     if (rows != world_.terrain->row_extent())
       return std::unexpected(MovementSessionError::invalid(kPostPrefixTerrain));
     services_.owned_footprint_view(world_, terrain.step());
-    if (auto obstacles = actor_obstacles(n, terrain.step(), objects); !obstacles) {
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, true); !obstacles) {
       return std::unexpected(std::move(obstacles.error()));
     }
 
@@ -501,7 +546,8 @@ class Step {
   sim::EffectSpriteList& sprites_;
   sim::ActorTableTrailer work_{};
   ActorStepSummary summary_{};
-  ObstacleTable obstacles_{};
+  StepObstacleTable obstacle_table_;
+  ObstacleTable& obstacles_ = obstacle_table_.table();
 };
 
 }  // namespace actor_step_detail

@@ -4,6 +4,7 @@
 #include "zk/engine/fall_sprites.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "zk/base/crash.h"
@@ -62,10 +63,17 @@ std::expected<std::uint64_t, MovementSessionError> commit_fall_sprite_requests(R
   if (i > journal.fall_sprites.size() || h > index.size()) return refuse(kFallJournalCursor);
   ZK_CHECK(sprites.count <= sim::kEffectSpriteLimit, "effect sprite list holds at most 64 sprites");
 
-  sim::EffectSpriteList list = sprites;
+  // The sprites are added to a working copy, which replaces the list only when the whole commit
+  // succeeds. The copy is made at the first sprite added: most commits add none, and for them the
+  // list is neither copied nor written back.
+  std::optional<sim::EffectSpriteList> list;
   std::uint64_t added = 0;
+  const auto push = [&](const sim::EffectSprite& sprite) {
+    if (!list) list.emplace(sprites);
+    if (list->push(sprite)) ++added;
+  };
   const auto store = [&] {
-    sprites = list;
+    if (list) sprites = *list;
     journal.fall_sprite_index_cursor = h;
     journal.fall_sprite_record_cursor = i;
     return added;
@@ -73,7 +81,7 @@ std::expected<std::uint64_t, MovementSessionError> commit_fall_sprite_requests(R
   for (;;) {
     // The requests committed before entry h come first; those that find the list full are dropped.
     for (; i < journal.fall_sprites.size() && journal.fall_sprites[i].index_position <= h; ++i) {
-      if (list.push(journal.fall_sprites[i].request.record())) ++added;
+      push(journal.fall_sprites[i].request.record());
     }
     if (h == index.size()) return store();
 
@@ -104,7 +112,7 @@ std::expected<std::uint64_t, MovementSessionError> commit_fall_sprite_requests(R
     fall.lifetime = sim::Fixed::from_raw(word(parameters.data[1]));
     fall.age_step = sim::Fixed::from_raw(word(parameters.data[2]));
     fall.sprite = word(entry.data[2]);
-    if (list.push(fall)) ++added;
+    push(fall);
     h += 2;
   }
 }

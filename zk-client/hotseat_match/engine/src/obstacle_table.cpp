@@ -40,7 +40,8 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
   ObstacleEntry blank;
   blank.context = context.view;
   std::uint64_t written = std::min<std::uint64_t>(table.count, kObstacleRows);
-  if (written < kObstacleRows && table.rows[kObstacleRows - 1].context != context.view) written = kObstacleRows;
+  if (written < kObstacleRows && table.rows[kObstacleRows - 1].context != context.view)
+    written = kObstacleRows;
   // A full table fails; its count then covers every row, so the next build blanks them all.
   const auto full = [&table] {
     table.count = kObstacleRows;
@@ -58,6 +59,19 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
   }
   for (std::uint64_t i = count; i < written; ++i) table.rows[i] = blank;
   table.count = count;
+  return {};
+}
+
+std::expected<void, MovementSessionError> check_obstacle_rows(std::span<const sim::MatchActorSlot> slots,
+                                                              bool exclude, std::uint64_t moving_slot,
+                                                              std::size_t extra_rows) {
+  std::size_t rows = extra_rows;
+  for (std::size_t n = 0; n < slots.size(); ++n) {
+    if (slots[n].occupied() && !(exclude && n == moving_slot)) ++rows;
+  }
+  if (rows > kObstacleRows) {
+    return std::unexpected(MovementSessionError::invalid(obstacle_table_detail::kRegistryObstacles));
+  }
   return {};
 }
 

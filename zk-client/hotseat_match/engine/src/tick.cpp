@@ -37,9 +37,10 @@ constexpr std::uint32_t kWorldObjectEffectKind = 17;
 // The team byte of every team row that the camera regions compare with the current team.
 constexpr CameraTeamTable kTickCameraTeams{1, 2, 3, 4, 5, 6};
 
-template <typename T>
-void fill_cell(TickCell<T>& cell, T value) {
-  *cell.borrow_mut() = std::move(value);
+// Assigns straight from the argument: a by-value parameter would copy a record's arrays once more.
+template <typename T, typename U>
+void fill_cell(TickCell<T>& cell, U&& value) {
+  *cell.borrow_mut() = std::forward<U>(value);
 }
 
 std::uint64_t command_slot_word(const MatchCommand& command) noexcept {
@@ -149,9 +150,7 @@ class TickProjectileUndo {
       : engine_(engine), undo_(storage()), size_(engine.projectile.size()) {
     static_assert(std::is_trivially_copyable_v<ProjectileRecord>);
     const ProjectileTable& table = engine.projectile;
-    const ProjectileRecord& unused = never_used();
-    std::size_t used = size_;
-    while (used > 0 && std::memcmp(&table[used - 1], &unused, sizeof(ProjectileRecord)) == 0) --used;
+    const std::size_t used = used_records(table);
     undo_.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used));
   }
   TickProjectileUndo(const TickProjectileUndo&) = delete;
@@ -165,6 +164,29 @@ class TickProjectileUndo {
   void keep() noexcept { open_ = false; }
 
  private:
+  // The number of records up to the last one that is not a never-used record. The records are
+  // compared a block at a time, from the end: a block is all never-used when its last record is and
+  // each of its records equals the next, which one comparison of the block with itself shifted by a
+  // record tells. That costs about half of comparing each record with a never-used one, and a table
+  // is mostly such blocks. A block that fails is searched record by record.
+  static std::size_t used_records(const ProjectileTable& table) {
+    constexpr std::size_t kBlock = 32;
+    const ProjectileRecord& unused = never_used();
+    const auto is_unused = [&](std::size_t n) {
+      return std::memcmp(&table[n], &unused, sizeof(ProjectileRecord)) == 0;
+    };
+    std::size_t used = table.size();
+    while (used >= kBlock) {
+      const std::size_t first = used - kBlock;
+      if (!is_unused(used - 1) ||
+          std::memcmp(&table[first], &table[first + 1], (kBlock - 1) * sizeof(ProjectileRecord)) != 0) {
+        break;
+      }
+      used = first;
+    }
+    while (used > 0 && is_unused(used - 1)) --used;
+    return used;
+  }
   static ProjectileTable& storage() {
     thread_local ProjectileTable table;
     return table;
@@ -302,9 +324,11 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   // 3. The root HUD copy, then the pending cheat words on the working copies.
   TickRootHud root_hud{copy_caption_ring(engine.root_hud), {}};
   configuration::EngineConfigurationWords world_configuration = engine.world_configuration;
-  TickInventory inventory{engine.inventory, engine.manual_selection_locked, engine.cheats_shared};
+  // The inventory is copied once, straight into the tick world (it is large); the cheat words change
+  // only its shared cheat bits, which are worked on here.
+  std::uint8_t cheats_shared = engine.cheats_shared;
   {
-    CheatWorkingCopies copies{root_hud.hud, world_configuration, *working, inventory.cheats_shared};
+    CheatWorkingCopies copies{root_hud.hud, world_configuration, *working, cheats_shared};
     apply_pending_cheat_words(engine.cheats_pending, copies);
   }
 
@@ -338,7 +362,12 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
                             engine.environment.envelope_triangle});
   fill_cell(world->root_hud, std::move(root_hud));
   fill_cell(world->world_configuration, std::move(world_configuration));
-  fill_cell(world->inventory, std::move(inventory));
+  {
+    auto inventory = world->inventory.borrow_mut();
+    inventory->inventory = engine.inventory;
+    inventory->manual_selection_locked = engine.manual_selection_locked;
+    inventory->cheats_shared = cheats_shared;
+  }
   fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
   {
     auto death = world->death.borrow_mut();
@@ -347,7 +376,11 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     death->bubble_accumulators = engine.death_bubble_accumulators;
   }
   TickProjectileUndo projectile_undo(engine);
-  fill_cell(world->world_objects, TickWorldObjects{std::move(engine.projectile), engine.grave});
+  {
+    auto objects = world->world_objects.borrow_mut();
+    objects->projectile = std::move(engine.projectile);
+    objects->grave = engine.grave;
+  }
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
   fill_cell(world->registry, tick_registry_block(engine, carry));
@@ -522,10 +555,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     ++engine.terrain_revision;
     output.terrain_rebuilt = 1;
   }
-  engine.cpu = world->cpu.take();
-  engine.statistics = world->statistics.take();
+  engine.cpu = std::move(world->cpu.take_parts());
+  engine.statistics = std::move(world->statistics.take_parts());
   {
-    const TickEnvironment environment = world->environment.take();
+    const TickEnvironment& environment = world->environment.take_parts();
     engine.environment.water_start = environment.water_start;
     engine.environment.water_target = environment.water_target;
     engine.environment.water_progress = environment.water_progress;
@@ -537,35 +570,35 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.environment.envelope_triangle = environment.envelope_triangle;
   }
   {
-    TickRootHud hud = world->root_hud.take();
+    TickRootHud& hud = world->root_hud.take_parts();
     engine.root_hud = std::move(hud.hud);
     output.root_hud_list = std::move(hud.announcements);
   }
-  engine.world_configuration = world->world_configuration.take();
+  engine.world_configuration = std::move(world->world_configuration.take_parts());
   {
-    TickInventory record = world->inventory.take();
+    TickInventory& record = world->inventory.take_parts();
     engine.inventory = std::move(record.inventory);
     engine.manual_selection_locked = record.manual_selection_locked;
     engine.cheats_shared = record.cheats_shared;
   }
   {
-    TickTurn turn = world->turn.take();
+    const TickTurn& turn = world->turn.take_parts();
     engine.turn = turn.turn;
     engine.turn_control = turn.control;
   }
   {
-    TickDeath death = world->death.take();
+    TickDeath& death = world->death.take_parts();
     engine.death_requested = death.requested;
     engine.death_animation = death.animation;
     engine.death_bubble_accumulators = death.bubble_accumulators;
   }
   {
-    TickWorldObjects objects = world->world_objects.take();
+    TickWorldObjects& objects = world->world_objects.take_parts();
     engine.projectile = std::move(objects.projectile);
     engine.grave = objects.grave;
   }
   {
-    TickProjectileSequence sequence = world->projectile_sequence.take();
+    TickProjectileSequence& sequence = world->projectile_sequence.take_parts();
     engine.projectile_sequence = sequence.sequence;
     output.projectile_lists = std::move(sequence.lists);
     output.first_status = sequence.first_status;
@@ -575,31 +608,31 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   const RegistryBlock registry = world->registry.take();
   engine.registry = registry;
   {
-    TickSceneTasks tasks = world->scene_tasks.take();
+    TickSceneTasks& tasks = world->scene_tasks.take_parts();
     engine.environment.scene_tasks = tasks.scene_tasks;
     engine.environment.scene_tasks_next_order = tasks.next_order;
     output.scene_task_lists = std::move(tasks.lists);
   }
-  engine.sudden_death = world->sudden_death.take();
-  engine.actor_inventory = world->actor_inventory.take();
-  engine.actor_statistics = world->actor_statistics.take();
-  engine.actor_blast_words = world->actor_blast_words.take();
-  engine.idle_fidget = world->idle_fidget.take();
-  engine.settlement = world->settlement.take();
+  engine.sudden_death = world->sudden_death.take_parts();
+  engine.actor_inventory = std::move(world->actor_inventory.take_parts());
+  engine.actor_statistics = std::move(world->actor_statistics.take_parts());
+  engine.actor_blast_words = std::move(world->actor_blast_words.take_parts());
+  engine.idle_fidget = std::move(world->idle_fidget.take_parts());
+  engine.settlement = std::move(world->settlement.take_parts());
   {
-    TurnCycleRecords cycle = world->turn_cycle.take();
+    TurnCycleRecords& cycle = world->turn_cycle.take_parts();
     output.delay_announcements = std::exchange(cycle.delay_announcements, {});
     engine.turn_cycle = std::move(cycle);
   }
-  engine.team_bars = world->team_bars.take();
-  engine.announcements = world->announcements.take();
-  engine.ambient_loop = world->ambient_loop.take();
-  engine.timed_drops = world->timed_drops.take();
-  engine.controller_countdown = world->controller_countdown.take();
-  engine.scene_children = world->scene_children.take();
-  engine.crates = world->crates.take();
+  engine.team_bars = world->team_bars.take_parts();
+  engine.announcements = std::move(world->announcements.take_parts());
+  engine.ambient_loop = world->ambient_loop.take_parts();
+  engine.timed_drops = std::move(world->timed_drops.take_parts());
+  engine.controller_countdown = world->controller_countdown.take_parts();
+  engine.scene_children = std::move(world->scene_children.take_parts());
+  engine.crates = std::move(world->crates.take_parts());
   {
-    TickSharedWords shared = world->shared.take();
+    const TickSharedWords& shared = world->shared.take_parts();
     engine.shared = shared.shared;
     engine.fire = shared.fire;
     engine.mine_deck = shared.mine_deck;

@@ -83,7 +83,8 @@ TEST(EngineObstacleTable, MoreThan160RowsAreRefused) {
 // than the last, with another context, and after a refused build.
 TEST(EngineObstacleTable, AReusedTableEqualsAFreshOne) {
   sim::ActorSlotArray slots = vacant_slots();
-  for (std::size_t n = 0; n < 6; ++n) slots[n] = sim::new_actor_slot(1, static_cast<std::uint32_t>(n + 1), 100, 0, 0);
+  for (std::size_t n = 0; n < 6; ++n)
+    slots[n] = sim::new_actor_slot(1, static_cast<std::uint32_t>(n + 1), 100, 0, 0);
   const std::vector<ObstacleEntry> many(kObstacleRows - 6);
   ObstacleEntry crate;
   crate.kind = 14;
@@ -98,8 +99,9 @@ TEST(EngineObstacleTable, AReusedTableEqualsAFreshOne) {
   };
   std::vector<ObstacleEntry> over = many;
   over.push_back(crate);
-  const Build builds[] = {{kContext, true, 2, &one},  {kContext, false, 0, &many}, {kContext, true, 1, &one},
-                          {kOther, true, 3, &one},    {kOther, false, 0, &over},   {kOther, true, 0, &one},
+  const Build builds[] = {{kContext, true, 2, &one},  {kContext, false, 0, &many},
+                          {kContext, true, 1, &one},  {kOther, true, 3, &one},
+                          {kOther, false, 0, &over},  {kOther, true, 0, &one},
                           {kContext, true, 0, &over}, {ObstacleContext{}, true, 4, &one}};
   ObstacleTable reused;
   for (const Build& b : builds) {
@@ -110,6 +112,40 @@ TEST(EngineObstacleTable, AReusedTableEqualsAFreshOne) {
       EXPECT_EQ(reused, *fresh);
     }
   }
+}
+
+// The row check refuses exactly the tables the build refuses, and with its error: at the limit,
+// one past it, with and without the mover's own row, and with the mover's slot vacant.
+TEST(EngineObstacleTable, TheRowCheckRefusesWhatTheBuildRefuses) {
+  sim::ActorSlotArray slots = vacant_slots();
+  for (std::size_t n = 0; n < 20; ++n) {
+    slots[n] = sim::new_actor_slot(static_cast<std::uint32_t>(n / 8 + 1),
+                                   static_cast<std::uint32_t>(n % 8 + 1), 100, 0, 0);
+  }
+  struct Case {
+    bool exclude;
+    std::uint64_t moving;
+    std::size_t extra;
+  };
+  const Case cases[] = {{false, 0, kObstacleRows - 20},
+                        {false, 0, kObstacleRows - 19},
+                        {true, 0, kObstacleRows - 19},
+                        {true, 0, kObstacleRows - 18},
+                        {true, 30, kObstacleRows - 20},
+                        {true, 30, kObstacleRows - 19},
+                        {false, 0, 0},
+                        {true, 5, 3}};
+  for (const Case& c : cases) {
+    const std::vector<ObstacleEntry> extra(c.extra);
+    const auto built = build_obstacle_table(kContext, slots, c.exclude, c.moving, extra);
+    const auto checked = check_obstacle_rows(slots, c.exclude, c.moving, c.extra);
+    ASSERT_EQ(built.has_value(), checked.has_value()) << c.exclude << " " << c.moving << " " << c.extra;
+    if (!built) {
+      EXPECT_EQ(checked.error(), built.error());
+    }
+  }
+  EXPECT_FALSE(check_obstacle_rows(slots, false, 0, kObstacleRows - 19).has_value());
+  EXPECT_TRUE(check_obstacle_rows(slots, true, 0, kObstacleRows - 19).has_value());
 }
 
 }  // namespace

@@ -470,6 +470,12 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
          live(table, 7);
        }},
       {"a leftover record last", [&](ProjectileTable& table) { leftover(table, table.size() - 1); }},
+      // The undo looks for the last used record 32 records at a time from the end: a used record
+      // first in such a run, and one just below it.
+      {"a leftover record first in the last 32",
+       [&](ProjectileTable& table) { leftover(table, table.size() - 32); }},
+      {"a live record just below the last 32",
+       [&](ProjectileTable& table) { live(table, table.size() - 33); }},
       {"grown past the first records",
        [&](ProjectileTable& table) {
          table.resize(kInitialProjectileRecords + 20, table.front());

@@ -65,4 +65,11 @@ struct ObstacleContext {
     ObstacleTable& table, const ObstacleContext& context, std::span<const sim::MatchActorSlot> slots,
     bool exclude, std::uint64_t moving_slot, std::span<const ObstacleEntry> extra);
 
+// What build_obstacle_table would refuse, found without building the table: fails with Invalid
+// "registry obstacles" when the rows would be more than 160, for a caller that needs the refusal of
+// a table it never reads.
+[[nodiscard]] std::expected<void, MovementSessionError> check_obstacle_rows(
+    std::span<const sim::MatchActorSlot> slots, bool exclude, std::uint64_t moving_slot,
+    std::size_t extra_rows);
+
 }  // namespace zk::engine

@@ -106,6 +106,13 @@ class TickCell {
     ZK_CHECK(state_ == 0, "tick world record taken while borrowed");
     return std::move(value_);
   }
+  // The value itself, for a commit that moves it (or its parts) straight into their places: many
+  // records are large arrays, which take() would copy once into its result and once more from there.
+  // The record must not be borrowed, and is left moved from.
+  [[nodiscard]] T& take_parts() {
+    ZK_CHECK(state_ == 0, "tick world record taken while borrowed");
+    return value_;
+  }
 
  private:
   T value_{};
