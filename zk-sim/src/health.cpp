@@ -320,6 +320,14 @@ std::expected<bool, PreparedMovementError> respond_to_landing(MovementContext& c
   }
 
   const MovementMode mode = m.mode;
+  // A drowning tumbet sinks with whatever speed it went into the water with, and may meet the
+  // ground under the water or a body on its way down. It has no landing of its own: the contact
+  // only stops it where it is, so that a sinking tumbet never stops the match.
+  if (mode == MovementMode::kDrowning || mode == MovementMode::kDrowningPose) {
+    m.vx = 0;
+    m.vy = 0;
+    return commit(false);
+  }
   const bool ground_mode = (mode >= MovementMode::kIdle && mode <= MovementMode::kToolFlagCleared) ||
                            mode == MovementMode::kToolInUse || mode == MovementMode::kToolExit ||
                            (mode >= MovementMode::kToolPose && mode <= MovementMode::kJumpLanding) ||

@@ -394,7 +394,9 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
   ProviderEntry& current = m.provider.current;
   switch (m.mode) {
     case MovementMode::kJumpWindUp:
-      if (phase_complete(m)) {
+      // A rope shot fired during the wind-up holds the take-off until it hooks or gives up, as the
+      // jump takes no tumbet with its entry tail set (see the landing below).
+      if (phase_complete(m) && m.entry_tail == 0) {
         (void)apply_jump_launch(m, jump_boost);
         context.capture(m);
         ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
@@ -420,7 +422,10 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
       }
       break;
     case MovementMode::kJumpLanding:
-      if (phase_complete(m))
+      // A rope shot fired during the jump may still be flying when the tumbet lands (its entry
+      // tail is set until the rope hooks or gives up): the landing waits for it, as the idle return
+      // takes no tumbet with its entry tail set.
+      if (phase_complete(m) && m.entry_tail == 0)
         ZK_TRY_WITH(advance_prepared_movement(context, m, MovementMode::kIdle), reconciliation);
       break;
     default:

@@ -354,8 +354,10 @@ std::expected<void, TextError> run_mobility_tool_on_slot(MobilityToolContext& c,
     if (request.mode != MovementMode::kIdle) {
       const std::span<const sim::ProviderEntry> items(
           request.items.data(), std::min<std::size_t>(request.item_count, request.items.size()));
-      ZK_TRY_WITH(sim::start_movement_provider(slots.edit(slot), request.mode, request.reset_queue, items,
-                                               request.context),
+      // A tool's pose set again on every held aim would fill the queue (provider_queue_room).
+      const bool reset =
+          request.reset_queue || items.size() > provider_queue_room(slots[slot].movement.provider);
+      ZK_TRY_WITH(sim::start_movement_provider(slots.edit(slot), request.mode, reset, items, request.context),
                   access_slot_failure(slot));
     }
     // The weapon state lives outside the slots and the journal, so it is cleared only once the

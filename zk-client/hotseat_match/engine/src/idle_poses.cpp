@@ -10,6 +10,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/slot_table.h"
 #include "zk/sim/movement.h"
 #include "zk/sim/movement_resources.h"
 #include "zk/sim/spawn_placement.h"
@@ -151,7 +152,10 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   const auto to_base = [&]() -> std::expected<void, MovementSessionError> {
     const std::vector<ProviderEntry> records = ZK_TRY(idle_base_resource(sprites, base));
     if (waiting == records.back().sprite) return {};
-    ZK_TRY_WITH(sim::append_provider_items(copy, false, records), core_failure);
+    // A queue with no room left for the base (a long descent after a jump queues its sprites again
+    // on every tick) starts over from empty: the tumbet is idle, and what waits there is stale.
+    const bool reset = records.size() > provider_queue_room(copy.movement.provider);
+    ZK_TRY_WITH(sim::append_provider_items(copy, reset, records), core_failure);
     return {};
   };
 

@@ -22,22 +22,15 @@ SlotTable::SlotTable() {
   open_.reserve(4);
 }
 
-const MatchActorSlot& SlotTable::operator[](std::size_t slot) const {
-  ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
-  return slots_[slot];
-}
-
-MatchActorSlot& SlotTable::edit(std::size_t slot) {
-  ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
-  log(slot);
-  return slots_[slot];
-}
-
 void SlotTable::store(std::size_t slot, const MatchActorSlot& value) {
   ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
   static_assert(std::is_trivially_copyable_v<MatchActorSlot>);
-  // Equal bytes mean an equal slot; unequal bytes (padding included) only cost a write.
-  if (std::memcmp(&slots_[slot], &value, sizeof(MatchActorSlot)) == 0) return;
+  if (&value == &slots_[slot]) return;
+  // Equal bytes mean an equal slot; unequal bytes (padding included) only cost a write. The
+  // comparison spares the log a copy, so it is made only when the write would log the slot: a slot
+  // logged already (or written with no mark open) is cheaper to write than to compare.
+  const bool logs = !open_.empty() && logged_in_[slot] != open_.back();
+  if (logs && std::memcmp(&slots_[slot], &value, sizeof(MatchActorSlot)) == 0) return;
   edit(slot) = value;
 }
 
@@ -46,8 +39,7 @@ sim::ActorSlotArray& SlotTable::edit_all() {
   return slots_;
 }
 
-void SlotTable::log(std::size_t slot) {
-  if (open_.empty() || logged_in_[slot] == open_.back()) return;
+void SlotTable::append_log(std::size_t slot) {
   // A step that logs at all usually logs every occupied slot: grow once to a table's worth of
   // copies rather than through the doublings (each of which copies the logged slots again).
   if (log_.size() == log_.capacity()) log_.reserve(std::max(2 * log_.capacity(), sim::kActorSlots));
@@ -126,12 +118,19 @@ std::uint32_t team_of(const SlotTable& slots, std::uint64_t slot) {
 
 }  // namespace
 
+std::size_t provider_queue_room(const sim::ProviderQueue& queue) noexcept {
+  const std::size_t used = (std::size_t{queue.queue_write} + sim::kProviderQueueSlots - queue.queue_read) %
+                           sim::kProviderQueueSlots;
+  return sim::kProviderQueueSlots - 1 - used;
+}
+
 std::expected<void, MovementSessionError> start_slot_movement_provider(SlotTable& slots, std::uint64_t slot,
                                                                        const ProviderRequest& request) {
   if (!slot_holds_actor(slots, slot)) return std::unexpected(actor_slot_error());
-  ZK_TRY_WITH(
-      sim::start_movement_provider(slots.edit(slot), request.mode, request.reset_queue, request.items),
-      in_slot(slot));
+  const bool reset =
+      request.reset_queue || request.items.size() > provider_queue_room(slots[slot].movement.provider);
+  ZK_TRY_WITH(sim::start_movement_provider(slots.edit(slot), request.mode, reset, request.items),
+              in_slot(slot));
   return {};
 }
 

@@ -107,6 +107,32 @@ TEST(EngineSlotTable, StoringAnUnchangedCopyLeavesTheLogAlone) {
   EXPECT_EQ((*table)[4], actor());
 }
 
+// A slot logged by an outer mark is still compared before the first write of a newer mark, and a
+// slot stored from itself stays as it is.
+TEST(EngineSlotTable, StoringUnderANewerMarkComparesAgain) {
+  auto table = new_slot_table();
+  table->edit(4) = actor();
+  const SlotTable::Mark outer = table->mark();
+  table->edit(4).movement.x += 1;
+  const MatchActorSlot outer_copy = (*table)[4];
+  const SlotTable::Mark inner = table->mark();
+  table->store(4, (*table)[4]);
+  MatchActorSlot copy = (*table)[4];
+  table->store(4, copy);
+  EXPECT_EQ(table->logged_slots(), 1u);
+  copy.movement.y += 1;
+  table->store(4, copy);
+  EXPECT_EQ(table->logged_slots(), 2u);
+  copy.movement.y += 1;
+  table->store(4, copy);
+  EXPECT_EQ(table->logged_slots(), 2u);
+  EXPECT_EQ((*table)[4], copy);
+  table->rollback(inner);
+  EXPECT_EQ((*table)[4], outer_copy);
+  table->rollback(outer);
+  EXPECT_EQ((*table)[4], actor());
+}
+
 TEST(EngineSlotTable, AKeptMarksCopiesServeTheOuterMark) {
   auto table = new_slot_table();
   table->edit(1) = actor();

@@ -383,30 +383,15 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
       return std::nullopt;
     const weapons::ConfiguredWeapon& weapon = world.weapons[controls.selected_weapon];
     const auto tag = static_cast<CommandTag>(command.kind());
-    const bool fire = tag == CommandTag::Fire;
-    if (weapon.id == engine::kSkipGoWeapon || weapon.id == engine::kSurrenderWeapon) return std::nullopt;
-    if (weapon.id == engine::kNuclearBombWeapon) {
-      if (fire) return kCommandNuclearHostUnavailable;
-      if (copy.movement.mode == MovementMode::kToolPose) return std::nullopt;
-    }
-    if (weapon.has_terrain_tool() && (fire || tag == CommandTag::Aim || tag == CommandTag::SkipTurn)) {
-      return kCommandTerrainToolHostUnavailable;
-    }
-    if (!fire) return std::nullopt;
+    const WeaponCommandUse use = tag == CommandTag::Fire       ? WeaponCommandUse::kFire
+                                 : tag == CommandTag::Aim      ? WeaponCommandUse::kAim
+                                 : tag == CommandTag::SkipTurn ? WeaponCommandUse::kSkipTurn
+                                                               : WeaponCommandUse::kOther;
     const bool remote = weapon.id == engine::kRemoteBurstWeapon &&
                         engine::team_has_remote_bodies(p_.projectiles, copy.movement.team);
-    switch (engine::weapon_fire_route(weapon, copy.movement.mode, remote)) {
-      case engine::WeaponFireRoute::kStrike:
-        return kCommandStrikeHostUnavailable;
-      case engine::WeaponFireRoute::kAirborneKamikaze:
-        return kCommandKamikazeHostUnavailable;
-      case engine::WeaponFireRoute::kPlaced:
-        return kCommandPlacedHostUnavailable;
-      case engine::WeaponFireRoute::kAnimal:
-        return kCommandAnimalHostUnavailable;
-      default:
-        return std::nullopt;
-    }
+    const WeaponHostRow* row = unhosted_weapon_command(weapon, use, copy.movement.mode, remote);
+    if (row == nullptr) return std::nullopt;
+    return row->refusal;
   }
 
   ConsumerParts p_;

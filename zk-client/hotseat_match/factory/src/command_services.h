@@ -32,6 +32,7 @@
 #include "zk/engine/session_error.h"
 #include "zk/engine/strike_host.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/factory/weapon_hosts.h"
 #include "zk/mobility_tools/mobility_tools.h"
 #include "zk/sim/actor_slot.h"
 
@@ -60,19 +61,6 @@ struct MatchStepResources;
 
 inline constexpr std::string_view kCommandAnimalListUnavailable =
     "The owner's animals have no animal list in this match yet.";
-inline constexpr std::string_view kCommandNuclearHostUnavailable =
-    "The Nuclear Bomb has no weapon host in this match yet.";
-inline constexpr std::string_view kCommandTerrainToolHostUnavailable =
-    "The terrain tools have no weapon host in this match yet.";
-inline constexpr std::string_view kCommandStrikeHostUnavailable =
-    "The strikes have no launch host in this match yet.";
-inline constexpr std::string_view kCommandKamikazeHostUnavailable =
-    "The airborne Kamikaze has no melee host in this match yet.";
-inline constexpr std::string_view kCommandPlacedHostUnavailable =
-    "The placed explosives have no placement host in this match yet.";
-inline constexpr std::string_view kCommandAnimalHostUnavailable =
-    "The animals have no deployment host in this match yet.";
-
 // The controls' records that the engine keeps no cell for yet (the armed weapons, every actor's
 // `controls.target` and strike direction, and its mobility record); they persist from tick to tick with
 // whoever owns them.

@@ -78,6 +78,15 @@ std::vector<engine::InventoryWeaponDescriptor> configured_weapon_descriptors(
   return descriptors;
 }
 
+std::vector<engine::WeaponCapability> configured_weapon_capabilities(
+    const configuration::MatchConfiguration& configuration) {
+  std::vector<engine::WeaponCapability> capabilities;
+  capabilities.reserve(configuration.descriptor.size());
+  for (const configuration::GameWeaponDescriptor& d : configuration.descriptor)
+    capabilities.push_back(engine::WeaponCapability{d.kind, d.subkind, d.mode});
+  return capabilities;
+}
+
 engine::WorldObjectWords record_world_object_words(const engine::ProjectileRecord& record) {
   constexpr std::uint8_t kFuseRunningStage = 2;
   engine::WorldObjectWords words;

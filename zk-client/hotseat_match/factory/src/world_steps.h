@@ -15,6 +15,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/engine/session_error.h"
+#include "zk/factory/weapon_hosts.h"
 
 namespace zk::engine {
 struct ActorStepWorld;
@@ -33,8 +34,6 @@ struct MatchStepResources;
 
 inline constexpr std::string_view kAnimalHostUnavailable =
     "The animal step has no walk host in this match yet.";
-inline constexpr std::string_view kFlameContactsUnavailable =
-    "The flame step has no contact handlers in this match yet.";
 inline constexpr std::string_view kZorudiMeleeUnavailable =
     "The Zorudi Vado step has no melee world in this match yet.";
 inline constexpr std::string_view kProjectileJournalUnavailable =

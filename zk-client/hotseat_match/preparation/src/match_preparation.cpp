@@ -39,6 +39,10 @@ struct PreparedLocalMatch::State {
   std::unique_ptr<terrain_tools::MatchGirderBank> girders;
   std::unique_ptr<factory::MatchCaptionTables> captions;
   std::vector<engine::InventoryWeaponDescriptor> descriptors;
+  // The inventory actions' capability records and configuration words of the weapon numbers (the
+  // words are 0, as the command services give them).
+  std::vector<engine::WeaponCapability> capabilities;
+  std::vector<std::int32_t> weapon_words;
   std::unique_ptr<factory::EngineTurnSettlement> turns;
   std::unique_ptr<factory::EngineTickServices> services;
   MatchIdentityRecord identity{};
@@ -246,6 +250,11 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
   factory::TurnServiceParts parts;
   parts.sprites = state->sprites.get();
   parts.weapons.descriptors = state->descriptors;
+  // Without the capability records a tumbet that holds Skip Go or Surrender fails its turn's end.
+  state->capabilities = factory::configured_weapon_capabilities(state->engine->configuration);
+  state->weapon_words.assign(state->capabilities.size(), 0);
+  parts.weapons.capabilities = state->capabilities;
+  parts.weapons.weapon_words = state->weapon_words;
   parts.captions = state->captions.get();
   state->turns = std::make_unique<factory::EngineTurnSettlement>(parts);
   factory::TickServiceSettings settings;

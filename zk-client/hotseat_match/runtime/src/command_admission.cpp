@@ -1,9 +1,11 @@
 // Command admission, the local commands and the target check.
 #include "zk/runtime/command_admission.h"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include "zk/base/try.h"
 #include "zk/engine/actor_access.h"
@@ -11,7 +13,9 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/mobility_input.h"
+#include "zk/engine/weapon_commands.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/factory/weapon_hosts.h"
 #include "zk/runtime/action_window.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
@@ -31,6 +35,8 @@ constexpr std::uint32_t kGirderVariants = 18;
 constexpr std::uint8_t kLastNumberShortcut = 4;
 constexpr std::uint8_t kRotateLeftShortcut = 19;
 constexpr std::uint8_t kRotateRightShortcut = 20;
+constexpr std::uint8_t kAimUpControlCode = 4;
+constexpr std::uint8_t kAimDownControlCode = 5;
 // The scene-caller word of a checked base visit: bits 16 to 31 a signed pixel of −256 to 2175,
 // bits 32 to 63 the caller 1 to 4, the low 16 bits zero.
 constexpr std::int32_t kSceneCallerLowest = -256;
@@ -86,6 +92,20 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
 
 [[nodiscard]] bool teleport_under_way(const engine::ActorControls& c) noexcept {
   return c.mobility_control == 1 || c.mobility_control == 2;
+}
+
+// Whether a command of this epoch that releases the charge waits in the queue.
+[[nodiscard]] bool pending_charge_release(const MatchRuntimeState& state) noexcept {
+  for (const AcceptedCommand& record : state.pending) {
+    if (record.epoch != state.epoch) continue;
+    const RuntimeCommand& c = record.command;
+    if (c.is_gameplay(GameplayKind::kReleaseCharge) ||
+        c.is_control(ControlSubKind::kRelease, kChargeControlCode) ||
+        c.is_control(ControlSubKind::kPointerButton, 0) ||
+        c.is_control(ControlSubKind::kShortcutKey, kToolShortcutCode))
+      return true;
+  }
+  return false;
 }
 
 [[nodiscard]] bool inside_landscape(const engine::MatchEngine& engine, std::int32_t x,
@@ -146,6 +166,52 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   return {};
 }
 
+// The weapon command a runtime command becomes in the tick, as the step translates it; kOther for
+// every command the weapon hosts do not tell apart.
+[[nodiscard]] factory::WeaponCommandUse weapon_command_use(const engine::MatchEngine& engine,
+                                                           const RuntimeCommand& c) noexcept {
+  using factory::WeaponCommandUse;
+  // A charge start in a resolution phase asks for the resolution skip, not a Fire.
+  if (charge_start(c)) return resolution_phase(engine) ? WeaponCommandUse::kOther : WeaponCommandUse::kFire;
+  if (c.is_control(ControlSubKind::kPointerButton, 1) && !active_tumbet_on_tool(engine))
+    return WeaponCommandUse::kFire;
+  if (c.is_control(ControlSubKind::kShortcutKey, kToolShortcutCode) && active_tumbet_on_tool(engine))
+    return WeaponCommandUse::kFire;
+  if (c.is_gameplay(GameplayKind::kAimUp) || c.is_gameplay(GameplayKind::kAimDown) ||
+      c.is_control(ControlSubKind::kPress, kAimUpControlCode) ||
+      c.is_control(ControlSubKind::kPress, kAimDownControlCode))
+    return WeaponCommandUse::kAim;
+  // A surrender of the turn's owner goes on as its skip.
+  if (c.is_gameplay(GameplayKind::kSkipTurn) || c.is_gameplay(GameplayKind::kSurrender) ||
+      c.is_control(ControlSubKind::kPress, kSkipControlCode))
+    return WeaponCommandUse::kSkipTurn;
+  return WeaponCommandUse::kOther;
+}
+
+// A Fire, aim or skip of the turn's tumbet with a weapon whose weapon command has no host in this
+// match would stop the tick. Every selection the command may meet is checked (the controls may turn
+// down a selection queued before it); a hanging tumbet's Fire is check_hanging_fire's.
+[[nodiscard]] std::expected<void, TextError> check_weapon_host(const MatchRuntimeState& state,
+                                                               const RuntimeCommand& c) {
+  const engine::MatchEngine& engine = *state.engine;
+  const factory::WeaponCommandUse use = weapon_command_use(engine, c);
+  if (use == factory::WeaponCommandUse::kOther) return {};
+  const std::optional<std::uint64_t> slot = active_slot(engine);
+  if (!slot || !engine.actors[*slot].occupied()) return {};
+  const sim::MovementRecord& movement = engine.actors[*slot].movement;
+  if (use == factory::WeaponCommandUse::kFire && factory::hanging_hold(movement.mode)) return {};
+  for (const std::uint32_t row : ZK_TRY(selections_met_before(state, state.next_receipt))) {
+    if (row >= engine.configuration.weapons.size()) continue;
+    const weapons::ConfiguredWeapon& weapon = engine.configuration.weapons[row];
+    const bool remote = weapon.id == engine::kRemoteBurstWeapon &&
+                        engine::team_has_remote_bodies(engine.projectile, movement.team);
+    if (factory::unhosted_weapon_command(weapon, use, movement.mode, remote) != nullptr ||
+        factory::unhosted_weapon_aftermath(weapon, use) != nullptr)
+      return refuse(kUnhostedWeaponText);
+  }
+  return {};
+}
+
 [[nodiscard]] std::expected<void, TextError> check_base_visit(MatchRuntimeState& state,
                                                               const RuntimeCommand& c, std::uint64_t tick,
                                                               std::uint64_t receipt,
@@ -188,6 +254,25 @@ bool pending_weapon_change(const MatchRuntimeState& state) noexcept {
   return false;
 }
 
+std::expected<std::vector<std::uint32_t>, TextError> selections_met_before(const MatchRuntimeState& state,
+                                                                           std::uint64_t receipt) {
+  std::vector<std::uint32_t> rows;
+  rows.reserve(state.pending.size() + 2);
+  const auto add = [&rows](std::optional<std::uint32_t> row) {
+    if (row && std::ranges::find(rows, *row) == rows.end()) rows.push_back(*row);
+  };
+  const engine::MatchEngine& engine = *state.engine;
+  if (const std::optional<std::uint64_t> slot = active_slot(engine)) {
+    const engine::ActorControls& controls = engine.inventory.actor_controls[*slot];
+    if (controls.selection_present != 0) add(controls.selected_weapon);
+  }
+  for (const AcceptedCommand& record : state.pending) {
+    if (record.receipt < receipt) add(ZK_TRY(effective_selection_before(state, record.receipt + 1)));
+  }
+  add(ZK_TRY(effective_selection_before(state, receipt)));
+  return rows;
+}
+
 std::expected<TargetChoice, TextError> validate_target_choice(const MatchRuntimeState& state,
                                                               const TargetChoice& target) {
   const engine::MatchEngine& engine = *state.engine;
@@ -219,6 +304,9 @@ std::expected<TargetChoice, TextError> validate_target_choice(const MatchRuntime
   }
   if (!takes_target || !team_holds(engine, code, *slot)) return refuse(kTargetedWeaponText);
   if (pending_weapon_change(state)) return refuse(kPendingChangeText);
+  // A pending release sets the Teleport off with the target it holds, and the tool refuses a new
+  // target while it is under way: the target waits for the release.
+  if (teleport && pending_charge_release(state)) return refuse(kPendingChangeText);
   if (!inside_landscape(engine, target.x, target.y)) return refuse(kTargetOutsideText);
   if (teleport) {
     // The tool takes only a point the world admits as it stands.
@@ -256,6 +344,7 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
   // The command's own content is looked at once the turn, the network and the capacity admit it.
   ZK_TRY(check_setting_values(state, command));
   ZK_TRY(check_hanging_fire(state, command));
+  ZK_TRY(check_weapon_host(state, command));
   // A pause catches the clock up before its record is built, so that the visits the catch-up runs
   // take their receipts first and the pause's record carries the receipt and tick it is accepted at.
   const bool pause = pause_command(command);

@@ -14,6 +14,7 @@
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/weapon_hosts.h"
 #include "zk/runtime/action_window.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/gameplay_routing.h"
@@ -101,6 +102,23 @@ void put_u64(MatchCommand& c, std::size_t at, std::uint64_t v) {
   if (!slot || !engine.actors[*slot].occupied()) return false;
   const std::uint32_t mode = mode_of(engine, *slot);
   return mode >= kStepToolModeFirst && mode <= kStepToolModeLast;
+}
+
+// Whether a held aim may reach a host the match does not have: admission refuses an aim key
+// pressed while such a weapon is selected, but a weapon selected while the key is held meets the
+// held aim here, and that Aim would stop the tick, so it is not given.
+[[nodiscard]] std::expected<bool, TextError> held_aim_unhosted(const MatchRuntimeState& state,
+                                                               std::uint64_t slot) {
+  const engine::MatchEngine& engine = *state.engine;
+  const sim::MovementMode mode = engine.actors[slot].movement.mode;
+  for (const std::uint32_t row :
+       ZK_TRY(selections_met_before(state, std::numeric_limits<std::uint64_t>::max()))) {
+    if (row >= engine.configuration.weapons.size()) continue;
+    if (factory::unhosted_weapon_command(engine.configuration.weapons[row], factory::WeaponCommandUse::kAim,
+                                         mode, false) != nullptr)
+      return true;
+  }
+  return false;
 }
 
 // What the walk of the pending commands carries from one command to the next.
@@ -485,7 +503,9 @@ std::expected<std::vector<MatchCommand>, TextError> translate_pending_commands(M
     const std::uint64_t slot = *w.slot;
     if (state.held[0]) w.out.push_back(movement(kHeldLeftCode, slot));
     if (state.held[1]) w.out.push_back(movement(kHeldRightCode, slot));
-    if (state.held[4] || state.held[5]) {
+    if ((state.held[4] || state.held[5]) && ZK_TRY(held_aim_unhosted(state, slot))) {
+      // The held aim waits for a weapon it can turn.
+    } else if (state.held[4] || state.held[5]) {
       w.out.push_back(with_bytes(CommandTag::Aim, state.held[4] ? 1 : 0, state.held[5] ? 1 : 0, slot));
     } else if (state.pointer_aim != 0) {
       const bool up = state.pointer_aim == kPointerAimUp;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/crash.h"
 #include "zk/engine/session_error.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/movement.h"
@@ -65,7 +66,12 @@ class SlotTable {
     std::size_t slot = 0;
     sim::MatchActorSlot before{};
   };
-  void log(std::size_t slot);
+  // Copies the slot into the log unless the innermost mark logged it already (or none is open).
+  void log(std::size_t slot) {
+    if (open_.empty() || logged_in_[slot] == open_.back()) return;
+    append_log(slot);
+  }
+  void append_log(std::size_t slot);
   void close(const Mark& mark);
 
   sim::ActorSlotArray slots_{};
@@ -76,6 +82,18 @@ class SlotTable {
   std::array<std::uint64_t, sim::kActorSlots> logged_in_{};
   std::uint64_t next_generation_ = 1;
 };
+
+// Slots are read and handed out for change thousands of times a tick: both stay in line.
+inline const sim::MatchActorSlot& SlotTable::operator[](std::size_t slot) const {
+  ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
+  return slots_[slot];
+}
+
+inline sim::MatchActorSlot& SlotTable::edit(std::size_t slot) {
+  ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
+  log(slot);
+  return slots_[slot];
+}
 
 // A table of 48 vacant slots (allocated, as the table is large).
 [[nodiscard]] std::unique_ptr<SlotTable> new_slot_table();
@@ -92,6 +110,12 @@ struct ProviderRequest {
   bool reset_queue = false;
   std::span<const sim::ProviderEntry> items{};
 };
+
+// The items a provider queue can still take (one slot of the ring always stays free). A mode switch
+// that keeps the queue but brings more items than that starts from an emptied queue instead:
+// poses set again and again (an aim held beside a walk) would otherwise pile up behind a looping
+// sprite that never yields and fail the tick.
+[[nodiscard]] std::size_t provider_queue_room(const sim::ProviderQueue& queue) noexcept;
 
 [[nodiscard]] std::expected<void, MovementSessionError> start_slot_movement_provider(
     SlotTable& slots, std::uint64_t slot, const ProviderRequest& request);

@@ -109,6 +109,12 @@ struct TurnServiceParts {
 [[nodiscard]] std::vector<engine::InventoryWeaponDescriptor> configured_weapon_descriptors(
     const configuration::MatchConfiguration& configuration);
 
+// The capability record (family, kind, value) of every weapon number 0 ..= 48 from the
+// configuration's descriptor words: the inventory actions' weapon table needs them beside the
+// descriptors, as a tumbet that holds Skip Go or Surrender is checked against its utility's record.
+[[nodiscard]] std::vector<engine::WeaponCapability> configured_weapon_capabilities(
+    const configuration::MatchConfiguration& configuration);
+
 // The words the settlement's busy test reads of a world-object record, from the record's own parts.
 [[nodiscard]] engine::WorldObjectWords record_world_object_words(const engine::ProjectileRecord& record);
 

@@ -9,13 +9,15 @@
 // the tick. Values the controls would refuse as broken (a strike direction other than −1 or +1, a
 // Girder variant above 17, a target outside the landscape or one a Teleport could not take) are
 // refused here with the sentence the player sees, and so is a Fire of a tumbet hanging from the rope
-// or a mobility tool with a weapon whose use from the hang the match has no host for.
+// or a mobility tool with a weapon whose use from the hang the match has no host for, and a Fire,
+// aim, skip or surrender with a weapon whose command the match has no host for.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/runtime/presentation_state.h"
@@ -64,6 +66,8 @@ inline constexpr std::string_view kGirderVariantText =
     "Choose a Girder size and orientation during its aiming phase.";
 // A Fire from the rope, a Bungee or a Parachute with a weapon whose use from there has no host yet.
 inline constexpr std::string_view kHangingWeaponText = "This weapon cannot be used while hanging yet.";
+// A Fire, aim or skip with a weapon whose use has no host in this match yet.
+inline constexpr std::string_view kUnhostedWeaponText = "This weapon cannot be used in this match yet.";
 
 // The result of an admission: the accepted record and, for a base visit, its presentation result.
 struct Admission {
@@ -90,5 +94,10 @@ struct Admission {
 [[nodiscard]] bool active_tumbet_on_tool(const engine::MatchEngine& engine) noexcept;
 // A pending command of this epoch that changes the weapon or acts.
 [[nodiscard]] bool pending_weapon_change(const MatchRuntimeState& state) noexcept;
+// The weapon-table rows a command received at `receipt` may meet in the tick: the active tumbet's
+// selection and each selection the pending commands received before it would leave, as the controls
+// may turn any of them down (a weapon out of stock, a use under way) and leave the one before.
+[[nodiscard]] std::expected<std::vector<std::uint32_t>, base::TextError> selections_met_before(
+    const MatchRuntimeState& state, std::uint64_t receipt);
 
 }  // namespace zk::runtime

@@ -1,0 +1,293 @@
+// The weapon commands this match has no host for, through the runtime of a running match: a Fire of
+// a strike, a placed explosive, an animal, the Nuclear Bomb, the Petrol Bomb (whose flames have no
+// contact handlers) or the Magic Bullet (whose blast is too strong for a terrain without a material
+// plane), and a Fire, aim, skip or surrender with a terrain tool, are refused before they are queued
+// and change nothing, and the match runs on. A held aim that meets a terrain tool selected after it
+// is not given to the tick. Aiming while walking with a melee weapon, whose pose keeps the sprite
+// queue, no longer fills the queue and stops the match. A Teleport target chosen while a release
+// waits in the queue is held back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/factory/weapon_hosts.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_step.h"
+#include "zk/weapons/configured_weapon.h"
+
+namespace zk::runtime {
+namespace {
+
+constexpr std::uint8_t kHostsFirePunchCode = 13;
+constexpr std::uint8_t kHostsDynamiteCode = 17;
+constexpr std::uint8_t kHostsSheepCode = 19;
+constexpr std::uint8_t kHostsAirStrikeCode = 21;
+constexpr std::uint8_t kHostsDrillCode = 26;
+constexpr std::uint8_t kHostsPetrolCode = 37;
+constexpr std::uint8_t kHostsNuclearCode = 47;
+constexpr std::uint8_t kHostsMagicBulletCode = 48;
+constexpr std::uint8_t kHostsWalkRight = 1;
+constexpr std::uint8_t kHostsAimUpKey = 4;
+constexpr int kHostsRunTicks = 120;
+
+match_testkit::PreparedMatchRecipe hosts_recipe() {
+  match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
+  for (std::uint8_t code : {kHostsFirePunchCode, kHostsDynamiteCode, kHostsSheepCode, kHostsAirStrikeCode,
+                            kHostsDrillCode, kHostsPetrolCode, kHostsNuclearCode, kHostsMagicBulletCode}) {
+    recipe.starting_inventory[code] = 2;
+  }
+  return recipe;
+}
+
+struct HostsMatch : testing::TestMatch {
+  HostsMatch() : TestMatch(hosts_recipe()) {
+    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
+    EXPECT_TRUE(active_slot(engine()).has_value());
+    slot = active_slot(engine()).value_or(0);
+  }
+  void step() {
+    const auto stepped = run_match_step(state());
+    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
+  }
+  void run(int ticks) {
+    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
+  }
+  void route(GameplayKind kind, std::uint8_t byte = 0) {
+    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
+    ASSERT_TRUE(routed.has_value()) << routed.error().message();
+  }
+  [[nodiscard]] std::expected<void, base::TextError> control(ControlSubKind kind, std::uint8_t code) {
+    const LocalControlView view = *runtime->local_control_view();
+    return runtime->submit_control_input(
+        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(kind), code});
+  }
+  void select(std::uint8_t code) {
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
+    ASSERT_NO_FATAL_FAILURE(step());
+    const engine::ActorControls& c = engine().inventory.actor_controls[slot];
+    ASSERT_NE(c.selection_present, 0);
+    ASSERT_EQ(engine().configuration.weapons[c.selected_weapon].id, code);
+  }
+  std::uint64_t slot = 0;
+  std::uint64_t ordinal = 0;
+};
+
+struct UnhostedCase {
+  const char* name;
+  std::uint8_t weapon;
+  GameplayKind kind;
+};
+
+TEST(WeaponHostsThroughTheRuntime, ACommandWithoutAHostIsRefusedAndChangesNothing) {
+  const UnhostedCase cases[] = {
+      {"air strike fire", kHostsAirStrikeCode, GameplayKind::kStartCharge},
+      {"dynamite fire", kHostsDynamiteCode, GameplayKind::kStartCharge},
+      {"sheep fire", kHostsSheepCode, GameplayKind::kStartCharge},
+      {"nuclear fire", kHostsNuclearCode, GameplayKind::kStartCharge},
+      {"petrol bomb fire", kHostsPetrolCode, GameplayKind::kStartCharge},
+      {"magic bullet fire", kHostsMagicBulletCode, GameplayKind::kStartCharge},
+      {"drill fire", kHostsDrillCode, GameplayKind::kStartCharge},
+      {"drill aim", kHostsDrillCode, GameplayKind::kAimUp},
+      {"drill skip", kHostsDrillCode, GameplayKind::kSkipTurn},
+      // The owner's surrender goes on as a skip with the weapon held.
+      {"drill surrender", kHostsDrillCode, GameplayKind::kSurrender},
+  };
+  for (const UnhostedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostsMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.select(c.weapon));
+    const std::uint64_t receipt = m.state().next_receipt;
+    const std::size_t pending = m.state().pending.size();
+    const std::uint64_t accepted = m.state().accepted_history_len;
+    // Admission itself, past the routing's own checks (a strike's target among them).
+    const auto refused = admit_command_checked(m.state(), RuntimeCommand::gameplay(c.kind), std::nullopt);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
+    EXPECT_EQ(m.state().next_receipt, receipt);
+    EXPECT_EQ(m.state().pending.size(), pending);
+    EXPECT_EQ(m.state().accepted_history_len, accepted);
+    ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+  }
+}
+
+TEST(WeaponHostsThroughTheRuntime, EveryWayToFireOrAimATerrainToolIsRefused) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsDrillCode));
+  const std::pair<ControlSubKind, std::uint8_t> inputs[] = {
+      {ControlSubKind::kPress, kChargeControlCode},
+      {ControlSubKind::kPointerButton, 1},
+      {ControlSubKind::kPress, kHostsAimUpKey},
+      {ControlSubKind::kPress, kSkipControlCode},
+  };
+  for (const auto& [kind, code] : inputs) {
+    const auto refused = m.control(kind, code);
+    ASSERT_FALSE(refused.has_value()) << static_cast<int>(kind) << " " << static_cast<int>(code);
+    EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
+  }
+  EXPECT_FALSE(m.state().held[kChargeControlCode]);
+  EXPECT_FALSE(m.state().held[kHostsAimUpKey]);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+}
+
+TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionMeetsThatSelection) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
+  // The Fire is checked against the Dynamite selected before it in the same tick.
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kHostsDynamiteCode));
+  const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+}
+
+TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionTheControlsMayTurnDownMeetsTheHeldWeapon) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsDynamiteCode));
+  // A tool word still set from an earlier use: the controls turn every selection down until it clears.
+  m.engine().actors.edit(m.slot).tool_words[2] = 1;
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, testing::kBazookaCode));
+  // The Bazooka chosen before it may never arrive, and a Fire with the Dynamite would stop the tick.
+  const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const engine::ActorControls& c = m.engine().inventory.actor_controls[m.slot];
+  EXPECT_EQ(m.engine().configuration.weapons[c.selected_weapon].id, kHostsDynamiteCode);
+  m.engine().actors.edit(m.slot).tool_words[2] = 0;
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+}
+
+TEST(WeaponHostsThroughTheRuntime, HostedCommandsAreStillAdmitted) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kAimUp));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+
+  // A skip with a hosted weapon ends the turn as before.
+  HostsMatch skipping;
+  ASSERT_NO_FATAL_FAILURE(skipping.select(testing::kGrenadeCode));
+  ASSERT_NO_FATAL_FAILURE(skipping.route(GameplayKind::kSkipTurn));
+  for (int t = 0; t < kHostsRunTicks * 4 && active_slot(skipping.engine()) == skipping.slot; ++t)
+    ASSERT_NO_FATAL_FAILURE(skipping.step());
+  EXPECT_NE(active_slot(skipping.engine()), std::optional<std::uint64_t>{skipping.slot});
+}
+
+TEST(WeaponHostsThroughTheRuntime, AHeldAimWaitsWhileATerrainToolIsSelected) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
+  ASSERT_TRUE(m.control(ControlSubKind::kPress, kHostsAimUpKey).has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::int32_t aim = m.engine().inventory.actor_controls[m.slot].shooting.aim;
+  // The Drill is chosen while the aim key is still held: the held aim no longer reaches the tick.
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsDrillCode));
+  ASSERT_NO_FATAL_FAILURE(m.run(20));
+  EXPECT_TRUE(m.state().held[kHostsAimUpKey]);
+  // Back on the Bazooka the held key aims again.
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  EXPECT_NE(m.engine().inventory.actor_controls[m.slot].shooting.aim, aim);
+}
+
+TEST(WeaponHostsThroughTheRuntime, AimingWhileWalkingWithAMeleeWeaponRunsOn) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsFirePunchCode));
+  ASSERT_TRUE(m.control(ControlSubKind::kPress, kHostsAimUpKey).has_value());
+  ASSERT_TRUE(m.control(ControlSubKind::kPress, kHostsWalkRight).has_value());
+  // Every tick sets the melee pose again behind the walk; the queue used to fill within sixteen.
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+  const sim::ProviderQueue& q = m.engine().actors[m.slot].movement.provider;
+  EXPECT_NE((q.queue_write + 1) % sim::kProviderQueueSlots, q.queue_read);
+}
+
+// The free points of the landscape away from the tumbet that the world admits as Teleport targets.
+std::vector<TargetChoice> hosts_teleport_targets(HostsMatch& m, std::size_t wanted) {
+  std::vector<TargetChoice> found;
+  const std::int32_t from = m.engine().actors[m.slot].movement.x;
+  for (std::int32_t x = 100; x < 1800 && found.size() < wanted; x += 150) {
+    for (std::int32_t y = 20; y < 600; y += 20) {
+      const TargetChoice t{engine_next_tick(m.engine()), m.state().epoch, m.engine().turn.owner_team,
+                           m.engine().turn.owner_member, x << 16,         y << 16};
+      const std::int32_t away = (x << 16) - from;
+      if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(m.state(), t)) {
+        found.push_back(t);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+TEST(WeaponHostsThroughTheRuntime, ATeleportTargetWaitsForThePendingReleaseOfItsFire) {
+  HostsMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.select(testing::kTeleportWeaponCode));
+  const std::vector<TargetChoice> targets = hosts_teleport_targets(m, 2);
+  ASSERT_EQ(targets.size(), 2u);
+  ASSERT_TRUE(admit_target_choice(m.state(), targets[0]).has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  // A release waiting in the queue sets the Teleport off with the target the tool holds; a new
+  // target in the same tick is held back until the release has gone through.
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
+  const std::size_t pending = m.state().pending.size();
+  TargetChoice late = targets[1];
+  late.tick = engine_next_tick(m.engine());
+  const auto refused = admit_target_choice(m.state(), late);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), kPendingChangeText);
+  EXPECT_EQ(m.state().pending.size(), pending);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
+}
+
+TEST(WeaponHostsTable, EveryRowRefusesWithItsServicesSentence) {
+  for (const factory::WeaponHostRow& row : factory::kWeaponHostRows) {
+    EXPECT_FALSE(row.hosted);
+    EXPECT_FALSE(row.refusal.empty());
+    EXPECT_EQ(factory::weapon_host_row(row.host), &row);
+  }
+  EXPECT_EQ(factory::weapon_host_row(factory::WeaponHost::kNone), nullptr);
+}
+
+TEST(WeaponHostsTable, AFireWhoseBlastReachesPower75NeedsTheMaterialPlane) {
+  struct Case {
+    const char* name;
+    std::int32_t blast;
+    std::int32_t variation;
+    std::int32_t children_blast;
+    bool children;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"power 74", 74, 0, 0, false, false},
+      {"power 75", 75, 0, 0, false, true},
+      {"variation reaches 75", 60, 15, 0, false, true},
+      {"children of power 75", 30, 0, 75, true, true},
+      {"children words of a weapon without children", 30, 0, 75, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    weapons::ConfiguredWeapon weapon{};
+    weapon.blast = c.blast;
+    weapon.variation = c.variation;
+    weapon.children.blast = c.children_blast;
+    weapon.children.present_tag = c.children ? 0 : weapons::kChildrenAbsent;
+    const factory::WeaponHostRow* row =
+        factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kFire);
+    EXPECT_EQ(row, c.refused ? factory::weapon_host_row(factory::WeaponHost::kStrongBlast) : nullptr);
+    // Only a Fire sets a blast off.
+    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kAim), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace zk::runtime
