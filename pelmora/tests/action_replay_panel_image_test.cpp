@@ -78,14 +78,8 @@ TEST_F(ActionReplayPanelImageTest, TheLivePanelWithSavedReplays) {
   auto renderer = render::NativeRenderer::create(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kPanelWidth, kPanelHeight);
-  target.clear();
-  for (const auto& [id, changes] : output.texture_changes.changes) {
-    for (const ui::TextureChange& change : changes) (*renderer)->apply_texture_change(id, change);
-  }
-  (*renderer)->run_pending_expansions();
-  (*renderer)->prepare_frame(output.shapes, {kPanelWidth, kPanelHeight, 1.0F});
-  (*renderer)->draw_frame();
-  const std::vector<std::uint8_t> pixels = render::testing::read_back(kPanelWidth, kPanelHeight);
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(**renderer, target, output, kPanelWidth, kPanelHeight);
 
   pelmora_pictures::check_picture("action_replay_panel.png", kPanelWidth, kPanelHeight, pixels);
 }

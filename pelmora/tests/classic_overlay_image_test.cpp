@@ -63,18 +63,7 @@ class ClassicOverlayImageTest : public render::testing::GlTest {
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture(const ui::FrameOutput& output) {
-    for (const auto& [id, changes] : output.texture_changes.changes) {
-      for (const ui::TextureChange& change : changes) renderer_->apply_texture_change(id, change);
-    }
-    renderer_->run_pending_expansions();
-    target_->clear();
-    renderer_->prepare_frame(output.shapes, {kOverlayWidth, kOverlayHeight, 1.0F});
-    renderer_->draw_frame();
-    auto pixels = render::testing::read_back(kOverlayWidth, kOverlayHeight);
-    for (const ui::TextureId& id : output.texture_changes.free_list) {
-      renderer_->remove_texture(render::DrawTexture{id});
-    }
-    return pixels;
+    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kOverlayWidth, kOverlayHeight);
   }
 
   ci::testing::FakeMatchRuntime runtime_;

@@ -221,18 +221,7 @@ class MatchFrameImageTest : public render::testing::GlTest {
     const ui::FrameOutput& output = harness_->frame();
     EXPECT_TRUE(result_.has_value() && result_->has_value())
         << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
-    for (const auto& [id, changes] : output.texture_changes.changes) {
-      for (const ui::TextureChange& change : changes) renderer_->apply_texture_change(id, change);
-    }
-    renderer_->run_pending_expansions();
-    target_->clear();
-    renderer_->prepare_frame(output.shapes, {kWidth, kHeight, 1.0F});
-    renderer_->draw_frame();
-    auto pixels = render::testing::read_back(kWidth, kHeight);
-    for (const ui::TextureId& id : output.texture_changes.free_list) {
-      renderer_->remove_texture(render::DrawTexture{id});
-    }
-    return pixels;
+    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
   }
 
   void page(ui::Ui& ui) {

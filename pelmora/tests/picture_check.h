@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "zk/render/renderer.h"
+#include "zk/ui/context.h"
 
 namespace zk::pelmora_pictures {
 
@@ -112,6 +114,25 @@ inline void check_picture(const std::string& name, std::uint32_t width, std::uin
   }
   EXPECT_LE(differing, std::size_t{width} * height / kDifferingPixelsPerAllowed)
       << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
+}
+
+// Draws a frame's paint list into the bound target of the given size and reads it back: the frame's
+// texture changes first, then its index expansions, the cleared target, the shapes; the textures the
+// frame freed are removed afterwards.
+inline std::vector<std::uint8_t> draw_frame_output(render::NativeRenderer& renderer,
+                                                   const PictureTarget& target, const ui::FrameOutput& output,
+                                                   std::uint32_t width, std::uint32_t height) {
+  for (const auto& [id, changes] : output.texture_changes.changes) {
+    for (const ui::TextureChange& change : changes) renderer.apply_texture_change(id, change);
+  }
+  renderer.run_pending_expansions();
+  target.clear();
+  renderer.prepare_frame(output.shapes, {width, height, 1.0F});
+  renderer.draw_frame();
+  auto pixels = render::testing::read_back(width, height);
+  for (const ui::TextureId& id : output.texture_changes.free_list)
+    renderer.remove_texture(render::DrawTexture{id});
+  return pixels;
 }
 
 // The colour drawn at a point of a picture of the given size, or none outside it.

@@ -527,18 +527,7 @@ class ThemeDetailImageTest : public render::testing::GlTest {
   // Presents the match view at a detail level into a paint list, draws it and reads it back.
   [[nodiscard]] std::vector<std::uint8_t> picture(std::uint32_t level) {
     const ui::FrameOutput& output = view_->present(level);
-    for (const auto& [id, changes] : output.texture_changes.changes) {
-      for (const ui::TextureChange& change : changes) renderer_->apply_texture_change(id, change);
-    }
-    renderer_->run_pending_expansions();
-    target_->clear();
-    renderer_->prepare_frame(output.shapes, {kTdWidth, kTdHeight, 1.0F});
-    renderer_->draw_frame();
-    auto pixels = render::testing::read_back(kTdWidth, kTdHeight);
-    for (const ui::TextureId& id : output.texture_changes.free_list) {
-      renderer_->remove_texture(render::DrawTexture{id});
-    }
-    return pixels;
+    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kTdWidth, kTdHeight);
   }
 
   // The view goes before the renderer, while the display's context is still current.
