@@ -2,8 +2,7 @@
 #include "input_translation.h"
 
 #include <array>
-
-#include "zk/ui/input.h"
+#include <utility>
 
 namespace zk::render {
 namespace {
@@ -110,6 +109,44 @@ std::optional<std::pair<std::size_t, std::size_t>> ime_preedit_char_range(std::s
     return count;
   };
   return std::pair{chars_before(start), chars_before(end)};
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> sdl_preedit_byte_range(std::string_view text,
+                                                                          std::int32_t start,
+                                                                          std::int32_t length) {
+  if (start < 0) return std::nullopt;
+  // The byte offset of a character position; the text's end for the position just past it.
+  const auto offset_of = [&](std::int64_t chars) -> std::optional<std::size_t> {
+    std::int64_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (is_continuation(static_cast<unsigned char>(text[i]))) continue;
+      if (seen == chars) return i;
+      ++seen;
+    }
+    if (seen == chars) return text.size();
+    return std::nullopt;
+  };
+  const auto begin = offset_of(start);
+  if (!begin) return std::nullopt;
+  if (length <= 0) return std::pair{*begin, *begin};
+  const auto end = offset_of(std::int64_t{start} + length);
+  if (!end) return std::nullopt;
+  return std::pair{*begin, *end};
+}
+
+ui::InputEvent ime_preedit_event(std::string text,
+                                 std::optional<std::pair<std::size_t, std::size_t>> byte_range) {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> cursor;
+  if (byte_range) {
+    if (const auto chars = ime_preedit_char_range(text, byte_range->first, byte_range->second)) {
+      cursor = std::pair<std::uint64_t, std::uint64_t>{chars->first, chars->second};
+    }
+  }
+  return ui::InputEvent::ime_event(ui::ImeKind::Preedit, std::move(text), cursor);
+}
+
+bool composition_allowed(bool window_focused, bool text_input_wanted) {
+  return window_focused && text_input_wanted;
 }
 
 }  // namespace zk::render

@@ -162,7 +162,7 @@ void NativeAppHandler::refresh_text_input() {
   // SDL has no switch for the input method alone: the composition stays available while text input
   // runs, and what the UI wants decides only where typed text goes. The state is tracked so that
   // the window is told only of changes.
-  const bool allowed = window_focused_ && ime_wanted_;
+  const bool allowed = composition_allowed(window_focused_, ime_wanted_);
   if (allowed == ime_allowed_) return;
   ime_allowed_ = allowed;
 }
@@ -281,11 +281,14 @@ void NativeAppHandler::handle_event(const SDL_Event& event) {
       redraw_requested_ = true;
       return;
     }
-    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING: {
       if (event.edit.windowID != id) return;
-      pending_.events.push_back({.kind = ui::EventKind::Ime, .text = bounded_event_text(event.edit.text)});
+      std::string text = bounded_event_text(event.edit.text);
+      const auto range = sdl_preedit_byte_range(text, event.edit.start, event.edit.length);
+      pending_.events.push_back(ime_preedit_event(std::move(text), range));
       redraw_requested_ = true;
       return;
+    }
     case SDL_MOUSEMOTION: {
       if (event.motion.windowID != id) return;
       float scale = window_->scale_factor();
@@ -478,6 +481,10 @@ std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   const auto elapsed = Clock::now() - start_;
   input.time = elapsed.count() < 0 ? 0.0 : std::chrono::duration<double>(elapsed).count();
   input.modifiers = modifiers_;
+  // A text field that held the keyboard last frame wants text input as much as a page that asked
+  // for it: SDL keeps composing while the window has the keyboard, and the field keeps the result.
+  input.composition_allowed =
+      composition_allowed(window_focused_, ime_wanted_ || ui::wants_keyboard_input(context_));
   auto& info = input.viewports[kMainViewport];
   info.focused = input.focused;
   info.minimized = minimized_;

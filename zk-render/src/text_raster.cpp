@@ -209,6 +209,10 @@ const char* align_name(ui::Align a) {
 }  // namespace
 
 std::optional<TextHighlight> shape_highlight(const ui::TextShape& shape) {
+  if (shape.selected_chars && (*shape.selected_chars)[0] < (*shape.selected_chars)[1]) {
+    return TextHighlight{(*shape.selected_chars)[0], (*shape.selected_chars)[1], shape.selected_color,
+                         shape.override_color};
+  }
   if (!shape.override_color) return std::nullopt;
   return TextHighlight{0, std::numeric_limits<std::uint64_t>::max(), *shape.override_color};
 }
@@ -332,12 +336,19 @@ std::optional<TextTileImage> render_text_tile(const ui::Galley& galley, ui::Colo
       ZK_CHECK(*glyph.section < sections.size(), "text tile glyph section within the job's sections");
       format = &sections[*glyph.section].format;
     }
-    const bool highlighted =
+    const bool in_range =
         highlight && glyph.char_index >= highlight->start && glyph.char_index < highlight->end;
-    const ui::Color32 color = highlighted ? highlight->color : format != nullptr ? format->color : fallback;
+    // An overridden glyph is drawn wholly in its one colour: no section background, bars in it too.
+    std::optional<ui::Color32> overridden;
+    if (in_range) {
+      overridden = highlight->color;
+    } else if (highlight) {
+      overridden = highlight->others;
+    }
+    const ui::Color32 color = overridden ? *overridden : format != nullptr ? format->color : fallback;
     const float left = glyph.x * fp;
     const float right = left + glyph.advance * fp;
-    if (!highlighted && format != nullptr) {
+    if (!overridden && format != nullptr) {
       const float top = glyph.box_top * fp;
       fill_image_rect(image, {{left, top}, {right, top + glyph.box_height * fp}}, format->background, origin);
     }
@@ -362,8 +373,8 @@ std::optional<TextTileImage> render_text_tile(const ui::Galley& galley, ui::Colo
     const auto bar = [&](const ui::Stroke& stroke, float y) {
       if (!(stroke.width > 0.0F) || stroke.color.a() == 0) return;
       const float thickness = std::max(stroke.width * fp, 1.0F);
-      fill_image_rect(image, {{left, y}, {right, y + thickness}},
-                      highlighted ? highlight->color : stroke.color, origin);
+      fill_image_rect(image, {{left, y}, {right, y + thickness}}, overridden ? *overridden : stroke.color,
+                      origin);
     };
     bar(format->underline, (glyph.baseline + 1.0F) * fp);
     bar(format->strikethrough, (glyph.baseline - kStrikethroughRaise * glyph.font_id.size) * fp);
@@ -380,7 +391,10 @@ std::size_t TextTileIdentityHash::operator()(const TextTileIdentity& key) const 
        {key.tile.x0, key.tile.y0, key.tile.x1, key.tile.y1, key.window.x0, key.window.y0})
     mix(static_cast<std::uint64_t>(v));
   mix(key.fallback.packed);
-  if (key.highlight) mix(key.highlight->start ^ (key.highlight->end << 1) ^ key.highlight->color.packed);
+  if (key.highlight) {
+    mix(key.highlight->start ^ (key.highlight->end << 1) ^ key.highlight->color.packed);
+    if (key.highlight->others) mix(key.highlight->others->packed);
+  }
   return h;
 }
 

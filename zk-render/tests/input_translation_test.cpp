@@ -60,6 +60,55 @@ TEST(ImePreedit, CursorSurvivesOnlyOnCharacterBoundaries) {
   EXPECT_FALSE(ime_preedit_char_range(text, 0, 9).has_value());
 }
 
+TEST(ImePreedit, SdlCharacterPositionsBecomeByteRanges) {
+  using Range = std::optional<std::pair<std::size_t, std::size_t>>;
+  const std::string text = "k\xc3\xa4z";  // k ä z: bytes 0, 1-2, 3
+  struct Case {
+    std::int32_t start;
+    std::int32_t length;
+    Range expected;
+  };
+  const Case cases[] = {
+      {0, 2, Range{{0, 3}}},   // "kä" marked
+      {1, 1, Range{{1, 3}}},   // "ä" marked
+      {3, 0, Range{{4, 4}}},   // the cursor at the end, nothing marked
+      {2, -1, Range{{3, 3}}},  // a cursor without a marked part
+      {-1, -1, Range{}},       // no cursor at all
+      {4, 0, Range{}},         // past the text
+      {2, 5, Range{}},         // a marked part running past the text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sdl_preedit_byte_range(text, c.start, c.length), c.expected) << c.start << ", " << c.length;
+  }
+  EXPECT_EQ(sdl_preedit_byte_range("", 0, 0), Range({0, 0}));
+}
+
+TEST(ImePreedit, EventsCarryTheCursorAsCharacterIndicesOrNone) {
+  const std::string text = "k\xc3\xa4z";
+  const auto marked = ime_preedit_event(text, std::pair<std::size_t, std::size_t>{1, 3});
+  EXPECT_EQ(marked.kind, ui::EventKind::Ime);
+  EXPECT_EQ(marked.ime, ui::ImeKind::Preedit);
+  EXPECT_EQ(marked.text, text);
+  EXPECT_EQ(marked.ime_cursor_range, (std::pair<std::uint64_t, std::uint64_t>{1, 2}));
+  // A range that starts inside the two-byte character gives a preedit without a cursor.
+  const auto inside = ime_preedit_event(text, std::pair<std::size_t, std::size_t>{2, 3});
+  EXPECT_EQ(inside.kind, ui::EventKind::Ime);
+  EXPECT_EQ(inside.text, text);
+  EXPECT_FALSE(inside.ime_cursor_range.has_value());
+  EXPECT_FALSE(ime_preedit_event(text, std::nullopt).ime_cursor_range.has_value());
+  // An empty text (the composition was cancelled) is still a preedit: the field drops its own.
+  const auto ended = ime_preedit_event("", std::pair<std::size_t, std::size_t>{0, 0});
+  EXPECT_EQ(ended.ime, ui::ImeKind::Preedit);
+  EXPECT_TRUE(ended.text.empty());
+}
+
+TEST(CompositionFlag, OnlyAFocusedWindowWithATextFieldAllowsIt) {
+  EXPECT_TRUE(composition_allowed(true, true));
+  EXPECT_FALSE(composition_allowed(true, false));
+  EXPECT_FALSE(composition_allowed(false, true));
+  EXPECT_FALSE(composition_allowed(false, false));
+}
+
 TEST(RepaintWait, TheDelayIsCappedAtOneSecond) {
   using std::chrono::milliseconds;
   using std::chrono::seconds;

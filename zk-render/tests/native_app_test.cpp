@@ -8,6 +8,7 @@
 #include "gl_fixture.h"
 #include "native_app_handler.h"
 #include "zk/render/native_app.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 
 namespace zk::render {
@@ -153,6 +154,82 @@ TEST_F(NativeAppTest, FramesRunTheAppAndSkipWhileHiddenOrUnmeasurable) {
   const auto wait = h->wake_after();
   ASSERT_TRUE(wait.has_value());
   EXPECT_LE(*wait, std::chrono::seconds(1));
+}
+
+TEST_F(NativeAppTest, CompositionsCarryTheirCursorAndTheFrameItsFlag) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  e.edit.windowID = h->window()->id();
+  std::snprintf(e.edit.text, sizeof(e.edit.text), "%s", "k\xc3\xa4");
+  e.edit.start = 1;
+  e.edit.length = 1;
+  h->handle_event(e);
+  e.edit.start = 5;  // past the text: no cursor
+  h->handle_event(e);
+  ASSERT_EQ(h->pending_input().events.size(), 2U);
+  const ui::InputEvent& marked = h->pending_input().events[0];
+  EXPECT_EQ(marked.kind, ui::EventKind::Ime);
+  EXPECT_EQ(marked.ime, ui::ImeKind::Preedit);
+  EXPECT_EQ(marked.text, "k\xc3\xa4");
+  EXPECT_EQ(marked.ime_cursor_range, (std::pair<std::uint64_t, std::uint64_t>{1, 2}));
+  EXPECT_FALSE(h->pending_input().events[1].ime_cursor_range.has_value());
+
+  // No text field asked for text input yet: the frame holds no composition.
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  ASSERT_FALSE(app->inputs.empty());
+  EXPECT_FALSE(app->inputs.back().composition_allowed);
+  h->execute_commands({ui::CommandSetTextInput{true}});
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_TRUE(app->inputs.back().composition_allowed);
+  // Losing the window's focus ends it again.
+  h->handle_event(window_event(*h, SDL_WINDOWEVENT_FOCUS_LOST));
+  app->queued.push_back(ui::CommandSetTextInput{true});
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_FALSE(app->inputs.back().composition_allowed);
+}
+
+// A page with one text field that takes the keyboard focus in its first frame.
+class TextFieldApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput& input) override {
+    composition_allowed.push_back(input.composition_allowed);
+  }
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override {
+    ui::StringTextBuffer owned(text);
+    ui::TextEditOptions options{.id = ui::widget_id_from_key("native-field")};
+    options.text = &owned;
+    const ui::Response field = ui::text_edit_show(ui, std::move(options));
+    if (!focused) ui::request_focus(ui.context(), field.id);
+    focused = true;
+  }
+  std::string text;
+  bool focused = false;
+  std::vector<bool> composition_allowed;
+};
+
+TEST_F(NativeAppTest, AFocusedTextFieldAllowsCompositionsInTheNextFrame) {
+  TextFieldApp* app = nullptr;
+  auto h = std::make_unique<NativeAppHandler>(
+      "Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+      [&app](const ui::UiContext&,
+             RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+        auto made = std::make_unique<TextFieldApp>();
+        app = made.get();
+        return made;
+      });
+  h->ensure_native_window();
+  ASSERT_NE(app, nullptr);
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(h->run_native_frame().has_value());
+  // The first frame gives the field the focus and the second is its first focused frame: from the
+  // frame after that, compositions may go on.
+  EXPECT_EQ(app->composition_allowed, (std::vector<bool>{false, false, true}));
+  h->handle_event(window_event(*h, SDL_WINDOWEVENT_FOCUS_LOST));
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_FALSE(app->composition_allowed.back());
 }
 
 class TextureApp final : public ui::DesktopApp {

@@ -585,6 +585,97 @@ TEST_F(GlTest, TextIsDrawnFromRasterisedTiles) {
   EXPECT_LE(differing, 64U) << "see " << testing::picture_path("render_text.png");
 }
 
+// A text field's selection as the renderer draws it: the selection fill behind the selected
+// characters, which are drawn in the selection colour, the rest of the text in its own.
+TEST_F(GlTest, SelectedCharactersAreDrawnInTheSelectionColour) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 280;
+  constexpr std::uint32_t kH = 90;
+  Target target(kW, kH);
+  const Rect screen{{0, 0}, {280, 90}};
+  constexpr Color32 kSelection = Color32::rgba(255, 200, 0, 255);
+  constexpr Color32 kSelectionFill = Color32::rgba(0, 70, 130, 255);
+  constexpr Color32 kOverride = Color32::rgba(0, 220, 255, 255);
+  std::vector<ui::ClippedShape> shapes;
+  // 1. "HHHHHHHH" with characters 2 to 5 selected over the selection fill.
+  const auto field = ui::layout_no_wrap("HHHHHHHH", ui::FontId{{}, 28.0F}, kWhite);
+  const Vec2 at{4, 4};
+  const float fill_x0 = at.x + field->glyphs.at(2).x;
+  const float fill_x1 = at.x + field->glyphs.at(5).x + field->glyphs.at(5).advance;
+  shapes.push_back(
+      {screen,
+       {ui::RectShape{{{fill_x0, at.y}, {fill_x1, at.y + field->rect.height()}}, {}, kSelectionFill}}});
+  ui::TextShape text{std::nullopt, field, at, kWhite};
+  text.selected_chars = std::array<std::uint64_t, 2>{2, 6};
+  text.selected_color = kSelection;
+  shapes.push_back({screen, {text}});
+  // 2. The same text with an override colour: the unselected characters take the override.
+  ui::TextShape over{kOverride, field, {4, 46}, kWhite};
+  over.selected_chars = std::array<std::uint64_t, 2>{0, 3};
+  over.selected_color = kSelection;
+  shapes.push_back({screen, {over}});
+
+  renderer->prepare_frame(shapes, {kW, kH, 1.0F});
+  renderer->draw_frame();
+  const auto px = target.pixels();
+  testing::write_png(testing::picture_path("render_selection.png"), kW, kH, px);
+
+  // Bright pixels within each glyph's advance (less a column on either side): yellow ones have almost no
+  // blue, white and cyan ones a bright blue; cyan ones almost no red.
+  const auto check_glyph = [&](float origin_x, std::uint32_t y0, std::size_t g, char expected) {
+    const ui::Glyph& glyph = field->glyphs.at(g);
+    const auto x0 = static_cast<std::uint32_t>(std::ceil(origin_x + glyph.x)) + 1;
+    const auto x1 = static_cast<std::uint32_t>(std::floor(origin_x + glyph.x + glyph.advance)) - 1;
+    std::size_t bright = 0;
+    for (std::uint32_t y = y0; y < y0 + 40; ++y) {
+      for (std::uint32_t x = x0; x < x1; ++x) {
+        const auto p = target.at(px, x, y);
+        if (std::max({p[0], p[1], p[2]}) < 200) continue;
+        ++bright;
+        if (expected == 'y') {
+          ASSERT_GE(p[0], 200) << g << " at " << x << ", " << y;
+          ASSERT_LE(p[2], 60) << g << " at " << x << ", " << y;
+        } else if (expected == 'w') {
+          ASSERT_GE(p[0], 200) << g << " at " << x << ", " << y;
+          ASSERT_GE(p[2], 200) << g << " at " << x << ", " << y;
+        } else {
+          ASSERT_LE(p[0], 60) << g << " at " << x << ", " << y;
+          ASSERT_GE(p[2], 200) << g << " at " << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_GT(bright, 10U) << "glyph " << g << " of the text at y " << y0;
+  };
+  const char first_row[] = "wwyyyyww";
+  const char second_row[] = "yyyccccc";
+  for (std::size_t g = 0; g < 8; ++g) {
+    check_glyph(at.x, 2, g, first_row[g]);
+    check_glyph(4.0F, 44, g, second_row[g]);
+  }
+  // The fill shows between the glyph strokes of the selection, and not left of it.
+  const auto fill_probe = target.at(px, static_cast<std::uint32_t>(fill_x0) + 1, 6);
+  EXPECT_EQ(fill_probe, (std::array<std::uint8_t, 4>{0, 70, 130, 255}));
+  EXPECT_EQ(target.at(px, static_cast<std::uint32_t>(fill_x0) - 2, 6),
+            (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+
+  if (!proportional_face_is_dejavu_sans()) GTEST_SKIP() << "the proportional face is not DejaVu Sans";
+  std::uint32_t rw = 0;
+  std::uint32_t rh = 0;
+  std::vector<std::uint8_t> reference;
+  const char* source = std::getenv("ZK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
+  ASSERT_TRUE(testing::read_png(std::string(source) + "/zk-render/tests/data/render_selection.png", rw, rh,
+                                reference))
+      << "copy " << testing::picture_path("render_selection.png") << " there after checking it";
+  ASSERT_EQ(rw, kW);
+  ASSERT_EQ(rh, kH);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < px.size(); ++i)
+    differing += std::abs(int{px[i]} - int{reference[i]}) > 2 ? 1 : 0;
+  EXPECT_LE(differing, 64U) << "see " << testing::picture_path("render_selection.png");
+}
+
 TEST_F(GlTest, RasterisedTilesAgeOutOfTheCacheWithTheirTextures) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);

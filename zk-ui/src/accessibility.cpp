@@ -120,6 +120,10 @@ void describe_widget_node(const UiContext& context, WidgetId id, const Rect& rec
       node.label = std::move(info.label);
     }
   }
+  if (info.previous_value_text && (!info.value_text || *info.value_text != *info.previous_value_text) &&
+      std::ranges::find(frame.value_changed, id) == frame.value_changed.end()) {
+    frame.value_changed.push_back(id);
+  }
   if (info.value_text) node.value = std::move(info.value_text);
   if (info.numeric_value) node.numeric_value = info.numeric_value;
   if (info.selected == 0 || info.selected == 1) node.toggled = info.selected == 1;
@@ -262,6 +266,12 @@ TreeUpdate build_accessibility_update(ContextState& state) {
   for (std::size_t i = 0; i < frame.sorted_node_places.size(); ++i) {
     if (!has_parent[frame.sorted_node_places[i]]) window_node.children.push_back(update.nodes[i + 1].first);
   }
+  // Only widgets that still have a node are named.
+  update.value_changed.reserve(frame.value_changed.size());
+  for (const WidgetId id : frame.value_changed) {
+    if (frame.nodes.contains(id)) update.value_changed.push_back(id);
+  }
+  frame.value_changed.clear();
   frame.node_parents.clear();
   frame.nodes.clear();
   return update;

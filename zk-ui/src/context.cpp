@@ -44,8 +44,12 @@ void make_not_interactive(Response& record) {
 }
 
 // Tab and Shift+Tab move the focus through last frame's candidates (this frame's when that list is
-// empty), wrapping at both ends.
-void cycle_focus(ContextState& state) {
+// empty), wrapping at both ends. A focused widget that locked Tab last frame keeps both keys.
+void cycle_focus(ContextState& state, std::optional<std::pair<WidgetId, std::uint32_t>> lock_filter) {
+  if (lock_filter && (lock_filter->second & kFocusLockTab) != 0) {
+    std::lock_guard lock(state.memory_lock);
+    if (state.memory.focused == lock_filter->first) return;
+  }
   bool backwards = false;
   bool forwards = false;
   {
@@ -79,6 +83,7 @@ void begin_frame(ContextState& state, FrameInput input) {
     begin_input_frame(state.input, std::move(input));
   }
   std::optional<LayerId> carried;
+  std::optional<std::pair<WidgetId, std::uint32_t>> lock_filter;
   {
     std::lock_guard lock(state.memory_lock);
     MemoryPart& memory = state.memory;
@@ -102,8 +107,9 @@ void begin_frame(ContextState& state, FrameInput input) {
     frame.text_input_owner.reset();
     frame.modal_set_this_pass = false;
     frame.carried_modal = carried;
+    lock_filter = std::exchange(frame.focus_lock, std::nullopt);
   }
-  cycle_focus(state);
+  cycle_focus(state, lock_filter);
 }
 
 void begin_pass(ContextState& state, std::uint64_t k) {
@@ -132,6 +138,8 @@ void begin_pass(ContextState& state, std::uint64_t k) {
   frame.modal_set_this_pass = false;
   frame.cursor_request.reset();
   frame.pass_modal.reset();
+  frame.focus_lock.reset();
+  frame.value_changed.clear();
 }
 
 // Steps after a pass's draw: the discard test and the pass's focus candidates. Returns whether the
@@ -416,6 +424,12 @@ void request_focus(const UiContext& context, WidgetId id) {
   ContextState& state = context.state();
   std::lock_guard lock(state.memory_lock);
   state.memory.focused = id;
+}
+
+void set_focus_lock_filter(const UiContext& context, WidgetId id, std::uint32_t filter) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.frame_lock);
+  state.frame.focus_lock = std::pair{id, filter};
 }
 
 std::vector<WidgetId> focus_candidates(const UiContext& context) {

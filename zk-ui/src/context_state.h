@@ -44,6 +44,10 @@ struct FrameStatePart {
   std::optional<Vec2> press_origin{};
   std::optional<WidgetId> text_input_owner{};
   std::optional<WidgetId> focus_before_modal{};
+  // Set by a widget during the frame, read and cleared by the next frame's focus navigation.
+  std::optional<std::pair<WidgetId, std::uint32_t>> focus_lock{};
+  // Widgets that reported a value change in this pass, for the tree update.
+  std::vector<WidgetId> value_changed{};
   std::vector<PaintRecord> paint_list{};
   std::vector<std::pair<LayerId, Rect>> layer_rects{};
   std::vector<std::pair<LayerId, Rect>> previous_layer_rects{};

@@ -267,6 +267,13 @@ const Response& request_cursor_if_hovered(const Response& response, CursorIcon i
   return response;
 }
 
+const Response& set_focus_lock_if_hovered(const Response& response, std::uint32_t filter) {
+  if (response.interactive && (response.hovered || response.dragged)) {
+    set_focus_lock_filter(response.context, response.id, filter);
+  }
+  return response;
+}
+
 void scroll_rect_into_view(const UiContext& context, Rect& rect, std::uint8_t align,
                            const ScrollChain& chain) {
   ContextState& state = context.state();

@@ -154,6 +154,8 @@ void text_edit_begin(Ui& ui, TextEditOptions& options, TextEditCall& call) {
 
   const Sense sense = options.interactive ? kSenseClickDragFocusable : kSenseFocusable;
   call.response = ui_interact(ui, call.rect, call.id, sense);
+  // Under the pointer an interactive field keeps Tab rather than have it move the focus away.
+  if (options.interactive) (void)set_focus_lock_if_hovered(call.response, kFocusLockTab);
 }
 
 void text_edit_pointer(TextEditCall& call, TextEditState& state) {
@@ -311,6 +313,7 @@ void text_edit_describe(const TextEditCall& call, const TextEditState& state,
   ControlInfo info;
   if (!options.hint_text.empty()) info.label = options.hint_text;
   info.value_text = std::string(call.buffer->as_str());
+  info.previous_value_text = call.initial;
   info.enabled = call.response.interactive;
   info.kind = kKindTextInput;
   describe_widget_node(context, call.id, call.rect, std::move(info));

@@ -252,6 +252,7 @@ TEST(TextEditView, ReadOnlyFieldPaintsItsSelectionWithoutACursor) {
     if (text.galley && text.galley->job->text == "abcd") {
       text_seen = true;
       EXPECT_EQ(text.selected_chars, (std::array<std::uint64_t, 2>{0, 4}));
+      EXPECT_EQ(text.selected_color, Style{}.selection.stroke.color);
     }
   }
   EXPECT_TRUE(text_seen);

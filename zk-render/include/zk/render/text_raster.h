@@ -26,15 +26,19 @@ inline constexpr std::int64_t kMaxTextTilePixels = 2'097'152;
 // Tiles are sampled linearly and clamped to their edge.
 inline constexpr ui::TextureOptions kTextTileOptions{1, 1, 0};
 
-// Replaces the colours of the glyphs whose character index lies in [start, end).
+// Replaces the colours of the glyphs whose character index lies in [start, end), and with `others`
+// the colours of all the other glyphs.
 struct TextHighlight {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   ui::Color32 color{};
+  std::optional<ui::Color32> others{};
   friend bool operator==(const TextHighlight&, const TextHighlight&) = default;
 };
 
-// The highlight of a text shape: its override colour stands for a highlight of every character.
+// The highlight of a text shape: its selected characters in their colour, the rest in the override
+// colour when there is one; without a selection the override colour stands for a highlight of every
+// character.
 [[nodiscard]] std::optional<TextHighlight> shape_highlight(const ui::TextShape& shape);
 
 // The debug form of a layout job ("LayoutJob { text: ..., sections: [...], wrap: ..., halign: ... }"),

@@ -92,6 +92,9 @@ struct ControlInfo {
   std::optional<double> numeric_value{};
   std::optional<std::string> label{};
   std::optional<std::string> value_text{};
+  // The value the widget started the frame with: a value text that differs from it (or is absent)
+  // reports a value change of the widget with the tree update.
+  std::optional<std::string> previous_value_text{};
   bool enabled = true;
   std::uint8_t selected = 2;  // 0 not selected, 1 selected, 2 not applicable
   WidgetKind kind = kKindLabel;
@@ -105,6 +108,8 @@ struct TreeUpdate {
   WidgetId root{};
   std::string toolkit_name{};
   WidgetId focus{};
+  // The widgets whose value changed in this frame, in the order they first reported it.
+  std::vector<WidgetId> value_changed{};
 };
 
 // The window node's id: `widget_id_from_key` of "zk-ui-accessible-window".

@@ -155,6 +155,15 @@ void lock_input_and(const UiContext& context, void (*fn)(InputState&, void*), vo
 // Focus and the modal layers.
 [[nodiscard]] std::optional<WidgetId> focused_widget(const UiContext& context);
 void request_focus(const UiContext& context, WidgetId id);
+// The bits of a focus-lock filter word: the keys that the locked widget keeps for itself while it
+// holds the focus, instead of having them move the focus.
+inline constexpr std::uint32_t kFocusLockTab = 1;
+inline constexpr std::uint32_t kFocusLockHorizontalArrows = 2;
+inline constexpr std::uint32_t kFocusLockVerticalArrows = 4;
+inline constexpr std::uint32_t kFocusLockEscape = 8;
+// Stores (id, filter) as this frame's focus-lock filter, replacing an earlier one; the focus
+// navigation at the start of the next frame obeys it when that widget still holds the focus.
+void set_focus_lock_filter(const UiContext& context, WidgetId id, std::uint32_t filter);
 void set_modal_layer(const UiContext& context, LayerId layer);
 void set_layer_rect(const UiContext& context, LayerId layer, const Rect& rect);
 [[nodiscard]] bool layer_accepts_pointer_now(const UiContext& context, LayerId layer, Vec2 pointer);

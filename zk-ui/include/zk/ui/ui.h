@@ -233,6 +233,8 @@ Response context_interact(const UiContext& context, const Rect& rect, const Rect
 void request_focus_and_scroll(const Response& response);
 void scroll_to_response(const Response& response, std::uint8_t align);
 const Response& request_cursor_if_hovered(const Response& response, CursorIcon icon);
+// Sets the focus-lock filter for the widget when it is enabled and hovered or dragged.
+const Response& set_focus_lock_if_hovered(const Response& response, std::uint32_t filter);
 // Stores one scroll request per enclosing area (innermost first) and moves the rectangle by what
 // each area will scroll.
 void scroll_rect_into_view(const UiContext& context, Rect& rect, std::uint8_t align,
