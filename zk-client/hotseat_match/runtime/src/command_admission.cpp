@@ -2,6 +2,7 @@
 #include "zk/runtime/command_admission.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -37,6 +38,8 @@ constexpr std::uint8_t kRotateLeftShortcut = 19;
 constexpr std::uint8_t kRotateRightShortcut = 20;
 constexpr std::uint8_t kAimUpControlCode = 4;
 constexpr std::uint8_t kAimDownControlCode = 5;
+constexpr std::uint8_t kAdmitJumpControlCode = 2;
+constexpr std::uint8_t kAdmitBackflipControlCode = 3;
 // The scene-caller word of a checked base visit: bits 16 to 31 a signed pixel of −256 to 2175,
 // bits 32 to 63 the caller 1 to 4, the low 16 bits zero.
 constexpr std::int32_t kSceneCallerLowest = -256;
@@ -188,9 +191,29 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   return WeaponCommandUse::kOther;
 }
 
+// Whether a command queued in this epoch makes the turn's tumbet jump or let go of its tool when the
+// tick carries it out: the jump and backflip keys, the tool shortcut off a tool and the pointer's
+// press on one. The tick carries the queue out in order, so a command queued behind such a one meets
+// the tumbet in the air or off its tool, whatever its mode is now.
+[[nodiscard]] bool pending_lift(const MatchRuntimeState& state) noexcept {
+  const bool on_tool = active_tumbet_on_tool(*state.engine);
+  for (const AcceptedCommand& record : state.pending) {
+    if (record.epoch != state.epoch) continue;
+    const RuntimeCommand& c = record.command;
+    if (c.is_control(ControlSubKind::kPress, kAdmitJumpControlCode) ||
+        c.is_control(ControlSubKind::kPress, kAdmitBackflipControlCode) ||
+        (c.is_control(ControlSubKind::kShortcutKey, kToolShortcutCode) && !on_tool) ||
+        (c.is_control(ControlSubKind::kPointerButton, 1) && on_tool))
+      return true;
+  }
+  return false;
+}
+
 // A Fire, aim or skip of the turn's tumbet with a weapon whose weapon command has no host in this
 // match would stop the tick. Every selection the command may meet is checked (the controls may turn
-// down a selection queued before it); a hanging tumbet's Fire is check_hanging_fire's.
+// down a selection queued before it), in every mode it may meet the tumbet in: a jump or a let-go
+// queued before it puts a standing tumbet in the air and a hanging one off its tool, where the
+// Kamikaze and the Holy Grenade go to other hosts. A hanging tumbet's Fire is check_hanging_fire's.
 [[nodiscard]] std::expected<void, TextError> check_weapon_host(const MatchRuntimeState& state,
                                                                const RuntimeCommand& c) {
   const engine::MatchEngine& engine = *state.engine;
@@ -199,17 +222,47 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   const std::optional<std::uint64_t> slot = active_slot(engine);
   if (!slot || !engine.actors[*slot].occupied()) return {};
   const sim::MovementRecord& movement = engine.actors[*slot].movement;
-  if (use == factory::WeaponCommandUse::kFire && factory::hanging_hold(movement.mode)) return {};
+  std::array<sim::MovementMode, 2> modes{movement.mode, movement.mode};
+  if (pending_lift(state)) {
+    modes[1] =
+        factory::hanging_hold(movement.mode) ? sim::MovementMode::kHeldPose : sim::MovementMode::kJumpWindUp;
+  }
   for (const std::uint32_t row : ZK_TRY(selections_met_before(state, state.next_receipt))) {
     if (row >= engine.configuration.weapons.size()) continue;
     const weapons::ConfiguredWeapon& weapon = engine.configuration.weapons[row];
     const bool remote = weapon.id == engine::kRemoteBurstWeapon &&
                         engine::team_has_remote_bodies(engine.projectile, movement.team);
-    if (factory::unhosted_weapon_command(weapon, use, movement.mode, remote) != nullptr ||
-        factory::unhosted_weapon_aftermath(weapon, use) != nullptr)
-      return refuse(kUnhostedWeaponText);
+    for (const sim::MovementMode mode : modes) {
+      if (use == factory::WeaponCommandUse::kFire && factory::hanging_hold(mode)) continue;
+      if (factory::unhosted_weapon_command(weapon, use, mode, remote) != nullptr ||
+          factory::unhosted_weapon_aftermath(weapon, use) != nullptr)
+        return refuse(kUnhostedWeaponText);
+    }
   }
   return {};
+}
+
+// A tumbet that has let go of its Bungee (mode 114) fires the rope again on a Fire, whatever weapon it
+// holds, and the rope host takes the match's first rope for it; in a match without a rope that Fire
+// would fail the tick. It is refused while the tumbet falls from the let-go and behind a let-go
+// queued before it.
+[[nodiscard]] std::expected<void, TextError> check_released_fire(const MatchRuntimeState& state,
+                                                                 const RuntimeCommand& c) {
+  const engine::MatchEngine& engine = *state.engine;
+  // The rope host takes a Fire only while the turn runs or its tumbet retreats; outside those a
+  // press of the pointer asks for the resolution skip.
+  const std::uint8_t phase = engine_turn_phase(engine);
+  if ((phase != 1 && phase != 2) || weapon_command_use(engine, c) != factory::WeaponCommandUse::kFire)
+    return {};
+  const std::optional<std::uint64_t> slot = active_slot(engine);
+  if (!slot || !engine.actors[*slot].occupied()) return {};
+  const sim::MovementMode mode = engine.actors[*slot].movement.mode;
+  const bool released = mode == sim::MovementMode::kHeldPose ||
+                        (mode == sim::MovementMode::kMobilityPoseAlternate && pending_lift(state));
+  if (!released) return {};
+  const std::vector<weapons::ConfiguredWeapon>& list = engine.configuration.weapons;
+  if (std::ranges::any_of(list, [](const weapons::ConfiguredWeapon& w) { return w.has_rope(); })) return {};
+  return refuse(kReleasedFireText);
 }
 
 [[nodiscard]] std::expected<void, TextError> check_base_visit(MatchRuntimeState& state,
@@ -345,6 +398,7 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
   ZK_TRY(check_setting_values(state, command));
   ZK_TRY(check_hanging_fire(state, command));
   ZK_TRY(check_weapon_host(state, command));
+  ZK_TRY(check_released_fire(state, command));
   // A pause catches the clock up before its record is built, so that the visits the catch-up runs
   // take their receipts first and the pause's record carries the receipt and tick it is accepted at.
   const bool pause = pause_command(command);

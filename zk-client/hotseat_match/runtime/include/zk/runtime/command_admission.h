@@ -68,6 +68,10 @@ inline constexpr std::string_view kGirderVariantText =
 inline constexpr std::string_view kHangingWeaponText = "This weapon cannot be used while hanging yet.";
 // A Fire, aim or skip with a weapon whose use has no host in this match yet.
 inline constexpr std::string_view kUnhostedWeaponText = "This weapon cannot be used in this match yet.";
+// A Fire of a tumbet that has let go of its Bungee, which fires the match's rope again, in a match
+// without a rope.
+inline constexpr std::string_view kReleasedFireText =
+    "This match has no rope to fire again after letting go.";
 
 // The result of an admission: the accepted record and, for a base visit, its presentation result.
 struct Admission {
