@@ -35,11 +35,7 @@ constexpr std::int32_t kHangPixel = 1 << 16;
 constexpr int kHangSettleTicks = 20;
 constexpr int kHangRunTicks = 150;
 
-struct HangEdge {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t side = 1;
-};
+using HangEdge = testing::StandingEdge;
 
 match_testkit::PreparedMatchRecipe hang_recipe(bool rope) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kHangBungeeCode, 2}});
@@ -53,33 +49,6 @@ struct HangMatch : testing::PlayedTurn {
     // is built without that step.
     EXPECT_TRUE(sim::ensure_mobility_profile(sprites, engine().actors.edit(slot).metadata, kHangBungeeCode)
                     .has_value());
-  }
-  [[nodiscard]] bool blocked(std::int32_t x, std::int32_t y) {
-    return match_testkit::tumbet_blocked_at(engine().terrain, x * kHangPixel, y * kHangPixel);
-  }
-  [[nodiscard]] bool open_column(std::int32_t x, std::int32_t from, std::int32_t to) {
-    for (std::int32_t y = from; y <= to; ++y) {
-      if (blocked(x, y)) return false;
-    }
-    return true;
-  }
-  // A standing point with `drop` pixels of open air beside it and `lift` above it.
-  [[nodiscard]] std::optional<HangEdge> find_edge(std::int32_t drop, std::int32_t lift) {
-    const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(engine().terrain);
-    for (std::int32_t x = 60; x + 60 < layout.width; x += 8) {
-      bool free_above = !blocked(x, lift);
-      for (std::int32_t y = lift + 1; y + drop + 8 < layout.height; ++y) {
-        const bool free_here = !blocked(x, y);
-        const bool surface = free_here && blocked(x, y + 1);
-        if (surface && free_above && open_column(x, y - lift, y)) {
-          for (const std::int32_t side : {1, -1}) {
-            if (open_column(x + side * 16, y - 4, y + drop)) return HangEdge{x, y, side};
-          }
-        }
-        free_above = free_here;
-      }
-    }
-    return std::nullopt;
   }
   // Walks off an edge with the Bungee selected until the cord holds the tumbet, and lets it bounce a
   // little.

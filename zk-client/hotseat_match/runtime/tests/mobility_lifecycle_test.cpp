@@ -42,12 +42,7 @@ constexpr std::int32_t kLifecycleFastFall = 8 << 16;
 // The mobility record's state while the Bungee holds and while the Parachute is open.
 constexpr std::uint32_t kLifecycleBungeeState = 3;
 
-// A point the tumbet stands on (whole pixels) and the side on which open air falls away from it.
-struct LifecycleEdge {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t side = 1;
-};
+using LifecycleEdge = testing::StandingEdge;
 
 match_testkit::PreparedMatchRecipe lifecycle_recipe(std::uint16_t turn_seconds) {
   match_testkit::PreparedMatchRecipe recipe =
@@ -64,33 +59,6 @@ struct LifecycleMatch : testing::PlayedTurn {
       EXPECT_TRUE(
           sim::ensure_mobility_profile(sprites, engine().actors.edit(slot).metadata, code).has_value());
     }
-  }
-  [[nodiscard]] bool blocked(std::int32_t x, std::int32_t y) {
-    return match_testkit::tumbet_blocked_at(engine().terrain, x * kLifecyclePixel, y * kLifecyclePixel);
-  }
-  [[nodiscard]] bool open_column(std::int32_t x, std::int32_t from, std::int32_t to) {
-    for (std::int32_t y = from; y <= to; ++y) {
-      if (blocked(x, y)) return false;
-    }
-    return true;
-  }
-  // A standing point with at least `drop` pixels of open air beside it (and above it, `lift`).
-  [[nodiscard]] std::optional<LifecycleEdge> find_edge(std::int32_t drop, std::int32_t lift) {
-    const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(engine().terrain);
-    for (std::int32_t x = 60; x + 60 < layout.width; x += 8) {
-      bool free_above = !blocked(x, lift);
-      for (std::int32_t y = lift + 1; y + drop + 8 < layout.height; ++y) {
-        const bool free_here = !blocked(x, y);
-        const bool surface = free_here && blocked(x, y + 1);
-        if (surface && free_above && open_column(x, y - lift, y)) {
-          for (const std::int32_t side : {1, -1}) {
-            if (open_column(x + side * 16, y - 4, y + drop)) return LifecycleEdge{x, y, side};
-          }
-        }
-        free_above = free_here;
-      }
-    }
-    return std::nullopt;
   }
   void place(const LifecycleEdge& edge, std::int32_t lift = 0) {
     sim::MovementRecord& m = engine().actors.edit(slot).movement;

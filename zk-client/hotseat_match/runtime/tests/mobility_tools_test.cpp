@@ -32,13 +32,6 @@ constexpr std::uint8_t kMobilityJumpControl = 2;
 struct MobilityMatch : testing::PlayedTurn {
   MobilityMatch()
       : PlayedTurn(testing::stocked_recipe({{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}})) {}
-  void select(std::uint8_t code) {
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
-    ASSERT_NO_FATAL_FAILURE(step());
-    const engine::ActorControls& c = engine().inventory.actor_controls[slot];
-    ASSERT_NE(c.selection_present, 0);
-    ASSERT_EQ(engine().configuration.weapons[c.selected_weapon].id, code);
-  }
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {

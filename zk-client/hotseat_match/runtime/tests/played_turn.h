@@ -15,6 +15,7 @@
 
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
+#include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
@@ -30,6 +31,13 @@ inline match_testkit::PreparedMatchRecipe stocked_recipe(
   for (const auto& [code, count] : stock) recipe.starting_inventory[code] = count;
   return recipe;
 }
+
+// A point a tumbet stands on (whole pixels) and the side on which open air falls away from it.
+struct StandingEdge {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t side = 1;
+};
 
 struct PlayedTurn : TestMatch {
   explicit PlayedTurn(match_testkit::PreparedMatchRecipe recipe) : TestMatch(std::move(recipe)) {
@@ -57,6 +65,13 @@ struct PlayedTurn : TestMatch {
   void press(std::uint8_t code) {
     const auto applied = control(ControlSubKind::kPress, code);
     ASSERT_TRUE(applied.has_value()) << applied.error().message();
+  }
+  // Selects the weapon with this code and checks that the tumbet holds it.
+  void select(std::uint8_t code) {
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NE(controls().selection_present, 0);
+    ASSERT_EQ(selected_code(), code);
   }
   // The turn team's stock of the weapon with this code.
   [[nodiscard]] std::int32_t stock(std::uint8_t code) {
@@ -100,6 +115,34 @@ struct PlayedTurn : TestMatch {
     }
     return std::nullopt;
   }
+  // Whether a tumbet at this whole pixel would be blocked by the landscape.
+  [[nodiscard]] bool blocked(std::int32_t x, std::int32_t y) {
+    return match_testkit::tumbet_blocked_at(engine().terrain, x * kWholePixel, y * kWholePixel);
+  }
+  [[nodiscard]] bool open_column(std::int32_t x, std::int32_t from, std::int32_t to) {
+    for (std::int32_t y = from; y <= to; ++y) {
+      if (blocked(x, y)) return false;
+    }
+    return true;
+  }
+  // A standing point with at least `drop` pixels of open air beside it and `lift` above it.
+  [[nodiscard]] std::optional<StandingEdge> find_edge(std::int32_t drop, std::int32_t lift) {
+    const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(engine().terrain);
+    for (std::int32_t x = 60; x + 60 < layout.width; x += 8) {
+      bool free_above = !blocked(x, lift);
+      for (std::int32_t y = lift + 1; y + drop + 8 < layout.height; ++y) {
+        const bool free_here = !blocked(x, y);
+        const bool surface = free_here && blocked(x, y + 1);
+        if (surface && free_above && open_column(x, y - lift, y)) {
+          for (const std::int32_t side : {1, -1}) {
+            if (open_column(x + side * 16, y - 4, y + drop)) return StandingEdge{x, y, side};
+          }
+        }
+        free_above = free_here;
+      }
+    }
+    return std::nullopt;
+  }
   // Turns the aim up in steps of 512 until it reaches `aim`, a step a tick.
   void aim_up_to(std::int32_t aim) {
     for (std::int32_t a = controls().shooting.aim; a < aim; a += 512) {
@@ -112,6 +155,7 @@ struct PlayedTurn : TestMatch {
   std::uint64_t ordinal = 0;
 
  private:
+  static constexpr std::int32_t kWholePixel = 1 << 16;
   // The direction of an aim on the side the tumbet faces.
   [[nodiscard]] static sim::FixedPair aim_direction(const sim::MovementRecord& m, std::int32_t aim) {
     const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "played_turn.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/weapon_hosts.h"
@@ -46,38 +47,8 @@ match_testkit::PreparedMatchRecipe hosts_recipe() {
   return recipe;
 }
 
-struct HostsMatch : testing::TestMatch {
-  HostsMatch() : TestMatch(hosts_recipe()) {
-    for (int t = 0; t < 60 && !active_slot(engine()); ++t) step();
-    EXPECT_TRUE(active_slot(engine()).has_value());
-    slot = active_slot(engine()).value_or(0);
-  }
-  void step() {
-    const auto stepped = run_match_step(state());
-    ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
-    ASSERT_FALSE(state().pacing.stop_error.has_value()) << *state().pacing.stop_error;
-  }
-  void run(int ticks) {
-    for (int t = 0; t < ticks; ++t) ASSERT_NO_FATAL_FAILURE(step());
-  }
-  void route(GameplayKind kind, std::uint8_t byte = 0) {
-    const auto routed = runtime->submit_gameplay_action(GameplayAction{kind, byte, 0});
-    ASSERT_TRUE(routed.has_value()) << routed.error().message();
-  }
-  [[nodiscard]] std::expected<void, base::TextError> control(ControlSubKind kind, std::uint8_t code) {
-    const LocalControlView view = *runtime->local_control_view();
-    return runtime->submit_control_input(
-        ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(kind), code});
-  }
-  void select(std::uint8_t code) {
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, code));
-    ASSERT_NO_FATAL_FAILURE(step());
-    const engine::ActorControls& c = engine().inventory.actor_controls[slot];
-    ASSERT_NE(c.selection_present, 0);
-    ASSERT_EQ(engine().configuration.weapons[c.selected_weapon].id, code);
-  }
-  std::uint64_t slot = 0;
-  std::uint64_t ordinal = 0;
+struct HostsMatch : testing::PlayedTurn {
+  HostsMatch() : PlayedTurn(hosts_recipe()) {}
 };
 
 struct UnhostedCase {
