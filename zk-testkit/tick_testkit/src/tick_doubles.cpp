@@ -4,6 +4,11 @@
 #include "zk/base/crash.h"
 
 namespace zk::tick_testkit {
+namespace {
+
+constexpr std::uint32_t td_kTeleportDepartureSprite = 312;
+
+}  // namespace
 
 masks::OwnedFootprint solid_footprint(std::uint16_t width, std::uint16_t height) {
   auto footprint = masks::new_mask_plane(width, height);
@@ -29,6 +34,10 @@ std::expected<void, base::TextError> EverySprite::load_profile_sprites(std::span
 
 std::expected<sim::ProviderEntry, base::TextError> EverySprite::lookup_match_sprite(std::uint32_t sprite,
                                                                                     std::int32_t phase) {
+  // The Teleport's departure pose plays once, in about a second, as a pose in the game data does: the
+  // launch waits for it to end, and at the slow cycle of the other sprites a tumbet would stand in it
+  // for longer than a turn.
+  if (sprite == td_kTeleportDepartureSprite) return sim::ProviderEntry{phase, sprite, 0x10000, 0, 2};
   return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
 }
 

@@ -4,7 +4,8 @@
 // inputs, frame by frame against a fake 60 Hz clock. The first team picks the ninja rope with the
 // Next weapon key, aims it, fires it (it meets nothing above and comes back), climbs, jumps, walks
 // and ends its turn from the keyboard; the second walks with the stick, picks the Teleport with the
-// shoulder button, has its target chosen, fires, jumps and ends its turn from the controller; the
+// shoulder button, has its target chosen, fires it and is taken there, and ends its turn from the
+// controller; the
 // first then fires its Bazooka into the ground at its feet and loses its last tumbet. The outcome,
 // the surviving health and the carried weapons are read through the runtime's answers, and the
 // engine's digest at the end must match the committed value in every build type.
@@ -45,7 +46,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0x2bb92c03c63485f1ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0xc10e9d643c86ae2full;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;
@@ -428,7 +429,7 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   EXPECT_GT(first.engine_health[1], 0);
 
   // The carried weapons are the starting stock less what each team spent: the first team fired one
-  // Bazooka; its rope met nothing and spent none.
+  // Bazooka; its rope met nothing and spent none; the second team spent its Teleport.
   ASSERT_NE(first.carried, nullptr);
   ASSERT_EQ(first.carried->entries.size(), 2u);
   const runtime::CarryoverEntry& loser = first.carried->entries[0];
@@ -438,6 +439,8 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   EXPECT_EQ(loser.weapons[kScriptedBazooka], 1);
   EXPECT_EQ(winner.weapons[kScriptedBazooka], 2);
   EXPECT_EQ(loser.weapons[kScriptedTeleport], 1);
+  EXPECT_EQ(winner.weapons[kScriptedTeleport], 0);
+  EXPECT_TRUE(first.teleported);
   EXPECT_EQ(loser.weapons[kScriptedGrenade], 1);
   EXPECT_EQ(winner.weapons[kScriptedRope], 2);
   EXPECT_FALSE(first.hung);
@@ -452,12 +455,11 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
       << trace;
 }
 
-// The Teleport fired from the controller's fire button after its target was chosen must take the
-// tumbet away and spend the Teleport. Today the tumbet enters the departure pose and stays in it for
-// the rest of the turn (the pose's phase climbs 20 a tick from where the aim left it and never comes
-// round within a turn), with the charge actions as with the fire button, so this check waits,
-// disabled, for the departure to end. Setting ZK_SCRIPT_TRACE prints the turn's modes and phases.
-TEST(ScriptedInput, DISABLED_TheControllerFireButtonTakesTheTeleport) {
+// The Teleport fired from the controller's fire button after a walk and the choice of its target
+// takes the tumbet away and spends the Teleport: its departure pose plays from its own start, not
+// behind the idle pose the walk left barely begun. Setting ZK_SCRIPT_TRACE prints the turn's modes
+// and phases.
+TEST(ScriptedInput, TheControllerFireButtonTakesTheTeleport) {
   ScriptedRun run;
   ASSERT_NO_FATAL_FAILURE(play_scripted_match(run));
   std::string trace;

@@ -33,7 +33,6 @@ namespace {
 constexpr std::uint64_t ml_team_slots = 8;
 // The pose phase past which a played departure pose lets the Teleport leave.
 constexpr std::int32_t ml_pose_played = 65535;
-constexpr std::uint32_t ml_pose_played_mark = 0xFFFFFFFFu;
 // The request value a tool mode's entry carries.
 constexpr std::uint32_t ml_tool_request_value = 30146;
 
@@ -262,13 +261,9 @@ std::expected<bool, TextError> ml_step(MobilityContext& c, const LifecycleTerrai
   switch (s.movement.mode) {
     case MovementMode::kToolFirstStage: {
       if (controls.mobility_control != 1) return true;
-      // A looping departure pose never passes the end of its cycle: its phase coming round again
-      // counts as played too. The clock, unused until the tumbet teleports, keeps the phase seen last,
-      // and its largest value once the pose has played (no phase is below it from then on).
-      const auto phase = static_cast<std::uint32_t>(s.movement.provider.current.phase);
-      const bool played = phase > static_cast<std::uint32_t>(ml_pose_played) || phase < record.clock;
-      record.clock = played ? ml_pose_played_mark : phase;
-      if (!played) return true;
+      // The fire starts the departure pose afresh, alone in the queue, so its phase runs on past the
+      // end of its cycle instead of handing over to a pose queued behind it.
+      if (s.movement.provider.current.phase <= ml_pose_played) return true;
       if (record.before != 0) {
         record.before -= 1;
         return true;

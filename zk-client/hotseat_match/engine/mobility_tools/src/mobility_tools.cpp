@@ -321,6 +321,7 @@ std::expected<bool, TextError> teleport_to_target(MobilityContext& c, std::uint6
     if ((*c.actors->slots)[slot].movement.mode != MovementMode::kAiming) {
       engine::MobilityToolRequest request;
       request.mode = MovementMode::kAiming;
+      request.reset_queue = true;
       request.items[0] = prepare;
       request.item_count = 1;
       ZK_TRY(engine::run_mobility_tool_on_slot(*c.mode_switch, slot, request));
@@ -334,8 +335,12 @@ std::expected<bool, TextError> teleport_to_target(MobilityContext& c, std::uint6
     edit.exit.closing_limit = 1;
     edit.exit.exit_word = static_cast<std::uint32_t>(kTeleport);
     edit.loop = 0;
+    // Both poses replace what the tumbet was playing: queued behind a walk's or an idle pose that has
+    // barely begun, the departure would wait for that pose to end, and the launch waits for the
+    // departure to play through.
     engine::MobilityToolRequest request;
     request.mode = MovementMode::kToolFirstStage;
+    request.reset_queue = true;
     request.items[0] = depart;
     request.item_count = 1;
     ZK_TRY(engine::run_mobility_tool_on_slot(*c.mode_switch, slot, request));

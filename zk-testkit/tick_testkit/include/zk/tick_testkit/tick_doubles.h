@@ -22,7 +22,8 @@ inline constexpr std::uint16_t kTumbetFootprintHeight = 16;
 // The tumbet footprint of that size, and a 7 x 5 projectile.
 [[nodiscard]] masks::MatchFootprints tumbet_footprints();
 
-// Every sprite exists, with a cycle of 8 frames.
+// Every sprite exists, with a slow looping cycle of 8 frames; the Teleport's departure pose alone
+// plays once and quickly.
 class EverySprite final : public sim::MatchSpriteTable {
  public:
   std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override;
