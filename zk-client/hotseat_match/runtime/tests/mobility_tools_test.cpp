@@ -37,19 +37,9 @@ struct MobilityMatch : testing::PlayedTurn {
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
   MobilityMatch m;
   ASSERT_NO_FATAL_FAILURE(m.select(kTeleportWeaponCode));
-  const sim::MovementRecord start = m.tumbet();
-  // A free point of the landscape away from the tumbet, as the world admits it.
-  std::optional<TargetChoice> destination;
-  for (std::int32_t x = 100; x < 1800 && !destination; x += 50) {
-    for (std::int32_t y = 20; y < 600 && !destination; y += 20) {
-      const TargetChoice t{engine_next_tick(m.engine()), m.state().epoch, m.engine().turn.owner_team,
-                           m.engine().turn.owner_member, x << 16,         y << 16};
-      const std::int32_t away = (x << 16) - start.x;
-      if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(m.state(), t))
-        destination = t;
-    }
-  }
-  ASSERT_TRUE(destination.has_value());
+  const std::vector<TargetChoice> targets = m.teleport_targets(1);
+  ASSERT_EQ(targets.size(), 1u);
+  const TargetChoice* destination = &targets[0];
   ASSERT_TRUE(admit_target_choice(m.state(), *destination).has_value());
   ASSERT_NO_FATAL_FAILURE(m.step());
   const std::int32_t teleports = m.stock(kTeleportWeaponCode);

@@ -12,10 +12,12 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/runtime/command_admission.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
@@ -114,6 +116,26 @@ struct PlayedTurn : TestMatch {
       if (open) return aim;
     }
     return std::nullopt;
+  }
+  // Up to `wanted` Teleport targets that the world admits, each more than 200 pixels to either side of
+  // the tumbet: the highest free point of each column, the columns `column_step` pixels apart from x
+  // 100 on.
+  [[nodiscard]] std::vector<TargetChoice> teleport_targets(std::size_t wanted,
+                                                           std::int32_t column_step = 50) {
+    std::vector<TargetChoice> found;
+    const std::int32_t from = tumbet().x;
+    for (std::int32_t x = 100; x < 1800 && found.size() < wanted; x += column_step) {
+      for (std::int32_t y = 20; y < 600; y += 20) {
+        const TargetChoice t{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
+                             engine().turn.owner_member, x << 16,       y << 16};
+        const std::int32_t away = (x << 16) - from;
+        if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(state(), t)) {
+          found.push_back(t);
+          break;
+        }
+      }
+    }
+    return found;
   }
   // Whether a tumbet at this whole pixel would be blocked by the landscape.
   [[nodiscard]] bool blocked(std::int32_t x, std::int32_t y) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 #include "played_turn.h"
 #include "runtime_test_support.h"
@@ -27,20 +27,6 @@ constexpr int kTaSettleTicks = 200;
 
 struct TeleportAfterAim : testing::PlayedTurn {
   TeleportAfterAim() : PlayedTurn(testing::armed_recipe()) {}
-
-  // A free point of the landscape well away from the tumbet, as the world admits it.
-  std::optional<TargetChoice> destination() {
-    const sim::MovementRecord start = tumbet();
-    for (std::int32_t x = 100; x < 1800; x += 50) {
-      for (std::int32_t y = 20; y < 600; y += 20) {
-        const TargetChoice t{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
-                             engine().turn.owner_member, x << 16,       y << 16};
-        const std::int32_t away = (x << 16) - start.x;
-        if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(state(), t)) return t;
-      }
-    }
-    return std::nullopt;
-  }
 };
 
 // An aim turned `steps` times by `turn`, or, with `walk`, a walk to the right of `steps` ticks.
@@ -59,8 +45,9 @@ TEST_P(TeleportAfterAimCases, TheTumbetDepartsArrivesAndSpendsOne) {
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kTeleportWeaponCode));
   ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_EQ(m.selected_code(), kTeleportWeaponCode);
-  const std::optional<TargetChoice> target = m.destination();
-  ASSERT_TRUE(target.has_value());
+  const std::vector<TargetChoice> targets = m.teleport_targets(1);
+  ASSERT_EQ(targets.size(), 1u);
+  const TargetChoice* target = &targets[0];
   ASSERT_TRUE(admit_target_choice(m.state(), *target).has_value());
   ASSERT_NO_FATAL_FAILURE(m.step());
 

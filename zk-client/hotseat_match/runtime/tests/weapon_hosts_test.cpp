@@ -182,28 +182,10 @@ TEST(WeaponHostsThroughTheRuntime, AimingWhileWalkingWithAMeleeWeaponRunsOn) {
   EXPECT_NE((q.queue_write + 1) % sim::kProviderQueueSlots, q.queue_read);
 }
 
-// The free points of the landscape away from the tumbet that the world admits as Teleport targets.
-std::vector<TargetChoice> hosts_teleport_targets(HostsMatch& m, std::size_t wanted) {
-  std::vector<TargetChoice> found;
-  const std::int32_t from = m.engine().actors[m.slot].movement.x;
-  for (std::int32_t x = 100; x < 1800 && found.size() < wanted; x += 150) {
-    for (std::int32_t y = 20; y < 600; y += 20) {
-      const TargetChoice t{engine_next_tick(m.engine()), m.state().epoch, m.engine().turn.owner_team,
-                           m.engine().turn.owner_member, x << 16,         y << 16};
-      const std::int32_t away = (x << 16) - from;
-      if ((away > (200 << 16) || away < -(200 << 16)) && validate_target_choice(m.state(), t)) {
-        found.push_back(t);
-        break;
-      }
-    }
-  }
-  return found;
-}
-
 TEST(WeaponHostsThroughTheRuntime, ATeleportTargetWaitsForThePendingReleaseOfItsFire) {
   HostsMatch m;
   ASSERT_NO_FATAL_FAILURE(m.select(testing::kTeleportWeaponCode));
-  const std::vector<TargetChoice> targets = hosts_teleport_targets(m, 2);
+  const std::vector<TargetChoice> targets = m.teleport_targets(2, 150);
   ASSERT_EQ(targets.size(), 2u);
   ASSERT_TRUE(admit_target_choice(m.state(), targets[0]).has_value());
   ASSERT_NO_FATAL_FAILURE(m.step());
