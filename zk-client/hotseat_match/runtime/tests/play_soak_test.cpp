@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <expected>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -173,6 +176,7 @@ struct SoakMatch : testing::TestMatch {
   }
   // The weapon the walk through the scheme has reached.
   [[nodiscard]] std::uint32_t walk_weapon() {
+    if (forced_weapon) return *forced_weapon;
     const std::vector<weapons::ConfiguredWeapon>& list = engine().configuration.weapons;
     return list[(first_weapon + kSoakSeeds * walked) % list.size()].id;
   }
@@ -330,6 +334,8 @@ struct SoakMatch : testing::TestMatch {
   std::set<std::uint32_t> fired{};
   std::uint64_t ordinal = 0;
   std::size_t first_weapon = 0;
+  // A sweep may hold the walk at one weapon id, so that every turn tries it.
+  std::optional<std::uint32_t> forced_weapon{};
   std::size_t walked = 0;
   std::uint64_t fire_at = 0;
   std::uint64_t select_at = 0;
@@ -358,6 +364,33 @@ TEST_P(PlaySoakThroughTheRuntime, SeededPlayNeverStopsAMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PlaySoakThroughTheRuntime,
                          ::testing::Range<std::uint64_t>(1, kSoakSeeds + 1));
+
+// A longer sweep, run by hand: ZK_SOAK_SWEEP="first,count,ticks" plays `count` seeds from `first`
+// for `ticks` ticks each, and "first,count,ticks,weapon" holds every match's walk at that weapon id.
+// Every stopped match is reported; without the variable the test is skipped.
+TEST(PlaySoakSweep, SeedsFromTheEnvironmentNeverStopAMatch) {
+  const char* text = std::getenv("ZK_SOAK_SWEEP");
+  if (text == nullptr) GTEST_SKIP() << "set ZK_SOAK_SWEEP=first,count,ticks[,weapon] to sweep";
+  std::uint64_t values[4] = {0, 0, 0, 0};
+  std::size_t given = 0;
+  for (std::string_view rest = text; given < 4 && !rest.empty(); ++given) {
+    const std::size_t comma = rest.find(',');
+    values[given] = std::strtoull(std::string(rest.substr(0, comma)).c_str(), nullptr, 10);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  ASSERT_GE(given, 3U) << "ZK_SOAK_SWEEP needs first,count,ticks";
+  int stopped = 0;
+  for (std::uint64_t seed = values[0]; seed < values[0] + values[1]; ++seed) {
+    SoakMatch m(seed);
+    if (given == 4) m.forced_weapon = static_cast<std::uint32_t>(values[3]);
+    const std::optional<std::string> failure = m.soak(seed, static_cast<int>(values[2]));
+    if (failure) {
+      ++stopped;
+      ADD_FAILURE() << *failure;
+    }
+  }
+  EXPECT_EQ(stopped, 0);
+}
 
 }  // namespace
 }  // namespace zk::runtime
