@@ -1,16 +1,17 @@
 // A hotseat match of two one-tumbet teams played to its end from scripted input events alone: key
-// presses and releases of the UI library and controller button and stick events, mapped through the
-// default bindings by the gameplay input mapping and submitted to the local runtime as its control
-// inputs, frame by frame against a fake 60 Hz clock. The first team picks the ninja rope with the
-// Next weapon key, aims it, fires it (it meets nothing above and comes back), climbs, jumps, walks
-// and ends its turn from the keyboard; the second walks with the stick, picks the Teleport with the
-// shoulder button, has its target chosen, fires it and is taken there, and ends its turn from the
-// controller; the
-// first then fires its Bazooka into the ground at its feet and loses its last tumbet. The outcome,
-// the surviving health and the carried weapons are read through the runtime's answers, and the
-// engine's digest at the end must match the committed value in every build type.
+// presses and releases of the UI library and controller button and stick events, given frame by
+// frame to the in-match desktop input dispatch, which maps them through the default bindings and
+// submits them to the local runtime, against a fake 60 Hz clock. The first team picks the ninja rope
+// with the Next weapon key, aims it at the landscape, fires it and hangs from it, climbs, lets go,
+// walks and ends its turn from the keyboard; the second walks with the stick, picks the Teleport with
+// the shoulder button, has its target chosen, fires it and is taken there, and ends its turn from the
+// controller; the first then throws its Grenade down at its feet and loses its last tumbet. The
+// outcome, the surviving health and the carried weapons are read through the runtime's answers, and
+// the engine's digest at the end must match the committed value in every build type. A second test
+// pauses the match from the keyboard and types a word into the paused match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
@@ -20,17 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "match_input_fakes.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/controller_input/gameplay_input.h"
+#include "zk/controller_input/input_dispatch.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
+#include "zk/match_testkit/aim_search.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/cue_queues.h"
 #include "zk/runtime/frame_pacing.h"
+#include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
@@ -39,6 +44,7 @@
 #include "zk/runtime/round_outcome.h"
 #include "zk/tick_testkit/tick_doubles.h"
 #include "zk/ui/input.h"
+#include "zk/ui/ui_context.h"
 
 namespace zk::controller_input {
 namespace {
@@ -46,7 +52,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0xc10e9d643c86ae2full;
+constexpr std::uint64_t kScriptedMatchDigest = 0xbd2616aada00f8e7ull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;
@@ -55,6 +61,10 @@ constexpr std::uint8_t kScriptedRope = 29;
 constexpr std::uint8_t kScriptedTeleport = 32;
 constexpr std::uint64_t kScriptedFirstTeam = 0x7100;
 constexpr std::uint64_t kScriptedPad = 7;
+constexpr std::int32_t kScriptedRopeNearest = 40;
+// Frames a pick step keeps stepping through the weapons before it gives up.
+constexpr std::uint64_t kScriptedPickFrames = 80;
+constexpr std::int32_t kScriptedAimStep = 512;
 
 // The services above the runtime that a headless match needs, each doing nothing of its own.
 class ScriptedPresentation final : public runtime::MatchPresentation {
@@ -89,9 +99,62 @@ class ScriptedClock final : public runtime::MonotonicClock {
   Duration reading_{};
 };
 
+// The controller service of the scripted match: it hands out the frame's controller events and
+// does not move the interface's navigation, which the match page does not use.
+class ScriptedPads final : public ControllerService {
+ public:
+  std::vector<ControllerEvent> next{};
+  [[nodiscard]] std::vector<ControllerEvent> poll(bool /*window_active*/) override {
+    return std::exchange(next, {});
+  }
+  [[nodiscard]] std::uint8_t family(std::uint64_t /*controller*/) const override { return 0; }
+  void update_navigation(NavigationState& /*navigation*/, const ControllerEvent& /*event*/,
+                         bool /*window_active*/) override {}
+};
+
+// The local runtime as the dispatch reaches it, keeping the refusals of what the dispatch submits.
+class ScriptedRuntimeGate final : public runtime::MatchRuntime {
+ public:
+  explicit ScriptedRuntimeGate(runtime::LocalMatchRuntime& inner) : inner_(inner) {}
+  std::vector<std::string> refusals{};
+
+  [[nodiscard]] std::optional<runtime::LocalControlView> local_control_view() const override {
+    return inner_.local_control_view();
+  }
+  [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
+      const runtime::ControlInput& input) override {
+    auto submitted = inner_.submit_control_input(input);
+    if (!submitted) refusals.push_back(submitted.error().message());
+    return submitted;
+  }
+  [[nodiscard]] std::expected<void, base::TextError> submit_gameplay_action(
+      const runtime::GameplayAction& action) override {
+    return inner_.submit_gameplay_action(action);
+  }
+  [[nodiscard]] bool local_shortcuts_enabled() const override { return inner_.local_shortcuts_enabled(); }
+  [[nodiscard]] bool direction_prompt_due() const override { return inner_.direction_prompt_due(); }
+  [[nodiscard]] std::optional<std::uint8_t> ready_weapon_slot() const override {
+    return inner_.ready_weapon_slot();
+  }
+  [[nodiscard]] std::expected<void, base::TextError> camera_command(std::uint8_t code) override {
+    return inner_.camera_command(code);
+  }
+  [[nodiscard]] bool is_network_match() const override { return inner_.is_network_match(); }
+
+ private:
+  runtime::LocalMatchRuntime& inner_;
+};
+
 // One step of a turn's script, by the ticks since the turn's owner took over.
 struct ScriptedStep {
-  enum class Kind : std::uint8_t { kKey, kPadButton, kPadAxis, kPickWeapon, kTeleportTarget };
+  enum class Kind : std::uint8_t {
+    kKey,
+    kPadButton,
+    kPadAxis,
+    kPickWeapon,
+    kTeleportTarget,
+    kAimAtLandscape
+  };
   std::uint64_t tick = 0;
   Kind kind = Kind::kKey;
   Key key = Key::Escape;
@@ -113,23 +176,26 @@ ScriptedStep axis_step(std::uint64_t tick, std::uint8_t axis, float value) {
 ScriptedStep pick_step(std::uint64_t tick, std::uint8_t code) {
   return ScriptedStep{tick, ScriptedStep::Kind::kPickWeapon, Key::Escape, false, code, 0.0F};
 }
+// Holds the aiming keys until the aim meets the landscape at least kScriptedRopeNearest pixels away.
+ScriptedStep aim_step(std::uint64_t tick) {
+  return ScriptedStep{tick, ScriptedStep::Kind::kAimAtLandscape, Key::Escape, false, 0, 0.0F};
+}
 
 constexpr std::uint8_t kPadSouth = 2;
 constexpr std::uint8_t kPadNorth = 6;
 constexpr std::uint8_t kPadRightShoulder = 9;
 constexpr std::uint8_t kPadRightTrigger = 11;
 
-// The keyboard turn: pick the rope, aim it up, fire it, hang and climb, let go with a jump, walk,
-// end the turn.
+// The keyboard turn: pick the rope, aim it at the landscape, fire it, hang and climb, let go (the
+// classic fire key jumps off the rope), walk, end the turn.
 const std::vector<ScriptedStep>& rope_turn() {
   static const std::vector<ScriptedStep> script{
-      pick_step(30, kScriptedRope),         key_step(60, Key::ArrowUp, true),
-      key_step(190, Key::ArrowUp, false),   key_step(200, Key::Space, true),
-      key_step(202, Key::Space, false),     key_step(260, Key::ArrowUp, true),
-      key_step(270, Key::ArrowUp, false),   key_step(300, Key::W, true),
-      key_step(302, Key::W, false),         key_step(400, Key::ArrowLeft, true),
-      key_step(430, Key::ArrowLeft, false), key_step(480, Key::X, true),
-      key_step(482, Key::X, false),
+      pick_step(30, kScriptedRope),        aim_step(60),
+      key_step(200, Key::Space, true),     key_step(202, Key::Space, false),
+      key_step(260, Key::ArrowUp, true),   key_step(270, Key::ArrowUp, false),
+      key_step(300, Key::Space, true),     key_step(302, Key::Space, false),
+      key_step(400, Key::ArrowLeft, true), key_step(430, Key::ArrowLeft, false),
+      key_step(480, Key::X, true),         key_step(482, Key::X, false),
   };
   return script;
 }
@@ -147,13 +213,12 @@ const std::vector<ScriptedStep>& teleport_turn() {
   return script;
 }
 
-// The closing turn: pick the Bazooka, aim it all the way down, charge briefly and fire at the
-// tumbet's feet.
-const std::vector<ScriptedStep>& bazooka_turn() {
+// The closing turn: pick the Grenade, aim it all the way down and throw it at the tumbet's feet.
+const std::vector<ScriptedStep>& closing_turn() {
   static const std::vector<ScriptedStep> script{
-      pick_step(30, kScriptedBazooka),      key_step(40, Key::ArrowDown, true),
-      key_step(200, Key::ArrowDown, false), key_step(210, Key::Space, true),
-      key_step(212, Key::Space, false),
+      pick_step(30, kScriptedGrenade),      key_step(120, Key::ArrowDown, true),
+      key_step(280, Key::ArrowDown, false), key_step(290, Key::Space, true),
+      key_step(292, Key::Space, false),
   };
   return script;
 }
@@ -206,41 +271,51 @@ class ScriptedMatch {
     state.services.sounds = &sounds_;
     runtime_ = std::make_unique<runtime::LocalMatchRuntime>(std::move(state));
     runtime_->restart_presentation_clock(runtime::PresentationClockHandle{});
+    // The desktop shows the match page in immersive mode with the default controls.
+    gate_ = std::make_unique<ScriptedRuntimeGate>(*runtime_);
+    desktop_.runtime = gate_.get();
+    desktop_.page.applied = modern_preset();
+    desktop_.page.working = modern_preset();
+    auto pads = std::make_unique<ScriptedPads>();
+    pads_ = pads.get();
+    desktop_.fields.controller = std::move(pads);
   }
 
   [[nodiscard]] engine::MatchEngine& engine() { return *runtime_->state().engine; }
   [[nodiscard]] runtime::LocalMatchRuntime& runtime() { return *runtime_; }
 
-  // One frame: the frame's events mapped and submitted, then the runtime's advance.
-  void frame(const std::vector<ui::InputEvent>& events, const std::vector<ControllerEvent>& pads,
-             ScriptedRun& run) {
-    const std::optional<runtime::LocalControlView> local = runtime_->local_control_view();
-    std::optional<ControlView> view;
-    if (local) view = ControlView{local->tick, local->epoch, local->pause};
-    const bool active = view.has_value();
-    const bool restricted = !view || view->pause == 1;
-    std::vector<InputCommand> commands;
-    for (const ui::InputEvent& event : events) {
-      if (event.kind != ui::EventKind::Key) continue;
-      const bool plain = !event.repeat && event.modifiers == ui::Modifiers{};
-      input_transition(input_, controls_, InputDevice::kKeyboard, static_cast<std::uint8_t>(event.key),
-                       event.pressed, plain && active, restricted, commands);
-    }
-    for (const ControllerEvent& pad : pads) queue_controller_event(input_, pad);
-    map_controller_events(input_, controls_, active, restricted, commands);
-    for (const StampedInput& stamped : stamp_commands(input_, std::move(commands), view)) {
-      const auto submitted = runtime_->submit_control_input(
-          runtime::ControlInput{stamped.tick, stamped.epoch, stamped.order,
-                                static_cast<std::uint8_t>(stamped.command.kind), stamped.command.value});
-      if (!submitted) {
-        run.refusals.push_back(submitted.error().message());
-        break;
-      }
-    }
+  // One frame: the frame's events and controller events through the in-match dispatch, then the
+  // runtime's advance.
+  // Returns the events that stayed for the interface.
+  std::vector<ui::InputEvent> frame(std::vector<ui::InputEvent> events, std::vector<ControllerEvent> pads,
+                                    ScriptedRun& run) {
+    pads_->next = std::move(pads);
+    ui::FrameInput input;
+    input.events = std::move(events);
+    dispatch_desktop_input(desktop_, context_, input);
+    for (std::string& refusal : gate_->refusals) run.refusals.push_back(std::move(refusal));
+    gate_->refusals.clear();
     clock_.advance(kScriptedFrame);
     runtime_->advance(deadline_);
     runtime_->drain_cue_events([](const runtime::CueRecord&) {});
     runtime_->drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+    return std::move(input.events);
+  }
+
+  [[nodiscard]] testing::FakeMatchInputDesktop& desktop() { return desktop_; }
+
+  // The turn tumbet's aim, or none between turns.
+  [[nodiscard]] std::optional<std::int32_t> aim() {
+    const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
+    if (!slot) return std::nullopt;
+    return engine().inventory.actor_controls[*slot].shooting.aim;
+  }
+
+  // The aim at which the rope meets the landscape, or none.
+  [[nodiscard]] std::optional<std::int32_t> rope_aim() {
+    const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
+    if (!slot) return std::nullopt;
+    return match_testkit::aim_at_landscape(engine(), *slot, kScriptedRopeNearest);
   }
 
   // The weapon the turn's tumbet has selected, or 0.
@@ -287,8 +362,10 @@ class ScriptedMatch {
   ScriptedSounds sounds_{};
   std::unique_ptr<runtime::LocalMatchRuntime> runtime_{};
   runtime::RepaintDeadline deadline_{};
-  GameplayInputState input_{};
-  GameplayControls controls_ = modern_preset();
+  std::unique_ptr<ScriptedRuntimeGate> gate_{};
+  ScriptedPads* pads_ = nullptr;
+  ui::UiContext context_{};
+  testing::FakeMatchInputDesktop desktop_{};
 };
 
 void play_scripted_match(ScriptedRun& run) {
@@ -298,6 +375,8 @@ void play_scripted_match(ScriptedRun& run) {
   std::size_t next = 0;
   const std::vector<ScriptedStep>* script = nullptr;
   std::uint64_t pick_frames = 0;
+  std::optional<std::int32_t> rope_aim;
+  std::optional<Key> aim_key;
   for (int frame = 0; frame < kScriptedFrameLimit; ++frame) {
     engine::MatchEngine& engine = match.engine();
     if (engine.turn.phase == sim::TurnPhase::MatchOver) break;
@@ -309,7 +388,7 @@ void play_scripted_match(ScriptedRun& run) {
       epoch = view->epoch;
       owner_tick = view->tick;
       next = 0;
-      script = run.turns == 0 ? &rope_turn() : run.turns == 1 ? &teleport_turn() : &bazooka_turn();
+      script = run.turns == 0 ? &rope_turn() : run.turns == 1 ? &teleport_turn() : &closing_turn();
       ++run.turns;
       run.trace.push_back("turn " + std::to_string(run.turns) + " team " +
                           std::to_string(engine.turn.owner_team));
@@ -331,7 +410,7 @@ void play_scripted_match(ScriptedRun& run) {
         case ScriptedStep::Kind::kPickWeapon:
           // One step of Next weapon every fourth frame, from the keyboard or the controller as the
           // turn is played, until the wanted weapon is the selected one.
-          if (match.selected_code() != s.code && pick_frames < 200) {
+          if (match.selected_code() != s.code && pick_frames < kScriptedPickFrames) {
             done = false;
             if (pick_frames++ % 4 == 0) {
               if (script == &teleport_turn()) {
@@ -350,6 +429,30 @@ void play_scripted_match(ScriptedRun& run) {
             pick_frames = 0;
           }
           break;
+        case ScriptedStep::Kind::kAimAtLandscape: {
+          // The aiming key is held until the aim is within one step of the wanted one.
+          if (!rope_aim) rope_aim = match.rope_aim();
+          const std::optional<std::int32_t> now = match.aim();
+          if (!rope_aim || !now) {
+            run.refusals.push_back("no rope aim");
+            break;
+          }
+          const Key wanted = *now < *rope_aim ? Key::ArrowUp : Key::ArrowDown;
+          if (*now > *rope_aim - kScriptedAimStep && *now < *rope_aim + kScriptedAimStep) {
+            if (aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
+            aim_key.reset();
+            run.trace.push_back("aimed " + std::to_string(*now) + " for " + std::to_string(*rope_aim));
+            rope_aim.reset();
+            break;
+          }
+          if (aim_key != wanted) {
+            if (aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
+            events.push_back(ui::InputEvent::key_event(wanted, true));
+            aim_key = wanted;
+          }
+          done = false;
+          break;
+        }
         case ScriptedStep::Kind::kTeleportTarget: {
           const std::optional<runtime::TargetChoice> target = match.teleport_target();
           if (!target) {
@@ -380,7 +483,7 @@ void play_scripted_match(ScriptedRun& run) {
           " hp " + std::to_string(engine.actors[0].health.record.health) + "/" +
           std::to_string(engine.actors[8].health.record.health));
     }
-    match.frame(events, pads, run);
+    (void)match.frame(events, pads, run);
     if (match.runtime().state().pacing.stop_error) {
       run.stop = match.runtime().state().pacing.stop_error;
       break;
@@ -428,23 +531,22 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
                                    }));
   EXPECT_GT(first.engine_health[1], 0);
 
-  // The carried weapons are the starting stock less what each team spent: the first team fired one
-  // Bazooka; its rope met nothing and spent none; the second team spent its Teleport.
+  // The carried weapons are the starting stock less what each team spent: the first team spent the
+  // rope that hooked; the second team spent its Teleport.
   ASSERT_NE(first.carried, nullptr);
   ASSERT_EQ(first.carried->entries.size(), 2u);
   const runtime::CarryoverEntry& loser = first.carried->entries[0];
   const runtime::CarryoverEntry& winner = first.carried->entries[1];
   EXPECT_EQ(loser.team, kScriptedFirstTeam);
   EXPECT_EQ(winner.team, kScriptedFirstTeam + 1);
-  EXPECT_EQ(loser.weapons[kScriptedBazooka], 1);
+  EXPECT_EQ(loser.weapons[kScriptedBazooka], 2);
   EXPECT_EQ(winner.weapons[kScriptedBazooka], 2);
   EXPECT_EQ(loser.weapons[kScriptedTeleport], 1);
   EXPECT_EQ(winner.weapons[kScriptedTeleport], 0);
   EXPECT_TRUE(first.teleported);
-  EXPECT_EQ(loser.weapons[kScriptedGrenade], 1);
   EXPECT_EQ(winner.weapons[kScriptedRope], 2);
-  EXPECT_FALSE(first.hung);
-  EXPECT_EQ(loser.weapons[kScriptedRope], 2);
+  EXPECT_TRUE(first.hung);
+  EXPECT_EQ(loser.weapons[kScriptedRope], 1);
 
   // The same script plays the same match.
   ScriptedRun second;
@@ -468,6 +570,43 @@ TEST(ScriptedInput, TheControllerFireButtonTakesTheTeleport) {
   ASSERT_NE(run.carried, nullptr) << trace;
   ASSERT_EQ(run.carried->entries.size(), 2u);
   EXPECT_EQ(run.carried->entries[1].weapons[kScriptedTeleport], 0);
+}
+
+// Pause pressed on the keyboard pauses the match at once; a word typed into the paused match is
+// recognised, handed to the match and refused there, and the refusal becomes the desktop's last
+// gameplay outcome. While the word is typed its letters do not reach the match's controls.
+TEST(ScriptedInput, APausedMatchRefusesATypedWord) {
+  ScriptedMatch match;
+  ScriptedRun run;
+  testing::FakeMatchInputDesktop& desktop = match.desktop();
+  const std::vector<std::uint8_t> word{'*', '*', 'z', 'k'};
+  sim::CheatWordHashes words{};
+  words[0] = sim::cheat_word_hash(word);
+  desktop.fields.recogniser.words = words;
+  const auto owned = [&] {
+    return match.engine().turn.owner_present != 0 && match.engine().turn.phase == sim::TurnPhase::Active;
+  };
+  for (int f = 0; f < 600 && !owned(); ++f) (void)match.frame({}, {}, run);
+  ASSERT_TRUE(owned());
+  (void)match.frame({}, {}, run);
+
+  (void)match.frame({ui::InputEvent::key_event(Key::P, true), ui::InputEvent::key_event(Key::P, false)}, {},
+                    run);
+  const std::optional<runtime::LocalControlView> paused = match.runtime().local_control_view();
+  ASSERT_TRUE(paused.has_value());
+  EXPECT_EQ(paused->pause, 1);
+
+  const std::vector<ui::InputEvent> stayed =
+      match.frame({ui::InputEvent::text_event("**"), ui::InputEvent::key_event(Key::Z, true),
+                   ui::InputEvent::text_event("z"), ui::InputEvent::key_event(Key::K, true),
+                   ui::InputEvent::text_event("k"), ui::InputEvent::key_event(Key::Backspace, true)},
+                  {}, run);
+  EXPECT_EQ(desktop.outcome, runtime::kPausedText);
+  EXPECT_EQ(desktop.music_steps, 1);
+  EXPECT_TRUE(std::ranges::none_of(stayed, [](const ui::InputEvent& e) {
+    return e.kind == ui::EventKind::Key && (e.key == Key::Z || e.key == Key::K);
+  }));
+  EXPECT_TRUE(run.refusals.empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
+#include "zk/match_testkit/aim_search.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/match_runtime.h"
@@ -90,32 +91,11 @@ struct PlayedTurn : TestMatch {
   // The aim (a multiple of 512) at which a line from the tumbet meets the landscape between `nearest`
   // and 500 pixels away, searched from straight up downwards, on the side the tumbet faces.
   [[nodiscard]] std::optional<std::int32_t> aim_at_landscape(std::int32_t nearest) {
-    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
-    const sim::MovementRecord& m = tumbet();
-    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
-      const sim::FixedPair d = aim_direction(m, aim);
-      for (std::int32_t i = 0; i < 500; ++i) {
-        if (sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16)) {
-          if (i >= nearest) return aim;
-          break;
-        }
-      }
-    }
-    return std::nullopt;
+    return match_testkit::aim_at_landscape(engine(), slot, nearest);
   }
   // An aim at which a line from the tumbet meets nothing within 700 pixels.
   [[nodiscard]] std::optional<std::int32_t> aim_into_open_air() {
-    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
-    const sim::MovementRecord& m = tumbet();
-    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
-      const sim::FixedPair d = aim_direction(m, aim);
-      bool open = true;
-      for (std::int32_t i = 0; i < 700 && open; ++i) {
-        open = !sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16);
-      }
-      if (open) return aim;
-    }
-    return std::nullopt;
+    return match_testkit::aim_into_open_air(engine(), slot);
   }
   // Up to `wanted` Teleport targets that the world admits, each more than 200 pixels to either side of
   // the tumbet: the highest free point of each column, the columns `column_step` pixels apart from x
@@ -178,11 +158,6 @@ struct PlayedTurn : TestMatch {
 
  private:
   static constexpr std::int32_t kWholePixel = 1 << 16;
-  // The direction of an aim on the side the tumbet faces.
-  [[nodiscard]] static sim::FixedPair aim_direction(const sim::MovementRecord& m, std::int32_t aim) {
-    const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;
-    return sim::angle_direction(static_cast<sim::BinaryAngle>(turned / 2));
-  }
 };
 
 }  // namespace zk::runtime::testing
