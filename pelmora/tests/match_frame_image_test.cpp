@@ -1,10 +1,13 @@
-// The match as a player sees it: a hotseat match prepared from the fixture game folder runs through
-// the local runtime with scripted input (the tumbet whose turn it is walks, then throws a Grenade,
-// which flies and goes off), and at three moments of it (the walk, the Grenade in flight, the
-// explosion) the match view is presented headless into a paint list, drawn by the renderer at
-// 1280 x 720 under Xvfb and read back. Each frame is written to the build's test-picture folder for
-// a person to look at and compared with its committed picture in pelmora/tests/data within a small
-// tolerance, since the software rasteriser may round edges differently on another processor.
+// The match as a player sees it: a hotseat match prepared from the fixture game folder, made ready
+// to show its theme (the palette prefix's fonts and interface sprites, a fuller scene of sky,
+// hills, water, leaves and clouds, and a landscape painted from the theme's soil and grass), is
+// assembled into its running match with its match view as the program assembles it, and runs with
+// scripted input (the tumbet whose turn it is walks, then throws a Grenade, which flies and goes
+// off). At three moments of it (the walk, the Grenade in flight, the explosion) the running match
+// presents its frame headless into a paint list, which is drawn by the renderer at 1280 x 720 under
+// Xvfb and read back. Each frame is written to the build's test-picture folder for a person to look
+// at and compared with its committed picture in pelmora/tests/data within a small tolerance, since
+// the software rasteriser may round edges differently on another processor.
 //
 // The presentation's painters change the pictures whenever they learn to draw more. After such a
 // change, look at the new pictures and write them as the references with
@@ -17,9 +20,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -28,23 +33,18 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
+#include "running_match_fixture.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
-#include "zk/engine/observation.h"
-#include "zk/frame_services/preview_frame_services.h"
 #include "zk/preparation/match_preparation.h"
-#include "zk/presentation/atlas_palette.h"
-#include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
-#include "zk/presentation/match_view_services.h"
-#include "zk/presentation/world_entity_sprites.h"
 #include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
-#include "zk/terrain_source/terrain_source.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/paint.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/running_match.h"
 
 namespace zk::pelmora_image_test {
 namespace {
@@ -53,6 +53,7 @@ namespace rt = runtime;
 using pelmora_pictures::check_picture;
 using pelmora_pictures::colour_at;
 using pelmora_pictures::PictureTarget;
+using Rgb = std::array<std::uint8_t, 3>;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
@@ -81,33 +82,6 @@ constexpr std::uint8_t kChargeCode = 9;
 constexpr std::size_t kSchemeAmmoWord = 0;
 constexpr std::size_t kSchemeDelayWord = 1;
 constexpr std::int32_t kSchemeAmmo = 3;
-
-// The landscape's colours: grass, earth and its grain.
-constexpr std::array<std::uint8_t, 3> kGrass{70, 160, 60};
-constexpr std::array<std::uint8_t, 3> kEarth{140, 95, 50};
-constexpr std::array<std::uint8_t, 3> kGrain{120, 80, 40};
-
-// The terrain colours of the landscape: the fixture folder holds no colour image of the landscape,
-// so the solid pixels of its plane are earth, with a grass edge on top, and the rest is clear.
-std::vector<std::uint8_t> landscape_colours(const terrain_source::TerrainLayoutView& view) {
-  std::vector<std::uint8_t> rgba(std::size_t{view.width} * view.height * 4, 0);
-  const auto solid = [&](std::uint32_t x, std::uint32_t y) {
-    const std::uint64_t at = y * view.plane.stride + x / 8;
-    return at < view.plane.data_len && ((view.plane.data[at] >> (x % 8)) & 1U) != 0;
-  };
-  for (std::uint32_t y = 0; y < view.height; ++y) {
-    for (std::uint32_t x = 0; x < view.width; ++x) {
-      if (!solid(x, y)) continue;
-      const bool edge = y < 4 || !solid(x, y - 4);
-      const std::size_t i = (std::size_t{y} * view.width + x) * 4;
-      const bool grain = ((x / 3 + y / 3) % 5) == 0;
-      const std::array<std::uint8_t, 3>& colour = edge ? kGrass : (grain ? kGrain : kEarth);
-      std::copy(colour.begin(), colour.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i));
-      rgba[i + 3] = 255;
-    }
-  }
-  return rgba;
-}
 
 // The fixture's hotseat setup with a weapon scheme whose every weapon is in stock from the first
 // turn on, so that the first turn can throw its Grenade.
@@ -158,60 +132,41 @@ class MatchFrameImageTest : public render::testing::GlTest {
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<PictureTarget>(kWidth, kHeight);
 
-    folder_ = std::make_unique<preparation::test::PreparationFolder>();
+    folder_ = std::make_unique<preparation::test::PreparationFolder>(view_assembly::test::shown_theme_data());
     auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
-    prepared_.emplace(*std::move(prepared));
 
-    // The runtime owns the engine; the tick services stay with the prepared match, whose resources
-    // they read.
-    rt::MatchRuntimeState state;
-    state.engine = std::make_unique<engine::MatchEngine>(std::move(prepared_->engine()));
-    state.services.tick = &prepared_->tick_services();
-    state.services.clock = &clock_;
-    state.services.presentation = &runtime_presentation_;
-    state.services.audio = &audio_;
-    state.services.sounds = &sounds_;
-    runtime_ = std::make_unique<rt::LocalMatchRuntime>(std::move(state));
-    runtime_->restart_presentation_clock(rt::PresentationClockHandle{});
-
-    const resources::MatchResources& resources = prepared_->resources();
-    const terrain_source::TerrainLayoutView terrain = terrain_source::terrain_layout_view(engine().terrain);
-    colours_ = landscape_colours(terrain);
-    landscape_width_ = terrain.width;
-    const frame_services::PreviewFrameServices frames;
-    presentation::MatchPresentationSources sources;
-    sources.drowning_provider_prepared = resources.drowning_animation.has_value();
-    sources.atlas = presentation::atlas_sources_from(resources);
-    sources.frame_services = &frames;
-    sources.terrain.rgba = colours_;
-    sources.terrain.width = terrain.width;
-    sources.terrain.height = terrain.height;
-    auto built = presentation::build_match_presentation(sources);
-    ASSERT_TRUE(built.has_value()) << built.error().message();
-    presentation_ = std::make_unique<presentation::MatchPresentation>(*std::move(built));
-    services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_);
+    // The running match keeps the prepared match and its tick services, takes its engine over and
+    // builds its presentation; the clock, the audio and the sounds are the runtime's doubles.
+    rt::MatchServices services;
+    services.clock = &clock_;
+    services.audio = &audio_;
+    services.sounds = &sounds_;
+    auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
+    ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
+    match_ = *std::move(assembled);
+    match_->restart_presentation_clock(rt::PresentationClockHandle{});
     harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
                                                        ui::Vec2{float{kWidth}, float{kHeight}});
   }
 
-  [[nodiscard]] engine::MatchEngine& engine() { return *runtime_->state().engine; }
+  [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
   // Plays the script up to a moment and returns its picture (empty after a failure).
   [[nodiscard]] std::vector<std::uint8_t> play_until(Moment moment);
 
   // One 60 Hz frame of the runtime.
   void advance() {
     clock_.advance(kFrame);
-    runtime_->advance(deadline_);
-    runtime_->drain_cue_events([](const rt::CueRecord&) {});
-    runtime_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
-    ASSERT_FALSE(runtime_->state().pacing.stop_error.has_value()) << *runtime_->state().pacing.stop_error;
+    match_->advance(deadline_);
+    match_->drain_cue_events([](const rt::CueRecord&) {});
+    match_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
+    ASSERT_FALSE(match_->state().pacing.stop_error.has_value()) << *match_->state().pacing.stop_error;
   }
 
   void control(rt::ControlSubKind kind, std::uint8_t code) {
-    const std::optional<rt::LocalControlView> view = runtime_->local_control_view();
+    const std::optional<rt::LocalControlView> view = match_->local_control_view();
     ASSERT_TRUE(view.has_value());
-    const auto submitted = runtime_->submit_control_input(
+    const auto submitted = match_->submit_control_input(
         rt::ControlInput{view->tick, view->epoch, ++ordinal_, static_cast<std::uint8_t>(kind), code});
     ASSERT_TRUE(submitted.has_value()) << submitted.error().message();
   }
@@ -219,36 +174,26 @@ class MatchFrameImageTest : public render::testing::GlTest {
   // Presents the match view into a paint list, draws it and reads it back.
   [[nodiscard]] std::vector<std::uint8_t> picture() {
     const ui::FrameOutput& output = harness_->frame();
-    EXPECT_TRUE(result_.has_value() && result_->has_value())
-        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
+    const auto& result = match_->last_frame();
+    EXPECT_TRUE(result.has_value() && result->has_value())
+        << (result && !result->has_value() ? result->error().message() : "no frame");
     return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
   }
 
-  void page(ui::Ui& ui) {
-    const presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine());
-    result_ = presentation::present_match_frame(*presentation_, ui, facts,
-                                                engine::observe_match_status(engine()), true, *services_);
-  }
+  // The running match presents its own frame, as the program's match page has it do.
+  void page(ui::Ui& ui) { match_->present_frame(ui); }
 
-  // In the order they depend on each other: the engine reads the prepared match's resources, the
-  // view reads the engine, and the GL objects go while the display's context is still current.
+  // In the order they depend on each other: the running match reads its services, the page reads
+  // the running match, and the GL objects go while the display's context is still current.
   std::unique_ptr<preparation::test::PreparationFolder> folder_;
-  std::optional<preparation::PreparedLocalMatch> prepared_;
   rt::testing::FakeClock clock_;
-  rt::testing::RecordingPresentation runtime_presentation_;
   rt::testing::RecordingAudio audio_;
   rt::testing::EverySound sounds_;
   rt::RepaintDeadline deadline_;
   std::uint64_t ordinal_ = 0;
-  std::unique_ptr<rt::LocalMatchRuntime> runtime_;
+  std::unique_ptr<view_assembly::RunningLocalMatch> match_;
   std::unique_ptr<render::NativeRenderer> renderer_;
   std::unique_ptr<PictureTarget> target_;
-  std::vector<std::uint8_t> colours_;
-  std::size_t landscape_width_ = 0;
-  std::unique_ptr<presentation::MatchPresentation> presentation_;
-  const presentation::WorldEntityExtras extras_;
-  std::unique_ptr<presentation::MatchViewServices> services_;
-  std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
@@ -279,7 +224,7 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
   for (int frame = 0; frame < kFrameLimit; ++frame) {
     advance();
     if (::testing::Test::HasFatalFailure()) return {};
-    const std::optional<rt::LocalControlView> view = runtime_->local_control_view();
+    const std::optional<rt::LocalControlView> view = match_->local_control_view();
     EXPECT_TRUE(view.has_value());
     if (!view) return {};
     const bool owned = engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
@@ -297,7 +242,7 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
       if (step.kind == rt::ControlSubKind::kPress && step.code == kChargeCode)
         before_throw = live_bodies(engine());
       if (step.select_grenade) {
-        const auto selected = runtime_->submit_gameplay_action(
+        const auto selected = match_->submit_gameplay_action(
             rt::GameplayAction{rt::GameplayKind::kSelectWeapon, rt::testing::kGrenadeCode});
         EXPECT_TRUE(selected.has_value()) << selected.error().message();
       } else {
@@ -331,17 +276,42 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
   return {};
 }
 
+// The colours the scene and the landscape are drawn in: the cleared background, the fuller theme's
+// sky, hills, water layer, leaves and clouds, and the soil and grass the landscape is painted from
+// (a crater shows the soil tile).
+std::vector<Rgb> scene_colours() {
+  namespace va = view_assembly::test;
+  std::vector<Rgb> colours{{0, 0, 0}};
+  for (std::size_t k = 0; k < va::kFullerGradientColours; ++k)
+    colours.push_back(va::fuller_gradient_colour(k));
+  for (const std::span<const Rgb> some :
+       {std::span<const Rgb>(va::kFullerBackdropColours), std::span<const Rgb>(va::kFullerWaveColours),
+        std::span<const Rgb>(va::kFullerLeafColours), std::span<const Rgb>(va::kFullerCloudColours)})
+    colours.insert(colours.end(), some.begin(), some.end());
+  const testkit::ThemeBuilder& theme = view_assembly::test::shown_theme_data().level;
+  for (const Rgb& colour : va::theme_image_colours(theme, "soil.img", 2)) colours.push_back(colour);
+  for (const Rgb& colour : va::theme_image_colours(theme, "grass.img", 1)) colours.push_back(colour);
+  return colours;
+}
+
+bool near_colour(const Rgb& a, const Rgb& b) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (std::abs(int{a[c]} - int{b[c]}) > pelmora_pictures::kChannelTolerance) return false;
+  }
+  return true;
+}
+
 // Whether something is drawn within four pixels of a world position (a sprite's frame lies around
-// its position): neither the cleared background nor one of the landscape's colours.
+// its position): a colour that is none of the scene's or the landscape's.
 bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::int32_t y) {
+  static const std::vector<Rgb> scene = scene_colours();
   const std::array<std::int32_t, 2> centre = screen_point(x, y);
   for (std::int32_t dy = -4; dy <= 4; ++dy) {
     for (std::int32_t dx = -4; dx <= 4; ++dx) {
       const auto colour = colour_at(pixels, kWidth, kHeight, centre[0] + dx, centre[1] + dy);
-      if (colour && *colour != std::array<std::uint8_t, 3>{0, 0, 0} && *colour != kGrass &&
-          *colour != kEarth && *colour != kGrain) {
+      if (colour &&
+          std::none_of(scene.begin(), scene.end(), [&](const Rgb& s) { return near_colour(*colour, s); }))
         return true;
-      }
     }
   }
   return false;
@@ -371,9 +341,10 @@ TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
                                    [](const engine::ProjectileRecord& r) { return !r.vacant(); });
   ASSERT_NE(flying, engine().projectile.end());
   EXPECT_TRUE(drawn_near(pixels, flying->body.x, flying->body.y));
-  const std::size_t at = static_cast<std::size_t>(flying->body.y / kWorldPixel) * landscape_width_ +
+  const presentation::RetainedTerrainImage& terrain = match_->view().terrain_image;
+  const std::size_t at = static_cast<std::size_t>(flying->body.y / kWorldPixel) * terrain.width +
                          static_cast<std::size_t>(flying->body.x / kWorldPixel);
-  EXPECT_EQ(colours_.at(at * 4 + 3), 0) << "the Grenade is inside the ground";
+  EXPECT_EQ(terrain.rgba.at(at * 4 + 3), 0) << "the Grenade is inside the ground";
 }
 
 // The explosion leaves its debris and fire sparks in the world walk without a registry rank; the

@@ -39,6 +39,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
+#include "running_match_fixture.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/team_bars.h"
@@ -70,6 +71,7 @@ using pelmora_pictures::check_picture;
 using pelmora_pictures::colour_at;
 using pelmora_pictures::PictureTarget;
 using Rgb = std::array<std::uint8_t, 3>;
+using namespace view_assembly::test;  // the fuller theme and its colours
 
 constexpr std::uint32_t kTdWidth = 1280;
 constexpr std::uint32_t kTdHeight = 720;
@@ -79,253 +81,6 @@ constexpr double kTdZoom = 0.625;
 constexpr double kTdCentreX = 960.0;
 constexpr double kTdCentreY = 348.0;
 constexpr std::int32_t kTdWorldPixel = 1 << 16;
-
-// The sky gradient: twenty colours from a deep blue at the top to a pale blue at the horizon, in
-// bands of 46 rows whose last two rows dither into the next colour.
-constexpr std::uint16_t kTdGradientRows = 920;
-constexpr std::uint8_t kTdGradientColours = 20;
-constexpr std::uint16_t kTdGradientBand = kTdGradientRows / kTdGradientColours;
-
-// The backdrop: one frame of two ranges of hills, drawn centred on its row; only its top rows rise
-// above the flat ground of the fixture landscape.
-constexpr std::uint16_t kTdBackdropWidth = 640;
-constexpr std::uint16_t kTdBackdropHeight = 320;
-constexpr std::array<Rgb, 3> kTdBackdropColours{{{96, 118, 160}, {70, 92, 130}, {52, 70, 100}}};
-
-// The water layer: three frames of a wave 128 pixels long, the crest moving a third along each.
-constexpr std::uint16_t kTdWaveWidth = 128;
-constexpr std::uint16_t kTdWaveHeight = 24;
-constexpr std::uint16_t kTdWaveFrames = 3;
-constexpr std::array<Rgb, 3> kTdWaveColours{{{190, 220, 245}, {60, 120, 200}, {30, 80, 165}}};
-
-// The debris: four frames of a turning leaf.
-constexpr std::uint16_t kTdLeafSide = 12;
-constexpr std::uint16_t kTdLeafFrames = 4;
-constexpr std::array<Rgb, 2> kTdLeafColours{{{150, 100, 30}, {215, 160, 55}}};
-
-// The clouds: the large, medium and small cloud sprites, white with a grey rim.
-constexpr std::array<Rgb, 2> kTdCloudColours{{{205, 212, 225}, {250, 250, 252}}};
-
-constexpr std::uint16_t kTdPackedPalette = 80;
-
-// The palette of a packed sprite: the given colours first, the rest black.
-std::vector<std::uint8_t> td_packed_palette(std::span<const Rgb> colours) {
-  std::vector<std::uint8_t> palette(std::size_t{kTdPackedPalette} * 3, 0);
-  for (std::size_t k = 0; k < colours.size(); ++k)
-    std::copy(colours[k].begin(), colours[k].end(), palette.begin() + static_cast<std::ptrdiff_t>(3 * k));
-  return palette;
-}
-
-std::vector<std::uint8_t> td_triples(std::span<const Rgb> colours) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgb& colour : colours) bytes.insert(bytes.end(), colour.begin(), colour.end());
-  return bytes;
-}
-
-Rgb td_gradient_colour(std::size_t k) {
-  const auto mix = [k](int top, int bottom) {
-    return static_cast<std::uint8_t>(top + (bottom - top) * static_cast<int>(k) / (kTdGradientColours - 1));
-  };
-  return {mix(20, 175), mix(40, 205), mix(110, 238)};
-}
-
-std::vector<std::uint8_t> td_gradient() {
-  testkit::ImgSpec image;
-  image.name = "gradient";
-  image.has_palette = true;
-  image.width = 8;
-  image.height = kTdGradientRows;
-  for (std::size_t k = 0; k < kTdGradientColours; ++k) {
-    const Rgb colour = td_gradient_colour(k);
-    image.palette.insert(image.palette.end(), colour.begin(), colour.end());
-  }
-  for (std::size_t row = 0; row < kTdGradientRows; ++row) {
-    const std::size_t band = row / kTdGradientBand;
-    const bool dither = row % kTdGradientBand >= kTdGradientBand - 2 && band + 1 < kTdGradientColours;
-    for (std::size_t column = 0; column < 8; ++column) {
-      const std::size_t k = dither && (column + row) % 2 == 0 ? band + 1 : band;
-      image.pixels.push_back(static_cast<std::uint8_t>(1 + k));
-    }
-  }
-  return testkit::write_img(image);
-}
-
-// A plain theme sprite whose single-frame box is the frame itself, so that it is drawn centred.
-std::vector<std::uint8_t> td_plain_sprite(std::uint16_t width, std::uint16_t height,
-                                          std::span<const Rgb> colours,
-                                          std::span<const testkit::SprFrameImage> frames) {
-  testkit::SprSpec spec = testkit::theme_spr_spec(formats::SprProfile::Theme80, width, height, 0, frames);
-  spec.name = "plain";
-  spec.palette_count = static_cast<std::uint16_t>(colours.size());
-  spec.palette = td_triples(colours);
-  return testkit::write_spr(spec);
-}
-
-testkit::SprFrameImage td_frame(std::uint16_t width, std::uint16_t height) {
-  testkit::SprFrameImage frame;
-  frame.width = width;
-  frame.height = height;
-  frame.pixels.assign(std::size_t{width} * height, 0);
-  return frame;
-}
-
-std::vector<std::uint8_t> td_backdrop() {
-  testkit::SprFrameImage frame = td_frame(kTdBackdropWidth, kTdBackdropHeight);
-  constexpr double kTurn = 2.0 * std::numbers::pi / kTdBackdropWidth;
-  for (std::size_t x = 0; x < kTdBackdropWidth; ++x) {
-    const double t = static_cast<double>(x) * kTurn;
-    const auto far_top = static_cast<std::size_t>(34.0 + 14.0 * std::sin(2.0 * t) + 6.0 * std::sin(7.0 * t));
-    const auto near_top =
-        static_cast<std::size_t>(62.0 + 12.0 * std::sin(3.0 * t + 1.0) + 4.0 * std::sin(11.0 * t));
-    for (std::size_t y = far_top; y < kTdBackdropHeight; ++y) {
-      std::uint8_t value = y >= near_top ? 2 : 1;
-      if (y >= near_top + 40) value = 3;
-      frame.pixels[y * kTdBackdropWidth + x] = value;
-    }
-  }
-  const std::array<testkit::SprFrameImage, 1> frames{frame};
-  return td_plain_sprite(kTdBackdropWidth, kTdBackdropHeight, kTdBackdropColours, frames);
-}
-
-std::vector<std::uint8_t> td_water_layer() {
-  std::vector<testkit::SprFrameImage> frames;
-  constexpr double kTurn = 2.0 * std::numbers::pi / kTdWaveWidth;
-  for (std::uint16_t f = 0; f < kTdWaveFrames; ++f) {
-    testkit::SprFrameImage frame = td_frame(kTdWaveWidth, kTdWaveHeight);
-    for (std::size_t x = 0; x < kTdWaveWidth; ++x) {
-      const double t = static_cast<double>(x) * kTurn + 2.0 * std::numbers::pi * f / kTdWaveFrames;
-      const auto crest = static_cast<std::size_t>(7.0 + 4.0 * std::sin(t) + 1.5 * std::sin(3.0 * t));
-      for (std::size_t y = crest; y < kTdWaveHeight; ++y) {
-        std::uint8_t value = 3;
-        if (y < crest + 2) {
-          value = 1;
-        } else if (y < crest + 8) {
-          value = 2;
-        }
-        frame.pixels[y * kTdWaveWidth + x] = value;
-      }
-    }
-    frames.push_back(std::move(frame));
-  }
-  return td_plain_sprite(kTdWaveWidth, kTdWaveHeight, kTdWaveColours, frames);
-}
-
-// A packed sprite of the given frames with the fixture's animation rate for `id`.
-std::vector<std::uint8_t> td_packed_sprite(std::uint32_t id, std::uint16_t width, std::uint16_t height,
-                                           std::uint16_t flags, std::span<const Rgb> colours,
-                                           std::span<const testkit::SprFrameImage> frames) {
-  testkit::SprSpec spec =
-      testkit::packed_spr_spec(formats::SprProfile::Packed80, width, height, flags, frames, 2);
-  spec.name = fmt::format("sprite{}", id);
-  spec.header_word = preparation::test::kFixtureSpriteRate + id;
-  spec.palette = td_packed_palette(colours);
-  return testkit::write_spr(spec);
-}
-
-// A frame centred on the sprite's position.
-testkit::SprFrameImage td_centred_frame(std::uint16_t width, std::uint16_t height) {
-  testkit::SprFrameImage frame = td_frame(width, height);
-  frame.x0 = static_cast<std::int16_t>(-(width / 2));
-  frame.y0 = static_cast<std::int16_t>(-(height / 2));
-  return frame;
-}
-
-std::vector<std::uint8_t> td_debris() {
-  std::vector<testkit::SprFrameImage> frames;
-  constexpr double kHalf = kTdLeafSide / 2.0;
-  for (std::uint16_t f = 0; f < kTdLeafFrames; ++f) {
-    testkit::SprFrameImage frame = td_centred_frame(kTdLeafSide, kTdLeafSide);
-    const double angle = std::numbers::pi * f / kTdLeafFrames;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    for (std::size_t y = 0; y < kTdLeafSide; ++y) {
-      for (std::size_t x = 0; x < kTdLeafSide; ++x) {
-        const double dx = static_cast<double>(x) + 0.5 - kHalf;
-        const double dy = static_cast<double>(y) + 0.5 - kHalf;
-        const double u = (dx * c + dy * s) / 5.5;
-        const double v = (dy * c - dx * s) / 2.5;
-        const double r = u * u + v * v;
-        if (r <= 1.0) frame.pixels[y * kTdLeafSide + x] = r > 0.45 ? 1 : 2;
-      }
-    }
-    frames.push_back(std::move(frame));
-  }
-  return td_packed_sprite(6, kTdLeafSide, kTdLeafSide, formats::kSprFlagWrap, kTdLeafColours, frames);
-}
-
-// A cloud of three overlapping ellipses, its rim grey.
-std::vector<std::uint8_t> td_cloud(std::uint32_t id, std::uint16_t width, std::uint16_t height) {
-  testkit::SprFrameImage frame = td_centred_frame(width, height);
-  const double w = width;
-  const double h = height;
-  const std::array<std::array<double, 4>, 3> puffs{{{0.3 * w, 0.62 * h, 0.26 * w, 0.36 * h},
-                                                    {0.55 * w, 0.45 * h, 0.3 * w, 0.44 * h},
-                                                    {0.76 * w, 0.64 * h, 0.22 * w, 0.33 * h}}};
-  const auto inside = [&](double x, double y, double shrink) {
-    for (const auto& [cx, cy, rx, ry] : puffs) {
-      const double dx = (x - cx) / (rx - shrink);
-      const double dy = (y - cy) / (ry - shrink);
-      if (dx * dx + dy * dy <= 1.0) return true;
-    }
-    return false;
-  };
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) {
-      const double px = static_cast<double>(x) + 0.5;
-      const double py = static_cast<double>(y) + 0.5;
-      if (!inside(px, py, 0.0)) continue;
-      frame.pixels[y * width + x] = inside(px, py, 1.5) ? 2 : 1;
-    }
-  }
-  const std::array<testkit::SprFrameImage, 1> frames{frame};
-  return td_packed_sprite(id, width, height, 0, kTdCloudColours, frames);
-}
-
-// The same sprite record with its palette in five shades of blue, so that the 32 slots of the water
-// palette group hold every water sprite of the fixture. The record starts with its signature, its
-// length, its name and the name's 0 byte, its marker and its palette count; the palette follows.
-std::vector<std::uint8_t> td_water_shades(std::vector<std::uint8_t> bytes) {
-  constexpr std::array<Rgb, 5> kShades{
-      {{120, 170, 230}, {90, 150, 220}, {200, 230, 250}, {60, 110, 190}, {160, 200, 240}}};
-  constexpr std::size_t kNameAt = 8;
-  const auto name_end = std::find(bytes.begin() + kNameAt, bytes.end(), std::uint8_t{0});
-  EXPECT_NE(name_end, bytes.end());
-  if (name_end == bytes.end()) return bytes;
-  const auto count_at = static_cast<std::size_t>(name_end - bytes.begin()) + 3;
-  if (count_at + 2 > bytes.size()) return bytes;
-  const std::size_t count = bytes[count_at] | (std::size_t{bytes[count_at + 1]} << 8);
-  const std::size_t palette_at = count_at + 2;
-  for (std::size_t k = 0; k < count && palette_at + 3 * k + 3 <= bytes.size(); ++k) {
-    std::copy(kShades[k % kShades.size()].begin(), kShades[k % kShades.size()].end(),
-              bytes.begin() + static_cast<std::ptrdiff_t>(palette_at + 3 * k));
-  }
-  return bytes;
-}
-
-// The preparation fixture with what the palette prefix reads (the palette fonts, the interface
-// sprites, water sprites of few colours) and the fuller scene; every other file stays as the
-// fixture has it.
-testkit::MatchDataFixture td_make_theme_data() {
-  testkit::MatchDataFixture data = preparation::test::preparation_data();
-  testkit::add_palette_prefix_files(data, presentation::palette_prefix_fonts());
-  const std::vector<testkit::ThemeBuilder::Entry> water = data.water.entries();
-  for (const testkit::ThemeBuilder::Entry& entry : water) {
-    if (entry.name.ends_with(".spr")) data.water.set(entry.name, td_water_shades(entry.bytes));
-  }
-  data.level.set("gradient.img", td_gradient());
-  data.level.set("back.spr", td_backdrop());
-  data.level.set("debris.spr", td_debris());
-  data.water.set("layer\\layer.spr", td_water_layer());
-  data.sprites.set("data\\spr\\cloudl.spr", td_cloud(5, 96, 36));
-  data.sprites.set("data\\spr\\cloudm.spr", td_cloud(4, 64, 26));
-  data.sprites.set("data\\spr\\clouds.spr", td_cloud(3, 40, 16));
-  return data;
-}
-
-const testkit::MatchDataFixture& td_theme_data() {
-  static const testkit::MatchDataFixture data = td_make_theme_data();
-  return data;
-}
 
 // The folder's match resources with the scene palette that the real palette prefix builds.
 std::expected<resources::MatchResources, base::TextError> td_load_resources(
@@ -377,7 +132,7 @@ bool td_drawn_near(const std::vector<std::uint8_t>& pixels, std::array<std::int3
 
 std::vector<Rgb> td_gradient_colours() {
   std::vector<Rgb> colours;
-  for (std::size_t k = 0; k < kTdGradientColours; ++k) colours.push_back(td_gradient_colour(k));
+  for (std::size_t k = 0; k < kFullerGradientColours; ++k) colours.push_back(fuller_gradient_colour(k));
   return colours;
 }
 
@@ -515,7 +270,7 @@ class ThemeDetailImageTest : public render::testing::GlTest {
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<PictureTarget>(kTdWidth, kTdHeight);
     view_ = std::make_unique<ThemeMatchView>();
-    view_->start(td_theme_data());
+    view_->start(fuller_theme_data());
     ASSERT_TRUE(view_->started());
     ASSERT_TRUE(view_->scene().has_value()) << view_->scene().error().message();
     ASSERT_TRUE(view_->scene()->theme_palette.has_value()) << view_->scene()->theme_palette.error().message();
@@ -540,18 +295,18 @@ class ThemeDetailImageTest : public render::testing::GlTest {
 TEST_F(ThemeDetailImageTest, EveryLayerOfTheFullerThemeIsBuilt) {
   const presentation::ThemeArtwork& art = artwork();
   ASSERT_TRUE(art.gradient.has_value()) << art.gradient.error().message();
-  EXPECT_EQ(art.gradient->height, kTdGradientRows);
+  EXPECT_EQ(art.gradient->height, kFullerGradientRows);
   EXPECT_NE(art.gradient->palette_identity, nullptr);
   ASSERT_TRUE(art.debris.has_value()) << art.debris.error().message();
-  EXPECT_EQ(art.debris->frames.size(), kTdLeafFrames);
+  EXPECT_EQ(art.debris->frames.size(), kFullerLeafFrames);
   ASSERT_TRUE(art.backdrop.has_value()) << art.backdrop.error().message();
   EXPECT_EQ(art.backdrop->frames.size(), 1u);
   ASSERT_TRUE(art.water_layer.has_value()) << art.water_layer.error().message();
-  EXPECT_EQ(art.water_layer->frames.size(), kTdWaveFrames);
+  EXPECT_EQ(art.water_layer->frames.size(), kFullerWaveFrames);
   ASSERT_TRUE(art.clouds.clouds.has_value());
   EXPECT_EQ(art.clouds.clouds->size(), presentation::kCloudCount);
   EXPECT_FALSE(art.scene_detail.empty());
-  EXPECT_EQ(view_->scene()->gradient.size(), kTdGradientColours);
+  EXPECT_EQ(view_->scene()->gradient.size(), kFullerGradientColours);
 }
 
 // Each level adds its layers to the one below it: black sky and the water's middle strip (0), the
@@ -577,7 +332,7 @@ TEST_F(ThemeDetailImageTest, EachDetailLevel) {
     EXPECT_TRUE(td_drawn_near(pixels, deep_water, 0, std::array<Rgb, 1>{water_fill}));
     // The water layer's middle strip lies on the water line at every level.
     const std::int32_t water = td_water_level(engine().environment);
-    EXPECT_TRUE(td_drawn_near(pixels, td_screen(kTdCentreX, water - 4), 8, kTdWaveColours));
+    EXPECT_TRUE(td_drawn_near(pixels, td_screen(kTdCentreX, water - 4), 8, kFullerWaveColours));
 
     // The clouds above the world show only at the highest level.
     ASSERT_TRUE(artwork().clouds.clouds.has_value());
@@ -585,17 +340,17 @@ TEST_F(ThemeDetailImageTest, EachDetailLevel) {
     for (const presentation::CloudPlacement& cloud : *artwork().clouds.clouds) {
       const std::array<std::int32_t, 2> at = td_screen(cloud.x / kTdWorldPixel, cloud.y / kTdWorldPixel);
       if (at[0] < 0 || at[0] >= static_cast<std::int32_t>(kTdWidth)) continue;
-      clouds += td_drawn_near(pixels, at, 4, kTdCloudColours) ? 1 : 0;
+      clouds += td_drawn_near(pixels, at, 4, kFullerCloudColours) ? 1 : 0;
     }
     EXPECT_EQ(clouds > 0, level == 5) << clouds << " clouds seen";
     // The backdrop's hills rise above the ground only at the highest level.
-    EXPECT_EQ(td_drawn_near(pixels, td_screen(kTdCentreX, 495.0), 0, kTdBackdropColours), level == 5);
+    EXPECT_EQ(td_drawn_near(pixels, td_screen(kTdCentreX, 495.0), 0, kFullerBackdropColours), level == 5);
     // The leaves drift in the sky from level 4 on.
     std::size_t leaves = 0;
     for (const presentation::DetailPlacement& detail : artwork().scene_detail) {
       const std::int32_t y = detail.y / kTdWorldPixel;
       if (y < -150 || y > 450) continue;
-      leaves += td_drawn_near(pixels, td_screen(detail.x / kTdWorldPixel, y), 8, kTdLeafColours) ? 1 : 0;
+      leaves += td_drawn_near(pixels, td_screen(detail.x / kTdWorldPixel, y), 8, kFullerLeafColours) ? 1 : 0;
     }
     EXPECT_EQ(leaves > 0, level >= 4) << leaves << " leaves seen";
   }
@@ -621,7 +376,7 @@ TEST(ThemeBadInput, AMissingOrRefusedSceneFileStartsTheMatchWithItsNotice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testkit::MatchDataFixture data = td_theme_data();
+    testkit::MatchDataFixture data = fuller_theme_data();
     c.change(data);
     ThemeMatchView view;
     view.start(data);
@@ -645,7 +400,7 @@ TEST(ThemeBadInput, AMissingOrRefusedSceneFileStartsTheMatchWithItsNotice) {
 // the scenes of the lower detail levels are composed as usual, and the levels that show the gradient
 // keep the scene they had, with the layer's sentence as their notice.
 TEST(ThemeBadInput, AGradientOfSixteenByteRowsFailsOnlyWhereItIsShown) {
-  testkit::MatchDataFixture data = td_theme_data();
+  testkit::MatchDataFixture data = fuller_theme_data();
   testkit::ImgSpec wide;
   wide.name = "gradient";
   wide.has_palette = true;

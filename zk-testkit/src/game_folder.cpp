@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -297,6 +299,30 @@ void use_colourless_water_sprites(MatchDataFixture& fixture) {
   for (const ThemeBuilder::Entry& entry : entries) {
     if (entry.name.ends_with(".spr") && entry.name != "layer\\layer.spr")
       fixture.water.set(entry.name, small);
+  }
+}
+
+void use_shaded_water_sprites(MatchDataFixture& fixture) {
+  constexpr std::array<std::array<std::uint8_t, 3>, 5> kShades{
+      {{120, 170, 230}, {90, 150, 220}, {200, 230, 250}, {60, 110, 190}, {160, 200, 240}}};
+  // A packed sprite record starts with its signature and its length, then its name with its 0
+  // byte, its marker and its palette count; the palette's RGB triples follow.
+  constexpr std::size_t kNameAt = 8;
+  const std::vector<ThemeBuilder::Entry> entries = fixture.water.entries();
+  for (const ThemeBuilder::Entry& entry : entries) {
+    if (!entry.name.ends_with(".spr") || entry.name == "layer\\layer.spr") continue;
+    std::vector<std::uint8_t> bytes = entry.bytes;
+    if (bytes.size() <= kNameAt) continue;
+    const auto name_end = std::find(bytes.begin() + kNameAt, bytes.end(), std::uint8_t{0});
+    const auto count_at = static_cast<std::size_t>(name_end - bytes.begin()) + 3;
+    if (name_end == bytes.end() || count_at + 2 > bytes.size()) continue;
+    const std::size_t count = bytes[count_at] | (std::size_t{bytes[count_at + 1]} << 8);
+    const std::size_t palette_at = count_at + 2;
+    for (std::size_t k = 0; k < count && palette_at + 3 * k + 3 <= bytes.size(); ++k) {
+      const std::array<std::uint8_t, 3>& shade = kShades[k % kShades.size()];
+      std::copy(shade.begin(), shade.end(), bytes.begin() + static_cast<std::ptrdiff_t>(palette_at + 3 * k));
+    }
+    fixture.water.set(entry.name, std::move(bytes));
   }
 }
 

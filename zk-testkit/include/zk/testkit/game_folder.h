@@ -53,6 +53,10 @@ void add_palette_prefix_files(MatchDataFixture& fixture, std::span<const std::st
 // Replaces every sprite of the water folder but layer\\layer.spr by a 4 x 4 sprite without palette
 // colours, so that the water palette group's 32 slots hold the water sprites.
 void use_colourless_water_sprites(MatchDataFixture& fixture);
+// Gives every packed sprite of the water folder but layer\\layer.spr a palette of five shades of
+// blue, keeping its pixels, so that the water palette group's 32 slots hold the water sprites while
+// they still look like themselves.
+void use_shaded_water_sprites(MatchDataFixture& fixture);
 
 // A fixture sprite of `id`: a packed profile-0 sprite of 8 × 8 pixels with 1 + id % 4 frames, the
 // rate word 0x10000 + id, and flags cycling with id % 3 (0: wrap and back-and-forth, 1: wrap, 2: none).

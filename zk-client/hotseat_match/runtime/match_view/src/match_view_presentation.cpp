@@ -25,6 +25,7 @@
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/presentation_utilities.h"
 #include "zk/presentation/runtime_accessors.h"
+#include "zk/presentation/scene_advance.h"
 #include "zk/presentation/team_draw_state.h"
 #include "zk/presentation/team_markers.h"
 #include "zk/presentation/view_plane.h"
@@ -181,6 +182,13 @@ void MatchViewPresentation::snap_to_current() {
 void MatchViewPresentation::update_team_drawing(const engine::MatchEngine& engine) {
   const presentation::TargetingEngineFacts facts = presentation::targeting_engine_facts(engine, side_);
   update_team_draw(presentation_->team_draw, facts, homing_watch_);
+  // The runtime calls this once after every tick, beside its own per-tick bookkeeping: the theme's
+  // scene details fall and its clouds drift one step, in the engine's wind.
+  if (presentation_->theme_artwork.artwork) {
+    const presentation::SceneTickFacts scene{engine.trailer.entry_context.force_x,
+                                             static_cast<std::int32_t>(engine.terrain.layout().height)};
+    presentation::advance_scene_placements(*presentation_->theme_artwork.artwork, scene);
+  }
 }
 
 void MatchViewPresentation::rebuild_rope_drawing(const engine::MatchEngine& engine) {

@@ -140,13 +140,18 @@ struct AtlasBudget {
   if (map) {
     page.palette_image = ZK_TRY(build_atlas_palette_image(atlas.rgba, *map, atlas.width, atlas.height));
     page.palette_group_map = std::make_shared<const std::vector<std::uint8_t>>(*std::move(map));
-  } else if (!sources.scene_present) {
-    // Without scene resources every page is still drawn through a palette image, all class 0.
+  } else if (!sources.scene_present || sources.palette != nullptr) {
+    // Without scene resources every page is still drawn through a palette image, all class 0. So is
+    // the page of a sprite the palette prefix did not register although the scene has its palette
+    // (a sprite the resources read a second time under another id): with its class-0 map it is
+    // drawn in its own colours instead of failing every frame the presentation shades.
     if (atlas.rgba.size() > kMaxPaletteImageRgbaBytes) {
       return std::unexpected(atlas_fail("Palette image exceeds its checked pixel extent."));
     }
-    const std::vector<std::uint8_t> zeros(atlas.rgba.size() / 4, 0);
+    std::vector<std::uint8_t> zeros(atlas.rgba.size() / 4, 0);
     page.palette_image = ZK_TRY(build_atlas_palette_image(atlas.rgba, zeros, atlas.width, atlas.height));
+    if (sources.scene_present)
+      page.palette_group_map = std::make_shared<const std::vector<std::uint8_t>>(std::move(zeros));
   }
   page.scene_atlas = std::make_shared<const SceneAtlas>(std::move(atlas));
   return page;

@@ -170,6 +170,16 @@ void mf_create_camera(MatchPresentation& presentation, const std::array<double, 
 
 }  // namespace
 
+std::optional<EnvironmentDetailSetting> read_environment_detail(const ui::UiContext& context) {
+  const ui::WidgetMemoryGuard guard(context);
+  return guard.memory().get<EnvironmentDetailSetting>(ui::widget_id_from_key(kEnvironmentDetailKey));
+}
+
+void store_environment_detail(const ui::UiContext& context, EnvironmentDetailSetting setting) {
+  const ui::WidgetMemoryGuard guard(context);
+  guard.memory().put(ui::widget_id_from_key(kEnvironmentDetailKey), setting);
+}
+
 MatchFrameEngine match_frame_engine(const engine::MatchEngine& engine) {
   MatchFrameEngine facts;
   facts.engine = &engine;
@@ -190,8 +200,11 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
                                                                  MatchFrameServices& services) {
   const ui::UiContext& context = ui.context();
 
-  // 1. Comfort.
+  // 1. Comfort, and the detail choice that the scene of step 10 is composed at.
   mf_copy_comfort(presentation, services.comfort_choice(context));
+  if (const std::optional<EnvironmentDetailSetting> detail = read_environment_detail(context)) {
+    presentation.environment_detail = detail->minimal ? std::nullopt : std::optional(detail->level);
+  }
 
   // 2. Panels and fire choice.
   bool immersive = true;

@@ -537,7 +537,8 @@ std::expected<bool, base::TextError> compose_ordinary_scene(ThemeArtwork& artwor
     for (const DetailPlacement& placement : artwork.scene_detail) {
       const auto at = ZK_TRY(sc_scene_point(frame, SceneProjectionItem{placement.x, placement.y}));
       if (at) {
-        const SceneDebrisRecord record{(*at)[0], (*at)[1], placement.phase};
+        // The animation runs on from the seeded phase by the cycle the detail's ticks have run.
+        const SceneDebrisRecord record{(*at)[0], (*at)[1], placement.phase + placement.cycle};
         detail_entries.push_back(sc_entry(sc_append(next, record), kScenePlacementSize, key));
       } else {
         detail_entries.push_back(sc_absent(kScenePlacementSize, key));
@@ -551,7 +552,8 @@ std::expected<bool, base::TextError> compose_ordinary_scene(ThemeArtwork& artwor
     for (const CloudPlacement& cloud : *artwork.clouds.clouds) {
       const auto at = ZK_TRY(sc_scene_point(frame, SceneProjectionItem{cloud.x, cloud.y}));
       if (at) {
-        const SceneSpriteRecord record{(*at)[0], (*at)[1], static_cast<std::int32_t>(cloud.sprite_id), 0};
+        const SceneSpriteRecord record{(*at)[0], (*at)[1], static_cast<std::int32_t>(cloud.sprite_id),
+                                       cloud.phase};
         cloud_entries.push_back(sc_entry(sc_append(next, record), kScenePlacementSize, cloud.depth));
       } else {
         cloud_entries.push_back(sc_absent(kScenePlacementSize, cloud.depth));

@@ -75,7 +75,9 @@ TEST(MatchSpriteAtlas, FixtureSpritesAreEachInTheAtlasOnce) {
       ASSERT_TRUE(selection.has_value());
       // The hotspot and the frame record travel with the frame into the atlas.
       EXPECT_EQ(placed.geometry, *selection);
-      EXPECT_EQ(page.palette_image.has_value(), registered);
+      // A sprite the prefix did not register is drawn through a class-0 palette image as well.
+      EXPECT_TRUE(page.palette_image.has_value());
+      EXPECT_NE(page.palette_group_map, nullptr);
       if (registered) {
         // Graphics sprites are group 1, the scene's water sprites group 2: every opaque page pixel
         // carries that class, every margin and transparent pixel class 0.
@@ -232,9 +234,13 @@ TEST(MatchSpriteAtlas, PagesWithAndWithoutIdentityCoexistAcrossSprites) {
   ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
   EXPECT_TRUE(atlas->sprites[0].pages[0].palette_image.has_value());
   EXPECT_TRUE(atlas->sprites[0].pages[0].palette_group_map != nullptr);
-  // With the scene present, a page without identity has no palette image.
-  EXPECT_FALSE(atlas->sprites[1].pages[0].palette_image.has_value());
-  EXPECT_TRUE(atlas->sprites[1].pages[0].palette_group_map == nullptr);
+  // A page without identity beside the scene's palette (its sprite is not registered) is drawn
+  // through a palette image of class 0 everywhere, so that the frame can still shade the others.
+  const AtlasPage& plain_page = atlas->sprites[1].pages[0];
+  ASSERT_TRUE(plain_page.palette_image.has_value());
+  ASSERT_NE(plain_page.palette_group_map, nullptr);
+  EXPECT_EQ(plain_page.palette_group_map->size() * 4, plain_page.scene_atlas->rgba.size());
+  for (const std::uint8_t klass : *plain_page.palette_group_map) EXPECT_EQ(klass, 0);
 }
 
 TEST(MatchSpriteAtlas, PalettePagesAreCheckedAgainstTheirSceneAtlas) {

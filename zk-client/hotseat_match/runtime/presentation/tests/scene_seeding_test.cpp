@@ -21,8 +21,9 @@ TEST(SceneDetailSeeding, FirstDetailsOfAWorldStartingAtZero) {
   EXPECT_EQ(first.y, -223 * kPixel);
   EXPECT_EQ(first.phase, 21845);
   EXPECT_EQ(first.period, 428);
-  EXPECT_EQ(first.reserved0, 0u);
-  EXPECT_EQ(first.reserved1, 0);
+  EXPECT_EQ(first.vx, 0);
+  EXPECT_EQ(first.vy, 0);
+  EXPECT_EQ(first.cycle, 0);
   EXPECT_EQ(seeding.placements[1].x, 29 * kPixel);
   EXPECT_EQ(seeding.placements[1].y, -5 * kPixel);
   EXPECT_EQ(seeding.placements[1].phase, 43690);

@@ -2,10 +2,11 @@
 // production runtime::MatchPresentation over the view's presentation record.
 //
 // After each tick it moves the team drawing state on (the weapon tracking, the marker phases, the
-// highlight levels and the homing target markers), records the tick's time of first input for the
-// latency notice, and rebuilds the rope presentation: the subjects whose drawn position the frames
-// interpolate and the rope drawings, which it hands to the world paint as the presentation's
-// motion records and point-list table. A snap makes the next frame show the current tick as it is.
+// highlight levels and the homing target markers) and the theme's scene details and clouds, records the
+// tick's time of first input for the latency notice, and rebuilds the rope presentation: the subjects whose
+// drawn position the frames interpolate and the rope drawings, which it hands to the world paint as the
+// presentation's motion records and point-list table. A snap makes the next frame show the current tick as it
+// is.
 //
 // The presentation record, and the controls' side records the team drawing reads, belong to the
 // view and must outlive this object.

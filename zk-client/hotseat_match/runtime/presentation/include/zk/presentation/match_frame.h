@@ -45,6 +45,7 @@ namespace zk::presentation {
 // UI memory keys the frame reads itself.
 inline constexpr std::string_view kImmersiveMatchKey = "immersive-match";
 inline constexpr std::string_view kShowPointerKey = "match-show-pointer";
+inline constexpr std::string_view kEnvironmentDetailKey = "normal-environment-detail";
 
 // The frame's sentences.
 inline constexpr std::string_view kSparksNotice =
@@ -76,6 +77,18 @@ struct ComfortChoice {
   std::uint8_t high_contrast = kNothingStored;
   [[nodiscard]] bool stored() const noexcept { return high_contrast != kNothingStored; }
 };
+
+// The Visual detail drop-down's setting as UI memory keeps it: minimal visuals, or detail at a
+// level. Choosing minimal visuals keeps the level the setting had.
+struct EnvironmentDetailSetting {
+  bool minimal = true;
+  std::uint32_t level = 0;
+  friend bool operator==(const EnvironmentDetailSetting&, const EnvironmentDetailSetting&) = default;
+};
+
+// The setting stored under "normal-environment-detail", or none.
+[[nodiscard]] std::optional<EnvironmentDetailSetting> read_environment_detail(const ui::UiContext& context);
+void store_environment_detail(const ui::UiContext& context, EnvironmentDetailSetting setting);
 
 // One piece of the replay frame, in 16.16 world coordinates.
 struct ReplayFrameItem {
@@ -254,8 +267,9 @@ class MatchFrameServices {
       ui::Ui& ui, const MatchFrameEngine& engine, const FrameViewTransforms& transforms) = 0;
 };
 
-// Draws one frame of the view into `ui`; the chosen target, or the sentence that ended the frame
-// (what it queued for painting until then stays queued).
+// Draws one frame of the view into `ui`: a detail setting stored in UI memory becomes the
+// presentation's detail level first (without one the level stays as it is). The chosen target, or the
+// sentence that ended the frame (what it queued for painting until then stays queued).
 [[nodiscard]] std::expected<ChosenTarget, base::TextError> present_match_frame(
     MatchPresentation& presentation, ui::Ui& ui, const MatchFrameEngine& engine,
     const engine::MatchStatus& status, bool local_runtime, MatchFrameServices& services);

@@ -26,25 +26,33 @@ inline constexpr std::int64_t kSceneWorldWidthFixed = std::int64_t{1920} * 65536
 // The depth of the first cloud; each later cloud is drawn one step behind.
 inline constexpr std::int32_t kFirstCloudDepth = 0x150000;
 
+// A scene detail is placed at rest; each tick of the match then lets it fall and drift with the
+// wind (scene_advance.h), which moves its velocity and its animation cycle on.
 struct DetailPlacement {
-  std::int32_t x = 0;  // 16.16, whole pixels
-  std::int32_t y = 0;  // 16.16, whole pixels
-  std::uint64_t reserved0 = 0;
-  std::int32_t phase = 0;  // 16.16: a third, two thirds or a whole cycle
-  std::int32_t reserved1 = 0;
-  std::int32_t period = 0;  // 262 to 589
+  std::int32_t x = 0;   // 16.16, whole pixels when placed
+  std::int32_t y = 0;   // 16.16, whole pixels when placed
+  std::int32_t vx = 0;  // 16.16 per tick, 0 when placed
+  std::int32_t vy = 0;
+  // 16.16: a third, two thirds or a whole cycle. The starting animation phase, and the share of its
+  // horizontal velocity the detail takes, so that details drift at three different speeds.
+  std::int32_t phase = 0;
+  std::int32_t cycle = 0;   // the animation phase run since it was placed, 0..65535
+  std::int32_t period = 0;  // 262 to 589: the cycle's step per tick
   friend bool operator==(const DetailPlacement&, const DetailPlacement&) = default;
 };
 
+// A cloud drifts by its own velocity and by the wind it follows, one step per tick of the match
+// (scene_advance.h).
 struct CloudPlacement {
-  std::int32_t x = 0;      // 16.16, whole pixels
-  std::int32_t y = 0;      // 16.16, whole pixels, -213 to -147
-  std::int32_t depth = 0;  // drawing order key, larger first
-  std::int32_t reserved0 = 0;
-  std::uint32_t kind_value = 0;  // 204, 358 or 512 by cloud size
+  std::int32_t x = 0;            // 16.16, whole pixels when placed
+  std::int32_t y = 0;            // 16.16, whole pixels, -213 to -147
+  std::int32_t depth = 0;        // drawing order key, larger first
+  std::int32_t phase = 0;        // the sprite's animation phase, 0 when placed
+  std::uint32_t kind_value = 0;  // 204, 358 or 512 by cloud size: the phase's step per tick
   std::uint32_t sprite_id = 0;   // 5, 4 or 3: the large, middle and small cloud sprites
   std::int32_t velocity = 0;     // 16.16 horizontal drift, either way
-  std::uint64_t reserved1 = 0;
+  std::int32_t wind_follow = 0;  // 16.16: the wind as the cloud has caught up with it, 0 when placed
+  std::int32_t wind = 0;         // 16.16: the wind of the last tick, 0 when placed
   friend bool operator==(const CloudPlacement&, const CloudPlacement&) = default;
 };
 

@@ -1,0 +1,109 @@
+// A running local match with its match view, assembled from a prepared match.
+//
+// The prepared match keeps the match resources and the production tick services, which read them;
+// its engine moves into the local runtime. The match presentation is built once from the prepared
+// match on the real frame services: the atlas from the resources' sprite tables and the scene's own
+// sprites, the terrain colour image from the engine's indexed landscape plane and its palette (with
+// the colours the terrain preparation registered for its slots), the theme artwork from the scene resources
+// and the engine's world edge, water level, detail and cloud facts. The drawing side over that presentation
+// is the runtime's presentation service, which moves the team drawing, the rope drawing and the
+// theme's scene on after every tick; the view services draw the frames.
+//
+// The view starts at the match's own detail level; a Visual detail choice stored in UI memory
+// replaces it from the next frame on. Every frame the runtime presents draws the compact frame of the local
+// runtime into the region it is given, with the runtime's outer presentation clock. A frame that fails keeps
+// its sentence for the caller to read and the next frame starts over; the match itself runs on.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+#include "zk/base/text_error.h"
+#include "zk/match_view/match_view_presentation.h"
+#include "zk/preparation/match_preparation.h"
+#include "zk/presentation/match_presentation.h"
+#include "zk/presentation/match_view_services.h"
+#include "zk/presentation/targeting_state.h"
+#include "zk/presentation/world_entity_sprites.h"
+#include "zk/runtime/match_runtime.h"
+
+namespace zk::presentation {
+class AtlasFrameServices;
+}  // namespace zk::presentation
+
+namespace zk::resources {
+struct MatchResources;
+}  // namespace zk::resources
+
+namespace zk::view_assembly {
+
+// The landscape's colours as the presentation reads them: the engine's indexed plane (that of the
+// cluster layer the terrain keeps as its staged copy, else the terrain's own) with its palette, the
+// colours the terrain preparation registered for its slots, and what the scene resources say about
+// the palette prefix. The plane is borrowed from the engine.
+[[nodiscard]] presentation::NormalTerrainInputs terrain_colour_inputs(
+    const engine::MatchEngine& engine, const resources::MatchResources& resources);
+
+// What the presentation of a prepared match is built from: the parts of the prepared match and of
+// its engine (which must outlive the sources) on the given frame services.
+[[nodiscard]] presentation::MatchPresentationSources presentation_sources(
+    const preparation::PreparedLocalMatch& prepared, const engine::MatchEngine& engine,
+    const presentation::AtlasFrameServices& frames);
+
+namespace detail {
+// What the runtime part of the running match reads and must therefore be made before it and go
+// after it: the prepared match, the frame services and the presentation record.
+struct RunningMatchParts {
+  RunningMatchParts(preparation::PreparedLocalMatch prepared,
+                    std::unique_ptr<presentation::AtlasFrameServices> frame_services,
+                    presentation::MatchPresentation presentation);
+  RunningMatchParts(RunningMatchParts&&) noexcept;
+  ~RunningMatchParts();
+
+  preparation::PreparedLocalMatch match;
+  std::unique_ptr<presentation::AtlasFrameServices> frames;
+  presentation::MatchPresentation record;
+};
+}  // namespace detail
+
+// The running match: the local runtime over the prepared match's engine, with its match view.
+class RunningLocalMatch final : private detail::RunningMatchParts, public runtime::LocalMatchRuntime {
+ public:
+  // `services` are the caller's services of the runtime (clock, audio, sounds, recorder, per-visit
+  // controls, stored directions); the tick services and the presentation are the match's own.
+  RunningLocalMatch(detail::RunningMatchParts parts, std::unique_ptr<engine::MatchEngine> engine,
+                    const runtime::MatchServices& services, runtime::DisplayRefresh refresh);
+  RunningLocalMatch(const RunningLocalMatch&) = delete;
+  RunningLocalMatch& operator=(const RunningLocalMatch&) = delete;
+  ~RunningLocalMatch() override;
+
+  // The runtime's present-frame operation: the clock catch-up, then the frame of the match view.
+  void present_frame(ui::Ui& ui) override;
+
+  // The last frame's chosen target, or the sentence that ended it; none before the first frame.
+  [[nodiscard]] const std::optional<std::expected<presentation::ChosenTarget, base::TextError>>& last_frame()
+      const noexcept {
+    return last_frame_;
+  }
+  [[nodiscard]] presentation::MatchPresentation& view() noexcept { return record; }
+  [[nodiscard]] const presentation::MatchPresentation& view() const noexcept { return record; }
+  [[nodiscard]] const match_view::MatchViewPresentation& drawing() const noexcept { return drawing_; }
+  [[nodiscard]] const preparation::PreparedLocalMatch& prepared() const noexcept { return match; }
+  [[nodiscard]] presentation::MatchViewServices& view_services() noexcept { return view_services_; }
+
+ private:
+  // Answers for the entity values the engine does not keep (none of them here).
+  presentation::WorldEntityExtras extras_;
+  match_view::MatchViewPresentation drawing_;
+  presentation::MatchViewServices view_services_;
+  std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
+};
+
+// Takes the prepared match over and assembles its running match: the presentation's build failure
+// (the drowning provider, the atlas, the terrain palette) is returned and nothing is kept.
+[[nodiscard]] std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
+    preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
+    runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60);
+
+}  // namespace zk::view_assembly

@@ -1,0 +1,196 @@
+// The assembly of a running match view. The presentation is built before the runtime exists, from
+// the engine that the runtime then takes over in its box (its address stays the same); the drawing
+// side and the view services are made over that engine once the runtime holds it, and the runtime
+// is handed the drawing side as its presentation service last.
+#include "zk/view_assembly/running_match.h"
+
+#include <utility>
+
+#include "zk/base/crash.h"
+#include "zk/capabilities/mask_capabilities.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/team_bars.h"
+#include "zk/formats/palette_registry.h"
+#include "zk/frame_services/preview_frame_services.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/presentation/palette_prefix.h"
+#include "zk/resources/match_resources.h"
+#include "zk/resources/scene_resources.h"
+#include "zk/runtime/monotonic_clock.h"
+#include "zk/terrain_source/terrain_source.h"
+
+namespace zk::view_assembly {
+namespace {
+
+// The theme artwork is shown (its switch byte) whenever the match was configured with a scene
+// detail, at that detail; the configuration always carries one.
+constexpr std::uint8_t kRmArtworkShown = 1;
+constexpr std::uint64_t kRmChannelMask = 0xFF;
+
+// The water level the scene is composed and its details seeded with: where a rise has got to, or
+// the starting level before any rise.
+[[nodiscard]] std::int32_t rm_water_level(const engine::Environment& environment) noexcept {
+  if (environment.water_progress < 0) return environment.water_start >> 16;
+  return engine::water_level(environment.water_start, environment.water_target, environment.water_progress);
+}
+
+// The terrain source palette slots: the colour the terrain preparation registered for each slot of
+// the indexed plane, when it kept its palette registry.
+[[nodiscard]] std::optional<std::array<std::optional<presentation::TerrainColour>, 256>> rm_retained_colours(
+    const resources::MatchResources& resources) {
+  const auto* part =
+      dynamic_cast<const capabilities::PreparedTerrainPalette*>(resources.prepared_terrain_palette.get());
+  if (part == nullptr) return std::nullopt;
+  std::array<std::optional<presentation::TerrainColour>, 256> colours{};
+  for (std::size_t slot = 1; slot < colours.size(); ++slot) {
+    const formats::PaletteRegistry::Slot& entry = part->registry.slot(static_cast<std::uint8_t>(slot));
+    if (entry.used == 0) continue;
+    colours[slot] =
+        presentation::TerrainColour{static_cast<std::uint8_t>(entry.key & kRmChannelMask),
+                                    static_cast<std::uint8_t>((entry.key >> 16) & kRmChannelMask),
+                                    static_cast<std::uint8_t>((entry.key >> 32) & kRmChannelMask)};
+  }
+  return colours;
+}
+
+// The source that holds the engine's indexed plane: the cluster layer the terrain keeps as its staged
+// copy (its plane in the terrain palette's slots) when it has one of the landscape's size, else the
+// terrain itself.
+[[nodiscard]] const terrain_source::TerrainSource& rm_indexed_source(
+    const terrain_source::TerrainSource& terrain) {
+  const terrain_source::TerrainSource* staged = terrain.staged.get();
+  const std::uint64_t pixels = std::uint64_t{terrain.layout().width} * terrain.layout().height;
+  if (staged != nullptr && staged->second_plane.size() == pixels) return *staged;
+  return terrain;
+}
+
+// What the scene resources say about the palette prefix.
+[[nodiscard]] presentation::ScenePaletteState rm_scene_palette(const resources::MatchResources& resources) {
+  if (!resources.scene) return presentation::SceneUnavailable{};
+  const resources::SceneOutcome& scene = *resources.scene;
+  if (!scene) return presentation::SceneUnavailable{scene.error().message()};
+  if (!scene->theme_palette) return presentation::PrefixFailed{scene->theme_palette.error().message()};
+  return dynamic_cast<const presentation::PresentationPalette*>(scene->theme_palette->get());
+}
+
+[[nodiscard]] runtime::MatchRuntimeState rm_runtime_state(detail::RunningMatchParts& parts,
+                                                          std::unique_ptr<engine::MatchEngine> engine,
+                                                          const runtime::MatchServices& services) {
+  ZK_CHECK(engine != nullptr, "a running match is assembled over its engine");
+  runtime::MatchRuntimeState state;
+  state.engine = std::move(engine);
+  state.services = services;
+  state.services.tick = &parts.match.tick_services();
+  // The drawing side is made over the runtime's engine, so it is handed over once it exists.
+  state.services.presentation = nullptr;
+  return state;
+}
+
+}  // namespace
+
+presentation::NormalTerrainInputs terrain_colour_inputs(const engine::MatchEngine& engine,
+                                                        const resources::MatchResources& resources) {
+  const terrain_source::TerrainSource& indexed = rm_indexed_source(engine.terrain);
+  presentation::NormalTerrainInputs inputs;
+  if (!indexed.second_plane.empty()) {
+    inputs.plane = presentation::IndexedTerrainPlane{engine.terrain.layout().width, indexed.second_plane};
+  }
+  inputs.terrain_palette = indexed.palette;
+  inputs.retained_colours = rm_retained_colours(resources);
+  inputs.scene = rm_scene_palette(resources);
+  return inputs;
+}
+
+presentation::MatchPresentationSources presentation_sources(const preparation::PreparedLocalMatch& prepared,
+                                                            const engine::MatchEngine& engine,
+                                                            const presentation::AtlasFrameServices& frames) {
+  const resources::MatchResources& resources = prepared.resources();
+  presentation::MatchPresentationSources sources;
+  sources.drowning_provider_prepared = resources.drowning_animation.has_value();
+  sources.atlas = presentation::atlas_sources_from(resources);
+  sources.frame_services = &frames;
+
+  // The landscape's colours: the engine's indexed plane (one palette slot per pixel) with its
+  // 768-byte palette when the landscape has one.
+  const terrain_source::TerrainSource& terrain = engine.terrain;
+  sources.terrain.terrain = terrain_colour_inputs(engine, resources);
+  sources.terrain.width = static_cast<std::uint16_t>(terrain.layout().width);
+  sources.terrain.height = static_cast<std::uint16_t>(terrain.layout().height);
+
+  sources.scene = resources.scene.get();
+  const engine::Environment& environment = engine.environment;
+  sources.theme.left_fixed = environment.controller.left_fixed;
+  sources.theme.water_level = rm_water_level(environment);
+  if (const std::optional<std::uint8_t>& detail = engine.configuration.scene_detail) {
+    sources.theme.visual_detail = {kRmArtworkShown, *detail};
+  }
+  return sources;
+}
+
+namespace detail {
+RunningMatchParts::RunningMatchParts(preparation::PreparedLocalMatch prepared,
+                                     std::unique_ptr<presentation::AtlasFrameServices> frame_services,
+                                     presentation::MatchPresentation presentation)
+    : match(std::move(prepared)), frames(std::move(frame_services)), record(std::move(presentation)) {}
+RunningMatchParts::RunningMatchParts(RunningMatchParts&&) noexcept = default;
+RunningMatchParts::~RunningMatchParts() = default;
+}  // namespace detail
+
+namespace {
+[[nodiscard]] presentation::MatchViewSources rm_view_sources(
+    const preparation::PreparedLocalMatch& prepared) {
+  presentation::MatchViewSources sources;
+  sources.scene = prepared.resources().scene.get();
+  return sources;
+}
+}  // namespace
+
+RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
+                                     std::unique_ptr<engine::MatchEngine> engine,
+                                     const runtime::MatchServices& services, runtime::DisplayRefresh refresh)
+    : detail::RunningMatchParts(std::move(parts)),
+      runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
+      drawing_(record, *state().engine),
+      view_services_(*state().engine, extras_, rm_view_sources(match)) {
+  state().services.presentation = &drawing_;
+}
+
+RunningLocalMatch::~RunningLocalMatch() {
+  // The runtime part outlives the drawing side; nothing may reach it from there.
+  state().services.presentation = nullptr;
+}
+
+void RunningLocalMatch::present_frame(ui::Ui& ui) {
+  runtime::LocalMatchRuntime::present_frame(ui);
+  // The local runtime keeps the view's outer presentation clock: its counter and fade level.
+  record.local_clock.counter = state().presentation.outer.counter;
+  record.local_clock.outer_fade = state().presentation.outer.level;
+  if (state().services.clock != nullptr) {
+    drawing_.present_frame_latency(
+        runtime::elapsed_since(*state().services.clock, state().pacing.start_instant));
+  }
+  const engine::MatchEngine& engine = *state().engine;
+  presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine);
+  facts.terrain = terrain_colour_inputs(engine, match.resources());
+  last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
+                                                  true, view_services_);
+}
+
+std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
+    preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
+    runtime::DisplayRefresh refresh) {
+  auto engine = std::make_unique<engine::MatchEngine>(std::move(prepared.engine()));
+  std::unique_ptr<presentation::AtlasFrameServices> frames =
+      std::make_unique<frame_services::PreviewFrameServices>();
+  auto built = presentation::build_match_presentation(presentation_sources(prepared, *engine, *frames));
+  if (!built) return std::unexpected(std::move(built).error());
+  // Until the player chooses a Visual detail, the view shows the match's own detail level.
+  if (const std::optional<std::uint8_t>& detail = engine->configuration.scene_detail) {
+    built->environment_detail = *detail;
+  }
+  detail::RunningMatchParts parts(std::move(prepared), std::move(frames), *std::move(built));
+  return std::make_unique<RunningLocalMatch>(std::move(parts), std::move(engine), services, refresh);
+}
+
+}  // namespace zk::view_assembly
