@@ -3,11 +3,13 @@
 // hills, water, leaves and clouds, and a landscape painted from the theme's soil and grass), is
 // assembled into its running match with its match view as the program assembles it, and runs with
 // scripted input (the tumbet whose turn it is walks, then throws a Grenade, which flies and goes
-// off). At three moments of it (the walk, the Grenade in flight, the explosion) the running match
-// presents its frame headless into a paint list, which is drawn by the renderer at 1280 x 720 under
-// Xvfb and read back. Each frame is written to the build's test-picture folder for a person to look
-// at and compared with its committed picture in pelmora/tests/data within a small tolerance, since
-// the software rasteriser may round edges differently on another processor.
+// off). The running match presents a frame after every step, as the program does, and the texture
+// changes of those frames reach the renderer; at three moments of it (the walk, the Grenade in
+// flight, the explosion) the frame's paint list is drawn by the renderer at 1280 x 720 under Xvfb
+// and read back, so that the explosion shows the crater in the terrain texture the first frame made. Each
+// frame is written to the build's test-picture folder for a person to look at and compared with its committed
+// picture in pelmora/tests/data within a small tolerance, since the software rasteriser may round edges
+// differently on another processor.
 //
 // The presentation's painters change the pictures whenever they learn to draw more. After such a
 // change, look at the new pictures and write them as the references with
@@ -42,7 +44,9 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/ui/index_plane.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/view_assembly/running_match.h"
 
@@ -180,6 +184,17 @@ class MatchFrameImageTest : public render::testing::GlTest {
     return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
   }
 
+  // Presents a frame between the pictures, as the program presents one after every step: its
+  // texture changes reach the renderer, so a later picture draws the textures as they were changed
+  // since they were made.
+  void present() {
+    const ui::FrameOutput& output = harness_->frame();
+    const auto& result = match_->last_frame();
+    ASSERT_TRUE(result.has_value() && result->has_value())
+        << (result && !result->has_value() ? result->error().message() : "no frame");
+    pelmora_pictures::apply_frame_textures(*renderer_, output);
+  }
+
   // The running match presents its own frame, as the program's match page has it do.
   void page(ui::Ui& ui) { match_->present_frame(ui); }
 
@@ -265,7 +280,11 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
     const bool shown = (moment == Moment::kWalk && t >= kWalkShown) ||
                        (moment == Moment::kFlight && thrown_at && t >= *thrown_at + kFlightShown) ||
                        (moment == Moment::kExplosion && exploded_at && t >= *exploded_at + kExplosionShown);
-    if (!shown) continue;
+    if (!shown) {
+      present();
+      if (::testing::Test::HasFatalFailure()) return {};
+      continue;
+    }
     if (moment == Moment::kFlight) {
       EXPECT_FALSE(exploded_at.has_value()) << "the Grenade went off before it was shown in flight";
     }
@@ -353,6 +372,31 @@ TEST_F(MatchFrameImageTest, TheExplosion) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kExplosion);
   ASSERT_FALSE(pixels.empty());
   check_picture("match_explosion.png", kWidth, kHeight, pixels);
+  // The blast rebuilt the engine's terrain after the terrain texture was made; the view draws the
+  // terrain as the engine's indexed plane holds it now: its match image is the plane through its
+  // palette, and the texture's image has the plane's indices, pixel for pixel.
+  EXPECT_GT(engine().terrain_revision, 0u);
+  const presentation::NormalTerrainInputs terrain =
+      view_assembly::terrain_colour_inputs(engine(), match_->prepared().resources());
+  ASSERT_TRUE(terrain.plane.has_value());
+  const presentation::MatchPresentation& view = match_->view();
+  ASSERT_TRUE(view.terrain_texture.has_value());
+  ASSERT_NE(view.textures.shaded_terrain_palette, nullptr);
+  const ui::IndexPlane& drawn = *view.textures.shaded_terrain_palette->plane;
+  ASSERT_EQ(drawn.width * drawn.height, terrain.plane->indices.size());
+  std::size_t unlike_image = 0;
+  std::size_t unlike_texture = 0;
+  for (std::size_t p = 0; p < terrain.plane->indices.size(); ++p) {
+    const std::uint8_t index = terrain.plane->indices[p];
+    const bool opaque = view.terrain_image.rgba.at(4 * p + 3) != 0;
+    bool same = opaque == (index != 0);
+    for (std::size_t c = 0; c < 3 && same && index != 0; ++c)
+      same = view.terrain_image.rgba[4 * p + c] == terrain.terrain_palette[3u * index + c];
+    unlike_image += same ? 0 : 1;
+    unlike_texture += drawn.index_at(p) == index ? 0 : 1;
+  }
+  EXPECT_EQ(unlike_image, 0u);
+  EXPECT_EQ(unlike_texture, 0u);
 }
 
 }  // namespace

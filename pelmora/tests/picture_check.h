@@ -116,6 +116,17 @@ inline void check_picture(const std::string& name, std::uint32_t width, std::uin
       << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
 }
 
+// Hands a frame's texture changes and freed textures to the renderer without drawing the frame, as a
+// frame the program presents between two pictures leaves the textures.
+inline void apply_frame_textures(render::NativeRenderer& renderer, const ui::FrameOutput& output) {
+  for (const auto& [id, changes] : output.texture_changes.changes) {
+    for (const ui::TextureChange& change : changes) renderer.apply_texture_change(id, change);
+  }
+  renderer.run_pending_expansions();
+  for (const ui::TextureId& id : output.texture_changes.free_list)
+    renderer.remove_texture(render::DrawTexture{id});
+}
+
 // Draws a frame's paint list into the bound target of the given size and reads it back: the frame's
 // texture changes first, then its index expansions, the cleared target, the shapes; the textures the
 // frame freed are removed afterwards.

@@ -33,16 +33,18 @@ void project_resource_fields(SnapshotWriter& writer, const engine::MatchEngine& 
   out.flag("resources.terrain.present", t.resources != nullptr);
 }
 
-// A terrain digest is available when the terrain has an indexed plane.
+// A terrain digest is available when the terrain has an indexed plane: the one of its cluster layer
+// (the staged copy), which a tick that changes the terrain replaces by a copy of another instance.
 std::optional<Sha256Digest> terrain_digest(ReplayCache& cache, const engine::MatchEngine& engine) {
-  const terrain_source::TerrainSource& t = engine.terrain;
-  if (t.second_plane.empty()) {
+  const terrain_source::TerrainSource* cluster = engine.terrain.staged.get();
+  if (cluster == nullptr) {
     cache.terrain.reset();
     return std::nullopt;
   }
-  if (cache.terrain.has_value() && cache.terrain->instance == t.instance()) return cache.terrain->digest;
+  if (cache.terrain.has_value() && cache.terrain->instance == cluster->instance())
+    return cache.terrain->digest;
   ++cache.terrain_digests;
-  cache.terrain = ReplayCache::TerrainEntry{t.instance(), base::sha256(t.second_plane)};
+  cache.terrain = ReplayCache::TerrainEntry{cluster->instance(), base::sha256(cluster->second_plane)};
   return cache.terrain->digest;
 }
 

@@ -44,17 +44,19 @@ void project_terrain(FieldOut& out, const engine::MatchEngine& engine,
   ZK_CHECK(t.plane().size() == t.row_extent(), "the terrain plane spans its row extent");
   bitmap_fields(out, "terrain", t.layout(), t.plane());
 
-  // The cluster layer is the landscape's indexed plane, cut by the material (collision) plane of
-  // the staged copy while a blast is staged and of the terrain itself otherwise.
-  const bool cluster = !t.second_plane.empty();
-  out.flag("terrain.cluster.present", cluster);
-  if (cluster) {
-    const terrain_source::TerrainSource& material = t.staged != nullptr ? *t.staged : t;
-    bitmap_fields(out, "terrain.material", material.layout(), material.plane());
-    const std::uint64_t height = t.layout().height;
-    out.u64("terrain.indexed_stride", height == 0 ? 0 : t.second_plane.size() / height);
-    out.u64("terrain.indexed_length", t.second_plane.size());
-    const Sha256Digest digest = indexed.has_value() ? *indexed : base::sha256(t.second_plane);
+  // The cluster layer is the terrain's staged copy: its plane is the material behind the terrain
+  // and its second plane the indexed plane, one palette slot per pixel, that blasts and tools paint.
+  const terrain_source::TerrainSource* cluster = t.staged.get();
+  out.flag("terrain.cluster.present", cluster != nullptr);
+  if (cluster != nullptr) {
+    ZK_CHECK(cluster->plane().size() == cluster->row_extent(), "the cluster plane spans its row extent");
+    const std::uint64_t stride = cluster->layout().width;
+    ZK_CHECK(cluster->second_plane.size() == stride * cluster->layout().height,
+             "the cluster's indexed plane spans its rows");
+    bitmap_fields(out, "terrain.material", cluster->layout(), cluster->plane());
+    out.u64("terrain.indexed_stride", stride);
+    out.u64("terrain.indexed_length", cluster->second_plane.size());
+    const Sha256Digest digest = indexed.has_value() ? *indexed : base::sha256(cluster->second_plane);
     out.raw("terrain.indexed.sha256", digest);
   }
   out.u32("terrain.scalar", (t.roof ? 1u : 0u) | (std::uint32_t{t.flag} << 8));

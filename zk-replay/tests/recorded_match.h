@@ -56,15 +56,15 @@ void apply_due_steps(Target& target, const runtime::LocalControlView& view, std:
   while (next < kTurnScript.size() && elapsed >= kTurnScript[next].tick) {
     const Step& s = kTurnScript[next++];
     if (s.kind == 0) {
-      EXPECT_TRUE(target.submit_gameplay_action(GameplayAction{s.action, s.code}).has_value());
+      const auto submitted = target.submit_gameplay_action(GameplayAction{s.action, s.code});
+      EXPECT_TRUE(submitted.has_value()) << "step at tick " << s.tick << ": " << submitted.error().message();
     } else {
       const auto sub = s.kind == 1   ? ControlSubKind::kPress
                        : s.kind == 2 ? ControlSubKind::kRelease
                                      : ControlSubKind::kShortcutKey;
-      EXPECT_TRUE(target
-                      .submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal,
-                                                         static_cast<std::uint8_t>(sub), s.code})
-                      .has_value());
+      const auto submitted = target.submit_control_input(
+          ControlInput{view.tick, view.epoch, ++ordinal, static_cast<std::uint8_t>(sub), s.code});
+      EXPECT_TRUE(submitted.has_value()) << "step at tick " << s.tick << ": " << submitted.error().message();
     }
   }
 }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "projection_test_support.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/cpu_step.h"
+#include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/replay/state_projection.h"
+#include "zk/terrain_source/terrain_views.h"
 
 namespace zk::replay {
 namespace {
@@ -211,10 +216,57 @@ TEST(StateProjection, InventorySectionShapes) {
   EXPECT_EQ(test::find_field(w, "projectile_sequence")->length, 8u);
 }
 
+// The cluster layer is the terrain's staged copy: without it the section goes from the terrain
+// bitmap and a 0 byte straight to the scalar; with it the material bitmap and the indexed plane's
+// stride, length and digest follow, as the layer holds them.
+TEST(StateProjection, TheTerrainSectionWritesTheClusterLayerWhenTheTerrainHoldsOne) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  const SnapshotWriter plain = test::named(*engine);
+  EXPECT_EQ(test::field_bytes(plain, "terrain.cluster.present"), std::vector<std::uint8_t>{0});
+  for (const char* absent : {"terrain.material.width", "terrain.material.rows", "terrain.indexed_stride",
+                             "terrain.indexed_length", "terrain.indexed.sha256"}) {
+    EXPECT_EQ(test::find_field(plain, absent), nullptr) << absent;
+  }
+  const SnapshotFieldTrace* present = test::find_field(plain, "terrain.cluster.present");
+  const SnapshotFieldTrace* scalar = test::find_field(plain, "terrain.scalar");
+  ASSERT_TRUE(present != nullptr && scalar != nullptr);
+  EXPECT_EQ(scalar->offset, present->offset + present->length);
+
+  engine->terrain.staged =
+      std::make_unique<terrain_source::TerrainSource>(match_testkit::test_cluster_layer(engine->terrain));
+  // A crater of the layer: its material and indexed plane differ from the terrain's own.
+  const terrain_source::TerrainSource& layer = *engine->terrain.staged;
+  engine->terrain.staged->plane_for_change()[0] ^= 0xFF;
+  engine->terrain.staged->second_plane[1] = 200;
+  const SnapshotWriter clustered = test::named(*engine);
+  EXPECT_EQ(test::field_bytes(clustered, "terrain.cluster.present"), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(test::field_u32(clustered, "terrain.material.width"), 1920u);
+  EXPECT_EQ(test::field_u32(clustered, "terrain.material.height"), 696u);
+  EXPECT_EQ(test::field_bytes(clustered, "terrain.material.rows"),
+            std::vector<std::uint8_t>(layer.plane().begin(), layer.plane().end()));
+  const auto le64 = [](std::uint64_t v) {
+    std::vector<std::uint8_t> bytes(8);
+    for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return bytes;
+  };
+  EXPECT_EQ(test::field_bytes(clustered, "terrain.indexed_stride"), le64(1920));
+  EXPECT_EQ(test::field_bytes(clustered, "terrain.indexed_length"), le64(1920 * 696));
+  const Sha256Digest digest = base::sha256(layer.second_plane);
+  EXPECT_EQ(test::field_bytes(clustered, "terrain.indexed.sha256"),
+            std::vector<std::uint8_t>(digest.begin(), digest.end()));
+  // The compact record takes the same digest through the replay cache.
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_EQ(clustered.buffer, compact->buffer);
+}
+
 TEST(ReplayCache, DigestsAreComputedOnceWhileTheirKeyHoldsAndAgreeWithTheNamedPath) {
   auto engine = test::even_engine(2, 2);
   ASSERT_TRUE(engine);
-  engine->terrain.second_plane.assign(64, 3);
+  engine->terrain.staged =
+      std::make_unique<terrain_source::TerrainSource>(match_testkit::test_cluster_layer(engine->terrain));
   ReplayCache cache;
   auto first = replay_cache_digests(cache, *engine);
   auto second = replay_cache_digests(cache, *engine);
@@ -228,8 +280,11 @@ TEST(ReplayCache, DigestsAreComputedOnceWhileTheirKeyHoldsAndAgreeWithTheNamedPa
   EXPECT_EQ(first->identity, *direct);
   EXPECT_EQ(first->identity.schema_version, 37u);
 
-  // New terrain data: only the terrain digest is taken again.
-  engine->terrain.plane_for_change()[0] ^= 1;
+  // New terrain data (a tick that changes the terrain replaces its cluster layer by a changed
+  // copy): only the terrain digest is taken again.
+  engine->terrain.staged = std::make_unique<terrain_source::TerrainSource>(
+      terrain_source::clone_terrain_source(*engine->terrain.staged));
+  engine->terrain.staged->second_plane[0] ^= 1;
   auto third = replay_cache_digests(cache, *engine);
   ASSERT_TRUE(third.has_value());
   EXPECT_EQ(cache.configuration_projections, 1u);

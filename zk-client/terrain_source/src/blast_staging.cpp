@@ -68,6 +68,17 @@ BlastPlanes blast_planes_of(TerrainCheckpoint& terrain) {
   return planes;
 }
 
+bool holds_blast_material(const TerrainSource& terrain) noexcept {
+  const TerrainSource* staged = terrain.staged.get();
+  if (staged == nullptr || staged->resources == nullptr) return false;
+  const terrain::PlaneLayout& layout = terrain.layout();
+  const terrain::PlaneLayout& material = staged->layout();
+  return material.width == layout.width && material.height == layout.height && same_clip(material, layout) &&
+         staged->plane().size() == material.valid_len &&
+         staged->second_plane.size() == std::uint64_t{layout.width} * layout.height &&
+         staged->resources->soil.size() == sim::kBackdropTextureBytes;
+}
+
 std::expected<void, base::TextError> stage_blast_planes(BlastPlanes& planes, const TerrainSource& source,
                                                         std::int32_t x, std::int32_t y, std::int32_t power) {
   const TerrainLayoutView view = terrain_layout_view(source);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/base/sha256.h"
 #include "zk/formats/game_config.h"
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/roster.h"
@@ -18,6 +19,8 @@
 #include "zk/sim/sprite_ids.h"
 #include "zk/terrain/outline.h"
 #include "zk/terrain/terrain_math.h"
+#include "zk/terrain_source/cluster_terrain.h"
+#include "zk/terrain_source/terrain_views.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/weapons/game_word_source.h"
 #include "zk/weapons/weapon_configuration.h"
@@ -194,10 +197,46 @@ std::expected<engine::PreparedMatch, std::string> build_prepared_match(const Pre
   return build_prepared_match(recipe, std::move(*terrain));
 }
 
+terrain_source::TerrainSource test_cluster_layer(const terrain_source::TerrainSource& terrain) {
+  constexpr std::uint8_t kGrassSlot = 48;
+  terrain_source::TerrainSource layer = terrain_source::clone_terrain_source(terrain);
+  layer.staged.reset();
+  const terrain::PlaneLayout& layout = terrain.layout();
+  const sim::BitPlane plane = terrain_source::terrain_layout_view(terrain).plane;
+  layer.second_plane.assign(std::size_t{layout.width} * layout.height, 0);
+  for (std::int32_t y = 0; y < layout.height; ++y) {
+    for (std::int32_t x = 0; x < layout.width; ++x) {
+      if (!sim::plane_bit_at(plane, x, y)) continue;
+      layer.second_plane[static_cast<std::size_t>(y) * layout.width + static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(1 + (y / 16) % 8);
+    }
+  }
+  terrain_source::TerrainResources resources;
+  resources.soil.resize(terrain_source::kSoilTileBytes);
+  for (std::size_t i = 0; i < resources.soil.size(); ++i) {
+    const std::size_t x = i % terrain_source::kSoilTileSide;
+    const std::size_t y = i / terrain_source::kSoilTileSide;
+    resources.soil[i] = static_cast<std::uint8_t>(32 + ((x / 8) ^ (y / 8)) % 16);
+  }
+  resources.grass_sample = kGrassSlot;
+  layer.identity = base::sha256(resources.soil);
+  layer.resources = std::make_shared<const terrain_source::TerrainResources>(std::move(resources));
+  layer.palette = {};
+  for (std::size_t slot = 1; slot <= kGrassSlot; ++slot) {
+    layer.palette[3 * slot] = static_cast<std::uint8_t>(slot * 5);
+    layer.palette[3 * slot + 1] = static_cast<std::uint8_t>(80 + slot * 3);
+    layer.palette[3 * slot + 2] = static_cast<std::uint8_t>(40 + slot);
+  }
+  layer.flag = kGrassSlot;
+  return layer;
+}
+
 std::expected<engine::PreparedMatch, std::string> build_prepared_match(
     const PreparedMatchRecipe& recipe, terrain_source::TerrainSource terrain) {
   if (recipe.teams.size() > configuration::kMaxTeams) return std::unexpected("at most six teams");
   terrain.roof = recipe.roof;
+  if (recipe.cluster_layer && terrain.staged == nullptr)
+    terrain.staged = std::make_unique<terrain_source::TerrainSource>(test_cluster_layer(terrain));
   terrain_source::TerrainSource* source = &terrain;
 
   // The roster, drawn from the setup word of the match's generators.

@@ -64,8 +64,9 @@ std::expected<bool, TextError> cf_starts_clear(const ConstructorWorld& world, co
                                                std::int32_t x, std::int32_t y) {
   const terrain_source::TerrainSource& source = *world.terrain;
   terrain::BitPlane plane = terrain_source::terrain_layout_view(source).plane;
-  std::optional<std::span<const std::uint8_t>> staged = world.staged_terrain;
-  if (!staged && source.staged) staged = source.staged->plane();
+  // The tick's staged terrain when a change is staged, else the source's own plane; the source's
+  // staged copy is the cluster layer, whose plane is the material behind the terrain.
+  const std::optional<std::span<const std::uint8_t>> staged = world.staged_terrain;
   if (staged) {
     if (staged->size() != source.row_extent()) {
       return std::unexpected(monochrome_storage_text(terrain::MonochromeStorageError{

@@ -132,9 +132,11 @@ std::expected<bool, base::TextError> place_fire_child(const FlameRequest& child,
   if (context.fire_children > kFireChildLimit) return false;
   const std::uint32_t r = context.random.draw();
   const TerrainSource& source = context.terrain;
-  // The borrow checks the source's row-extent invariant before any pixel is read.
+  // The borrow checks the source's row-extent invariant before any pixel is read. The staged copy
+  // is the cluster layer, whose plane is the material behind the terrain rather than its collision,
+  // so only the source's own plane says where the terrain is solid.
   static_cast<void>(terrain_source::terrain_layout_view(source));
-  const std::span<const std::uint8_t> plane = source.staged ? source.staged->plane() : source.plane();
+  const std::span<const std::uint8_t> plane = source.plane();
   const std::int32_t x0 = child.x >> 16;
   const std::int32_t y0 = child.y >> 16;
   const std::int32_t px = static_cast<std::int32_t>((r & 3u) + 3u) * child.direction + x0;
@@ -346,16 +348,9 @@ std::expected<FootprintFit, base::TextError> fit_object_footprint(const Footprin
   settings.gravity = 100;
   fit.body = sim::launched_body_params(sim::LaunchOwner{x, y, 0, 0, 0, 0}, settings, 100, 2);
 
-  terrain::BitPlane plane = layout.plane;
-  if (source.staged) {
-    const std::span<const std::uint8_t> staged = source.staged->plane();
-    if (staged.size() != source.row_extent()) {
-      return std::unexpected(monochrome_storage_text(terrain::MonochromeStorageError{
-          terrain::MonochromeStorageError::Cause::WrongStorageLength, source.row_extent(), staged.size()}));
-    }
-    plane.data = staged.data();
-    plane.data_len = staged.size();
-  }
+  // The terrain is the source's own collision plane: its staged copy is the cluster layer, whose
+  // plane keeps the material behind the terrain where blasts have cut it away.
+  const terrain::BitPlane plane = layout.plane;
 
   const sim::BodyMask mask{own.footprint, own.footprint.width, own.footprint.height, -own.offset_x,
                            -own.offset_y};

@@ -210,27 +210,24 @@ TEST(PlaceFireChild, NoRoomTurnsTheChildAtTheParent) {
   EXPECT_EQ(host.flames[0], expected);
 }
 
-TEST(PlaceFireChild, StagedTerrainIsTested) {
+// The staged copy is the cluster layer: its plane is the material behind the terrain, which is
+// solid where a blast has cut the terrain away, so the child is placed by the terrain's own plane.
+TEST(PlaceFireChild, TheClusterLayersMaterialIsNotSolidTerrain) {
   TerrainSource terrain = open_terrain(64, 64);
   terrain.staged = std::make_unique<TerrainSource>(open_terrain(64, 64));
   const std::int32_t column = 20 + first_offset(9);
-  fill_rect(*terrain.staged, column, 30, column + 1, 31);
+  fill_rect(*terrain.staged, column, 24, column + 1, 31);
   RecordingFireHost host;
   sim::EngineRandom random{9};
   ASSERT_TRUE(place_fire_child(child_at(20, 30, 1), {terrain, random, 0, host}).value());
   ASSERT_EQ(host.flames.size(), 1u);
-  EXPECT_EQ(host.flames[0].y, px(29));
-}
+  EXPECT_EQ(host.flames[0].y, px(30));
+  EXPECT_EQ(host.flames[0].direction, 1);
 
-TEST(PlaceFireChild, StagedPlaneOfAnotherLengthIsRefused) {
-  TerrainSource terrain = open_terrain(64, 64);
+  // A layer of another size is never read as the terrain either.
   terrain.staged = std::make_unique<TerrainSource>(open_terrain(64, 32));
-  RecordingFireHost host;
-  sim::EngineRandom random{9};
-  const auto placed = place_fire_child(child_at(20, 30, 1), {terrain, random, 0, host});
-  ASSERT_FALSE(placed.has_value());
-  EXPECT_EQ(placed.error().message(), "mask storage has 256 bytes; expected 512");
-  EXPECT_TRUE(host.flames.empty());
+  sim::EngineRandom again{9};
+  EXPECT_TRUE(place_fire_child(child_at(20, 30, 1), {terrain, again, 0, host}).value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -597,17 +594,17 @@ TEST_F(FitFixture, SelectionRefusalsArePassedOn) {
   EXPECT_TRUE(fit_object_footprint(query(), px(81), px(81), 1u << 13).has_value());
 }
 
-TEST_F(FitFixture, StagedPlaneIsTestedAndItsLengthChecked) {
+// The staged copy is the cluster layer, whose plane is the material behind the terrain: only the
+// terrain's own plane blocks a footprint.
+TEST_F(FitFixture, TheClusterLayersMaterialDoesNotBlock) {
   terrain.staged = std::make_unique<TerrainSource>(open_terrain(128, 128));
   fill_rect(*terrain.staged, 50, 50, 51, 51);
-  EXPECT_TRUE(blocked(51, 51, 1u << 18));
+  EXPECT_FALSE(blocked(51, 51, 1u << 18));
   fill_rect(terrain, 100, 100, 101, 101);
-  EXPECT_FALSE(blocked(101, 101, 1u << 18));
+  EXPECT_TRUE(blocked(101, 101, 1u << 18));
 
   terrain.staged = std::make_unique<TerrainSource>(open_terrain(128, 64));
-  const auto refused = fit_object_footprint(query(), px(10), px(10), 1u << 18);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), "mask storage has 1024 bytes; expected 2048");
+  EXPECT_TRUE(fit_object_footprint(query(), px(10), px(10), 1u << 18).has_value());
 }
 
 TEST(TerrainAdapterTexts, FixedSentences) {

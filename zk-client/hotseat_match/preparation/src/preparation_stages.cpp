@@ -15,7 +15,9 @@
 #include "zk/presentation/palette_prefix.h"
 #include "zk/resources/sprite_groups.h"
 #include "zk/team_fonts/team_fonts.h"
+#include "zk/terrain/landscape_terrain.h"
 #include "zk/terrain_source/cluster_terrain.h"
+#include "zk/terrain_source/terrain_views.h"
 
 namespace zk::preparation {
 
@@ -105,6 +107,8 @@ std::expected<resources::ClusterLandscapeParts, base::TextError> PreparationStag
   made.landscape.theme_digest = terrain.identity;
   made.landscape.grass = terrain.flag;
   made.terrain_palette = std::make_shared<const capabilities::PreparedTerrainPalette>(part->cluster.registry);
+  made.layer =
+      std::make_shared<const terrain_source::TerrainSource>(terrain_source::clone_terrain_source(terrain));
   return made;
 }
 
@@ -130,12 +134,14 @@ resources::ResourcePartOutcome PreparationStages::read_original_captions(
   return std::make_shared<const CaptionsPart>(std::move(captions));
 }
 
-// The presentation palette's prefix over the sprite archive and the theme's two archives; its failure is
-// kept as the scene's theme palette and does not end the load.
+// The presentation palette's prefix over the sprite archive and the theme's two archives, with the
+// landscape's own palettes registered beside the theme's terrain colours; its failure is kept as the
+// scene's theme palette and does not end the load.
 resources::ResourcePartOutcome PreparationStages::prepare_scene_palette(
     const formats::OwnedDirArchive& sprites, const formats::OwnedDirArchive& level,
-    const formats::OwnedDirArchive& water, const terrain::LandscapeTerrain&) {
-  return presentation::scene_palette_part(sprites, level, water);
+    const formats::OwnedDirArchive& water, const terrain::LandscapeTerrain& landscape) {
+  return presentation::scene_palette_part(sprites, level, water,
+                                          presentation::landscape_caller_palettes(landscape.landscape));
 }
 
 std::expected<void, std::string> PreparationStages::check_resource_capabilities(

@@ -11,9 +11,13 @@
 
 #include "preparation_fixture.h"
 #include "zk/engine/match_engine.h"
+#include "zk/formats/img.h"
 #include "zk/preparation/match_preparation.h"
+#include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/img_writer.h"
+#include "zk/testkit/lnd_writer.h"
 
 namespace zk::preparation {
 namespace {
@@ -40,8 +44,10 @@ TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
 }
 
 // The scene keeps the theme's presentation palette that the preparation builds (the prefix of the
-// palette fonts, the interface sprites and the theme's files); a folder that lacks one of them keeps
-// the failure as the scene's theme palette, and the match is still prepared.
+// palette fonts, the interface sprites, the theme's files and the landscape's own palette, whose
+// colours join the terrain's group); a folder that lacks one of them, or whose landscape brings more
+// colours than the terrain's group holds, keeps the failure as the scene's theme palette, and the
+// match is still prepared.
 TEST(MatchPreparation, TheSceneKeepsTheThemePaletteOrItsFailure) {
   const auto theme_palette = [](const test::PreparationFolder& folder)
       -> std::expected<std::shared_ptr<const resources::ResourcePart>, std::string> {
@@ -56,12 +62,38 @@ TEST(MatchPreparation, TheSceneKeepsTheThemePaletteOrItsFailure) {
   testkit::MatchDataFixture full = test::preparation_data();
   testkit::add_palette_prefix_files(full, presentation::palette_prefix_fonts());
   testkit::use_colourless_water_sprites(full);
+  // The fixture's landscape is painted in 200 colours, more than the terrain's group of 112 slots.
+  const test::PreparationFolder too_colourful(full);
+  const auto exhausted = theme_palette(too_colourful);
+  ASSERT_FALSE(exhausted.has_value());
+  EXPECT_EQ(exhausted.error(), "The original scene palette group is exhausted.");
+
+  // The same flat ground painted in eight shades.
+  testkit::LndSpec spec = testkit::full_size_lnd_spec();
+  spec.text0 = "data\\level\\Fixture";
+  spec.text1 = "data\\water\\Blue";
+  spec.images[0] = testkit::write_sample_img8(1920, 696, 8);
+  std::vector<std::uint8_t> solid(std::size_t{1920} * 696, 0);
+  std::fill(solid.begin() + std::size_t{1920} * start_order::test::kGroundRow, solid.end(), std::uint8_t{1});
+  testkit::ImgSpec plane;
+  plane.name = "mask";
+  plane.eight_bits = false;
+  plane.width = 1920;
+  plane.height = 696;
+  plane.pixels = testkit::pack_img_bits(1920, 696, solid);
+  spec.images[1] = testkit::write_img(plane);
+  full.landscape = testkit::write_lnd(spec);
   const test::PreparationFolder with_prefix(full);
   const auto built = theme_palette(with_prefix);
   ASSERT_TRUE(built.has_value()) << built.error();
   const auto palette = std::dynamic_pointer_cast<const presentation::PresentationPalette>(*built);
   ASSERT_NE(palette, nullptr);
   EXPECT_FALSE(palette->registrations.empty());
+  const auto shades = formats::read_img_exact(base::Bytes(spec.images[0]));
+  ASSERT_TRUE(shades.has_value() && shades->palette.has_value());
+  const auto slots = presentation::resolve_group_slots(palette->groups, 3, *shades->palette);
+  ASSERT_TRUE(slots.has_value()) << slots.error().message();
+  EXPECT_EQ(slots->size(), 8u);
 
   const test::PreparationFolder plain;
   const auto missing = theme_palette(plain);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "zk/resources/sprite_groups.h"
 #include "zk/terrain/landscape_terrain.h"
 #include "zk/terrain/terrain_archive_path.h"
+#include "zk/terrain_source/terrain_views.h"
 #include "zk/weapons/configured_weapon.h"
 
 namespace zk::resources {
@@ -317,6 +319,11 @@ std::expected<void, base::TextError> ensure_cluster_landscape(MatchResources& re
   ClusterLandscapeParts cluster = ZK_TRY(parts.cluster_landscape_of(*images));
   resources.cluster_landscape = std::move(cluster.landscape);
   resources.prepared_terrain_palette = std::move(cluster.terrain_palette);
+  // The match terrain keeps its own copy of the cluster layer: blasts and tools change it in place.
+  if (cluster.layer != nullptr && resources.landscape.staged == nullptr) {
+    resources.landscape.staged =
+        std::make_unique<terrain_source::TerrainSource>(terrain_source::clone_terrain_source(*cluster.layer));
+  }
   return {};
 }
 

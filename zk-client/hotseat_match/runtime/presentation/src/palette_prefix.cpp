@@ -8,6 +8,7 @@
 #include "zk/base/try.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/img.h"
+#include "zk/formats/lnd.h"
 #include "zk/formats/owned_dir_archive.h"
 #include "zk/formats/palette_font.h"
 #include "zk/formats/spr.h"
@@ -278,12 +279,21 @@ std::expected<PresentationPalette, base::TextError> build_palette_prefix(
   return palette;
 }
 
+CallerPalettes landscape_caller_palettes(const formats::LndLandscape& landscape) {
+  CallerPalettes palettes;
+  for (std::size_t k = 0; k < palettes.size() && k < landscape.images.size(); ++k) {
+    palettes[k] = landscape.images[k].palette;
+  }
+  return palettes;
+}
+
 resources::ResourcePartOutcome scene_palette_part(const formats::OwnedDirArchive& graphics,
                                                   const formats::OwnedDirArchive& theme,
-                                                  const formats::OwnedDirArchive& water) {
+                                                  const formats::OwnedDirArchive& water,
+                                                  const CallerPalettes& caller_palettes) {
   auto palette =
       build_palette_prefix(formats::view_owned_dir_archive(graphics), formats::view_owned_dir_archive(theme),
-                           formats::view_owned_dir_archive(water), CallerPalettes{});
+                           formats::view_owned_dir_archive(water), caller_palettes);
   if (!palette) return std::unexpected(palette.error());
   return std::make_shared<const PresentationPalette>(*std::move(palette));
 }

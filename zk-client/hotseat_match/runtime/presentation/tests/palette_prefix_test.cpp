@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "zk/formats/dir_archive.h"
+#include "zk/formats/lnd.h"
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/img_writer.h"
+#include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::presentation {
@@ -98,6 +101,29 @@ TEST(PalettePrefix, CallerPalettesAndTerrainImagesShareNoSlotsWithWater) {
   ASSERT_TRUE(palette.has_value()) << palette.error().message();
   EXPECT_EQ(palette->colour_table[249], (formats::PaletteEntry{1, 1, 2, 3}));
   EXPECT_EQ(palette->colour_table[248].present, 1);  // the soil image's first colour, after the caller's
+}
+
+// The landscape hands the prefix the palettes of its four embedded images in their order; its
+// one-bit planes carry none.
+TEST(PalettePrefix, TheLandscapeGivesThePalettesOfItsImages) {
+  testkit::LndSpec spec = testkit::small_lnd_spec();
+  spec.images = {testkit::write_sample_img8(4, 3, 5), testkit::write_sample_img1(9, 2),
+                 testkit::write_sample_img8(2, 2, 2), testkit::write_sample_img1(3, 3)};
+  const std::vector<std::uint8_t> bytes = testkit::write_lnd(spec);
+  const auto landscape = formats::read_lnd_exact(base::Bytes(bytes));
+  ASSERT_TRUE(landscape.has_value());
+  const CallerPalettes palettes = landscape_caller_palettes(*landscape);
+  ASSERT_TRUE(palettes[0].has_value());
+  EXPECT_EQ(palettes[0]->size(), 15u);
+  EXPECT_FALSE(palettes[1].has_value());
+  ASSERT_TRUE(palettes[2].has_value());
+  EXPECT_EQ(palettes[2]->size(), 6u);
+  EXPECT_FALSE(palettes[3].has_value());
+  // Registered in the terrain's group before the theme's soil.
+  const auto palette = run_prefix(prefix_fixture(), palettes);
+  ASSERT_TRUE(palette.has_value()) << palette.error().message();
+  const std::array<std::uint8_t, 3> first = {(*palettes[0])[0], (*palettes[0])[1], (*palettes[0])[2]};
+  EXPECT_EQ(palette->colour_table[249], (formats::PaletteEntry{1, first[0], first[1], first[2]}));
 }
 
 TEST(PalettePrefix, RefusalsNameTheirFile) {

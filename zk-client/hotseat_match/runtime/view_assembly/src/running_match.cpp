@@ -152,7 +152,8 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
     : detail::RunningMatchParts(std::move(parts)),
       runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
       drawing_(record, *state().engine),
-      view_services_(*state().engine, extras_, rm_view_sources(match)) {
+      view_services_(*state().engine, extras_, rm_view_sources(match)),
+      drawn_terrain_{state().engine->terrain_revision} {
   state().services.presentation = &drawing_;
 }
 
@@ -173,6 +174,7 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   const engine::MatchEngine& engine = *state().engine;
   presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine);
   facts.terrain = terrain_colour_inputs(engine, match.resources());
+  presentation::follow_terrain_change(record, facts.terrain, engine.terrain_revision, drawn_terrain_);
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
                                                   true, view_services_);
 }

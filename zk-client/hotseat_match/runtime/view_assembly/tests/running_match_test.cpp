@@ -1,14 +1,17 @@
 // The running match view assembled from the preparation tests' game folder: what the presentation
 // is built from, frames presented while the runtime steps (with the theme's scene moving on), a
-// theme that fails to load, the Visual detail choice read from UI memory, and a prepared match
-// whose presentation cannot be built.
+// theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
+// presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
+// colours of its own, the plain theme's gradient and a failed device palette.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "running_match_fixture.h"
 #include "zk/engine/match_engine.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/presentation/scene_seeding.h"
 #include "zk/resources/match_resources.h"
@@ -24,6 +28,8 @@
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/ui/index_plane.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -62,6 +68,13 @@ class RaView {
   }
 
   [[nodiscard]] bool ready() const { return harness_ != nullptr; }
+  // One 60 Hz frame whose presentation may fail: the runtime advances, then the view is presented.
+  void frame_as_it_comes() {
+    clock_.reading = runtime::saturating_add(clock_.reading, kRaFrame);
+    match_->advance(deadline_);
+    match_->drain_cue_events([](const runtime::CueRecord&) {});
+    harness_->frame();
+  }
   [[nodiscard]] RunningLocalMatch& match() { return *match_; }
   [[nodiscard]] ui_testkit::UiHarness& harness() { return *harness_; }
   [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
@@ -229,6 +242,136 @@ TEST(RunningMatch, APresentationThatCannotBeBuiltIsRefused) {
   auto assembled = assemble_running_match(*std::move(prepared), runtime::MatchServices{});
   ASSERT_FALSE(assembled.has_value());
   EXPECT_EQ(assembled.error().message(), presentation::kDrowningProviderMissing);
+}
+
+// The engine's indexed plane as the view's textures read it: that of the cluster layer when the
+// terrain keeps one, else the terrain's own.
+std::vector<std::uint8_t>& ra_indexed_plane(engine::MatchEngine& engine) {
+  if (engine.terrain.staged != nullptr && !engine.terrain.staged->second_plane.empty())
+    return engine.terrain.staged->second_plane;
+  return engine.terrain.second_plane;
+}
+
+// After the engine rebuilt its terrain, the next frame draws the terrain as its indexed plane holds
+// it: the match image and the terrain texture's image follow the plane, here a patch cut to the sky
+// and a patch painted in another of the landscape's colours.
+TEST(RunningMatch, TheDrawnTerrainFollowsTheEnginesTerrainAfterItWasRebuilt) {
+  RaView view;
+  ASSERT_TRUE(view.ready());
+  for (int f = 0; f < 3; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  const presentation::MatchPresentation& record = view.match().view();
+  ASSERT_TRUE(record.terrain_texture.has_value());
+  const std::shared_ptr<const ui::IndexedImage> before = record.textures.shaded_terrain_palette;
+  ASSERT_NE(before, nullptr);
+
+  std::vector<std::uint8_t>& plane = ra_indexed_plane(view.engine());
+  const std::size_t width = record.terrain_image.width;
+  const std::size_t ground = std::size_t{start_order::test::kGroundRow} + 20;
+  const std::size_t cut = ground * width + 900;
+  const std::size_t painted = ground * width + 1000;
+  const std::uint8_t other = plane[painted + 8];  // the soil's other colour, eight pixels on
+  ASSERT_NE(plane[cut], 0);
+  ASSERT_NE(plane[painted], other);
+  for (std::size_t row = 0; row < 4; ++row) {
+    for (std::size_t x = 0; x < 4; ++x) {
+      plane[cut + row * width + x] = 0;
+      plane[painted + row * width + x] = other;
+    }
+  }
+  ++view.engine().terrain_revision;
+  ASSERT_NO_FATAL_FAILURE(view.frame());
+
+  const std::shared_ptr<const ui::IndexedImage> after = record.textures.shaded_terrain_palette;
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(record.textures.textures_dirty);
+  const presentation::NormalTerrainInputs inputs =
+      terrain_colour_inputs(view.engine(), view.match().prepared().resources());
+  for (const std::size_t p : {cut, cut + 3 * width + 3}) {
+    EXPECT_EQ(record.terrain_image.rgba[4 * p + 3], 0) << p;
+    EXPECT_EQ(after->plane->index_at(p), 0) << p;
+  }
+  for (const std::size_t p : {painted, painted + 3 * width + 3}) {
+    EXPECT_EQ(after->plane->index_at(p), other) << p;
+    EXPECT_EQ(record.terrain_image.rgba[4 * p], inputs.terrain_palette[3u * other]) << p;
+    EXPECT_EQ(record.terrain_image.rgba[4 * p + 3], 255) << p;
+  }
+}
+
+// The landscape's own colours reach the palette prefix: a landscape painted in colours that none of
+// the theme's images holds is shown, its colours registered in the terrain's palette group.
+TEST(RunningMatch, ALandscapeInColoursOfItsOwnIsShown) {
+  testkit::MatchDataFixture data = ra_data();
+  testkit::ThemeBuilder painter = data.level;
+  testkit::ImgSpec soil;
+  soil.name = "soil";
+  soil.has_palette = true;
+  soil.palette = {199, 199, 199, 150, 150, 150};
+  soil.width = 2;
+  soil.height = 1;
+  soil.pixels = {1, 2};
+  painter.set("soil.img", testkit::write_img(soil));
+  testkit::ImgSpec grass = soil;
+  grass.name = "grass";
+  grass.palette = {10, 200, 10};
+  grass.pixels = {1, 1};
+  painter.set("grass.img", testkit::write_img(grass));
+  data.landscape = test::theme_painted_landscape(painter);
+
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  const presentation::PresentationPalette* palette = view.match().view().theme_artwork.device_palette;
+  ASSERT_NE(palette, nullptr);
+  for (const std::array<std::uint8_t, 3>& colour :
+       {std::array<std::uint8_t, 3>{199, 199, 199}, std::array<std::uint8_t, 3>{150, 150, 150},
+        std::array<std::uint8_t, 3>{10, 200, 10}}) {
+    const auto slot = presentation::resolve_group_slots(palette->groups, 3, colour);
+    EXPECT_TRUE(slot.has_value()) << (slot ? "" : slot.error().message());
+  }
+  ASSERT_NO_FATAL_FAILURE(view.frame());
+}
+
+// The plain fixture theme, whose sky gradient has sixteen-byte rows, made ready for the palette
+// prefix (its fonts and interface sprites, and a landscape in the theme's soil and grass): the
+// gradient fails its own layer only, and every frame is presented, with the layer's sentence as the
+// scene's notice at the detail levels that show it, and the terrain drawn.
+TEST(RunningMatch, AGradientOfSixteenByteRowsLeavesTheFramesRunning) {
+  testkit::MatchDataFixture data = preparation::test::preparation_data();
+  testkit::add_palette_prefix_files(data, presentation::palette_prefix_fonts());
+  testkit::use_shaded_water_sprites(data);
+  data.landscape = test::theme_painted_landscape(data.level);
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  const presentation::ThemeArtworkSlot& slot = view.match().view().theme_artwork;
+  ASSERT_TRUE(slot.available());
+  ASSERT_FALSE(slot.artwork->gradient.has_value());
+  const std::string sentence = slot.artwork->gradient.error().message();
+  EXPECT_EQ(sentence, "The original gradient recipient requires eight-byte source rows.");
+  for (int f = 0; f < 5; ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    EXPECT_NE(view.harness().find_node(ui::Role::Label, "Selected scene retained: " + sentence), nullptr);
+  }
+  EXPECT_TRUE(view.match().view().terrain_texture.has_value());
+}
+
+// The plain fixture folder has none of the palette prefix's fonts: the scene is loaded, but its
+// device palette failed, and every frame ends with that sentence while the match runs on.
+TEST(RunningMatch, AFailedDevicePaletteEndsEveryFrameWithItsSentence) {
+  RaView view(preparation::test::preparation_data());
+  ASSERT_TRUE(view.ready());
+  const presentation::ThemeArtworkSlot& slot = view.match().view().theme_artwork;
+  ASSERT_TRUE(slot.available());
+  ASSERT_TRUE(slot.device_palette_failure.has_value());
+  const std::uint64_t tick = view.engine().trailer.tick_counter;
+  for (int f = 0; f < 5; ++f) {
+    view.frame_as_it_comes();
+    ASSERT_FALSE(view.match().state().pacing.stop_error.has_value());
+    ASSERT_TRUE(view.match().last_frame().has_value());
+    ASSERT_FALSE(view.match().last_frame()->has_value());
+    EXPECT_EQ(view.match().last_frame()->error().message(),
+              "Original device palette preparation failed: Palette prefix requires data\\fnt\\smlred1.fnt.");
+  }
+  EXPECT_GT(view.engine().trailer.tick_counter, tick);
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ struct BlastPlanes {
 // and its flag as the rim colour.
 [[nodiscard]] BlastPlanes blast_planes_of(TerrainCheckpoint& terrain);
 
+// Whether the terrain holds its cluster layer as the staged copy, complete for the three-plane
+// crater: the terrain's size and clip, a plane of its row extent (the material plane), an indexed
+// plane of one byte per pixel and the 256 × 256 soil tile. Only then can a blast of power 75 or more
+// be staged; the staging of blast_planes_of over a checkpoint of such a terrain never refuses.
+[[nodiscard]] bool holds_blast_material(const TerrainSource& terrain) noexcept;
+
 // Stages the crater of a blast of `power` at (x, y) (16.16) into the planes, or returns one of the
 // staging messages. Into the collision plane alone only blasts below power 75 can be staged (a disc
 // of radius 94 * k / 15 + 6 with k = 15 * power / 100, radius 6 for a negative power); with the

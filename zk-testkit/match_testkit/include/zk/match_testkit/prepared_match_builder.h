@@ -32,6 +32,9 @@ struct PreparedMatchRecipe {
   // The difficulty byte of each team position as a team record gives it (0 human; a negative byte,
   // -level, a computer team). Any set byte gives the configuration its computer settings.
   std::array<std::int8_t, configuration::kMaxTeams> computer_difficulty{};
+  // Whether the terrain keeps a cluster layer as its staged copy, as a match prepared from game data
+  // does (test_cluster_layer): the planes that strong blasts, tools and rising water paint into.
+  bool cluster_layer = false;
 };
 
 // The width, height and hotspot of the tumbet footprint the builder places tumbets with.
@@ -40,6 +43,12 @@ inline constexpr std::int32_t kTumbetFootHeight = 16;
 
 // The generated landscape of a recipe's terrain seed as a match terrain.
 [[nodiscard]] std::expected<terrain_source::TerrainSource, std::string> generated_terrain(std::uint32_t seed);
+
+// A cluster layer for `terrain` made up without a theme, in the form the preparation gives a match:
+// the terrain's plane as the material plane, an indexed plane that gives solid pixels palette slots
+// 1 ..= 8 by their row band and open pixels 0, a soil tile of slots 32 ..= 47, grass slot 48 (the
+// layer's flag), a palette for those slots and the SHA-256 of the soil tile as the theme identity.
+[[nodiscard]] terrain_source::TerrainSource test_cluster_layer(const terrain_source::TerrainSource& terrain);
 
 // The prepared match on the given terrain (roster, spawn placement and configuration), or the
 // sentence of the step that refused the recipe.

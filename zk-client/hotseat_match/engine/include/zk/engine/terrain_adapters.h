@@ -113,7 +113,7 @@ struct FireFan {
 inline constexpr std::size_t kFireChildLimit = 200;
 
 struct FireChildPlacement {
-  const terrain_source::TerrainSource& terrain;  // its staged copy is used when present
+  const terrain_source::TerrainSource& terrain;  // its own plane is the collision
   sim::EngineRandom& random;
   std::size_t fire_children = 0;  // the fire children (live flames) present now
   FireHost& host;
@@ -304,7 +304,7 @@ struct FitObject {
 };
 
 struct FootprintFitQuery {
-  const terrain_source::TerrainSource& terrain;  // its staged copy is tested when present
+  const terrain_source::TerrainSource& terrain;  // its own plane is the collision
   const sim::ActorSlotArray& slots;
   std::span<const FitObject> objects{};
   const MatchFootprints& footprints;

@@ -63,11 +63,14 @@ struct ClusterLandscape {
   std::uint32_t grass = 0;
 };
 
-// What theme object images give the cluster weapons: the cluster landscape and the terrain palette
-// the girder bank is translated to.
+// What theme object images give the cluster weapons: the cluster landscape, the terrain palette
+// the girder bank is translated to, and the cluster layer the match terrain keeps as its staged copy
+// (the material plane, the indexed plane in palette slots, the soil tile and the grass slot that
+// craters and tools paint into), when the images carry one.
 struct ClusterLandscapeParts {
   ClusterLandscape landscape;
   SharedResourcePart terrain_palette;
+  std::shared_ptr<const terrain_source::TerrainSource> layer;
 };
 
 // The parts other subsystems build while the match resources load. Each answers its part or its

@@ -18,6 +18,7 @@
 namespace zk::formats {
 class DirArchive;
 class OwnedDirArchive;
+struct LndLandscape;
 }  // namespace zk::formats
 
 namespace zk::presentation {
@@ -48,10 +49,16 @@ using CallerPalettes = std::array<std::optional<base::Bytes>, kCallerPaletteCoun
     const formats::DirArchive& graphics, const formats::DirArchive& theme, const formats::DirArchive& water,
     const CallerPalettes& caller_palettes);
 
-// The prefix over the archives the scene resources loader holds, as the resource part it keeps.
+// The landscape's own colours for the prefix: the palettes of its four embedded images in their
+// order (an image without a palette gives none). They are borrowed from the landscape's bytes.
+[[nodiscard]] CallerPalettes landscape_caller_palettes(const formats::LndLandscape& landscape);
+
+// The prefix over the archives the scene resources loader holds, with the landscape's palettes, as
+// the resource part it keeps.
 [[nodiscard]] resources::ResourcePartOutcome scene_palette_part(const formats::OwnedDirArchive& graphics,
                                                                 const formats::OwnedDirArchive& theme,
-                                                                const formats::OwnedDirArchive& water);
+                                                                const formats::OwnedDirArchive& water,
+                                                                const CallerPalettes& caller_palettes = {});
 
 // Registers every colour triple of an IMG palette (a partial last triple is ignored).
 [[nodiscard]] std::expected<void, base::TextError> register_img_palette(formats::PaletteRegistry& group,

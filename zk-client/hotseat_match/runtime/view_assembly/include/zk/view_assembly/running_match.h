@@ -9,6 +9,9 @@
 // is the runtime's presentation service, which moves the team drawing, the rope drawing and the
 // theme's scene on after every tick; the view services draw the frames.
 //
+// After the engine rebuilt its terrain (a crater, a girder), the next frame draws the terrain as the
+// engine's indexed plane now holds it.
+//
 // The view starts at the match's own detail level; a Visual detail choice stored in UI memory
 // replaces it from the next frame on. Every frame the runtime presents draws the compact frame of the local
 // runtime into the region it is given, with the runtime's outer presentation clock. A frame that fails keeps
@@ -25,6 +28,7 @@
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/match_view_services.h"
 #include "zk/presentation/targeting_state.h"
+#include "zk/presentation/terrain_change.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/runtime/match_runtime.h"
 
@@ -98,6 +102,8 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   match_view::MatchViewPresentation drawing_;
   presentation::MatchViewServices view_services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
+  // The engine's terrain as the view last drew it; a crater or a girder moves the engine on.
+  presentation::DrawnTerrainRevision drawn_terrain_;
 };
 
 // Takes the prepared match over and assembles its running match: the presentation's build failure
