@@ -52,7 +52,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0xbd2616aada00f8e7ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0x3429b4cdc0df3bf6ull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;
@@ -532,7 +532,7 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   EXPECT_GT(first.engine_health[1], 0);
 
   // The carried weapons are the starting stock less what each team spent: the first team spent the
-  // rope that hooked; the second team spent its Teleport.
+  // rope that hooked and the Grenade it threw at its feet; the second team spent its Teleport.
   ASSERT_NE(first.carried, nullptr);
   ASSERT_EQ(first.carried->entries.size(), 2u);
   const runtime::CarryoverEntry& loser = first.carried->entries[0];
@@ -547,6 +547,8 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   EXPECT_EQ(winner.weapons[kScriptedRope], 2);
   EXPECT_TRUE(first.hung);
   EXPECT_EQ(loser.weapons[kScriptedRope], 1);
+  EXPECT_EQ(loser.weapons[kScriptedGrenade], 0);
+  EXPECT_EQ(winner.weapons[kScriptedGrenade], 1);
 
   // The same script plays the same match.
   ScriptedRun second;

@@ -7,6 +7,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/controls/pending_actions.h"
 #include "zk/controls/shot_choices.h"
 #include "zk/controls/weapon_menu.h"
 #include "zk/controls/weapon_selection.h"
@@ -69,9 +70,8 @@ bool motion_pending(const sim::MatchActorSlot& slot) {
   return m.vx != 0 || m.vy != 0 || std::ranges::any_of(m.rest_words, [](std::int32_t v) { return v != 0; });
 }
 
-// The four pending action words (1 to 4) are the slot's tool words.
 bool action_word(const sim::MatchActorSlot& slot, std::size_t n) {
-  return slot.tool_words[n - 1] != 0;
+  return pending_action(slot, n);
 }
 
 // A rope shot of the tumbet is flying: its extending flag (rope word 2) is set until the rope hooks or

@@ -6,6 +6,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/controls/pending_actions.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/inventory_actions.h"
 #include "zk/engine/request_journal.h"
@@ -116,7 +117,7 @@ std::expected<void, base::TextError> disarm_and_detach(engine::RequestJournal& j
   weapon.code = 0;
   weapon.hold = 0;
   weapon.value_word = 0;
-  actors.slots->edit(slot).tool_words[1] = 0;
+  clear_pending_action_word(actors.slots->edit(slot), 2);
   // The pending shot is charged by the one charge rule: a count above 0 loses one, 0 and unlimited
   // counts stay.
   engine::consume_pending_ammo(inventory, slot);
@@ -153,8 +154,8 @@ std::expected<void, base::TextError> step_control_draws(
     if (!actor.occupied()) continue;
     std::array<std::uint32_t, engine::kActorDrawWords>& draw = controls[j].actor_draw;
     const sim::MovementRecord& m = actor.movement;
-    const bool resting = inventory.slot_words[j].controlled != 0 && actor.tool_words[2] == 0 &&
-                         actor.tool_words[3] == 0 && m.vx == 0 && m.vy == 0 &&
+    const bool resting = inventory.slot_words[j].controlled != 0 && !pending_action(actor, 3) &&
+                         !pending_action(actor, 4) && m.vx == 0 && m.vy == 0 &&
                          std::ranges::all_of(m.rest_words, [](std::int32_t w) { return w == 0; });
     for (std::size_t w = 0; w < 2; ++w) {
       draw[w] = static_cast<std::uint32_t>(

@@ -7,6 +7,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/controls/pending_actions.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/slot_table.h"
@@ -281,16 +282,15 @@ std::expected<bool, MovementSessionError> apply_weapon_selection(SelectionContex
 
   // 1. The engine's activation arms the weapon and nothing else.
   if (origin == CommandOrigin::kActivation) {
-    if (actor.tool_words[0] == 0 && actor.tool_words[2] == 0 && actor.tool_words[3] == 0 && armed.hold <= 0) {
+    if (!pending_action(actor, 1) && !pending_action(actor, 3) && !pending_action(actor, 4) &&
+        armed.hold <= 0) {
       ws_arm(armed, code, stock, ws_table_word(context.tables.value_words, code));
     }
     return false;
   }
   // 2 and 3. Other origins change the selection only at rest in the turn itself.
   if (!phase_one) return false;
-  if (c.shooting.phase != 0 ||
-      std::ranges::any_of(actor.tool_words, [](std::uint32_t w) { return w != 0; }) || armed.hold > 0 ||
-      !ws_use_records_idle(c)) {
+  if (c.shooting.phase != 0 || any_pending_action(actor) || armed.hold > 0 || !ws_use_records_idle(c)) {
     return false;
   }
   if (code != 0 && stock != 0 && ws_table_flag(context.tables.activation, code)) {

@@ -111,13 +111,25 @@ TEST(WeaponSelectionCommand, ChecksTheRowTheMenuAndTheStock) {
 TEST(WeaponSelectionCommand, APendingActionOrAnotherOwnerOfTheInventoryKeepsTheSelection) {
   ControlFixture f;
   f.stock(kGrenade, 4);
-  f.edit(0).tool_words[0] = 1;
+  f.edit(0).context.activation_word = 1;
   ASSERT_TRUE(f.apply(select_row(ControlFixture::row(kGrenade))).has_value());
   EXPECT_EQ(f.controls().selection_present, 0);
-  f.edit(0).tool_words[0] = 0;
+  f.edit(0).context.activation_word = 0;
   f.engine->inventory.active_tumbet[0] = 2;
   ASSERT_TRUE(f.apply(select_row(ControlFixture::row(kGrenade))).has_value());
   EXPECT_EQ(f.controls().selection_present, 0);
+}
+
+// A rope the tumbet let go of leaves its constraint (attachment, anchor, length, segment count) in the
+// slot's tool words; that is no pending action, and the selection goes through.
+TEST(WeaponSelectionCommand, ARopeConstraintLeftInTheSlotDoesNotKeepTheSelection) {
+  ControlFixture f;
+  f.stock(kGrenade, 4);
+  f.edit(0).tool_words = {1, 0x640000, 0x280000, 6};
+  ASSERT_TRUE(f.apply(select_row(ControlFixture::row(kGrenade))).has_value());
+  EXPECT_EQ(f.controls().selection_present, 1);
+  EXPECT_EQ(f.controls().selected_weapon, ControlFixture::row(kGrenade));
+  EXPECT_EQ(f.armed[0].code, kGrenade);
 }
 
 TEST(WeaponSelectionCommand, TheReadoutAndThePoseFollowWhenTheControlsHoldTheTumbet) {

@@ -14,9 +14,9 @@
 // selection and `controls.actor_draw` are the actor's engine::ActorControls; `controls.target` and
 // the strike direction are the dispatch's StrikeAim; the turn-control flag is the slot words'
 // `controlled`; the flag word that enables the readout is ActorControls::control_record; a Teleport
-// under way is ActorControls::mobility_control 1 or 2; the four pending action words are the slot's
-// tool words and the five pending-motion words its velocity pair and three rest words. The armed
-// weapon record (armed code, herd count, hold, value word, selected stock, Girder variant, melee
+// under way is ActorControls::mobility_control 1 or 2; the four pending action words are those of
+// pending_actions.h and the five pending-motion words the slot's velocity pair and three rest words. The
+// armed weapon record (armed code, herd count, hold, value word, selected stock, Girder variant, melee
 // held-aim words) has no engine cell yet: it is an ArmedWeaponTable the caller keeps.
 #pragma once
 
