@@ -443,10 +443,12 @@ std::expected<std::vector<MatchCommand>, TextError> step_computer_player(
     request.attached = inv.attachment[slot_number] != 0 ? 1 : 0;
     request.sudden_death = sudden_death->transition_delay != 0 || sudden_death->active != 0 ? 1 : 0;
     request.search_off = slot.jump_lock != 0 ? 1 : 0;
-    // The aim and power the output stage compares are the saved phase and the second word of the
-    // owner's tool record.
-    request.aim = static_cast<std::int32_t>(inv.tools[slot_number].saved_phase);
-    request.power = static_cast<std::int32_t>(inv.tools[slot_number].second);
+    // The aim and power the output stage compares are those of the owner's shot record, which the
+    // aim commands and the charge step change: the output stage aims and charges until they equal
+    // the option's.
+    const AimControl& shot = inv.actor_controls[slot_number].shooting;
+    request.aim = shot.aim;
+    request.power = shot.charge;
     request.controls_ended = turn->control.controls_ended;
     tumbet = sim::CpuTumbetState{request.mode, request.aim, request.power, request.team_weapon};
     hold = request.controls_ended != 0;

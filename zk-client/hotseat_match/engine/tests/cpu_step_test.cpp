@@ -427,6 +427,64 @@ TEST(EngineCpuStep, TheFireFlagFollowsTheWantedWeaponsSlot) {
   }
 }
 
+TEST(EngineCpuStep, AimingComparesTheOwnersShotAim) {
+  // Mode 'h' turns the owner's shot aim toward the option's and moves on once they are equal; the
+  // tool record's phase plays no part.
+  struct Row {
+    const char* name;
+    std::int32_t shot_aim;
+    std::optional<std::uint8_t> aim_byte;  // the Aim command's set byte, none when no command
+    std::uint8_t mode_after;
+  };
+  const std::vector<Row> rows = {
+      {"lower: aim up", 10'240, 1, 'h'},
+      {"higher: aim down", 30'720, 2, 'h'},
+      {"equal: charge next", 20'480, std::nullopt, 'i'},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CpuMatch m;
+    m.engine->actors.edit(0).movement.mode = sim::MovementMode::kIdle;
+    m.engine->inventory.actor_controls[0].shooting.aim = row.shot_aim;
+    m.engine->inventory.tools[0].saved_phase = 20'480 - row.shot_aim + 20'480;
+    m.record().output.mode = 'h';
+    m.record().output.aim = 20'480;
+    const auto commands = m.step();
+    ASSERT_TRUE(commands.has_value()) << commands.error().message();
+    EXPECT_EQ(m.world->cpu.borrow()->record->output.mode, row.mode_after);
+    if (!row.aim_byte) {
+      EXPECT_TRUE(commands->empty());
+      continue;
+    }
+    ASSERT_EQ(commands->size(), 1u);
+    EXPECT_EQ((*commands)[0].kind(), 8);
+    EXPECT_EQ((*commands)[0].bytes[*row.aim_byte], 1);
+    EXPECT_EQ((*commands)[0].bytes[3 - *row.aim_byte], 0);
+  }
+}
+
+TEST(EngineCpuStep, ChargingReleasesAtTheOptionsPower) {
+  // Mode 'i' releases the charge once the owner's shot charge equals the option's power.
+  for (const std::int32_t charge : {20'952 - 873, 20'952}) {
+    SCOPED_TRACE(charge);
+    CpuMatch m;
+    m.engine->actors.edit(0).movement.mode = sim::MovementMode::kToolHolding;
+    m.engine->inventory.actor_controls[0].shooting.charge = charge;
+    m.record().output.mode = 'i';
+    m.record().output.power = 20'952;
+    const auto commands = m.step();
+    ASSERT_TRUE(commands.has_value()) << commands.error().message();
+    if (charge == 20'952) {
+      ASSERT_EQ(commands->size(), 1u);
+      EXPECT_EQ((*commands)[0].kind(), 15);
+      EXPECT_EQ(m.world->cpu.borrow()->record->output.mode, 'j');
+    } else {
+      EXPECT_TRUE(commands->empty());
+      EXPECT_EQ(m.world->cpu.borrow()->record->output.mode, 'i');
+    }
+  }
+}
+
 TEST(EngineCpuStep, TheHoldByteFollowsTheTeamsPlanningByte) {
   CpuMatch m;
   m.engine->inventory.team_planning[0] = 1;

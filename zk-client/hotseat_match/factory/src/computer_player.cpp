@@ -1,6 +1,7 @@
 #include "computer_player.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,8 +19,10 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
+#include "zk/factory/weapon_hosts.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/spawn_placement.h"
+#include "zk/terrain_source/blast_staging.h"
 #include "zk/terrain_source/terrain_source.h"
 
 namespace zk::factory {
@@ -39,6 +42,24 @@ constexpr std::uint32_t kMembersMax = 8;
 }  // namespace computer_player_detail
 
 using namespace computer_player_detail;
+
+// The computer player's commands go into the tick directly, with no admission in front of them, so
+// every mode is checked in which it gives a command with the weapon selected.
+bool computer_weapon_hosted(const weapons::ConfiguredWeapon& weapon, bool blast_material) noexcept {
+  constexpr std::array<WeaponCommandUse, 3> kUses{WeaponCommandUse::kFire, WeaponCommandUse::kAim,
+                                                  WeaponCommandUse::kSkipTurn};
+  constexpr std::array<sim::MovementMode, 3> kModes{sim::MovementMode::kIdle, sim::MovementMode::kAiming,
+                                                    sim::MovementMode::kToolHolding};
+  for (const WeaponCommandUse use : kUses) {
+    if (unhosted_weapon_aftermath(weapon, use, blast_material) != nullptr) return false;
+    for (const sim::MovementMode mode : kModes) {
+      for (const bool remote : {false, true}) {
+        if (unhosted_weapon_command(weapon, use, mode, remote) != nullptr) return false;
+      }
+    }
+  }
+  return true;
+}
 
 std::expected<sim::ContactRegistry, base::TextError> MatchActorHolders::build_holder_constraints(
     const sim::ActorSlotArray& slots, const terrain_source::TerrainSource& terrain,
@@ -118,11 +139,14 @@ std::expected<std::vector<engine::MatchCommand>, base::TextError> MatchComputerP
       }
       // The team's stock: what it holds of each weapon the match has prepared and it may use now (a
       // delayed weapon, or one without a weapon record, counts none).
+      // A weapon whose commands reach a host this match lacks counts none either.
       const engine::EngineInventory& inv = inventory->inventory;
+      const bool material = terrain_source::holds_blast_material(*world.terrain);
       for (const configuration::ConfiguredWeapon& weapon : configuration.weapons) {
         const std::size_t w = weapon.id;
         if (w >= engine::kInventoryWeapons) continue;
-        p.settings.weapon_counts[w] = inv.delay[w][team] > 0 ? 0 : inv.ammo[w][team];
+        const bool usable = inv.delay[w][team] <= 0 && computer_weapon_hosted(weapon, material);
+        p.settings.weapon_counts[w] = usable ? inv.ammo[w][team] : 0;
       }
     }
   }

@@ -14,6 +14,9 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/session_error.h"
 
+namespace zk::weapons {
+struct ConfiguredWeapon;
+}
 namespace zk::masks {
 struct MatchFootprints;
 }
@@ -65,6 +68,15 @@ class MatchComputerPlayer {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// Whether the computer player may offer itself `weapon`: its commands go into the tick with no
+// admission in front of them, and a weapon command whose host the match lacks stops the tick. So
+// every command it may give with the weapon selected (the Fire, the aim and the end of the turn,
+// from the standing modes it gives them in) must reach a host the match has, and so must what the
+// Fire leaves in the world; `blast_material` is whether the terrain holds the cluster layer a strong
+// blast's crater is staged in. The team's stock of any other weapon counts none for the computer.
+[[nodiscard]] bool computer_weapon_hosted(const weapons::ConfiguredWeapon& weapon,
+                                          bool blast_material) noexcept;
 
 // Starts the computer team's turn task when `team`'s turn begins: a computer team's turn pressure
 // falls by 15 (kept at 0 or more) and its player record is created with the planner's word seeded

@@ -213,6 +213,9 @@ struct Branch {
   sim::NavigationRecord& navigation;
   const std::vector<RoutePoint>& points;
   KeptOption& kept;
+  // The world's terrain picture, asked for once: the world keeps it unchanged while it lives, and the
+  // flights of a throw ask for it at every tick.
+  mutable const AiTerrainSnapshot* snapshot = nullptr;
 
   [[nodiscard]] std::int32_t cell(std::size_t k) const noexcept { return descriptor.cell[k]; }
 
@@ -227,8 +230,8 @@ struct Branch {
   }
 
   [[nodiscard]] bool grid_blocked(std::int64_t x, std::int64_t y) const {
-    const AiTerrainSnapshot& snapshot = world.terrain_snapshot();
-    return world.ai_grid_blocked(snapshot.available ? &snapshot : nullptr,
+    if (snapshot == nullptr) snapshot = &world.terrain_snapshot();
+    return world.ai_grid_blocked(snapshot->available ? snapshot : nullptr,
                                  static_cast<std::int32_t>(whole(x)), static_cast<std::int32_t>(whole(y)));
   }
 };

@@ -437,6 +437,23 @@ bool AiWorld::ai_grid_blocked(const AiTerrainSnapshot* snapshot, std::int32_t x,
     const AiRect r = plane_rect(snapshot->plane);
     const bool interior = std::int64_t{r.x0} + 4 <= x && x <= std::int64_t{r.x1} - 5 &&
                           std::int64_t{r.y0} + 4 <= y && y <= std::int64_t{r.y1} - 5;
+    if (interior && x >= 4 && y >= 4) {
+      // The throw search asks this for every tick of every flight it tries, so the nine pixels are
+      // read straight from their three rows once the farthest of them is known to lie in the plane's
+      // bytes; the answer is the bit-by-bit one.
+      const terrain::BitPlane& p = snapshot->plane;
+      const std::uint64_t last =
+          static_cast<std::uint64_t>(y + 4) * p.stride + static_cast<std::uint64_t>(x + 4) / 8;
+      if (p.stride <= kSnapshotPlaneLimit && last < p.valid_len && last < p.data_len) {
+        for (std::int64_t py : ys) {
+          const std::uint8_t* row = p.data + static_cast<std::uint64_t>(py) * p.stride;
+          for (std::int64_t px : xs) {
+            if (((row[px >> 3] >> (px & 7)) & 1u) != 0) return true;
+          }
+        }
+        return false;
+      }
+    }
     if (interior) {
       for (std::int64_t py : ys) {
         for (std::int64_t px : xs) {

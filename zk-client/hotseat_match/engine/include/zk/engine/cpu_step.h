@@ -172,8 +172,8 @@ struct CpuRequest {
   std::int32_t x = 0;      // 16.16
   std::int32_t y = 0;
   std::int32_t facing = 1;
-  std::int32_t aim = 0;    // the saved animation phase of the owner's tool record
-  std::int32_t power = 0;  // the second word of the owner's tool record
+  std::int32_t aim = 0;    // the aim of the owner's shot record (0 down, 65,536 up)
+  std::int32_t power = 0;  // the charge of the owner's shot record (16.16)
   std::uint8_t team_weapon = 0;
   std::uint8_t turn_tumbet = 0;
   std::uint8_t water_rise_pixels = 0;

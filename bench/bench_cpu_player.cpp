@@ -5,8 +5,8 @@
 // up of the option, or the turn ends), or in the second case three whole turns; the time is that of
 // the computer-player steps only, summed over the iteration. Reported: the summed time (the
 // benchmark's time), the worst single step as the counter "worst_step_ms" with the computer's mode
-// after it as "worst_mode", and the ticks of one iteration as "steps". The goal is at most 20 ms a
-// decision and at most 2 ms a step.
+// after it as "worst_mode", and the ticks of one iteration as "steps". The goal is at most 5 ms for
+// the whole decision and at most 1 ms for any single step of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,16 +126,16 @@ void run_computer(benchmark::State& state, int whole_turns) {
   state.counters["steps"] = steps;
   state.counters["worst_mode"] = worst_mode;
 }
-void BM_CpuTurnDecision(benchmark::State& state) {
+void BM_CpuPlayerDecision(benchmark::State& state) {
   run_computer(state, 0);
 }
-BENCHMARK(BM_CpuTurnDecision)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CpuPlayerDecision)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every computer-player step of three whole turns (the decisions, the walks and the endings), for
 // the worst single step.
-void BM_CpuThreeTurns(benchmark::State& state) {
+void BM_CpuPlayerThreeTurns(benchmark::State& state) {
   run_computer(state, 3);
 }
-BENCHMARK(BM_CpuThreeTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpuPlayerThreeTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
