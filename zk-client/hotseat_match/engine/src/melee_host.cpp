@@ -22,6 +22,7 @@
 #include "zk/sim/effect_sprite.h"
 #include "zk/sim/health.h"
 #include "zk/sim/movement.h"
+#include "zk/sim/prepared_movement.h"
 #include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 #include "zk/sim/terrain_tools.h"
@@ -44,13 +45,17 @@ constexpr std::int32_t kMhSparkAgeStep = 1310;  // 0.02
 constexpr std::int32_t kMhExplosionKnock = 100;
 constexpr auto kMhTakenOut = static_cast<MovementMode>(132);
 
-TextError mh_slot_text() { return session_text(actor_slot_error()); }
+TextError mh_slot_text() {
+  return session_text(actor_slot_error());
+}
 
 TextError mh_in_slot(std::uint64_t slot, PreparedMovementError e) {
   return session_text(MovementSessionError::actor_slot(slot, std::move(e)));
 }
 
-bool mh_holds(const MeleeWorld& w, std::uint64_t slot) { return slot_holds_actor(*w.actors->slots, slot); }
+bool mh_holds(const MeleeWorld& w, std::uint64_t slot) {
+  return slot_holds_actor(*w.actors->slots, slot);
+}
 
 std::expected<void, TextError> mh_flush(MeleeWorld& w) {
   return flush_actor_requests_text(*w.journal, *w.actors);
@@ -79,7 +84,8 @@ std::expected<void, TextError> mh_take_all_health(MeleeWorld& w, std::uint64_t s
 }
 
 std::expected<void, TextError> mh_start_provider(MeleeWorld& w, std::uint64_t slot, MovementMode mode,
-                                                 bool reset_queue, std::span<const sim::ProviderEntry> items) {
+                                                 bool reset_queue,
+                                                 std::span<const sim::ProviderEntry> items) {
   return movement_error_text(
       start_slot_movement_provider(*w.actors->slots, slot, ProviderRequest{mode, reset_queue, items}));
 }
@@ -92,7 +98,9 @@ std::uint32_t mh_digging_idle_sprite(std::uint32_t pose) noexcept {
   return 0;
 }
 
-std::uint32_t mh_low16(std::uint32_t v) noexcept { return v & 0xFFFFu; }
+std::uint32_t mh_low16(std::uint32_t v) noexcept {
+  return v & 0xFFFFu;
+}
 
 }  // namespace
 
@@ -140,12 +148,17 @@ std::expected<void, TextError> switch_melee_actor_mode(MeleeWorld& world, std::u
   ZK_TRY(finish_exit_mode_on_terrain(world, slot));
   if (mode == MovementMode::kIdle) {
     const weapons::ConfiguredWeapon* weapon = mh_selected(world, slot);
-    if (weapon == nullptr || !weapon->has_terrain_tool()) {
-      const IdlePose pose = ZK_TRY(world.modes->services->actor_idle_pose((*world.actors->slots)[slot], slot));
+    const std::uint32_t playing = (*world.actors->slots)[slot].movement.provider.current.sprite;
+    // A terrain tool goes back to idle through its own idle entry from its own poses. While another
+    // weapon's pose still plays (the tool chosen while that weapon's use winds down) no tool is out
+    // to be put away, and that pose's put-away sprite is none of the tool's resources.
+    const bool tool_pose = mh_digging_idle_sprite(playing) != 0 || !sim::put_away_sprite(playing).has_value();
+    if (weapon == nullptr || !weapon->has_terrain_tool() || !tool_pose) {
+      const IdlePose pose =
+          ZK_TRY(world.modes->services->actor_idle_pose((*world.actors->slots)[slot], slot));
       ZK_TRY(mh_start_provider(world, slot, mode, pose.reset_queue, pose.items));
     } else {
-      const std::uint32_t pose = (*world.actors->slots)[slot].movement.provider.current.sprite;
-      ZK_TRY(digging_idle_provider(world, slot, mh_digging_idle_sprite(pose)));
+      ZK_TRY(digging_idle_provider(world, slot, mh_digging_idle_sprite(playing)));
     }
   } else {
     ZK_TRY(mh_start_provider(world, slot, mode, false, {}));
@@ -189,7 +202,8 @@ std::expected<MeleeActorView, TextError> melee_actor_view(const MeleeWorld& worl
   view.aim = world.inventory->actor_controls[slot].shooting.aim;
   view.pose_sprite = m.provider.current.sprite;
   view.pending_damage = static_cast<std::int32_t>(s.health.record.damage_total);
-  view.moving = m.vx != 0 || m.vy != 0 || m.rest_words[0] != 0 || m.rest_words[1] != 0 || m.rest_words[2] != 0;
+  view.moving =
+      m.vx != 0 || m.vy != 0 || m.rest_words[0] != 0 || m.rest_words[1] != 0 || m.rest_words[2] != 0;
   return view;
 }
 
@@ -211,9 +225,10 @@ std::expected<void, TextError> clear_actor_motion_word(MeleeWorld& world, std::u
 // ---------------------------------------------------------------------------------------------
 // Stamps, sparks and sounds.
 
-std::expected<void, TextError> append_melee_stamp(TerrainChangeLog& changes, std::uint32_t mask, std::int32_t x,
-                                                  std::int32_t y) {
-  if (changes.girders.size() >= sim::kTerrainStampLimit) return std::unexpected(TextError(sim::kTerrainStampBudget));
+std::expected<void, TextError> append_melee_stamp(TerrainChangeLog& changes, std::uint32_t mask,
+                                                  std::int32_t x, std::int32_t y) {
+  if (changes.girders.size() >= sim::kTerrainStampLimit)
+    return std::unexpected(TextError(sim::kTerrainStampBudget));
   const std::uint64_t placement =
       (std::uint64_t{static_cast<std::uint32_t>(y)} << 32) | static_cast<std::uint32_t>(x);
   changes.girders.push_back(GirderStamp{std::uint64_t{mask} * 256, changes.craters.size(), placement});
@@ -245,8 +260,8 @@ std::expected<void, TextError> queue_melee_particle(MeleeWorld& world, std::uint
   return {};
 }
 
-std::expected<void, TextError> emit_melee_spark(MeleeWorld& world, std::uint64_t source, sim::FixedPair position,
-                                                bool large) {
+std::expected<void, TextError> emit_melee_spark(MeleeWorld& world, std::uint64_t source,
+                                                sim::FixedPair position, bool large) {
   sim::EngineRandom& effects = world.random->effects;
   const std::uint32_t r1 = mh_low16(effects.draw());
   const std::uint32_t r2 = mh_low16(effects.draw());
@@ -255,10 +270,10 @@ std::expected<void, TextError> emit_melee_spark(MeleeWorld& world, std::uint64_t
   const std::int32_t shift = large ? kMhTwoPixels : 0;
   sim::EffectSpriteRequest spark;
   spark.display = base::Fixed::from_raw(large ? kMhLargeSpark : kMhSmallSpark);
-  spark.x = base::Fixed::from_raw(
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(position.x) + r4 * 4 - static_cast<std::uint32_t>(shift)));
-  spark.y = base::Fixed::from_raw(
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) + r3 * 4 - static_cast<std::uint32_t>(shift)));
+  spark.x = base::Fixed::from_raw(static_cast<std::int32_t>(static_cast<std::uint32_t>(position.x) + r4 * 4 -
+                                                            static_cast<std::uint32_t>(shift)));
+  spark.y = base::Fixed::from_raw(static_cast<std::int32_t>(static_cast<std::uint32_t>(position.y) + r3 * 4 -
+                                                            static_cast<std::uint32_t>(shift)));
   spark.vx = base::Fixed::from_raw(static_cast<std::int32_t>(r2) - 32768);
   spark.vy = base::Fixed::from_raw(static_cast<std::int32_t>(r1) - 32768);
   spark.sprite = static_cast<std::int32_t>(kMeleeSparkSprite);
@@ -298,7 +313,8 @@ std::expected<void, TextError> queue_melee_effect_sound(MeleeWorld& world, std::
 // ---------------------------------------------------------------------------------------------
 // Explosions and the end of an actor.
 
-std::expected<void, TextError> explode_melee_at(MeleeWorld& world, sim::FixedPair position, std::int32_t power) {
+std::expected<void, TextError> explode_melee_at(MeleeWorld& world, sim::FixedPair position,
+                                                std::int32_t power) {
   ZK_CHECK(world.explosion != nullptr, "melee world lends the explosion context");
   // The explosion reads an owned copy of the current terrain, so that nothing it records can
   // disturb a borrow of the change log's cache.
@@ -306,8 +322,8 @@ std::expected<void, TextError> explode_melee_at(MeleeWorld& world, sim::FixedPai
   ExplosionContext& context = *world.explosion;
   const std::optional<std::span<const std::uint8_t>> before = context.changed_terrain;
   if (!world.changes->empty()) context.changed_terrain = std::span<const std::uint8_t>(copy.plane);
-  auto result = explode_at_point(context, ExplosionNotice{position.x, position.y, power, kMhExplosionKnock, 0},
-                                 false, 0);
+  auto result = explode_at_point(
+      context, ExplosionNotice{position.x, position.y, power, kMhExplosionKnock, 0}, false, 0);
   context.changed_terrain = before;
   return result;
 }

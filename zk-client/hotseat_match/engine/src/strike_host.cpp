@@ -43,6 +43,10 @@ constexpr std::int32_t kShFixedOne = 0x10000;
 // The depth bands of the lead distance: above 232 pixels, above 464 pixels, deeper.
 constexpr std::int64_t kShShallowBand = 232LL * 0x10000;
 constexpr std::int64_t kShMiddleBand = 464LL * 0x10000;
+// The task registration of a carrier: like every body in the world, its task hangs from the world's
+// list (parent known, the world's parent code 6); a task with no parent cannot be applied to the task
+// tree at the end of the tick.
+constexpr std::array<std::uint8_t, 12> kShCarrierTaskPayload{1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
 // The radio request of a strike call: request kind 20 with (24, 5) or (42, 3), value 1.
 constexpr std::uint32_t kShRadioHighBit = 0x10000;
 
@@ -85,10 +89,6 @@ bool sh_turn_actor(const sim::TurnRecord& turn, std::uint64_t slot) {
 bool sh_record_free(const ProjectileTable& table) {
   return table.size() < kProjectileTableCapacity ||
          std::ranges::any_of(table, [](const ProjectileRecord& r) { return r.vacant(); });
-}
-
-std::uint64_t sh_owner_value(const ProjectileRecord& record) noexcept {
-  return std::uint64_t{record.owner_tag[0]} | (std::uint64_t{record.owner_tag[1]} << 32);
 }
 
 std::uint64_t sh_entity(std::size_t index) noexcept {
@@ -135,8 +135,11 @@ std::expected<void, TextError> sh_flush(RequestJournal& journal, ActorTable& act
 
 std::expected<void, TextError> sh_push_effect(RequestJournal& journal, const ProjectileRecord& record,
                                               std::size_t index, const CueRequest& cue, std::uint32_t kind) {
-  const auto pushed = push_unowned_entity_effect(journal, sh_entity(index), record.order,
-                                                 sh_owner_value(record), cue_payload(cue), kind);
+  // The cue sounds from the carrier or payload itself: its source word stays 0. The owner's team and
+  // member are no source identity, and the cue translation stops the match on a source it cannot
+  // find.
+  const auto pushed =
+      push_unowned_entity_effect(journal, sh_entity(index), record.order, 0, cue_payload(cue), kind);
   if (!pushed) return std::unexpected(session_text(pushed.error()));
   return {};
 }
@@ -332,7 +335,8 @@ StrikeFireFacts strike_fire_facts(const StrikeHostContext& c, std::uint64_t slot
   facts.weapon = weapon.id;
   facts.ready = controls.shooting.phase == 0;
   facts.busy = c.busy;
-  facts.has_ammunition = sh_turn_actor(*c.turn, slot) && team_has_selected_ammunition(*c.inventory, slot / sim::kTeamMembers);
+  facts.has_ammunition =
+      sh_turn_actor(*c.turn, slot) && team_has_selected_ammunition(*c.inventory, slot / sim::kTeamMembers);
   facts.target_chosen = aim.target_present != 0 && aim.direction != 0;
   facts.roofed = c.roofed;
   return facts;
@@ -478,7 +482,7 @@ std::expected<void, TextError> launch_strike(StrikeHostContext& c, std::uint64_t
   record.owner_tag = {target.owner_team, target.owner_member};
   ZK_TRY(register_fire_task_source(*c.journal,
                                    PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), order),
-                                   kRegisterSource, false, index, {}));
+                                   kRegisterSource, false, index, kShCarrierTaskPayload));
 
   StrikeParts::Carrier& part = record.strike.carrier;
   part.phase = 0;

@@ -5,17 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim_test_support.h"
+#include "sprite_mode_services.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/strike_host.h"
+#include "zk/engine/task_tree.h"
 #include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
-#include "sprite_mode_services.h"
 
 namespace zk::engine {
 namespace {
@@ -367,13 +369,19 @@ TEST(StrikeLaunch, BuildsRegistersAndStepsTheCarrier) {
   EXPECT_EQ(carrier.strike.carrier.phase, 0);
   EXPECT_EQ(carrier.strike.carrier.target, target);
   EXPECT_TRUE(w.journal.registry.index().contains(PhysicalIdentity::world_object(0, 40)));
+  // The carrier's task hangs from the world, as a constructed body's does.
+  const auto registered = std::ranges::find_if(w.journal.task_events, [](const TaskEvent& e) {
+    return task_event_identity(e) == PhysicalIdentity::world_object(0, 40);
+  });
+  ASSERT_NE(registered, w.journal.task_events.end());
+  EXPECT_EQ(task_event_parent(*registered), std::optional<TaskParent>{TaskParent::world()});
 
   // The launch tick: the carrier's cue, then its activity.
   ASSERT_EQ(w.journal.entity_effects.size(), 1u);
   const EntityEffect& cue = w.journal.entity_effects[0];
   EXPECT_EQ(cue.entity, 48u);
   EXPECT_EQ(cue.handle, 40u);
-  EXPECT_EQ(cue.value, std::uint64_t{2} | (std::uint64_t{2} << 32));
+  EXPECT_EQ(cue.value, 0u);  // the carrier sounds by itself
   EXPECT_EQ(cue.payload, cue_payload(CueRequest{88, 5, 0x10000, 0x10000, 0}));
   EXPECT_EQ(w.journal.index.back(), (JournalIndexEntry{48, 18, {12, 0, 0}}));
   EXPECT_TRUE(w.activity);
@@ -650,7 +658,7 @@ TEST(StrikeContact, ACueEventIsJournalledForThePayloadAfterAFlush) {
   const EntityEffect& e = w.world.journal.entity_effects[0];
   EXPECT_EQ(e.entity, 609u);
   EXPECT_EQ(e.handle, 91u);
-  EXPECT_EQ(e.value, std::uint64_t{3} | (std::uint64_t{4} << 32));
+  EXPECT_EQ(e.value, 0u);
   EXPECT_EQ(e.payload, cue_payload(CueRequest{73, 0, 0x10000, 0x8000, 0}));
   EXPECT_EQ(w.world.journal.index.front().kind, 20u);  // the flush came first
   EXPECT_EQ(w.world.journal.index.back().kind, 17u);

@@ -5,9 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "animal_wiring.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
+#include "nuclear_wiring.h"
+#include "placed_wiring.h"
 #include "rope_services.h"
+#include "strike_wiring.h"
+#include "terrain_tool_wiring.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -219,30 +224,6 @@ class DispatchReplies final : public engine::InventoryServices {
   const engine::ControllerPosition& retained_;
 };
 
-// The animal list of the world objects: the match keeps none of the records the owner input works
-// on yet, so the list is empty; a live animal in the world is refused with the list's sentence.
-class NoAnimals final : public engine::AnimalList {
- public:
-  [[nodiscard]] std::size_t animal_count() const override { return 0; }
-  [[nodiscard]] engine::AnimalOwnerRecord read_animal(std::size_t) const override {
-    ZK_CHECK(false, "the empty animal list has no animal to read");
-    return {};
-  }
-  void write_animal(std::size_t, const engine::AnimalOwnerRecord&) override {
-    ZK_CHECK(false, "the empty animal list has no animal to write");
-  }
-  [[nodiscard]] std::optional<engine::AnimalControlProfile> animal_profile(std::uint64_t) const override {
-    return std::nullopt;
-  }
-};
-
-bool cs_live_animal(const engine::ProjectileTable& table) {
-  for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.animal.present != engine::kAbsentPartTag) return true;
-  }
-  return false;
-}
-
 // What the consumers work on beside the CommandWorld.
 struct ConsumerParts {
   engine::TickWorld& tick;
@@ -253,6 +234,9 @@ struct ConsumerParts {
   engine::ProjectileTable& projectiles;
   std::span<engine::StrikeAim> aims;
   std::span<mobility_tools::MobilityRecord> mobility;
+  PlacedCommandParts& placed;
+  animal_host::AnimalActorTable& animals;
+  const engine::GraveTable* graves = nullptr;  // the bodies a torch exit settles against
 };
 
 class MatchCommandConsumers final : public engine::TickCommandConsumers {
@@ -281,19 +265,10 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   std::expected<bool, MovementSessionError> animal_owner_input(CommandWorld& world,
                                                                const MatchCommand& command,
                                                                std::uint64_t slot) override {
-    if (cs_live_animal(p_.projectiles))
-      return std::unexpected(cs_unavailable(world, kCommandAnimalListUnavailable));
-    NoAnimals animals;
-    engine::AnimalInputContext context;
-    context.animals = &animals;
-    context.random = world.random;
-    context.journal = engine::AnimalJournalContext{world.journal, world.actors, world.members};
-    context.failure_detail = world.failure_detail;
-    const std::uint32_t team = (*world.actors->slots)[slot].movement.team;
-    return engine::animal_owner_input(context, command, slot, team);
+    return match_animal_owner_input(world, command, slot, p_.projectiles);
   }
-  std::expected<void, TextError> deploy_placed_explosive(CommandWorld&, std::uint64_t) override {
-    return std::unexpected(TextError(hanging_use_refusal(HangingUse::kPlacedExplosive, HangingHold::kRope)));
+  std::expected<void, TextError> deploy_placed_explosive(CommandWorld& world, std::uint64_t slot) override {
+    return p_.placed.deploy_from_hang(world, slot);
   }
   std::expected<bool, TextError> step_rope_input(CommandWorld& world, const MatchCommand& command,
                                                  std::uint64_t slot, const RopeInput& input) override {
@@ -361,12 +336,51 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     context.girders = p_.resources.girders;
     context.weapon_acted = &acted;
     context.failure_detail = world.failure_detail;
-    const bool taken = ZK_TRY(engine::apply_weapon_command(context, command, slot_copy, slot, may_act));
+    MatchStrikeCommand strikes(StrikeCommandRecords{
+        world.weapons, world.inventory, world.turn, world.journal, world.actors, world.random, p_.aims,
+        p_.resources.sprites, p_.tick.terrain->roof,
+        p_.step.trailer != nullptr ? p_.step.trailer->entry_context.context : std::uint8_t{0}});
+    context.strikes = &strikes.context();
+    MatchNuclearCommand nuclear(
+        *p_.resources.sprites, *world.inventory, *world.journal,
+        p_.step.trailer != nullptr ? p_.step.trailer->entry_context.context : std::uint8_t{0});
+    nuclear.bind(context, *p_.tick.configuration);
+    nuclear.arm_fire(*world.inventory, world.weapons, p_.tables.armed,
+                     static_cast<CommandTag>(command.kind()) == CommandTag::Fire, slot);
+    p_.placed.bind(context, command, slot, may_act);
+    MatchTerrainToolCommands tools(TerrainToolCommandRecords{&world, &p_.tick, p_.step.changes, &p_.resources,
+                                                             p_.aims, p_.tables.armed, context.held, &acted,
+                                                             &p_.projectiles, p_.graves});
+    context.terrain_tools = &tools.context();
+    AnimalCallRecords animal_records{&p_.animals,
+                                     p_.tick.configuration,
+                                     &p_.resources,
+                                     world.actors,
+                                     world.journal,
+                                     nullptr,
+                                     0,
+                                     world.inventory,
+                                     world.turn,
+                                     &acted,
+                                     &p_.projectiles,
+                                     nullptr,
+                                     &p_.tick,
+                                     p_.tick.terrain,
+                                     p_.step.changes,
+                                     p_.resources.girders};
+    if (p_.step.trailer != nullptr)
+      animal_records.configuration_byte = p_.step.trailer->entry_context.context;
+    MatchAnimalActors animals(animal_records);
+    context.animals = &animals.commands();
+    arm_animal_use(world, command, slot_copy, slot, may_act);
+    const auto applied = engine::apply_weapon_command(context, command, slot_copy, slot, may_act);
+    nuclear.settle_fire(*world.inventory);
+    const bool taken = ZK_TRY(std::move(applied));
     if (acted != 0 || changed != 0) *world.weapon_acted = true;
     return taken;
   }
   std::expected<void, TextError> refresh_terrain_copy(CommandWorld&) override {
-    return std::unexpected(TextError(hanging_use_refusal(HangingUse::kPlacedExplosive, HangingHold::kRope)));
+    return p_.placed.refresh_terrain_copy();
   }
   std::expected<void, TextError> bind_rope_movement_sprites(CommandWorld& world, std::uint64_t slot,
                                                             std::uint32_t weapon_id) override {
@@ -516,7 +530,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   auto settlement = tick.settlement.borrow_mut();
   auto objects = tick.world_objects.borrow_mut();
   auto environment = tick.environment.borrow();
-  auto held = tick.held_terrain.borrow();
+  auto held = tick.held_terrain.borrow_mut();
 
   CommandRecords records;
   records.actors = &actors;
@@ -540,8 +554,11 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   MatchCommandWorld command(records, tick, resources, state);
 
   command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);
+  PlacedCommandParts placed(tick, resources, world, actors, *records.journal, terrain, *objects, *turn, *held,
+                            settlement->weapon_fired);
   command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
-      tick, world, resources, command.tables, movement, objects->projectile, state.aims, state.mobility});
+      tick, world, resources, command.tables, movement, objects->projectile, state.aims, state.mobility,
+      placed, state.animals, &objects->grave});
   return engine::dispatch_tick_commands(command.world, tick.commands, tick.cpu_command_count, consumers);
 }
 

@@ -7,10 +7,11 @@
 // The mobility tools (zk_mobility_tools, with the controls' lifecycle) take their commands through
 // MatchMobilityHost (mobility_host.h), the ninja rope through the rope host (rope_services.h). Parts
 // of the match that do not exist yet refuse with a sentence of their own when a command reaches them:
-// the placed explosives held on the rope, a live animal's list, the weapons fired while hanging from
-// a mobility tool, and the weapon commands that need a host (the Nuclear Bomb, the terrain tools, the
-// strikes, an airborne Kamikaze, placed explosives and animals). Skip Go, Surrender and the burst of the
-// Dudiv Adered's bomblets run.
+// the placed explosives held on the rope, the weapons fired while hanging from
+// a mobility tool, and the weapon commands that need a host (the terrain tools, the strikes, an
+// airborne Kamikaze, placed explosives). The Nuclear Bomb's Fire runs through nuclear_wiring.h. Skip Go,
+// Surrender and the burst of the Dudiv Adered's bomblets run; the animals are released, steered and set off
+// through the animal actors and the animal list of animal_wiring.h.
 //
 // The dispatch runs inside the actor step, which holds the journal, the inventory, the death
 // record, the camera records and the last failure: those come from the ActorStepWorld. For the
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/animal_host/animal_actor.h"
 #include "zk/controls/control_application.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/session_error.h"
@@ -59,8 +61,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kCommandAnimalListUnavailable =
-    "The owner's animals have no animal list in this match yet.";
 // The controls' records that the engine keeps no cell for yet (the armed weapons, every actor's
 // `controls.target` and strike direction, and its mobility record); they persist from tick to tick with
 // whoever owns them.
@@ -69,6 +69,8 @@ struct MatchControlState {
   std::array<engine::StrikeAim, sim::kActorSlots> aims{};
   // The mobility record of every actor (the launch countdown, the Teleport clock, the uses).
   std::array<mobility_tools::MobilityRecord, sim::kActorSlots> mobility{};
+  // The animal actor of every actor slot (its release phase and countdowns).
+  animal_host::AnimalActorTable animals{};
 };
 
 // The records a CommandWorld is built over. Wherever the controls run (the tick's command dispatch

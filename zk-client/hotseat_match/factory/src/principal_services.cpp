@@ -10,10 +10,15 @@
 #include <string>
 #include <utility>
 
+#include "animal_wiring.h"
 #include "computer_player.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
+#include "nuclear_wiring.h"
 #include "principal_services_detail.h"
+#include "strike_wiring.h"
+#include "terrain_tool_wiring.h"
+#include "terrain_tool_work.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
@@ -122,8 +127,12 @@ namespace {
 // which the match does not have yet, so an exit finds none; the sprites are the match's.
 class MatchExitServices final : public engine::ExitServices {
  public:
-  explicit MatchExitServices(sim::MatchSpriteTable& sprites) : sprites_(sprites) {}
-  std::optional<std::uint32_t> exit_aiming_kind(std::uint64_t) const override { return std::nullopt; }
+  MatchExitServices(sim::MatchSpriteTable& sprites, std::span<const weapons::ConfiguredWeapon> weapons,
+                    const engine::EngineInventory* inventory)
+      : sprites_(sprites), weapons_(weapons), inventory_(inventory) {}
+  std::optional<std::uint32_t> exit_aiming_kind(std::uint64_t slot) const override {
+    return selected_exit_aiming_kind(weapons_, inventory_, slot);
+  }
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
                                                                          std::int32_t phase) override {
     return sprites_.lookup_match_sprite(sprite, phase);
@@ -131,6 +140,8 @@ class MatchExitServices final : public engine::ExitServices {
 
  private:
   sim::MatchSpriteTable& sprites_;
+  std::span<const weapons::ConfiguredWeapon> weapons_;
+  const engine::EngineInventory* inventory_;
 };
 
 // The principal stages of one call: the engine's own stages over the contexts built here, and the
@@ -149,10 +160,17 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     engine::TickWorldObjects* objects = nullptr;
     BoundMobility* mobility = nullptr;
     sim::TurnRecord* turn = nullptr;
+    engine::MeleeWorld* melee = nullptr;  // the melee world the terrain tools switch modes with
+    // The actor contact and the world objects' receiver the digging tools' hits land on.
+    engine::ActorContactContext* tool_contact = nullptr;
+    engine::MineContactReceiver* tool_mines = nullptr;
     bool firearm_ready = false;
     bool placed_ready = false;
     bool melee_ready = false;
     bool utility_ready = false;
+    StrikeStageRecords strikes{};
+    // The animal actors' records; without their table the animal stages refuse.
+    AnimalCallRecords animals{};
   };
 
   MatchPrincipalStages(const Parts& parts, const engine::EnginePrincipalStages::Parts& engine_parts)
@@ -226,38 +244,19 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     if (!parts_.utility_ready) return std::unexpected(base::TextError(kUtilityStepUnavailable));
     return engine_.utility_step(slot);
   }
-  // The nuclear host's step in the actor's mode. Only the bomb going off (mode 115) needs the records
-  // the tick world does not hold yet (the tool's pending byte, the nuclear flag and mark, the step
-  // counter of the rise); in every other mode the host restarts the actor's idle provider and writes
-  // none of them, so they are words of this call there.
+  // The Nuclear stage (nuclear_wiring.h): the bomb set off after its Fire, the tumbet taken out of
+  // its pose afterwards, and in any other mode the idle pose restarted.
   std::expected<bool, base::TextError> nuclear_actor_step(std::uint64_t slot) override {
-    engine::SlotTable& slots = *parts_.actors->slots;
-    if (!engine::slot_holds_actor(slots, slot))
-      return std::unexpected(engine::session_text(engine::actor_slot_error()));
-    const sim::MovementMode mode = slots[slot].movement.mode;
-    if (mode == environment_rules::kNuclearActionMode)
-      return std::unexpected(base::TextError(kNuclearStepUnavailable));
     auto environment = parts_.tick->environment.borrow_mut();
-    engine::EnvironmentWords words = engine::environment_words(*environment);
-    std::uint8_t pending = 0;
-    std::uint8_t nuclear_flag = 0;
-    environment_rules::NuclearMark mark{};
-    std::uint32_t step_counter = 0;
-    environment_rules::NuclearHostContext host;
-    host.modes = parts_.modes;
-    host.actors = parts_.actors;
-    host.journal = parts_.journal;
-    host.inventory = parts_.world->inventory;
-    host.weapons = parts_.tick->configuration->weapons;
-    host.slot = slot;
-    host.pending = &pending;
-    host.nuclear_flag = &nuclear_flag;
-    host.mark = &mark;
-    host.water = environment_rules::WaterRise{&words, &step_counter};
-    host.water_level = parts_.world->trailer->entry_context.world_height;
-    host.rise_amount = parts_.tick->configuration->nuclear.mode;
-    ZK_TRY(environment_rules::step_nuclear_host(host, mode));
-    return false;
+    const NuclearStageRecords records{parts_.modes,
+                                      parts_.actors,
+                                      parts_.journal,
+                                      parts_.world->inventory,
+                                      parts_.turn,
+                                      &*environment,
+                                      parts_.tick->configuration,
+                                      parts_.world->trailer->entry_context.world_height};
+    return step_match_nuclear_actor(records, slot);
   }
 
   bool firearm_terrain_copy() override { return true; }
@@ -272,18 +271,27 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
   }
   std::uint64_t strike_footprint_count() override { return engine_.strike_footprint_count(); }
   void skip_strike_footprint(std::uint64_t index) override { engine_.skip_strike_footprint(index); }
-  std::expected<engine::PrincipalStageResult, base::TextError> strike_actor_step(std::uint64_t) override {
-    return std::unexpected(base::TextError(kStrikeStageUnavailable));
+  std::expected<engine::PrincipalStageResult, base::TextError> strike_actor_step(
+      std::uint64_t slot) override {
+    return step_match_strike_actor(parts_.strikes, slot);
   }
-  std::expected<engine::PrincipalStageResult, base::TextError> animal_actor_step(std::uint64_t) override {
-    return std::unexpected(base::TextError(kAnimalStageUnavailable));
+  std::expected<engine::PrincipalStageResult, base::TextError> animal_actor_step(
+      std::uint64_t slot) override {
+    if (parts_.animals.table == nullptr) return std::unexpected(base::TextError(kAnimalStageUnavailable));
+    return step_match_animal_actor(parts_.animals, slot);
   }
-  std::expected<bool, base::TextError> animal_herd_step(std::uint64_t) override {
-    return std::unexpected(base::TextError(kHerdStepUnavailable));
+  std::expected<bool, base::TextError> animal_herd_step(std::uint64_t slot) override {
+    if (parts_.animals.table == nullptr) return std::unexpected(base::TextError(kHerdStepUnavailable));
+    return step_match_animal_herd(parts_.animals, slot);
   }
   std::expected<engine::PrincipalStageResult, base::TextError> terrain_tool_actor_step(
-      std::uint64_t) override {
-    return std::unexpected(base::TextError(kTerrainToolStageUnavailable));
+      std::uint64_t slot) override {
+    std::optional<MatchMeleeHits> hits;
+    if (parts_.tool_contact != nullptr) hits.emplace(*parts_.tool_contact, parts_.tool_mines);
+    const TerrainToolStepRecords records{parts_.melee, parts_.world->girders,
+                                         static_cast<std::uint32_t>(parts_.tick->configuration->teams.size()),
+                                         hits ? &*hits : nullptr};
+    return step_match_terrain_tool(records, slot);
   }
   std::expected<engine::PrincipalStageResult, base::TextError> step_melee_attack(
       std::uint64_t slot) override {
@@ -387,7 +395,8 @@ std::vector<engine::ActorStepWeapon> actor_step_weapon_table(
 std::expected<bool, engine::MovementSessionError> step_match_principal(
     engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
     const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
-    const MatchStepResources& resources, PrincipalLayers* layers, std::span<engine::StrikeAim> targets) {
+    const MatchStepResources& resources, PrincipalLayers* layers, std::span<engine::StrikeAim> targets,
+    animal_host::AnimalActorTable* animals) {
   using namespace principal_detail;
   ZK_CHECK(tick.configuration != nullptr && terrain.source != nullptr && world.inventory != nullptr &&
                world.changes != nullptr && world.terrain != nullptr && world.last_failure != nullptr &&
@@ -422,7 +431,7 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   // The slots' terrain words are the engine's and not part of the tick world: the exit of a torch
   // tunnel that a contact or a melee switch finishes works on the words of this call.
   engine::SlotTerrainWordTable terrain_words{};
-  MatchExitServices exit_services(*resources.sprites);
+  MatchExitServices exit_services(*resources.sprites, configuration.weapons, &inventory);
   MatchActorHolders exit_holders(*resources.footprints);
   exit_holders.bind(&objects->projectile, &objects->grave);
   engine::ExitContext exit{actors.slots,
@@ -534,6 +543,9 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   parts.modes = &modes;
   parts.journal = &journal;
   parts.turn = &turn->turn;
+  parts.melee = &melee;
+  parts.tool_contact = &firearm.contact;
+  parts.tool_mines = &mines;
   parts.firearm_ready = lendings.fire != nullptr;
   parts.placed_ready = lendings.roots != nullptr;
   parts.melee_ready =
@@ -556,6 +568,38 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   BoundMobility mobility(mobility_records, slot);
   parts.objects = &*objects;
   parts.mobility = &mobility;
+  parts.strikes = StrikeStageRecords{&modes,
+                                     &actors,
+                                     &journal,
+                                     &inventory,
+                                     &turn->turn,
+                                     world.random,
+                                     configuration.weapons,
+                                     targets,
+                                     &objects->projectile,
+                                     &sequence->sequence,
+                                     world.camera,
+                                     world.terrain,
+                                     &recovery_view,
+                                     tick.terrain->roof};
+  if (animals != nullptr) {
+    parts.animals = AnimalCallRecords{animals,
+                                      &configuration,
+                                      &resources,
+                                      &actors,
+                                      &journal,
+                                      &modes,
+                                      0,
+                                      &inventory,
+                                      &turn->turn,
+                                      nullptr,
+                                      &objects->projectile,
+                                      &sequence->sequence,
+                                      &tick,
+                                      world.terrain,
+                                      world.changes,
+                                      world.girders};
+  }
   MatchPrincipalStages stages(parts, engine_parts);
 
   // The weapon-acted flag is the settlement's weapon-fired flag. The synchronous mobility visit runs

@@ -4,9 +4,11 @@
 // actor that has stood still long enough and the weapon step of an idle actor whose weapon is in use.
 //
 // The mobility tools' lifecycle runs for a tumbet whose tool is under way (mobility_host.h), the rope's
-// synchronous visit through the rope host (rope_services.h). The stages whose match contexts are not
-// part of the tick world yet (the Nuclear Bomb's mark and water rise when it goes off, strikes,
-// animals and terrain tools) refuse with a sentence of their own when a tick reaches them. The
+// synchronous visit through the rope host (rope_services.h), the Nuclear Bomb's through the nuclear
+// wiring (nuclear_wiring.h). The stages whose match contexts are not part of the tick world yet
+// (animals) refuse with a sentence of their own when a tick reaches them; a terrain tool's use runs
+// through the melee world's mode switch (terrain_tool_wiring.h), a strike's stages through the strike
+// wiring (strike_wiring.h). The
 // firearm's fire, the placed explosives' roots, the melee weapons' hits, explosions and fireballs and
 // the utilities' weapon table and staged recovery belong to the layers that build the fire, explosion
 // and inventory contexts; those layers lend them through PrincipalLayers, and a stage whose lending
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/animal_host/animal_actor.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/drowning_step.h"
 #include "zk/engine/session_error.h"
@@ -62,18 +65,12 @@ struct MatchStepResources;
 
 inline constexpr std::string_view kUtilityStepUnavailable =
     "The Skip Go and Surrender step has no staged recovery yet.";
-inline constexpr std::string_view kNuclearStepUnavailable =
-    "The Nuclear Bomb has no nuclear mark or water rise record in the tick world to go off with yet.";
 inline constexpr std::string_view kFirearmFireUnavailable =
     "The firearm stage has no fire context for its impacts yet.";
 inline constexpr std::string_view kPlacedStageUnavailable =
     "The placed explosive stage has no explosion roots yet.";
-inline constexpr std::string_view kStrikeStageUnavailable =
-    "The strike stage has no strike host context yet.";
 inline constexpr std::string_view kAnimalStageUnavailable = "The animal stage has no animal host yet.";
 inline constexpr std::string_view kHerdStepUnavailable = "The animal herd step has no animal host yet.";
-inline constexpr std::string_view kTerrainToolStageUnavailable =
-    "The terrain tool stage has no tool context yet.";
 inline constexpr std::string_view kMeleeStageUnavailable =
     "The melee stage has no hit receiver, explosion context or fireball launcher yet.";
 inline constexpr std::string_view kToolModeServiceUnavailable =
@@ -141,7 +138,7 @@ class PrincipalLayers {
     engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
     const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
     const MatchStepResources& resources, PrincipalLayers* layers = nullptr,
-    std::span<engine::StrikeAim> targets = {});
+    std::span<engine::StrikeAim> targets = {}, animal_host::AnimalActorTable* animals = nullptr);
 
 // ActorStepServices::select_idle_weapon: the idle re-selection of the actor's selected weapon. The
 // weapon must lie inside the configuration's weapon list ("idle weapon selection"); a Teleport's

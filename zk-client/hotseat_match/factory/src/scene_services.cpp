@@ -62,7 +62,8 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
   // The slots' terrain words are the engine's and not part of the tick world: the exit a drowning
   // tool user finishes works on the words of this call.
   engine::SlotTerrainWordTable terrain_words{};
-  world_steps_detail::SpriteExitServices exit_services(resources.sprites);
+  world_steps_detail::SpriteExitServices exit_services(resources.sprites, tick.configuration->weapons,
+                                                       world.inventory);
   ZK_CHECK(resources.footprints != nullptr, "match step resources hold the footprints");
   const auto objects = tick.world_objects.borrow();
   MatchActorHolders exit_holders(*resources.footprints);

@@ -3,14 +3,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "animal_wiring.h"
 #include "command_services.h"
 #include "computer_player.h"
 #include "launch_services.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
+#include "nuclear_wiring.h"
+#include "placed_wiring.h"
 #include "principal_services.h"
 #include "rope_services.h"
 #include "scene_services.h"
+#include "strike_wiring.h"
+#include "terrain_tool_wiring.h"
 #include "world_steps.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -178,6 +183,15 @@ struct EngineTickServices::State {
   // The engine's rope visits of the actor step, and the actors whose weapon-use mark the rope set.
   MatchRopeVisits rope_visits;
   std::array<bool, sim::kActorSlots> rope_marked{};
+  // The same for a tumbet whose terrain tool is under way.
+  std::array<bool, sim::kActorSlots> tool_marked{};
+  // The actors whose weapon-use mark a placed use set.
+  PlacedUseMarks placed_marks;
+  // The actors whose weapon-use mark an animal release set.
+  AnimalUseMarks animal_marks;
+  // The actors whose weapon-use mark a strike call set.
+  StrikeUseMarks strike_marks;
+  NuclearUseMarks nuclear_marks;
   // The actor step's weapon table, made once from the match configuration.
   const configuration::MatchConfiguration* weapons_of = nullptr;
   std::vector<engine::ActorStepWeapon> weapons;
@@ -398,6 +412,14 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       mark = 0;
       state_.rope_marked[slot] = false;
     }
+    if (!on_rope)
+      mark_terrain_tool_use(world.inventory->actor_controls[slot], mark, state_.tool_marked[slot]);
+    state_.placed_marks.update(world, actors, slot, state_.world->configuration->weapons);
+    state_.strike_marks.update(world, actors, slot, state_.world->configuration->weapons);
+    state_.nuclear_marks.update(world, actors, slot, state_.world->configuration->weapons,
+                                state_.controls.armed);
+    state_.animal_marks.update(world, actors, slot, state_.world->configuration->weapons,
+                               state_.controls.animals);
     ZK_TRY(step_match_mobility(world, actors, slot, *state_.world, state_.resources, state_.controls.aims,
                                state_.controls.mobility));
     return step_match_charged_launch(world, actors, slot, terrain, *state_.world, state_.resources,
@@ -430,8 +452,9 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
       const engine::StepTerrain& terrain, bool settle_first, bool rope_herd) override {
     state_.step_world = &world;
+    PlacedPrincipalLayers placed(*state_.world, state_.resources);
     return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
-                                state_.resources, nullptr, state_.controls.aims);
+                                state_.resources, &placed, state_.controls.aims, &state_.controls.animals);
   }
   std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld& world,
                                                                engine::ActorTable& actors, std::uint64_t slot,
@@ -558,6 +581,14 @@ std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t 
   if (slot >= sim::kActorSlots) return std::nullopt;
   const engine::StrikeAim& aim = state_->controls.aims[slot];
   return engine::AimChoices{aim.target_present != 0, aim.direction != 0};
+}
+
+std::optional<std::string> EngineTickServices::girder_target_refusal(const engine::MatchEngine& engine,
+                                                                     std::uint64_t slot, std::int32_t x,
+                                                                     std::int32_t y) const {
+  if (slot >= sim::kActorSlots) return std::nullopt;
+  return factory::girder_target_refusal(engine, state_->resources,
+                                        state_->controls.armed[slot].girder_variant, slot, x, y);
 }
 
 std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zk/engine/inventory_actions.h"
+#include "zk/engine/terrain_tool_commands.h"
 #include "zk/engine/weapon_commands.h"
 #include "zk/sim/crater.h"
 #include "zk/weapons/configured_weapon.h"
@@ -41,11 +42,16 @@ WeaponHost weapon_command_host(const weapons::ConfiguredWeapon& weapon, WeaponCo
     if (fire) return WeaponHost::kNuclearBomb;
     if (mode == sim::MovementMode::kToolPose) return WeaponHost::kNone;
   }
-  if (weapon.has_terrain_tool() && use != WeaponCommandUse::kOther) return WeaponHost::kTerrainTool;
+  if (weapon.has_terrain_tool() && use != WeaponCommandUse::kOther) {
+    // The Girder is placed by the match's tool control; the Blow Torch's and the Drill's Fire goes to
+    // their work in the world. Aim and Skip Go of every tool need no host of their own.
+    const bool girder = engine::terrain_tool_number(weapon.terrain_tool.id) == engine::kGirderTool;
+    return fire && !girder ? WeaponHost::kTerrainTool : WeaponHost::kNone;
+  }
   if (!fire) return WeaponHost::kNone;
   switch (engine::weapon_fire_route(weapon, mode, remote_bodies)) {
     case engine::WeaponFireRoute::kStrike:
-      return WeaponHost::kStrike;
+      return weapon.strike.carrier.sprite != 0 ? WeaponHost::kStrike : WeaponHost::kUncarriedStrike;
     case engine::WeaponFireRoute::kAirborneKamikaze:
       return WeaponHost::kAirborneKamikaze;
     case engine::WeaponFireRoute::kPlaced:
@@ -70,10 +76,24 @@ const WeaponHostRow* unhosted_weapon_aftermath(const weapons::ConfiguredWeapon& 
     const WeaponHostRow* row = weapon_host_row(host);
     return row != nullptr && !row->hosted ? row : nullptr;
   };
-  if (weapon.has_fire()) {
+  // The flames of a strike are its payloads' (the Napalm Strike's bombs burst into flames).
+  const bool payload_fire = weapon.has_strike() &&
+                            (weapon.strike.payload.tag == 0 || weapon.strike.payload.tag == 1) &&
+                            weapon.strike.payload.fire.present != 0;
+  if (weapon.has_fire() || payload_fire) {
     if (const WeaponHostRow* row = unhosted(WeaponHost::kFlames)) return row;
   }
   if (strongest_weapon_blast(weapon) >= sim::kBackdropHolePower) return unhosted(WeaponHost::kStrongBlast);
+  return nullptr;
+}
+
+const WeaponHostRow* unhosted_weapon_aftermath(const weapons::ConfiguredWeapon& weapon, WeaponCommandUse use,
+                                               bool blast_material) noexcept {
+  if (const WeaponHostRow* row = unhosted_weapon_aftermath(weapon, use)) return row;
+  if (use == WeaponCommandUse::kFire && !blast_material &&
+      strongest_weapon_blast(weapon) >= sim::kBackdropHolePower) {
+    return weapon_host_row(WeaponHost::kStrongBlast);
+  }
   return nullptr;
 }
 

@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "animal_wiring.h"
+#include "flame_wiring.h"
 #include "match_step_resources.h"
+#include "strike_wiring.h"
 #include "world_steps.h"
 #include "world_steps_parts.h"
 #include "zk/base/crash.h"
@@ -103,6 +106,8 @@ struct DeferredParts {
   world_objects::CreatureBag creatures = world_objects::new_creature_bag();
   bool strike_activity = false;
   std::uint32_t crate_count = 0;
+  // The tick's crate collection state, for the crates an animal collects for its owner.
+  engine::CrateCollectionState* crates = nullptr;
 };
 
 // The production services of the deferred step.
@@ -115,13 +120,17 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
         explosion_(explosion),
         fit_(*parts.resources.footprints, *parts.resources.holder_footprints),
         profiles_(match_weapon_profiles(parts.configuration)),
-        flight_words_(parts.configuration.weapons.size()),
+        flight_words_(match_flight_words(parts.configuration.weapons)),
         roster_(configuration_roster(parts.configuration)),
         bounds_(bounds),
         removal_row_(removal_row),
         receivers_(world_objects::WorldStepParts{&parts.sequence, parts.configuration.friction,
                                                  &parts.creatures, false, &fit_, roster_}),
-        payloads_(root_) {
+        payloads_(root_),
+        flames_(FlameWiringParts{&explosion.blast, &parts.table, &parts.changes, &parts.craters,
+                                 &parts.terrain_copy, &parts.terrain, parts.resources.girders,
+                                 parts.tail.tick_counter}) {
+    flames_.attach(explosion_.fire);
     constructor_.profiles = profiles_;
     constructor_.table = &p_.table;
     constructor_.sequence = &p_.sequence;
@@ -226,12 +235,8 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
                                    engine::ProjectileRecord& record,
                                    const std::optional<engine::ZorudiVadoOwner>&) override {
     switch (kind) {
-      case engine::DeferredKind::flame:
-        return std::unexpected(base::TextError(kFlameContactsUnavailable));
       case engine::DeferredKind::zorudi_vado:
         return std::unexpected(base::TextError(kZorudiMeleeUnavailable));
-      case engine::DeferredKind::animal:
-        return std::unexpected(base::TextError(kAnimalHostUnavailable));
       case engine::DeferredKind::mine_or_object:
         // The anonymous world projectile walks by the animal rules.
         if (record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous)) {
@@ -242,6 +247,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
         break;
     }
     bind(actors);
+    flames_.bind(actors, p_.journal);
     // The kind step's context as run_deferred_kind_step builds it; the flight services and the
     // explosion's closures work on it.
     engine::KindStepContext context;
@@ -268,18 +274,52 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     parts.world_objects = &world_;
     parts.flight = &flight_;
     parts.flight_services = &flight;
+    std::optional<MatchAnimalStep> animal;
+    if (kind == engine::DeferredKind::animal) {
+      animal.emplace(context, animal_step_records());
+      parts.animals = &animal->services();
+    }
     auto result = engine::run_deferred_kind_step(parts, kind, actors, index, record);
     homing_.closures = nullptr;
+    flames_.settle();
     return result;
   }
 
   std::expected<void, base::TextError> explode_record(engine::ActorTable& actors, std::size_t index,
                                                       const engine::ProjectileRecord& record) override {
-    // Only the animals explode through here, and the match runs none yet.
-    static_cast<void>(actors);
-    static_cast<void>(index);
-    static_cast<void>(record);
-    return std::unexpected(base::TextError(kAnimalHostUnavailable));
+    // Only the animals explode through here: the triggered animal goes off as its weapon's body.
+    bind(actors);
+    engine::ProjectileRecord copy = record;
+    engine::KindStepContext context;
+    context.shared = &shared_;
+    context.actors = &actors;
+    context.tail = &p_.tail;
+    context.removal_row = removal_row_;
+    context.projectiles = &p_.table;
+    context.craters = &p_.craters;
+    context.index = index;
+    context.record = &copy;
+    context.bounds = bounds_;
+    engine::KindStepClosures closures(context);
+    homing_.closures = &closures;
+    auto exploded = engine::explode_homing_child(homing_, record, index);
+    homing_.closures = nullptr;
+    return exploded;
+  }
+
+  // What the animal kind step works on beside its context: the terrain of the kind steps is the
+  // tick's copy when it holds one.
+  AnimalStepRecords animal_step_records() {
+    AnimalStepRecords records;
+    records.configuration = &p_.configuration;
+    records.resources = &p_.resources;
+    records.journal = &p_.journal;
+    records.inventory = &p_.inventory;
+    records.crates = p_.crates;
+    records.sprites = &p_.sprites;
+    records.terrain = &p_.terrain;
+    if (p_.terrain_copy.has_value()) records.plane = p_.terrain_copy->plane;
+    return records;
   }
 
   std::expected<void, base::TextError> refresh_terrain_copy() override {
@@ -348,6 +388,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   engine::WorldStepServices world_{};
   std::array<std::uint32_t, 6> announced_{};
   engine::WeaponFlightState flight_{{}, std::span<std::uint32_t, 6>(announced_), 0};
+  MatchFlameWiring flames_;
 };
 
 }  // namespace
@@ -402,6 +443,8 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   const std::array<bool, engine::kSceneChildren> held_entries =
       hold_attached_scene_entries(tick, *scene_children);
   parts.crate_count = live_crates(objects->projectile);
+  auto crates = tick.crates.borrow_mut();
+  parts.crates = &*crates;
   parts.other_changes = other_changes;
 
   ExplosionInputs inputs;

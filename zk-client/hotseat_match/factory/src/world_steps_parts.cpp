@@ -1,6 +1,8 @@
 #include "world_steps_parts.h"
 
 #include "match_step_resources.h"
+#include "strike_wiring.h"
+#include "terrain_tool_work.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,8 +102,8 @@ void WorldBodyBlasts::ignite_oil_drum(engine::ProjectileRecord& record, std::siz
 
 // ---------------------------------------------------------------------------------------------
 
-std::optional<std::uint32_t> SpriteExitServices::exit_aiming_kind(std::uint64_t) const {
-  return std::nullopt;
+std::optional<std::uint32_t> SpriteExitServices::exit_aiming_kind(std::uint64_t slot) const {
+  return selected_exit_aiming_kind(weapons_, inventory_, slot);
 }
 
 std::expected<sim::ProviderEntry, base::TextError> SpriteExitServices::lookup_match_sprite(
@@ -128,7 +130,11 @@ engine::CueRoster configuration_roster(const configuration::MatchConfiguration& 
   return engine::cue_roster(sizes);
 }
 
-MatchExplosionParts::MatchExplosionParts(const ExplosionInputs& in) : exit_services_(in.sprites) {
+MatchExplosionParts::MatchExplosionParts(const ExplosionInputs& in)
+    : exit_services_(in.sprites,
+                     in.configuration != nullptr ? std::span(in.configuration->weapons)
+                                                 : std::span<const weapons::ConfiguredWeapon>{},
+                     in.inventory) {
   ZK_CHECK(in.configuration != nullptr && in.footprints != nullptr && in.journal != nullptr &&
                in.actors != nullptr && in.actors->slots != nullptr && in.terrain != nullptr &&
                in.changes != nullptr && in.inventory != nullptr && in.contact != nullptr &&
@@ -292,7 +298,8 @@ std::vector<engine::ProjectileWeaponProfile> match_weapon_profiles(
   for (const weapons::ConfiguredWeapon& weapon : c.weapons) {
     engine::ProjectileProfileExtras extras;
     if (weapon.has_children()) extras.child_kind = weapon.children.present_tag;
-    profiles.push_back(engine::projectile_weapon_profile(weapon, extras));
+    profiles.push_back(weapon.has_strike() ? strike_payload_profile(weapon, extras)
+                                           : engine::projectile_weapon_profile(weapon, extras));
   }
   return profiles;
 }

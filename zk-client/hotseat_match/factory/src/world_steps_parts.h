@@ -115,17 +115,23 @@ class WorldBodyBlasts final : public engine::BodyBlastReceiver {
   void ignite_oil_drum(engine::ProjectileRecord& record, std::size_t index) override;
 };
 
-// The exit of a knocked tumbet: sprites from the match sprite table; the configuration holds no
-// aiming kind of the exit descriptors yet, so none is known (the exit answers its own sentence).
+// The exit of a knocked tumbet: sprites from the match sprite table, and the aiming kind of the
+// actor's terrain tool (none without the weapons and the inventory: the exit answers its own
+// sentence).
 class SpriteExitServices final : public engine::ExitServices {
  public:
-  explicit SpriteExitServices(sim::MatchSpriteTable* sprites) noexcept : sprites_(sprites) {}
+  explicit SpriteExitServices(sim::MatchSpriteTable* sprites,
+                              std::span<const weapons::ConfiguredWeapon> weapons = {},
+                              const engine::EngineInventory* inventory = nullptr) noexcept
+      : sprites_(sprites), weapons_(weapons), inventory_(inventory) {}
   [[nodiscard]] std::optional<std::uint32_t> exit_aiming_kind(std::uint64_t slot) const override;
   [[nodiscard]] std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(
       std::uint32_t sprite, std::int32_t phase) override;
 
  private:
   sim::MatchSpriteTable* sprites_;
+  std::span<const weapons::ConfiguredWeapon> weapons_;
+  const engine::EngineInventory* inventory_;
 };
 
 // What the explosion parts work on, lent by the step for its call.

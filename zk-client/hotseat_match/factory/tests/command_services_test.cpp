@@ -202,8 +202,10 @@ class DispatchingTickServices final : public engine::TickServices {
 constexpr std::uint32_t kBazooka = 1;
 constexpr std::uint32_t kGrenade = 5;
 constexpr std::uint32_t kGirder = 27;
+constexpr std::uint32_t kPneumaticDrill = 26;
 constexpr std::uint32_t kTeleport = 32;
 constexpr std::uint32_t kSkipGo = 45;
+constexpr std::uint32_t kAirStrike = 21;
 
 // A match of two teams of two in which team 1's first tumbet (slot 0) holds the turn, with Bazookas
 // and Grenades in every team's inventory.
@@ -224,6 +226,8 @@ struct CommandMatch {
     recipe.starting_inventory[kBazooka] = 3;
     recipe.starting_inventory[kGrenade] = 2;
     recipe.starting_inventory[kGirder] = 1;
+    recipe.starting_inventory[kPneumaticDrill] = 1;
+    recipe.starting_inventory[kAirStrike] = 1;
     recipe.starting_inventory[kTeleport] = 1;
     recipe.starting_inventory[kSkipGo] = 1;
     auto prepared = match_testkit::build_prepared_match(recipe);
@@ -394,14 +398,15 @@ TEST(CommandDispatch, WithRecordsForOneTickTheSelectionStillStays) {
 TEST(CommandDispatch, AWeaponCommandWithoutItsHostStopsTheTickWithItsSentence) {
   CommandMatch match;
   settle(match);
-  ASSERT_TRUE(match.tick(select_row(match.row_of(kGirder))).has_value());
-  ASSERT_EQ(match.controls().selected_weapon, match.row_of(kGirder));
+  // A strike whose payloads fall with no carrier has no host yet.
+  const std::uint64_t strike = match.row_of(kAirStrike);
+  match.engine->configuration.weapons[strike].strike.carrier.sprite = 0;
+  ASSERT_TRUE(match.tick(select_row(strike)).has_value());
+  ASSERT_EQ(match.controls().selected_weapon, strike);
   const auto before = match_testkit::engine_digest(*match.engine);
-  MatchCommand aim = MatchCommand::make(static_cast<std::uint8_t>(CommandTag::Aim), 0);
-  aim.bytes[1] = 1;
-  const auto refused = match.tick(aim);
+  const auto refused = match.tick(MatchCommand::make(static_cast<std::uint8_t>(CommandTag::Fire), 0));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), kCommandTerrainToolHostUnavailable);
+  EXPECT_EQ(refused.error().message(), kCommandCarrierlessStrikeUnavailable);
   EXPECT_EQ(match_testkit::engine_digest(*match.engine), before);
 }
 

@@ -690,27 +690,9 @@ TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {
   const std::vector<Case> cases{
       {"placed", [](const weapons::ConfiguredWeapon& w) { return w.has_placed() && !w.has_firearm(); },
        kPlacedStageUnavailable},
-      {"strike",
-       [](const weapons::ConfiguredWeapon& w) {
-         return w.has_strike() && !w.has_placed() && !w.has_firearm();
-       },
-       kStrikeStageUnavailable},
-      {"animal",
-       [](const weapons::ConfiguredWeapon& w) {
-         return w.has_animal() && !w.has_strike() && !w.has_placed() && !w.has_firearm();
-       },
-       kAnimalStageUnavailable},
-      {"terrain tool",
-       [](const weapons::ConfiguredWeapon& w) {
-         return w.has_terrain_tool() && !w.has_animal() && !w.has_strike() && !w.has_placed() &&
-                !w.has_firearm();
-       },
-       kTerrainToolStageUnavailable},
       {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 28; }, kMeleeStageUnavailable},
       {"Skip Go", [](const weapons::ConfiguredWeapon& w) { return w.id == 45; }, kUtilityStepUnavailable},
       {"Surrender", [](const weapons::ConfiguredWeapon& w) { return w.id == 46; }, kUtilityStepUnavailable},
-      {"Nuclear Bomb going off", [](const weapons::ConfiguredWeapon& w) { return w.id == 47; },
-       kNuclearStepUnavailable, MovementMode::kToolPose},
   };
   for (const Case& c : cases) {
     ArmedMatch m;

@@ -336,8 +336,6 @@ TEST(WorldSteps, KindsWithoutTheirHostsStopTheDeferredStepWithTheirTexts) {
     std::string_view text;
   };
   const std::vector<Case> cases{
-      {"animal", [](engine::ProjectileRecord& r) { r.animal.present = 0; }, kAnimalHostUnavailable},
-      {"flame", [](engine::ProjectileRecord& r) { r.flame.present = 1; }, kFlameContactsUnavailable},
       {"fireball", [](engine::ProjectileRecord& r) { r.dragon_ball.present = 1; }, kZorudiMeleeUnavailable},
       {"anonymous object",
        [](engine::ProjectileRecord& r) {

@@ -14,13 +14,17 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/mobility_input.h"
+#include "zk/engine/tick.h"
 #include "zk/engine/weapon_commands.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/factory/terrain_tool_wiring.h"
+#include "zk/factory/tick_services.h"
 #include "zk/factory/weapon_hosts.h"
 #include "zk/runtime/action_window.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
 #include "zk/runtime/monotonic_clock.h"
+#include "zk/terrain_source/blast_staging.h"
 
 namespace zk::runtime {
 namespace {
@@ -227,6 +231,8 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
     modes[1] =
         factory::hanging_hold(movement.mode) ? sim::MovementMode::kHeldPose : sim::MovementMode::kJumpWindUp;
   }
+  // A strong blast's crater needs the material plane of the terrain's cluster layer.
+  const bool material = terrain_source::holds_blast_material(engine.terrain);
   for (const std::uint32_t row : ZK_TRY(selections_met_before(state, state.next_receipt))) {
     if (row >= engine.configuration.weapons.size()) continue;
     const weapons::ConfiguredWeapon& weapon = engine.configuration.weapons[row];
@@ -235,7 +241,14 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
     for (const sim::MovementMode mode : modes) {
       if (use == factory::WeaponCommandUse::kFire && factory::hanging_hold(mode)) continue;
       if (factory::unhosted_weapon_command(weapon, use, mode, remote) != nullptr ||
-          factory::unhosted_weapon_aftermath(weapon, use) != nullptr)
+          factory::unhosted_weapon_aftermath(weapon, use, material) != nullptr)
+        return refuse(kUnhostedWeaponText);
+      // A match assembled without the girder bank has nothing to place a girder or cut a tunnel
+      // with, and a tunnel's walls are coloured in the terrain's indexed and material planes.
+      if (factory::terrain_tool_use_needs_bank(weapon, use) &&
+          (state.services.tick == nullptr ||
+           !factory::terrain_tools_equipped(state.services.tick->girder_stamper()) ||
+           (factory::terrain_tool_use_cuts(weapon, use) && !material)))
         return refuse(kUnhostedWeaponText);
     }
   }
@@ -361,6 +374,15 @@ std::expected<TargetChoice, TextError> validate_target_choice(const MatchRuntime
   // target while it is under way: the target waits for the release.
   if (teleport && pending_charge_release(state)) return refuse(kPendingChangeText);
   if (!inside_landscape(engine, target.x, target.y)) return refuse(kTargetOutsideText);
+  // A Girder that does not fit at the target (outside the playfield, beyond its reach, on the terrain
+  // or a tumbet) would place nothing; the target is refused with the targeting cursor's sentence.
+  if (code == kAdmitGirderCode) {
+    if (const auto* services = dynamic_cast<const factory::EngineTickServices*>(state.services.tick)) {
+      if (const std::optional<std::string> refusal =
+              services->girder_target_refusal(engine, *slot, target.x, target.y))
+        return refuse(*refusal);
+    }
+  }
   if (teleport) {
     // The tool takes only a point the world admits as it stands.
     const std::optional<sim::FixedPair> point =

@@ -91,7 +91,7 @@ struct SidecarCursor {
 
 [[nodiscard]] std::expected<void, base::TextError> consume_entity(const engine::JournalIndexEntry& marker,
                                                                   const CommittedCues& committed,
-                                                                  const CueSourceRegistry& sources,
+                                                                  const CueSourceRegistry&,
                                                                   SidecarCursor& cursor, CueRecord& record) {
   const std::uint32_t position = marker.data[0];
   if (committed.entity.size() > kCueSidecarLimit || position != cursor.entity) {
@@ -100,9 +100,11 @@ struct SidecarCursor {
   if (position >= committed.entity.size()) return std::unexpected(refusal(kEntitySidecarText));
   const engine::EntityEffect& entry = committed.entity[position];
   const std::uint64_t appearance = std::uint64_t{marker.data[1]} | (std::uint64_t{marker.data[2]} << 32);
-  const bool source_admitted = entry.value == 0 || sources.find(entry.value).has_value();
+  // The entry's third word is the engine's owner or effect word (a body's owner team and member, a
+  // burst's sprite), never a cue source of its own, so it is not looked up: the cue's source is the
+  // entity itself. Looked up, every cue of an owned mine or a bursting vase stopped the match.
   if (entry.entity != marker.entity || !valid_non_actor_identity(entry.entity) ||
-      entry.handle != appearance || !source_admitted) {
+      entry.handle != appearance) {
     return std::unexpected(refusal(kEntityAppearanceText));
   }
   record.entity.push_back(EntityCue{marker, entry});

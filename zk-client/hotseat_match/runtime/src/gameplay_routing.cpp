@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zk/base/try.h"
+#include "zk/controls/pending_actions.h"
 #include "zk/controls/shot_choices.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/command_dispatch.h"
@@ -76,11 +77,15 @@ constexpr std::uint8_t kCompletePhase = 4;
          w.has_strike();
 }
 
-// The active tumbet owns a live object it launched itself (not a fragment of another weapon).
+// The active tumbet owns a live object it launched itself (not a fragment of another weapon). The
+// body of a placed weapon (Dynamite, a Mine, the vase or a Holy Grenade) is not one: no Fire of its
+// owner acts on it, and a Mine may lie in the world until the tumbet's next turn.
 [[nodiscard]] bool gr_owns_live_object(const engine::MatchEngine& engine) noexcept {
   const sim::TurnRecord& turn = engine.turn;
+  const std::vector<weapons::ConfiguredWeapon>& weapons = engine.configuration.weapons;
   return std::ranges::any_of(engine.projectile, [&](const engine::ProjectileRecord& r) {
-    return !r.vacant() && r.fragment == 0 && r.owner_team == turn.owner_team &&
+    const bool placed = r.weapon < weapons.size() && weapons[r.weapon].has_placed();
+    return !r.vacant() && r.fragment == 0 && !placed && r.owner_team == turn.owner_team &&
            r.owner_member == turn.owner_member;
   });
 }
@@ -203,7 +208,7 @@ bool slot_uses_idle(const engine::ActorControls& c) noexcept {
 }
 
 bool slot_action_pending(const sim::MatchActorSlot& slot) noexcept {
-  return std::ranges::any_of(slot.tool_words, [](auto w) { return w != 0; });
+  return controls::any_pending_action(slot);
 }
 
 controls::WeaponMenuSource turn_menu_source(const engine::MatchEngine& engine,

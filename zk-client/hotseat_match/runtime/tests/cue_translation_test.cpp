@@ -383,13 +383,22 @@ std::vector<MarkerCase> marker_cases() {
         t.entity = {EntityEffect{100, 5, 0, {}}};
       },
       kEntityAppearanceText);
+  // The third word is the engine's owner or effect word: an owner tag (team 1, member 2) or a
+  // burst's sprite (32) names no admitted source and is accepted all the same.
   add(
-      "entity source not admitted",
+      "entity owner word",
       [](Translation& t) {
         t.markers = {entity_marker(100, 0, 5, kEntityMarkerAlt)};
-        t.entity = {EntityEffect{100, 5, 4, {}}};
+        t.entity = {EntityEffect{100, 5, 0x2'0000'0001, {}}};
       },
-      kEntityAppearanceText);
+      "");
+  add(
+      "entity effect word",
+      [](Translation& t) {
+        t.markers = {entity_marker(100, 0, 5, kEntityMarkerAlt)};
+        t.entity = {EntityEffect{100, 5, 32, {}}};
+      },
+      "");
   add(
       "entity source admitted",
       [](Translation& t) {

@@ -149,7 +149,8 @@ TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
 }
 
 // The weapons whose use from the hang has no host, on the rope and on a Bungee or a Parachute; the
-// rope itself, the mobility tools and the firearms have nothing of the hang's own to do.
+// rope itself, the mobility tools and the firearms have nothing of the hang's own to do, and a placed
+// explosive has its host.
 TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kRopeCode, 2}});
   for (const int code : {9, 17, 19, 21, 30, 31}) recipe.starting_inventory[code] = 1;
@@ -180,7 +181,9 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     const weapons::ConfiguredWeapon& weapon = weapons[row];
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
-    const bool refused = c.use != factory::HangingUse::kNone;
+    // A placed explosive is dropped from the hang by the placed explosives' own host.
+    const bool refused =
+        c.use != factory::HangingUse::kNone && c.use != factory::HangingUse::kPlacedExplosive;
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
           sim::MovementMode::kParachute}) {

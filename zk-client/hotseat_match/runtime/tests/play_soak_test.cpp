@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "runtime_test_support.h"
+#include "terrain_tool_bank.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/inventory_actions.h"
 #include "zk/engine/match_engine.h"
@@ -101,9 +102,9 @@ class SoakSprites final : public sim::MatchSpriteTable {
 struct SoakMatch : testing::TestMatch {
   explicit SoakMatch(std::uint64_t seed) : TestMatch(soak_recipe(seed)), random(seed) {
     // The match preparation gives the steps the Water sprite's provider and the settlement the
-    // utilities' capability records, and records each mobility tool's movement sprite for every
-    // tumbet; the test match is built without that step, so all are settled here as the preparation
-    // would, on the soak's own sprites.
+    // utilities' capability records and the girder bank, and records each mobility tool's movement
+    // sprite for every tumbet; the test match is built without that step, so all are settled here as the
+    // preparation would, on the soak's own sprites.
     factory::TurnServiceParts parts;
     parts.sprites = &soak_sprites;
     parts.weapons.descriptors = descriptors;
@@ -114,8 +115,8 @@ struct SoakMatch : testing::TestMatch {
     auto soak_turns = std::make_unique<factory::EngineTurnSettlement>(parts);
     factory::TickServiceSettings settings;
     settings.drown_provider = sim::ProviderEntry{0, kSoakDrownSprite, 65536, 0, 1};
-    auto soak_tick = std::make_unique<factory::EngineTickServices>(footprints, soak_sprites, *soak_turns,
-                                                                   nullptr, std::move(settings));
+    auto soak_tick = std::make_unique<factory::EngineTickServices>(
+        footprints, soak_sprites, *soak_turns, soak_girders.stamper.get(), std::move(settings));
     state().services.tick = soak_tick.get();
     tick_services = std::move(soak_tick);
     turns = std::move(soak_turns);
@@ -173,6 +174,12 @@ struct SoakMatch : testing::TestMatch {
     if (c.selection_present == 0 || c.selected_weapon >= engine().configuration.weapons.size())
       return std::nullopt;
     return engine().configuration.weapons[c.selected_weapon].id;
+  }
+  // Whether an animal is out in the world.
+  [[nodiscard]] bool animal_out() {
+    for (const engine::ProjectileRecord& r : engine().projectile)
+      if (!r.vacant() && r.animal.present != engine::kAbsentPartTag) return true;
+    return false;
   }
   // The weapon the walk through the scheme has reached.
   [[nodiscard]] std::uint32_t walk_weapon() {
@@ -242,6 +249,9 @@ struct SoakMatch : testing::TestMatch {
       select_at = now + 4 + random.below(14);
       select_walk_weapon();
     }
+    // An animal out is set off (or launched, or brought down) now and then, as its player would:
+    // left alone it keeps the turn waiting for seconds.
+    if (animal_out() && random.below(16) == 0) gameplay(GameplayKind::kStartCharge);
     if (random.below(4) != 0) return;
     const std::uint32_t pick = random.below(100);
     if (pick < 16) {
@@ -326,6 +336,7 @@ struct SoakMatch : testing::TestMatch {
     return text;
   }
 
+  testing::TestGirderBank soak_girders{};
   SoakSprites soak_sprites{};
   std::vector<engine::WeaponCapability> soak_capabilities{};
   std::vector<std::int32_t> soak_weapon_words{};

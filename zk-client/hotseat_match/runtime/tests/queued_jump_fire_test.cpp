@@ -1,7 +1,8 @@
 // A Fire queued behind a jump in the same tick, through the runtime of a running match: the tick
-// carries the jump out first, so the Fire meets the tumbet in the air, where the Kamikaze and the
-// Holy Grenade go to hosts this match does not have. Admission refuses such a Fire with its sentence
-// and changes nothing; the jump goes on and the match runs on.
+// carries the jump out first, so the Fire meets the tumbet in the air, where the Kamikaze goes to a
+// host this match does not have. Admission refuses such a Fire with its sentence and changes
+// nothing; the jump goes on and the match runs on. The Holy Grenade's Fire in the air goes to the
+// placed explosives, whose throw is from the rope only: it is admitted and throws nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,7 +58,7 @@ constexpr QueuedLift kQueuedLifts[] = {
 };
 
 TEST(QueuedJumpFire, AFireBehindAJumpWithAWeaponWithoutAnAirborneHostIsRefused) {
-  for (const std::uint8_t weapon : {kQueuedKamikazeCode, kQueuedHolyGrenadeCode}) {
+  for (const std::uint8_t weapon : {kQueuedKamikazeCode}) {
     for (const QueuedLift& lift : kQueuedLifts) {
       for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(::testing::Message()
@@ -84,6 +85,25 @@ TEST(QueuedJumpFire, AFireBehindAJumpWithAWeaponWithoutAnAirborneHostIsRefused) 
         EXPECT_EQ(m.stock(weapon), stock);
       }
     }
+  }
+}
+
+TEST(QueuedJumpFire, AHolyGrenadeFiredBehindAJumpThrowsNothingInTheAir) {
+  for (const QueuedLift& lift : kQueuedLifts) {
+    SCOPED_TRACE(lift.name);
+    QueuedMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.select(kQueuedHolyGrenadeCode));
+    const std::int32_t stock = m.stock(kQueuedHolyGrenadeCode);
+    const std::size_t bodies = m.engine().projectile.size();
+    const auto lifted = m.control(lift.kind, lift.code);
+    ASSERT_TRUE(lifted.has_value()) << lifted.error().message();
+    const auto fired = m.fire(2);
+    ASSERT_TRUE(fired.has_value()) << fired.error().message();
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    EXPECT_TRUE(engine::weapon_actor_airborne(m.tumbet().mode)) << sim::mode_code(m.tumbet().mode);
+    EXPECT_EQ(m.engine().projectile.size(), bodies);
+    ASSERT_NO_FATAL_FAILURE(m.run(kQueuedRunTicks));
+    EXPECT_EQ(m.stock(kQueuedHolyGrenadeCode), stock);
   }
 }
 

@@ -102,6 +102,8 @@ struct TestMatch {
 
   explicit TestMatch(match_testkit::PreparedMatchRecipe recipe, bool with_recorder = true) {
     footprints = tick_testkit::tumbet_footprints();
+    // The cluster layer a match prepared from game data keeps, which strong blasts are staged in.
+    recipe.cluster_layer = true;
     auto prepared = match_testkit::build_prepared_match(recipe);
     ZK_CHECK(prepared.has_value(), "test match recipe");
     // A scheme without weapon delays whose Grenade goes off on its fuse rather than on contact.

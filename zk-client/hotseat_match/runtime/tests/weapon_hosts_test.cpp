@@ -1,11 +1,10 @@
 // The weapon commands this match has no host for, through the runtime of a running match: a Fire of
-// a strike, a placed explosive, an animal, the Nuclear Bomb, the Petrol Bomb (whose flames have no
-// contact handlers) or the Magic Bullet (whose blast is too strong for a terrain without a material
-// plane), and a Fire, aim, skip or surrender with a terrain tool, are refused before they are queued
-// and change nothing, and the match runs on. A held aim that meets a terrain tool selected after it
-// is not given to the tick. Aiming while walking with a melee weapon, whose pose keeps the sprite
-// queue, no longer fills the queue and stops the match. A Teleport target chosen while a release
-// waits in the queue is held back.
+// a strike without a carrier and a Fire with a
+// digging tool are refused before they are queued and change nothing, and the match runs on. A
+// held aim that meets a terrain tool selected after it reaches the tool's hosted Aim and the match
+// runs on. Aiming while walking with a melee weapon, whose pose keeps the sprite queue, no longer
+// fills the queue and stops the match. A Teleport target chosen while a release waits in the queue
+// is held back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,7 +31,6 @@ constexpr std::uint8_t kHostsSheepCode = 19;
 constexpr std::uint8_t kHostsAirStrikeCode = 21;
 constexpr std::uint8_t kHostsDrillCode = 26;
 constexpr std::uint8_t kHostsPetrolCode = 37;
-constexpr std::uint8_t kHostsNuclearCode = 47;
 constexpr std::uint8_t kHostsMagicBulletCode = 48;
 constexpr std::uint8_t kHostsWalkRight = 1;
 constexpr std::uint8_t kHostsAimUpKey = 4;
@@ -41,14 +39,28 @@ constexpr int kHostsRunTicks = 120;
 match_testkit::PreparedMatchRecipe hosts_recipe() {
   match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
   for (std::uint8_t code : {kHostsFirePunchCode, kHostsDynamiteCode, kHostsSheepCode, kHostsAirStrikeCode,
-                            kHostsDrillCode, kHostsPetrolCode, kHostsNuclearCode, kHostsMagicBulletCode}) {
+                            kHostsDrillCode, kHostsPetrolCode, kHostsMagicBulletCode}) {
     recipe.starting_inventory[code] = 2;
   }
   return recipe;
 }
 
 struct HostsMatch : testing::PlayedTurn {
-  HostsMatch() : PlayedTurn(hosts_recipe()) {}
+  // Chooses the tumbet's own place as the world target of a strike.
+  void choose_own_place() {
+    const TargetChoice target{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
+                              engine().turn.owner_member, tumbet().x,    tumbet().y};
+    const auto chosen =
+        runtime->submit_gameplay_action(GameplayAction{GameplayKind::kChooseTarget, 0, 0, target});
+    ASSERT_TRUE(chosen.has_value()) << chosen.error().message();
+  }
+  HostsMatch() : PlayedTurn(hosts_recipe()) {
+    // The Air Strike without its carrier: its payloads would all fall at launch, which the match
+    // has no host for.
+    for (weapons::ConfiguredWeapon& weapon : engine().configuration.weapons) {
+      if (weapon.id == kHostsAirStrikeCode) weapon.strike.carrier.sprite = 0;
+    }
+  }
 };
 
 struct UnhostedCase {
@@ -59,17 +71,7 @@ struct UnhostedCase {
 
 TEST(WeaponHostsThroughTheRuntime, ACommandWithoutAHostIsRefusedAndChangesNothing) {
   const UnhostedCase cases[] = {
-      {"air strike fire", kHostsAirStrikeCode, GameplayKind::kStartCharge},
-      {"dynamite fire", kHostsDynamiteCode, GameplayKind::kStartCharge},
-      {"sheep fire", kHostsSheepCode, GameplayKind::kStartCharge},
-      {"nuclear fire", kHostsNuclearCode, GameplayKind::kStartCharge},
-      {"petrol bomb fire", kHostsPetrolCode, GameplayKind::kStartCharge},
-      {"magic bullet fire", kHostsMagicBulletCode, GameplayKind::kStartCharge},
-      {"drill fire", kHostsDrillCode, GameplayKind::kStartCharge},
-      {"drill aim", kHostsDrillCode, GameplayKind::kAimUp},
-      {"drill skip", kHostsDrillCode, GameplayKind::kSkipTurn},
-      // The owner's surrender goes on as a skip with the weapon held.
-      {"drill surrender", kHostsDrillCode, GameplayKind::kSurrender},
+      {"uncarried strike fire", kHostsAirStrikeCode, GameplayKind::kStartCharge},
   };
   for (const UnhostedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,14 +91,13 @@ TEST(WeaponHostsThroughTheRuntime, ACommandWithoutAHostIsRefusedAndChangesNothin
   }
 }
 
-TEST(WeaponHostsThroughTheRuntime, EveryWayToFireOrAimATerrainToolIsRefused) {
+TEST(WeaponHostsThroughTheRuntime, EveryWayToFireADiggingToolIsRefused) {
+  // The test match has no girder bank, so no footprints for the tool to cut with.
   HostsMatch m;
   ASSERT_NO_FATAL_FAILURE(m.select(kHostsDrillCode));
   const std::pair<ControlSubKind, std::uint8_t> inputs[] = {
       {ControlSubKind::kPress, kChargeControlCode},
       {ControlSubKind::kPointerButton, 1},
-      {ControlSubKind::kPress, kHostsAimUpKey},
-      {ControlSubKind::kPress, kSkipControlCode},
   };
   for (const auto& [kind, code] : inputs) {
     const auto refused = m.control(kind, code);
@@ -104,15 +105,18 @@ TEST(WeaponHostsThroughTheRuntime, EveryWayToFireOrAimATerrainToolIsRefused) {
     EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
   }
   EXPECT_FALSE(m.state().held[kChargeControlCode]);
-  EXPECT_FALSE(m.state().held[kHostsAimUpKey]);
   ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
 }
 
 TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionMeetsThatSelection) {
   HostsMatch m;
+  // The strike's target is chosen while it is held; it stays when the Bazooka is taken in between.
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsAirStrikeCode));
+  ASSERT_NO_FATAL_FAILURE(m.choose_own_place());
+  ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
-  // The Fire is checked against the Dynamite selected before it in the same tick.
-  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kHostsDynamiteCode));
+  // The Fire is checked against the strike selected before it in the same tick.
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kHostsAirStrikeCode));
   const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
@@ -121,18 +125,20 @@ TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionMeetsThatSelection
 
 TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionTheControlsMayTurnDownMeetsTheHeldWeapon) {
   HostsMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.select(kHostsDynamiteCode));
-  // A tool word still set from an earlier use: the controls turn every selection down until it clears.
-  m.engine().actors.edit(m.slot).tool_words[2] = 1;
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsAirStrikeCode));
+  ASSERT_NO_FATAL_FAILURE(m.choose_own_place());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  // A pending action of the tumbet: the controls turn every selection down until it clears.
+  m.engine().actors.edit(m.slot).context.activation_word = 1;
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, testing::kBazookaCode));
-  // The Bazooka chosen before it may never arrive, and a Fire with the Dynamite would stop the tick.
+  // The Bazooka chosen before it may never arrive, and a Fire with the strike would stop the tick.
   const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
   ASSERT_NO_FATAL_FAILURE(m.step());
   const engine::ActorControls& c = m.engine().inventory.actor_controls[m.slot];
-  EXPECT_EQ(m.engine().configuration.weapons[c.selected_weapon].id, kHostsDynamiteCode);
-  m.engine().actors.edit(m.slot).tool_words[2] = 0;
+  EXPECT_EQ(m.engine().configuration.weapons[c.selected_weapon].id, kHostsAirStrikeCode);
+  m.engine().actors.edit(m.slot).context.activation_word = 0;
   ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
 }
 
@@ -155,13 +161,13 @@ TEST(WeaponHostsThroughTheRuntime, HostedCommandsAreStillAdmitted) {
   EXPECT_NE(active_slot(skipping.engine()), std::optional<std::uint64_t>{skipping.slot});
 }
 
-TEST(WeaponHostsThroughTheRuntime, AHeldAimWaitsWhileATerrainToolIsSelected) {
+TEST(WeaponHostsThroughTheRuntime, AHeldAimMeetsATerrainToolChosenAfterItAndTheMatchRunsOn) {
   HostsMatch m;
   ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
   ASSERT_TRUE(m.control(ControlSubKind::kPress, kHostsAimUpKey).has_value());
   ASSERT_NO_FATAL_FAILURE(m.step());
   const std::int32_t aim = m.engine().inventory.actor_controls[m.slot].shooting.aim;
-  // The Drill is chosen while the aim key is still held: the held aim no longer reaches the tick.
+  // The Drill is chosen while the aim key is still held: its Aim is hosted, so the tick runs on.
   ASSERT_NO_FATAL_FAILURE(m.select(kHostsDrillCode));
   ASSERT_NO_FATAL_FAILURE(m.run(20));
   EXPECT_TRUE(m.state().held[kHostsAimUpKey]);
@@ -204,7 +210,6 @@ TEST(WeaponHostsThroughTheRuntime, ATeleportTargetWaitsForThePendingReleaseOfIts
 
 TEST(WeaponHostsTable, EveryRowRefusesWithItsServicesSentence) {
   for (const factory::WeaponHostRow& row : factory::kWeaponHostRows) {
-    EXPECT_FALSE(row.hosted);
     EXPECT_FALSE(row.refusal.empty());
     EXPECT_EQ(factory::weapon_host_row(row.host), &row);
   }
@@ -218,7 +223,7 @@ TEST(WeaponHostsTable, AFireWhoseBlastReachesPower75NeedsTheMaterialPlane) {
     std::int32_t variation;
     std::int32_t children_blast;
     bool children;
-    bool refused;
+    bool strong;
   };
   const Case cases[] = {
       {"power 74", 74, 0, 0, false, false},
@@ -227,6 +232,9 @@ TEST(WeaponHostsTable, AFireWhoseBlastReachesPower75NeedsTheMaterialPlane) {
       {"children of power 75", 30, 0, 75, true, true},
       {"children words of a weapon without children", 30, 0, 75, false, false},
   };
+  const factory::WeaponHostRow* strong_row = factory::weapon_host_row(factory::WeaponHost::kStrongBlast);
+  ASSERT_NE(strong_row, nullptr);
+  EXPECT_TRUE(strong_row->hosted);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     weapons::ConfiguredWeapon weapon{};
@@ -234,11 +242,14 @@ TEST(WeaponHostsTable, AFireWhoseBlastReachesPower75NeedsTheMaterialPlane) {
     weapon.variation = c.variation;
     weapon.children.blast = c.children_blast;
     weapon.children.present_tag = c.children ? 0 : weapons::kChildrenAbsent;
-    const factory::WeaponHostRow* row =
-        factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kFire);
-    EXPECT_EQ(row, c.refused ? factory::weapon_host_row(factory::WeaponHost::kStrongBlast) : nullptr);
+    // A match whose terrain holds the cluster layer stages every blast; one without it refuses a
+    // strong blast with the staging's own sentence.
+    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kFire), nullptr);
+    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kFire, true), nullptr);
+    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kFire, false),
+              c.strong ? strong_row : nullptr);
     // Only a Fire sets a blast off.
-    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kAim), nullptr);
+    EXPECT_EQ(factory::unhosted_weapon_aftermath(weapon, factory::WeaponCommandUse::kAim, false), nullptr);
   }
 }
 

@@ -218,9 +218,10 @@ std::expected<void, TextError> replay_girder(TerrainCheckpoint& terrain, const T
     return {};
   }
   TerrainSource* staged = terrain.staged.get();
-  if (staged == nullptr || staged->second_plane.empty()) {
-    return std::unexpected(TextError(kGirderNeedsIndexedDestination));
-  }
+  // A terrain that keeps no colour planes beside its collision plane (no staged copy at all) is drawn
+  // from the landscape's own image: the solid pass is all of the girder it can hold.
+  if (staged == nullptr) return {};
+  if (staged->second_plane.empty()) return std::unexpected(TextError(kGirderNeedsIndexedDestination));
   const PlaneLayout& layout = source.layout();
   if (staged->second_plane.size() != indexed_length(layout)) {
     return std::unexpected(TextError(kGirderDestinationIncompatible));

@@ -199,6 +199,17 @@ TEST_F(StampFixture, AGirderSetsTheSolidBitsAndThenPaintsItsColours) {
   EXPECT_EQ(indexed_at(t, 9, 9), 42);
 }
 
+TEST_F(StampFixture, AGirderOnATerrainWithoutColourPlanesIsItsSolidPassAlone) {
+  TestTerrain bare = test_terrain(
+      10, 10, [](int, int) { return false; }, false, [](int, int) { return false; });
+  ASSERT_TRUE(stamp(bare, sources, TerrainStampKind::Girder, 0, 2, 3, 4).has_value());
+  const std::vector<std::uint8_t> solid = bare.checkpoint.plane;
+  EXPECT_TRUE(solid_at(bare, 4, 4));
+  ASSERT_TRUE(stamp(bare, sources, TerrainStampKind::Girder, 1, 2, 3, 4).has_value());
+  EXPECT_EQ(bare.checkpoint.plane, solid);
+  EXPECT_EQ(bare.checkpoint.staged, nullptr);
+}
+
 TEST_F(StampFixture, RefusesAGirderStampThatCannotBeApplied) {
   GirderBank unbound = bank;
   unbound.cells[2].bound = false;
@@ -222,7 +233,6 @@ TEST_F(StampFixture, RefusesAGirderStampThatCannotBeApplied) {
       {sources, 0, 18, true, kGirderImageUnavailable},
       {unbound_sources, 0, 2, true, kGirderPaletteUnbound},
       {short_sources, 1, 2, true, kGirderIndicesIncompatible},
-      {sources, 1, 2, false, kGirderNeedsIndexedDestination},
   };
   for (const Case& c : cases) {
     TestTerrain t = test_terrain(
@@ -232,6 +242,13 @@ TEST_F(StampFixture, RefusesAGirderStampThatCannotBeApplied) {
     EXPECT_EQ(result.error().message(), c.message);
     EXPECT_FALSE(solid_at(t, 4, 4));
   }
+  TestTerrain no_indexed = test_terrain(
+      10, 10, [](int, int) { return false; }, true, [](int, int) { return false; });
+  no_indexed.checkpoint.staged->second_plane.clear();
+  const auto unpainted = stamp(no_indexed, sources, TerrainStampKind::Girder, 1, 2, 3, 4);
+  ASSERT_FALSE(unpainted.has_value());
+  EXPECT_EQ(unpainted.error().message(), kGirderNeedsIndexedDestination);
+
   TestTerrain wrong = test_terrain(
       10, 10, [](int, int) { return false; }, true, [](int, int) { return false; });
   wrong.checkpoint.staged->second_plane.resize(99);

@@ -57,12 +57,12 @@ struct HangingUseRow {
 // Every use from the hang that reaches a host of its own. A placed explosive is held the same way on
 // the rope and on a tool, so both of its rows refuse with the rope's sentence.
 inline constexpr std::array<HangingUseRow, 10> kHangingUseRows{{
-    {HangingUse::kPlacedExplosive, HangingHold::kRope, false, kRopePlacementUnavailable},
+    {HangingUse::kPlacedExplosive, HangingHold::kRope, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kRope, false, kRopeThrowUnavailable},
     {HangingUse::kDrop, HangingHold::kRope, false, kRopeDropUnavailable},
     {HangingUse::kStrike, HangingHold::kRope, false, kRopeStrikeUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kRope, false, kRopeToolUnavailable},
-    {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, false, kRopePlacementUnavailable},
+    {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
     {HangingUse::kDrop, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
     {HangingUse::kStrike, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,8 @@ class MatchSpriteTable;
 }
 namespace zk::engine {
 class TurnSettlementServices;
-}
+struct MatchEngine;
+}  // namespace zk::engine
 
 namespace zk::factory {
 
@@ -77,6 +79,11 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] const sim::MoverCollisionView* movement_view() override;
   [[nodiscard]] engine::RopeVisitWorld* rope_visit_world(engine::TickWorld& world) override;
   [[nodiscard]] std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override;
+  // The refusal of a Girder target at (x, y) (16.16) for the tumbet in `slot`, with the girder
+  // variant these services hold for it; none when the girder fits there (terrain_tool_wiring.h).
+  [[nodiscard]] std::optional<std::string> girder_target_refusal(const engine::MatchEngine& engine,
+                                                                 std::uint64_t slot, std::int32_t x,
+                                                                 std::int32_t y) const;
   [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
       engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
   [[nodiscard]] std::expected<void, base::TextError> settle_turn(

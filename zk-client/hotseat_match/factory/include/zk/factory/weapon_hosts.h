@@ -1,8 +1,8 @@
 // The weapon commands of the selected weapon that reach a host or stage this match does not have
-// yet: the Nuclear Bomb's Fire, a terrain tool's Fire, Aim and Skip Go, the Fires that go to a
-// strike, the airborne Kamikaze, a placed explosive or an animal, the Fire of a weapon that leaves
-// flames, and the Fire of a weapon whose blast is too strong for a crater in the collision plane
-// alone (the match's terrain has no material plane to stage it in).
+// yet: the Nuclear Bomb's Fire, the Fires that go to a strike, the airborne Kamikaze, a placed explosive, the
+// Fire of a weapon that leaves flames, and the Fire of a weapon whose blast is too strong for a crater in the
+// collision plane alone in a match whose terrain holds no cluster layer (no material plane to stage it in; a
+// match prepared from game data always has one).
 //
 // The match's command services (for the flames the world step, for the strong blasts the blast
 // staging) refuse such a command with the sentence of its row, and that refusal stops the tick. The
@@ -30,8 +30,9 @@ enum class WeaponCommandUse : std::uint8_t { kFire, kAim, kSkipTurn, kOther };
 enum class WeaponHost : std::uint8_t {
   kNone,              // a command the controls carry out, or one with a host
   kNuclearBomb,       // the Nuclear Bomb's Fire
-  kTerrainTool,       // a Fire, Aim or Skip Go with the Blow Torch, Pneumatic Drill or Girder
+  kTerrainTool,       // a Fire with the Blow Torch or the Pneumatic Drill
   kStrike,            // a strike from the air
+  kUncarriedStrike,   // a strike whose payloads all fall at launch, with no carrier
   kAirborneKamikaze,  // the Kamikaze started in the air
   kPlacedExplosive,   // a placed explosive
   kAnimal,            // an animal deployed or steered
@@ -45,6 +46,8 @@ inline constexpr std::string_view kCommandTerrainToolHostUnavailable =
     "The terrain tools have no weapon host in this match yet.";
 inline constexpr std::string_view kCommandStrikeHostUnavailable =
     "The strikes have no launch host in this match yet.";
+inline constexpr std::string_view kCommandCarrierlessStrikeUnavailable =
+    "A strike without a carrier has no payload constructors in this match yet.";
 inline constexpr std::string_view kCommandKamikazeHostUnavailable =
     "The airborne Kamikaze has no melee host in this match yet.";
 inline constexpr std::string_view kCommandPlacedHostUnavailable =
@@ -63,15 +66,16 @@ struct WeaponHostRow {
   std::string_view refusal;  // the services' sentence while the host is missing
 };
 
-inline constexpr std::array<WeaponHostRow, 8> kWeaponHostRows{{
+inline constexpr std::array<WeaponHostRow, 9> kWeaponHostRows{{
     {WeaponHost::kNuclearBomb, false, kCommandNuclearHostUnavailable},
-    {WeaponHost::kTerrainTool, false, kCommandTerrainToolHostUnavailable},
-    {WeaponHost::kStrike, false, kCommandStrikeHostUnavailable},
+    {WeaponHost::kTerrainTool, true, kCommandTerrainToolHostUnavailable},
+    {WeaponHost::kStrike, true, kCommandStrikeHostUnavailable},
+    {WeaponHost::kUncarriedStrike, false, kCommandCarrierlessStrikeUnavailable},
     {WeaponHost::kAirborneKamikaze, false, kCommandKamikazeHostUnavailable},
-    {WeaponHost::kPlacedExplosive, false, kCommandPlacedHostUnavailable},
-    {WeaponHost::kAnimal, false, kCommandAnimalHostUnavailable},
-    {WeaponHost::kFlames, false, kFlameContactsUnavailable},
-    {WeaponHost::kStrongBlast, false, kStrongBlastStageUnavailable},
+    {WeaponHost::kPlacedExplosive, true, kCommandPlacedHostUnavailable},
+    {WeaponHost::kAnimal, true, kCommandAnimalHostUnavailable},
+    {WeaponHost::kFlames, true, kFlameContactsUnavailable},
+    {WeaponHost::kStrongBlast, true, kStrongBlastStageUnavailable},
 }};
 
 // The row of `host`; none for kNone.
@@ -98,5 +102,10 @@ inline constexpr std::array<WeaponHostRow, 8> kWeaponHostRows{{
 // blast staging refuses); none when it needs none.
 [[nodiscard]] const WeaponHostRow* unhosted_weapon_aftermath(const weapons::ConfiguredWeapon& weapon,
                                                              WeaponCommandUse use) noexcept;
+// The same in a match whose terrain does or does not hold the cluster layer a strong blast's crater
+// is staged in (terrain_source::holds_blast_material): without it a strong blast's row refuses.
+[[nodiscard]] const WeaponHostRow* unhosted_weapon_aftermath(const weapons::ConfiguredWeapon& weapon,
+                                                             WeaponCommandUse use,
+                                                             bool blast_material) noexcept;
 
 }  // namespace zk::factory

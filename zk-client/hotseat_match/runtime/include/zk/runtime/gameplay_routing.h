@@ -82,7 +82,7 @@ inline constexpr std::string_view kChooseDirectionFirstText =
 // The slot's firearm, melee and terrain-tool use records are neither active nor counting, and no
 // Teleport is under way.
 [[nodiscard]] bool slot_uses_idle(const engine::ActorControls& controls) noexcept;
-// One of the slot's four pending action words (its tool words) is set.
+// One of the slot's four pending action words is set (controls::any_pending_action).
 [[nodiscard]] bool slot_action_pending(const sim::MatchActorSlot& slot) noexcept;
 
 // The weapon menu's view of the engine's turn over the given rows of the weapon table.
