@@ -62,47 +62,24 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   const std::optional<terrain_source::TerrainCheckpoint>& staged_terrain = scope.staged_terrain;
   MatchExplosionParts& parts = scope.parts;
 
-  const MatchFootprintFit fit(*resources.footprints, *resources.holder_footprints);
-  const std::vector<engine::ProjectileWeaponProfile> profiles = match_weapon_profiles(*tick.configuration);
-  engine::ConstructorWorld constructor;
-  constructor.profiles = profiles;
-  constructor.table = &objects->projectile;
-  constructor.sequence = &sequence->sequence;
-  constructor.journal = &journal;
-  constructor.footprints = &fit;
-  constructor.terrain = tick.terrain;
-  if (staged_terrain) constructor.staged_terrain = std::span<const std::uint8_t>(staged_terrain->plane);
-  constructor.slots = &actors.slots->slots();
-
-  engine::ScatterFragmentLauncher fragments;
-  std::vector<engine::RetainedProjectile> retained;
-  engine::HomingExplosionContext homing;
-  homing.constructor = &constructor;
-  homing.journal = &journal;
-  homing.actors = &actors;
-  homing.random = world.random;
-  homing.receivers = parts.receivers();
-  homing.fragments = &fragments;
-  homing.retained = &retained;
-  homing.launch_power = kChargedLaunchPower;
-  engine::HomingCells cells;
-  cells.blast = &parts.blast;
-  cells.fire = &parts.fire;
-
-  std::array<std::uint8_t, sim::kActorSlots> root_emitted{};
-  std::vector<engine::EmittedRoot> emitted;
-  std::optional<terrain_source::TerrainCheckpoint> terrain_copy;
-  engine::ExplosionRootWorld root;
-  root.explosion = &homing;
-  root.cells = &cells;
-  root.inventory = world.inventory;
-  root.root_emitted = &root_emitted;
-  root.turn = &scope.turn->turn;
-  root.changes = world.changes;
-  root.terrain = tick.terrain;
-  root.girders = world.girders;
-  root.emitted = &emitted;
-  root.terrain_copy = &terrain_copy;
+  RootEmissionInputs inputs;
+  inputs.resources = &resources;
+  inputs.configuration = tick.configuration;
+  inputs.table = &objects->projectile;
+  inputs.sequence = &sequence->sequence;
+  inputs.journal = &journal;
+  inputs.terrain = tick.terrain;
+  inputs.staged_terrain = &staged_terrain;
+  inputs.actors = &actors;
+  inputs.random = world.random;
+  inputs.parts = &parts;
+  inputs.launch_power = kChargedLaunchPower;
+  inputs.inventory = world.inventory;
+  inputs.turn = &scope.turn->turn;
+  inputs.changes = world.changes;
+  inputs.girders = world.girders;
+  RootEmissionWorld emission(inputs);
+  const std::vector<engine::EmittedRoot>& emitted = emission.emitted;
 
   engine::ConstructorLaunch launch;
   launch.owner = sim::LaunchOwner{step.launch.x,  step.launch.y,          step.launch.vx,
@@ -110,7 +87,8 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   launch.power = kChargedLaunchPower;
   launch.team = step.team;
   launch.member = step.member;
-  ZK_TRY(engine::emit_actor_explosion_root(root, actors, slot, 0, launch, kChargedLaunchFireRefusal));
+  ZK_TRY(
+      engine::emit_actor_explosion_root(emission.root, actors, slot, 0, launch, kChargedLaunchFireRefusal));
 
   // A homing weapon steers toward the tumbet's target.
   if (step.target && !emitted.empty()) {

@@ -136,49 +136,26 @@ std::expected<void, TextError> MatchPlacedRoots::emit_over(engine::ActorTable& a
   inputs.sprite_list = &burst_sprites;
   MatchExplosionParts parts(inputs);
 
-  const MatchFootprintFit fit(*resources_.footprints, *resources_.holder_footprints);
-  const std::vector<engine::ProjectileWeaponProfile> profiles = match_weapon_profiles(configuration);
-  engine::ConstructorWorld constructor;
-  constructor.profiles = profiles;
-  constructor.table = &cells.objects->projectile;
-  constructor.sequence = cells.sequence;
-  constructor.journal = &journal_;
-  constructor.footprints = &fit;
-  constructor.terrain = tick_.terrain;
-  if (staged) constructor.staged_terrain = std::span<const std::uint8_t>(staged->plane);
-  constructor.slots = &actors.slots->slots();
+  RootEmissionInputs emission_inputs;
+  emission_inputs.resources = &resources_;
+  emission_inputs.configuration = &configuration;
+  emission_inputs.table = &cells.objects->projectile;
+  emission_inputs.sequence = cells.sequence;
+  emission_inputs.journal = &journal_;
+  emission_inputs.terrain = tick_.terrain;
+  emission_inputs.staged_terrain = &staged;
+  emission_inputs.actors = &actors;
+  emission_inputs.random = world_.random;
+  emission_inputs.parts = &parts;
+  emission_inputs.launch_power = plw_fragment_power;
+  emission_inputs.inventory = world_.inventory;
+  emission_inputs.turn = &cells.turn->turn;
+  emission_inputs.changes = world_.changes;
+  emission_inputs.girders = world_.girders;
+  RootEmissionWorld emission(emission_inputs);
+  const std::vector<engine::EmittedRoot>& emitted = emission.emitted;
 
-  engine::ScatterFragmentLauncher fragments;
-  std::vector<engine::RetainedProjectile> retained;
-  engine::HomingExplosionContext homing;
-  homing.constructor = &constructor;
-  homing.journal = &journal_;
-  homing.actors = &actors;
-  homing.random = world_.random;
-  homing.receivers = parts.receivers();
-  homing.fragments = &fragments;
-  homing.retained = &retained;
-  homing.launch_power = plw_fragment_power;
-  engine::HomingCells homing_cells;
-  homing_cells.blast = &parts.blast;
-  homing_cells.fire = &parts.fire;
-
-  std::array<std::uint8_t, sim::kActorSlots> root_emitted{};
-  std::vector<engine::EmittedRoot> emitted;
-  std::optional<terrain_source::TerrainCheckpoint> terrain_copy;
-  engine::ExplosionRootWorld root;
-  root.explosion = &homing;
-  root.cells = &homing_cells;
-  root.inventory = world_.inventory;
-  root.root_emitted = &root_emitted;
-  root.turn = &cells.turn->turn;
-  root.changes = world_.changes;
-  root.terrain = tick_.terrain;
-  root.girders = world_.girders;
-  root.emitted = &emitted;
-  root.terrain_copy = &terrain_copy;
-
-  engine::ActorExplosionRoots roots(root);
+  engine::ActorExplosionRoots roots(emission.root);
   ZK_TRY(roots.emit_actor_explosion_root(actors, slot, team, member, parameters, refusal));
 
   // A Mine set down becomes a mine of the world; a root that went off at once is gone already.

@@ -313,4 +313,40 @@ std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
   return count;
 }
 
+RootEmissionWorld::RootEmissionWorld(const RootEmissionInputs& in)
+    : fit(*in.resources->footprints, *in.resources->holder_footprints),
+      profiles(match_weapon_profiles(*in.configuration)) {
+  constructor.profiles = profiles;
+  constructor.table = in.table;
+  constructor.sequence = in.sequence;
+  constructor.journal = in.journal;
+  constructor.footprints = &fit;
+  constructor.terrain = in.terrain;
+  if (*in.staged_terrain)
+    constructor.staged_terrain = std::span<const std::uint8_t>((*in.staged_terrain)->plane);
+  constructor.slots = &in.actors->slots->slots();
+
+  homing.constructor = &constructor;
+  homing.journal = in.journal;
+  homing.actors = in.actors;
+  homing.random = in.random;
+  homing.receivers = in.parts->receivers();
+  homing.fragments = &fragments;
+  homing.retained = &retained;
+  homing.launch_power = in.launch_power;
+  cells.blast = &in.parts->blast;
+  cells.fire = &in.parts->fire;
+
+  root.explosion = &homing;
+  root.cells = &cells;
+  root.inventory = in.inventory;
+  root.root_emitted = &root_emitted;
+  root.turn = in.turn;
+  root.changes = in.changes;
+  root.terrain = in.terrain;
+  root.girders = in.girders;
+  root.emitted = &emitted;
+  root.terrain_copy = &terrain_copy;
+}
+
 }  // namespace zk::factory::world_steps_detail

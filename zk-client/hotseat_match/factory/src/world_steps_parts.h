@@ -19,9 +19,11 @@
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/contact_rules.h"
 #include "zk/engine/explosion_at_point.h"
+#include "zk/engine/explosion_roots.h"
 #include "zk/engine/fire_host.h"
 #include "zk/engine/flame_step.h"
 #include "zk/engine/holder_profiles.h"
+#include "zk/engine/homing_explosion.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/projectile_step.h"
 #include "zk/engine/terrain_adapters.h"
@@ -255,6 +257,46 @@ struct ActorStepExplosionScope {
   std::optional<terrain_source::TerrainCheckpoint> staged_terrain;
   ExplosionInputs inputs;
   MatchExplosionParts parts;
+};
+
+// The explosion-root world of one emission over the tick's records, as the charged launch and the
+// placed explosives emit their roots: the constructor over the projectile table, the homing
+// explosions over the explosion parts, and the root emitter's cells. Built in place (its members
+// point at each other); `root` is what the engine's root emitter takes.
+struct RootEmissionInputs {
+  const MatchStepResources* resources = nullptr;
+  const configuration::MatchConfiguration* configuration = nullptr;
+  engine::ProjectileTable* table = nullptr;
+  std::uint64_t* sequence = nullptr;
+  engine::RequestJournal* journal = nullptr;
+  const terrain_source::TerrainSource* terrain = nullptr;
+  const std::optional<terrain_source::TerrainCheckpoint>* staged_terrain = nullptr;
+  engine::ActorTable* actors = nullptr;
+  sim::EngineRandomSet* random = nullptr;
+  MatchExplosionParts* parts = nullptr;
+  std::uint8_t launch_power = 0;
+  const engine::EngineInventory* inventory = nullptr;
+  sim::TurnRecord* turn = nullptr;
+  engine::TerrainChangeLog* changes = nullptr;
+  const engine::GirderStamper* girders = nullptr;
+};
+
+struct RootEmissionWorld {
+  explicit RootEmissionWorld(const RootEmissionInputs& inputs);
+  RootEmissionWorld(const RootEmissionWorld&) = delete;
+  RootEmissionWorld& operator=(const RootEmissionWorld&) = delete;
+
+  MatchFootprintFit fit;
+  std::vector<engine::ProjectileWeaponProfile> profiles;
+  engine::ConstructorWorld constructor{};
+  engine::ScatterFragmentLauncher fragments{};
+  std::vector<engine::RetainedProjectile> retained{};
+  engine::HomingExplosionContext homing{};
+  engine::HomingCells cells{};
+  std::array<std::uint8_t, sim::kActorSlots> root_emitted{};
+  std::vector<engine::EmittedRoot> emitted{};
+  std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
+  engine::ExplosionRootWorld root{};
 };
 
 }  // namespace zk::factory::world_steps_detail
