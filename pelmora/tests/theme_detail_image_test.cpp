@@ -96,12 +96,6 @@ std::expected<resources::MatchResources, base::TextError> td_load_resources(
       std::nullopt, false, parts);
 }
 
-// The water level the scene is composed with.
-std::int32_t td_water_level(const engine::Environment& environment) {
-  if (environment.water_progress < 0) return environment.water_start >> 16;
-  return engine::water_level(environment.water_start, environment.water_target, environment.water_progress);
-}
-
 // Where a world point is drawn.
 std::array<std::int32_t, 2> td_screen(double x, double y) {
   return {static_cast<std::int32_t>(std::floor((x - kTdCentreX) * kTdZoom + kTdWidth / 2.0)),
@@ -188,7 +182,7 @@ class ThemeMatchView {
     }
     sources.scene = scene_;
     sources.theme.left_fixed = match.environment.controller.left_fixed;
-    sources.theme.water_level = td_water_level(match.environment);
+    sources.theme.water_level = engine::current_water_level(match.environment);
     sources.theme.visual_detail = {1, kTdLevels - 1};
     auto built = presentation::build_match_presentation(sources);
     ASSERT_TRUE(built.has_value()) << built.error().message();
@@ -331,7 +325,7 @@ TEST_F(ThemeDetailImageTest, EachDetailLevel) {
     }
     EXPECT_TRUE(td_drawn_near(pixels, deep_water, 0, std::array<Rgb, 1>{water_fill}));
     // The water layer's middle strip lies on the water line at every level.
-    const std::int32_t water = td_water_level(engine().environment);
+    const std::int32_t water = engine::current_water_level(engine().environment);
     EXPECT_TRUE(td_drawn_near(pixels, td_screen(kTdCentreX, water - 4), 8, kFullerWaveColours));
 
     // The clouds above the world show only at the highest level.

@@ -14,10 +14,6 @@ using BcInput = std::pair<InputDevice, std::uint8_t>;
   return static_cast<std::uint8_t>(button);
 }
 
-[[nodiscard]] bool bc_any_modifier(const ui::Modifiers& m) {
-  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
-}
-
 [[nodiscard]] bool bc_removed(const ui::InputEvent& event) {
   switch (event.kind) {
     case ui::EventKind::Key:
@@ -51,7 +47,7 @@ void bc_sort(GameplayInputState& input, std::vector<BcInput>& counted, BcInput p
   if (gameplay && (event.key == ui::Key::Equals || event.key == ui::Key::Plus) && !m.alt && !m.ctrl &&
       !m.mac_cmd && !m.command)
     return static_cast<std::uint8_t>(ui::Key::Plus);
-  if (bc_any_modifier(m)) return std::nullopt;
+  if (any_modifier(m)) return std::nullopt;
   return static_cast<std::uint8_t>(event.key);
 }
 
@@ -79,7 +75,7 @@ void capture_binding_input(GameplayControlsPage& page, GameplayInputState& input
               wants_key && key.has_value());
     } else if (event.kind == ui::EventKind::PointerButton) {
       bc_sort(input, counted, {InputDevice::kMouse, bc_mouse_button(event.button)},
-              capture.kind == BindingKind::Mouse && !bc_any_modifier(event.modifiers));
+              capture.kind == BindingKind::Mouse && !any_modifier(event.modifiers));
     }
   }
   for (const ControllerEvent& event : controller_events) {

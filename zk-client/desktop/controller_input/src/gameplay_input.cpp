@@ -106,23 +106,6 @@ void gi_end_held_controls(GameplayInputState& state, bool always, std::vector<In
   gi_clear_held(state);
 }
 
-[[nodiscard]] bool gi_window_active(const ui::FrameInput& input) {
-  if (!input.focused) return false;
-  for (const ui::InputEvent& event : input.events) {
-    if (event.kind == ui::EventKind::WindowFocus && !event.focused) return false;
-  }
-  const auto main = input.viewports.find(kGiMainViewport);
-  if (main != input.viewports.end()) {
-    const ui::ViewportInfo& info = main->second;
-    if (!info.focused || info.minimized || info.occluded) return false;
-  }
-  return true;
-}
-
-[[nodiscard]] bool gi_any_modifier(const ui::Modifiers& m) {
-  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
-}
-
 [[nodiscard]] bool gi_command_modifier(const ui::Modifiers& m) {
   return m.alt || m.ctrl || m.mac_cmd || m.command;
 }
@@ -130,10 +113,6 @@ void gi_end_held_controls(GameplayInputState& state, bool always, std::vector<In
 [[nodiscard]] bool gi_is_bound(const GameplayControls& controls, InputDevice device, std::uint8_t code) {
   return control_for_input(controls, device, code).has_value() ||
          shortcut_for_input(controls, device, code).has_value();
-}
-
-[[nodiscard]] bool gi_any_mouse_play(const GameplayControls& controls) {
-  return std::ranges::any_of(controls.mouse_play, [](std::uint8_t s) { return s != 0; });
 }
 
 // What one mapping call knows about itself while it filters the frame's events.
@@ -158,7 +137,7 @@ struct GiCall {
         return true;
       }
       ui::Key key = event.key;
-      bool plain = !event.repeat && !gi_any_modifier(event.modifiers);
+      bool plain = !event.repeat && !any_modifier(event.modifiers);
       const bool plus_like = key == ui::Key::Equals || key == ui::Key::Plus;
       const auto plus = std::pair{InputDevice::kKeyboard, static_cast<std::uint8_t>(ui::Key::Plus)};
       if (plus_like && !gi_command_modifier(event.modifiers)) {
@@ -206,13 +185,13 @@ struct GiCall {
           return true;
         }
       }
-      const bool plain = !gi_any_modifier(event.modifiers);
+      const bool plain = !any_modifier(event.modifiers);
       input_transition(state, controls, InputDevice::kMouse, button, event.pressed, plain && call.active,
                        call.restricted, call.commands);
       return !(call.consume && gi_is_bound(controls, InputDevice::kMouse, button));
     }
     case ui::EventKind::Wheel: {
-      if (!call.consume || controls.mouse_play[1] == 0 || gi_any_modifier(event.modifiers)) return true;
+      if (!call.consume || controls.mouse_play[1] == 0 || any_modifier(event.modifiers)) return true;
       if (wp.present() && wp.drives_aiming) {
         const float notch = event.unit == ui::WheelUnit::Point ? kGiWheelPoints : 1.0F;
         state.wheel_total += std::fabs(event.delta.y) / notch;
@@ -298,7 +277,7 @@ void input_transition(GameplayInputState& state, const GameplayControls& control
       std::erase_if(state.press_bindings,
                     [&](const PressBinding& b) { return b.device == device && b.code == code; });
     }
-  } else if (pressed && fresh && device == InputDevice::kKeyboard && gi_any_mouse_play(controls) &&
+  } else if (pressed && fresh && device == InputDevice::kKeyboard && any_mouse_play(controls) &&
              state.world_pointer.present() && state.world_pointer.keys_aim &&
              (code == static_cast<std::uint8_t>(ui::Key::S) ||
               code == static_cast<std::uint8_t>(ui::Key::W))) {
@@ -415,6 +394,27 @@ std::vector<StampedInput> stamp_commands(GameplayInputState& state, std::vector<
   return stamped;
 }
 
+bool any_modifier(const ui::Modifiers& m) noexcept {
+  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
+}
+
+bool game_window_active(const ui::FrameInput& input) noexcept {
+  if (!input.focused) return false;
+  for (const ui::InputEvent& event : input.events) {
+    if (event.kind == ui::EventKind::WindowFocus && !event.focused) return false;
+  }
+  const auto main = input.viewports.find(kGiMainViewport);
+  if (main != input.viewports.end()) {
+    const ui::ViewportInfo& info = main->second;
+    if (!info.focused || info.minimized || info.occluded) return false;
+  }
+  return true;
+}
+
+bool any_mouse_play(const GameplayControls& controls) noexcept {
+  return std::ranges::any_of(controls.mouse_play, [](std::uint8_t s) { return s != 0; });
+}
+
 std::vector<StampedInput> map_gameplay_input(GameplayInputState& state, GameplayControlsPage& page,
                                              ui::FrameInput& input, const std::optional<ControlView>& view,
                                              bool per_frame) {
@@ -422,7 +422,7 @@ std::vector<StampedInput> map_gameplay_input(GameplayInputState& state, Gameplay
   std::vector<InputCommand> commands;
 
   // 1 and 2. Window activity and gating.
-  const bool active_window = gi_window_active(input);
+  const bool active_window = game_window_active(input);
   const bool capture_armed = page.control_capture.has_value() || page.shortcut_capture.has_value();
   const bool present = view.has_value();
   const bool consume = present && per_frame && active_window && !capture_armed;

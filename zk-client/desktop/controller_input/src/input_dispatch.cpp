@@ -17,11 +17,14 @@
 namespace zk::controller_input {
 namespace {
 
-constexpr std::uint8_t kIdWalkLeft = 0;
-constexpr std::uint8_t kIdWalkRight = 1;
-constexpr std::uint8_t kIdAimUp = 4;
-constexpr std::uint8_t kIdAimDown = 5;
-constexpr std::uint8_t kIdFire = 9;
+constexpr std::uint8_t id_control(GameplayControl control) noexcept {
+  return static_cast<std::uint8_t>(control);
+}
+constexpr std::uint8_t kIdWalkLeft = id_control(GameplayControl::kWalkLeft);
+constexpr std::uint8_t kIdWalkRight = id_control(GameplayControl::kWalkRight);
+constexpr std::uint8_t kIdAimUp = id_control(GameplayControl::kAimUp);
+constexpr std::uint8_t kIdAimDown = id_control(GameplayControl::kAimDown);
+constexpr std::uint8_t kIdFire = id_control(GameplayControl::kFire);
 constexpr std::uint8_t kIdStrikeLeftShortcut = 19;
 constexpr std::uint8_t kIdStrikeRightShortcut = 20;
 constexpr std::uint8_t kIdWeaponPanelShortcut = 21;
@@ -31,7 +34,6 @@ constexpr std::uint8_t kIdChatShortcut = 24;
 constexpr std::uint8_t kIdDetailShortcut = 25;
 constexpr std::uint8_t kIdLabelDetailValues = 3;
 constexpr std::uint8_t kIdBackspaceByte = 8;
-constexpr std::uint64_t kIdMainViewport = 0;
 constexpr float kIdControllerInputAxis = 0.6F;
 constexpr float kIdMenuAxis = 0.5F;
 constexpr std::uint8_t kIdMenuControllerBit = 2;
@@ -45,26 +47,12 @@ constexpr std::uint8_t kIdPadLeftShoulder = 8;
 constexpr std::uint8_t kIdPadRightShoulder = 9;
 constexpr std::uint8_t kIdPadStart = 12;
 
-[[nodiscard]] bool id_any_modifier(const ui::Modifiers& m) {
-  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
-}
-
 [[nodiscard]] bool id_plain_press(const ui::InputEvent& event) {
-  return event.pressed && !event.repeat && !id_any_modifier(event.modifiers);
+  return event.pressed && !event.repeat && !any_modifier(event.modifiers);
 }
 
 [[nodiscard]] bool id_key_press(const ui::InputEvent& event, ui::Key key) {
   return event.kind == ui::EventKind::Key && event.pressed && event.key == key;
-}
-
-[[nodiscard]] bool id_window_active(const ui::FrameInput& input) {
-  if (!input.focused) return false;
-  for (const ui::InputEvent& event : input.events) {
-    if (event.kind == ui::EventKind::WindowFocus && !event.focused) return false;
-  }
-  const auto main = input.viewports.find(kIdMainViewport);
-  return main == input.viewports.end() ||
-         (main->second.focused && !main->second.minimized && !main->second.occluded);
 }
 
 [[nodiscard]] std::optional<ControlView> id_control_view(MatchInputDesktop& desktop) {
@@ -98,10 +86,6 @@ void id_forget_controller_inputs(GameplayInputState& input) {
 void id_push_key(ui::FrameInput& input, ui::Key key, ui::Modifiers modifiers = {}) {
   input.events.push_back(ui::InputEvent::key_event(key, true, modifiers));
   input.events.push_back(ui::InputEvent::key_event(key, false, modifiers));
-}
-
-[[nodiscard]] bool id_any_mouse_play(const GameplayControls& controls) {
-  return std::ranges::any_of(controls.mouse_play, [](std::uint8_t s) { return s != 0; });
 }
 
 // The chat edit code of a frame event while the chat draft has the keyboard, or none.
@@ -228,7 +212,7 @@ void id_pointer_flags(MatchInputDesktop& desktop, const ui::UiContext& context,
   if (desktop.shell_page() == kShellMatchPage) {
     const bool blocked = !view || view->pause == 1 || menu_open;
     const bool blocking = desktop.panels_blocking();
-    const bool any = id_any_mouse_play(controls);
+    const bool any = any_mouse_play(controls);
     camera = !blocked && !blocking && !any && !panels.chat_open && !panels.weapon_panel_open;
     holds = !blocked && !blocking;
     const bool shown = !menu_open && !blocking && !panels.chat_open && !panels.weapon_panel_open;
@@ -486,7 +470,7 @@ enum class IdNext : std::uint8_t { kGoOn, kStop };
       (command.kind == InputKind::kPress &&
        (command.value == kIdAimUp || command.value == kIdAimDown || command.value == kIdFire)) ||
       (command.kind == InputKind::kFireKey && command.value == 1);
-  if (pick_press && id_any_mouse_play(controls) && desktop.shell_page() == kShellMatchPage &&
+  if (pick_press && any_mouse_play(controls) && desktop.shell_page() == kShellMatchPage &&
       desktop.runtime_input_open()) {
     // The mouse aims only once a weapon is in hand: the ready one is taken first.
     if (const std::optional<std::uint8_t> ready = runtime->ready_weapon_slot()) {
@@ -630,7 +614,7 @@ void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& con
   }
 
   // 12 and 13. Controller events and the interface's navigation.
-  const bool window_active = id_window_active(input);
+  const bool window_active = game_window_active(input);
   id_controller_events(desktop, input, window_active);
   id_navigation(desktop, input, window_active, capture_armed, gameplay_on);
 

@@ -239,9 +239,9 @@ std::expected<void, TextError> ml_bungee_step(MobilityContext& c, const Lifecycl
   }
   // The held keys: both at once count as neither.
   const sim::MatchActorSlot& s = slots[slot];
-  bool up = s.controls.up != 0;
-  bool down = s.controls.down != 0;
-  if (up && down) up = down = false;
+  // Both held push nowhere.
+  const bool up = s.controls.up != 0;
+  const bool down = s.controls.down != 0;
   const std::int32_t direction = (down ? 1 : 0) - (up ? 1 : 0);
   if (direction != 0) ZK_TRY(engine::apply_slot_impulse(slots, slot, direction * kBungeeHeldPush, 0));
   record.spring += direction * kBungeeHeldPush;

@@ -21,7 +21,6 @@ using base::TextError;
 
 namespace {
 
-
 // Row swap: the progress per tick, and the progress from which the next tick exchanges the rows.
 constexpr std::int32_t kTbSwapStep = 3932;
 constexpr std::int32_t kTbSwapExchange = 61604;
@@ -199,6 +198,11 @@ std::int32_t water_level(std::int32_t start, std::int32_t target, std::int32_t p
   const std::int64_t product = (std::int64_t{target} - start) * progress;
   const std::int32_t sum = bars_wrapping_add(start, bars_wrap32(product >> 16));
   return sum >> 16;
+}
+
+std::int32_t current_water_level(const Environment& environment) noexcept {
+  if (environment.water_progress < 0) return environment.water_start >> 16;
+  return water_level(environment.water_start, environment.water_target, environment.water_progress);
 }
 
 std::expected<void, TextError> step_water_rise(EnvironmentWords env, std::int32_t& water_line,

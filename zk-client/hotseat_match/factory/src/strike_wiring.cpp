@@ -27,9 +27,7 @@ using sim::MovementMode;
 constexpr std::uint8_t kSwCallPhase = 2;
 constexpr std::uint8_t kSwLoweringPhase = 3;
 constexpr std::uint8_t kSwClosingPhase = 4;
-// The payload tags of a strike whose payloads fall unsteered and of one whose payloads steer
-// towards the target.
-constexpr std::int32_t kSwUnsteeredPayload = 0;
+// The payload tag of a strike whose payloads steer towards the target.
 constexpr std::int32_t kSwSteeredPayload = 1;
 // The sprite family of a strike's payloads: the one whose trail is the payload's own trail block.
 constexpr std::int32_t kSwPayloadSpriteFamily = 0;
@@ -145,8 +143,7 @@ engine::ProjectileWeaponProfile strike_payload_profile(const weapons::Configured
   own.remote = static_cast<std::uint8_t>(payload.remote);
   // The fire a payload leaves where it bursts (the Napalm Strike's) is the payload's own fire group;
   // the strike weapon's own fire group is empty.
-  const bool fire =
-      (payload.tag == kSwUnsteeredPayload || payload.tag == kSwSteeredPayload) && payload.fire.present != 0;
+  const bool fire = payload.burns();
   profile.flame = fire ? 1 : 0;
   profile.flame_words = fire ? engine::FlameWords{payload.fire.decay, payload.fire.child_delay,
                                                   payload.fire.generation, extras.flame_source}

@@ -77,9 +77,7 @@ const WeaponHostRow* unhosted_weapon_aftermath(const weapons::ConfiguredWeapon& 
     return row != nullptr && !row->hosted ? row : nullptr;
   };
   // The flames of a strike are its payloads' (the Napalm Strike's bombs burst into flames).
-  const bool payload_fire = weapon.has_strike() &&
-                            (weapon.strike.payload.tag == 0 || weapon.strike.payload.tag == 1) &&
-                            weapon.strike.payload.fire.present != 0;
+  const bool payload_fire = weapon.has_strike() && weapon.strike.payload.burns();
   if (weapon.has_fire() || payload_fire) {
     if (const WeaponHostRow* row = unhosted(WeaponHost::kFlames)) return row;
   }

@@ -250,16 +250,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     flames_.bind(actors, p_.journal);
     // The kind step's context as run_deferred_kind_step builds it; the flight services and the
     // explosion's closures work on it.
-    engine::KindStepContext context;
-    context.shared = &shared_;
-    context.actors = &actors;
-    context.tail = &p_.tail;
-    context.removal_row = removal_row_;
-    context.projectiles = &p_.table;
-    context.craters = &p_.craters;
-    context.index = index;
-    context.record = &record;
-    context.bounds = bounds_;
+    engine::KindStepContext context = kind_context(actors, index, record);
     engine::KindStepClosures closures(context);
     homing_.closures = &closures;
     engine::EngineFlightServices flight(context, homing_, profiles_, flight_words_, roster_);
@@ -290,16 +281,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     // Only the animals explode through here: the triggered animal goes off as its weapon's body.
     bind(actors);
     engine::ProjectileRecord copy = record;
-    engine::KindStepContext context;
-    context.shared = &shared_;
-    context.actors = &actors;
-    context.tail = &p_.tail;
-    context.removal_row = removal_row_;
-    context.projectiles = &p_.table;
-    context.craters = &p_.craters;
-    context.index = index;
-    context.record = &copy;
-    context.bounds = bounds_;
+    engine::KindStepContext context = kind_context(actors, index, copy);
     engine::KindStepClosures closures(context);
     homing_.closures = &closures;
     auto exploded = engine::explode_homing_child(homing_, record, index);
@@ -362,6 +344,21 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   }
 
  private:
+  // The kind step's context of record `index` of the table, as run_deferred_kind_step builds it.
+  [[nodiscard]] engine::KindStepContext kind_context(engine::ActorTable& actors, std::size_t index,
+                                                     engine::ProjectileRecord& record) {
+    engine::KindStepContext context;
+    context.shared = &shared_;
+    context.actors = &actors;
+    context.tail = &p_.tail;
+    context.removal_row = removal_row_;
+    context.projectiles = &p_.table;
+    context.craters = &p_.craters;
+    context.index = index;
+    context.record = &record;
+    context.bounds = bounds_;
+    return context;
+  }
   void bind(engine::ActorTable& actors) noexcept {
     explosion_.bind_actors(actors);
     homing_.actors = &actors;

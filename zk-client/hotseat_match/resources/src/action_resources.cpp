@@ -281,7 +281,7 @@ std::expected<void, base::TextError> load_strike_resources(MatchResources& resou
   ZK_TRY(load_sprite_group(resources, reader, request.sprite_archive, strike_sprite_group(strike.physical)));
   ZK_TRY(load_profile_group(resources, reader, request, landscape_bytes,
                             strike_profile_group(strike.physical), "Strike"));
-  if ((payload.tag == 0 || payload.tag == 1) && payload.fire.present != 0) {
+  if (payload.burns()) {
     ZK_TRY(fire_masks.load_fire_masks(resources));
     ZK_TRY(load_sprite_group(resources, reader, request.sprite_archive, kNapalmFireSprites));
   }

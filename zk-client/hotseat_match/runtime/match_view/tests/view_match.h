@@ -16,6 +16,7 @@
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
+#include "zk/match_testkit/aim_search.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/match_view/match_view_presentation.h"
 #include "zk/presentation/match_presentation.h"
@@ -23,8 +24,6 @@
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"
 #include "zk/runtime/monotonic_clock.h"
-#include "zk/sim/bit_plane.h"
-#include "zk/sim/trig.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/tick_testkit/tick_doubles.h"
 
@@ -104,7 +103,7 @@ struct ViewMatch {
   void hang_on_rope() {
     ASSERT_NO_FATAL_FAILURE(route(runtime::GameplayKind::kSelectWeapon, kRopeCode));
     ASSERT_NO_FATAL_FAILURE(step());
-    const std::optional<std::int32_t> aim = aim_at_landscape(20);
+    const std::optional<std::int32_t> aim = match_testkit::aim_at_landscape(engine(), slot, 20);
     ASSERT_TRUE(aim.has_value());
     for (std::int32_t a = engine().inventory.actor_controls[slot].shooting.aim; a < *aim; a += 512) {
       ASSERT_NO_FATAL_FAILURE(route(runtime::GameplayKind::kAimUp));
@@ -120,23 +119,6 @@ struct ViewMatch {
     ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPose);
   }
   bool saw_flying_rope = false;
-
- private:
-  [[nodiscard]] std::optional<std::int32_t> aim_at_landscape(std::int32_t nearest) {
-    const sim::BitPlane plane = terrain_source::terrain_layout_view(engine().terrain).plane;
-    const sim::MovementRecord& m = tumbet();
-    for (std::int32_t aim = 65536; aim >= 32768; aim -= 512) {
-      const std::int64_t turned = m.facing >= 0 ? aim : 131072 - aim;
-      const sim::FixedPair d = sim::angle_direction(static_cast<sim::BinaryAngle>(turned / 2));
-      for (std::int32_t i = 0; i < 500; ++i) {
-        if (sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16)) {
-          if (i >= nearest) return aim;
-          break;
-        }
-      }
-    }
-    return std::nullopt;
-  }
 };
 
 }  // namespace zk::match_view::testing

@@ -443,12 +443,6 @@ class MvKindPainters final : public WorldKindPainters {
   WorldTextServices texts_;
 };
 
-// The water line in whole pixels: the start level until a rise begins, then the level it reached.
-[[nodiscard]] std::int32_t mv_water_level(const engine::Environment& environment) noexcept {
-  if (environment.water_progress < 0) return environment.water_start >> 16;
-  return engine::water_level(environment.water_start, environment.water_target, environment.water_progress);
-}
-
 // The replay frame's pieces as border items of the queue: the layer is the depth key, the kind the
 // piece and the parameter the animation step.
 [[nodiscard]] std::vector<ReplayBorderItem> mv_border_items(std::span<const ReplayFrameItem> items) {
@@ -546,7 +540,7 @@ std::expected<FrameScene, base::TextError> MatchViewServices::environment_scene(
   match.scene = sources_.scene;
   match.left_fixed = environment.controller.left_fixed;
   match.sky_top = environment.controller.top_fixed;
-  match.water_level = mv_water_level(environment);
+  match.water_level = engine::current_water_level(environment);
   match.objects = objects;
   match.terrain = TerrainProjection{presentation.terrain_image.height, 1, 0};
 
@@ -693,7 +687,7 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   const std::vector<ReplayBorderItem> border = mv_border_items(frame.replay_items);
   const engine::MatchStatus status = engine::observe_match_status(*engine_);
   const PlainEnvironmentInputs plain{queue.inputs(status, border, frame.frame_counter, 0),
-                                     mv_water_level(engine_->environment)};
+                                     engine::current_water_level(engine_->environment)};
   WorldQueueBudget budget;
   auto painted =
       presentation::present_world_environment(budget, paint, frame.ui, std::nullopt, inputs, plain);

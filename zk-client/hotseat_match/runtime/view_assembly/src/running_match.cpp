@@ -28,13 +28,6 @@ namespace {
 constexpr std::uint8_t kRmArtworkShown = 1;
 constexpr std::uint64_t kRmChannelMask = 0xFF;
 
-// The water level the scene is composed and its details seeded with: where a rise has got to, or
-// the starting level before any rise.
-[[nodiscard]] std::int32_t rm_water_level(const engine::Environment& environment) noexcept {
-  if (environment.water_progress < 0) return environment.water_start >> 16;
-  return engine::water_level(environment.water_start, environment.water_target, environment.water_progress);
-}
-
 // The terrain source palette slots: the colour the terrain preparation registered for each slot of
 // the indexed plane, when it kept its palette registry.
 [[nodiscard]] std::optional<std::array<std::optional<presentation::TerrainColour>, 256>> rm_retained_colours(
@@ -121,7 +114,7 @@ presentation::MatchPresentationSources presentation_sources(const preparation::P
   sources.scene = resources.scene.get();
   const engine::Environment& environment = engine.environment;
   sources.theme.left_fixed = environment.controller.left_fixed;
-  sources.theme.water_level = rm_water_level(environment);
+  sources.theme.water_level = engine::current_water_level(environment);
   if (const std::optional<std::uint8_t>& detail = engine.configuration.scene_detail) {
     sources.theme.visual_detail = {kRmArtworkShown, *detail};
   }

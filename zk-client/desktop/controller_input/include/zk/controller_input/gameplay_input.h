@@ -17,6 +17,7 @@
 
 namespace zk::ui {
 struct FrameInput;
+struct Modifiers;
 }  // namespace zk::ui
 
 namespace zk::controller_input {
@@ -167,5 +168,13 @@ void map_controller_events(GameplayInputState& state, const GameplayControls& co
                                                            GameplayControlsPage& page, ui::FrameInput& input,
                                                            const std::optional<ControlView>& view,
                                                            bool per_frame);
+
+// Whether any modifier key is down (Alt, Ctrl, Shift, Cmd).
+[[nodiscard]] bool any_modifier(const ui::Modifiers& modifiers) noexcept;
+// Whether the window takes the player's input this frame: it has the focus, lost none of it during
+// the frame, and its main view is focused, shown and not covered.
+[[nodiscard]] bool game_window_active(const ui::FrameInput& input) noexcept;
+// Whether any mouse-play setting of the controls is on.
+[[nodiscard]] bool any_mouse_play(const GameplayControls& controls) noexcept;
 
 }  // namespace zk::controller_input

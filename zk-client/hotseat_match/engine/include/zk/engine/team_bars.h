@@ -144,6 +144,9 @@ class WaterRowRule {
 // the product in 64 bits, the final shift arithmetic on the 32-bit sum.
 [[nodiscard]] std::int32_t water_level(std::int32_t start, std::int32_t target,
                                        std::int32_t progress) noexcept;
+// The water level in whole pixels now: the start level before any rise, else the level at the
+// rise's progress.
+[[nodiscard]] std::int32_t current_water_level(const Environment& environment) noexcept;
 
 // Step 6, while a rise runs: rows above the water line (`water_line`, the highest water row so far,
 // whole pixels) become water one by one up to the level, the controller's lower bound and removal

@@ -229,6 +229,8 @@ struct StrikePayload {
   std::int32_t dry_trail = 0;
   std::int32_t wet_trail = 0;
   std::array<std::int32_t, 32> layout_words{};
+  // Whether the payload bursts into flames (the Napalm Strike's): an ordinary payload with a fire group.
+  [[nodiscard]] bool burns() const noexcept { return (tag == 0 || tag == 1) && fire.present != 0; }
   friend bool operator==(const StrikePayload&, const StrikePayload&) = default;
 };
 
