@@ -46,10 +46,10 @@ TEST(ProjectionGolden, ScriptedMatchDigestsAtFourTicks) {
   const std::vector<std::string> first = play();
   EXPECT_EQ(first, play());
   const std::vector<std::string> expected = {
-      "1f011e9a326eb68f7749a706588ed6af8b9e626ec14034aed7c0acc26894dd36",
-      "a5349e3470b2bb7735fb5b55894a9a4bed88dfee7f5b1d36ba28f8c840ba1096",
-      "dbaf4d50c59292892a165ae8c992e3126e983b0aeea27c045523e4524271ad5f",
-      "84cc9d7e3f5a4d8255c090b882d7e3d3479191bc0bb2007f2d8f8fbc76ec062c",
+      "2d31792c951365ad7fcedaa21de8f904cab0f40a9f780416f53395dadba19443",
+      "e2887edeeb26740fe40a1074813b10409f8169b4d5305b228599ab114bc2f97d",
+      "e9a709f2193bc24b926b46cd4872b1e4df3aa040b29ec0ab96510e64b85bb2c0",
+      "0fedb36a0264d5f3435da21140bd5acec28e5777ca3f9b79a0a120d6c1398e1c",
   };
   EXPECT_EQ(first, expected);
 }

@@ -291,8 +291,16 @@ TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_
 
   // No turn yet, or a turn over: hand the turn on unless held.
   if (hold) return {};
-  const std::array<std::int32_t, kRosterTeams> health = totals ? *totals : team_health_totals(roster);
+  std::array<std::int32_t, kRosterTeams> health = totals ? *totals : team_health_totals(roster);
   const std::uint32_t registered = registered_team_count(roster.team_sizes);
+  if (totals) {
+    // The caller's totals can be older than the roster: settlement keeps the ones it took at the
+    // last quiet moment, and since then a rising water or a death may have taken a team's last
+    // tumbets. Such a team has no one to hand the turn to, so it does not count as living.
+    for (std::uint32_t t = 0; t < registered; ++t) {
+      if (health[t] > 0 && !next_living_member(roster, static_cast<std::uint8_t>(t + 1), 0)) health[t] = 0;
+    }
+  }
   std::uint32_t living = 0;
   std::uint8_t last_living = 0;
   for (std::uint32_t t = 0; t < registered; ++t) {

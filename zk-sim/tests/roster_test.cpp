@@ -346,6 +346,37 @@ TEST(SimTurn, CallerTotalsReplaceTheRoster) {
   EXPECT_EQ(rec.outcome_team, 3);
 }
 
+// Totals the settlement took before a rising water drowned a team: the team's tumbets are gone from
+// the roster (vacant slots) or left with no health, and the turn never goes to it.
+TEST(SimTurn, CallerTotalsOfATeamWithNoTumbetLeftCountNothing) {
+  struct Case {
+    const char* name;
+    bool vacant;  // the drowned tumbets' slots are vacant, else they hold 0 health
+  };
+  for (const Case c : {Case{"vacant", true}, Case{"no health", false}}) {
+    SCOPED_TRACE(c.name);
+    MatchRoster r = roster_of({2, 2, 2});
+    for (std::size_t m = 0; m < 2; ++m) {
+      RosterEntry& e = r.entries[2 * 8 + m];  // team 3
+      if (c.vacant) {
+        e = RosterEntry{};
+      } else {
+        e.health = 0;
+      }
+    }
+    const std::array<std::int32_t, 6> stale{50, 50, 100, 0, 0, 0};
+    TurnRecord rec = waiting_record(2);
+    EXPECT_EQ(advance_turn(rec, r, true, false, stale), (TurnStep{TurnStep::Kind::TurnStarted, 1, 1}));
+
+    // With team 1 drowned as well, team 2 is the last living team.
+    for (std::size_t m = 0; m < 2; ++m) r.entries[m] = RosterEntry{};
+    rec = waiting_record(2);
+    EXPECT_EQ(advance_turn(rec, r, true, false, stale), (TurnStep{TurnStep::Kind::MatchOver, 2, 0}));
+    EXPECT_EQ(rec.outcome_team, 2);
+    EXPECT_EQ(rec.no_winner, 0);
+  }
+}
+
 TEST(SimTurn, ATurnStartSetsTheRecord) {
   MatchRoster r = roster_of({3, 3});
   TurnRecord rec = waiting_record(0);

@@ -91,10 +91,17 @@ TEST(ActionWindowOwner, ARequestWhoseActionEndsWithoutAClipIsDropped) {
   EXPECT_TRUE(window.replay_requested);
   // While the action is watched it is not replayable yet.
   EXPECT_FALSE(m.owner->replay_state().can_replay_now);
-  // The scripted first Grenade has no effect the window counts as the action's completion, so its
-  // window closes at the turn change without cutting a clip.
-  for (int f = 0; f < 4'000 && window.state != runtime::ActionWindowState::kClosed; ++f) m.frame();
+  // Every key let go while the Grenade is still being charged ends the action before anything of it
+  // happened: its window closes without cutting a clip, and the request goes with it.
+  const std::optional<runtime::LocalControlView> view = m.owner->local_control_view();
+  ASSERT_TRUE(view.has_value());
+  ASSERT_TRUE(m.owner
+                  ->submit_control_input(runtime::ControlInput{
+                      view->tick, view->epoch, ++m.ordinal,
+                      static_cast<std::uint8_t>(runtime::ControlSubKind::kReleaseAll), 0})
+                  .has_value());
   ASSERT_EQ(window.state, runtime::ActionWindowState::kClosed);
+  m.frame();
   ASSERT_FALSE(window.clip.has_value() && window.clip->start_tick == requested);
   EXPECT_FALSE(m.owner->replay_state().boundary_requested);
   EXPECT_FALSE(window.replay_requested);

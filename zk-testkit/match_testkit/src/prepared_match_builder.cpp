@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,8 @@ const weapons::GameWords& playable_game_words() {
 // Grenade and every slot a team carries). Without a starting inventory the list stays empty, so that
 // the tests that add profiles of their own find them where they put them.
 std::expected<void, std::string> fill_weapons(configuration::MatchConfiguration& config,
-                                              const weapons::InitialInventory& inventory) {
+                                              const weapons::InitialInventory& inventory,
+                                              std::span<const std::uint8_t> beyond_hotseat) {
   const weapons::GameWords& words = playable_game_words();
   const bool carried = std::any_of(inventory.begin(), inventory.end(), [](const auto& row) {
     return std::any_of(row.begin(), row.end(), [](std::uint8_t count) { return count != 0; });
@@ -107,6 +109,14 @@ std::expected<void, std::string> fill_weapons(configuration::MatchConfiguration&
     auto list = weapons::build_hotseat_weapons(words, inventory, 0);
     if (!list) return std::unexpected(fmt::format("weapons: {}", list.error().message()));
     config.weapons = std::move(*list);
+  }
+  for (const std::uint8_t slot : beyond_hotseat) {
+    if (std::any_of(config.weapons.begin(), config.weapons.end(),
+                    [slot](const weapons::ConfiguredWeapon& w) { return w.id == slot; }))
+      continue;
+    auto weapon = weapons::build_configured_weapon(slot, words, inventory);
+    if (!weapon) return std::unexpected(fmt::format("weapons: {}", weapon.error().message()));
+    config.weapons.push_back(std::move(*weapon));
   }
   auto nuclear = weapons::require_nuclear_descriptor(words, 47);
   if (!nuclear) return std::unexpected(fmt::format("weapons: {}", nuclear.error().message()));
@@ -284,7 +294,8 @@ std::expected<engine::PreparedMatch, std::string> build_prepared_match(
   config.initial_fuse = 3;
   weapons::InitialInventory inventory{};
   for (std::size_t t = 0; t < recipe.teams.size(); ++t) inventory[t] = recipe.starting_inventory;
-  if (auto filled = fill_weapons(config, inventory); !filled) return std::unexpected(filled.error());
+  if (auto filled = fill_weapons(config, inventory, recipe.beyond_hotseat); !filled)
+    return std::unexpected(filled.error());
   std::array<std::uint8_t, configuration::kMaxTeams> difficulty{};
   for (std::size_t t = 0; t < difficulty.size(); ++t)
     difficulty[t] = static_cast<std::uint8_t>(recipe.computer_difficulty[t]);

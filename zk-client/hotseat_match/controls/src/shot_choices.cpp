@@ -46,8 +46,10 @@ bool weapon_takes_fuse(std::span<const ConfiguredWeapon> weapons,
                        std::span<const GameWeaponDescriptor> catalogue, std::uint64_t row) {
   const ScFacts f = sc_facts_of(weapons, catalogue, row);
   if (!sc_projectile_class(f.catalogue)) return false;
-  return f.weapon.ballistic.collision_mask == 0 ||
-         (f.weapon.has_children() && f.weapon.children.ballistic.collision_mask == 0);
+  // "Goes off on contact" is the trigger mask; the collision mask also holds the categories the
+  // body only bounces off (the ground), so a Grenade's is never 0.
+  return f.weapon.ballistic.impact_mask == 0 ||
+         (f.weapon.has_children() && f.weapon.children.ballistic.impact_mask == 0);
 }
 
 bool weapon_takes_herd_count(std::span<const ConfiguredWeapon> weapons,

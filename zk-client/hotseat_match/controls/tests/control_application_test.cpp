@@ -149,7 +149,7 @@ TEST(WeaponSelectionCommand, TheReadoutAndThePoseFollowWhenTheControlsHoldTheTum
 
 TEST(FuseCommands, CycleWrapsAndSetChecksItsValue) {
   ControlFixture f;
-  f.weapons[ControlFixture::row(kGrenade)].ballistic.collision_mask = 0;  // a timed grenade
+  f.weapons[ControlFixture::row(kGrenade)].ballistic.impact_mask = 0;  // a timed grenade
   f.stock(kGrenade, 2);
   f.hold(kGrenade);
   f.controls().shooting.fuse = 4;

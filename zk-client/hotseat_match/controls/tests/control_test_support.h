@@ -123,6 +123,7 @@ inline weapons::ConfiguredWeapon weapon_numbered(std::uint8_t id) {
   }
   // Launched weapons detonate on contact unless said otherwise.
   w.ballistic.collision_mask = 0xFFu;
+  w.ballistic.impact_mask = 0xFFu;
   w.ballistic.bounce = 50;
   return w;
 }

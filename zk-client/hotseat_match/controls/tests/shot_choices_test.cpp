@@ -22,15 +22,18 @@ TEST(ShotChoices, AFuseForBodiesThatDoNotGoOffOnContact) {
   // A Bazooka-like weapon that detonates on contact and has no children takes no fuse.
   EXPECT_FALSE(weapon_takes_fuse(f.weapons, f.catalogue, ControlFixture::row(kBazooka)));
   // A Grenade-like weapon whose flight has no contact detonation does.
-  f.weapons[ControlFixture::row(kGrenade)].ballistic.collision_mask = 0;
+  f.weapons[ControlFixture::row(kGrenade)].ballistic.impact_mask = 0;
+  EXPECT_TRUE(weapon_takes_fuse(f.weapons, f.catalogue, ControlFixture::row(kGrenade)));
+  // It still collides with the ground and bodies (the scheme's default categories): it takes a fuse.
+  f.weapons[ControlFixture::row(kGrenade)].ballistic.collision_mask = 0xE44E00u;
   EXPECT_TRUE(weapon_takes_fuse(f.weapons, f.catalogue, ControlFixture::row(kGrenade)));
   // A cluster weapon whose children have no contact detonation does too.
   weapons::ConfiguredWeapon& cluster = f.weapons[ControlFixture::row(kClusterBomb)];
   cluster.children.present_tag = 0;
-  cluster.children.ballistic.collision_mask = 0;
+  cluster.children.ballistic.impact_mask = 0;
   EXPECT_TRUE(weapon_takes_fuse(f.weapons, f.catalogue, ControlFixture::row(kClusterBomb)));
   // A firearm is not of the projectile parameter.
-  f.weapons[8].ballistic.collision_mask = 0;
+  f.weapons[8].ballistic.impact_mask = 0;
   EXPECT_FALSE(weapon_takes_fuse(f.weapons, f.catalogue, 8));
 }
 
@@ -185,7 +188,7 @@ TEST(ControlDraws, ACounterOf249OrARetreatRaisesNoRequest) {
 
 TEST(ControlDraws, AWeaponWithAChoiceOrWithoutARowKeepsTheMaskBitClear) {
   DrawFixture f;
-  f.weapons[ControlFixture::row(kGrenade)].ballistic.collision_mask = 0;  // takes a fuse
+  f.weapons[ControlFixture::row(kGrenade)].ballistic.impact_mask = 0;  // takes a fuse
   f.world.weapons = f.weapons;
   f.armed[0].code = kGrenade;
   ASSERT_TRUE(f.step().has_value());

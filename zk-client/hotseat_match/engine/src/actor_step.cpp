@@ -646,8 +646,13 @@ std::expected<ActorStepSummary, MovementSessionError> step_match_actors(
     ActorStepWorld& world, ActorStepServices& services, RequestJournal& journal,
     sim::EffectSpriteList& sprites) {
   const SlotTable::Mark mark = slots.mark();
+  // A failed scene fails the step, and this mark takes its slot back: the scenes need none of
+  // their own while the step runs.
+  bool scene_undo = false;
+  if (world.death_scenes != nullptr) scene_undo = std::exchange(world.death_scenes->slot_undo_by_step, true);
   actor_step_detail::Step step(slots, trailer, world_obstacles, world, services, journal, sprites);
   auto result = step.run();
+  if (world.death_scenes != nullptr) world.death_scenes->slot_undo_by_step = scene_undo;
   if (result) {
     slots.keep(mark);
   } else {

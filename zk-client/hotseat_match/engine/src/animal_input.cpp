@@ -11,6 +11,7 @@
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
 #include "zk/sim/fixed_point.h"
 #include "zk/sim/random.h"
 
@@ -165,6 +166,10 @@ std::expected<void, TextError> push_animal_cue(AnimalJournalContext& context, co
   const std::array<std::uint8_t, 20> payload = cue_payload(ai_cue(sound, cue_kind));
   if (animal.owner_team != 0) {
     const std::uint64_t subject = ZK_TRY(ai_owner_slot(context, animal));
+    // An owned animal's cue plays from its owner's actor. The animal outlives its tumbet (it runs
+    // on after the tumbet died or drowned); with the actor gone the cue has nothing to play from,
+    // and journalled for a vacant slot it would stop the match, so it is left out.
+    if (!slot_holds_actor(*context.actors->slots, subject)) return {};
     return movement_error_text(
         push_committed_request(*context.journal, subject, animal.owner_team, payload, kAnimalOwnedCueKind));
   }

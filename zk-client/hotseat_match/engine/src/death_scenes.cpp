@@ -108,6 +108,33 @@ constexpr std::uint32_t kDeathLastTeam = 6;
   return slot_holds_actor(*actors.slots, slot);
 }
 
+// The mark a scene opens on the actor table before it works on its actor's slot in place: taken
+// back unless the scene keeps it, so that a failed scene leaves the table as it found it. In place
+// rather than on a copy written back: a slot is large, and the mark copies it once where a copy and
+// its write-back copy it twice. Inside the actor step, whose own mark takes a failed scene back with
+// the failed step, no mark is opened and the slot is not copied at all.
+class DeathSceneSlotMark {
+ public:
+  DeathSceneSlotMark(SlotTable& table, const DeathStepContext& context)
+      : table_(table), open_(!context.slot_undo_by_step) {
+    if (open_) mark_ = table.mark();
+  }
+  DeathSceneSlotMark(const DeathSceneSlotMark&) = delete;
+  DeathSceneSlotMark& operator=(const DeathSceneSlotMark&) = delete;
+  ~DeathSceneSlotMark() {
+    if (open_) table_.rollback(mark_);
+  }
+  void keep() {
+    if (open_) table_.keep(mark_);
+    open_ = false;
+  }
+
+ private:
+  SlotTable& table_;
+  SlotTable::Mark mark_{};
+  bool open_ = true;
+};
+
 [[nodiscard]] MovementSessionError death_request_capacity_error(std::uint64_t slot) {
   return MovementSessionError::actor_slot(
       slot, PreparedMovementError::walking_service(sim::PreparedServiceError::request_capacity()));
@@ -320,7 +347,8 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
                                                             DeathStepContext& context) {
   if (!death_slot_usable(actors, slot)) return std::unexpected(actor_slot_error());
   check_death_context(context);
-  MatchActorSlot s = (*actors.slots)[slot];
+  DeathSceneSlotMark slot_mark(*actors.slots, context);
+  MatchActorSlot& s = actors.slots->edit(slot);
   sim::EngineRandomSet random = *context.random;
 
   // 1. Team identity.
@@ -377,7 +405,7 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   if (!holding) (*context.surrender_hold)[slot] = 0;
 
   // 8. Write back.
-  actors.slots->store(slot, s);
+  slot_mark.keep();
   *context.random = random;
   context.death->bubble_accumulators[slot] = accumulator;
   *context.camera_regions = camera;
@@ -391,7 +419,8 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
                                                                DeathStepContext& context) {
   if (!death_slot_usable(actors, slot)) return std::unexpected(actor_slot_error());
   check_death_context(context);
-  MatchActorSlot s = (*actors.slots)[slot];
+  DeathSceneSlotMark slot_mark(*actors.slots, context);
+  MatchActorSlot& s = actors.slots->edit(slot);
   sim::EngineRandomSet random = *context.random;
   TickDeath& death = *context.death;
   const MovementMode mode = s.movement.mode;
@@ -407,7 +436,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
     const std::uint32_t draw = random.play.draw();
     const std::uint32_t cue = (draw & kDeathStartCueBit) != 0 ? kDeathStartCueSet : kDeathStartCueClear;
     ZK_TRY(queue_death_cue(s, slot, cue, 1));
-    actors.slots->store(slot, s);
+    slot_mark.keep();
     *context.random = random;
     death.requested.reset();
     death.animation = DeathAnimation{static_cast<std::uint8_t>(slot), 0};
@@ -428,7 +457,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
       ZK_TRY(queue_death_cue(s, slot, *cue, 0));
       ++stage;
     }
-    actors.slots->store(slot, s);
+    slot_mark.keep();
     *context.random = random;
     death.animation->cue_state = static_cast<std::uint32_t>(stage);
     if (phase > kDeathFinishedAbove) death.finished = static_cast<std::uint8_t>(slot);
@@ -463,7 +492,7 @@ std::expected<bool, MovementSessionError> actor_ordinary_death(ActorTable& actor
   }
 
   // 4. Write back.
-  actors.slots->store(slot, s);
+  slot_mark.keep();
   *context.random = random;
   return lives_on;
 }
@@ -472,8 +501,8 @@ std::expected<void, MovementSessionError> enter_normal_mobility_on_copy(std::uin
                                                                         MatchActorSlot& slot,
                                                                         const sim::MoverCollisionView& view,
                                                                         bool settle_first) {
-  // The slot is the caller's working copy: a failure leaves it as the entry left it, for the caller
-  // to drop.
+  // The slot is the caller's working slot: a failure leaves it as the entry left it, for the caller
+  // to drop or take back.
   const bool released =
       ZK_TRY_WITH(sim::enter_normal_mobility(slot, view, settle_first), death_slot_failure(slot_number));
   // A tumbet with an entry tail cannot walk off (the fall's entry refuses it), so the handle and
@@ -501,8 +530,8 @@ std::expected<void, MovementSessionError> tick_movement_with_candidate(DeathStep
                                                                        sim::EngineRandomSet& random) {
   ZK_CHECK(context.camera_candidates != nullptr && slot_number < sim::kActorSlots,
            "death scenes hold the camera candidates");
-  // The copy and the random words are the caller's working copies: a failure leaves them as the
-  // movement tick left them, for the caller to drop.
+  // The slot and the random words are the caller's working records: a failure leaves them as the
+  // movement tick left them, for the caller to drop or take back.
   ZK_TRY_WITH(context.services->tick_tumbet_movement(slot_number, slot, *context.view, random),
               death_slot_failure(slot_number));
   context.camera_candidates->set(slot_number, slot);

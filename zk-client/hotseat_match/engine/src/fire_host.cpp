@@ -330,6 +330,10 @@ void queue_fire_burst(FireContext& context, const FireBurst& burst) {
       if (!slot || source.team > context.roster.team_count) {
         return keep_first_fire_error(context, TextError(kFireActorSourceText));
       }
+      // The burst plays from its tumbet's actor. Fire outlives the tumbet it burns for (its flames
+      // burn on after it died or drowned); with the actor gone the burst has nothing to play from,
+      // and journalled for a vacant slot it would stop the match, so it is left out.
+      if (!slot_holds_actor(*context.actors->slots, *slot)) return;
       if (auto pushed =
               push_committed_request(*context.journal, *slot, burst.sprite, payload, kActorBurstCode);
           !pushed) {

@@ -415,6 +415,10 @@ std::int32_t firearm_first_countdown(std::int32_t id) noexcept {
   return id == fa_kShotgun ? fa_kShotgunRaiseTicks : 1;
 }
 
+void clear_contact_marks(ActorBlastWordTable& words) noexcept {
+  for (ActorBlastWords& w : words) w.contact_mark = 0;
+}
+
 std::expected<bool, TextError> apply_actor_contact(ActorContactContext& context, std::uint64_t slot,
                                                    const ActorContact& contact) {
   fa_check_contact_context(context);

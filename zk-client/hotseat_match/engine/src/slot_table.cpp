@@ -43,7 +43,7 @@ void SlotTable::append_log(std::size_t slot) {
   // A step that logs at all usually logs every occupied slot: grow once to a table's worth of
   // copies rather than through the doublings (each of which copies the logged slots again).
   if (log_.size() == log_.capacity()) log_.reserve(std::max(2 * log_.capacity(), sim::kActorSlots));
-  log_.emplace_back(slot, slots_[slot]);
+  log_.emplace_back(slot, logged_in_[slot], slots_[slot]);
   logged_in_[slot] = open_.back();
 }
 
@@ -63,9 +63,13 @@ void SlotTable::close(const Mark& mark) {
 void SlotTable::rollback(const Mark& mark) {
   ZK_CHECK(mark.depth == open_.size() && mark.log_length <= log_.size(),
            "slot table marks close innermost first");
-  // Newest first, so that a slot logged by several marks ends as the oldest copy had it.
+  // Newest first, so that a slot logged by several marks ends as the oldest copy had it. Each slot
+  // taken back counts as logged by whoever had logged it before, so that the mark around does not
+  // copy it once more.
   while (log_.size() > mark.log_length) {
-    slots_[log_.back().slot] = log_.back().before;
+    const Logged& entry = log_.back();
+    slots_[entry.slot] = entry.before;
+    logged_in_[entry.slot] = entry.prior;
     log_.pop_back();
   }
   close(mark);
@@ -73,11 +77,21 @@ void SlotTable::rollback(const Mark& mark) {
 
 void SlotTable::keep(const Mark& mark) {
   close(mark);
-  // The kept copies now belong to the mark around: each holds its slot as that mark found it (a slot
-  // changed earlier under that mark was logged by it already), so the slot need not be logged again
-  // for it.
+  // The kept copies now belong to the mark around. A copy of a slot that mark had not logged holds
+  // the slot as that mark found it, so it stays and the slot need not be logged again for it. A copy
+  // of a slot that mark had logged already is newer than that mark's own copy, which is the one a
+  // rollback ends with: it goes (the survivors keep their order, newest last).
   if (open_.empty()) return;
-  for (std::size_t i = mark.log_length; i < log_.size(); ++i) logged_in_[log_[i].slot] = open_.back();
+  const std::uint64_t outer = open_.back();
+  std::size_t kept = mark.log_length;
+  for (std::size_t i = mark.log_length; i < log_.size(); ++i) {
+    Logged& entry = log_[i];
+    logged_in_[entry.slot] = outer;
+    if (entry.prior == outer) continue;
+    if (kept != i) log_[kept] = entry;
+    ++kept;
+  }
+  log_.erase(log_.begin() + static_cast<std::ptrdiff_t>(kept), log_.end());
 }
 
 std::unique_ptr<SlotTable> new_slot_table() {

@@ -16,6 +16,7 @@
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/death_scenes.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
@@ -396,6 +397,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   fill_cell(world->actor_inventory, engine.actor_inventory);
   fill_cell(world->actor_statistics, engine.actor_statistics);
   fill_cell(world->actor_blast_words, engine.actor_blast_words);
+  // A contact mark stands for one tick only.
+  clear_contact_marks(*world->actor_blast_words.borrow_mut());
   fill_cell(world->idle_fidget, engine.idle_fidget);
   fill_cell(world->settlement, engine.settlement);
   {

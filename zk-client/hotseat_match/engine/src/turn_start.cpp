@@ -158,6 +158,12 @@ std::expected<std::uint32_t, MovementSessionError> activate_tumbet(TickWorld& wo
   {
     auto inventory = world.inventory.borrow_mut();
     inventory->inventory.active_tumbet[inventory_team - 1] = inventory_tumbet;
+    // The retirement that ended the tumbet's last turn left its use record closed (counts -1, no
+    // further use); the turn opens it again, as a switch to the tumbet does.
+    ExitRecord& exit = inventory->inventory.actor_controls[slot].exit;
+    exit.exit_count = 0;
+    exit.exit_limit = 0;
+    exit.exit_flag = 1;
   }
   std::uint32_t clock = 0;
   {

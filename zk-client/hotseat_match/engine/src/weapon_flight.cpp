@@ -13,10 +13,10 @@
 #include "zk/base/try.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/constructor_footprints.h"
+#include "zk/engine/fire_children.h"
 #include "zk/engine/holder_profiles.h"
 #include "zk/engine/homing_explosion.h"
 #include "zk/engine/identity_registry.h"
-#include "zk/engine/fire_children.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/request_journal.h"
@@ -56,8 +56,9 @@ constexpr std::int32_t wf_water_trigger_bit = 1 << 22;
 }
 
 // A kind-0 child (a fall sprite) in the fire children's data layout.
-[[nodiscard]] FireChildRequest wf_fall_sprite(std::int32_t first, std::int32_t x, std::int32_t y, std::int32_t vx,
-                                              std::int32_t vy, std::int32_t sprite, std::int32_t last) {
+[[nodiscard]] FireChildRequest wf_fall_sprite(std::int32_t first, std::int32_t x, std::int32_t y,
+                                              std::int32_t vx, std::int32_t vy, std::int32_t sprite,
+                                              std::int32_t last) {
   sim::EffectSpriteRequest request{};
   request.display = base::Fixed::from_raw(first);
   request.x = base::Fixed::from_raw(x);
@@ -78,7 +79,8 @@ constexpr std::int32_t wf_water_trigger_bit = 1 << 22;
 }
 
 // Step A: the smoke puffs of a body whose behaviour asks for them.
-[[nodiscard]] std::expected<void, TextError> wf_flight_puffs(KindStepContext& context, ProjectileRecord& record) {
+[[nodiscard]] std::expected<void, TextError> wf_flight_puffs(KindStepContext& context,
+                                                             ProjectileRecord& record) {
   if ((record.behaviour() & kFlightPuffBit) == 0) return {};
   TrailPart::Motion& motion = record.trail.motion;
   const std::int64_t sum = std::int64_t{motion.fraction} + motion.rate;
@@ -142,17 +144,19 @@ void wf_put_word(std::array<std::uint8_t, 20>& payload, std::size_t at, std::uin
   for (std::size_t k = 0; k < 4; ++k) payload[at + k] = static_cast<std::uint8_t>(word >> (8 * k));
 }
 
-// Step E: the chant, an effect of the record's own entity.
-[[nodiscard]] std::expected<void, TextError> wf_chant(KindStepContext& context, const ProjectileRecord& record) {
+// Step E: the chant, a cue of the record's own entity with its owner's tag beside it. The 20 bytes
+// are the cue itself (sound, cue kind, volume, pitch and a zero word), as every entity cue carries.
+[[nodiscard]] std::expected<void, TextError> wf_chant(KindStepContext& context,
+                                                      const ProjectileRecord& record) {
   const KindStepRegion<RequestJournal>::Borrow journal = context.shared->journal.borrow();
   ZK_TRY(flush_actor_requests_text(*journal, *context.actors));
   std::array<std::uint8_t, 20> payload{};
-  wf_put_word(payload, 0, record.owner_team);
-  wf_put_word(payload, 4, record.owner_member);
-  wf_put_word(payload, 8, kChantCueKind);
+  wf_put_word(payload, 0, kChantSound);
+  wf_put_word(payload, 4, kChantCueKind);
+  wf_put_word(payload, 8, static_cast<std::uint32_t>(wf_one));
   wf_put_word(payload, 12, static_cast<std::uint32_t>(wf_one));
-  wf_put_word(payload, 16, static_cast<std::uint32_t>(wf_one));
-  ZK_TRY_WITH(push_unowned_entity_effect(*journal, projectile_entity_id(context.index), record.order, kChantSound,
+  const std::uint64_t owner = std::uint64_t{record.owner_team} | (std::uint64_t{record.owner_member} << 32);
+  ZK_TRY_WITH(push_unowned_entity_effect(*journal, projectile_entity_id(context.index), record.order, owner,
                                          payload, kChantEffectKind),
               session_text);
   return {};
@@ -160,10 +164,11 @@ void wf_put_word(std::array<std::uint8_t, 20>& payload, std::size_t at, std::uin
 
 // Step F: homing, with the team's announcement when the delay runs out.
 [[nodiscard]] std::expected<void, TextError> wf_homing(KindStepContext& context, WeaponFlightState& state,
-                                                       WeaponFlightServices& services, ProjectileRecord& record) {
-  const SteeringResult steered =
-      ZK_TRY(steer_toward_target(record.homing, {record.body.x, record.body.y}, {record.body.vx, record.body.vy},
-                                 record.in_water() != 0, record.trigger_mask(), services.steering_terrain()));
+                                                       WeaponFlightServices& services,
+                                                       ProjectileRecord& record) {
+  const SteeringResult steered = ZK_TRY(
+      steer_toward_target(record.homing, {record.body.x, record.body.y}, {record.body.vx, record.body.vy},
+                          record.in_water() != 0, record.trigger_mask(), services.steering_terrain()));
   record.body.vx = steered.velocity.x;
   record.body.vy = steered.velocity.y;
   if (!steered.delay_ended) return {};
@@ -187,13 +192,16 @@ void wf_put_word(std::array<std::uint8_t, 20>& payload, std::size_t at, std::uin
   const std::optional<TrailRule> rule = flight_trail_rule(record, weapon, words);
   if (rule) {
     const std::int32_t water_level = context.tail->entry_context.world_height;
-    const bool above = record.submerged() == 0 && record.in_water() == 0 && (record.body.y >> 16) < water_level;
+    const bool above =
+        record.submerged() == 0 && record.in_water() == 0 && (record.body.y >> 16) < water_level;
     std::vector<TrailEntry> entries;
-    accumulate_fragment_trail(record.trail.motion.fraction, *rule, above, context.tail->random.effects, entries);
+    accumulate_fragment_trail(record.trail.motion.fraction, *rule, above, context.tail->random.effects,
+                              entries);
     for (const TrailEntry& entry : entries) {
       if (!entry.smoke) {
-        const sim::NormalSceneEffect bubble{base::Fixed::from_raw(record.body.x), base::Fixed::from_raw(record.body.y),
-                                            std::nullopt, ((entry.first >> 16) % 3) + 1};
+        const sim::NormalSceneEffect bubble{base::Fixed::from_raw(record.body.x),
+                                            base::Fixed::from_raw(record.body.y), std::nullopt,
+                                            ((entry.first >> 16) % 3) + 1};
         ZK_TRY(child_emission_callback(context, ChildEmission::scene_child(bubble)));
         continue;
       }
@@ -203,8 +211,8 @@ void wf_put_word(std::array<std::uint8_t, 20>& payload, std::size_t at, std::uin
       }
       const std::int32_t vx = static_cast<std::int32_t>(entry.second & 0xFFFFu) - 0x8000;
       const std::int32_t vy = static_cast<std::int32_t>(entry.first & 0xFFFFu) - 0x8000;
-      const FireChildRequest smoke = wf_fall_sprite(6 * wf_one, record.body.x, record.body.y, vx, vy, rule->sprite,
-                                                    static_cast<std::int32_t>(lifetime));
+      const FireChildRequest smoke = wf_fall_sprite(6 * wf_one, record.body.x, record.body.y, vx, vy,
+                                                    rule->sprite, static_cast<std::int32_t>(lifetime));
       ZK_TRY(child_emission_callback(context, ChildEmission::fire_child(smoke)));
     }
   }
@@ -219,8 +227,8 @@ void wf_put_word(std::array<std::uint8_t, 20>& payload, std::size_t at, std::uin
 
 sim::FixedPair avoid_terrain_heading(sim::FixedPair position, sim::FixedPair target, sim::FixedPair velocity,
                                      const SteeringTerrain& terrain) {
-  const std::optional<sim::FixedDirection> to_target =
-      sim::fixed_direction(wf_wrap(std::int64_t{target.x} - position.x), wf_wrap(std::int64_t{target.y} - position.y));
+  const std::optional<sim::FixedDirection> to_target = sim::fixed_direction(
+      wf_wrap(std::int64_t{target.x} - position.x), wf_wrap(std::int64_t{target.y} - position.y));
   const std::optional<sim::FixedDirection> heading = sim::fixed_direction(velocity.x, velocity.y);
   const bool moving = velocity.x != 0 || velocity.y != 0;
   std::int32_t angle = 0;
@@ -280,7 +288,8 @@ sim::FixedPair avoid_terrain_heading(sim::FixedPair position, sim::FixedPair tar
     new_angle = angle + reach / divisor;
     speed = 12 * wf_one;
   }
-  const sim::FixedPair d = sim::angle_direction(static_cast<sim::BinaryAngle>(static_cast<std::uint64_t>(new_angle)));
+  const sim::FixedPair d =
+      sim::angle_direction(static_cast<sim::BinaryAngle>(static_cast<std::uint64_t>(new_angle)));
   const std::int32_t vx = wf_wrap((std::int64_t{speed} * d.x) >> 16);
   const std::int32_t vy = wf_wrap(-((std::int64_t{speed} * -std::int64_t{d.y}) >> 16));
   return sim::FixedPair{wf_clamp_box(vx), wf_clamp_box(vy)};
@@ -310,11 +319,12 @@ std::expected<SteeringResult, TextError> steer_toward_target(HomingPart& homing,
       homing.initialized = 1;
     }
     const sim::FixedPair target{homing.target_x, homing.target_y};
-    const std::optional<sim::FixedDirection> toward =
-        sim::fixed_direction(wf_wrap(std::int64_t{target.x} - position.x), wf_wrap(std::int64_t{target.y} - position.y));
+    const std::optional<sim::FixedDirection> toward = sim::fixed_direction(
+        wf_wrap(std::int64_t{target.x} - position.x), wf_wrap(std::int64_t{target.y} - position.y));
     if (toward && toward->length > 0xFFFF) {
       // 1.0 close by, falling to 0.25 from 1,440 px on.
-      const std::int64_t strength = std::max(std::int64_t{1'920} * wf_one - toward->length, std::int64_t{480} * wf_one) / 1'920;
+      const std::int64_t strength =
+          std::max(std::int64_t{1'920} * wf_one - toward->length, std::int64_t{480} * wf_one) / 1'920;
       const std::int64_t ax = ((std::int64_t{toward->unit_x} * strength) >> 15) & ~std::int64_t{1};
       const std::int64_t ay = ((std::int64_t{toward->unit_y} * strength) >> 15) & ~std::int64_t{1};
       const std::expected<sim::FixedPair, sim::FixedDivisionError> clamped =
@@ -325,7 +335,8 @@ std::expected<SteeringResult, TextError> steer_toward_target(HomingPart& homing,
       result.velocity = *clamped;
     }
     if (homing.kind == 2) {
-      result.velocity = avoid_terrain_heading(position, target, {homing.steered_vx, homing.steered_vy}, terrain);
+      result.velocity =
+          avoid_terrain_heading(position, target, {homing.steered_vx, homing.steered_vy}, terrain);
       homing.steered_vx = result.velocity.x;
       homing.steered_vy = result.velocity.y;
     }
@@ -341,7 +352,8 @@ std::expected<SteeringResult, TextError> steer_toward_target(HomingPart& homing,
 // ---------------------------------------------------------------------------------------------
 // Trails.
 
-std::optional<TrailRule> flight_trail_rule(const ProjectileRecord& record, const weapons::ConfiguredWeapon& weapon,
+std::optional<TrailRule> flight_trail_rule(const ProjectileRecord& record,
+                                           const weapons::ConfiguredWeapon& weapon,
                                            const FlightWeaponWords& words) {
   const bool fragment = record.fragment != 0;
   const std::uint8_t id = weapon.id;
@@ -369,8 +381,8 @@ std::optional<TrailRule> flight_trail_rule(const ProjectileRecord& record, const
   return std::nullopt;
 }
 
-void accumulate_fragment_trail(std::int32_t& fraction, const TrailRule& rule, bool above, sim::EngineRandom& effects,
-                               std::vector<TrailEntry>& entries) {
+void accumulate_fragment_trail(std::int32_t& fraction, const TrailRule& rule, bool above,
+                               sim::EngineRandom& effects, std::vector<TrailEntry>& entries) {
   const std::int64_t rate =
       above ? std::int64_t{rule.air_rate} * wf_one / 25 : std::int64_t{rule.water_rate} * wf_one / 200;
   std::int64_t sum = std::int64_t{fraction} + rate;
@@ -394,7 +406,8 @@ std::expected<void, TextError> weapon_flight_kind_step(KindStepContext& context,
                                                        WeaponFlightServices& services) {
   ProjectileRecord& record = *context.record;
   const weapons::ConfiguredWeapon& weapon = wf_descriptor(context, record);
-  const FlightWeaponWords words = record.weapon < state.words.size() ? state.words[record.weapon] : FlightWeaponWords{};
+  const FlightWeaponWords words =
+      record.weapon < state.words.size() ? state.words[record.weapon] : FlightWeaponWords{};
 
   ZK_TRY(wf_flight_puffs(context, record));
   ZK_TRY(wf_sprite_phase(record, weapon, words));
@@ -402,15 +415,17 @@ std::expected<void, TextError> weapon_flight_kind_step(KindStepContext& context,
   // Step C: the fuses and end conditions.
   const bool timer_mode = record.fragment == 0 && words.fuse_profile_tag != 2 && words.timer_option_tag != 2;
   const std::int32_t fuse_before = record.body.fuse1;
-  const sim::BodyTickOutcome timers = sim::advance_body_timers(
-      record.body, context.tail->random, sim::WorldLimits{context.removal_row}, timer_mode, words.timer_parameter != 0);
+  const sim::BodyTickOutcome timers =
+      sim::advance_body_timers(record.body, context.tail->random, sim::WorldLimits{context.removal_row},
+                               timer_mode, words.timer_parameter != 0);
   if (fuse_before != 0 && record.body.fuse1 == 0 && (record.animal.loop_present & 0xFFu) != 0 &&
       wf_is_fuse_loop(record.animal.loop_cue)) {
     record.animal.loop_present = 0;
   }
 
   if (timers.notice) ZK_TRY(services.fuse_beep(record, *timers.notice));
-  if (timers.fuse2_started && record.fragment == 0 && weapon.id == kChantWeapon) ZK_TRY(wf_chant(context, record));
+  if (timers.fuse2_started && record.fragment == 0 && weapon.id == kChantWeapon)
+    ZK_TRY(wf_chant(context, record));
   if (!timers.sank && record.homing.present != 0) ZK_TRY(wf_homing(context, state, services, record));
 
   if (timers.finished) {
@@ -439,10 +454,12 @@ std::expected<void, TextError> weapon_flight_kind_step(KindStepContext& context,
 
 EngineFlightServices::EngineFlightServices(KindStepContext& context, HomingExplosionContext& explosion,
                                            std::span<const ProjectileWeaponProfile> profiles,
-                                           std::span<const FlightWeaponWords> words, const CueRoster& roster) noexcept
+                                           std::span<const FlightWeaponWords> words,
+                                           const CueRoster& roster) noexcept
     : context_(context), explosion_(explosion), profiles_(profiles), words_(words), roster_(roster) {}
 
-std::expected<void, TextError> EngineFlightServices::fuse_beep(const ProjectileRecord& record, std::uint8_t variant) {
+std::expected<void, TextError> EngineFlightServices::fuse_beep(const ProjectileRecord& record,
+                                                               std::uint8_t variant) {
   static_cast<void>(ZK_TRY(child_projectile_profile(profiles_, record.weapon, record.homing.child_section)));
   const std::int32_t fuse_cue = record.weapon < words_.size() ? words_[record.weapon].fuse_cue : 0;
   const KindStepRegion<RequestJournal>::Borrow journal = context_.shared->journal.borrow();
@@ -454,7 +471,8 @@ std::expected<void, TextError> EngineFlightServices::fuse_beep(const ProjectileR
   return push_common_cue_receipt(*journal, *cue, roster_);
 }
 
-std::expected<void, TextError> EngineFlightServices::explode(const ProjectileRecord& record, std::size_t index) {
+std::expected<void, TextError> EngineFlightServices::explode(const ProjectileRecord& record,
+                                                             std::size_t index) {
   return explode_homing_child(explosion_, record, index);
 }
 

@@ -917,6 +917,9 @@ TEST(EngineActorStep, FailedDeathStepKeepsTheRandomWordsAndTheSlot) {
   EXPECT_EQ(result.error().cause, MovementSessionError::Cause::ActorSlot);
   EXPECT_EQ(scene.f.trailer, before);
   EXPECT_EQ(*scene.f.slots, slots_before);
+  // The scenes ran without marks of their own only while the step ran.
+  EXPECT_FALSE(scene.context.slot_undo_by_step);
+  EXPECT_FALSE(scene.f.slots->marked());
 }
 
 }  // namespace

@@ -363,6 +363,24 @@ TEST(AnimalWriters, ACueWithoutAnOwnerGoesToTheAnimalsEntity) {
   EXPECT_EQ(w.journal.index.at(0).kind, kAnimalUnownedCueKind);
 }
 
+// An owned animal's cue plays from its owner's actor; once that tumbet is gone (its slot vacant)
+// the cue is left out, and the animal goes on.
+TEST(AnimalWriters, AnOwnedCuePlaysFromTheOwnerAndIsLeftOutOnceTheOwnerIsGone) {
+  AnimalWorld w;
+  AnimalJournalContext c{&w.journal, &w.actors, {3, 3, 0, 0, 0, 0}};
+  ASSERT_TRUE(push_animal_cue(c, AnimalSource{0, 1, kTeam, 3}, 31, 5));
+  ASSERT_EQ(w.journal.actor_effects.size(), 1u);
+  EXPECT_EQ(w.journal.actor_effects[0], cue_payload(CueRequest{31, 5, fx(1), fx(1), 0}));
+  EXPECT_EQ(w.journal.index.back().entity, kSlot);
+  EXPECT_EQ(w.journal.index.back().kind, kAnimalOwnedCueKind);
+
+  w.slots->edit(kSlot) = sim::vacant_actor_slot();
+  const std::size_t entries = w.journal.index.size();
+  ASSERT_TRUE(push_animal_cue(c, AnimalSource{0, 1, kTeam, 3}, 31, 5));
+  EXPECT_EQ(w.journal.index.size(), entries);
+  EXPECT_EQ(w.journal.actor_effects.size(), 1u);
+}
+
 TEST(AnimalWriters, AClosedJournalRefusesTheRequestAndFlushesFirst) {
   AnimalWorld w;
   AnimalJournalContext c{&w.journal, &w.actors, {3, 3, 0, 0, 0, 0}};

@@ -628,6 +628,58 @@ TEST(DeathScenes, DeathFailures) {
   }
 }
 
+// The scenes work on the slot in the table under a mark of their own. Under an outer mark that logged
+// the slot already (as the actor step's does) a passing scene adds no copy to the log, and a failing
+// one takes back what it had changed before it failed, in the table and in the log.
+TEST(DeathScenes, ScenesUnderAMarkKeepOneCopyOfTheSlot) {
+  Scene scene;
+  const MatchActorSlot start = scene.actor();
+  const SlotTable::Mark step = scene.slots->mark();
+  scene.edit().movement.x += 1;
+  ASSERT_EQ(scene.slots->logged_slots(), 1u);
+  ASSERT_TRUE(scene.prefix().has_value());
+  ASSERT_TRUE(scene.death_step().has_value());
+  EXPECT_EQ(scene.slots->logged_slots(), 1u);
+
+  scene.dying(65536, 0);
+  scene.edit().request_count = 62;  // too little room for the cues the phase reached
+  const MatchActorSlot before = scene.actor();
+  const sim::EngineRandomSet random = scene.random;
+  ASSERT_FALSE(scene.death_step().has_value());
+  expect_untouched(scene, before, random);
+  EXPECT_EQ(scene.slots->logged_slots(), 1u);
+  EXPECT_TRUE(scene.slots->marked());
+  scene.slots->rollback(step);
+  EXPECT_EQ(scene.actor(), start);
+}
+
+// Inside the actor step the scenes open no mark: the step's mark, which logged the slot already,
+// takes a failed scene back together with the failed step.
+TEST(DeathScenes, InsideTheStepTheStepsMarkTakesAFailedSceneBack) {
+  Scene scene;
+  scene.context.slot_undo_by_step = true;
+  const MatchActorSlot start = scene.actor();
+  const SlotTable::Mark step = scene.slots->mark();
+  scene.dying(65536, 0);
+  scene.edit().request_count = 62;
+  const MatchActorSlot before = scene.actor();
+  ASSERT_FALSE(scene.death_step().has_value());
+  EXPECT_NE(scene.actor(), before) << "the cue that fitted stays until the step's rollback";
+  EXPECT_EQ(scene.slots->logged_slots(), 1u);
+  scene.slots->rollback(step);
+  EXPECT_EQ(scene.actor(), start);
+  EXPECT_FALSE(scene.slots->marked());
+}
+
+// Without a mark around, a passing scene leaves no mark open and nothing in the log.
+TEST(DeathScenes, ScenesWithoutAMarkLeaveNoLog) {
+  Scene scene;
+  ASSERT_TRUE(scene.prefix().has_value());
+  ASSERT_TRUE(scene.death_step().has_value());
+  EXPECT_FALSE(scene.slots->marked());
+  EXPECT_EQ(scene.slots->logged_slots(), 0u);
+}
+
 TEST(DeathScenes, IdleActorOfASurrenderedTeam) {
   Scene scene;
   scene.inventory->surrendered[1] = 1;

@@ -265,7 +265,7 @@ TEST(ActorContact, RepeatedContactsDivideTheDamageButCountItWhole) {
   const std::int32_t start = w.health(kTarget);
   std::int32_t lost = 0;
   for (std::int32_t n = 1; n <= 3; ++n) {
-    w.words(kTarget).contact_mark = 0;
+    clear_contact_marks(w.fire.contact_words);  // each contact in a tick of its own
     ASSERT_TRUE(flush_actor_requests_text(w.fire.journal, w.fire.actors).has_value());
     ASSERT_EQ(outcome(apply_actor_contact(w.c.contact, kTarget, ActorContact{0, 0, 0, 0, 2, 60})), "hit");
     lost += (60 / n) / 2 + 1;

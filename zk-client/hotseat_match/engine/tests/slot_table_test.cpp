@@ -181,6 +181,60 @@ TEST(EngineSlotTable, KeptChangesStayAndCanBeTakenBackByTheOuterMark) {
   EXPECT_TRUE((*table)[5].occupied());
 }
 
+// A step made of many short marks keeps one copy per slot: a kept copy of a slot that the mark
+// around had logged already goes, three marks deep as well, and the outer rollback still ends every
+// slot as it was.
+TEST(EngineSlotTable, AKeptCopyOfASlotTheOuterMarkLoggedGoes) {
+  auto table = new_slot_table();
+  table->edit(1) = actor();
+  const ActorSlotArray before = table->slots();
+  const SlotTable::Mark outer = table->mark();
+  table->edit(1).movement.x = 11;
+  const SlotTable::Mark middle = table->mark();
+  const SlotTable::Mark inner = table->mark();
+  table->edit(1).movement.x = 22;
+  table->edit(2) = actor();
+  EXPECT_EQ(table->logged_slots(), 3u);
+  table->keep(inner);
+  // The middle mark had logged neither slot: both copies serve it.
+  EXPECT_EQ(table->logged_slots(), 3u);
+  table->keep(middle);
+  // The outer mark had logged slot 1: only slot 2's copy is left beside its own.
+  EXPECT_EQ(table->logged_slots(), 2u);
+  EXPECT_EQ((*table)[1].movement.x, 22);
+  table->edit(1).movement.x = 33;
+  table->edit(2).movement.x = 44;
+  EXPECT_EQ(table->logged_slots(), 2u);
+  table->rollback(outer);
+  EXPECT_EQ(table->slots(), before);
+  EXPECT_EQ(table->logged_slots(), 0u);
+}
+
+// A slot that a refused mark took back counts as logged by the mark around again, which has its
+// copy already; a slot the mark around never logged is logged by it when it changes.
+TEST(EngineSlotTable, ASlotTakenBackIsNotCopiedAgainForTheMarkAround) {
+  auto table = new_slot_table();
+  table->edit(1) = actor();
+  table->edit(2) = actor();
+  const ActorSlotArray before = table->slots();
+  const SlotTable::Mark outer = table->mark();
+  table->edit(1).movement.x = 11;
+  const SlotTable::Mark refused = table->mark();
+  table->edit(1).movement.x = 22;
+  table->edit(2).movement.x = 22;
+  EXPECT_EQ(table->logged_slots(), 3u);
+  table->rollback(refused);
+  EXPECT_EQ(table->logged_slots(), 1u);
+  EXPECT_EQ((*table)[1].movement.x, 11);
+  EXPECT_EQ((*table)[2], actor());
+  table->edit(1).movement.x = 33;
+  EXPECT_EQ(table->logged_slots(), 1u);
+  table->edit(2).movement.x = 33;
+  EXPECT_EQ(table->logged_slots(), 2u);
+  table->rollback(outer);
+  EXPECT_EQ(table->slots(), before);
+}
+
 TEST(EngineSlotTable, MarksCloseInnermostFirst) {
   auto table = new_slot_table();
   const SlotTable::Mark outer = table->mark();

@@ -588,6 +588,40 @@ TEST(EngineTick, CommitWritesTheWorkingRecordsBack) {
   EXPECT_EQ(output->weapon_attacks, (std::vector<WeaponAttackRecord>{WeaponAttackRecord{2, {3, 4}, 5, 1}}));
 }
 
+// A contact mark keeps an actor to one contact in the tick that set it; the next tick starts with
+// every mark clear and the rest of the contact record as it was.
+TEST(EngineTick, ContactMarksLastOneTick) {
+  auto engine = test_engine(2, 2);
+  ActorBlastWords& marked = engine->actor_blast_words[1];
+  marked.contact_mark = 1;
+  marked.repeat_contacts = 2;
+  marked.damage_total = 30;
+  marked.hurt_cue_tick = 7;
+  marked.contact_stamp = 5;
+  ScriptedServices services;
+  std::vector<std::uint32_t> seen_marks;
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&, TickWorld& world) {
+    auto words = world.actor_blast_words.borrow_mut();
+    for (const ActorBlastWords& w : *words) seen_marks.push_back(w.contact_mark);
+    words->at(3).contact_mark = 1;  // a contact of this tick
+    return std::expected<void, base::TextError>{};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(seen_marks, std::vector<std::uint32_t>(sim::kActorSlots, 0));
+  EXPECT_EQ(engine->actor_blast_words[1],
+            (ActorBlastWords{0, 0, 0, 30, 0, 0, 7, 2, 5}));  // only the mark is cleared
+  EXPECT_EQ(engine->actor_blast_words[3].contact_mark, 1u);  // kept until the next tick starts
+
+  seen_marks.clear();
+  services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&, TickWorld& world) {
+    for (const ActorBlastWords& w : *world.actor_blast_words.borrow()) seen_marks.push_back(w.contact_mark);
+    return std::expected<void, base::TextError>{};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(seen_marks, std::vector<std::uint32_t>(sim::kActorSlots, 0));
+  EXPECT_EQ(engine->actor_blast_words[3].contact_mark, 0u);
+}
+
 TEST(EngineTick, TurnCycleRecordsCarryIntoTheNextTick) {
   auto engine = test_engine(2, 2);
   ScriptedServices first;

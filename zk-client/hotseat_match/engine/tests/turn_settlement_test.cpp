@@ -401,6 +401,27 @@ TEST_F(TurnSettlement, LastTeamStandingEndsTheRoundOnceTheFieldIsQuiet) {
   EXPECT_EQ(services.retired.size(), 1u);
 }
 
+// The totals were taken while both teams lived; then the water took the other team (its slots are
+// vacant) while a tumbet of the turn's team still works a tool, so the field is not quiet enough to
+// take them again but nothing moves. The team the totals still count has no tumbet to take the turn:
+// the round is over, won by the team that is left.
+TEST_F(TurnSettlement, TotalsTakenBeforeATeamDrownedDoNotHandItTheTurn) {
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 5), 1);
+  const std::uint8_t team = turn().turn.owner_team;
+  const std::uint64_t owner = slot_of(turn().turn);
+  edit_turn([](TickTurn& t) { t.turn.phase = TurnPhase::TurnOver; });
+  state.totals_recorded = true;
+  state.team_totals = {200, 200, 0, 0, 0, 0};
+  for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
+    if (engine->actors[s].occupied() && s / 8 != team - 1u) engine->actors.edit(s) = sim::vacant_actor_slot();
+  }
+  engine->actors.edit(owner).movement.mode = sim::MovementMode::kToolInUse;
+  ASSERT_TRUE(tick().has_value());
+  EXPECT_EQ(state.result, (TurnResult{kTurnResultRoundOver, 0, team}));
+  EXPECT_EQ(turn().turn.phase, TurnPhase::MatchOver);
+  EXPECT_EQ(state.team_totals[team == 1 ? 1 : 0], 200);  // the totals were not taken again
+}
+
 TEST_F(TurnSettlement, UnsettledObjectsKeepARetiringTumbetInItsTurn) {
   ASSERT_TRUE(tick().has_value());
   edit_turn([](TickTurn& t) { t.turn.retreat_ended = 1; });

@@ -315,7 +315,6 @@ void arm_animal_use(engine::CommandWorld& world, const engine::MatchCommand& com
     return;
   }
   if (controls.exit.exit_word == 0) controls.exit.exit_word = weapon.id;
-  if (controls.exit.exit_flag == 0) controls.exit.exit_flag = 1;
 }
 
 void AnimalUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTable& actors,

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "animal_wiring.h"
+#include "hanging_wiring.h"
+#include "kamikaze_wiring.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
 #include "nuclear_wiring.h"
@@ -272,8 +274,9 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   }
   std::expected<bool, TextError> step_rope_input(CommandWorld& world, const MatchCommand& command,
                                                  std::uint64_t slot, const RopeInput& input) override {
+    MatchHangingUses hanging(hanging_records(world));
     return step_match_rope_input(world, command, slot, input.mode, input.phase_one, *p_.tick.configuration,
-                                 *p_.resources.sprites);
+                                 *p_.resources.sprites, &hanging);
   }
   std::expected<bool, MovementSessionError> mobility_tool_input(
       CommandWorld& world, const MatchCommand& command, std::uint64_t slot,
@@ -290,7 +293,8 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     records.targets = p_.aims;
     records.terrain = engine::ActorTerrain{p_.tick.terrain, p_.step.changes, p_.step.girders, nullptr};
     BoundMobility bound(records, slot);
-    MatchMobilityHost host(bound);
+    MatchHangingUses hanging(hanging_records(world));
+    MatchMobilityHost host(bound, &hanging);
     engine::MobilityInputContext context;
     context.actors = world.actors;
     context.journal = world.journal;
@@ -347,7 +351,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     nuclear.bind(context, *p_.tick.configuration);
     nuclear.arm_fire(*world.inventory, world.weapons, p_.tables.armed,
                      static_cast<CommandTag>(command.kind()) == CommandTag::Fire, slot);
-    p_.placed.bind(context, command, slot, may_act);
+    p_.placed.bind(context);
     MatchTerrainToolCommands tools(TerrainToolCommandRecords{&world, &p_.tick, p_.step.changes, &p_.resources,
                                                              p_.aims, p_.tables.armed, context.held, &acted,
                                                              &p_.projectiles, p_.graves});
@@ -373,9 +377,16 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     MatchAnimalActors animals(animal_records);
     context.animals = &animals.commands();
     arm_animal_use(world, command, slot_copy, slot, may_act);
+    MatchKamikazeCommand kamikaze(KamikazeCommandRecords{
+        &world, &p_.tick, p_.step.changes, &p_.resources, &p_.projectiles,
+        p_.step.trailer != nullptr ? p_.step.trailer->entry_context.world_height : 0,
+        p_.step.trailer != nullptr ? p_.step.trailer->entry_context.context : std::uint8_t{0}});
+    context.melee = &kamikaze.melee();
+    kamikaze.arm(command, slot_copy, slot, may_act);
     const auto applied = engine::apply_weapon_command(context, command, slot_copy, slot, may_act);
     nuclear.settle_fire(*world.inventory);
     const bool taken = ZK_TRY(std::move(applied));
+    kamikaze.settle();
     if (acted != 0 || changed != 0) *world.weapon_acted = true;
     return taken;
   }
@@ -388,6 +399,18 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   }
 
  private:
+  // The records of the uses from the hang.
+  HangingUseRecords hanging_records(const CommandWorld& world) const {
+    HangingUseRecords records{world.weapons, p_.aims, &p_.placed.roots(), &p_.projectiles};
+    records.turn = world.turn;
+    records.random = world.random;
+    records.terrain = p_.tick.terrain;
+    records.recovery_view = world.inventory_base.recovery_view;
+    records.camera = world.camera;
+    records.tick = &p_.tick;
+    return records;
+  }
+
   // The host a weapon command would need and the match does not have, by the weapon commands' own
   // routing (weapon_commands.h); nothing when the command needs none.
   std::optional<std::string_view> missing_host(const CommandWorld& world, const MatchCommand& command,

@@ -5,11 +5,11 @@
 // mobility tool input, animal owner input and weapon commands for theirs.
 //
 // The mobility tools (zk_mobility_tools, with the controls' lifecycle) take their commands through
-// MatchMobilityHost (mobility_host.h), the ninja rope through the rope host (rope_services.h). Parts
-// of the match that do not exist yet refuse with a sentence of their own when a command reaches them:
-// the placed explosives held on the rope, the weapons fired while hanging from
-// a mobility tool, and the weapon commands that need a host (the terrain tools, the strikes, an
-// airborne Kamikaze, placed explosives). The Nuclear Bomb's Fire runs through nuclear_wiring.h. Skip Go,
+// MatchMobilityHost (mobility_host.h), the ninja rope through the rope host (rope_services.h); both are
+// lent the uses of the selected weapon from the hang (hanging_wiring.h). Parts of the match that do
+// not exist yet refuse with a sentence of their own when a command reaches them: the uses from the hang
+// without a host (hanging_uses.h), and the weapon commands that need a host (the terrain tools, the strikes,
+// an airborne Kamikaze, placed explosives). The Nuclear Bomb's Fire runs through nuclear_wiring.h. Skip Go,
 // Surrender and the burst of the Dudiv Adered's bomblets run; the animals are released, steered and set off
 // through the animal actors and the animal list of animal_wiring.h.
 //

@@ -36,7 +36,9 @@ HangingUse hanging_use(const weapons::ConfiguredWeapon& weapon, HangingHold hold
     case hu_kind_drop:
       return HangingUse::kDrop;
     case hu_kind_strike:
-      return HangingUse::kStrike;
+      // The payloads of a strike without a carrier are built in the principals' step only.
+      return weapon.has_strike() && weapon.strike.carrier.sprite != 0 ? HangingUse::kStrike
+                                                                      : HangingUse::kUncarriedStrike;
     case hu_kind_tool:
       return hu_attached_tool(row.subkind) ? HangingUse::kAttachedTool : HangingUse::kNone;
     default:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "computer_player.h"
+#include "hanging_wiring.h"
 #include "match_step_resources.h"
 #include "zk/base/crash.h"
 #include "zk/engine/actor_step.h"
@@ -20,6 +21,10 @@
 namespace zk::factory {
 
 using base::TextError;
+
+namespace {
+constexpr std::int32_t kMhStrikeKind = 3;
+}  // namespace
 
 void MatchMobilityServices::clear_slot_weapon_state(std::uint64_t slot) {
   // An aim starts a weapon's work afresh: the volley and the strikes of an earlier one are gone.
@@ -105,8 +110,13 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
     std::uint64_t slot) {
   const mobility_tools::MobilityToolState s =
       ZK_TRY(mobility_tools::mobility_tool_state(bound_->context(), slot));
-  return engine::InstalledToolRecord{s.weapon_in_use,
-                                     s.availability,
+  // A strike is called in from the tool only at a chosen target and direction: before they are
+  // chosen the record shows nothing to use, so that the Fire is taken without counting, launching or
+  // ending anything (the tool would end its use with no strike in the air).
+  const bool unaimed_strike = s.kind == kMhStrikeKind && hanging_ != nullptr &&
+                              !hanging_strike_target_chosen(bound_->context().targets, slot);
+  return engine::InstalledToolRecord{unaimed_strike ? 0u : s.weapon_in_use,
+                                     unaimed_strike ? 0u : s.availability,
                                      static_cast<std::uint32_t>(s.kind),
                                      static_cast<std::uint32_t>(s.mode),
                                      static_cast<std::uint32_t>(s.subkind),
@@ -116,7 +126,8 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
                                      static_cast<std::uint32_t>(s.settled_use_flag)};
 }
 
-std::expected<void, TextError> MatchMobilityHost::fire_mobility_tool(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::fire_mobility_tool(std::uint64_t slot) {
+  if (hanging_ != nullptr) return hanging_->throw_from_mobility(bound_->context(), slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kThrow, HangingHold::kMobilityTool)));
 }
 
@@ -139,7 +150,8 @@ std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kMobilityTool)));
 }
 
-std::expected<void, TextError> MatchMobilityHost::admit_strike_target(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::admit_strike_target(std::uint64_t slot) {
+  if (hanging_ != nullptr) return hanging_->strike_from_mobility(bound_->context(), slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kMobilityTool)));
 }
 

@@ -3,7 +3,9 @@
 // lifecycle of a tumbet whose tool is under way. Each call builds the tools' context over the tick's
 // records for the one slot it borrows.
 //
-// Weapons fired while a tumbet hangs from its tool (a throw, a placed explosive, a strike or an
+// Weapons fired while a tumbet hangs from its tool: a throw and a strike with a carrier are carried
+// out by the hanging uses (hanging_wiring.h) the command dispatch lends the host; a placed explosive
+// is the placed explosives' own; the others (a drop of an animal, a strike without a carrier, an
 // attached tool) have no host in the match yet and refuse with the sentence of their row in
 // hanging_uses.h.
 #pragma once
@@ -22,6 +24,8 @@
 #include "zk/mobility_tools/mobility_tools.h"
 
 namespace zk::factory {
+
+class MatchHangingUses;
 
 // The weapon and tool services of the mode switch: the weapon state an aim clears and the detach of
 // an installed tool.
@@ -76,7 +80,9 @@ class BoundMobility {
 // The engine's MobilityToolHost over a bound context.
 class MatchMobilityHost final : public engine::MobilityToolHost {
  public:
-  explicit MatchMobilityHost(BoundMobility& bound) noexcept : bound_(&bound) {}
+  // `hanging`, when set, carries out the uses of the selected weapon from the tool.
+  explicit MatchMobilityHost(BoundMobility& bound, MatchHangingUses* hanging = nullptr) noexcept
+      : bound_(&bound), hanging_(hanging) {}
   std::expected<sim::MovementMode, base::TextError> mobility_context_tool(std::uint64_t slot) override;
   std::expected<std::int32_t, base::TextError> mobility_context_control(std::uint64_t slot) override;
   std::expected<void, base::TextError> apply_mobility_control(std::uint64_t slot,
@@ -96,6 +102,7 @@ class MatchMobilityHost final : public engine::MobilityToolHost {
 
  private:
   BoundMobility* bound_;
+  MatchHangingUses* hanging_;
 };
 
 }  // namespace zk::factory

@@ -248,30 +248,7 @@ PlacedCommandParts::PlacedCommandParts(engine::TickWorld& tick, const MatchStepR
   placed_.deployment = &deployment_;
 }
 
-bool arm_placed_exit(engine::EngineInventory& inventory, const sim::TurnRecord& turn,
-                     std::span<const weapons::ConfiguredWeapon> weapons, std::uint64_t slot) noexcept {
-  ZK_CHECK(slot < sim::kActorSlots, "placed exit of an actor slot");
-  const weapons::ConfiguredWeapon* weapon = plw_selected(inventory, slot, weapons);
-  engine::ExitRecord& exit = inventory.actor_controls[slot].exit;
-  if (weapon == nullptr || !weapon->has_placed() || turn.phase != sim::TurnPhase::Active ||
-      exit.exit_flag != 0 || exit.exit_word != 0 ||
-      !engine::team_has_selected_ammunition(inventory, slot / plw_team_slots)) {
-    return false;
-  }
-  exit.exit_count = 0;
-  exit.exit_limit = 0;
-  exit.exit_flag = 1;
-  return true;
-}
-
-void PlacedCommandParts::bind(engine::WeaponCommandContext& context, const engine::MatchCommand& command,
-                              std::uint64_t slot, bool may_act) {
-  // A Holy Grenade's Fire off the rope places nothing, so it arms nothing either.
-  const std::span<const weapons::ConfiguredWeapon> weapons = tick_.configuration->weapons;
-  if (may_act && static_cast<engine::CommandTag>(command.kind()) == engine::CommandTag::Fire &&
-      plw_placed_on_foot(plw_selected(*world_.inventory, slot, weapons))) {
-    static_cast<void>(arm_placed_exit(*world_.inventory, *turn_, weapons, slot));
-  }
+void PlacedCommandParts::bind(engine::WeaponCommandContext& context) {
   sequence_ = tick_.projectile_sequence.borrow()->sequence;
   new_entities_.clear();
   context.placed = &placed_;
@@ -284,7 +261,6 @@ std::expected<void, TextError> PlacedCommandParts::deploy_from_hang(engine::Comm
                                                                     std::uint64_t slot) {
   engine::PlacedContext placed = placed_;
   placed.slot = slot;
-  static_cast<void>(arm_placed_exit(*world_.inventory, *turn_, tick_.configuration->weapons, slot));
   static_cast<void>(ZK_TRY(engine::deploy_placed_explosive(placed, slot)));
   return {};
 }

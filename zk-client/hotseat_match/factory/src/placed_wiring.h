@@ -141,14 +141,6 @@ class PlacedUseMarks {
   std::array<bool, sim::kActorSlots> marked_{};
 };
 
-// Arms the exit record of the turn's tumbet for a placed use, as a tumbet selection does: a Fire
-// with a placed weapon while no use is under way (no weapon in the exit record, no further use
-// armed) in the turn's first phase, with the team's ammunition, makes one use possible (count and
-// limit 0, the flag set). The placed operations start a use only from an armed record, and the turn
-// start arms none. Answers whether it armed the record.
-bool arm_placed_exit(engine::EngineInventory& inventory, const sim::TurnRecord& turn,
-                     std::span<const weapons::ConfiguredWeapon> weapons, std::uint64_t slot) noexcept;
-
 // The placed explosives in the command dispatch of one tick: the placed context of a weapon command,
 // the deployment from the hang and the renewal of the held terrain copy. The world objects, the turn
 // the held copy and the weapon-fired flag are the dispatch's borrows.
@@ -163,16 +155,16 @@ class PlacedCommandParts {
   PlacedCommandParts& operator=(const PlacedCommandParts&) = delete;
 
   // Sets the placed context, the sequence, the new-entity list and (unless another host set it
-  // already) the held terrain copy of a weapon command, and arms the exit record of a Fire that
-  // may start a placed use (arm_placed_exit).
-  void bind(engine::WeaponCommandContext& context, const engine::MatchCommand& command, std::uint64_t slot,
-            bool may_act);
+  // already) the held terrain copy of a weapon command.
+  void bind(engine::WeaponCommandContext& context);
   // TickCommandConsumers::deploy_placed_explosive: the engine's deployment from the hang.
   [[nodiscard]] std::expected<void, base::TextError> deploy_from_hang(engine::CommandWorld& world,
                                                                       std::uint64_t slot);
   // TickCommandConsumers::refresh_terrain_copy: the held copy becomes the terrain with every change
   // of the log. A copy that holds changes outside the log (the tick's changed flag) is kept.
   [[nodiscard]] std::expected<void, base::TextError> refresh_terrain_copy();
+  // The explosion roots of the tumbets' selected weapons over the dispatch's borrows.
+  [[nodiscard]] engine::ExplosionRootEmitter& roots() noexcept { return roots_; }
 
  private:
   engine::TickWorld& tick_;

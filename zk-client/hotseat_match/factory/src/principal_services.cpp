@@ -12,13 +12,16 @@
 
 #include "animal_wiring.h"
 #include "computer_player.h"
+#include "kamikaze_wiring.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
 #include "nuclear_wiring.h"
+#include "principal_explosion.h"
 #include "principal_services_detail.h"
 #include "strike_wiring.h"
 #include "terrain_tool_wiring.h"
 #include "terrain_tool_work.h"
+#include "uncarried_strike_wiring.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
@@ -296,7 +299,12 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
   std::expected<engine::PrincipalStageResult, base::TextError> step_melee_attack(
       std::uint64_t slot) override {
     if (!parts_.melee_ready) return std::unexpected(base::TextError(kMeleeStageUnavailable));
-    return engine_.step_melee_attack(slot);
+    const bool present = engine::slot_holds_actor(*parts_.actors->slots, slot);
+    auto stepped = engine_.step_melee_attack(slot);
+    // A Kamikaze that went off took its tumbet out of the match with this tick's sounds unplayed.
+    if (stepped && present && !engine::slot_holds_actor(*parts_.actors->slots, slot))
+      withdraw_removed_tumbet_cues(*parts_.journal, slot);
+    return stepped;
   }
 
   // The movement tick of the slot on the actor's terrain, with the tick's random words.
@@ -504,6 +512,15 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   melee.kamikaze_started = &shared->kamikaze_started;
   melee.water_level = world.trailer->entry_context.world_height;
   melee.borders = configuration.force_borders;
+  // The explosion of a flying Kamikaze and the payloads of a strike without a carrier are built over
+  // this call's records, when the call sets one off.
+  PrincipalExplosion explosion(
+      PrincipalExplosionRecords{&tick, &resources, &world, &journal, &actors, &terrain,
+                                world_steps_detail::ActorStepExplosionCells{
+                                    &*objects, &sequence->sequence, &*turn, &*blast_words, &shared->fire}});
+  MeleeLendings melee_lendings(explosion, firearm.contact, &mines, resources);
+  const bool melee_lent = melee_lendings.lend(melee, slot);
+  UncarriedStrikePayloads uncarried(explosion);
 
   std::uint8_t utility_changed = 0;
   const sim::MoverCollisionView recovery_view = movement_view(plane, resources);
@@ -548,8 +565,8 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   parts.tool_mines = &mines;
   parts.firearm_ready = lendings.fire != nullptr;
   parts.placed_ready = lendings.roots != nullptr;
-  parts.melee_ready =
-      lendings.melee_hits != nullptr && lendings.explosion != nullptr && lendings.fireballs != nullptr;
+  parts.melee_ready = melee_lent || (lendings.melee_hits != nullptr && lendings.explosion != nullptr &&
+                                     lendings.fireballs != nullptr);
   parts.utility_ready = lendings.inventory_weapons != nullptr && lendings.inventory_services != nullptr &&
                         lendings.utility_recovery != nullptr;
   // The mobility tools' context for the slot; the weapon a tool uses is the settlement's once the
@@ -581,7 +598,8 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
                                      world.camera,
                                      world.terrain,
                                      &recovery_view,
-                                     tick.terrain->roof};
+                                     tick.terrain->roof,
+                                     &uncarried};
   if (animals != nullptr) {
     parts.animals = AnimalCallRecords{animals,
                                       &configuration,

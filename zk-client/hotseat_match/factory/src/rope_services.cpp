@@ -1,6 +1,7 @@
 #include "rope_services.h"
 
 #include "computer_player.h"
+#include "hanging_wiring.h"
 
 #include <utility>
 
@@ -50,13 +51,15 @@ std::expected<void, TextError> MatchRopeUses::recover_actor_on_staged_terrain(st
   // rope use, so there is nothing to settle it against.
   return {};
 }
-std::expected<void, TextError> MatchRopeUses::attached_throw(std::uint64_t) {
+std::expected<void, TextError> MatchRopeUses::attached_throw(std::uint64_t slot) {
+  if (hanging_ != nullptr && context_ != nullptr) return hanging_->throw_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kThrow, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::drop_from_rope(std::uint64_t) {
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kRope)));
 }
-std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t) {
+std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t slot) {
+  if (hanging_ != nullptr && context_ != nullptr) return hanging_->strike_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_tool_host(std::uint64_t) {
@@ -86,15 +89,17 @@ MatchRopeCall::MatchRopeCall(const RopeCallRecords& r) : mode_services_(*r.sprit
   context_.receipts = &receipts_;
   context_.rope_activity = &activity_;
   context_.services = &uses_;
+  uses_.bind(r.hanging, &context_);
 }
 
 std::expected<bool, TextError> step_match_rope_input(engine::CommandWorld& world,
                                                      const engine::MatchCommand& command, std::uint64_t slot,
                                                      MovementMode mode, bool action,
                                                      const configuration::MatchConfiguration& configuration,
-                                                     sim::MatchSpriteTable& sprites) {
-  MatchRopeCall call(
-      RopeCallRecords{world.actors, world.journal, world.inventory, world.turn, &configuration, &sprites});
+                                                     sim::MatchSpriteTable& sprites,
+                                                     MatchHangingUses* hanging) {
+  MatchRopeCall call(RopeCallRecords{world.actors, world.journal, world.inventory, world.turn, &configuration,
+                                     &sprites, hanging});
   rope_host::RopeCommandContext cc;
   cc.slot = slot;
   cc.mode = mode;

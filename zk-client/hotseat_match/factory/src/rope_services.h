@@ -4,9 +4,10 @@
 // whose host services are the rope host's operations.
 //
 // The rope sprite table, the rope-use receipts and the rope activity flag have no reader in the match
-// beyond the operation that writes them; they live for the call. The uses of the selected weapon
-// from the rope whose host the match does not have yet (a throw, a drop of an animal, a strike, the
-// attached tools) refuse with the sentence of their row in hanging_uses.h.
+// beyond the operation that writes them; they live for the call. A throw and a strike with a carrier
+// from the rope are carried out by the hanging uses (hanging_wiring.h) the command dispatch lends
+// the call; the uses whose host the match does not have yet (a drop of an animal, a strike without a
+// carrier, the attached tools) refuse with the sentence of their row in hanging_uses.h.
 #pragma once
 
 #include <array>
@@ -37,6 +38,7 @@ struct TickWorld;
 
 namespace zk::factory {
 
+class MatchHangingUses;
 struct MatchStepResources;
 
 // The records one rope call works on.
@@ -47,6 +49,9 @@ struct RopeCallRecords {
   sim::TurnRecord* turn = nullptr;
   const configuration::MatchConfiguration* configuration = nullptr;
   sim::MatchSpriteTable* sprites = nullptr;
+  // The uses of the selected weapon from the rope that the match carries out (none outside the
+  // command dispatch: the rope visits fire nothing).
+  MatchHangingUses* hanging = nullptr;
 };
 
 // The uses from the rope that other layers would carry out.
@@ -59,6 +64,16 @@ class MatchRopeUses final : public rope_host::RopeHostServices {
   [[nodiscard]] std::expected<void, base::TextError> strike_from_rope(std::uint64_t slot) override;
   [[nodiscard]] std::expected<void, base::TextError> attached_tool_host(std::uint64_t slot) override;
   [[nodiscard]] std::expected<void, base::TextError> attached_teleport(std::uint64_t slot) override;
+
+  // The hanging uses and the rope context of the call they run in.
+  void bind(MatchHangingUses* hanging, rope_host::RopeContext* context) noexcept {
+    hanging_ = hanging;
+    context_ = context;
+  }
+
+ private:
+  MatchHangingUses* hanging_ = nullptr;
+  rope_host::RopeContext* context_ = nullptr;
 };
 
 // The rope context of one call and the tables it lends.
@@ -83,7 +98,7 @@ class MatchRopeCall {
 [[nodiscard]] std::expected<bool, base::TextError> step_match_rope_input(
     engine::CommandWorld& world, const engine::MatchCommand& command, std::uint64_t slot,
     sim::MovementMode mode, bool action, const configuration::MatchConfiguration& configuration,
-    sim::MatchSpriteTable& sprites);
+    sim::MatchSpriteTable& sprites, MatchHangingUses* hanging = nullptr);
 
 // The rope sprites of an aiming tumbet for the aim and the weapon.
 [[nodiscard]] std::expected<void, base::TextError> bind_match_rope_sprites(engine::CommandWorld& world,

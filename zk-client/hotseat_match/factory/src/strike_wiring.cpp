@@ -32,8 +32,8 @@ constexpr std::int32_t kSwSteeredPayload = 1;
 // The sprite family of a strike's payloads: the one whose trail is the payload's own trail block.
 constexpr std::int32_t kSwPayloadSpriteFamily = 0;
 
-// The payload drops of a launch: a strike with a carrier drops nothing at launch, and one without is
-// refused before it is queued.
+// The payload drops of a launch whose stage was lent no payload services: a strike with a carrier
+// drops nothing at launch, and one without cannot drop its payloads.
 class SwLaunchDrops final : public engine::StrikePayloadServices {
  public:
   std::expected<std::size_t, TextError> construct_payload(engine::ProjectileTable&, std::uint64_t,
@@ -103,7 +103,7 @@ std::expected<bool, TextError> sw_launch(const StrikeStageRecords& r, std::uint6
   host.carrier.projectiles = r.projectiles;
   host.carrier.activity_box = r.camera != nullptr ? &r.camera->regions[engine::kStrikeActivityRegion] : &box;
   host.carrier.activity_marked = &activity;
-  host.carrier.payloads = &drops;
+  host.carrier.payloads = r.payloads != nullptr ? r.payloads : &drops;
   ZK_TRY(
       engine::launch_strike(host, slot, engine::build_strike_target(engine::read_strike_target(host, slot))));
   return true;

@@ -38,8 +38,8 @@ struct RequestJournal;
 namespace zk::factory {
 
 // The launch of a strike whose payloads all fall at once (no carrier sprite) builds them in the actor
-// step, which has no payload constructors: such a strike is refused before it is queued (its row in
-// weapon_hosts.h), and this is the sentence a launch that reaches it anyway fails with.
+// step, through the payload services the strike stage is lent (uncarried_strike_wiring.h); a stage
+// lent none fails such a launch with this sentence.
 inline constexpr std::string_view kStrikeLaunchDropsUnavailable =
     "A strike without a carrier has no payload constructors in the actor step yet.";
 
@@ -121,6 +121,9 @@ struct StrikeStageRecords {
   const terrain_source::TerrainSource* terrain = nullptr;
   const sim::MoverCollisionView* recovery_view = nullptr;
   bool roofed = false;
+  // The constructors of the payloads a strike without a carrier drops at its launch; none: such a
+  // launch fails with kStrikeLaunchDropsUnavailable.
+  engine::StrikePayloadServices* payloads = nullptr;
 };
 
 // The strike stage for the slot whose selected weapon is a strike. In the radio call (mode 105, aim

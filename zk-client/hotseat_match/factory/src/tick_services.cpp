@@ -6,6 +6,7 @@
 #include "animal_wiring.h"
 #include "command_services.h"
 #include "computer_player.h"
+#include "kamikaze_wiring.h"
 #include "launch_services.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
@@ -191,6 +192,8 @@ struct EngineTickServices::State {
   AnimalUseMarks animal_marks;
   // The actors whose weapon-use mark a strike call set.
   StrikeUseMarks strike_marks;
+  // The actors whose weapon-use mark a melee use set.
+  MeleeUseMarks melee_marks;
   NuclearUseMarks nuclear_marks;
   // The actor step's weapon table, made once from the match configuration.
   const configuration::MatchConfiguration* weapons_of = nullptr;
@@ -416,6 +419,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       mark_terrain_tool_use(world.inventory->actor_controls[slot], mark, state_.tool_marked[slot]);
     state_.placed_marks.update(world, actors, slot, state_.world->configuration->weapons);
     state_.strike_marks.update(world, actors, slot, state_.world->configuration->weapons);
+    state_.melee_marks.update(world, actors, slot, state_.world->configuration->weapons,
+                              state_.resources.girders);
     state_.nuclear_marks.update(world, actors, slot, state_.world->configuration->weapons,
                                 state_.controls.armed);
     state_.animal_marks.update(world, actors, slot, state_.world->configuration->weapons,

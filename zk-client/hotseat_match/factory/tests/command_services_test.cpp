@@ -340,7 +340,7 @@ TEST(CommandDispatch, SelectingAWeaponAndSettingItsFuseStayForTheNextTicks) {
   settle(match);
   const std::uint64_t row = match.row_of(kGrenade);
   // A Grenade that does not go off on contact takes a fuse.
-  match.engine->configuration.weapons[row].ballistic.collision_mask = 0;
+  match.engine->configuration.weapons[row].ballistic.impact_mask = 0;
   ASSERT_TRUE(match.tick(select_row(row)).has_value());
   EXPECT_EQ(match.controls().selection_present, 1);
   EXPECT_EQ(match.controls().selected_weapon, row);
@@ -395,19 +395,18 @@ TEST(CommandDispatch, WithRecordsForOneTickTheSelectionStillStays) {
   EXPECT_EQ(match.state.armed[0].code, 0u);  // the caller's state is not used
 }
 
-TEST(CommandDispatch, AWeaponCommandWithoutItsHostStopsTheTickWithItsSentence) {
+TEST(CommandDispatch, AStrikeWithoutACarrierGoesToTheStrikeHostLikeAnyStrike) {
   CommandMatch match;
   settle(match);
-  // A strike whose payloads fall with no carrier has no host yet.
+  // A strike whose payloads fall with no carrier is the strike host's as well: without a chosen
+  // target its Fire calls nothing in, and the tick goes on.
   const std::uint64_t strike = match.row_of(kAirStrike);
   match.engine->configuration.weapons[strike].strike.carrier.sprite = 0;
   ASSERT_TRUE(match.tick(select_row(strike)).has_value());
   ASSERT_EQ(match.controls().selected_weapon, strike);
-  const auto before = match_testkit::engine_digest(*match.engine);
-  const auto refused = match.tick(MatchCommand::make(static_cast<std::uint8_t>(CommandTag::Fire), 0));
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), kCommandCarrierlessStrikeUnavailable);
-  EXPECT_EQ(match_testkit::engine_digest(*match.engine), before);
+  const auto fired = match.tick(MatchCommand::make(static_cast<std::uint8_t>(CommandTag::Fire), 0));
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  EXPECT_EQ(match.controls().shooting.phase, 0);
 }
 
 TEST(CommandDispatch, ATeleportDestinationGoesToTheMobilityToolInput) {

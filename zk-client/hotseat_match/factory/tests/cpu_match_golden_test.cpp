@@ -24,7 +24,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xdae9'b645'14b1'ce8eULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xf623'8b73'471d'3e29ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

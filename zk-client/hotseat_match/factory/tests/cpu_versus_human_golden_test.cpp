@@ -96,13 +96,7 @@ void play_versus(VersusRun& run) {
   run.computer_health_lost = computer_before - team_health(*engine, kComputerTeam);
 }
 
-// Held back: after its first turn a computer team never reaches its Fire, because the retirement
-// that ended a tumbet's previous turn leaves its use record at -1, which the next switch takes for a
-// shot made. Resetting the record at the turn start lets the computer fire (this test passed with
-// it, digest 0x856f1cb79fea13e9), but it also spends the stock of a remembered weapon that was never
-// used (a recorded Grenade match loses its Grenades before the first throw), so the reset waits for
-// the turn start's own rules to be settled.
-TEST(ComputerVersusHumanGolden, DISABLED_ComputerTeamFiresAtTheHumanTeam) {
+TEST(ComputerVersusHumanGolden, ComputerTeamFiresAtTheHumanTeam) {
   VersusRun run;
   ASSERT_NO_FATAL_FAILURE(play_versus(run));
   EXPECT_GE(run.computer_turns, 3);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "zk/engine/blast_application.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/terrain_changes.h"
 #include "zk/masks/footprints.h"
@@ -263,8 +264,10 @@ struct FlameStepMatch {
     fw_fill(tick->shared, std::move(shared));
   }
 
+  // One tick's deferred step; like the engine tick, it starts with every contact mark clear.
   std::expected<void, std::string> deferred() {
     ++engine->trailer.tick_counter;
+    engine::clear_contact_marks(*tick->actor_blast_words.borrow_mut());
     const auto stepped = step_match_homing_constructors(engine->actors, engine->trailer, *tick, resources);
     if (!stepped) return std::unexpected(std::string(stepped.error().message()));
     return {};
@@ -296,22 +299,30 @@ struct FlameStepMatch {
   }
 };
 
-TEST(FlameDeferredStep, ABurningFlameBurnsTheTumbetItReachesOnce) {
+// The flame burns the tumbet every time its contact pause has run out (at least 100 ms, five ticks),
+// each time with the heat of one contact.
+TEST(FlameDeferredStep, ABurningFlameBurnsTheTumbetItReachesAgainAndAgain) {
   FlameStepMatch m;
   const std::size_t target = m.target();
   const sim::MovementRecord tumbet = m.engine->actors[target].movement;
   const std::int32_t health = m.engine->actors[target].health.record.health;
   m.light(2, tumbet.x, tumbet.y);
+  std::vector<int> contact_ticks;
   for (int t = 0; t < 40; ++t) {
     const auto stepped = m.deferred();
     ASSERT_TRUE(stepped.has_value()) << "tick " << t << ": " << stepped.error();
+    if ((*m.tick->actor_blast_words.borrow())[target].contact_mark != 0) contact_ticks.push_back(t);
   }
   ASSERT_FALSE(m.table()[2].vacant());
+  ASSERT_GE(contact_ticks.size(), 2u);
+  for (std::size_t i = 1; i < contact_ticks.size(); ++i) {
+    EXPECT_GE(contact_ticks[i] - contact_ticks[i - 1], 5) << i;
+  }
+  const auto contacts = static_cast<std::uint32_t>(contact_ticks.size());
   const engine::ActorBlastWords words = (*m.tick->actor_blast_words.borrow())[target];
-  EXPECT_EQ(words.contact_mark, 1u);
-  EXPECT_EQ(words.damage_total, kFlameContactHeat);
+  EXPECT_EQ(words.damage_total, contacts * kFlameContactHeat);
   EXPECT_EQ(m.engine->actors[target].health.record.health,
-            health - static_cast<std::int32_t>(kFlameContactHeat));
+            health - static_cast<std::int32_t>(contacts * kFlameContactHeat));
 }
 
 TEST(FlameDeferredStep, ABurningFlameHeatsTheOilDrumItReachesUntilItIgnites) {

@@ -26,7 +26,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x15ef267bd71287bdull;
+constexpr std::uint64_t kMatchDigest = 0xf513042b9b5133ecull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

@@ -690,7 +690,7 @@ TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {
   const std::vector<Case> cases{
       {"placed", [](const weapons::ConfiguredWeapon& w) { return w.has_placed() && !w.has_firearm(); },
        kPlacedStageUnavailable},
-      {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 28; }, kMeleeStageUnavailable},
+      {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 14; }, kMeleeStageUnavailable},
       {"Skip Go", [](const weapons::ConfiguredWeapon& w) { return w.id == 45; }, kUtilityStepUnavailable},
       {"Surrender", [](const weapons::ConfiguredWeapon& w) { return w.id == 46; }, kUtilityStepUnavailable},
   };

@@ -16,8 +16,7 @@
 namespace zk::factory {
 namespace {
 
-// Held back with the computer-versus-human golden: see there.
-TEST(TurnStartUseRecord, DISABLED_EveryTurnStartsWithAFreshUseRecord) {
+TEST(TurnStartUseRecord, EveryTurnStartsWithAFreshUseRecord) {
   match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 1);
   recipe.turn_seconds = 3;
   auto prepared = match_testkit::build_prepared_match(recipe);

@@ -1,7 +1,8 @@
 // The flames of a Petrol Bomb through the runtime of a running match: the tumbet selects the bomb,
 // aims at the ground, charges and lets go; the bomb bursts into flames that fall, settle, split and
 // burn for a while and then go out, their number bounded and the fire owner's count always theirs.
-// A tumbet the flames reach is burned: it loses the heat of one flame contact. With the fire masks a
+// A tumbet the flames reach is burned: it loses the heat of a flame contact each time a flame
+// reaches it again, one contact a tick at most. With the fire masks a
 // prepared match gives, the flames scorch holes into the landscape; without them the landscape keeps
 // only the bomb's crater. The flames of a tumbet that drowns burn on. No tick of the turn fails.
 #include <gtest/gtest.h>
@@ -134,9 +135,9 @@ TEST(FlameHostThroughTheRuntime, APetrolBombAtTheGroundBurnsForAWhileAndGoesOut)
   ASSERT_NO_FATAL_FAILURE(m.run(400));
 }
 
-TEST(FlameHostThroughTheRuntime, ATumbetTheFlamesReachLosesTheHeatOfAContact) {
+TEST(FlameHostThroughTheRuntime, ATumbetTheFlamesReachLosesTheHeatOfEveryContact) {
   // A short throw straight up comes down on the thrower: the bomb's blast hurts it first, then the
-  // flames it burst into burn it.
+  // flames it burst into burn it, again and again while they reach it.
   FlameMatch m;
   const std::int32_t health = m.engine().actors[m.slot].health.record.health;
   ASSERT_NO_FATAL_FAILURE(m.throw_bomb(65536, 3));
@@ -147,14 +148,17 @@ TEST(FlameHostThroughTheRuntime, ATumbetTheFlamesReachLosesTheHeatOfAContact) {
   }
   ASSERT_GT(blast, 0u);
   EXPECT_EQ(m.engine().actor_blast_words[m.slot].contact_mark, 0u);
-  for (int t = 0; t < 100 && m.engine().actor_blast_words[m.slot].contact_mark == 0; ++t) {
+  // A tick whose flames reached the tumbet leaves its contact mark set; each such tick burns it once.
+  std::uint32_t contacts = 0;
+  for (int t = 0; t < 400 && contacts < 3 && m.engine().actors[m.slot].occupied(); ++t) {
     ASSERT_NO_FATAL_FAILURE(m.step());
+    const engine::ActorBlastWords& words = m.engine().actor_blast_words[m.slot];
+    if (words.contact_mark != 0) ++contacts;
+    ASSERT_EQ(words.damage_total, blast + contacts * kFlameHeat) << "tick " << t;
   }
-  const engine::ActorBlastWords& words = m.engine().actor_blast_words[m.slot];
-  EXPECT_EQ(words.contact_mark, 1u);
-  EXPECT_EQ(words.damage_total, blast + kFlameHeat);
+  EXPECT_EQ(contacts, 3u);
   EXPECT_EQ(m.engine().actors[m.slot].health.record.health,
-            health - static_cast<std::int32_t>(blast) - kFlameHeat);
+            health - static_cast<std::int32_t>(blast + contacts * kFlameHeat));
   ASSERT_NO_FATAL_FAILURE(m.until_out());
   ASSERT_NO_FATAL_FAILURE(m.run(200));
 }

@@ -2,7 +2,7 @@
 // fires it, and the match runs on for several hundred ticks without a failed tick. The Teleport
 // takes the tumbet to its chosen target and spends its unit; a Bungee or a Parachute fired on the
 // ground is not a command of the tool and changes nothing. A weapon whose use from an open Parachute
-// the match has no host for is refused before it reaches the tick.
+// the match has no host for (a drop of an animal) is refused before it reaches the tick.
 #include <gtest/gtest.h>
 
 #include <expected>
@@ -25,13 +25,15 @@ using testing::kTeleportWeaponCode;
 
 constexpr std::uint8_t kMobilityBungeeCode = 30;
 constexpr std::uint8_t kMobilityParachuteCode = 31;
+constexpr std::uint8_t kMobilitySheepCode = 19;
 constexpr int kMobilityRunTicks = 600;
 constexpr int kMobilityHangingRunTicks = 200;
 constexpr std::uint8_t kMobilityJumpControl = 2;
 
 struct MobilityMatch : testing::PlayedTurn {
   MobilityMatch()
-      : PlayedTurn(testing::stocked_recipe({{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}})) {}
+      : PlayedTurn(testing::stocked_recipe(
+            {{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}, {kMobilitySheepCode, 2}})) {}
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
@@ -83,7 +85,7 @@ TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
   EXPECT_EQ(m.stock(kMobilityBungeeCode), bungees);
 }
 
-TEST(MobilityToolsThroughTheRuntime, AThrowFromAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
+TEST(MobilityToolsThroughTheRuntime, ADropFromAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
   MobilityMatch m;
   // The match preparation records a tool's movement sprite for every tumbet when the match has the
   // tool; the test match is built without that step, so the Parachute's is recorded here.
@@ -100,10 +102,10 @@ TEST(MobilityToolsThroughTheRuntime, AThrowFromAnOpenParachuteIsRefusedAndTheMat
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
   ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute) << sim::mode_code(m.tumbet().mode);
-  ASSERT_NO_FATAL_FAILURE(m.select(testing::kGrenadeCode));
+  ASSERT_NO_FATAL_FAILURE(m.select(kMobilitySheepCode));
   ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute);
 
-  const std::int32_t grenades = m.stock(testing::kGrenadeCode);
+  const std::int32_t sheep = m.stock(kMobilitySheepCode);
   const std::uint64_t receipt = m.state().next_receipt;
   const std::size_t pending = m.state().pending.size();
   const std::uint64_t accepted = m.state().accepted_history_len;
@@ -123,7 +125,7 @@ TEST(MobilityToolsThroughTheRuntime, AThrowFromAnOpenParachuteIsRefusedAndTheMat
   EXPECT_FALSE(m.state().held[kChargeControlCode]);
 
   ASSERT_NO_FATAL_FAILURE(m.run(kMobilityHangingRunTicks));
-  EXPECT_EQ(m.stock(testing::kGrenadeCode), grenades);
+  EXPECT_EQ(m.stock(kMobilitySheepCode), sheep);
 }
 
 }  // namespace

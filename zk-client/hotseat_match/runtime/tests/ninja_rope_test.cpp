@@ -12,7 +12,6 @@
 #include "runtime_test_support.h"
 #include "turn_match.h"
 #include "zk/engine/match_engine.h"
-#include "zk/engine/principal_visits.h"
 #include "zk/factory/hanging_uses.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
@@ -150,7 +149,7 @@ TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
 
 // The weapons whose use from the hang has no host, on the rope and on a Bungee or a Parachute; the
 // rope itself, the mobility tools and the firearms have nothing of the hang's own to do, and a placed
-// explosive has its host.
+// explosive, a thrown or launched weapon and a strike with a carrier have their hosts.
 TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kRopeCode, 2}});
   for (const int code : {9, 17, 19, 21, 30, 31}) recipe.starting_inventory[code] = 1;
@@ -181,9 +180,11 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     const weapons::ConfiguredWeapon& weapon = weapons[row];
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
-    // A placed explosive is dropped from the hang by the placed explosives' own host.
-    const bool refused =
-        c.use != factory::HangingUse::kNone && c.use != factory::HangingUse::kPlacedExplosive;
+    // A placed explosive is dropped from the hang by the placed explosives' own host, and a thrown
+    // weapon and a strike with a carrier leave the hang through the hanging uses.
+    const bool refused = c.use != factory::HangingUse::kNone &&
+                         c.use != factory::HangingUse::kPlacedExplosive &&
+                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike;
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
           sim::MovementMode::kParachute}) {

@@ -43,10 +43,7 @@ struct NuclearMatch : testing::PlayedTurn {
   }
 };
 
-// Held back with the bomb's row: a ground Fire goes off only with the tumbet's use record open
-// (its flag set), which a tumbet switch opens but the turn start does not yet (see the computer-versus-
-// human golden); until the turn start opens it, the admission refuses the bomb's Fire.
-TEST(NuclearBombHost, DISABLED_TheBombIsFiredGoesOffAndTheWaterRisesByTheConfiguredAmount) {
+TEST(NuclearBombHost, TheBombIsFiredGoesOffAndTheWaterRisesByTheConfiguredAmount) {
   NuclearMatch m;
   ASSERT_NO_FATAL_FAILURE(m.select(kNbNuclearCode));
   const std::int32_t stock = m.stock(kNbNuclearCode);
@@ -87,8 +84,7 @@ TEST(NuclearBombHost, DISABLED_TheBombIsFiredGoesOffAndTheWaterRisesByTheConfigu
   EXPECT_EQ(m.water_line(), line - rise);
 }
 
-// Held back with the test above.
-TEST(NuclearBombHost, DISABLED_AnotherWeaponChosenInTheTickOfTheFireLeavesTheBombToGoOff) {
+TEST(NuclearBombHost, AnotherWeaponChosenInTheTickOfTheFireLeavesTheBombToGoOff) {
   NuclearMatch m(testing::stocked_recipe({{kNbNuclearCode, 2}, {19, 2}}));
   ASSERT_NO_FATAL_FAILURE(m.select(kNbNuclearCode));
   const std::int32_t line = m.water_line();

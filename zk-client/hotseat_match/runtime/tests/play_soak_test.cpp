@@ -67,8 +67,9 @@ class SoakRandom {
   std::uint64_t state_;
 };
 
-// Every GAME weapon slot, two of each, for `teams` teams of one or two tumbets.
-match_testkit::PreparedMatchRecipe soak_recipe(std::uint64_t seed) {
+// Every GAME weapon slot, two of each, for `teams` teams of one or two tumbets. A weapon a sweep holds
+// the walk at is carried even when the hotseat list leaves it out (the strikes without a carrier).
+match_testkit::PreparedMatchRecipe soak_recipe(std::uint64_t seed, std::optional<std::uint32_t> forced) {
   const std::size_t teams = 2 + seed % 3;
   const std::size_t members = 1 + (seed / 3) % 2;
   match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(teams, members);
@@ -77,6 +78,8 @@ match_testkit::PreparedMatchRecipe soak_recipe(std::uint64_t seed) {
   recipe.retreat_seconds = 1;
   recipe.match_seed = static_cast<std::uint32_t>(0x5EED + seed);
   recipe.terrain_seed = static_cast<std::uint32_t>(0x1E240 + (seed & 1 ? 0 : seed));
+  if (forced && *forced < configuration::kWeaponSlots)
+    recipe.beyond_hotseat.push_back(static_cast<std::uint8_t>(*forced));
   return recipe;
 }
 
@@ -100,7 +103,8 @@ class SoakSprites final : public sim::MatchSpriteTable {
 };
 
 struct SoakMatch : testing::TestMatch {
-  explicit SoakMatch(std::uint64_t seed) : TestMatch(soak_recipe(seed)), random(seed) {
+  explicit SoakMatch(std::uint64_t seed, std::optional<std::uint32_t> forced = std::nullopt)
+      : TestMatch(soak_recipe(seed, forced)), random(seed) {
     // The match preparation gives the steps the Water sprite's provider and the settlement the
     // utilities' capability records and the girder bank, and records each mobility tool's movement
     // sprite for every tumbet; the test match is built without that step, so all are settled here as the
@@ -376,6 +380,18 @@ TEST_P(PlaySoakThroughTheRuntime, SeededPlayNeverStopsAMatch) {
 INSTANTIATE_TEST_SUITE_P(Seeds, PlaySoakThroughTheRuntime,
                          ::testing::Range<std::uint64_t>(1, kSoakSeeds + 1));
 
+// A match whose every turn holds the Kamikaze: in seed 17 one flies into a tumbet and goes off in
+// the same tick, so its tumbet is taken out with the sound of its hit still to be played.
+TEST(PlaySoakThroughTheRuntime, AKamikazeHeldEveryTurnNeverStopsAMatch) {
+  constexpr std::uint64_t kSeed = 17;
+  constexpr std::uint32_t kKamikaze = 15;
+  constexpr int kTicks = 3000;
+  SoakMatch m(kSeed, kKamikaze);
+  m.forced_weapon = kKamikaze;
+  const std::optional<std::string> failure = m.soak(kSeed, kTicks);
+  EXPECT_FALSE(failure.has_value()) << *failure;
+}
+
 // A longer sweep, run by hand: ZK_SOAK_SWEEP="first,count,ticks" plays `count` seeds from `first`
 // for `ticks` ticks each, and "first,count,ticks,weapon" holds every match's walk at that weapon id.
 // Every stopped match is reported; without the variable the test is skipped.
@@ -392,8 +408,10 @@ TEST(PlaySoakSweep, SeedsFromTheEnvironmentNeverStopAMatch) {
   ASSERT_GE(given, 3U) << "ZK_SOAK_SWEEP needs first,count,ticks";
   int stopped = 0;
   for (std::uint64_t seed = values[0]; seed < values[0] + values[1]; ++seed) {
-    SoakMatch m(seed);
-    if (given == 4) m.forced_weapon = static_cast<std::uint32_t>(values[3]);
+    const std::optional<std::uint32_t> forced =
+        given == 4 ? std::optional(static_cast<std::uint32_t>(values[3])) : std::nullopt;
+    SoakMatch m(seed, forced);
+    m.forced_weapon = forced;
     const std::optional<std::string> failure = m.soak(seed, static_cast<int>(values[2]));
     if (failure) {
       ++stopped;

@@ -106,11 +106,8 @@ struct TestMatch {
     recipe.cluster_layer = true;
     auto prepared = match_testkit::build_prepared_match(recipe);
     ZK_CHECK(prepared.has_value(), "test match recipe");
-    // A scheme without weapon delays whose Grenade goes off on its fuse rather than on contact.
+    // A scheme without weapon delays.
     prepared->configuration.initial_delay = {};
-    for (weapons::ConfiguredWeapon& weapon : prepared->configuration.weapons) {
-      if (weapon.id == kGrenadeCode) weapon.ballistic.collision_mask = 0;
-    }
     MatchRuntimeState state;
     state.engine = engine::build_match_engine(std::move(*prepared));
     descriptors = factory::configured_weapon_descriptors(state.engine->configuration);

@@ -3,8 +3,8 @@
 // radio, the carrier crosses the sky towards the target and drops its payloads, which go off where
 // they land: the landscape is cratered, the tumbet under the target loses health, one strike is spent
 // and the match runs on. The Napalm Strike's bombs burst into flames that burn and go out. A Fire without a
-// target is refused by the routing, and one that reaches the tick anyway does nothing; a strike without a
-// carrier stays refused.
+// target is refused by the routing, and one that reaches the tick anyway does nothing. The strikes
+// without a carrier are uncarried_strike_host_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -258,19 +258,6 @@ TEST(StrikeHost, AFireWithoutATargetIsRefusedAndOneThatReachesTheTickDoesNothing
   EXPECT_NE(m.tumbet().mode, sim::MovementMode::kToolFirstStage);
   EXPECT_EQ(m.live(true), 0u);
   EXPECT_EQ(m.stock(kShAirStrike), stock);
-}
-
-TEST(StrikeHost, AStrikeWithoutACarrierStaysRefused) {
-  StrikeMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.select(kShAirStrike));
-  weapons::ConfiguredWeapon& weapon = m.engine().configuration.weapons[m.controls().selected_weapon];
-  weapon.strike.carrier.sprite = 0;
-  ASSERT_NO_FATAL_FAILURE(m.choose(m.target_at(m.tumbet().x, m.tumbet().y)));
-  const auto refused =
-      admit_command_checked(m.state(), RuntimeCommand::gameplay(GameplayKind::kStartCharge), std::nullopt);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
-  ASSERT_NO_FATAL_FAILURE(m.run(kShRunOnTicks));
 }
 
 }  // namespace

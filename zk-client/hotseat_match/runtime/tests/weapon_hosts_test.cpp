@@ -1,6 +1,6 @@
-// The weapon commands this match has no host for, through the runtime of a running match: a Fire of
-// a strike without a carrier and a Fire with a
-// digging tool are refused before they are queued and change nothing, and the match runs on. A
+// The weapon commands this match has no host for, through the runtime of a running match: a Fire with a
+// digging tool in a match without the girder bank is refused before it is queued and changes
+// nothing, and the match runs on, also when the tool is selected in the same tick as the Fire. A
 // held aim that meets a terrain tool selected after it reaches the tool's hosted Aim and the match
 // runs on. Aiming while walking with a melee weapon, whose pose keeps the sprite queue, no longer
 // fills the queue and stops the match. A Teleport target chosen while a release waits in the queue
@@ -46,21 +46,7 @@ match_testkit::PreparedMatchRecipe hosts_recipe() {
 }
 
 struct HostsMatch : testing::PlayedTurn {
-  // Chooses the tumbet's own place as the world target of a strike.
-  void choose_own_place() {
-    const TargetChoice target{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
-                              engine().turn.owner_member, tumbet().x,    tumbet().y};
-    const auto chosen =
-        runtime->submit_gameplay_action(GameplayAction{GameplayKind::kChooseTarget, 0, 0, target});
-    ASSERT_TRUE(chosen.has_value()) << chosen.error().message();
-  }
-  HostsMatch() : PlayedTurn(hosts_recipe()) {
-    // The Air Strike without its carrier: its payloads would all fall at launch, which the match
-    // has no host for.
-    for (weapons::ConfiguredWeapon& weapon : engine().configuration.weapons) {
-      if (weapon.id == kHostsAirStrikeCode) weapon.strike.carrier.sprite = 0;
-    }
-  }
+  HostsMatch() : PlayedTurn(hosts_recipe()) {}
 };
 
 struct UnhostedCase {
@@ -71,7 +57,7 @@ struct UnhostedCase {
 
 TEST(WeaponHostsThroughTheRuntime, ACommandWithoutAHostIsRefusedAndChangesNothing) {
   const UnhostedCase cases[] = {
-      {"uncarried strike fire", kHostsAirStrikeCode, GameplayKind::kStartCharge},
+      {"digging tool fire without the girder bank", kHostsDrillCode, GameplayKind::kStartCharge},
   };
   for (const UnhostedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,13 +96,9 @@ TEST(WeaponHostsThroughTheRuntime, EveryWayToFireADiggingToolIsRefused) {
 
 TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionMeetsThatSelection) {
   HostsMatch m;
-  // The strike's target is chosen while it is held; it stays when the Bazooka is taken in between.
-  ASSERT_NO_FATAL_FAILURE(m.select(kHostsAirStrikeCode));
-  ASSERT_NO_FATAL_FAILURE(m.choose_own_place());
-  ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_NO_FATAL_FAILURE(m.select(testing::kBazookaCode));
-  // The Fire is checked against the strike selected before it in the same tick.
-  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kHostsAirStrikeCode));
+  // The Fire is checked against the tool selected before it in the same tick.
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kHostsDrillCode));
   const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
@@ -125,19 +107,17 @@ TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionMeetsThatSelection
 
 TEST(WeaponHostsThroughTheRuntime, AFireQueuedBehindASelectionTheControlsMayTurnDownMeetsTheHeldWeapon) {
   HostsMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.select(kHostsAirStrikeCode));
-  ASSERT_NO_FATAL_FAILURE(m.choose_own_place());
-  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_NO_FATAL_FAILURE(m.select(kHostsDrillCode));
   // A pending action of the tumbet: the controls turn every selection down until it clears.
   m.engine().actors.edit(m.slot).context.activation_word = 1;
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, testing::kBazookaCode));
-  // The Bazooka chosen before it may never arrive, and a Fire with the strike would stop the tick.
+  // The Bazooka chosen before it may never arrive, and a Fire with the tool would stop the tick.
   const auto refused = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), kUnhostedWeaponText);
   ASSERT_NO_FATAL_FAILURE(m.step());
   const engine::ActorControls& c = m.engine().inventory.actor_controls[m.slot];
-  EXPECT_EQ(m.engine().configuration.weapons[c.selected_weapon].id, kHostsAirStrikeCode);
+  EXPECT_EQ(m.engine().configuration.weapons[c.selected_weapon].id, kHostsDrillCode);
   m.engine().actors.edit(m.slot).context.activation_word = 0;
   ASSERT_NO_FATAL_FAILURE(m.run(kHostsRunTicks));
 }

@@ -191,7 +191,8 @@ struct TurnStep {
 };
 
 // One tick of the turn rule. `totals` replaces the health totals of teams 1 to 6 that are
-// otherwise taken from the roster; `hold` keeps a waiting turn from changing hands.
+// otherwise taken from the roster, except that a team without a tumbet in the roster that can take
+// the turn counts 0; `hold` keeps a waiting turn from changing hands.
 [[nodiscard]] TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_may_run,
                                     bool hold,
                                     const std::optional<std::array<std::int32_t, kRosterTeams>>& totals = {});

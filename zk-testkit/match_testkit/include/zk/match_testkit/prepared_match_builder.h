@@ -29,6 +29,10 @@ struct PreparedMatchRecipe {
   // from the test kit's playable weapon scheme; otherwise its weapon list is empty. The descriptor
   // words, selection words, action limits and initial delays always come from that scheme.
   std::array<std::uint8_t, configuration::kWeaponSlots> starting_inventory{};
+  // GAME slots the hotseat list leaves out (the MB Bomb, the Sheep Strike, the Carpet Bomb, the
+  // Donkey ...) whose profiles the configuration holds as well, after that list, built by the same
+  // builders from the same scheme; each is carried with its count in `starting_inventory`.
+  std::vector<std::uint8_t> beyond_hotseat{};
   // The difficulty byte of each team position as a team record gives it (0 human; a negative byte,
   // -level, a computer team). Any set byte gives the configuration its computer settings.
   std::array<std::int8_t, configuration::kMaxTeams> computer_difficulty{};

@@ -129,7 +129,8 @@ struct AnimalSource {
                                                                        std::uint32_t code,
                                                                        std::uint32_t team);
 // The cue (sound, cue kind, volume and pitch 1.0): a committed request of kind 13 for the owner's
-// slot, or an effect of kind 21 for the animal's entity when it has no owner.
+// slot (none while that slot is vacant: the owner is gone), or an effect of kind 21 for the
+// animal's entity when it has no owner.
 [[nodiscard]] std::expected<void, base::TextError> push_animal_cue(AnimalJournalContext& context,
                                                                    const AnimalSource& animal,
                                                                    std::uint32_t sound,

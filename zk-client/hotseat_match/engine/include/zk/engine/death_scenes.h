@@ -7,11 +7,14 @@
 // surrendered team, gives an ordinary actor its movement tick, or reports that the actor lives on
 // (its weapon is in use) so that the principal step decides the rest of its turn.
 //
-// Every operation copies the slot and the table's random words out, works on the copies and writes
-// both back only on success. The tick-world records they change (the death record, the fidget words,
-// the camera records, the surrender-hold marks) are changed only once nothing can fail any more, and a
-// fidget's identity retirement is taken back from the journal when the prefix fails after it. Only
-// the bubbles already handed to the scene stay; the engine tick drops a failed tick as a whole.
+// Every operation works on a copy of the table's random words, written back only on success. The
+// prefix and the ordinary death step change their slot in the table under a mark of their own that a
+// failure takes back (inside the actor step, whose mark takes a failed step back, they open none);
+// the two wrappers copy the slot out and store it back only on success. The tick-world records they
+// change (the death record, the fidget words, the camera records, the surrender-hold marks) are
+// changed only once nothing can fail any more, and a fidget's identity retirement is taken back from
+// the journal when the prefix fails after it. Only the bubbles already handed to the scene stay; the
+// engine tick drops a failed tick as a whole.
 #pragma once
 
 #include <array>
@@ -91,14 +94,14 @@ class DeathSceneServices {
   // placed against the table's world height word.
   [[nodiscard]] virtual std::expected<void, base::TextError> emit_normal_scene_effect(
       std::uint32_t world_height, const sim::NormalSceneEffect& effect) = 0;
-  // The idle pose of the actor in the slot copy, from its team, health and current sprite.
+  // The idle pose of the actor in the scene's slot, from its team, health and current sprite.
   [[nodiscard]] virtual std::expected<void, MovementSessionError> resolve_idle_pose(
       sim::MatchActorSlot& slot, std::uint64_t slot_number) = 0;
-  // The weapon step of an idle actor whose weapon is in use, on the slot copy.
+  // The weapon step of an idle actor whose weapon is in use, on the scene's slot.
   [[nodiscard]] virtual std::expected<void, MovementSessionError> step_idle_weapon(
       std::uint64_t slot_number, sim::MatchActorSlot& slot, const sim::MoverCollisionView& view,
       sim::EngineRandomSet& random) = 0;
-  // The tumbet movement tick with input kind 4 on the slot copy, with the tick's movement context.
+  // The tumbet movement tick with input kind 4 on the scene's slot, with the tick's movement context.
   [[nodiscard]] virtual std::expected<void, sim::PreparedMovementError> tick_tumbet_movement(
       std::uint64_t slot_number, sim::MatchActorSlot& slot, const sim::MoverCollisionView& view,
       sim::EngineRandomSet& random) = 0;
@@ -128,6 +131,9 @@ struct DeathStepContext {
   bool normal_mobility = false;
   // Written by the prefix, read by the death step.
   bool settle_first = false;
+  // Set while the actor step runs the scenes: a failed scene fails the step, whose mark takes the
+  // slot back, so the scenes change their slot without a mark of their own (which copies the slot).
+  bool slot_undo_by_step = false;
 };
 
 // The fixed texts of the death scenes.
@@ -162,14 +168,14 @@ inline constexpr std::string_view kDeathProviderText = "ordinary death provider"
 [[nodiscard]] std::expected<void, MovementSessionError> enter_slot_normal_mobility(
     ActorTable& actors, std::uint64_t slot, const sim::MoverCollisionView& view, bool settle_first);
 
-// The same on a slot copy the caller holds; a failure leaves the copy half changed, for the caller
-// to drop.
+// The same on a slot the caller holds (a copy, or the table's slot under a mark); a failure leaves
+// it half changed, for the caller to drop or take back.
 [[nodiscard]] std::expected<void, MovementSessionError> enter_normal_mobility_on_copy(
     std::uint64_t slot_number, sim::MatchActorSlot& slot, const sim::MoverCollisionView& view,
     bool settle_first);
 
-// The movement tick of the slot copy, then the copy stored as camera candidate N. A failure leaves
-// the copy and the random words half changed, for the caller to drop.
+// The movement tick of the caller's slot, then a copy of it stored as camera candidate N. A failure
+// leaves the slot and the random words half changed, for the caller to drop or take back.
 [[nodiscard]] std::expected<void, MovementSessionError> tick_movement_with_candidate(
     DeathStepContext& context, std::uint64_t slot_number, sim::MatchActorSlot& slot,
     sim::EngineRandomSet& random);

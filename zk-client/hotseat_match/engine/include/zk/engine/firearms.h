@@ -124,10 +124,15 @@ struct ActorContactContext {
   std::uint32_t tick_counter = 0;
 };
 
+// Clears every actor's contact mark. The mark keeps an actor to one contact per tick (however many
+// rays, flames or strikes reach it in that tick), so every tick starts with it clear; the rest of the
+// contact record lasts from tick to tick.
+void clear_contact_marks(ActorBlastWordTable& words) noexcept;
+
 // Applies the contact to actor `slot`: whether the actor was hit. An actor whose contact mark is
-// already set is not hit; one in mode 109, 129, 130 or 131 is marked but not hit. A vacant slot fails with
-// the slot error's text; a repeated contact whose count reaches 0 (or would overflow the division) with
-// kRepeatedContactDivisor.
+// already set (it was contacted earlier in this tick) is not hit; one in mode 109, 129, 130 or 131 is marked
+// but not hit. A vacant slot fails with the slot error's text; a repeated contact whose count reaches 0 (or
+// would overflow the division) with kRepeatedContactDivisor.
 [[nodiscard]] std::expected<bool, base::TextError> apply_actor_contact(ActorContactContext& context,
                                                                        std::uint64_t slot,
                                                                        const ActorContact& contact);

@@ -50,7 +50,9 @@ class SlotTable {
   void store(std::size_t slot, const sim::MatchActorSlot& value);
 
   // Marks nest: each is closed by rollback() or keep(), the innermost first. A kept mark's changes
-  // stay in the log of the mark around it, so that an outer rollback still takes them back.
+  // stay in the log of the mark around it, so that an outer rollback still takes them back; a kept
+  // copy of a slot that the mark around had logged already is dropped, as that mark's older copy is
+  // the one its rollback needs (so a step of many short marks keeps one copy per slot).
   [[nodiscard]] Mark mark();
   void rollback(const Mark& mark);
   void keep(const Mark& mark);
@@ -64,6 +66,9 @@ class SlotTable {
  private:
   struct Logged {
     std::size_t slot = 0;
+    // The generation that had logged the slot before this copy was taken: when the mark that takes
+    // this copy over on a keep() is that generation, the copy is redundant.
+    std::uint64_t prior = 0;
     sim::MatchActorSlot before{};
   };
   // Copies the slot into the log unless the innermost mark logged it already (or none is open).

@@ -30,7 +30,8 @@ enum class HangingUse : std::uint8_t {
   kPlacedExplosive,  // a weapon that places an explosive, held on the hang
   kThrow,            // a thrown or launched weapon (kind 1, mode 2)
   kDrop,             // a dropped explosive or animal (kind 2)
-  kStrike,           // a strike (kind 3)
+  kStrike,           // a strike (kind 3) whose carrier flies in and drops its payloads
+  kUncarriedStrike,  // a strike whose payloads all fall at its launch, with no carrier
   kAttachedTool,     // the Pneumatic Drill, the Teleport, the Nuclear Bomb and the Girder (kind 4)
 };
 
@@ -56,16 +57,18 @@ struct HangingUseRow {
 
 // Every use from the hang that reaches a host of its own. A placed explosive is held the same way on
 // the rope and on a tool, so both of its rows refuse with the rope's sentence.
-inline constexpr std::array<HangingUseRow, 10> kHangingUseRows{{
+inline constexpr std::array<HangingUseRow, 12> kHangingUseRows{{
     {HangingUse::kPlacedExplosive, HangingHold::kRope, true, kRopePlacementUnavailable},
-    {HangingUse::kThrow, HangingHold::kRope, false, kRopeThrowUnavailable},
+    {HangingUse::kThrow, HangingHold::kRope, true, kRopeThrowUnavailable},
     {HangingUse::kDrop, HangingHold::kRope, false, kRopeDropUnavailable},
-    {HangingUse::kStrike, HangingHold::kRope, false, kRopeStrikeUnavailable},
+    {HangingUse::kStrike, HangingHold::kRope, true, kRopeStrikeUnavailable},
+    {HangingUse::kUncarriedStrike, HangingHold::kRope, false, kRopeStrikeUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kRope, false, kRopeToolUnavailable},
     {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, true, kRopePlacementUnavailable},
-    {HangingUse::kThrow, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kThrow, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kDrop, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
-    {HangingUse::kStrike, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kStrike, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
+    {HangingUse::kUncarriedStrike, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
 }};
 

@@ -67,11 +67,11 @@ struct WeaponHostRow {
 };
 
 inline constexpr std::array<WeaponHostRow, 9> kWeaponHostRows{{
-    {WeaponHost::kNuclearBomb, false, kCommandNuclearHostUnavailable},
+    {WeaponHost::kNuclearBomb, true, kCommandNuclearHostUnavailable},
     {WeaponHost::kTerrainTool, true, kCommandTerrainToolHostUnavailable},
     {WeaponHost::kStrike, true, kCommandStrikeHostUnavailable},
-    {WeaponHost::kUncarriedStrike, false, kCommandCarrierlessStrikeUnavailable},
-    {WeaponHost::kAirborneKamikaze, false, kCommandKamikazeHostUnavailable},
+    {WeaponHost::kUncarriedStrike, true, kCommandCarrierlessStrikeUnavailable},
+    {WeaponHost::kAirborneKamikaze, true, kCommandKamikazeHostUnavailable},
     {WeaponHost::kPlacedExplosive, true, kCommandPlacedHostUnavailable},
     {WeaponHost::kAnimal, true, kCommandAnimalHostUnavailable},
     {WeaponHost::kFlames, true, kFlameContactsUnavailable},

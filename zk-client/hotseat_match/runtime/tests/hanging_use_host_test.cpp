@@ -1,0 +1,400 @@
+// The selected weapon used by a hanging tumbet, through the runtime of a running match. A thrown or
+// launched weapon leaves a tumbet on the rope along its swing and the tumbet hangs on; from a Bungee's
+// cord or an open Parachute it leaves the same way and ends the tool's use. The weapon's body flies
+// and goes off, the throw spends one unit of the weapon, and the match runs on for hundreds of ticks
+// without a failed tick. The other uses from the hang are still refused at admission.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "played_turn.h"
+#include "runtime_test_support.h"
+#include "zk/engine/match_engine.h"
+#include "zk/factory/hanging_uses.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_step.h"
+#include "zk/sim/movement_resources.h"
+
+namespace zk::runtime {
+namespace {
+
+using sim::MovementMode;
+
+constexpr std::uint8_t kHangUseRopeCode = 29;
+constexpr std::uint8_t kHangUseBungeeCode = 30;
+constexpr std::uint8_t kHangUseParachuteCode = 31;
+constexpr std::uint8_t kHangUseBazookaCode = 1;
+constexpr std::uint8_t kHangUseHomingMissileCode = 2;
+constexpr std::uint8_t kHangUseGrenadeCode = 5;
+constexpr std::uint8_t kHangUseBananaCode = 7;
+constexpr std::uint8_t kHangUseSheepCode = 19;
+constexpr std::uint8_t kHangUseAirStrikeCode = 21;
+constexpr std::uint8_t kHangUseMbBombCode = 36;
+constexpr std::uint8_t kHangUseStock = 3;
+constexpr std::int32_t kHangUseNearestHook = 20;
+constexpr int kHangUseFlightTicks = 60;
+// Longer than the longest fuse of the test match's weapons (13 seconds at 50 ticks a second).
+constexpr int kHangUseFuseTicks = 900;
+constexpr int kHangUseRunTicks = 300;
+constexpr std::uint8_t kHangUseLeftControl = 0;
+constexpr std::uint8_t kHangUseRightControl = 1;
+constexpr std::int32_t kHangUsePixel = 1 << 16;
+constexpr std::int32_t kHangUseLift = 150 << 16;
+
+match_testkit::PreparedMatchRecipe hang_use_recipe() {
+  match_testkit::PreparedMatchRecipe recipe =
+      testing::stocked_recipe({{kHangUseRopeCode, kHangUseStock},
+                               {kHangUseBungeeCode, kHangUseStock},
+                               {kHangUseParachuteCode, kHangUseStock},
+                               {kHangUseBazookaCode, kHangUseStock},
+                               {kHangUseGrenadeCode, kHangUseStock},
+                               {kHangUseBananaCode, kHangUseStock},
+                               {kHangUseSheepCode, kHangUseStock},
+                               {kHangUseAirStrikeCode, kHangUseStock}});
+  // The strikes without a carrier are left out of the hotseat list.
+  recipe.beyond_hotseat.push_back(kHangUseMbBombCode);
+  recipe.starting_inventory[kHangUseMbBombCode] = kHangUseStock;
+  recipe.starting_inventory[kHangUseHomingMissileCode] = kHangUseStock;
+  return recipe;
+}
+
+struct HangUseMatch : testing::PlayedTurn {
+  HangUseMatch() : PlayedTurn(hang_use_recipe()) {
+    // The match preparation records the tools' movement sprites for every tumbet; the test match is
+    // built without that step.
+    for (const std::uint8_t tool : {kHangUseBungeeCode, kHangUseParachuteCode}) {
+      EXPECT_TRUE(
+          sim::ensure_mobility_profile(sprites, engine().actors.edit(slot).metadata, tool).has_value());
+    }
+  }
+
+  [[nodiscard]] std::uint8_t code_of(const engine::ProjectileRecord& r) {
+    return engine().configuration.weapons[r.weapon].id;
+  }
+  // The live body of the weapon with this code, if any.
+  [[nodiscard]] std::optional<std::size_t> body_of(std::uint8_t code) {
+    for (std::size_t i = 0; i < engine().projectile.size(); ++i) {
+      const engine::ProjectileRecord& r = engine().projectile[i];
+      if (!r.vacant() && r.removed() == 0 && r.weapon < engine().configuration.weapons.size() &&
+          code_of(r) == code)
+        return i;
+    }
+    return std::nullopt;
+  }
+  // Steps until the body is gone, at most `ticks` ticks; whether it went.
+  bool wait_until_gone(std::size_t index, std::uint64_t order, int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      const engine::ProjectileRecord& r = engine().projectile[index];
+      if (r.vacant() || r.order != order || r.removed() != 0) return true;
+      step();
+      if (::testing::Test::HasFatalFailure()) return false;
+    }
+    return false;
+  }
+  // Puts the weapon with this code in the tumbet's hand, as a selection does (the controls turn a
+  // selection down while the tumbet hangs).
+  void hold(std::uint8_t code) {
+    const auto& weapons = engine().configuration.weapons;
+    std::size_t row = 0;
+    while (row < weapons.size() && weapons[row].id != code) ++row;
+    ASSERT_LT(row, weapons.size());
+    engine::ActorControls& c = engine().inventory.actor_controls[slot];
+    c.selected_weapon = static_cast<std::uint32_t>(row);
+    c.selection_present = 1;
+    engine().inventory.team_weapon[slot / 8] = code;
+  }
+  // The strike carriers in the world.
+  [[nodiscard]] std::size_t carriers() {
+    std::size_t count = 0;
+    for (const engine::ProjectileRecord& r : engine().projectile)
+      count += !r.vacant() && r.strike.carrier.present != engine::kAbsentPartTag ? 1 : 0;
+    return count;
+  }
+  // Chooses a target on a tumbet of the other team; answers its point.
+  sim::FixedPair choose_target() {
+    const std::uint64_t first = slot < 8 ? 8 : 0;
+    std::uint64_t enemy = first;
+    while (enemy < first + 8 && !engine().actors[enemy].occupied()) ++enemy;
+    EXPECT_LT(enemy, first + 8);
+    const sim::MovementRecord& t = engine().actors[enemy].movement;
+    const TargetChoice target{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
+                              engine().turn.owner_member, t.x,           t.y};
+    const auto chosen =
+        runtime->submit_gameplay_action(GameplayAction{GameplayKind::kChooseTarget, 0, 0, target});
+    EXPECT_TRUE(chosen.has_value()) << chosen.error().message();
+    return sim::FixedPair{t.x, t.y};
+  }
+  // Chooses a target and the strike's direction, left to right.
+  void aim_strike() {
+    static_cast<void>(choose_target());
+    const auto direction =
+        runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStrikeDirection, 0, 1});
+    ASSERT_TRUE(direction.has_value()) << direction.error().message();
+    ASSERT_NO_FATAL_FAILURE(step());
+  }
+  [[nodiscard]] std::expected<void, base::TextError> fire() {
+    const auto fired = runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
+    if (!fired) return std::unexpected(fired.error());
+    return {};
+  }
+
+  // Fires the rope at the landscape and steps until the tumbet hangs from it.
+  void hang_from_rope() {
+    ASSERT_NO_FATAL_FAILURE(select(kHangUseRopeCode));
+    const std::optional<std::int32_t> aim = aim_at_landscape(kHangUseNearestHook);
+    ASSERT_TRUE(aim.has_value());
+    ASSERT_NO_FATAL_FAILURE(aim_up_to(*aim));
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
+    for (int t = 0; t < kHangUseFlightTicks && tumbet().mode != MovementMode::kMobilityPose; ++t)
+      ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(run(10));
+  }
+  // Walks off an edge with the Bungee selected until its cord holds the tumbet.
+  void hang_from_bungee() {
+    std::optional<testing::StandingEdge> edge;
+    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
+      if (!edge) edge = find_edge(drop, 60);
+    }
+    ASSERT_TRUE(edge.has_value());
+    ASSERT_NO_FATAL_FAILURE(select(kHangUseBungeeCode));
+    sim::MovementRecord& m = engine().actors.edit(slot).movement;
+    m.x = edge->x * kHangUsePixel;
+    m.y = edge->y * kHangUsePixel;
+    m.vx = 0;
+    m.vy = 0;
+    m.facing = edge->side;
+    ASSERT_NO_FATAL_FAILURE(step());
+    const std::uint8_t key = edge->side > 0 ? kHangUseRightControl : kHangUseLeftControl;
+    ASSERT_NO_FATAL_FAILURE(press(key));
+    const auto standing = [&] {
+      return tumbet().mode == MovementMode::kIdle || tumbet().mode == MovementMode::kWalking;
+    };
+    for (int t = 0; t < 200 && standing(); ++t) ASSERT_NO_FATAL_FAILURE(step());
+    const auto released = control(ControlSubKind::kRelease, key);
+    ASSERT_TRUE(released.has_value()) << released.error().message();
+    for (int t = 0; t < 3 && tumbet().mode == MovementMode::kFalling; ++t) ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(run(20));
+    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate);
+  }
+  // Lifts the tumbet into the open air with the Parachute selected and opens it once it falls.
+  void hang_from_parachute() {
+    ASSERT_NO_FATAL_FAILURE(select(kHangUseParachuteCode));
+    engine().actors.edit(slot).movement.y -= kHangUseLift;
+    const auto falling = [&] {
+      const MovementMode mode = tumbet().mode;
+      return (mode == MovementMode::kJumpInAir || mode == MovementMode::kFalling) && tumbet().vy > 0;
+    };
+    for (int t = 0; t < 200 && !falling(); ++t) ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_TRUE(falling()) << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
+    ASSERT_EQ(tumbet().mode, MovementMode::kParachute) << sim::mode_code(tumbet().mode);
+  }
+};
+
+enum class HangUseHold : std::uint8_t { kRope, kBungee, kParachute };
+
+struct HangUseThrowCase {
+  const char* name;
+  HangUseHold hold;
+  std::uint8_t weapon;
+};
+
+void hang_use_hang(HangUseMatch& m, HangUseHold hold) {
+  switch (hold) {
+    case HangUseHold::kRope:
+      m.hang_from_rope();
+      return;
+    case HangUseHold::kBungee:
+      m.hang_from_bungee();
+      return;
+    case HangUseHold::kParachute:
+      m.hang_from_parachute();
+      return;
+  }
+}
+
+MovementMode hang_use_mode(HangUseHold hold) {
+  switch (hold) {
+    case HangUseHold::kRope:
+      return MovementMode::kMobilityPose;
+    case HangUseHold::kBungee:
+      return MovementMode::kMobilityPoseAlternate;
+    case HangUseHold::kParachute:
+      return MovementMode::kParachute;
+  }
+  return MovementMode::kIdle;
+}
+
+class HangingThrowThroughTheRuntime : public ::testing::TestWithParam<HangUseThrowCase> {};
+
+TEST_P(HangingThrowThroughTheRuntime, TheWeaponLeavesTheHangingTumbetAndGoesOff) {
+  const HangUseThrowCase& c = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, c.hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(c.weapon));
+  const std::int32_t stock = m.stock(c.weapon);
+  const std::int32_t hold_stock =
+      m.stock(c.hold == HangUseHold::kRope
+                  ? kHangUseRopeCode
+                  : (c.hold == HangUseHold::kBungee ? kHangUseBungeeCode : kHangUseParachuteCode));
+  const sim::MovementRecord before = m.tumbet();
+  ASSERT_EQ(before.mode, hang_use_mode(c.hold));
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+
+  const std::optional<std::size_t> body = m.body_of(c.weapon);
+  ASSERT_TRUE(body.has_value());
+  const engine::ProjectileRecord thrown = m.engine().projectile[*body];
+  // The launch is the swing's direction scaled by its length in 24ths: each component is a
+  // multiple of 24, and a launched weapon starts ahead of the tumbet.
+  EXPECT_EQ(thrown.body.vx % 24, 0);
+  EXPECT_EQ(thrown.body.vy % 24, 0);
+  // The throw is the turn's shot: the unit is spent at once, the hold itself is not.
+  EXPECT_EQ(m.stock(c.weapon), stock - 1);
+  if (c.hold == HangUseHold::kRope) {
+    // The tumbet hangs on, and the rope's use closed the throw's.
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+    EXPECT_EQ(m.controls().exit.exit_word, 0u);
+    EXPECT_EQ(m.stock(kHangUseRopeCode), hold_stock);
+  } else {
+    EXPECT_EQ(m.controls().exit.exit_word, 0u);
+    EXPECT_EQ(m.controls().exit.exit_count, 0);
+  }
+
+  // A second Fire throws nothing more.
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (m.fire().has_value()) {
+    ASSERT_NO_FATAL_FAILURE(m.run(5));
+  }
+  EXPECT_EQ(m.stock(c.weapon), stock - 1);
+
+  ASSERT_TRUE(m.wait_until_gone(*body, thrown.order, kHangUseFuseTicks));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+}
+
+const HangUseThrowCase kHangUseThrowCases[] = {
+    {"GrenadeFromTheRope", HangUseHold::kRope, kHangUseGrenadeCode},
+    {"BazookaFromTheRope", HangUseHold::kRope, kHangUseBazookaCode},
+    {"BananaBombFromTheRope", HangUseHold::kRope, kHangUseBananaCode},
+    {"GrenadeFromTheBungee", HangUseHold::kBungee, kHangUseGrenadeCode},
+    {"BazookaFromTheBungee", HangUseHold::kBungee, kHangUseBazookaCode},
+    {"GrenadeFromTheParachute", HangUseHold::kParachute, kHangUseGrenadeCode},
+    {"BazookaFromTheParachute", HangUseHold::kParachute, kHangUseBazookaCode},
+};
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingThrowThroughTheRuntime, ::testing::ValuesIn(kHangUseThrowCases),
+                         [](const ::testing::TestParamInfo<HangUseThrowCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// A homing weapon launched from the hang steers toward the tumbet's chosen target.
+TEST(HangingThrowThroughTheRuntime, AHomingMissileFromTheRopeSteersTowardTheChosenTarget) {
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope());
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseHomingMissileCode));
+  const sim::FixedPair target = m.choose_target();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::int32_t stock = m.stock(kHangUseHomingMissileCode);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::optional<std::size_t> body = m.body_of(kHangUseHomingMissileCode);
+  ASSERT_TRUE(body.has_value());
+  const engine::ProjectileRecord& missile = m.engine().projectile[*body];
+  ASSERT_NE(missile.homing.present, 0);
+  EXPECT_EQ(missile.homing.target_x, target.x);
+  EXPECT_EQ(missile.homing.target_y, target.y);
+  EXPECT_EQ(m.stock(kHangUseHomingMissileCode), stock - 1);
+  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+}
+
+// A strike is called in at once from the hang: its carrier is in the sky on the tick of the Fire, the
+// tumbet hangs on, and the strike is spent.
+class HangingStrikeThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingStrikeThroughTheRuntime, TheCarrierIsCalledInAtOnceAndOneStrikeIsSpent) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseAirStrikeCode));
+  ASSERT_NO_FATAL_FAILURE(m.aim_strike());
+  const std::int32_t stock = m.stock(kHangUseAirStrikeCode);
+  ASSERT_EQ(m.carriers(), 0u);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_EQ(m.carriers(), 1u);
+  EXPECT_EQ(m.stock(kHangUseAirStrikeCode), stock - 1);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+  // The carrier crosses the sky and drops its payloads; the match runs on.
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(kHangUseAirStrikeCode), stock - 1);
+}
+
+// A strike Fire that reaches the tick before a target is chosen (the routing refuses the player's
+// own) calls nothing in and spends nothing; the tumbet keeps its hold.
+TEST_P(HangingStrikeThroughTheRuntime, AFireWithoutATargetDoesNothing) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseAirStrikeCode));
+  const std::int32_t stock = m.stock(kHangUseAirStrikeCode);
+  EXPECT_FALSE(m.fire().has_value());
+  ASSERT_TRUE(
+      admit_command_checked(m.state(), RuntimeCommand::gameplay(GameplayKind::kStartCharge), std::nullopt)
+          .has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_EQ(m.carriers(), 0u);
+  EXPECT_EQ(m.stock(kHangUseAirStrikeCode), stock);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold));
+  EXPECT_EQ(m.engine().turn.phase, sim::TurnPhase::Active);
+  ASSERT_NO_FATAL_FAILURE(m.run(50));
+  EXPECT_EQ(m.stock(kHangUseAirStrikeCode), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingStrikeThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// The other uses from the hang have no host yet (a drop of an animal, a strike without a carrier, the
+// tools): their Fire is refused before it is queued and changes nothing.
+TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
+  for (const std::uint8_t weapon : {kHangUseSheepCode, kHangUseMbBombCode, testing::kGirderWeaponCode}) {
+    SCOPED_TRACE(static_cast<int>(weapon));
+    HangUseMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_rope());
+    ASSERT_NO_FATAL_FAILURE(m.hold(weapon));
+    const std::int32_t stock = m.stock(weapon);
+    // The routing may ask for a target first; with one or without, the Fire is not queued.
+    EXPECT_FALSE(m.fire().has_value());
+    ASSERT_NO_FATAL_FAILURE(m.run(50));
+    EXPECT_EQ(m.stock(weapon), stock);
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+  }
+}
+
+}  // namespace
+}  // namespace zk::runtime
