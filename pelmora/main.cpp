@@ -1,32 +1,27 @@
 // Pelmora's entry point: hands the arguments after the program name to the shell. A run with a data
-// folder then opens the program's window, which stays until the user closes it.
+// folder then opens the program's window with the desktop, which stays until the user closes it.
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "zk/render/native_app.h"
 #include "zk/shell/command_line.h"
+#include "zk/shell/desktop_state.h"
 #include "zk/shell/program.h"
 #include "zk/ui/context.h"
 
 namespace {
 
-// The desktop until the pages exist: an empty window.
-class EmptyDesktop final : public zk::ui::DesktopApp {
- public:
-  void handle_input(const zk::ui::UiContext&, zk::ui::FrameInput&) override {}
-  void update(const zk::ui::UiContext&, const zk::ui::FrameEnvironment&) override {}
-  void draw(zk::ui::Ui&, const zk::ui::FrameEnvironment&) override {}
-};
-
-int open_window() {
-  const auto run = zk::render::run_native_app(
-      "Pelmora", {},
-      [](const zk::ui::UiContext&,
-         zk::render::RenderGpuContext&) -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
-        return std::make_unique<EmptyDesktop>();
-      });
+int open_window(std::optional<std::string> asset_root) {
+  const auto run =
+      zk::render::run_native_app("Pelmora", {},
+                                 [&asset_root](const zk::ui::UiContext&, zk::render::RenderGpuContext&)
+                                     -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
+                                   return zk::shell::DesktopState::new_desktop(std::move(asset_root));
+                                 });
   if (run) return 0;
   std::fprintf(stderr, "%s\n", run.error().c_str());
   return 1;
@@ -41,5 +36,5 @@ int main(int argc, char** argv) {
   const int status = zk::shell::run_program(args, stdout, stderr);
   const auto line = zk::shell::parse_command_line(args);
   if (status != 0 || line.action != zk::shell::CommandLine::Action::Run || !line.asset_root) return status;
-  return open_window();
+  return open_window(line.asset_root);
 }

@@ -426,6 +426,12 @@ void request_focus(const UiContext& context, WidgetId id) {
   state.memory.focused = id;
 }
 
+void surrender_focus(const UiContext& context, WidgetId id) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.memory_lock);
+  if (state.memory.focused == id) state.memory.focused.reset();
+}
+
 void set_focus_lock_filter(const UiContext& context, WidgetId id, std::uint32_t filter) {
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);

@@ -155,6 +155,8 @@ void lock_input_and(const UiContext& context, void (*fn)(InputState&, void*), vo
 // Focus and the modal layers.
 [[nodiscard]] std::optional<WidgetId> focused_widget(const UiContext& context);
 void request_focus(const UiContext& context, WidgetId id);
+// Takes the keyboard focus off the widget when it holds it; nothing otherwise.
+void surrender_focus(const UiContext& context, WidgetId id);
 // The bits of a focus-lock filter word: the keys that the locked widget keeps for itself while it
 // holds the focus, instead of having them move the focus.
 inline constexpr std::uint32_t kFocusLockTab = 1;

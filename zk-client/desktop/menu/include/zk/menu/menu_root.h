@@ -1,0 +1,164 @@
+// The modern menu's root: the stack of menu screens with its slide transition, the menu's
+// preferences, the first screen chosen at start, and the frame that decides which screen to show
+// and paints the background, the vignette and that screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/menu/menu_focus.h"
+#include "zk/ui/geometry.h"
+#include "zk/ui/input.h"
+
+namespace zk::ui {
+class Ui;
+struct Painter;
+}  // namespace zk::ui
+
+namespace zk::menu {
+
+enum class MenuScreen : std::uint8_t {
+  Welcome = 0,
+  Title = 1,
+  ControlsChoice = 2,
+  Home = 3,
+  Play = 4,
+  Online = 5,
+  Missions = 6,
+  Teams = 7,
+  Workshop = 8,
+  Settings = 9,
+  Results = 10,
+  Terrain = 11,
+};
+
+inline constexpr std::uint8_t kNoScreen = 255;
+inline constexpr std::uint8_t kNoDestination = 255;
+
+// Where the menu starts: the environment's first-page choice turned into a screen stack, a hub tab
+// and the destination handed to the shell on the first frame at Home.
+struct MenuStart {
+  std::vector<MenuScreen> stack{MenuScreen::Title};
+  std::optional<MenuScreen> hub_tab{};
+  std::uint8_t pending_destination = kNoDestination;
+  // A known value was given: the title then counts as dismissed.
+  bool known = false;
+};
+
+// `value` is the text of the first-page variable; absent (or not valid text) counts as unset. The
+// comparison is exact.
+[[nodiscard]] MenuStart menu_start_from(std::optional<std::string_view> value);
+
+// One game-data file that the last folder inspection found wanting.
+struct ProblemFile {
+  enum class Status : std::uint8_t { Missing = 0, Unreadable = 1, Damaged = 2 };
+  std::string path;
+  Status status = Status::Missing;
+};
+
+// What the root and its screens read of the desktop each frame.
+struct MenuDesktopView {
+  bool game_data_open = false;
+  bool shell_at_home = true;
+  bool data_job_running = false;
+  std::string_view data_status{};
+  // Of the last inspection; empty when there was none or it found nothing wanting.
+  std::span<const ProblemFile> problem_files{};
+  std::string_view typed_folder{};
+  bool folder_picker_open = false;
+  // The active gameplay controls still equal the Modern preset.
+  bool controls_equal_modern = true;
+};
+
+// What the screens ask of the desktop in a frame; the desktop carries the requests out after the
+// menu has drawn, in the order of the fields.
+struct MenuDesktopRequests {
+  // The typed folder as the player edited it.
+  std::optional<std::string> typed_folder{};
+  bool open_folder_picker = false;
+  bool inspect_typed_folder = false;
+  bool cancel_data_job = false;
+  // The controls preset chosen on the controls choice: 1 Classic, 0 Modern. The desktop puts it in
+  // force, saves it and shows the outcome in the notice.
+  std::optional<std::uint8_t> controls_choice{};
+};
+
+// The name of a controls-choice card by its value byte ("Classic controls", "Modern controls").
+[[nodiscard]] std::string_view controls_choice_name(std::uint8_t value);
+inline constexpr std::string_view kControlsChoiceReminder =
+    "Change them any time in Settings \u2192 Controls.";
+
+enum class MenuRootEventKind : std::uint8_t {
+  Push = 0,
+  Back = 1,
+  Section = 2,
+  OpenModal = 3,
+  CloseModal = 4,
+  Quit = 5,
+};
+
+// Queued during a frame and applied in order after it.
+struct MenuRootEvent {
+  MenuRootEventKind kind = MenuRootEventKind::Push;
+  std::uint8_t value = 0;
+  friend bool operator==(const MenuRootEvent&, const MenuRootEvent&) = default;
+};
+
+inline constexpr std::uint8_t kNoModal = 255;
+inline constexpr std::uint8_t kQuitConfirmationModal = 0;
+
+// The menu root's state, one per run.
+struct MenuState {
+  MenuUiState ui{};
+  std::vector<MenuScreen> stack{MenuScreen::Title};
+  std::vector<MenuRootEvent> events{};
+  std::uint8_t modal = kNoModal;
+  std::optional<ui::WidgetId> modal_saved_focus{};
+  double transition_start = 0.0;
+  bool transition_backward = false;
+  // Menu time in seconds: the UI library's frame time.
+  double clock = 0.0;
+  // The top of the previous frame; kNoScreen before the first frame.
+  std::uint8_t current_screen = kNoScreen;
+  std::uint8_t pending_destination = kNoDestination;
+  // Preferences of the menu record, at their starting values until a record is loaded.
+  bool modern = true;
+  bool reduced_motion = false;
+  bool high_contrast = false;
+  float size_factor = 1.0F;
+  bool title_dismissed = false;
+  bool controls_choice_done = false;
+  // Tab presses held back from the UI library's own focus cycling for the menu's navigation.
+  std::vector<ui::InputEvent> held_tab_presses{};
+};
+
+[[nodiscard]] MenuState new_menu_state(const MenuStart& start);
+
+// The top of the stack; an empty stack counts as [Home].
+[[nodiscard]] MenuScreen menu_top(const MenuState& state);
+
+// The layout unit in points that every menu size is a multiple of.
+[[nodiscard]] float menu_layout_unit(ui::Vec2 screen_size, float size_factor);
+
+// The alpha of the vignette's vertex in column c (0 to 16) and row r (0 to 10).
+[[nodiscard]] std::uint8_t vignette_alpha(int column, int row);
+void paint_vignette(const ui::Painter& painter, const ui::Rect& screen);
+
+// Before the frame pass: while the menu draws, Tab moves its focus rather than the UI library's, so
+// the frame's Tab presses are held back here and handed to the menu's input pump.
+void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input);
+
+// Applies and empties the event queue.
+void apply_menu_root_events(MenuState& state);
+
+// Draws the menu for this frame; false when the menu does not draw it (the original-style front
+// end then does). What the screens ask of the desktop is left in `requests`.
+bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& root,
+                     MenuDesktopRequests& requests);
+bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& root);
+
+}  // namespace zk::menu

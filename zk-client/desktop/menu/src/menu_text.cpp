@@ -1,0 +1,136 @@
+// The menu's text styles over the UI library's text layout. A style's copies share one layout: each
+// copy paints the same galley in its own colour.
+#include "zk/menu/menu_text.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
+#include "zk/ui/text_layout.h"
+
+namespace zk::menu {
+namespace {
+
+using ui::Color32;
+using ui::Vec2;
+
+constexpr std::string_view kDisplayFamily = "menu:display";
+constexpr std::string_view kBodyFamily = "menu:body";
+constexpr std::string_view kHairSpace = "\u200A";
+constexpr float kSpacedCapsScale = 0.72F;
+
+constexpr Color32 kTitleInk = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kTitleRed = Color32::rgba(208, 33, 60, 255);
+constexpr Color32 kHeadingUnder = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kHeadingFaint = Color32::rgba(0, 0, 0, 70);
+constexpr Color32 kHeadingCream = Color32::rgba(255, 250, 240, 255);
+// The title style's shadow falls 2 × max(0.06 × size, 1) points lower; its outline sits
+// clamp(0.035 × size, 1, 2) points away.
+constexpr float kTitleShadowShare = 0.06F;
+constexpr float kTitleOutlineShare = 0.035F;
+constexpr float kTitleOutlineMax = 2.0F;
+constexpr float kDiagonal = 0.7F;
+constexpr float kHeadingUnderShare = 0.1F;
+constexpr float kHeadingFaintShare = 0.05F;
+
+std::uint8_t style_byte(MenuStyleWord style) {
+  return static_cast<std::uint8_t>(style & 0xFFU);
+}
+Color32 style_colour(MenuStyleWord style) {
+  return Color32{static_cast<std::uint32_t>(style >> 8U)};
+}
+
+ui::FontId menu_font(bool body, float size) {
+  return ui::FontId{
+      ui::FontFamily{ui::FontFamilyKind::Named, std::string(body ? kBodyFamily : kDisplayFamily)}, size};
+}
+
+std::shared_ptr<const ui::Galley> single_line(const ui::Painter& painter, std::string_view text, float size,
+                                              bool body, Color32 colour) {
+  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(painter.context);
+  if (layout) return layout->layout_no_wrap(std::string(text), menu_font(body, size), colour);
+  return ui::layout_no_wrap(std::string(text), menu_font(body, size), colour);
+}
+
+void paint_copy(const ui::Painter& painter, Vec2 at, const std::shared_ptr<const ui::Galley>& galley,
+                Color32 colour) {
+  ui::TextShape shape;
+  shape.override_color = colour;
+  shape.galley = galley;
+  shape.pos = at;
+  shape.fallback_color = colour;
+  ui::painter_add(painter, ui::Shape{std::move(shape)});
+}
+
+Vec2 galley_size(const ui::Galley& galley) {
+  return {galley.rect.width(), galley.rect.height()};
+}
+
+// The length of the UTF-8 sequence that starts with `lead`.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0xC0U) return 1;
+  if (lead < 0xE0U) return 2;
+  if (lead < 0xF0U) return 3;
+  return 4;
+}
+
+}  // namespace
+
+Vec2 paint_menu_text(const ui::Painter& painter, float x, float y, std::string_view text, float size,
+                     MenuStyleWord style) {
+  const std::uint8_t kind = style_byte(style);
+  const bool body = kind == kMenuBodyStyle;
+  const Color32 caller = style_colour(style);
+  const auto galley = single_line(painter, text, size, body, caller);
+  if (kind == kMenuBodyStyle || kind == kMenuPlainStyle) {
+    paint_copy(painter, {x, y}, galley, caller);
+  } else if (kind == kMenuTitleStyle) {
+    paint_copy(painter, {x, y + 2.0F * std::max(kTitleShadowShare * size, 1.0F)}, galley, kTitleInk);
+    const float m = std::clamp(kTitleOutlineShare * size, 1.0F, kTitleOutlineMax);
+    const float d = kDiagonal * m;
+    const std::array<Vec2, 8> offsets{Vec2{-m, 0.0F}, Vec2{m, 0.0F}, Vec2{0.0F, -m}, Vec2{0.0F, m},
+                                      Vec2{-d, -d},   Vec2{d, d},    Vec2{-d, d},    Vec2{d, -d}};
+    for (const Vec2 offset : offsets) paint_copy(painter, {x + offset.x, y + offset.y}, galley, kTitleInk);
+    paint_copy(painter, {x, y}, galley, kTitleRed);
+  } else {
+    paint_copy(painter, {x, y + kHeadingUnderShare * size}, galley, kHeadingUnder);
+    paint_copy(painter, {x, y + kHeadingFaintShare * size}, galley, kHeadingFaint);
+    paint_copy(painter, {x, y}, galley, kHeadingCream);
+  }
+  return galley_size(*galley);
+}
+
+Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float size, MenuStyleWord style) {
+  return galley_size(
+      *single_line(painter, text, size, style_byte(style) == kMenuBodyStyle, ui::kTransparent));
+}
+
+float paint_menu_body_text(const ui::Painter& painter, float x, float y, float wrap_width,
+                           std::string_view text, float size, Color32 color) {
+  auto galley = ui::layout_wrapped(std::string(text), menu_font(true, size), color, wrap_width);
+  const float height = galley->rect.height();
+  paint_copy(painter, {x, y}, galley, color);
+  return height;
+}
+
+void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y, std::string_view text,
+                       Color32 color) {
+  std::string spaced;
+  spaced.reserve(text.size() * (1 + kHairSpace.size()));
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(text[i])), text.size() - i);
+    for (std::size_t j = 0; j < n; ++j) {
+      const char c = text[i + j];
+      spaced.push_back(n == 1 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    spaced.append(kHairSpace);
+    i += n;
+  }
+  paint_menu_text(painter, x, y, spaced, kSpacedCapsScale * size, menu_style(color, kMenuBodyStyle));
+}
+
+}  // namespace zk::menu

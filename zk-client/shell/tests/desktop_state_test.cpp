@@ -1,0 +1,310 @@
+// The desktop as the program builds it: the menu's first screen from the environment, the command
+// line's folder as the typed game-data folder, and the first frame, which shows the Welcome card
+// with the starting data status until a usable folder is open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "zk/controller_input/gameplay_controls.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::shell {
+namespace {
+
+using menu::MenuScreen;
+
+// Sets the first-page variable for one test and restores what it was.
+class FirstPageVariable {
+ public:
+  explicit FirstPageVariable(const char* value) {
+    const std::string name(kFirstPageVariable);
+    if (const char* old = std::getenv(name.c_str())) saved_ = old;
+    if (value == nullptr) {
+      ::unsetenv(name.c_str());
+    } else {
+      ::setenv(name.c_str(), value, 1);
+    }
+  }
+  FirstPageVariable(const FirstPageVariable&) = delete;
+  FirstPageVariable& operator=(const FirstPageVariable&) = delete;
+  ~FirstPageVariable() {
+    const std::string name(kFirstPageVariable);
+    if (saved_) {
+      ::setenv(name.c_str(), saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(FirstMenuScreen, ReadsTheVariableExactlyAndTakesInvalidTextAsUnset) {
+  struct Case {
+    const char* value;
+    std::vector<MenuScreen> stack;
+    std::uint8_t destination;
+  };
+  const std::vector<Case> cases{
+      {nullptr, {MenuScreen::Title}, menu::kNoDestination},
+      {"play", {MenuScreen::Home}, 4},
+      {"settings", {MenuScreen::Home, MenuScreen::Settings}, menu::kNoDestination},
+      {"Play", {MenuScreen::Title}, menu::kNoDestination},
+      {"\xFF\xFE", {MenuScreen::Title}, menu::kNoDestination},
+  };
+  for (const Case& c : cases) {
+    const FirstPageVariable variable(c.value);
+    const menu::MenuStart start = first_menu_screen();
+    EXPECT_EQ(start.stack, c.stack) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(start.pending_destination, c.destination) << (c.value ? c.value : "(unset)");
+  }
+}
+
+TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
+  const FirstPageVariable variable("teams");
+  const auto desktop = DesktopState::new_desktop(std::string("/games/Tumbets2"));
+  EXPECT_EQ(desktop->page(), ShellPage::Home);
+  EXPECT_EQ(desktop->typed_data_folder(), "/games/Tumbets2");
+  EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
+  EXPECT_EQ(desktop->menu().stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Teams}));
+  EXPECT_TRUE(desktop->menu().title_dismissed);
+  const auto without = DesktopState::new_desktop(std::nullopt);
+  EXPECT_TRUE(without->typed_data_folder().empty());
+  EXPECT_FALSE(without->data_job_running());
+  EXPECT_EQ(without->data_status(), "Choose your Tumbets 2 folder to begin.");
+}
+
+TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
+  const FirstPageVariable variable(nullptr);
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  const ui::FrameOutput& output = harness.frame();
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+  std::vector<std::string> texts;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    if (const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value))
+      texts.push_back(text->galley->job->text);
+  }
+  for (const std::string_view wanted : {"Welcome to Pelmora", "Choose your Tumbets 2 folder to begin."}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << wanted;
+  }
+}
+
+// A game folder with the three required files, written by our own writers.
+void add_required_files(testkit::GameFolder& folder) {
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+}
+
+// Draws frames until the data job has been applied, at most ten seconds.
+void frames_until_inspected(DesktopState& desktop, ui_testkit::UiHarness& harness) {
+  for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
+    harness.frame();
+    if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(desktop.data_job_running()) << "the inspection did not finish";
+}
+
+TEST(DesktopState, TheCommandLineFolderIsInspectedAndOnceOpenTheMenuMovesToTheTitle) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  add_required_files(folder);
+  const auto desktop = DesktopState::new_desktop(folder.root());
+  EXPECT_TRUE(desktop->data_job_running());
+  EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frame();
+  frames_until_inspected(*desktop, harness);
+  ASSERT_NE(desktop->asset_store(), nullptr);
+  EXPECT_EQ(desktop->data_folder(), folder.root());
+  EXPECT_EQ(desktop->indexed_file_count(), 3U);
+  EXPECT_EQ(desktop->data_status(),
+            "Indexed 3 data files. All required game files are present and readable.");
+  harness.frame();
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Title});
+}
+
+TEST(DesktopState, AFolderWithProblemsOpensButWelcomeStaysAndNamesThem) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  add_required_files(folder);
+  folder.remove("Weapons/Tumbets.wep");
+  const auto desktop = DesktopState::new_desktop(folder.root());
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frame();
+  frames_until_inspected(*desktop, harness);
+  ASSERT_NE(desktop->asset_store(), nullptr);
+  EXPECT_EQ(desktop->data_status(),
+            "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
+            "installation.");
+  harness.frame();
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+}
+
+TEST(DesktopState, AnInspectionThatFailsKeepsNoGameDataAndShowsItsText) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  folder.add_file("plain.txt", "x");
+  const auto desktop = DesktopState::new_desktop(folder.path("plain.txt"));
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frame();
+  frames_until_inspected(*desktop, harness);
+  EXPECT_EQ(desktop->asset_store(), nullptr);
+  EXPECT_NE(desktop->data_status().find("is not a directory"), std::string::npos) << desktop->data_status();
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+}
+
+TEST(DesktopState, TheFolderTextMustHoldOneTo4096CharactersAndOneJobRunsAtATime) {
+  const FirstPageVariable variable(nullptr);
+  const auto too_long = DesktopState::new_desktop(std::string(4097, 'a'));
+  EXPECT_FALSE(too_long->data_job_running());
+  EXPECT_EQ(too_long->data_status(), "Enter a game-data folder path containing 1 through 4096 characters.");
+  const auto empty = DesktopState::new_desktop(std::string());
+  EXPECT_FALSE(empty->data_job_running());
+  EXPECT_EQ(empty->data_status(), "Enter a game-data folder path containing 1 through 4096 characters.");
+
+  // 4096 characters of two bytes each are 8192 bytes and still accepted.
+  std::string wide;
+  for (int i = 0; i < 4096; ++i) wide += "\u00E9";
+  const auto accepted = DesktopState::new_desktop(wide);
+  EXPECT_TRUE(accepted->data_job_running());
+  EXPECT_EQ(accepted->data_status(), "Inspecting the selected folder\u2026");
+  // The first job's result is taken only by a frame, so a second start is refused until then.
+  accepted->inspect_typed_data_folder();
+  EXPECT_EQ(accepted->data_status(), "The previous data operation is still finishing. Wait before retrying.");
+}
+
+// The platform commands of the last frame.
+std::vector<ui::PlatformCommand> frame_commands(const ui_testkit::UiHarness& harness) {
+  const auto found = harness.output().viewport_outputs.find(0);
+  return found == harness.output().viewport_outputs.end() ? std::vector<ui::PlatformCommand>{}
+                                                          : found->second.commands;
+}
+
+TEST(DesktopState, AFolderTypedOnWelcomeAndInspectedLeadsToTheTitle) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  add_required_files(folder);
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frames(2);
+  // Down moves the menu's focus from Locate to the field, which takes the keyboard.
+  harness.key(ui::Key::ArrowDown);
+  harness.frame();
+  harness.push(ui::InputEvent::text_event(folder.root()));
+  harness.frame();
+  EXPECT_EQ(desktop->typed_data_folder(), folder.root());
+  EXPECT_EQ(desktop->inspection_generation(), 1U);
+  // Escape ends the editing; Right reaches Inspect and Enter starts the inspection.
+  harness.key(ui::Key::Escape);
+  harness.frame();
+  harness.key(ui::Key::ArrowRight);
+  harness.frame();
+  harness.key(ui::Key::Enter);
+  harness.frame();
+  EXPECT_TRUE(desktop->data_job_running() || desktop->asset_store() != nullptr) << desktop->data_status();
+  frames_until_inspected(*desktop, harness);
+  ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+  harness.frame();
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Title});
+  // Any key leaves the title for the one-time controls choice.
+  harness.key(ui::Key::K);
+  harness.frames(2);
+  EXPECT_EQ(desktop->menu().stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::ControlsChoice}));
+  // Skip takes the Classic preset, which comes in force; without a settings folder the notice says
+  // that it holds for this run.
+  harness.key(ui::Key::Escape);
+  harness.frames(2);
+  EXPECT_EQ(desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Home});
+  EXPECT_TRUE(desktop->menu().controls_choice_done);
+  EXPECT_EQ(desktop->controls().applied, controller_input::classic_preset());
+  EXPECT_EQ(desktop->menu().ui.notice.title, "Classic controls");
+  EXPECT_EQ(desktop->menu().ui.notice.message, "Control storage unavailable; applied for this run.");
+}
+
+TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspected) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  add_required_files(folder);
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  desktop->set_typed_data_folder(folder.root());
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frames(2);
+  harness.key(ui::Key::Enter);
+  harness.frame();
+  EXPECT_TRUE(desktop->folder_picker_open());
+  EXPECT_EQ(desktop->data_status(), "Choose your Tumbets 2 folder in the dialog.");
+  const std::vector<ui::PlatformCommand> commands = frame_commands(harness);
+  ASSERT_EQ(commands.size(), 1U);
+  const auto* pick = std::get_if<ui::CommandPickFolder>(&commands.front());
+  ASSERT_NE(pick, nullptr);
+  EXPECT_EQ(pick->title, "Choose your Tumbets 2 folder");
+  EXPECT_EQ(pick->starting_folder, folder.root());
+  // One picker at a time.
+  desktop->open_game_folder_picker(harness.context());
+  harness.frame();
+  EXPECT_TRUE(frame_commands(harness).empty());
+
+  desktop->apply_folder_picker_answer(std::nullopt);
+  EXPECT_FALSE(desktop->folder_picker_open());
+  EXPECT_EQ(desktop->data_status(), "No folder selected.");
+  EXPECT_FALSE(desktop->data_job_running());
+
+  // A file, or a missing executable, stands for the folder it lies in.
+  struct Case {
+    std::string answer;
+    std::string typed;
+  };
+  const std::vector<Case> cases{
+      {folder.path("Data/land.dat"), folder.path("Data")},
+      {folder.path("TUMBETS2.EXE"), folder.root()},
+      {folder.root(), folder.root()},
+  };
+  for (const Case& c : cases) {
+    const auto picked = DesktopState::new_desktop(std::nullopt);
+    picked->apply_folder_picker_answer(c.answer);
+    EXPECT_EQ(picked->typed_data_folder(), c.typed) << c.answer;
+    EXPECT_TRUE(picked->data_job_running()) << picked->data_status();
+  }
+  const auto unusable = DesktopState::new_desktop(std::nullopt);
+  unusable->apply_folder_picker_answer("\xFF.exe");
+  EXPECT_EQ(unusable->data_status(), "That game folder's path cannot be used. Type it below instead.");
+}
+
+TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
+  const FirstPageVariable variable(nullptr);
+  testkit::GameFolder folder;
+  add_required_files(folder);
+  const auto desktop = DesktopState::new_desktop(folder.root());
+  ASSERT_TRUE(desktop->data_job_running());
+  desktop->cancel_data_job();
+  EXPECT_TRUE(desktop->cancel_requested());
+  EXPECT_EQ(desktop->inspection_generation(), 1U);
+  EXPECT_EQ(desktop->data_status(),
+            "Cancellation requested. Waiting for the filesystem operation to finish.");
+}
+
+}  // namespace
+}  // namespace zk::shell
