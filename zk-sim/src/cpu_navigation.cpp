@@ -150,12 +150,29 @@ constexpr int arc_steps(const CratePointRecord&) noexcept {
 // ---------------------------------------------------------------------------------------------
 // The exploration.
 
+// A visited point as one 32-bit word, so that the list is compared a block of points at a time.
+constexpr std::uint32_t point_word(std::int16_t x, std::int16_t y) noexcept {
+  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);
+}
+
 template <class Rec>
 bool is_visited(const Rec& record, std::int32_t x, std::int32_t y) noexcept {
-  const NavPoint p{static_cast<std::int16_t>(whole(x)), static_cast<std::int16_t>(whole(y))};
+  constexpr std::size_t kBlock = 16;
+  const std::uint32_t p =
+      point_word(static_cast<std::int16_t>(whole(x)), static_cast<std::int16_t>(whole(y)));
   ZK_CHECK(record.visited_count <= kVisitedCapacity, "navigation visited count within capacity");
-  for (std::uint64_t i = 0; i < record.visited_count; ++i)
-    if (record.visited[i] == p) return true;
+  const std::size_t count = static_cast<std::size_t>(record.visited_count);
+  const NavPoint* visited = record.visited.data();
+  std::size_t i = 0;
+  // Whole blocks without a branch per point (the compiler compares them in vector registers).
+  for (; i + kBlock <= count; i += kBlock) {
+    bool found = false;
+    for (std::size_t k = 0; k < kBlock; ++k) found |= point_word(visited[i + k].x, visited[i + k].y) == p;
+    if (found) return true;
+  }
+  for (; i < count; ++i)
+    if (point_word(visited[i].x, visited[i].y) == p) return true;
   return false;
 }
 

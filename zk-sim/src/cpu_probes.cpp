@@ -59,9 +59,30 @@ std::uint32_t direct_window(const BitPlane& p, std::int64_t row, std::int64_t x)
   return (bits >> (left % 8)) & 0x1Fu;
 }
 
+// The direct row test when every byte of its five rows lies in the plane's data (checked once, at
+// the last row): each row is read as two bytes from one pointer. Nothing when that does not hold.
+std::optional<bool> ring_rows_in_data(const BitPlane& p, std::int64_t x, std::int64_t y) noexcept {
+  if (x < 2 || y < 2 || p.data == nullptr) return std::nullopt;
+  const auto column = static_cast<std::uint64_t>(x - 2);
+  const std::uint64_t first = column / 8;
+  std::uint64_t last = 0;
+  if (__builtin_mul_overflow(static_cast<std::uint64_t>(y + 2), p.stride, &last) ||
+      __builtin_add_overflow(last, first + 1, &last) || last >= p.data_len)
+    return std::nullopt;
+  const std::uint8_t* top = p.data + static_cast<std::uint64_t>(y - 2) * p.stride + first;
+  const auto shift = static_cast<unsigned>(column % 8);
+  const auto window = [&](std::uint64_t k) {
+    const std::uint8_t* row = top + k * p.stride;
+    return ((std::uint32_t{row[0]} | (std::uint32_t{row[1]} << 8)) >> shift) & 0x1Fu;
+  };
+  if (window(0) != 0 || window(4) != 0) return true;
+  return ((window(1) | window(2) | window(3)) & 0x11u) != 0;
+}
+
 bool ring_at(const AiTerrainPlane& plane, std::int64_t x, std::int64_t y) {
   const BitPlane& p = plane.plane;
   if (x - 2 >= p.clip_x0 && x + 2 < p.clip_x1 && y - 2 >= p.clip_y0 && y + 2 < p.clip_y1) {
+    if (const std::optional<bool> rows = ring_rows_in_data(p, x, y)) return *rows;
     if (direct_window(p, y - 2, x) != 0 || direct_window(p, y + 2, x) != 0) return true;
     for (std::int64_t row = y - 1; row <= y + 1; ++row) {
       if ((direct_window(p, row, x) & 0x11u) != 0) return true;

@@ -5,6 +5,8 @@
 #include "zk/ai/evaluation.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -22,7 +24,6 @@ namespace evaluation_detail {
 namespace {
 
 __extension__ typedef __int128 Wide;
-__extension__ typedef unsigned __int128 WideUnsigned;
 
 constexpr std::int64_t kPixel = 65'536;
 constexpr std::int32_t kFootingRows = 8;
@@ -200,6 +201,21 @@ std::int32_t quantised_angle(std::int32_t angle) noexcept {
   return rounded;
 }
 
+// The unit vector of a launch direction. Launches are quantised to multiples of 256, and the throw
+// search asks for the vector of each candidate twice, so those 256 vectors are formed once.
+sim::FixedPair launch_unit(std::uint16_t direction) noexcept {
+  constexpr std::size_t kDirections = 256;
+  constexpr std::uint16_t kDirectionStep = 256;
+  static const std::array<sim::FixedPair, kDirections> units = [] {
+    std::array<sim::FixedPair, kDirections> table{};
+    for (std::size_t i = 0; i < kDirections; ++i)
+      table[i] = sim::angle_direction(static_cast<sim::BinaryAngle>(i * kDirectionStep));
+    return table;
+  }();
+  if (direction % kDirectionStep != 0) return sim::angle_direction(direction);
+  return units[direction / kDirectionStep];
+}
+
 // ---------------------------------------------------------------------------------------------
 // The branches.
 
@@ -214,8 +230,9 @@ struct Branch {
   const std::vector<RoutePoint>& points;
   KeptOption& kept;
   // The world's terrain picture, asked for once: the world keeps it unchanged while it lives, and the
-  // flights of a throw ask for it at every tick.
+  // flights of a throw ask for it at every tick; with it the rows its grid test reads.
   mutable const AiTerrainSnapshot* snapshot = nullptr;
+  mutable const AiGridRows* grid_rows = nullptr;
 
   [[nodiscard]] std::int32_t cell(std::size_t k) const noexcept { return descriptor.cell[k]; }
 
@@ -230,9 +247,35 @@ struct Branch {
   }
 
   [[nodiscard]] bool grid_blocked(std::int64_t x, std::int64_t y) const {
-    if (snapshot == nullptr) snapshot = &world.terrain_snapshot();
-    return world.ai_grid_blocked(snapshot->available ? snapshot : nullptr,
-                                 static_cast<std::int32_t>(whole(x)), static_cast<std::int32_t>(whole(y)));
+    if (snapshot == nullptr) {
+      snapshot = &world.terrain_snapshot();
+      grid_rows = world.snapshot_grid();
+    }
+    const auto gx = static_cast<std::int32_t>(whole(x));
+    const auto gy = static_cast<std::int32_t>(whole(y));
+    if (grid_rows != nullptr) {
+      if (const std::optional<bool> rows = grid_rows->blocked(gx, gy)) return *rows;
+    }
+    return world.ai_grid_blocked(snapshot->available ? snapshot : nullptr, gx, gy);
+  }
+
+  // Whether grid_blocked is known to answer free for every position between (x0, y0) and (x1, y1)
+  // (16.16, both corners included) without asking for each.
+  [[nodiscard]] bool grid_free_between(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                       std::int64_t y1) const {
+    if (snapshot == nullptr) {
+      snapshot = &world.terrain_snapshot();
+      grid_rows = world.snapshot_grid();
+    }
+    if (grid_rows == nullptr) return false;
+    const std::int64_t left = whole(std::min(x0, x1));
+    const std::int64_t right = whole(std::max(x0, x1));
+    const std::int64_t top = whole(std::min(y0, y1));
+    const std::int64_t bottom = whole(std::max(y0, y1));
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
+    return grid_rows->free_box(left, top, right, bottom);
   }
 };
 
@@ -562,6 +605,52 @@ struct Flight {
   bool refused = false;
 };
 
+// The reciprocals 2^64 / d + 1 of the small divisors d = 2 to 64. For a 32-bit n the high half of n
+// times it exceeds n / d by less than n / 2^64, which is below 1 / d, so it is n / d rounded down.
+constexpr std::uint64_t kSmallDivisors = 64;
+constexpr auto kReciprocals = [] {
+  std::array<std::uint64_t, kSmallDivisors + 1> table{};
+  for (std::uint64_t d = 2; d <= kSmallDivisors; ++d) table[d] = ~std::uint64_t{0} / d + 1;
+  return table;
+}();
+
+// The sub-steps v * j / parts (j = 1, 2, ..., rounded toward zero) of one tick's move, without a
+// division per sub-step: the quotient and remainder of |v| / parts are added up. A flight asks for
+// them at every tick, so a small number of parts divides by its reciprocal.
+class SubStep {
+ public:
+  SubStep(std::int64_t v, std::int64_t parts) noexcept : parts_(parts), negative_(v < 0) {
+    const std::int64_t size = std::llabs(v);
+    if (parts >= 2 && parts <= static_cast<std::int64_t>(kSmallDivisors) &&
+        size <= std::numeric_limits<std::uint32_t>::max()) {
+      const auto quotient = static_cast<std::int64_t>(
+          (static_cast<Wide>(kReciprocals[static_cast<std::size_t>(parts)]) * static_cast<Wide>(size)) >> 64);
+      step_ = quotient;
+      rest_ = size - quotient * parts;
+    } else {
+      step_ = size / parts;
+      rest_ = size % parts;
+    }
+  }
+  std::int64_t next() noexcept {
+    quotient_ += step_;
+    remainder_ += rest_;
+    if (remainder_ >= parts_) {
+      ++quotient_;
+      remainder_ -= parts_;
+    }
+    return negative_ ? -quotient_ : quotient_;
+  }
+
+ private:
+  std::int64_t parts_;
+  bool negative_;
+  std::int64_t step_ = 0;
+  std::int64_t rest_ = 0;
+  std::int64_t quotient_ = 0;
+  std::int64_t remainder_ = 0;
+};
+
 Flight fly(const Branch& b, const ThrowProfile& profile, std::int64_t x, std::int64_t y, std::int64_t vx,
            std::int64_t vy, std::int64_t n) {
   Flight f;
@@ -593,8 +682,17 @@ Flight fly(const Branch& b, const ThrowProfile& profile, std::int64_t x, std::in
       if (test(x, y, tick - 1) || test(x + vx, y + vy, tick)) return f;
     } else {
       const std::int64_t parts = speed / (kThrowSlowSpeed * kPixel) + 1;
-      for (std::int64_t j = 1; j <= parts; ++j) {
-        if (test(x + vx * j / parts, y + vy * j / parts, tick)) return f;
+      if (parts == 1) {
+        if (test(x + vx, y + vy, tick)) return f;
+      } else if (!outside(x, y) && !outside(x + vx, y + vy) && b.grid_free_between(x, y, x + vx, y + vy)) {
+        // Every sub-step lies between the two ends, inside the same refusal bounds and in open
+        // air: none of them can end the flight.
+      } else {
+        SubStep sx(vx, parts);
+        SubStep sy(vy, parts);
+        for (std::int64_t j = 1; j <= parts; ++j) {
+          if (test(x + sx.next(), y + sy.next(), tick)) return f;
+        }
       }
     }
     x += vx;
@@ -623,7 +721,7 @@ std::expected<void, base::TextError> evaluate_thrown(Branch& b) {
         const std::int64_t wy = (ay - p.y - fall * profile.gy) / n;
         const std::optional<QuantisedLaunch> launch = quantise_launch(wx, wy);
         if (!launch) continue;
-        const sim::FixedPair unit = sim::angle_direction(launch->direction);
+        const sim::FixedPair unit = launch_unit(launch->direction);
         std::int64_t sx = p.x;
         std::int64_t sy = p.y;
         if (profile.muzzle) {
@@ -693,7 +791,6 @@ std::expected<void, base::TextError> evaluate_thrown(Branch& b) {
 
 using namespace evaluation_detail;
 using evaluation_detail::Wide;
-using evaluation_detail::WideUnsigned;
 
 std::uint8_t evaluation_class(std::uint8_t weapon) noexcept {
   switch (weapon) {
@@ -810,26 +907,20 @@ std::int64_t flight_ticks(std::int32_t seconds) noexcept {
 
 std::optional<QuantisedLaunch> quantise_launch(std::int64_t vx, std::int64_t vy) noexcept {
   if (std::llabs(vx) > kWordMax || std::llabs(vy) > kWordMax) return std::nullopt;
-  const auto square = static_cast<WideUnsigned>(vx * vx) + static_cast<WideUnsigned>(vy * vy);
-  // The integer square root, found by bisection over the 64-bit range.
-  std::uint64_t low = 0;
-  std::uint64_t high = 1ull << 32;
-  while (low < high) {
-    const std::uint64_t mid = low + (high - low + 1) / 2;
-    if (static_cast<WideUnsigned>(mid) * mid <= square) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  const auto length = static_cast<std::int64_t>(low);
+  // Both parts lie within 31 bits, so the square fits 63 bits. Its integer square root starts from
+  // the floating-point one and is corrected to the exact floor.
+  const std::uint64_t square = static_cast<std::uint64_t>(vx * vx) + static_cast<std::uint64_t>(vy * vy);
+  auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(square)));
+  while (root * root > square) --root;
+  while ((root + 1) * (root + 1) <= square) ++root;
+  const auto length = static_cast<std::int64_t>(root);
   if (length < kThrowMinimumSpeed || length > kThrowMaximumSpeed) return std::nullopt;
   const auto angle = angle_of(vx, vy);
   if (!angle) return std::nullopt;
   QuantisedLaunch launch;
   launch.power = static_cast<std::int32_t>(length / kThrowPowerUnit);
   launch.direction = static_cast<std::uint16_t>(quantised_angle(*angle));
-  const sim::FixedPair unit = sim::angle_direction(launch.direction);
+  const sim::FixedPair unit = launch_unit(launch.direction);
   launch.vx = word((std::int64_t{unit.x} * launch.power * kThrowPowerUnit) >> 16);
   launch.vy = word((std::int64_t{unit.y} * launch.power * kThrowPowerUnit) >> 16);
   return launch;

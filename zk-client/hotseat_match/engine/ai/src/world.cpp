@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -92,6 +93,7 @@ struct AiWorld::Layer {
   AiTerrainSnapshot snapshot{};
   bool index_building = false;
   std::optional<std::expected<AiOccupantIndex, base::TextError>> index{};
+  std::optional<AiGridRows> grid{};
 };
 
 // The exploration's blocked probe: the world's terrain view with the obstacle categories.
@@ -267,6 +269,81 @@ const AiTerrainSnapshot& AiWorld::terrain_snapshot() {
   return l.snapshot;
 }
 
+const AiGridRows* AiWorld::snapshot_grid() {
+  Layer& l = layer(settings_.obstacle_categories);
+  ensure_snapshot(l);
+  if (!l.snapshot.available) return nullptr;
+  if (!l.grid) l.grid.emplace(l.snapshot, true);
+  return &*l.grid;
+}
+
+AiGridRows::AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles)
+    : data_(snapshot.plane.data),
+      stride_(snapshot.plane.stride),
+      limit_(std::min(snapshot.plane.valid_len, snapshot.plane.data_len)),
+      x_first_(std::max<std::int64_t>(std::int64_t{snapshot.plane.clip_x0} + 4, 4)),
+      x_last_(std::int64_t{snapshot.plane.clip_x1} - 5),
+      y_first_(std::max<std::int64_t>(std::int64_t{snapshot.plane.clip_y0} + 4, 4)),
+      y_last_(std::int64_t{snapshot.plane.clip_y1} - 5),
+      usable_(snapshot.plane.data != nullptr && snapshot.plane.stride <= kSnapshotPlaneLimit),
+      clip_(plane_rect(snapshot.plane)),
+      beside_free_(open_tiles && snapshot.occupants.empty()) {
+  if (!open_tiles || !usable_ || stride_ == 0 || limit_ == 0) return;
+  // A tile is two bytes wide; the 4-pixel reach of the grid around a tile's points stays within the
+  // neighbouring tiles. The rows of each band of tiles are or-ed together first.
+  constexpr std::uint64_t kTileBytes = kTilePixels / 8;
+  const std::uint64_t rows = (limit_ + stride_ - 1) / stride_;
+  tile_columns_ = (stride_ + kTileBytes - 1) / kTileBytes;
+  tile_rows_ = (rows + kTilePixels - 1) / kTilePixels;
+  std::vector<std::uint8_t> set(tile_columns_ * tile_rows_, 0);
+  std::vector<std::uint8_t> band(tile_columns_ * kTileBytes, 0);
+  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    std::fill(band.begin(), band.end(), std::uint8_t{0});
+    for (std::uint64_t row = ty * kTilePixels; row < std::min(rows, (ty + 1) * kTilePixels); ++row) {
+      const std::uint64_t begin = row * stride_;
+      const std::uint64_t count = std::min(stride_, limit_ - begin);
+      const std::uint8_t* bytes = data_ + begin;
+      std::uint64_t i = 0;
+      for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t)) {
+        std::uint64_t have = 0;
+        std::uint64_t more = 0;
+        std::memcpy(&have, band.data() + i, sizeof have);
+        std::memcpy(&more, bytes + i, sizeof more);
+        have |= more;
+        std::memcpy(band.data() + i, &have, sizeof have);
+      }
+      for (; i < count; ++i) band[i] |= bytes[i];
+    }
+    std::uint8_t* tiles = set.data() + ty * tile_columns_;
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx)
+      tiles[tx] = (band[tx * kTileBytes] | band[tx * kTileBytes + 1]) != 0 ? 1 : 0;
+  }
+  open_.assign(tile_columns_ * tile_rows_, 0);
+  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
+      bool any = false;
+      for (std::uint64_t ny = ty > 0 ? ty - 1 : 0; ny <= std::min(ty + 1, tile_rows_ - 1) && !any; ++ny) {
+        for (std::uint64_t nx = tx > 0 ? tx - 1 : 0; nx <= std::min(tx + 1, tile_columns_ - 1); ++nx) {
+          if (set[ny * tile_columns_ + nx] != 0) {
+            any = true;
+            break;
+          }
+        }
+      }
+      open_[ty * tile_columns_ + tx] = any ? 0 : 1;
+    }
+  }
+  const std::uint64_t row = tile_columns_ + 1;
+  closed_before_.assign(row * (tile_rows_ + 1), 0);
+  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
+      closed_before_[(ty + 1) * row + tx + 1] =
+          closed_before_[ty * row + tx + 1] + closed_before_[(ty + 1) * row + tx] -
+          closed_before_[ty * row + tx] + (open_[ty * tile_columns_ + tx] == 0 ? 1u : 0u);
+    }
+  }
+}
+
 void AiWorld::ensure_snapshot(Layer& l) {
   if (l.snapshot_built) return;
   ZK_CHECK(!l.snapshot_building, "the terrain snapshot is not built while it is being built");
@@ -437,23 +514,9 @@ bool AiWorld::ai_grid_blocked(const AiTerrainSnapshot* snapshot, std::int32_t x,
     const AiRect r = plane_rect(snapshot->plane);
     const bool interior = std::int64_t{r.x0} + 4 <= x && x <= std::int64_t{r.x1} - 5 &&
                           std::int64_t{r.y0} + 4 <= y && y <= std::int64_t{r.y1} - 5;
-    if (interior && x >= 4 && y >= 4) {
-      // The throw search asks this for every tick of every flight it tries, so the nine pixels are
-      // read straight from their three rows once the farthest of them is known to lie in the plane's
-      // bytes; the answer is the bit-by-bit one.
-      const terrain::BitPlane& p = snapshot->plane;
-      const std::uint64_t last =
-          static_cast<std::uint64_t>(y + 4) * p.stride + static_cast<std::uint64_t>(x + 4) / 8;
-      if (p.stride <= kSnapshotPlaneLimit && last < p.valid_len && last < p.data_len) {
-        for (std::int64_t py : ys) {
-          const std::uint8_t* row = p.data + static_cast<std::uint64_t>(py) * p.stride;
-          for (std::int64_t px : xs) {
-            if (((row[px >> 3] >> (px & 7)) & 1u) != 0) return true;
-          }
-        }
-        return false;
-      }
-    }
+    // The nine pixels are read straight from their three rows once the farthest of them is known
+    // to lie in the plane's bytes; the answer is the bit-by-bit one.
+    if (const std::optional<bool> rows = AiGridRows(*snapshot, false).blocked(x, y)) return *rows;
     if (interior) {
       for (std::int64_t py : ys) {
         for (std::int64_t px : xs) {

@@ -174,6 +174,28 @@ TEST(AiThrowLaunch, SpeedsOutsideTheRangeAreRefusedAndTheEndsGiveTheirPowers) {
   EXPECT_EQ(slowest->direction % 256, 0);
 }
 
+// The speed is the exact integer square root: a vector whose square lies just below the slowest
+// speed's is refused and one just above it is taken, whatever its direction; the largest words give
+// no overflow.
+TEST(AiThrowLaunch, TheSpeedIsTheFlooredSquareRoot) {
+  struct Case {
+    std::int64_t vx, vy;
+    bool taken;
+  };
+  const Case cases[] = {
+      {167'615, 578, false},  // 167,616^2 - 1,147
+      {167'615, 579, true},   // 167,616^2 + 10
+      {-578, -167'615, false},
+      {-579, 167'615, true},
+      {-1'592'351, 0, true},
+      {2'147'483'647, 2'147'483'647, false},
+      {-2'147'483'647, -2'147'483'647, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(quantise_launch(c.vx, c.vy).has_value(), c.taken) << c.vx << "," << c.vy;
+  EXPECT_EQ(quantise_launch(-1'592'351, 0)->power, 75);
+}
+
 TEST(AiThrowLaunch, AHundredthOfASecondIsNoWholeTick) {
   EXPECT_EQ(flight_ticks(655), 0);  // 0.01 s
   EXPECT_EQ(flight_ticks(65'536), 50);

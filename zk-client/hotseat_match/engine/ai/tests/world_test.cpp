@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ai_test_support.h"
@@ -167,6 +169,59 @@ TEST(AiWorldPixel, GridTestReadsNinePoints) {
     EXPECT_EQ(world->ai_grid_blocked(&snapshot, c.x, c.y), c.blocked) << c.x << "," << c.y;
     EXPECT_EQ(world->ai_grid_blocked(nullptr, c.x, c.y), c.blocked) << c.x << "," << c.y;
   }
+}
+
+// The rows that the throw search reads, with their open tiles, answer as the point-by-point grid
+// test does for every point in and around a plane with a few solid places, and call a box free only
+// when no point in it is blocked.
+TEST(AiWorldPixel, GridRowsAnswerAsThePointByPointTest) {
+  constexpr int kWidth = 100;
+  constexpr int kHeight = 80;
+  Fixture f(make_terrain(kWidth, kHeight, [](int x, int y) {
+    return (x == 30 && y == 34) || (x >= 60 && y >= 70) || (x == 5 && y == 50) || (x == 99 && y == 0);
+  }));
+  auto world = f.world();
+  ASSERT_TRUE(world->terrain_snapshot().available);
+  const AiGridRows* rows = world->snapshot_grid();
+  ASSERT_NE(rows, nullptr);
+  constexpr int kMargin = 12;
+  constexpr int kSpanX = kWidth + 2 * kMargin;
+  constexpr int kSpanY = kHeight + 2 * kMargin;
+  std::vector<bool> blocked(static_cast<std::size_t>(kSpanX * kSpanY));
+  const auto at = [&](int x, int y) {
+    return static_cast<std::size_t>((y + kMargin) * kSpanX + x + kMargin);
+  };
+  int answered = 0;
+  for (int y = -kMargin; y < kHeight + kMargin; ++y) {
+    for (int x = -kMargin; x < kWidth + kMargin; ++x) {
+      blocked[at(x, y)] = world->ai_grid_blocked(nullptr, x, y);
+      if (const std::optional<bool> answer = rows->blocked(x, y)) {
+        ++answered;
+        EXPECT_EQ(*answer, blocked[at(x, y)]) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(answered, kWidth * kHeight / 2);
+  EXPECT_EQ(rows->blocked(50, 20), std::optional<bool>(false));   // open air
+  EXPECT_EQ(rows->blocked(30, 30), std::optional<bool>(true));    // a grid point on the solid pixel
+  EXPECT_EQ(rows->blocked(50, -20), std::optional<bool>(false));  // wholly above the plane
+
+  int free_boxes = 0;
+  for (int y0 = -kMargin; y0 < kHeight + kMargin; y0 += 7) {
+    for (int x0 = -kMargin; x0 < kWidth + kMargin; x0 += 7) {
+      for (const int size : {0, 5, 19}) {
+        const int x1 = std::min(x0 + size, kWidth + kMargin - 1);
+        const int y1 = std::min(y0 + size, kHeight + kMargin - 1);
+        if (!rows->free_box(x0, y0, x1, y1)) continue;
+        ++free_boxes;
+        for (int y = y0; y <= y1; ++y) {
+          for (int x = x0; x <= x1; ++x) EXPECT_FALSE(blocked[at(x, y)]) << x << "," << y << " in a free box";
+        }
+      }
+    }
+  }
+  EXPECT_GT(free_boxes, 0);
+  EXPECT_FALSE(rows->free_box(20, 25, 40, 45));  // holds the solid pixel's grid points
 }
 
 // ---------------------------------------------------------------------------------------------

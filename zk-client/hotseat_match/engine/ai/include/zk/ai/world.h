@@ -138,6 +138,89 @@ struct AiTerrainSnapshot {
   std::vector<OccupantMask> occupants{};
 };
 
+// The 3 x 3 grid test of ai_grid_blocked (pixels x - 4, x, x + 4 of rows y - 4, y, y + 4) read
+// straight from a snapshot plane's bytes. It answers for the points whose nine pixels lie inside the
+// plane's clip rectangle and stored bytes, and gives nothing for any other point, which then takes
+// the pixel-by-pixel form. The throw search asks this for every tick of every flight it tries; for
+// it the rows also keep a map of open tiles (16 x 16 pixels with no set byte within one tile around
+// them), so that a point in open air is answered from that small map alone.
+class AiGridRows {
+ public:
+  AiGridRows() = default;
+  // Without `open_tiles` the rows answer only the points inside the plane; with it they also keep
+  // the open tiles and, for a snapshot without occupants, answer free for a grid wholly beside the
+  // plane.
+  AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles);
+
+  [[nodiscard]] std::optional<bool> blocked(std::int32_t x, std::int32_t y) const noexcept {
+    if (!usable_ || x < x_first_ || x > x_last_ || y < y_first_ || y > y_last_) {
+      if (beside_free_ && (std::int64_t{x} + 4 < clip_.x0 || std::int64_t{x} - 4 >= clip_.x1 ||
+                           std::int64_t{y} + 4 < clip_.y0 || std::int64_t{y} - 4 >= clip_.y1))
+        return false;
+      return std::nullopt;
+    }
+    // An open tile holds no set byte anywhere near the nine pixels; bytes beyond the stored ones
+    // count as clear in either form.
+    const auto tile_x = static_cast<std::uint64_t>(x) / kTilePixels;
+    const auto tile_y = static_cast<std::uint64_t>(y) / kTilePixels;
+    if (tile_x < tile_columns_ && tile_y < tile_rows_ && open_[tile_y * tile_columns_ + tile_x] != 0)
+      return false;
+    const auto column = static_cast<std::uint64_t>(x - 4);
+    const std::uint64_t first = column / 8;
+    // The last pixel, x + 4, lies in the byte after the first: the rows are read two bytes at a time.
+    const std::uint64_t last = static_cast<std::uint64_t>(y + 4) * stride_ + first + 1;
+    if (last >= limit_) return std::nullopt;
+    const unsigned shift = static_cast<unsigned>(column % 8);
+    const std::uint32_t pixels = (1u << shift) | (1u << (shift + 4)) | (1u << (shift + 8));
+    for (const std::int32_t row : {y - 4, y, y + 4}) {
+      const std::uint8_t* bytes = data_ + static_cast<std::uint64_t>(row) * stride_ + first;
+      const std::uint32_t window = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8);
+      if ((window & pixels) != 0) return true;
+    }
+    return false;
+  }
+
+  // Whether blocked() answers free for every point of the box x0 to x1 by y0 to y1 (whole pixels,
+  // inclusive, x0 <= x1 and y0 <= y1): the box lies wholly beside the plane of a snapshot without
+  // occupants, or within the directly read points and open tiles alone.
+  [[nodiscard]] bool free_box(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                              std::int64_t y1) const noexcept {
+    if (beside_free_ && (x1 + 4 < clip_.x0 || x0 - 4 >= clip_.x1 || y1 + 4 < clip_.y0 || y0 - 4 >= clip_.y1))
+      return true;
+    if (!usable_ || open_.empty() || x0 < x_first_ || x1 > x_last_ || y0 < y_first_ || y1 > y_last_)
+      return false;
+    const auto tx0 = static_cast<std::uint64_t>(x0) / kTilePixels;
+    const auto tx1 = static_cast<std::uint64_t>(x1) / kTilePixels;
+    const auto ty0 = static_cast<std::uint64_t>(y0) / kTilePixels;
+    const auto ty1 = static_cast<std::uint64_t>(y1) / kTilePixels;
+    if (tx1 >= tile_columns_ || ty1 >= tile_rows_) return false;
+    const std::uint64_t row = tile_columns_ + 1;
+    const auto closed = [&](std::uint64_t tx, std::uint64_t ty) { return closed_before_[ty * row + tx]; };
+    return closed(tx1 + 1, ty1 + 1) - closed(tx0, ty1 + 1) - closed(tx1 + 1, ty0) + closed(tx0, ty0) == 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kTilePixels = 16;
+
+  const std::uint8_t* data_ = nullptr;
+  std::uint64_t stride_ = 0;
+  std::uint64_t limit_ = 0;
+  std::int64_t x_first_ = 0;
+  std::int64_t x_last_ = -1;
+  std::int64_t y_first_ = 0;
+  std::int64_t y_last_ = -1;
+  bool usable_ = false;
+  AiRect clip_{};
+  bool beside_free_ = false;
+  // Per tile (row-major) 1 when the tile and its eight neighbours hold no set byte.
+  std::vector<std::uint8_t> open_{};
+  // The number of tiles that are not open above and left of each tile corner (row-major, one more
+  // column and row than the tiles), so that a box of tiles is counted with four reads.
+  std::vector<std::uint32_t> closed_before_{};
+  std::uint64_t tile_columns_ = 0;
+  std::uint64_t tile_rows_ = 0;
+};
+
 // One entry of the occupant index: a body or the text of the failure that ended the walk.
 struct OccupantBody {
   std::int32_t origin_x = 0;
@@ -251,6 +334,9 @@ class AiWorld final : public engine::CpuAiWorld {
   [[nodiscard]] bool ai_grid_blocked(const AiTerrainSnapshot* snapshot, std::int32_t x, std::int32_t y);
   // The snapshot of the obstacle categories, built on first use.
   [[nodiscard]] const AiTerrainSnapshot& terrain_snapshot();
+  // The grid test's rows over that snapshot with their open tiles, built on first use; none when the
+  // snapshot is unavailable.
+  [[nodiscard]] const AiGridRows* snapshot_grid();
 
   // ---- Contacts, ground and destinations ----------------------------------------------------
   // Whether `target` (16.16) lies in the mask of a body of `set` (default: the obstacle categories),
