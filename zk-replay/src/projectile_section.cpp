@@ -208,16 +208,19 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   }
   if (dragon) {
     const engine::DragonBallPacket& d = r.dragon_ball.packet;
+    // The ball carries its weapon's seven profile words as packet words 2 to 8 (the lifetime last);
+    // the packet words after them, 9 to 19, are the speed among the words it keeps.
     weapons::MeleeGroup effect;
     effect.kind = kZorudiVadoEffect;
     effect.words = {
-        d.word2, static_cast<std::int32_t>(d.sound), d.word4, d.damage, d.knock_power, d.knock_angle,
-        d.speed};
+        d.word2,    static_cast<std::int32_t>(d.sound), d.word4, d.damage, d.knock_power, d.knock_angle,
+        d.words8[0]};
     write_weapon_effect_record(
         out.writer(), out.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
     std::array<std::uint32_t, 11> packet{};
-    for (std::size_t i = 0; i < d.words8.size(); ++i) packet[i] = u(d.words8[i]);
-    for (std::size_t i = 0; i < d.words14.size(); ++i) packet[5 + i] = u(d.words14[i]);
+    for (std::size_t i = 1; i < d.words8.size(); ++i) packet[i - 1] = u(d.words8[i]);
+    packet[d.words8.size() - 1] = u(d.speed);
+    for (std::size_t i = 0; i < d.words14.size(); ++i) packet[d.words8.size() + i] = u(d.words14[i]);
     words(out, p, "dragon_ball.packet", packet);
     out.i32(on(p, "dragon_ball.x"), d.x);
     out.i32(on(p, "dragon_ball.y"), d.y);

@@ -138,6 +138,45 @@ TEST(StateProjection, ProjectilesFromIndex512WriteNothingWhileVacant) {
   EXPECT_EQ(compact->buffer, w.buffer);
 }
 
+// A fireball's record: the weapon's seven profile words it carries (packet words 2 to 8) as its
+// profile, the eleven packet words after them (the speed among them), then its position, phase and
+// time left; no motion state.
+TEST(StateProjection, AFireballWritesItsProfileWordsAndItsPacket) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine::ProjectileRecord ball{};
+  ball.dragon_ball.present = 1;
+  engine::DragonBallPacket& d = ball.dragon_ball.packet;
+  d.x = 300 << 16;
+  d.y = 200 << 16;
+  d.word2 = 66;
+  d.sound = 67;
+  d.word4 = 503;
+  d.damage = 30;
+  d.knock_power = 60;
+  d.knock_angle = 45;
+  d.words8 = {500, 1, 2, 3, 4};
+  d.speed = -(1 << 16);
+  d.words14 = {5, 6, 7, 8, 9, 10};
+  d.phase = 0x1999;
+  d.remaining_ms = 480;
+  engine->projectile[3] = ball;
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.id"), 14u);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.initial_sound"), 66u);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.contact_sound"), 67u);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.resource"), 503u);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.angle"), 45u);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.profile.active_ms"), 500u);
+  const std::uint32_t packet[] = {1, 2, 3, 4, 0xFFFF0000u, 5, 6, 7, 8, 9, 10};
+  for (std::size_t i = 0; i < std::size(packet); ++i) {
+    EXPECT_EQ(test::field_u32(w, fmt::format("projectile[3].dragon_ball.packet[{}]", i)), packet[i]) << i;
+  }
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.x"), 300u << 16);
+  EXPECT_EQ(test::field_u32(w, "projectile[3].dragon_ball.remaining_ms"), 480u);
+  EXPECT_EQ(test::find_field(w, "projectile[3].notice"), nullptr);
+}
+
 TEST(StateProjection, AnEngineWhoseRecordExceedsTheLimitIsRefused) {
   auto engine = test::even_engine(2, 2);
   ASSERT_TRUE(engine);

@@ -1,9 +1,14 @@
-// The Zorudi Vado's fireball in flight: movement, timing, body hits, terrain, range.
+// The Zorudi Vado's fireball: its launch into the projectile table and its flight (movement, timing,
+// body hits, terrain, range).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include <limits>
+#include <string_view>
+
 #include "melee_fixture.h"
+#include "zk/engine/identity_registry.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/zorudi_vado.h"
 
@@ -165,9 +170,10 @@ TEST(StepDragonBall, LeavingTheRangeDropsTheBallWithoutABurst) {
     std::int32_t next_x;
     bool keep;
   };
-  for (const Case c : {Case{true, fx(-30), true}, Case{true, fx(-30) - 1, false}, Case{true, fx(1950), true},
-                       Case{true, fx(1950) + 1, false}, Case{false, fx(-31), true}, Case{false, fx(3998), true},
-                       Case{false, fx(3998) + 6, false}, Case{false, fx(-2078) - 6, false}}) {
+  for (const Case c :
+       {Case{true, fx(-30), true}, Case{true, fx(-30) - 1, false}, Case{true, fx(1950), true},
+        Case{true, fx(1950) + 1, false}, Case{false, fx(-31), true}, Case{false, fx(3998), true},
+        Case{false, fx(3998) + 6, false}, Case{false, fx(-2078) - 6, false}}) {
     ZvFixture f;
     DragonBallPacket p = ball(c.next_x - 6, 1);
     const std::size_t sprites_before = f.journal.fall_sprites.size();
@@ -210,6 +216,117 @@ TEST(ZorudiVadoKindStep, WritesThePacketBackIntoTheRecord) {
   EXPECT_TRUE(result->keep);
   EXPECT_EQ(record.dragon_ball.present, 1u);
   EXPECT_EQ(record.dragon_ball.packet.x, fx(112));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The launch.
+
+// The fixture's tumbet (slot 9, team 2 member 2, the turn's) throws its ball to the left from
+// (300, 400) with the fixture's Zorudi Vado words {71, 72, 3, 20, 30, 40, 5000}.
+FireballLaunch zv_launch() {
+  FireballLaunch launch;
+  launch.slot = kSlot;
+  launch.weapon = kZorudiVado;
+  launch.position = FixedPair{fx(300), fx(400)};
+  launch.direction = FixedPair{-fx(1), 0};
+  launch.bounce = 60;
+  launch.fuse_ms = 3000;
+  return launch;
+}
+
+TEST(LaunchDragonBall, BuildsTheBallIntoTheFirstVacantRecordUnderTheNextTaskIdentity) {
+  MeleeFixture f;
+  f.add_object(WorldKind::kCrate, fx(900), fx(100));  // record 0 is taken
+  std::uint64_t sequence = 77;
+  const std::size_t size = f.projectiles.size();
+  const std::size_t events = f.journal.task_events.size();
+  const auto launched = launch_dragon_ball(f.world, sequence, zv_launch());
+  ASSERT_TRUE(launched.has_value()) << launched.error().message();
+  EXPECT_EQ(sequence, 78u);
+  EXPECT_EQ(f.projectiles.size(), size);
+
+  const ProjectileRecord& r = f.projectiles[1];
+  EXPECT_EQ(r.order, 77u);
+  EXPECT_EQ(r.weapon, kZorudiVado);
+  EXPECT_EQ(r.owner_team, 2u);
+  EXPECT_EQ(r.owner_member, 2u);
+  EXPECT_EQ(r.world.present, static_cast<std::int32_t>(WorldKind::kNone));
+  EXPECT_EQ(r.body.x, fx(300));
+  EXPECT_EQ(r.body.y, fx(400));
+  EXPECT_EQ(r.dragon_ball.present, 1u);
+  const DragonBallPacket& p = r.dragon_ball.packet;
+  EXPECT_EQ(p.x, fx(300));
+  EXPECT_EQ(p.y, fx(400));
+  EXPECT_EQ(p.speed, -fx(1));
+  EXPECT_EQ(p.word2, 71);
+  EXPECT_EQ(p.sound, 72u);
+  EXPECT_EQ(p.word4, 3);
+  EXPECT_EQ(p.damage, 20);
+  EXPECT_EQ(p.knock_power, 30);
+  EXPECT_EQ(p.knock_angle, 40);
+  EXPECT_EQ(p.words8[0], 5000);
+  EXPECT_EQ(p.remaining_ms, 5000);
+  EXPECT_EQ(p.phase, 0);
+
+  // Journalled as a normal source of the turn's tumbet, never ranked in the registry.
+  ASSERT_EQ(f.journal.task_events.size(), events + 1);
+  EXPECT_EQ(f.journal.task_events.back().payload[0], kSlot);
+  EXPECT_FALSE(f.journal.registry.index().contains(PhysicalIdentity::world_object(1, 77)));
+}
+
+TEST(LaunchDragonBall, TheBallFliesFromItsLaunchOnTheDeferredPass) {
+  MeleeFixture f;
+  f.edit_movement().x = fx(1500);  // the thrower out of the way
+  std::uint64_t sequence = 5;
+  ASSERT_TRUE(launch_dragon_ball(f.world, sequence, zv_launch()).has_value());
+  KindStepContext context;
+  context.index = 0;
+  context.record = &f.projectiles[0];
+  const auto stepped = zorudi_vado_kind_step(context, f.world, {});
+  ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+  EXPECT_TRUE(stepped->keep);
+  EXPECT_EQ(f.projectiles[0].dragon_ball.packet.x, fx(294));
+  EXPECT_EQ(f.projectiles[0].dragon_ball.packet.remaining_ms, 4980);
+}
+
+TEST(LaunchDragonBall, RefusalsLeaveTheTableAndTheSequence) {
+  struct Case {
+    const char* name;
+    void (*prepare)(MeleeFixture&, std::uint64_t&);
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"full table",
+       [](MeleeFixture& f, std::uint64_t&) {
+         ProjectileRecord live{};
+         live.body.contact.present = 0;
+         f.projectiles.assign(kProjectileTableCapacity, live);
+       },
+       kMeleeTaskRegistryFull},
+      {"sequence exhausted",
+       [](MeleeFixture&, std::uint64_t& sequence) { sequence = std::numeric_limits<std::uint64_t>::max(); },
+       kMeleeChildSequenceExhausted},
+      {"journal refused", [](MeleeFixture& f, std::uint64_t&) { f.journal.poisoned = true; },
+       "The match task event budget is exhausted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeleeFixture f;
+    // A table without a vacant record: the ball's record would be appended.
+    for (ProjectileRecord& r : f.projectiles) r.body.contact.present = 0;
+    std::uint64_t sequence = 9;
+    c.prepare(f, sequence);
+    const std::uint64_t sequence_before = sequence;
+    const std::size_t size = f.projectiles.size();
+    const auto launched = launch_dragon_ball(f.world, sequence, zv_launch());
+    ASSERT_FALSE(launched.has_value());
+    EXPECT_EQ(launched.error().message(), c.text);
+    EXPECT_EQ(sequence, sequence_before);
+    EXPECT_EQ(f.projectiles.size(), size);
+    EXPECT_EQ(std::ranges::count_if(f.projectiles,
+                                    [](const ProjectileRecord& r) { return r.dragon_ball.present != 0; }),
+              0);
+  }
 }
 
 }  // namespace

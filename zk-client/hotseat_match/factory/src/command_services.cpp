@@ -16,6 +16,7 @@
 #include "strike_wiring.h"
 #include "terrain_tool_wiring.h"
 #include "turn_services_detail.h"
+#include "utility_wiring.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
@@ -149,81 +150,6 @@ class SlotMovementInput final : public controls::MovementInput {
  private:
   std::vector<sim::MoverBody> bodies_;
   sim::MoverCollisionView view_{};
-};
-
-// The cue receipts of the controller reply; the reply uses nothing else of the settlement services.
-class ReplyReceipts final : public engine::SettlementServices {
- public:
-  std::expected<void, TextError> push_common_cue_receipt(engine::RequestJournal& journal,
-                                                         const engine::CommonCueRecord& cue,
-                                                         const sim::MatchRoster& roster) override {
-    return engine::push_common_cue_receipt(journal, cue, engine::cue_roster(roster.team_sizes));
-  }
-  std::expected<void, TextError> settle_utility_actor(engine::ActorTable&, engine::EngineInventory&,
-                                                      engine::RequestJournal&, engine::TickWorldObjects&,
-                                                      std::uint64_t) override {
-    return std::unexpected(TextError(kReplyOnly));
-  }
-  std::expected<void, TextError> weapon_selection_state(engine::RequestJournal&, engine::ActorTable&,
-                                                        std::uint64_t,
-                                                        const engine::WeaponSelectionInput&) override {
-    return std::unexpected(TextError(kReplyOnly));
-  }
-  std::expected<void, TextError> announce_sudden_death(std::vector<engine::CueRequest>&, engine::RootHud&,
-                                                       sim::EngineRandomSet&) override {
-    return std::unexpected(TextError(kReplyOnly));
-  }
-  std::expected<void, TextError> apply_sudden_death_health(engine::RequestJournal&,
-                                                           engine::ActorTable&) override {
-    return std::unexpected(TextError(kReplyOnly));
-  }
-
- private:
-  static constexpr std::string_view kReplyOnly = "The command dispatch records reply cues only.";
-};
-
-// The replies the skip, the surrender and the tumbet selection journal.
-class DispatchReplies final : public engine::InventoryServices {
- public:
-  DispatchReplies(const configuration::MatchConfiguration& configuration,
-                  const engine::ControllerPosition& retained)
-      : configuration_(configuration), retained_(retained) {}
-
-  // The tick's journal holds the controller position only on the tick its turn started; a reply
-  // later in the turn is made at the position the turn cycle retained.
-  std::expected<void, TextError> push_controller_reply(engine::RequestJournal& journal,
-                                                       const engine::ActorTable& actors,
-                                                       std::uint32_t team) override {
-    const sim::MatchRoster roster =
-        sim::roster_snapshot(actors.slots->slots(), tsd::configured_team_sizes(configuration_));
-    return at_retained_position(journal, [&] {
-      ReplyReceipts receipts;
-      return engine::push_controller_reply(journal, *actors.slots, team, roster, receipts);
-    });
-  }
-  std::expected<void, TextError> push_surrender_reply(engine::RequestJournal& journal,
-                                                      const engine::ActorTable& actors,
-                                                      std::uint32_t team) override {
-    return at_retained_position(journal, [&] {
-      return engine::push_surrender_reply(journal, tsd::configured_cue_roster(configuration_), team,
-                                          *actors.slots);
-    });
-  }
-
- private:
-  // Runs `push` with the journal's controller position, the retained one when the journal has
-  // none; a refused reply leaves the journal's position as it was.
-  template <typename Push>
-  std::expected<void, TextError> at_retained_position(engine::RequestJournal& journal, Push push) {
-    const engine::ControllerPosition before = journal.controller_position;
-    if (!before) journal.controller_position = retained_;
-    auto pushed = push();
-    if (!pushed) journal.controller_position = before;
-    return pushed;
-  }
-
-  const configuration::MatchConfiguration& configuration_;
-  const engine::ControllerPosition& retained_;
 };
 
 // What the consumers work on beside the CommandWorld.
@@ -383,7 +309,11 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
         p_.step.trailer != nullptr ? p_.step.trailer->entry_context.context : std::uint8_t{0}});
     context.melee = &kamikaze.melee();
     kamikaze.arm(command, slot_copy, slot, may_act);
+    UtilityFireArming utility;
+    utility.arm(*world.inventory, world.weapons, static_cast<CommandTag>(command.kind()) == CommandTag::Fire,
+                slot, may_act);
     const auto applied = engine::apply_weapon_command(context, command, slot_copy, slot, may_act);
+    utility.settle(*world.inventory);
     nuclear.settle_fire(*world.inventory);
     const bool taken = ZK_TRY(std::move(applied));
     kamikaze.settle();
@@ -434,24 +364,12 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   ConsumerParts p_;
 };
 
-// The catalogue's capability records of the weapon codes, for the utilities' inventory actions.
-std::array<engine::WeaponCapability, configuration::kWeaponSlots> cs_capabilities(
-    const configuration::MatchConfiguration& configuration) {
-  std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities{};
-  for (std::size_t code = 0; code < capabilities.size(); ++code) {
-    const configuration::GameWeaponDescriptor& d = configuration.descriptor[code];
-    capabilities[code] = engine::WeaponCapability{d.kind, d.subkind, d.mode};
-  }
-  return capabilities;
-}
-
 }  // namespace command_services_detail
 
 struct MatchCommandWorld::Storage {
   Storage(const configuration::MatchConfiguration& configuration,
           const engine::ControllerPosition& controller, const MatchStepResources& resources)
-      : descriptors(configured_weapon_descriptors(configuration)),
-        capabilities(command_services_detail::cs_capabilities(configuration)),
+      : utility_weapons(configuration),
         replies(configuration, controller),
         captions{resources.captions != nullptr
                      ? *resources.captions
@@ -464,10 +382,8 @@ struct MatchCommandWorld::Storage {
   }
 
   // The inventory actions' weapon table.
-  const std::vector<engine::InventoryWeaponDescriptor> descriptors;
-  const std::array<engine::WeaponCapability, configuration::kWeaponSlots> capabilities;
-  const std::array<std::int32_t, configuration::kWeaponSlots> weapon_words{};
-  command_services_detail::DispatchReplies replies;
+  const UtilityWeaponTable utility_weapons;
+  UtilityReplies replies;
   // The match's caption tables when the preparation gave them; otherwise every caption is absent.
   const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
   const engine::CaptionContext captions;
@@ -517,8 +433,7 @@ MatchCommandWorld::MatchCommandWorld(const CommandRecords& records, const engine
   w.match_clock = records.match_clock;
   w.terrain_length = records.terrain_length;
   w.staged_terrain_length = records.staged_terrain_length;
-  w.inventory_base.weapons =
-      engine::InventoryWeaponTable{storage_->descriptors, storage_->capabilities, storage_->weapon_words};
+  w.inventory_base.weapons = storage_->utility_weapons.table();
   w.inventory_base.sprites = resources.sprites;
   w.inventory_base.terrain = tick.terrain;
   w.inventory_base.recovery_view = records.recovery;

@@ -46,41 +46,51 @@ const FlameWiringParts& fw_checked(const FlameWiringParts& parts) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::expected<void, base::TextError> FlameActorContacts::apply_actor_contact(
-    engine::ActorTable& actors, engine::RequestJournal& journal, std::uint64_t slot,
-    const engine::ContactRecord& contact, std::span<const std::uint8_t>) {
-  ZK_CHECK(blast_.terrain != nullptr && blast_.exit != nullptr, "flame contacts hold the blast records");
+std::optional<engine::ActorContactContext> deferred_actor_contact(
+    engine::BlastContext& blast, const std::optional<terrain_source::TerrainCheckpoint>& staged,
+    std::uint64_t tick_counter, engine::ActorTable& actors, engine::RequestJournal& journal) {
+  ZK_CHECK(blast.terrain != nullptr && blast.exit != nullptr, "deferred contacts hold the blast records");
   // The collision plane of the tick so far: the craters and scorches of this tick live only in its
-  // copy, and without one it is the source's own plane. The bytes the delivery offers are the source's
-  // staged layer when it has one, which holds the material behind the terrain, not its collision.
+  // copy, and without one it is the source's own plane. The bytes a contact delivery offers are the
+  // source's staged layer when it has one, which holds the material behind the terrain, not its
+  // collision.
   const std::span<const std::uint8_t> plane =
-      staged_.has_value() ? std::span<const std::uint8_t>(staged_->plane) : blast_.terrain->plane();
-  if (plane.size() != blast_.terrain->row_extent()) {
-    return std::unexpected(base::TextError(fw_kContactPlaneUnavailable));
-  }
-  sim::BitPlane receiver = terrain_source::terrain_layout_view(*blast_.terrain).plane;
+      staged.has_value() ? std::span<const std::uint8_t>(staged->plane) : blast.terrain->plane();
+  if (plane.size() != blast.terrain->row_extent()) return std::nullopt;
+  sim::BitPlane receiver = terrain_source::terrain_layout_view(*blast.terrain).plane;
   receiver.data = plane.data();
   receiver.data_len = plane.size();
 
   engine::ActorContactContext context;
   context.actors = &actors;
   context.journal = &journal;
-  context.inventory = blast_.inventory;
-  context.turn = blast_.turn;
-  context.turn_words = blast_.turn_words;
-  context.contact = blast_.contact;
-  context.exit = blast_.exit;
-  context.view = blast_.view;
+  context.inventory = blast.inventory;
+  context.turn = blast.turn;
+  context.turn_words = blast.turn_words;
+  context.contact = blast.contact;
+  context.exit = blast.exit;
+  context.view = blast.view;
   context.view.terrain = receiver;
-  context.sparks = blast_.sparks;
-  context.random = blast_.random;
-  context.gravity = blast_.gravity;
-  context.spark_option = blast_.spark_option;
-  context.tick_byte = static_cast<std::uint8_t>(tick_counter_);
-  context.tick_counter = static_cast<std::uint32_t>(tick_counter_);
+  context.sparks = blast.sparks;
+  context.random = blast.random;
+  context.gravity = blast.gravity;
+  context.spark_option = blast.spark_option;
+  context.tick_byte = static_cast<std::uint8_t>(tick_counter);
+  context.tick_counter = static_cast<std::uint32_t>(tick_counter);
+  return context;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::expected<void, base::TextError> FlameActorContacts::apply_actor_contact(
+    engine::ActorTable& actors, engine::RequestJournal& journal, std::uint64_t slot,
+    const engine::ContactRecord& contact, std::span<const std::uint8_t>) {
+  std::optional<engine::ActorContactContext> context =
+      deferred_actor_contact(blast_, staged_, tick_counter_, actors, journal);
+  if (!context) return std::unexpected(base::TextError(fw_kContactPlaneUnavailable));
   const engine::ActorContact burn{fw_word(contact, 0),  fw_word(contact, 4), fw_word(contact, 8),
                                   fw_word(contact, 12), kFlameContactKind,   fw_signed(contact.value)};
-  static_cast<void>(ZK_TRY(engine::apply_actor_contact(context, slot, burn)));
+  static_cast<void>(ZK_TRY(engine::apply_actor_contact(*context, slot, burn)));
   return {};
 }
 

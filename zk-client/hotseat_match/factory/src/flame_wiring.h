@@ -16,6 +16,7 @@
 #include "zk/base/text_error.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/fire_host.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/projectile_record.h"
 
 namespace zk::terrain_source {
@@ -42,6 +43,15 @@ static_assert(kFlameContactHeat <= 255);
 // A flame's contact on a tumbet is of the heat kind: the kind whose amount an oil drum collects,
 // and which sets the tumbet sliding rather than falling.
 inline constexpr std::int32_t kFlameContactKind = 1;
+
+// The contact context of a tumbet that a body of the deferred step touches (a flame's heat, a
+// fireball's knock): the records the step's blasts use (the inventory, turn, contact words, exit,
+// sparks and random words) against the collision plane of the tick, its terrain copy when an
+// explosion or a scorch has made one, else the source's own plane. None when that plane does not fit
+// the match terrain.
+[[nodiscard]] std::optional<engine::ActorContactContext> deferred_actor_contact(
+    engine::BlastContext& blast, const std::optional<terrain_source::TerrainCheckpoint>& staged,
+    std::uint64_t tick_counter, engine::ActorTable& actors, engine::RequestJournal& journal);
 
 // The tumbet side of a flame contact: the contact (the flame's position, the push and the heat)
 // becomes a heat contact on the tumbet, applied with the records the tick's blasts use (its

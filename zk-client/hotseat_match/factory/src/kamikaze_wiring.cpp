@@ -36,6 +36,11 @@ constexpr std::uint64_t kKwTeamSlots = 8;
 // queued cue, a tool sound and its stop).
 constexpr std::array<std::uint32_t, 6> kKwCueKinds{9, 11, 12, 20, 25, 26};
 
+std::uint64_t* kw_checked_sequence(std::uint64_t* sequence) noexcept {
+  ZK_CHECK(sequence != nullptr, "melee lendings hold the projectile sequence");
+  return sequence;
+}
+
 const weapons::ConfiguredWeapon* kw_selected(const engine::EngineInventory& inventory,
                                              std::span<const weapons::ConfiguredWeapon> weapons,
                                              std::uint64_t slot) noexcept {
@@ -57,7 +62,6 @@ bool melee_masks_equipped(const engine::GirderStamper* girders) noexcept {
 bool melee_use_unhosted(const weapons::ConfiguredWeapon& weapon, WeaponCommandUse use, sim::MovementMode mode,
                         const engine::GirderStamper* girders) noexcept {
   if (use != WeaponCommandUse::kFire || !weapon.has_melee()) return false;
-  if (weapon.melee.kind == engine::kMeleeZorudiVado) return true;
   return weapon.melee.kind == engine::kMeleeKamikaze && engine::weapon_actor_airborne(mode) &&
          !melee_masks_equipped(girders);
 }
@@ -87,6 +91,9 @@ bool melee_stage_ready(const weapons::ConfiguredWeapon& weapon,
                        const engine::GirderStamper* girders) noexcept {
   if (!weapon.has_melee()) return false;
   switch (weapon.melee.kind) {
+    // The blows strike what is in reach; the Zorudi Vado's strike throws its fireball through the
+    // launcher every melee world is lent.
+    case engine::kMeleeZorudiVado:
     case engine::kMeleeProd:
     case engine::kMeleeBaseballBat:
       return true;
@@ -94,7 +101,6 @@ bool melee_stage_ready(const weapons::ConfiguredWeapon& weapon,
     case engine::kMeleeFirePunch:
     case engine::kMeleeKamikaze:
       return melee_masks_equipped(girders);
-    // The strike throws a fireball, which the match has no launcher for.
     default:
       return false;
   }
@@ -213,7 +219,10 @@ std::expected<void, base::TextError> MeleeLendings::Blasts::blast_world_objects(
 
 MeleeLendings::MeleeLendings(PrincipalExplosion& explosion, engine::ActorContactContext& contact,
                              engine::MineContactReceiver* mines, const MatchStepResources& resources)
-    : resources_(resources), blasts_(explosion), hits_(contact, mines) {
+    : resources_(resources),
+      blasts_(explosion),
+      hits_(contact, mines),
+      fireballs_(*kw_checked_sequence(explosion.records().cells.sequence)) {
   const PrincipalExplosionRecords& r = explosion.records();
   ZK_CHECK(r.cells.objects != nullptr && r.terrain != nullptr && r.journal != nullptr,
            "melee lendings hold the step's records");
@@ -231,13 +240,14 @@ bool MeleeLendings::lend(engine::MeleeWorld& melee, std::uint64_t slot) {
   if (weapon == nullptr || !melee_stage_ready(*weapon, resources_.girders)) return false;
   if (melee.hits == nullptr) melee.hits = &hits_;
   if (melee.explosion == nullptr) melee.explosion = &context_;
+  if (melee.fireballs == nullptr) melee.fireballs = &fireballs_;
   if (melee.masks == nullptr) {
     masks_ = match_melee_masks(resources_.girders);
     if (masks_) melee.masks = &*masks_;
   }
   if (!melee.drown_provider) melee.drown_provider = resources_.drown_provider;
   // Only the rise and the flight read the masks; melee_stage_ready has seen them in the bank.
-  return melee.hits != nullptr && melee.explosion != nullptr;
+  return melee.hits != nullptr && melee.explosion != nullptr && melee.fireballs != nullptr;
 }
 
 }  // namespace zk::factory

@@ -1,17 +1,17 @@
-// The melee weapons in a running match: the Fire Punch, the Kamikaze, the Prod and the Baseball Bat.
-// Fired on foot, the controls start a melee weapon's wind-up; fired in the air, the Kamikaze's Fire
-// reaches the airborne Kamikaze of the weapon commands, which starts the strike at once over the
-// melee world this file builds for the command. Either way the tumbet is then marked for the
-// principals' step, whose melee stage winds it up, strikes and ends the use tick by tick: the Prod
-// and the Baseball Bat strike what is in reach through the melee hit receiver, the Fire Punch rises
-// through the landscape cutting its tunnel with the melee terrain masks and strikes what it meets on
-// the way, and the Kamikaze flies, cuts and strikes until it ends in the water or in an explosion
-// that takes the tumbet out of the match. The explosion is the principals' step's
-// (principal_explosion.h), its craters joining the step's change log.
+// The melee weapons in a running match: the Fire Punch, the Zorudi Vado, the Kamikaze, the Prod and
+// the Baseball Bat. Fired on foot, the controls start a melee weapon's wind-up; fired in the air, the
+// Kamikaze's Fire reaches the airborne Kamikaze of the weapon commands, which starts the strike at
+// once over the melee world this file builds for the command. Either way the tumbet is then marked
+// for the principals' step, whose melee stage winds it up, strikes and ends the use tick by tick: the
+// Prod and the Baseball Bat strike what is in reach through the melee hit receiver, the Zorudi Vado
+// throws its fireball through the launcher (zorudi_vado_wiring.h), which the deferred step then
+// flies, the Fire Punch rises through the landscape cutting its tunnel with the melee terrain masks
+// and strikes what it meets on the way, and the Kamikaze flies, cuts and strikes until it ends in the
+// water or in an explosion that takes the tumbet out of the match. The explosion is the principals'
+// step's (principal_explosion.h), its craters joining the step's change log.
 //
-// The Zorudi Vado has no melee stage: its strike throws a fireball, which the match has no launcher
-// for yet, so it is never marked nor lent the stage, and the admission refuses its Fire
-// (kamikaze_host.h). Without the melee terrain masks neither are the Fire Punch and the Kamikaze.
+// Without the melee terrain masks the Fire Punch and the Kamikaze are never marked nor lent the
+// stage (kamikaze_host.h).
 #pragma once
 
 #include <array>
@@ -30,6 +30,7 @@
 #include "zk/engine/melee_host.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/effect_sprite.h"
+#include "zorudi_vado_wiring.h"
 
 namespace zk::weapons {
 struct ConfiguredWeapon;
@@ -133,9 +134,9 @@ class MeleeUseMarks {
 };
 
 // What the principals' step lends the melee world of a melee weapon: the hit receiver over the
-// step's actor contact and world objects, the step's explosion, the melee terrain masks and the
-// prepared Water provider of a Kamikaze that reaches the water. Not copyable: the context points into
-// it.
+// step's actor contact and world objects, the step's explosion, the fireball launcher over the
+// step's projectile sequence, the melee terrain masks and the prepared Water provider of a Kamikaze
+// that reaches the water. Not copyable: the context points into it.
 class MeleeLendings {
  public:
   MeleeLendings(PrincipalExplosion& explosion, engine::ActorContactContext& contact,
@@ -172,6 +173,7 @@ class MeleeLendings {
   Blasts blasts_;
   engine::ExplosionContext context_{};
   MatchMeleeHits hits_;
+  MatchFireballs fireballs_;
   std::optional<engine::MeleeTerrainMasks> masks_{};
 };
 

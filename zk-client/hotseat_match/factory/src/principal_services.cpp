@@ -22,6 +22,7 @@
 #include "terrain_tool_wiring.h"
 #include "terrain_tool_work.h"
 #include "uncarried_strike_wiring.h"
+#include "utility_wiring.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
@@ -170,7 +171,6 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     bool firearm_ready = false;
     bool placed_ready = false;
     bool melee_ready = false;
-    bool utility_ready = false;
     StrikeStageRecords strikes{};
     // The animal actors' records; without their table the animal stages refuse.
     AnimalCallRecords animals{};
@@ -244,7 +244,6 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
   }
 
   std::expected<bool, base::TextError> utility_step(std::uint64_t slot) override {
-    if (!parts_.utility_ready) return std::unexpected(base::TextError(kUtilityStepUnavailable));
     return engine_.utility_step(slot);
   }
   // The Nuclear stage (nuclear_wiring.h): the bomb set off after its Fire, the tumbet taken out of
@@ -400,6 +399,16 @@ std::vector<engine::ActorStepWeapon> actor_step_weapon_table(
   return table;
 }
 
+// Whether the slot's selected weapon is Skip Go or Surrender.
+static bool principal_holds_utility(const engine::EngineInventory& inventory,
+                                    std::span<const weapons::ConfiguredWeapon> weapons, std::uint64_t slot) {
+  if (slot >= inventory.actor_controls.size()) return false;
+  const engine::ActorControls& controls = inventory.actor_controls[slot];
+  if (controls.selection_present == 0 || controls.selected_weapon >= weapons.size()) return false;
+  const std::uint32_t id = weapons[controls.selected_weapon].id;
+  return id == engine::kSkipGoWeapon || id == engine::kSurrenderWeapon;
+}
+
 std::expected<bool, engine::MovementSessionError> step_match_principal(
     engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
     const engine::StepTerrain& terrain, bool settle_first, bool rope_herd, engine::TickWorld& tick,
@@ -538,6 +547,21 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   utility.services = lendings.inventory_services;
   utility.slot = slot;
   utility.now = world.active_elapsed;
+  // What a layer does not lend of the utilities is made for this call: the weapon table and the replies
+  // only for a tumbet that holds a utility (the replies at the controller position the turn cycle
+  // retained), and the staged recovery of the tumbet once its utility fires.
+  std::optional<UtilityWeaponTable> utility_weapons;
+  engine::ControllerPosition retained_controller;
+  std::optional<UtilityReplies> utility_replies;
+  StagedUtilityRecovery utility_recovery(actors, inventory, *world.terrain, recovery_view);
+  if (principal_holds_utility(inventory, configuration.weapons, slot)) {
+    if (lendings.inventory_weapons == nullptr)
+      utility.weapons = utility_weapons.emplace(configuration).table();
+    if (lendings.inventory_services == nullptr) {
+      retained_controller = tick.turn_cycle.borrow()->controller;
+      utility.services = &utility_replies.emplace(configuration, retained_controller);
+    }
+  }
 
   engine::EnginePrincipalStages::Parts engine_parts;
   engine_parts.slots = actors.slots;
@@ -549,7 +573,8 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   engine_parts.strike_footprints =
       lendings.strike_footprints != nullptr ? lendings.strike_footprints : &call_footprints;
   engine_parts.utility = &utility;
-  engine_parts.recovery = lendings.utility_recovery;
+  engine_parts.recovery =
+      lendings.utility_recovery != nullptr ? lendings.utility_recovery : &utility_recovery;
 
   MatchPrincipalStages::Parts parts;
   parts.world = &world;
@@ -567,8 +592,6 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   parts.placed_ready = lendings.roots != nullptr;
   parts.melee_ready = melee_lent || (lendings.melee_hits != nullptr && lendings.explosion != nullptr &&
                                      lendings.fireballs != nullptr);
-  parts.utility_ready = lendings.inventory_weapons != nullptr && lendings.inventory_services != nullptr &&
-                        lendings.utility_recovery != nullptr;
   // The mobility tools' context for the slot; the weapon a tool uses is the settlement's once the
   // step succeeded.
   bool tool_used = false;

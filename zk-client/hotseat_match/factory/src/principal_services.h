@@ -8,11 +8,10 @@
 // wiring (nuclear_wiring.h). The stages whose match contexts are not part of the tick world yet
 // (animals) refuse with a sentence of their own when a tick reaches them; a terrain tool's use runs
 // through the melee world's mode switch (terrain_tool_wiring.h), a strike's stages through the strike
-// wiring (strike_wiring.h). The
-// firearm's fire, the placed explosives' roots, the melee weapons' hits, explosions and fireballs and
-// the utilities' weapon table and staged recovery belong to the layers that build the fire, explosion
-// and inventory contexts; those layers lend them through PrincipalLayers, and a stage whose lending
-// is missing refuses with its sentence before it acts.
+// wiring (strike_wiring.h), Skip Go and Surrender through the utility wiring (utility_wiring.h). The
+// firearm's fire, the placed explosives' roots and the melee weapons' hits, explosions and fireballs
+// belong to the layers that build the fire and explosion contexts; those layers lend them through
+// PrincipalLayers, and a stage whose lending is missing refuses with its sentence before it acts.
 #pragma once
 
 #include <array>
@@ -63,8 +62,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kUtilityStepUnavailable =
-    "The Skip Go and Surrender step has no staged recovery yet.";
 inline constexpr std::string_view kFirearmFireUnavailable =
     "The firearm stage has no fire context for its impacts yet.";
 inline constexpr std::string_view kPlacedStageUnavailable =
@@ -90,7 +87,8 @@ struct PrincipalLendings {
   engine::SparkList* sparks = nullptr;  // the sparks of a contact; none: a list of this call only
   // The strike footprints a placed stage appends; none: a list of this call only.
   engine::StrikeFootprintList* strike_footprints = nullptr;
-  // The utilities' weapon table, their reply cues and the staged recovery of their actor.
+  // The utilities' weapon table, their reply cues and the staged recovery of their actor; none: the
+  // step makes its own (utility_wiring.h).
   const engine::InventoryWeaponTable* inventory_weapons = nullptr;
   engine::InventoryServices* inventory_services = nullptr;
   engine::UtilityRecovery* utility_recovery = nullptr;

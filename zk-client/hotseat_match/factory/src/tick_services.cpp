@@ -1,6 +1,7 @@
 #include "zk/factory/tick_services.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "animal_wiring.h"
@@ -17,9 +18,11 @@
 #include "scene_services.h"
 #include "strike_wiring.h"
 #include "terrain_tool_wiring.h"
+#include "utility_wiring.h"
 #include "world_steps.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/controls/initial_control_state.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/death_scenes.h"
@@ -195,6 +198,8 @@ struct EngineTickServices::State {
   // The actors whose weapon-use mark a melee use set.
   MeleeUseMarks melee_marks;
   NuclearUseMarks nuclear_marks;
+  // The actors whose weapon-use mark a utility's pose set.
+  UtilityUseMarks utility_marks;
   // The actor step's weapon table, made once from the match configuration.
   const configuration::MatchConfiguration* weapons_of = nullptr;
   std::vector<engine::ActorStepWeapon> weapons;
@@ -203,6 +208,8 @@ struct EngineTickServices::State {
   // The controls' records that live beside the engine: the armed weapons and the actors' strike
   // aims.
   MatchControlState controls{};
+  // The configuration of the match whose initial records `controls` were set up for.
+  const configuration::MatchConfiguration* controls_of = nullptr;
   // The match assembly's turn cycle while it reaches `controls` and `resources`.
   EngineTurnSettlement* bound_turns = nullptr;
   // The world obstacles of the tick world `obstacles_world` as its world objects stood after
@@ -224,10 +231,23 @@ struct EngineTickServices::State {
     return obstacles;
   }
 
+  // The controls' records of a match start as its engine's control block does: at the first tick
+  // the services see of the match, from the same configuration.
+  void start_controls(const configuration::MatchConfiguration& config) {
+    if (controls_of == &config) return;
+    controls_of = &config;
+    controls = MatchControlState{};
+    const auto scratch = std::make_unique<engine::EngineInventory>();
+    controls::build_initial_control_state(
+        controls::ControlBlockPlace{scratch.get(), &controls.armed, controls.aims, controls.mobility},
+        config);
+  }
+
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
     rope_visits.begin_tick(tick);
     ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
+    start_controls(*tick.configuration);
     if (weapons_of != tick.configuration) {
       weapons = actor_step_weapon_table(*tick.configuration);
       weapons_of = tick.configuration;
@@ -423,6 +443,7 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
                               state_.resources.girders);
     state_.nuclear_marks.update(world, actors, slot, state_.world->configuration->weapons,
                                 state_.controls.armed);
+    state_.utility_marks.update(world, actors, slot, state_.world->configuration->weapons);
     state_.animal_marks.update(world, actors, slot, state_.world->configuration->weapons,
                                state_.controls.animals);
     ZK_TRY(step_match_mobility(world, actors, slot, *state_.world, state_.resources, state_.controls.aims,
@@ -604,6 +625,8 @@ std::expected<void, base::TextError> EngineTickServices::step_homing_constructor
 std::expected<void, base::TextError> EngineTickServices::settle_turn(
     engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world,
     const engine::TickMovementContext& context) {
+  ZK_CHECK(world.configuration != nullptr, "tick world holds the match configuration");
+  state_->start_controls(*world.configuration);
   auto state = world.settlement.borrow_mut();
   return engine::settle_turn_text(*state, actors, trailer, world, context, state_->turns);
 }

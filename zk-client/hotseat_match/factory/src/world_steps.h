@@ -6,8 +6,8 @@
 // record holds take their defaults, and the per-tick lists the engine keeps no field for (the
 // pending velocities, the push words of the actors, the spark list, the scorch stamps) live for one
 // call; the scene children are the tick's own. The kinds whose hosts the match lacks (the walking
-// animals, the flames' contacts, the Zorudi Vado's melee world, the launch of cluster fragments)
-// stop the step with a sentence of their own.
+// animals, the flames' contacts, the launch of cluster fragments) stop the step with a sentence of
+// their own.
 #pragma once
 
 #include <expected>
@@ -34,8 +34,6 @@ struct MatchStepResources;
 
 inline constexpr std::string_view kAnimalHostUnavailable =
     "The animal step has no walk host in this match yet.";
-inline constexpr std::string_view kZorudiMeleeUnavailable =
-    "The Zorudi Vado step has no melee world in this match yet.";
 inline constexpr std::string_view kProjectileJournalUnavailable =
     "The projectile step has no journal in this actor step.";
 

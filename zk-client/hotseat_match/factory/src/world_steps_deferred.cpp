@@ -37,6 +37,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_source/terrain_views.h"
 #include "zk/world_objects/receivers.h"
+#include "zorudi_vado_wiring.h"
 
 namespace zk::factory {
 
@@ -234,17 +235,10 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   engine::KindStepResult step_kind(engine::DeferredKind kind, engine::ActorTable& actors, std::size_t index,
                                    engine::ProjectileRecord& record,
                                    const std::optional<engine::ZorudiVadoOwner>&) override {
-    switch (kind) {
-      case engine::DeferredKind::zorudi_vado:
-        return std::unexpected(base::TextError(kZorudiMeleeUnavailable));
-      case engine::DeferredKind::mine_or_object:
-        // The anonymous world projectile walks by the animal rules.
-        if (record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous)) {
-          return std::unexpected(base::TextError(kAnimalHostUnavailable));
-        }
-        break;
-      default:
-        break;
+    // The anonymous world projectile walks by the animal rules.
+    if (kind == engine::DeferredKind::mine_or_object &&
+        record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous)) {
+      return std::unexpected(base::TextError(kAnimalHostUnavailable));
     }
     bind(actors);
     flames_.bind(actors, p_.journal);
@@ -269,6 +263,12 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     if (kind == engine::DeferredKind::animal) {
       animal.emplace(context, animal_step_records());
       parts.animals = &animal->services();
+    }
+    std::optional<FireballFlight> fireball;
+    if (kind == engine::DeferredKind::zorudi_vado) {
+      fireball.emplace(fireball_records(), actors);
+      parts.melee = &fireball->melee();
+      parts.narrow_zorudi_range = fireball->narrow_range();
     }
     auto result = engine::run_deferred_kind_step(parts, kind, actors, index, record);
     homing_.closures = nullptr;
@@ -301,6 +301,23 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     records.sprites = &p_.sprites;
     records.terrain = &p_.terrain;
     if (p_.terrain_copy.has_value()) records.plane = p_.terrain_copy->plane;
+    return records;
+  }
+
+  // What a fireball's kind step works on: the step's records and the blasts of its explosions.
+  FireballFlightRecords fireball_records() {
+    FireballFlightRecords records;
+    records.weapons = p_.configuration.weapons;
+    records.blast = &explosion_.blast;
+    records.journal = &p_.journal;
+    records.projectiles = &p_.table;
+    records.graves = &p_.graves;
+    records.terrain = &p_.terrain;
+    records.changes = &p_.changes;
+    records.girders = p_.resources.girders;
+    records.sprites = &p_.sprites;
+    records.staged = &p_.terrain_copy;
+    records.tick_counter = p_.tail.tick_counter;
     return records;
   }
 

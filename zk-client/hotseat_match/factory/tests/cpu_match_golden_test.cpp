@@ -15,6 +15,7 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -24,7 +25,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xf623'8b73'471d'3e29ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0x8168'7afc'174f'd5fdULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;
@@ -52,7 +53,7 @@ void play_computers(ComputerRun& run) {
   for (const std::size_t weapon : {1, 5, 9, 13, 17, 21, 32}) recipe.starting_inventory[weapon] = 3;
   auto prepared = match_testkit::build_prepared_match(recipe);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  std::unique_ptr<engine::MatchEngine> engine = start_match_engine(std::move(*prepared));
   test::ProductionServices production(*engine, test::world_footprints());
   EngineTickServices& services = production.services;
   const std::int32_t health_before = total_health(*engine);

@@ -18,6 +18,7 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
@@ -25,7 +26,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kVersusDigest = 0x856f'1cb7'9fea'13e9ULL;
+constexpr std::uint64_t kVersusDigest = 0x7af2'ecfb'9cc6'7945ULL;
 constexpr int kTicks = 6'000;
 constexpr std::uint8_t kHumanTeam = 1;
 constexpr std::uint8_t kComputerTeam = 2;
@@ -60,7 +61,7 @@ void play_versus(VersusRun& run) {
   for (const std::size_t weapon : {1, 5, 6, 7, 9, 11, 13}) recipe.starting_inventory[weapon] = 5;
   auto prepared = match_testkit::build_prepared_match(recipe);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  std::unique_ptr<engine::MatchEngine> engine = start_match_engine(std::move(*prepared));
   test::ProductionServices production(*engine, test::world_footprints());
   const std::int32_t human_before = team_health(*engine, kHumanTeam);
   const std::int32_t computer_before = team_health(*engine, kComputerTeam);

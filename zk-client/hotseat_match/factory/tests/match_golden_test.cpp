@@ -17,6 +17,7 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -26,7 +27,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0xf513042b9b5133ecull;
+constexpr std::uint64_t kMatchDigest = 0xc2157dfba1e637dcull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 
@@ -58,7 +59,7 @@ struct Played {
 void play(Played& run) {
   auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 3));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  std::unique_ptr<engine::MatchEngine> engine = start_match_engine(std::move(*prepared));
   test::ProductionServices production(*engine, test::tumbet_footprints());
   EngineTickServices& services = production.services;
   std::uint8_t carry = 0;

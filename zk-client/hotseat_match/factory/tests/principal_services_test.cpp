@@ -690,9 +690,8 @@ TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {
   const std::vector<Case> cases{
       {"placed", [](const weapons::ConfiguredWeapon& w) { return w.has_placed() && !w.has_firearm(); },
        kPlacedStageUnavailable},
-      {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 14; }, kMeleeStageUnavailable},
-      {"Skip Go", [](const weapons::ConfiguredWeapon& w) { return w.id == 45; }, kUtilityStepUnavailable},
-      {"Surrender", [](const weapons::ConfiguredWeapon& w) { return w.id == 46; }, kUtilityStepUnavailable},
+      // The Fire Punch cuts its rise with the melee terrain masks, which this match has not.
+      {"melee", [](const weapons::ConfiguredWeapon& w) { return w.id == 13; }, kMeleeStageUnavailable},
   };
   for (const Case& c : cases) {
     ArmedMatch m;
@@ -785,6 +784,34 @@ TEST(PrincipalServices, ASkipGoWithItsLentInventoryPartsFiresThroughThePrincipal
   EXPECT_EQ(use->data[2], engine::kSkipGoWeapon);
   EXPECT_EQ(recovery.recovered, (std::vector<std::uint64_t>{kShooter}));
   EXPECT_NE(m.slot(kShooter).movement.mode, MovementMode::kToolFirstStage);
+}
+
+TEST(PrincipalServices, AUtilityWithoutLentPartsFiresWithTheMatchsOwn) {
+  struct Case {
+    std::uint32_t weapon;
+    std::uint32_t entry;
+  };
+  for (const Case c : {Case{engine::kSkipGoWeapon, engine::kSkipGoEntry},
+                       Case{engine::kSurrenderWeapon, engine::kSurrenderEntry}}) {
+    ArmedMatch m;
+    m.settle(40);
+    m.arm(kShooter, m.weapon_numbered(static_cast<std::uint8_t>(c.weapon)), MovementMode::kToolFirstStage);
+    m.controls(kShooter).shooting.remaining = 0;
+    // The Skip Go's controller reply is made at the position the turn cycle retained.
+    m.engine->turn_cycle.controller = std::pair{m.slot(kShooter).movement.x, m.slot(kShooter).movement.y};
+    const auto output = m.tick();
+    ASSERT_TRUE(output.has_value()) << c.weapon << ": " << output.error().message();
+    const auto entry = [&](std::uint32_t kind) {
+      return std::find_if(output->index.begin(), output->index.end(),
+                          [kind](const engine::JournalIndexEntry& e) { return e.kind == kind; });
+    };
+    const auto use = entry(engine::kWeaponUseEntryCode);
+    ASSERT_NE(use, output->index.end()) << c.weapon;
+    EXPECT_EQ(use->entity, kShooter);
+    EXPECT_EQ(use->data[2], c.weapon);
+    EXPECT_NE(entry(c.entry), output->index.end()) << c.weapon;
+    EXPECT_NE(m.slot(kShooter).movement.mode, MovementMode::kToolFirstStage) << c.weapon;
+  }
 }
 
 // A controls intake that releases one use of the selected weapon.

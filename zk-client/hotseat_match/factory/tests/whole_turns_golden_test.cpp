@@ -23,6 +23,7 @@
 #include "zk/engine/projectile_step.h"
 #include "zk/engine/tick.h"
 #include "zk/engine/tick_world.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -33,7 +34,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x794440d68c735f40ull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x4116335c7ef8e2cdull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
@@ -153,7 +154,7 @@ void play(Played& run) {
   recipe.starting_inventory[5] = 1;  // gives the configuration its Bazooka and Grenade
   auto prepared = match_testkit::build_prepared_match(recipe);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  std::unique_ptr<engine::MatchEngine> engine = start_match_engine(std::move(*prepared));
   const masks::MatchFootprints footprints = test::world_footprints();
   OnceDyingSprites sprites;
   const std::vector<engine::InventoryWeaponDescriptor> descriptors =

@@ -1,7 +1,7 @@
 // The world bodies' steps of a running match over a prepared match's tick world: a grenade dropped
 // beside a tumbet flies, lands and explodes (a crater in the change log, damage on the tumbet), a
-// mine arms and a triggered one explodes through the match's explosion, and the kinds and records
-// the match cannot step yet stop the step with their texts.
+// mine arms and a triggered one explodes through the match's explosion, a fireball knocks the tumbet
+// it reaches, and the kinds and records the match cannot step yet stop the step with their texts.
 #include "world_steps.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,15 @@
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/melee_strike.h"
 #include "zk/engine/projectile_step.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick.h"
 #include "zk/engine/tick_world.h"
+#include "zk/engine/zorudi_vado.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/weapons/configured_weapon.h"
 
 namespace zk::factory {
 namespace {
@@ -329,6 +332,50 @@ TEST(WorldSteps, ABurstingGraveBlastsTheTumbetsAndLeavesACraterBelowIt) {
   EXPECT_GT((*m.tick->actor_blast_words.borrow())[target].damage_total, 0u);
 }
 
+// A Zorudi Vado fireball ten pixels left of a tumbet of the other team, on its row, thrown by the
+// first tumbet of team 1: the projectile step leaves it where it is, the deferred step moves it six
+// pixels a tick until it reaches the tumbet, knocks it to the right and retires the ball.
+TEST(WorldSteps, AFireballFliesAlongItsRowAndKnocksTheTumbetItReaches) {
+  WorldStepMatch m;
+  const std::size_t target = m.target();
+  const sim::MovementRecord tumbet = m.engine->actors[target].movement;
+  weapons::MeleeGroup zorudi;
+  zorudi.kind = engine::kMeleeZorudiVado;
+  zorudi.words = {66, 67, 503, 30, 60, 60, 500};
+  engine::ProjectileRecord record;
+  record.order = 600;
+  record.weapon = m.grenade();
+  record.body.x = tumbet.x - 10 * kOne;
+  record.body.y = tumbet.y;
+  record.owner_team = 1;
+  record.owner_member = 1;
+  record.dragon_ball.present = 1;
+  record.dragon_ball.packet = engine::new_dragon_ball_packet(
+      zorudi, sim::FixedPair{record.body.x, record.body.y}, sim::FixedPair{kOne, 0});
+  m.table()[2] = record;
+
+  ASSERT_TRUE(m.step().has_value());
+  // Four pixels short of the tumbet: not in reach yet.
+  const engine::ProjectileRecord& flying = m.table()[2];
+  ASSERT_FALSE(flying.vacant());
+  EXPECT_EQ(flying.dragon_ball.packet.x, tumbet.x - 4 * kOne);
+  EXPECT_EQ(flying.dragon_ball.packet.remaining_ms, 480);
+  EXPECT_EQ(flying.body.x, record.body.x);
+  EXPECT_EQ((*m.tick->actor_blast_words.borrow())[target].damage_total, 0u);
+
+  const auto hit = m.step();
+  ASSERT_TRUE(hit.has_value()) << hit.error();
+  EXPECT_TRUE(m.table()[2].vacant());
+  EXPECT_EQ((*m.tick->actor_blast_words.borrow())[target].damage_total, 30u);
+  EXPECT_GT(m.engine->actors[target].movement.vx, 0);
+  EXPECT_LT(m.engine->actors[target].movement.vy, 0);
+  // The burst particle is queued at the point of the hit.
+  const auto journal = m.tick->journal.borrow();
+  ASSERT_FALSE(journal->fall_sprites.empty());
+  EXPECT_EQ(journal->fall_sprites.back().request.sprite,
+            static_cast<std::int32_t>(engine::kDragonBallBurstSprite));
+}
+
 TEST(WorldSteps, KindsWithoutTheirHostsStopTheDeferredStepWithTheirTexts) {
   struct Case {
     std::string name;
@@ -336,7 +383,6 @@ TEST(WorldSteps, KindsWithoutTheirHostsStopTheDeferredStepWithTheirTexts) {
     std::string_view text;
   };
   const std::vector<Case> cases{
-      {"fireball", [](engine::ProjectileRecord& r) { r.dragon_ball.present = 1; }, kZorudiMeleeUnavailable},
       {"anonymous object",
        [](engine::ProjectileRecord& r) {
          r.world.present = static_cast<std::int32_t>(engine::WorldKind::kAnonymous);

@@ -19,6 +19,7 @@
 #include "zk/capabilities/resource_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/caption_tables.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -229,7 +230,7 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
 
   // The engine, from the world; the world keeps the resources, which move into the match.
   engine::PreparedMatch prepared = start_order::prepared_match_of(world);
-  state->engine = engine::build_match_engine(std::move(prepared));
+  state->engine = factory::start_match_engine(std::move(prepared));
   const capabilities::PackedWorldObjectOptions packed =
       capabilities::pack_world_object_options(setup.option_projection.fields, std::nullopt);
   state->engine->crates.booby_bag = booby_trap_bag(packed);

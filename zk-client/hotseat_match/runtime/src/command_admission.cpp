@@ -251,9 +251,8 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
            !factory::terrain_tools_equipped(state.services.tick->girder_stamper()) ||
            (factory::terrain_tool_use_cuts(weapon, use) && !material)))
         return refuse(kUnhostedWeaponText);
-      // Nor a launcher for the Zorudi Vado's fireball, whose wind-up would never move on, nor,
-      // without the melee terrain masks, anything to fly a Kamikaze through the landscape with: one
-      // fired in the air would stop the tick (one fired on foot stays in its wind-up).
+      // Nor, without the melee terrain masks, anything to fly a Kamikaze through the landscape
+      // with: one fired in the air would stop the tick (one fired on foot stays in its wind-up).
       if (factory::melee_use_unhosted(
               weapon, use, mode,
               state.services.tick != nullptr ? state.services.tick->girder_stamper() : nullptr))

@@ -80,8 +80,7 @@ TEST(NinjaRopeThroughTheRuntime, ATumbetHangsClimbsAndJumpsOff) {
   ASSERT_NO_FATAL_FAILURE(m.run(20));
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kMobilityPose);
 
-  // Climbing shortens the rope and takes the tumbet along; it hangs on while it swings against the
-  // slope below its anchor.
+  // Climbing shortens the rope and takes the tumbet along.
   const std::int32_t hanging = m.rope_length();
   const sim::MovementRecord before_climb = m.tumbet();
   for (int i = 0; i < 5; ++i) {
@@ -90,17 +89,19 @@ TEST(NinjaRopeThroughTheRuntime, ATumbetHangsClimbsAndJumpsOff) {
   }
   EXPECT_EQ(m.rope_length(), hanging - 5 * (4 << 16));
   EXPECT_NE(m.tumbet().x, before_climb.x);
-  ASSERT_NO_FATAL_FAILURE(m.run(30));
-  EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kMobilityPose);
 
-  // Climbing down pays the rope out again, as far as the slope below lets the tumbet go.
+  // Climbing down pays the rope out again through the room the tumbet has just climbed, as far as
+  // the slope below lets it go: once it has swung back against the slope below its anchor, the slope
+  // holds it where it is.
   const std::int32_t climbed = m.rope_length();
   for (int i = 0; i < 3; ++i) {
     ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kAimDown));
     ASSERT_NO_FATAL_FAILURE(m.step());
   }
   EXPECT_GT(m.rope_length(), climbed);
-  ASSERT_NO_FATAL_FAILURE(m.run(10));
+
+  // It hangs on while it swings against that slope.
+  ASSERT_NO_FATAL_FAILURE(m.run(30));
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kMobilityPose);
 
   ASSERT_NO_FATAL_FAILURE(m.press(kRopeJumpControl));

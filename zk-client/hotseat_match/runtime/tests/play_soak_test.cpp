@@ -35,7 +35,10 @@
 namespace zk::runtime {
 namespace {
 
-constexpr int kSoakTicksPerMatch = 900;
+// Long enough for each match's walk to reach the end of its share, although a turn now and then waits
+// many seconds for what a shot left behind: a mine arming and then burning its fuse, a vase's long
+// fuse and then its fragments' fuses, a tumbet sliding down a long slope.
+constexpr int kSoakTicksPerMatch = 2000;
 constexpr int kSoakLeastTurns = 3;
 // The soak runs one match per seed, seeds 1 to kSoakSeeds. The match of seed n walks the weapons
 // n - 1, n - 1 + kSoakSeeds, n - 1 + 2 kSoakSeeds ... of the scheme, so that the matches share the
@@ -391,6 +394,25 @@ TEST(PlaySoakThroughTheRuntime, AKamikazeHeldEveryTurnNeverStopsAMatch) {
   const std::optional<std::string> failure = m.soak(kSeed, kTicks);
   EXPECT_FALSE(failure.has_value()) << *failure;
 }
+
+// Matches whose every turn holds the Bungee: in seeds 268 and 300 a number key pressed while the
+// tumbet hangs on the cord puts a utility in its hand, so that the principals' step of the hanging
+// tumbet runs the stage of Skip Go or Surrender, and a later skip or surrender uses it; seed 127, in
+// which the soak once met the same, plays beside them. Each seed is one test, so that the shards share
+// them out.
+class BungeeSoakThroughTheRuntime : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(BungeeSoakThroughTheRuntime, ABungeeHeldEveryTurnNeverStopsAMatch) {
+  constexpr std::uint32_t kBungee = 30;
+  constexpr int kTicks = 3000;
+  const std::uint64_t seed = GetParam();
+  SoakMatch m(seed, kBungee);
+  m.forced_weapon = kBungee;
+  const std::optional<std::string> failure = m.soak(seed, kTicks);
+  EXPECT_FALSE(failure.has_value()) << *failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BungeeSoakThroughTheRuntime, ::testing::Values(127u, 268u, 300u));
 
 // A longer sweep, run by hand: ZK_SOAK_SWEEP="first,count,ticks" plays `count` seeds from `first`
 // for `ticks` ticks each, and "first,count,ticks,weapon" holds every match's walk at that weapon id.

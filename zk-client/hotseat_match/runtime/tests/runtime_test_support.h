@@ -13,6 +13,7 @@
 
 #include "pacing_doubles.h"
 #include "zk/engine/match_engine.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -91,6 +92,10 @@ struct TestMatch {
   masks::MatchFootprints footprints{};
   tick_testkit::EverySprite sprites{};
   std::vector<engine::InventoryWeaponDescriptor> descriptors{};
+  // The utilities' capability records and configuration words, as the match preparation gives the
+  // turn cycle: without them a tumbet that holds Skip Go or Surrender fails its turn's end.
+  std::vector<engine::WeaponCapability> capabilities{};
+  std::vector<std::int32_t> weapon_words{};
   std::unique_ptr<factory::EngineTurnSettlement> turns{};
   std::unique_ptr<factory::EngineTickServices> tick_services{};
   FakeClock clock{};
@@ -109,11 +114,15 @@ struct TestMatch {
     // A scheme without weapon delays.
     prepared->configuration.initial_delay = {};
     MatchRuntimeState state;
-    state.engine = engine::build_match_engine(std::move(*prepared));
+    state.engine = factory::start_match_engine(std::move(*prepared));
     descriptors = factory::configured_weapon_descriptors(state.engine->configuration);
     factory::TurnServiceParts parts;
     parts.sprites = &sprites;
     parts.weapons.descriptors = descriptors;
+    capabilities = factory::configured_weapon_capabilities(state.engine->configuration);
+    weapon_words.assign(capabilities.size(), 0);
+    parts.weapons.capabilities = capabilities;
+    parts.weapons.weapon_words = weapon_words;
     turns = std::make_unique<factory::EngineTurnSettlement>(parts);
     tick_services = std::make_unique<factory::EngineTickServices>(footprints, sprites, *turns);
     state.services.tick = tick_services.get();

@@ -419,6 +419,13 @@ std::optional<ProjectileSpriteFacts> MatchEngineEntities::projectile(std::size_t
     const engine::StrikeParts::Carrier& carrier = record.strike.carrier;
     facts.carrier = CarrierSpriteState{carrier.target.direction, carrier.phase, {carrier.x, carrier.y}};
   }
+  if (record.dragon_ball.present != 0) {
+    // A fireball is drawn where its packet has carried it, with the sprite word the packet holds
+    // among its weapon's words, turned by the sign of its speed.
+    const engine::DragonBallPacket& ball = record.dragon_ball.packet;
+    facts.dragon_ball = DragonBallSpriteState{
+        static_cast<std::uint32_t>(ball.word4), ball.speed, ball.phase, {ball.x, ball.y}};
+  }
   facts.strike_payload = record.strike.payload.present != 0;
   extras_->complete_projectile(index, record, facts);
   return facts;

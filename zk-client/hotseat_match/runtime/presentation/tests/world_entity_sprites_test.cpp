@@ -473,6 +473,33 @@ const resources::MatchResources& fixture_resources() {
   return loaded;
 }
 
+// A fireball's record shows its packet: the sprite word it carries, its direction, phase and
+// position, not those of the body it was thrown with.
+TEST(WorldEntitySprites, AFireballRecordShowsItsPacket) {
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 1));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(*std::move(prepared));
+  engine::ProjectileRecord ball{};
+  ball.body.x = 100 << 16;
+  ball.body.y = 50 << 16;
+  ball.dragon_ball.present = 1;
+  ball.dragon_ball.packet.x = 130 << 16;
+  ball.dragon_ball.packet.y = 50 << 16;
+  ball.dragon_ball.packet.word4 = 503;
+  ball.dragon_ball.packet.speed = -(1 << 16);
+  ball.dragon_ball.packet.phase = 0x3332;
+  engine->projectile[4] = ball;
+  const WorldEntityExtras extras;
+  const MatchEngineEntities entities(*engine, extras);
+  const std::optional<ProjectileSpriteFacts> facts = entities.projectile(4);
+  ASSERT_TRUE(facts.has_value());
+  ASSERT_TRUE(facts->dragon_ball.has_value());
+  EXPECT_EQ(*facts->dragon_ball,
+            (DragonBallSpriteState{503, -(1 << 16), 0x3332, WorldPoint{130 << 16, 50 << 16}}));
+  engine->projectile[4].dragon_ball.present = 0;
+  EXPECT_FALSE(entities.projectile(4)->dragon_ball.has_value());
+}
+
 TEST(WorldEntitySprites, EveryTumbetOfAPreparedMatchIsDrawn) {
   auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(3, 2));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();

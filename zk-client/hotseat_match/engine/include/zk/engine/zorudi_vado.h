@@ -10,6 +10,9 @@
 // The step works through the melee host's services (the contact walk, the melee hit, the effect
 // sound and particle, the source check) over the MeleeWorld the deferred pass lends it: the
 // journal, the actor block, the terrain source with its change log and the hit receiver.
+//
+// The ball is thrown by the strike of the Zorudi Vado: launch_dragon_ball builds its record into the
+// projectile table, where the deferred pass of the same tick finds it.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +21,16 @@
 
 #include "zk/base/text_error.h"
 #include "zk/engine/kind_step.h"
+#include "zk/sim/trig.h"
+
+namespace zk::weapons {
+struct MeleeGroup;
+}  // namespace zk::weapons
 
 namespace zk::engine {
 
 struct DragonBallPacket;
+struct FireballLaunch;
 struct MeleeWorld;
 
 inline constexpr std::string_view kDragonBallIdentityText =
@@ -51,6 +60,25 @@ struct DragonBallRange {
 // was.
 [[nodiscard]] KindStepResult step_dragon_ball(MeleeWorld& world, DragonBallRange range, std::uint64_t entity,
                                               std::uint64_t owner_slot, DragonBallPacket& packet);
+
+// The packet of a new ball at `position`: it travels along its row at speed 1.0 (6 px per tick) in
+// the direction of `direction`'s sign, and carries the weapon's seven profile words (launch sound,
+// hit sound, sprite, damage, knock power, knock angle, lifetime in ms) as its words 2 to 8, the
+// lifetime also as its remaining time.
+[[nodiscard]] DragonBallPacket new_dragon_ball_packet(const weapons::MeleeGroup& melee,
+                                                      sim::FixedPair position,
+                                                      sim::FixedPair direction) noexcept;
+
+// Throws the ball of a Zorudi Vado strike: claims a record of the world's projectile table (the first
+// vacant one, else a new one; kMeleeTaskRegistryFull when the table is full), takes `sequence` as its
+// task identity (kMeleeChildSequenceExhausted at its maximum), builds its body from the launch and
+// the weapon's launch words, checks the record index (kMeleeConstructedIdentity), registers it as a
+// fire task source (journalled, not ranked; normal when the turn's tumbet is a team 1..6 member
+// 1..8, whose slot is then the task) and stores the record with its packet, owned by the striker.
+// The sequence advances by one. On failure the table holds no new record and the sequence is left.
+[[nodiscard]] std::expected<void, base::TextError> launch_dragon_ball(MeleeWorld& world,
+                                                                      std::uint64_t& sequence,
+                                                                      const FireballLaunch& launch);
 
 // The kind step over the context's working record: step_dragon_ball with the record's entity
 // number and its packet, which is written back (with `dragon_ball.present` 1) only on success. The
