@@ -2,7 +2,8 @@
 // at 1280 x 800 under Xvfb and read back. Until a folder has been inspected and opened the menu
 // shows its Welcome card on the black, vignetted screen (the card eases in from 3 units lower on the
 // first frame); once the command line's folder, a game folder made by our own writers, has been
-// inspected without problems, the Title follows, and any key leaves it for the controls choice. The first
+// inspected without problems, the Title follows, and any key leaves it for the controls choice;
+// Escape on the Welcome card opens the quit confirmation over it. The first
 // frame is taken of a desktop started without a folder and the Title on the first frame of a fresh context,
 // so that neither depends on how long the inspection took. The pictures are written to the build's
 // test-picture folder for a person to look at and compared with their committed pictures in
@@ -162,6 +163,27 @@ TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocu
   const std::vector<std::uint8_t> pixels =
       pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
   pelmora_pictures::check_picture("controls_choice.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(WelcomeImageTest, EscapeOnWelcomeOpensTheQuitConfirmationOverTheDimmedCard) {
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt);
+  const auto harness = window(*desktop);
+  for (int i = 0; i < 60; ++i) harness->frame();
+  harness->key(ui::Key::Escape);
+  // The dialog springs up over 0.45 s and its default button, Stay, takes the focus.
+  for (int i = 0; i < 60; ++i) harness->frame();
+  ASSERT_EQ(desktop->menu().modal, menu::kQuitConfirmationModal);
+  const ui::FrameOutput& output = harness->frame();
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  pelmora_pictures::check_picture("welcome_quit_confirmation.png", kWidth, kHeight, pixels);
+
+  const auto at = [&](std::int32_t x, std::int32_t y) {
+    return pelmora_pictures::colour_at(pixels, kWidth, kHeight, x, y);
+  };
+  // The dialog's card (34 x 22 units of 16.24 points, centred) is paper just inside its left edge
+  // at mid height.
+  EXPECT_TRUE(near(at(380, 400), Rgb{247, 231, 161})) << "the dialog's paper";
 }
 
 }  // namespace

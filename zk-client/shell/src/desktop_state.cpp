@@ -173,6 +173,7 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
   if (requests.inspect_typed_folder) inspect_typed_data_folder();
   if (requests.cancel_data_job) cancel_data_job();
   if (requests.controls_choice) apply_controls_choice(*requests.controls_choice);
+  if (requests.close_window) ui::push_platform_command(context, ui::CommandClose{});
 }
 
 void DesktopState::pump_data_job() {

@@ -293,6 +293,43 @@ TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspe
   EXPECT_EQ(unusable->data_status(), "That game folder's path cannot be used. Type it below instead.");
 }
 
+TEST(DesktopState, QuitInTheQuitConfirmationClosesTheWindowAfterTheFadeAndStayKeepsItOpen) {
+  const FirstPageVariable variable(nullptr);
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+                                ui::Vec2{1280.0F, 800.0F});
+  const auto closes_within = [&](int frames) {
+    int closes = 0;
+    for (int i = 0; i < frames; ++i) {
+      harness.frame();
+      for (const ui::PlatformCommand& command : frame_commands(harness)) {
+        closes += std::holds_alternative<ui::CommandClose>(command) ? 1 : 0;
+      }
+    }
+    return closes;
+  };
+  harness.frames(2);
+  // Escape on Welcome opens the dialog; Stay is focused, so Enter keeps the program running.
+  harness.key(ui::Key::Escape);
+  harness.frames(40);
+  ASSERT_EQ(desktop->menu().modal, menu::kQuitConfirmationModal);
+  harness.key(ui::Key::Enter);
+  EXPECT_EQ(closes_within(100), 0);
+  EXPECT_EQ(desktop->menu().modal, menu::kNoModal);
+
+  // Again, then Right to Quit and Enter: the screen fades for 1.2 s and then the window closes.
+  harness.key(ui::Key::Escape);
+  harness.frames(40);
+  harness.key(ui::Key::ArrowRight);
+  harness.frame();
+  harness.key(ui::Key::Enter);
+  harness.frame();
+  EXPECT_TRUE(desktop->menu().quit_fade_active);
+  EXPECT_EQ(closes_within(60), 0) << "not before the fade has ended";
+  EXPECT_EQ(closes_within(40), 1);
+  EXPECT_FALSE(desktop->menu().quit_fade_active);
+}
+
 TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;

@@ -11,6 +11,7 @@
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
+#include "zk/menu/menu_modal.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -139,6 +140,17 @@ void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input) {
   });
 }
 
+std::uint8_t quit_fade_alpha(double start, double now) {
+  const double e = std::clamp((now - start) / kQuitFadeSeconds, 0.0, 1.0);
+  return static_cast<std::uint8_t>(std::lround(255.0 * e));
+}
+
+bool quit_fade_finished(double start, double now) {
+  // The float closest below 1 still counts as the end, so rounding cannot hold the fade open.
+  constexpr double kFadeEnd = 0.99999997;
+  return std::clamp((now - start) / kQuitFadeSeconds, 0.0, 1.0) >= kFadeEnd;
+}
+
 void apply_menu_root_events(MenuState& state) {
   std::vector<MenuRootEvent> events = std::exchange(state.events, {});
   MenuFocus& focus = state.ui.focus;
@@ -160,6 +172,9 @@ void apply_menu_root_events(MenuState& state) {
       case MenuRootEventKind::OpenModal:
         state.modal_saved_focus = focus.focused;
         state.modal = event.value;
+        state.modal_opened_at = state.clock;
+        // A dialog opens on its default button, never on what was focused in an earlier one.
+        std::erase_if(focus.remembered, [](const auto& entry) { return entry.first > 0; });
         state.ui.cues.push_back(kCueModalOpened);
         break;
       case MenuRootEventKind::CloseModal:
@@ -170,8 +185,15 @@ void apply_menu_root_events(MenuState& state) {
       case MenuRootEventKind::Quit:
         state.modal = kNoModal;
         state.modal_saved_focus.reset();
+        state.quit_fade_active = true;
+        state.quit_fade_start = state.clock;
         break;
       case MenuRootEventKind::Back:
+        if (state.modal != kNoModal) {
+          state.modal = kNoModal;
+          if (state.modal_saved_focus) focus.focused = std::exchange(state.modal_saved_focus, std::nullopt);
+          state.ui.cues.push_back(kCueBack);
+        }
         // Leaving a screen for the one below it comes with the screens that have one.
         break;
     }
@@ -237,6 +259,24 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     title_screen(frame, menu, state, desktop);
   } else if (top == MenuScreen::ControlsChoice) {
     controls_choice_screen(frame, menu, state, requests);
+  }
+  if (state.modal != kNoModal) {
+    menu_hub_frame(state, menu, screen, static_cast<HubModal>(state.modal));
+    // Back that nothing on the screen used closes the dialog.
+    if (menu.focus.actions.back) {
+      menu.focus.actions.back = false;
+      state.events.push_back({MenuRootEventKind::Back, 0});
+    }
+  }
+
+  if (state.quit_fade_active) {
+    ui::painter_rect_filled(painter, screen,
+                            Color32::rgba(0, 0, 0, quit_fade_alpha(state.quit_fade_start, state.clock)));
+    if (quit_fade_finished(state.quit_fade_start, state.clock)) {
+      state.quit_fade_active = false;
+      requests.cancel_data_job = requests.cancel_data_job || desktop.data_job_running;
+      requests.close_window = true;
+    }
   }
   apply_menu_root_events(state);
 

@@ -11,6 +11,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::menu {

@@ -9,6 +9,7 @@
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
+#include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -149,6 +150,130 @@ TEST(WelcomeControls, EscapeAndQuitOpenTheQuitConfirmation) {
   quit.frames(2);
   ASSERT_TRUE(quit.harness.click_node(Role::Button, "Quit"));
   EXPECT_EQ(quit.state.modal, kQuitConfirmationModal);
+}
+
+// The dialog springs open in 0.45 s and takes its clicks only once it stands; the harness runs
+// frames of 1/60 s.
+constexpr int kModalOpeningFrames = 30;
+constexpr int kQuitFadeFrames = 72;
+
+TEST(QuitConfirmation, OpenItDrawsTheDialogOverWelcomeWithStayFocusedAndWelcomeInert) {
+  Menu menu(MenuDesktopView{});
+  menu.frames(2);
+  menu.harness.key(Key::Escape);
+  menu.frames(1);
+  ASSERT_EQ(menu.state.modal, kQuitConfirmationModal);
+  menu.frames(2);
+  EXPECT_NE(menu.button("Stay"), nullptr);
+  EXPECT_EQ(menu.harness.find_node_id(Role::Button, "Stay"), key_id(kQuitStayKey));
+  EXPECT_EQ(menu.focused(), key_id(kQuitStayKey)) << "Stay is the default, so Confirm keeps the program";
+  EXPECT_TRUE(menu.state.events.empty());
+  // Welcome's controls stay drawn but do not answer while the dialog is open.
+  menu.frames(kModalOpeningFrames);
+  ASSERT_TRUE(menu.harness.click_node(Role::Button, "Locate game\u2026"));
+  EXPECT_FALSE(menu.requests.open_folder_picker);
+  EXPECT_EQ(menu.state.modal, kQuitConfirmationModal);
+  // Moving to Quit and back: only the dialog's two buttons take the focus.
+  menu.harness.key(Key::ArrowRight);
+  menu.frames(1);
+  EXPECT_EQ(menu.focused(), key_id(kQuitGoKey));
+  menu.harness.key(Key::ArrowDown);
+  menu.frames(1);
+  EXPECT_EQ(menu.focused(), key_id(kQuitGoKey));
+}
+
+TEST(QuitConfirmation, StayEscapeAndAClickOnStayCloseItAndTheFocusReturns) {
+  enum class Way { ConfirmStay, Escape, ClickStay };
+  for (const Way way : {Way::ConfirmStay, Way::Escape, Way::ClickStay}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Menu menu(MenuDesktopView{});
+    menu.frames(2);
+    // Down, down to the bottom row's Quit, which opens the dialog.
+    menu.harness.key(Key::ArrowDown);
+    menu.frames(1);
+    menu.harness.key(Key::ArrowDown);
+    menu.frames(1);
+    ASSERT_EQ(menu.focused(), key_id(kWelcomeQuitKey));
+    menu.harness.key(Key::Enter);
+    menu.frames(1);
+    ASSERT_EQ(menu.state.modal, kQuitConfirmationModal);
+    menu.frames(kModalOpeningFrames);
+    ASSERT_EQ(menu.focused(), key_id(kQuitStayKey));
+    switch (way) {
+      case Way::ConfirmStay:
+        menu.harness.key(Key::Enter);
+        menu.frames(1);
+        break;
+      case Way::Escape:
+        menu.harness.key(Key::Escape);
+        menu.frames(1);
+        break;
+      case Way::ClickStay:
+        ASSERT_TRUE(menu.harness.click_node(Role::Button, "Stay"));
+        break;
+    }
+    EXPECT_EQ(menu.state.modal, kNoModal);
+    EXPECT_FALSE(menu.state.quit_fade_active);
+    EXPECT_EQ(menu.state.ui.cues.back(), kCueBack);
+    menu.frames(3);
+    EXPECT_EQ(menu.button("Stay"), nullptr);
+    EXPECT_EQ(menu.focused(), key_id(kWelcomeQuitKey)) << "the focus goes back to the Quit that opened it";
+    EXPECT_FALSE(menu.requests.close_window);
+    // Welcome answers again, and the dialog opens once more on Stay.
+    menu.harness.key(Key::Escape);
+    menu.frames(3);
+    EXPECT_EQ(menu.state.modal, kQuitConfirmationModal);
+    EXPECT_EQ(menu.focused(), key_id(kQuitStayKey));
+  }
+}
+
+TEST(QuitConfirmation, QuitFadesTheScreenToBlackThenAsksOnceForTheWindowToClose) {
+  for (const bool job_running : {false, true}) {
+    SCOPED_TRACE(job_running);
+    Menu menu(MenuDesktopView{.data_job_running = job_running});
+    menu.frames(2);
+    menu.harness.key(Key::Escape);
+    menu.frames(1 + kModalOpeningFrames);
+    // A dialog opened again after Quit was focused in it still starts on Stay.
+    menu.harness.key(Key::ArrowRight);
+    menu.frames(1);
+    ASSERT_EQ(menu.focused(), key_id(kQuitGoKey));
+    menu.harness.key(Key::Enter);
+    menu.frames(1);
+    EXPECT_EQ(menu.state.modal, kNoModal);
+    ASSERT_TRUE(menu.state.quit_fade_active);
+    const double start = menu.state.quit_fade_start;
+    EXPECT_DOUBLE_EQ(start, menu.state.clock);
+    EXPECT_FALSE(menu.requests.close_window);
+    int closes = 0;
+    for (int i = 0; i < kQuitFadeFrames + 10; ++i) {
+      menu.frames(1);
+      if (menu.requests.close_window) {
+        ++closes;
+        EXPECT_GE(menu.state.clock - start, kQuitFadeSeconds - 1e-6);
+        EXPECT_EQ(menu.requests.cancel_data_job, job_running);
+      }
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(menu.state.quit_fade_active);
+  }
+}
+
+TEST(QuitConfirmation, TheFadeCoversTheScreenInOnePointTwoSeconds) {
+  struct Case {
+    double elapsed;
+    std::uint8_t alpha;
+    bool finished;
+  };
+  for (const Case& c : std::vector<Case>{{-1.0, 0, false},
+                                         {0.0, 0, false},
+                                         {0.6, 128, false},
+                                         {1.19, 253, false},
+                                         {1.2, 255, true},
+                                         {5.0, 255, true}}) {
+    EXPECT_EQ(quit_fade_alpha(0.0, c.elapsed), c.alpha) << c.elapsed;
+    EXPECT_EQ(quit_fade_finished(0.0, c.elapsed), c.finished) << c.elapsed;
+  }
 }
 
 TEST(WelcomeControls, TabPressesAreHeldFromTheUiLibraryAndMoveTheMenuFocus) {

@@ -85,6 +85,8 @@ struct MenuDesktopRequests {
   // The controls preset chosen on the controls choice: 1 Classic, 0 Modern. The desktop puts it in
   // force, saves it and shows the outcome in the notice.
   std::optional<std::uint8_t> controls_choice{};
+  // The quit fade has ended: the desktop asks the window to close.
+  bool close_window = false;
 };
 
 // The name of a controls-choice card by its value byte ("Classic controls", "Modern controls").
@@ -118,6 +120,8 @@ struct MenuState {
   std::vector<MenuRootEvent> events{};
   std::uint8_t modal = kNoModal;
   std::optional<ui::WidgetId> modal_saved_focus{};
+  // Menu time at which the open modal was opened; its frame springs up from then.
+  double modal_opened_at = 0.0;
   double transition_start = 0.0;
   bool transition_backward = false;
   // Menu time in seconds: the UI library's frame time.
@@ -125,6 +129,9 @@ struct MenuState {
   // The top of the previous frame; kNoScreen before the first frame.
   std::uint8_t current_screen = kNoScreen;
   std::uint8_t pending_destination = kNoDestination;
+  // Started by the quit confirmation: the screen fades to black, then the window closes.
+  bool quit_fade_active = false;
+  double quit_fade_start = 0.0;
   // Preferences of the menu record, at their starting values until a record is loaded.
   bool modern = true;
   bool reduced_motion = false;
@@ -151,6 +158,11 @@ void paint_vignette(const ui::Painter& painter, const ui::Rect& screen);
 // Before the frame pass: while the menu draws, Tab moves its focus rather than the UI library's, so
 // the frame's Tab presses are held back here and handed to the menu's input pump.
 void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input);
+
+// The quit fade's black cover alpha at the given menu time, and whether the fade has ended then.
+inline constexpr double kQuitFadeSeconds = 1.2;
+[[nodiscard]] std::uint8_t quit_fade_alpha(double start, double now);
+[[nodiscard]] bool quit_fade_finished(double start, double now);
 
 // Applies and empties the event queue.
 void apply_menu_root_events(MenuState& state);
