@@ -46,10 +46,10 @@ TEST(ProjectionGolden, ScriptedMatchDigestsAtFourTicks) {
   const std::vector<std::string> first = play();
   EXPECT_EQ(first, play());
   const std::vector<std::string> expected = {
-      "2d31792c951365ad7fcedaa21de8f904cab0f40a9f780416f53395dadba19443",
-      "e2887edeeb26740fe40a1074813b10409f8169b4d5305b228599ab114bc2f97d",
-      "e9a709f2193bc24b926b46cd4872b1e4df3aa040b29ec0ab96510e64b85bb2c0",
-      "0fedb36a0264d5f3435da21140bd5acec28e5777ca3f9b79a0a120d6c1398e1c",
+      "aaf7019d4ca04c8b5264f93f1cb1349480100edbedbc010ece167f26cbc7cce8",
+      "1121ea0d8bee244f38c403c0322f17677eaf82904d4f9a7351a8a91986cd3d02",
+      "98a0a6cfee8246bb1086d408574ea2b9db894ad7a902a33c391111ff7c0a3637",
+      "433c93bc75f813d3174dca0228a4d9e56e6be4a4ad6add2bf4b8f48877c622b3",
   };
   EXPECT_EQ(first, expected);
 }

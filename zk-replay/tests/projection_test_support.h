@@ -1,5 +1,6 @@
-// What the projection's tests share: engines built from the prepared-match test kit, a scripted match
-// driven through the match assembly's tick services, and small readers of a projected record.
+// What the projection's tests share: engines started from the prepared-match test kit the way a match
+// starts, a scripted match driven through the match assembly's tick services, and small readers of a
+// projected record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -28,13 +30,14 @@ static_assert(tick_testkit::kTumbetFootprintWidth == match_testkit::kTumbetFootW
                   tick_testkit::kTumbetFootprintHeight == match_testkit::kTumbetFootHeight,
               "the tick services' tumbet footprint is the one tumbets are placed with");
 
+// The engine of the recipe's match as a match starts it, with the initial control block.
 inline std::unique_ptr<engine::MatchEngine> engine_of(const match_testkit::PreparedMatchRecipe& recipe) {
   auto prepared = match_testkit::build_prepared_match(recipe);
   if (!prepared) {
     ADD_FAILURE() << prepared.error();
     return nullptr;
   }
-  return engine::build_match_engine(std::move(*prepared));
+  return factory::start_match_engine(std::move(*prepared));
 }
 
 inline std::unique_ptr<engine::MatchEngine> even_engine(std::size_t teams, std::size_t members) {
