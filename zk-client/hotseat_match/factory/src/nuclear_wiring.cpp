@@ -92,31 +92,19 @@ void MatchNuclearCommand::arm_fire(engine::EngineInventory& inventory,
                                    std::span<const weapons::ConfiguredWeapon> weapons,
                                    controls::ArmedWeaponTable* armed, bool fire,
                                    std::uint64_t slot) noexcept {
-  armed_fire_ = false;
+  fire_arming_.disarm();
   if (!fire || armed == nullptr || slot >= sim::kActorSlots) return;
-  engine::ActorControls& controls = inventory.actor_controls[slot];
-  if (!nw_holds_bomb(controls, weapons) || (*armed)[slot].code != engine::kNuclearBombWeapon ||
-      controls.exit.exit_word != 0)
-    return;
-  controls.exit.exit_word = engine::kNuclearBombWeapon;
-  armed_fire_ = true;
-  armed_ = armed;
-  slot_ = slot;
-  count_before_ = controls.exit.exit_count;
+  const engine::ActorControls& controls = inventory.actor_controls[slot];
+  if (!nw_holds_bomb(controls, weapons) || (*armed)[slot].code != engine::kNuclearBombWeapon) return;
+  if (fire_arming_.arm(inventory, slot, engine::kNuclearBombWeapon)) armed_ = armed;
 }
 
 void MatchNuclearCommand::settle_fire(engine::EngineInventory& inventory) noexcept {
-  if (!armed_fire_) return;
-  armed_fire_ = false;
-  engine::ActorControls& controls = inventory.actor_controls[slot_];
-  if (controls.exit.exit_count == count_before_) {
-    controls.exit.exit_word = 0;
-    return;
-  }
+  if (!fire_arming_.settle(inventory)) return;
   // The committed use holds the tumbet's weapon until the bomb has gone off and the tumbet rests
   // again (NuclearUseMarks lets go): a weapon chosen later in the same tick is turned down instead
   // of taking over a tumbet in the middle of the bomb's use.
-  if (armed_ != nullptr) (*armed_)[slot_].hold = kNwUseHold;
+  if (armed_ != nullptr) (*armed_)[fire_arming_.slot()].hold = kNwUseHold;
 }
 
 void NuclearUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTable& actors,

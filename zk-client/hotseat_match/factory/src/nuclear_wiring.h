@@ -12,6 +12,7 @@
 #include <expected>
 #include <span>
 
+#include "exit_word_arming.h"
 #include "principal_services_detail.h"
 #include "zk/base/text_error.h"
 #include "zk/controls/control_application.h"
@@ -63,10 +64,8 @@ class MatchNuclearCommand {
  private:
   principal_detail::MatchActorModes services_;
   engine::ModeContext modes_{};
-  bool armed_fire_ = false;
+  ExitWordArming fire_arming_;
   controls::ArmedWeaponTable* armed_ = nullptr;
-  std::uint64_t slot_ = 0;
-  std::int32_t count_before_ = 0;
 };
 
 // The weapon-use marks of the Nuclear Bomb: a tumbet holding the bomb whose Fire was committed

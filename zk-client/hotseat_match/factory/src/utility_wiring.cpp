@@ -116,26 +116,18 @@ std::expected<void, TextError> StagedUtilityRecovery::recover_actor(std::uint64_
 void UtilityFireArming::arm(engine::EngineInventory& inventory,
                             std::span<const weapons::ConfiguredWeapon> weapons, bool fire, std::uint64_t slot,
                             bool may_act) noexcept {
-  armed_ = false;
+  arming_.disarm();
   if (!fire || !may_act || slot >= inventory.actor_controls.size()) return;
-  engine::ActorControls& controls = inventory.actor_controls[slot];
+  const engine::ActorControls& controls = inventory.actor_controls[slot];
   if (controls.selection_present == 0 || controls.selected_weapon >= weapons.size()) return;
   const std::uint32_t id = weapons[controls.selected_weapon].id;
   if (id != engine::kSkipGoWeapon && id != engine::kSurrenderWeapon) return;
-  if (controls.exit.exit_word != 0 ||
-      !engine::team_has_selected_ammunition(inventory, slot / kUtilityTeamSlots))
-    return;
-  controls.exit.exit_word = id;
-  armed_ = true;
-  slot_ = slot;
-  count_before_ = controls.exit.exit_count;
+  if (!engine::team_has_selected_ammunition(inventory, slot / kUtilityTeamSlots)) return;
+  arming_.arm(inventory, slot, id);
 }
 
 void UtilityFireArming::settle(engine::EngineInventory& inventory) noexcept {
-  if (!armed_) return;
-  armed_ = false;
-  engine::ActorControls& controls = inventory.actor_controls[slot_];
-  if (controls.exit.exit_count == count_before_) controls.exit.exit_word = 0;
+  arming_.settle(inventory);
 }
 
 void UtilityUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTable& actors,

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "exit_word_arming.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/inventory_actions.h"
@@ -99,9 +100,7 @@ class UtilityFireArming {
   void settle(engine::EngineInventory& inventory) noexcept;
 
  private:
-  bool armed_ = false;
-  std::uint64_t slot_ = 0;
-  std::int32_t count_before_ = 0;
+  ExitWordArming arming_;
 };
 
 // The weapon-use marks of the utilities: a tumbet holding Skip Go or Surrender in the utility's pose

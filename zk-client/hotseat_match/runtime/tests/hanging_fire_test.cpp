@@ -27,15 +27,9 @@ using sim::MovementMode;
 
 constexpr std::uint8_t kHangBungeeCode = 30;
 constexpr std::uint8_t kHangRopeCode = 29;
-constexpr std::uint8_t kHangLeftControl = 0;
-constexpr std::uint8_t kHangRightControl = 1;
 constexpr std::uint8_t kHangJumpControl = 2;
 constexpr std::uint8_t kHangBackflipControl = 3;
-constexpr std::int32_t kHangPixel = 1 << 16;
-constexpr int kHangSettleTicks = 20;
 constexpr int kHangRunTicks = 150;
-
-using HangEdge = testing::StandingEdge;
 
 match_testkit::PreparedMatchRecipe hang_recipe(bool rope) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kHangBungeeCode, 2}});
@@ -49,37 +43,6 @@ struct HangMatch : testing::PlayedTurn {
     // is built without that step.
     EXPECT_TRUE(sim::ensure_mobility_profile(sprites, engine().actors.edit(slot).metadata, kHangBungeeCode)
                     .has_value());
-  }
-  // Walks off an edge with the Bungee selected until the cord holds the tumbet, and lets it bounce a
-  // little.
-  void hang() {
-    std::optional<HangEdge> edge;
-    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
-      if (!edge) edge = find_edge(drop, 60);
-    }
-    ASSERT_TRUE(edge.has_value());
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kSelectWeapon, kHangBungeeCode));
-    ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_EQ(selected_code(), kHangBungeeCode);
-    sim::MovementRecord& m = engine().actors.edit(slot).movement;
-    m.x = edge->x * kHangPixel;
-    m.y = edge->y * kHangPixel;
-    m.vx = 0;
-    m.vy = 0;
-    m.facing = edge->side;
-    ASSERT_NO_FATAL_FAILURE(step());
-    const std::uint8_t key = edge->side > 0 ? kHangRightControl : kHangLeftControl;
-    ASSERT_NO_FATAL_FAILURE(press(key));
-    const auto standing = [&] {
-      return tumbet().mode == MovementMode::kIdle || tumbet().mode == MovementMode::kWalking;
-    };
-    for (int t = 0; t < 200 && standing(); ++t) ASSERT_NO_FATAL_FAILURE(step());
-    const auto released = control(ControlSubKind::kRelease, key);
-    ASSERT_TRUE(released.has_value()) << released.error().message();
-    for (int t = 0; t < 3 && tumbet().mode == MovementMode::kFalling; ++t) ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
-    ASSERT_NO_FATAL_FAILURE(run(kHangSettleTicks));
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate);
   }
   [[nodiscard]] std::expected<void, base::TextError> start_charge() {
     const auto routed = runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
@@ -136,7 +99,7 @@ TEST_P(HangingFireOnTheCord, EveryFireOrLetGoRunsOn) {
   for (const HangCase& c : hang_cases()) {
     SCOPED_TRACE(c.name);
     HangMatch m(rope);
-    ASSERT_NO_FATAL_FAILURE(m.hang());
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee(kHangBungeeCode));
     const std::int32_t bungees = m.stock(kHangBungeeCode);
     for (const HangInput& input : c.inputs) {
       const auto admitted = hang_submit(m, input);
@@ -158,7 +121,7 @@ TEST(HangingFireThroughTheRuntime, AFireAfterLettingGoInAMatchWithoutARopeIsRefu
   for (const HangInput& fire : {kHangChargeKey, kHangFire, kHangToolShortcut}) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(fire.kind) << " " << static_cast<int>(fire.code));
     HangMatch m(false);
-    ASSERT_NO_FATAL_FAILURE(m.hang());
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee(kHangBungeeCode));
     ASSERT_TRUE(m.control(kHangPointer.kind, kHangPointer.code).has_value());
     // Queued behind the let-go, the Fire would meet the tumbet off the cord.
     const std::size_t pending = m.state().pending.size();
@@ -186,7 +149,7 @@ TEST(HangingFireThroughTheRuntime, AFireAfterLettingGoInAMatchWithoutARopeIsRefu
 
 TEST(HangingFireThroughTheRuntime, AFireAfterLettingGoInAMatchWithARopeIsAdmitted) {
   HangMatch m(true);
-  ASSERT_NO_FATAL_FAILURE(m.hang());
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee(kHangBungeeCode));
   ASSERT_TRUE(m.control(kHangPointer.kind, kHangPointer.code).has_value());
   const auto queued = m.control(kHangChargeKey.kind, kHangChargeKey.code);
   ASSERT_TRUE(queued.has_value()) << queued.error().message();

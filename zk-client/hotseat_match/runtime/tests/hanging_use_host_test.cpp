@@ -36,14 +36,9 @@ constexpr std::uint8_t kHangUseSheepCode = 19;
 constexpr std::uint8_t kHangUseAirStrikeCode = 21;
 constexpr std::uint8_t kHangUseMbBombCode = 36;
 constexpr std::uint8_t kHangUseStock = 3;
-constexpr std::int32_t kHangUseNearestHook = 20;
-constexpr int kHangUseFlightTicks = 60;
 // Longer than the longest fuse of the test match's weapons (13 seconds at 50 ticks a second).
 constexpr int kHangUseFuseTicks = 900;
 constexpr int kHangUseRunTicks = 300;
-constexpr std::uint8_t kHangUseLeftControl = 0;
-constexpr std::uint8_t kHangUseRightControl = 1;
-constexpr std::int32_t kHangUsePixel = 1 << 16;
 constexpr std::int32_t kHangUseLift = 150 << 16;
 
 match_testkit::PreparedMatchRecipe hang_use_recipe() {
@@ -73,41 +68,6 @@ struct HangUseMatch : testing::PlayedTurn {
     }
   }
 
-  [[nodiscard]] std::uint8_t code_of(const engine::ProjectileRecord& r) {
-    return engine().configuration.weapons[r.weapon].id;
-  }
-  // The live body of the weapon with this code, if any.
-  [[nodiscard]] std::optional<std::size_t> body_of(std::uint8_t code) {
-    for (std::size_t i = 0; i < engine().projectile.size(); ++i) {
-      const engine::ProjectileRecord& r = engine().projectile[i];
-      if (!r.vacant() && r.removed() == 0 && r.weapon < engine().configuration.weapons.size() &&
-          code_of(r) == code)
-        return i;
-    }
-    return std::nullopt;
-  }
-  // Steps until the body is gone, at most `ticks` ticks; whether it went.
-  bool wait_until_gone(std::size_t index, std::uint64_t order, int ticks) {
-    for (int t = 0; t < ticks; ++t) {
-      const engine::ProjectileRecord& r = engine().projectile[index];
-      if (r.vacant() || r.order != order || r.removed() != 0) return true;
-      step();
-      if (::testing::Test::HasFatalFailure()) return false;
-    }
-    return false;
-  }
-  // Puts the weapon with this code in the tumbet's hand, as a selection does (the controls turn a
-  // selection down while the tumbet hangs).
-  void hold(std::uint8_t code) {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != code) ++row;
-    ASSERT_LT(row, weapons.size());
-    engine::ActorControls& c = engine().inventory.actor_controls[slot];
-    c.selected_weapon = static_cast<std::uint32_t>(row);
-    c.selection_present = 1;
-    engine().inventory.team_weapon[slot / 8] = code;
-  }
   // The strike carriers in the world.
   [[nodiscard]] std::size_t carriers() {
     std::size_t count = 0;
@@ -143,48 +103,6 @@ struct HangUseMatch : testing::PlayedTurn {
     return {};
   }
 
-  // Fires the rope at the landscape and steps until the tumbet hangs from it.
-  void hang_from_rope() {
-    ASSERT_NO_FATAL_FAILURE(select(kHangUseRopeCode));
-    const std::optional<std::int32_t> aim = aim_at_landscape(kHangUseNearestHook);
-    ASSERT_TRUE(aim.has_value());
-    ASSERT_NO_FATAL_FAILURE(aim_up_to(*aim));
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
-    ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
-    for (int t = 0; t < kHangUseFlightTicks && tumbet().mode != MovementMode::kMobilityPose; ++t)
-      ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(tumbet().mode);
-    ASSERT_NO_FATAL_FAILURE(run(10));
-  }
-  // Walks off an edge with the Bungee selected until its cord holds the tumbet.
-  void hang_from_bungee() {
-    std::optional<testing::StandingEdge> edge;
-    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
-      if (!edge) edge = find_edge(drop, 60);
-    }
-    ASSERT_TRUE(edge.has_value());
-    ASSERT_NO_FATAL_FAILURE(select(kHangUseBungeeCode));
-    sim::MovementRecord& m = engine().actors.edit(slot).movement;
-    m.x = edge->x * kHangUsePixel;
-    m.y = edge->y * kHangUsePixel;
-    m.vx = 0;
-    m.vy = 0;
-    m.facing = edge->side;
-    ASSERT_NO_FATAL_FAILURE(step());
-    const std::uint8_t key = edge->side > 0 ? kHangUseRightControl : kHangUseLeftControl;
-    ASSERT_NO_FATAL_FAILURE(press(key));
-    const auto standing = [&] {
-      return tumbet().mode == MovementMode::kIdle || tumbet().mode == MovementMode::kWalking;
-    };
-    for (int t = 0; t < 200 && standing(); ++t) ASSERT_NO_FATAL_FAILURE(step());
-    const auto released = control(ControlSubKind::kRelease, key);
-    ASSERT_TRUE(released.has_value()) << released.error().message();
-    for (int t = 0; t < 3 && tumbet().mode == MovementMode::kFalling; ++t) ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
-    ASSERT_NO_FATAL_FAILURE(run(20));
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate);
-  }
   // Lifts the tumbet into the open air with the Parachute selected and opens it once it falls.
   void hang_from_parachute() {
     ASSERT_NO_FATAL_FAILURE(select(kHangUseParachuteCode));
@@ -213,10 +131,10 @@ struct HangUseThrowCase {
 void hang_use_hang(HangUseMatch& m, HangUseHold hold) {
   switch (hold) {
     case HangUseHold::kRope:
-      m.hang_from_rope();
+      m.hang_from_rope(kHangUseRopeCode);
       return;
     case HangUseHold::kBungee:
-      m.hang_from_bungee();
+      m.hang_from_bungee(kHangUseBungeeCode);
       return;
     case HangUseHold::kParachute:
       m.hang_from_parachute();
@@ -302,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingThrowThroughTheRuntime, ::testing::Values
 // A homing weapon launched from the hang steers toward the tumbet's chosen target.
 TEST(HangingThrowThroughTheRuntime, AHomingMissileFromTheRopeSteersTowardTheChosenTarget) {
   HangUseMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope());
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));
   ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseHomingMissileCode));
   const sim::FixedPair target = m.choose_target();
   ASSERT_NO_FATAL_FAILURE(m.step());
@@ -385,7 +303,7 @@ TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) 
   for (const std::uint8_t weapon : {kHangUseSheepCode, kHangUseMbBombCode, testing::kGirderWeaponCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));
     HangUseMatch m;
-    ASSERT_NO_FATAL_FAILURE(m.hang_from_rope());
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));
     ASSERT_NO_FATAL_FAILURE(m.hold(weapon));
     const std::int32_t stock = m.stock(weapon);
     // The routing may ask for a target first; with one or without, the Fire is not queued.

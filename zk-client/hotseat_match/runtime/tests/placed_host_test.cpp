@@ -36,8 +36,6 @@ constexpr std::uint8_t kPlacedStock = 3;
 constexpr int kPlacedFuseTicks = 900;
 constexpr int kPlacedUseTicks = 20;
 constexpr int kPlacedRunTicks = 300;
-constexpr std::int32_t kPlacedNearestHook = 20;
-constexpr int kPlacedRopeFlightTicks = 60;
 
 struct PlacedMatch : testing::PlayedTurn {
   PlacedMatch()
@@ -49,19 +47,6 @@ struct PlacedMatch : testing::PlayedTurn {
                                             {kPlacedTeleportCode, kPlacedStock}})) {}
 
   [[nodiscard]] std::int32_t health() { return engine().actors[slot].health.record.health; }
-  [[nodiscard]] std::uint8_t code_of(const engine::ProjectileRecord& r) {
-    return engine().configuration.weapons[r.weapon].id;
-  }
-  // The live body of the weapon with this code, if any.
-  [[nodiscard]] std::optional<std::size_t> body_of(std::uint8_t code) {
-    for (std::size_t i = 0; i < engine().projectile.size(); ++i) {
-      const engine::ProjectileRecord& r = engine().projectile[i];
-      if (!r.vacant() && r.removed() == 0 && r.weapon < engine().configuration.weapons.size() &&
-          code_of(r) == code)
-        return i;
-    }
-    return std::nullopt;
-  }
   [[nodiscard]] std::size_t live_bodies() {
     std::size_t live = 0;
     for (const engine::ProjectileRecord& r : engine().projectile) live += r.vacant() ? 0 : 1;
@@ -70,46 +55,11 @@ struct PlacedMatch : testing::PlayedTurn {
   [[nodiscard]] bool solid(std::int32_t x, std::int32_t y) {
     return sim::plane_bit_at(terrain_source::terrain_layout_view(engine().terrain).plane, x, y);
   }
-  // Puts the weapon with this code in the tumbet's hand, as a selection does.
-  void hold(std::uint8_t code) {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != code) ++row;
-    ASSERT_LT(row, weapons.size());
-    engine::ActorControls& c = engine().inventory.actor_controls[slot];
-    c.selected_weapon = static_cast<std::uint32_t>(row);
-    c.selection_present = 1;
-    engine().inventory.team_weapon[slot / 8] = code;
-  }
   // Fires the selected explosive and steps until its body is in the world.
   void place(std::uint8_t code) {
     ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
     for (int t = 0; t < kPlacedUseTicks && !body_of(code); ++t) ASSERT_NO_FATAL_FAILURE(step());
     ASSERT_TRUE(body_of(code).has_value());
-  }
-  // Selects the rope, fires it at the landscape and steps until the tumbet hangs from it.
-  void hang() {
-    ASSERT_NO_FATAL_FAILURE(select(kPlacedRopeCode));
-    const std::optional<std::int32_t> aim = aim_at_landscape(kPlacedNearestHook);
-    ASSERT_TRUE(aim.has_value());
-    ASSERT_NO_FATAL_FAILURE(aim_up_to(*aim));
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
-    ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
-    for (int t = 0; t < kPlacedRopeFlightTicks && tumbet().mode != sim::MovementMode::kMobilityPose; ++t)
-      ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPose) << "mode " << sim::mode_code(tumbet().mode);
-    ASSERT_NO_FATAL_FAILURE(run(10));
-  }
-  // Steps until the body is gone, at most `ticks` ticks; whether it went.
-  bool wait_until_gone(std::size_t index, std::uint64_t order, int ticks) {
-    for (int t = 0; t < ticks; ++t) {
-      const engine::ProjectileRecord& r = engine().projectile[index];
-      if (r.vacant() || r.order != order || r.removed() != 0) return true;
-      step();
-      if (::testing::Test::HasFatalFailure()) return false;
-    }
-    return false;
   }
 };
 
@@ -214,7 +164,7 @@ TEST(PlacedHostThroughTheRuntime, TheMingVaseIsSetDownAndBursts) {
 
 TEST(PlacedHostThroughTheRuntime, DynamiteDroppedFromTheRopeLeavesTheTumbetHanging) {
   PlacedMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang());
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kPlacedRopeCode));
   // The controls turn a selection down while the rope's words are held, so the Dynamite is put in
   // the tumbet's hand the way a selection leaves it.
   ASSERT_NO_FATAL_FAILURE(m.hold(kPlacedDynamiteCode));
@@ -249,7 +199,7 @@ TEST(PlacedHostThroughTheRuntime, DynamiteDroppedFromTheRopeLeavesTheTumbetHangi
 
 TEST(PlacedHostThroughTheRuntime, TheHolyGrenadeIsThrownFromTheRopeWithTheSwing) {
   PlacedMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang());
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kPlacedRopeCode));
   ASSERT_NO_FATAL_FAILURE(m.hold(kPlacedHolyGrenadeCode));
   const auto fired = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_TRUE(fired.has_value()) << fired.error().message();

@@ -22,6 +22,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
+#include "zk/sim/movement_mode.h"
 #include "zk/sim/trig.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -152,12 +153,98 @@ struct PlayedTurn : TestMatch {
       ASSERT_NO_FATAL_FAILURE(step());
     }
   }
+  // Puts the weapon with this code in the tumbet's hand, as a selection does (the controls turn a
+  // selection down while the tumbet hangs).
+  void hold(std::uint8_t code) {
+    const auto& weapons = engine().configuration.weapons;
+    std::size_t row = 0;
+    while (row < weapons.size() && weapons[row].id != code) ++row;
+    ASSERT_LT(row, weapons.size());
+    engine::ActorControls& c = engine().inventory.actor_controls[slot];
+    c.selected_weapon = static_cast<std::uint32_t>(row);
+    c.selection_present = 1;
+    engine().inventory.team_weapon[slot / 8] = code;
+  }
+  // The code of the weapon whose body this is.
+  [[nodiscard]] std::uint8_t code_of(const engine::ProjectileRecord& r) {
+    return engine().configuration.weapons[r.weapon].id;
+  }
+  // The live body of the weapon with this code, if any.
+  [[nodiscard]] std::optional<std::size_t> body_of(std::uint8_t code) {
+    for (std::size_t i = 0; i < engine().projectile.size(); ++i) {
+      const engine::ProjectileRecord& r = engine().projectile[i];
+      if (!r.vacant() && r.removed() == 0 && r.weapon < engine().configuration.weapons.size() &&
+          code_of(r) == code)
+        return i;
+    }
+    return std::nullopt;
+  }
+  // Steps until the body is gone, at most `ticks` ticks; whether it went.
+  bool wait_until_gone(std::size_t index, std::uint64_t order, int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      const engine::ProjectileRecord& r = engine().projectile[index];
+      if (r.vacant() || r.order != order || r.removed() != 0) return true;
+      step();
+      if (::testing::Test::HasFatalFailure()) return false;
+    }
+    return false;
+  }
+  // Selects the rope (`rope`), fires it at the landscape and steps until the tumbet hangs from it.
+  void hang_from_rope(std::uint8_t rope) {
+    ASSERT_NO_FATAL_FAILURE(select(rope));
+    const std::optional<std::int32_t> aim = aim_at_landscape(kHangingRopeNearestHook);
+    ASSERT_TRUE(aim.has_value());
+    ASSERT_NO_FATAL_FAILURE(aim_up_to(*aim));
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kStartCharge));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(route(GameplayKind::kReleaseCharge));
+    for (int t = 0; t < kHangingRopeFlightTicks && tumbet().mode != sim::MovementMode::kMobilityPose; ++t)
+      ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPose) << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(run(10));
+  }
+  // Selects the Bungee (`bungee`) and walks off an edge until its cord holds the tumbet, then lets it
+  // bounce a little.
+  void hang_from_bungee(std::uint8_t bungee) {
+    std::optional<StandingEdge> edge;
+    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
+      if (!edge) edge = find_edge(drop, 60);
+    }
+    ASSERT_TRUE(edge.has_value());
+    ASSERT_NO_FATAL_FAILURE(select(bungee));
+    sim::MovementRecord& m = engine().actors.edit(slot).movement;
+    m.x = edge->x * kWholePixel;
+    m.y = edge->y * kWholePixel;
+    m.vx = 0;
+    m.vy = 0;
+    m.facing = edge->side;
+    ASSERT_NO_FATAL_FAILURE(step());
+    const std::uint8_t key = edge->side > 0 ? kHangingRightControl : kHangingLeftControl;
+    ASSERT_NO_FATAL_FAILURE(press(key));
+    const auto standing = [&] {
+      return tumbet().mode == sim::MovementMode::kIdle || tumbet().mode == sim::MovementMode::kWalking;
+    };
+    for (int t = 0; t < 200 && standing(); ++t) ASSERT_NO_FATAL_FAILURE(step());
+    const auto released = control(ControlSubKind::kRelease, key);
+    ASSERT_TRUE(released.has_value()) << released.error().message();
+    for (int t = 0; t < 3 && tumbet().mode == sim::MovementMode::kFalling; ++t)
+      ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(run(kCordSettleTicks));
+    ASSERT_EQ(tumbet().mode, sim::MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
+  }
 
   std::uint64_t slot = 0;
   std::uint64_t ordinal = 0;
 
  private:
   static constexpr std::int32_t kWholePixel = 1 << 16;
+  static constexpr std::uint8_t kHangingLeftControl = 0;
+  static constexpr std::uint8_t kHangingRightControl = 1;
+  // The rope hooks on landscape at least this many pixels away, within this many ticks of its flight.
+  static constexpr std::int32_t kHangingRopeNearestHook = 20;
+  static constexpr int kHangingRopeFlightTicks = 60;
+  static constexpr int kCordSettleTicks = 20;
 };
 
 }  // namespace zk::runtime::testing

@@ -37,9 +37,6 @@ constexpr int kUtilityNextTurnTicks = 600;
 constexpr int kUtilityRunOnTicks = 300;
 constexpr int kUtilityMatchOverTicks = 1500;
 constexpr std::uint32_t kUtilitySkipGoSeconds = 7;
-constexpr std::uint8_t kUtilityLeftControl = 0;
-constexpr std::uint8_t kUtilityRightControl = 1;
-constexpr std::int32_t kUtilityPixel = 1 << 16;
 
 struct UtilityMatch : testing::PlayedTurn {
   UtilityMatch()
@@ -67,45 +64,6 @@ struct UtilityMatch : testing::PlayedTurn {
     return engine().turn.phase == sim::TurnPhase::Active && active.has_value() && *active / 8 != team();
   }
   [[nodiscard]] bool match_over() { return engine().turn.phase == sim::TurnPhase::MatchOver; }
-  // Puts the weapon with this code in the tumbet's hand, as a selection does (the controls turn a
-  // selection down while the tumbet hangs).
-  void hold(std::uint8_t code) {
-    const auto& weapons = engine().configuration.weapons;
-    std::size_t row = 0;
-    while (row < weapons.size() && weapons[row].id != code) ++row;
-    ASSERT_LT(row, weapons.size());
-    engine::ActorControls& c = engine().inventory.actor_controls[slot];
-    c.selected_weapon = static_cast<std::uint32_t>(row);
-    c.selection_present = 1;
-    engine().inventory.team_weapon[slot / 8] = code;
-  }
-  // Walks off an edge with the Bungee selected until its cord holds the tumbet.
-  void hang_from_bungee() {
-    std::optional<testing::StandingEdge> edge;
-    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
-      if (!edge) edge = find_edge(drop, 60);
-    }
-    ASSERT_TRUE(edge.has_value());
-    ASSERT_NO_FATAL_FAILURE(select(kUtilityBungeeCode));
-    sim::MovementRecord& m = engine().actors.edit(slot).movement;
-    m.x = edge->x * kUtilityPixel;
-    m.y = edge->y * kUtilityPixel;
-    m.vx = 0;
-    m.vy = 0;
-    m.facing = edge->side;
-    ASSERT_NO_FATAL_FAILURE(step());
-    const std::uint8_t key = edge->side > 0 ? kUtilityRightControl : kUtilityLeftControl;
-    ASSERT_NO_FATAL_FAILURE(press(key));
-    const auto standing = [&] {
-      return tumbet().mode == MovementMode::kIdle || tumbet().mode == MovementMode::kWalking;
-    };
-    for (int t = 0; t < 200 && standing(); ++t) ASSERT_NO_FATAL_FAILURE(step());
-    const auto released = control(ControlSubKind::kRelease, key);
-    ASSERT_TRUE(released.has_value()) << released.error().message();
-    for (int t = 0; t < 3 && tumbet().mode == MovementMode::kFalling; ++t) ASSERT_NO_FATAL_FAILURE(step());
-    ASSERT_NO_FATAL_FAILURE(run(20));
-    ASSERT_EQ(tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(tumbet().mode);
-  }
 };
 
 TEST(UtilityHost, ASkipGoFiredOnTheGroundEndsTheTurnWithItsUnitSpent) {
@@ -162,7 +120,7 @@ class UtilityFromTheBungee : public ::testing::TestWithParam<UtilityEnd> {};
 TEST_P(UtilityFromTheBungee, TheHeldUtilityEndsTheTurnFromTheCord) {
   const bool surrender = GetParam() == UtilityEnd::kSurrender;
   UtilityMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee());
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee(kUtilityBungeeCode));
   const std::uint8_t utility = surrender ? kUtilitySurrenderCode : kUtilitySkipGoCode;
   ASSERT_NO_FATAL_FAILURE(m.hold(utility));
 
