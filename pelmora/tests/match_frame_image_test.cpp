@@ -313,13 +313,6 @@ std::vector<Rgb> scene_colours() {
   return colours;
 }
 
-bool near_colour(const Rgb& a, const Rgb& b) {
-  for (std::size_t c = 0; c < 3; ++c) {
-    if (std::abs(int{a[c]} - int{b[c]}) > pelmora_pictures::kChannelTolerance) return false;
-  }
-  return true;
-}
-
 // Whether something is drawn within four pixels of a world position (a sprite's frame lies around
 // its position): a colour that is none of the scene's or the landscape's.
 bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::int32_t y) {
@@ -328,8 +321,8 @@ bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::in
   for (std::int32_t dy = -4; dy <= 4; ++dy) {
     for (std::int32_t dx = -4; dx <= 4; ++dx) {
       const auto colour = colour_at(pixels, kWidth, kHeight, centre[0] + dx, centre[1] + dy);
-      if (colour &&
-          std::none_of(scene.begin(), scene.end(), [&](const Rgb& s) { return near_colour(*colour, s); }))
+      if (colour && std::none_of(scene.begin(), scene.end(),
+                                 [&](const Rgb& s) { return pelmora_pictures::colours_near(*colour, s); }))
         return true;
     }
   }

@@ -28,6 +28,14 @@ namespace zk::pelmora_pictures {
 inline constexpr int kChannelTolerance = 4;
 inline constexpr std::size_t kDifferingPixelsPerAllowed = 500;
 
+// Whether two colours agree within the channel tolerance.
+inline bool colours_near(const std::array<std::uint8_t, 3>& a, const std::array<std::uint8_t, 3>& b) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (std::abs(int{a[c]} - int{b[c]}) > kChannelTolerance) return false;
+  }
+  return true;
+}
+
 // An offscreen colour target of the picture's size, bound while it lives.
 class PictureTarget {
  public:

@@ -102,13 +102,6 @@ std::array<std::int32_t, 2> td_screen(double x, double y) {
           static_cast<std::int32_t>(std::floor((y - kTdCentreY) * kTdZoom + kTdHeight / 2.0))};
 }
 
-bool td_near(const Rgb& a, const Rgb& b) {
-  for (std::size_t c = 0; c < 3; ++c) {
-    if (std::abs(int{a[c]} - int{b[c]}) > pelmora_pictures::kChannelTolerance) return false;
-  }
-  return true;
-}
-
 // Whether one of `colours` is drawn within `reach` pixels of a screen point.
 bool td_drawn_near(const std::vector<std::uint8_t>& pixels, std::array<std::int32_t, 2> at,
                    std::int32_t reach, std::span<const Rgb> colours) {
@@ -117,7 +110,7 @@ bool td_drawn_near(const std::vector<std::uint8_t>& pixels, std::array<std::int3
       const auto seen = colour_at(pixels, kTdWidth, kTdHeight, at[0] + dx, at[1] + dy);
       if (!seen) continue;
       for (const Rgb& colour : colours) {
-        if (td_near(*seen, colour)) return true;
+        if (pelmora_pictures::colours_near(*seen, colour)) return true;
       }
     }
   }

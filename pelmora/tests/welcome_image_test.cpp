@@ -46,11 +46,7 @@ constexpr std::uint32_t kHeight = 800;
 using Rgb = std::array<std::uint8_t, 3>;
 
 bool near(const std::optional<Rgb>& seen, const Rgb& wanted) {
-  if (!seen) return false;
-  for (std::size_t c = 0; c < 3; ++c) {
-    if (std::abs(int{(*seen)[c]} - int{wanted[c]}) > pelmora_pictures::kChannelTolerance) return false;
-  }
-  return true;
+  return seen && pelmora_pictures::colours_near(*seen, wanted);
 }
 
 class WelcomeImageTest : public render::testing::GlTest {
