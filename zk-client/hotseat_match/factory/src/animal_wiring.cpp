@@ -333,13 +333,7 @@ void AnimalUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTa
   const animal_host::AnimalActorState& state = animals[slot];
   const bool in_use =
       animal && (releasing || state.phase != animal_host::AnimalPhase::kIdle || state.pending_animal != 0);
-  if (in_use) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-  } else if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-  }
+  latch_.follow(mark, slot, in_use);
 }
 
 struct MatchAnimalActors::Parts {

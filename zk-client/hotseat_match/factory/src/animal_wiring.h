@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "use_mark_latch.h"
 #include "zk/animal_host/animal_actor.h"
 #include "zk/base/text_error.h"
 #include "zk/engine/animal_input.h"
@@ -128,7 +129,7 @@ class AnimalUseMarks {
               const animal_host::AnimalActorTable& animals) noexcept;
 
  private:
-  std::array<bool, animal_host::kAnimalActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 // What the animal actors of one call work on. Every pointer must be set but `weapon_acted` (a cell of

@@ -186,13 +186,7 @@ void MeleeUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTab
   const bool in_use = weapon != nullptr && melee_stage_ready(*weapon, girders) &&
                       engine::slot_holds_actor(*actors.slots, slot) && phase >= kKwFirstActivePhase &&
                       phase <= kKwLastActivePhase;
-  if (in_use) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-  } else if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-  }
+  latch_.follow(mark, slot, in_use);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "principal_explosion.h"
 #include "principal_services_detail.h"
 #include "terrain_tool_work.h"
+#include "use_mark_latch.h"
 #include "world_steps_parts.h"
 #include "zk/base/text_error.h"
 #include "zk/engine/actor_modes.h"
@@ -130,7 +131,7 @@ class MeleeUseMarks {
               const engine::GirderStamper* girders) noexcept;
 
  private:
-  std::array<bool, sim::kActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 // What the principals' step lends the melee world of a melee weapon: the hit receiver over the

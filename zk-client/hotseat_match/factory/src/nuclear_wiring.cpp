@@ -119,14 +119,7 @@ void NuclearUseMarks::update(engine::ActorStepWorld& world, const engine::ActorT
     const MovementMode mode = (*actors.slots)[slot].movement.mode;
     in_use = nw_fire_committed(controls, mode) || mode == environment_rules::kNuclearActionMode;
   }
-  if (in_use) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-  } else if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-    if (armed[slot].hold == kNwUseHold) armed[slot].hold = 0;
-  }
+  if (latch_.follow(mark, slot, in_use) && armed[slot].hold == kNwUseHold) armed[slot].hold = 0;
 }
 
 std::expected<bool, TextError> step_match_nuclear_actor(const NuclearStageRecords& r, std::uint64_t slot) {

@@ -14,6 +14,7 @@
 
 #include "exit_word_arming.h"
 #include "principal_services_detail.h"
+#include "use_mark_latch.h"
 #include "zk/base/text_error.h"
 #include "zk/controls/control_application.h"
 #include "zk/engine/actor_modes.h"
@@ -80,7 +81,7 @@ class NuclearUseMarks {
               std::span<const weapons::ConfiguredWeapon> weapons, controls::ArmedWeaponTable& armed) noexcept;
 
  private:
-  std::array<bool, sim::kActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 // What the Nuclear stage of the principals' step works on. `water_level` is the water line (whole

@@ -199,15 +199,8 @@ void PlacedUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTa
   const std::uint8_t phase = world.inventory->actor_controls[slot].shooting.phase;
   const bool in_use = plw_placed_on_foot(weapon) && phase >= plw_first_phase && phase <= plw_last_phase &&
                       plw_in_use_mode((*actors.slots)[slot].movement.mode);
-  if (in_use) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-    return;
-  }
-  if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-  }
+  latch_.follow(mark, slot, in_use);
+  if (in_use) return;
   // A use that ended in idle (its last explosive let go, or the tumbet knocked out of it) leaves its
   // phase behind, and a tumbet in a phase can neither choose nor use a weapon again.
   engine::AimControl& aim = world.inventory->actor_controls[slot].shooting;

@@ -20,6 +20,7 @@
 
 #include "principal_services.h"
 #include "principal_services_detail.h"
+#include "use_mark_latch.h"
 #include "zk/base/text_error.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/blast_application.h"
@@ -138,7 +139,7 @@ class PlacedUseMarks {
               std::span<const weapons::ConfiguredWeapon> weapons) noexcept;
 
  private:
-  std::array<bool, sim::kActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 // The placed explosives in the command dispatch of one tick: the placed context of a weapon command,

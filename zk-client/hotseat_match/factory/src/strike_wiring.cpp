@@ -170,13 +170,7 @@ void StrikeUseMarks::update(engine::ActorStepWorld& world, const engine::ActorTa
                       weapons[controls.selected_weapon].has_strike();
   const bool in_call = strike && engine::slot_holds_actor(*actors.slots, slot) &&
                        sw_in_call((*actors.slots)[slot].movement.mode, controls.shooting.phase);
-  if (in_call) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-  } else if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-  }
+  latch_.follow(mark, slot, in_call);
 }
 
 MatchStrikeCommand::MatchStrikeCommand(const StrikeCommandRecords& records)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "principal_services_detail.h"
+#include "use_mark_latch.h"
 #include "zk/base/text_error.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/constructor_footprints.h"
@@ -100,7 +101,7 @@ class StrikeUseMarks {
               std::span<const weapons::ConfiguredWeapon> weapons) noexcept;
 
  private:
-  std::array<bool, sim::kActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 // What the strike stage of the principals' step works on. `camera` is the tick's camera regions

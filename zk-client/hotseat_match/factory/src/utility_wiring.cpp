@@ -67,8 +67,6 @@ std::expected<void, TextError> at_retained_position(engine::RequestJournal& jour
 namespace uwd = utility_wiring_detail;
 using base::TextError;
 
-constexpr std::uint64_t kUtilityTeamSlots = 8;
-
 UtilityWeaponTable::UtilityWeaponTable(const configuration::MatchConfiguration& configuration)
     : descriptors_(configured_weapon_descriptors(configuration)),
       capabilities_(configured_weapon_capabilities(configuration)) {}
@@ -122,7 +120,7 @@ void UtilityFireArming::arm(engine::EngineInventory& inventory,
   if (controls.selection_present == 0 || controls.selected_weapon >= weapons.size()) return;
   const std::uint32_t id = weapons[controls.selected_weapon].id;
   if (id != engine::kSkipGoWeapon && id != engine::kSurrenderWeapon) return;
-  if (!engine::team_has_selected_ammunition(inventory, slot / kUtilityTeamSlots)) return;
+  if (!engine::team_has_selected_ammunition(inventory, slot / configuration::kMaxMembers)) return;
   arming_.arm(inventory, slot, id);
 }
 
@@ -145,13 +143,7 @@ void UtilityUseMarks::update(engine::ActorStepWorld& world, const engine::ActorT
     in_use = (id == engine::kSkipGoWeapon || id == engine::kSurrenderWeapon) &&
              mode >= sim::MovementMode::kToolFirstStage && mode <= sim::MovementMode::kToolLastStage;
   }
-  if (in_use) {
-    if (mark == 0) marked_[slot] = true;
-    mark = 1;
-  } else if (marked_[slot]) {
-    mark = 0;
-    marked_[slot] = false;
-  }
+  latch_.follow(mark, slot, in_use);
 }
 
 }  // namespace zk::factory

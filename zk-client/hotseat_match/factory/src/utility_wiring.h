@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exit_word_arming.h"
+#include "use_mark_latch.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/inventory_actions.h"
@@ -113,7 +114,7 @@ class UtilityUseMarks {
               std::span<const weapons::ConfiguredWeapon> weapons) noexcept;
 
  private:
-  std::array<bool, sim::kActorSlots> marked_{};
+  UseMarkLatch latch_;
 };
 
 }  // namespace zk::factory
