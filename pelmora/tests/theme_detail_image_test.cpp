@@ -76,10 +76,12 @@ using namespace view_assembly::test;  // the fuller theme and its colours
 constexpr std::uint32_t kTdWidth = 1280;
 constexpr std::uint32_t kTdHeight = 720;
 constexpr std::uint32_t kTdLevels = 6;
-// The view: the world's centre at a zoom that shows from above the clouds down into the water.
+// The view: the world's middle column at a zoom that shows from above the clouds down into the
+// water. The engine's camera region ends 856 pixels down, so the 1152 world pixels the view is tall
+// centre at 856 - 576 = 280.
 constexpr double kTdZoom = 0.625;
 constexpr double kTdCentreX = 960.0;
-constexpr double kTdCentreY = 348.0;
+constexpr double kTdCentreY = 280.0;
 constexpr std::int32_t kTdWorldPixel = 1 << 16;
 
 // The folder's match resources with the scene palette that the real palette prefix builds.
@@ -302,9 +304,12 @@ TEST_F(ThemeDetailImageTest, EveryLayerOfTheFullerThemeIsBuilt) {
 TEST_F(ThemeDetailImageTest, EachDetailLevel) {
   const std::vector<Rgb> sky = td_gradient_colours();
   const std::array<Rgb, 1> black{{{0, 0, 0}}};
-  // A point of open sky above the ground, and one of the water below it.
+  // A point of open sky above the ground, one of the sky above the world (which the lowest levels
+  // fill black; inside the world the viewport's own colour shows through the empty terrain), and
+  // one of the water below the ground.
   const std::array<std::int32_t, 2> open_sky = td_screen(kTdCentreX, 200.0);
-  const std::array<std::int32_t, 2> deep_water = td_screen(kTdCentreX, 860.0);
+  const std::array<std::int32_t, 2> above_world = td_screen(kTdCentreX, -100.0);
+  const std::array<std::int32_t, 2> deep_water = td_screen(kTdCentreX, 840.0);
   const Rgb water_fill{10, 60, 160};
   for (std::uint32_t level = 0; level < kTdLevels; ++level) {
     SCOPED_TRACE(fmt::format("detail level {}", level));
@@ -314,7 +319,7 @@ TEST_F(ThemeDetailImageTest, EachDetailLevel) {
 
     EXPECT_EQ(td_drawn_near(pixels, open_sky, 0, sky), level >= 2);
     if (level < 2) {
-      EXPECT_TRUE(td_drawn_near(pixels, open_sky, 0, black));
+      EXPECT_TRUE(td_drawn_near(pixels, above_world, 0, black));
     }
     EXPECT_TRUE(td_drawn_near(pixels, deep_water, 0, std::array<Rgb, 1>{water_fill}));
     // The water layer's middle strip lies on the water line at every level.

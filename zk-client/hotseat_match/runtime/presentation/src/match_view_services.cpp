@@ -29,6 +29,7 @@
 #include "zk/presentation/target_cursor.h"
 #include "zk/presentation/team_markers.h"
 #include "zk/presentation/theme_artwork.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/presentation/world_paint.h"
 #include "zk/presentation/world_texts.h"
@@ -52,8 +53,6 @@ constexpr std::size_t kMvShownDamageWord = 7;
 constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
-// The viewport is hovered, clicked, dragged and may hold the keyboard focus.
-constexpr ui::Sense kMvViewportSense{ui::Sense::kClick | ui::Sense::kDrag | ui::Sense::kFocusable};
 
 // The engine's entry list as the queue builders read it: the entry tags are the event types, a body
 // is an entity reference and a scene task a moving-text slot with its value as the text's identity.
@@ -507,17 +506,10 @@ ChosenTarget MatchViewServices::target_choice(ui::Ui& ui, MatchPresentation& pre
   return present_target_choice(ui, presentation.targeting, input);
 }
 
-// The viewport takes the region's width and its height (at least 128 points) and the camera follows
-// its size; the page controls and the camera's following and pointer moves will come before it.
+// The camera steps, the page controls of the normal view, the viewport and the camera moves.
 std::expected<MatchViewport, base::TextError> MatchViewServices::view_controls_and_camera(
     ui::Ui& ui, MatchPresentation& presentation, const MatchFrameEngine&, const MatchViewControls& controls) {
-  ZK_CHECK(presentation.camera.has_value(), "the match camera exists before the viewport");
-  const auto width = static_cast<float>(controls.viewport[0]);
-  const float height = std::max(static_cast<float>(controls.viewport[1]), kMatchViewportMinHeight);
-  auto [rect, response] = ui::allocate_sized_response(ui, width, height, kMvViewportSense);
-  set_camera_viewport(*presentation.camera, rect.width(), rect.height(), controls.viewport[2]);
-  const bool focused = ui::response_has_focus(response);
-  return MatchViewport{std::move(response), focused};
+  return match_view_controls(ui, presentation, view_controls_engine(*engine_), controls);
 }
 
 // The theme artwork's scene for the shaken view, when the artwork and its scene resources are there;
@@ -565,24 +557,36 @@ std::expected<void, base::TextError> MatchViewServices::prepare_plain_layers(Mat
   return prepare_plain_environment_layers(*presentation.theme_artwork.artwork, fade);
 }
 
-// The pointer targeting steps will read the viewport here.
-ChosenTarget MatchViewServices::apply_map_target_click(TargetingState&, const MatchViewport&,
-                                                       const CameraView&, const MatchFrameEngine&) {
-  return ChosenTarget{};
+// The map click reads the frame's pointer facts for all three pointer steps. The world is mapped
+// through the camera: the frame hands over no zoomed view plane.
+ChosenTarget MatchViewServices::apply_map_target_click(TargetingState& targeting,
+                                                       const MatchViewport& viewport,
+                                                       const CameraView& camera, const MatchFrameEngine&) {
+  pointer_facts_ = pointer_targeting_facts(*engine_, sources_.targeting, sources_.aim_domain);
+  if (sources_.target_resolver == nullptr) return ChosenTarget{};
+  return presentation::apply_map_target_click(targeting, viewport, camera, *pointer_facts_,
+                                              *sources_.target_resolver, std::nullopt);
 }
 
-PointerAimInput MatchViewServices::pointer_aim_input(TargetingState&, const MatchViewport&, const CameraView&,
-                                                     const MatchFrameEngine&, bool, std::int32_t) {
-  return PointerAimInput{};
+PointerAimInput MatchViewServices::pointer_aim_input(TargetingState& targeting, const MatchViewport& viewport,
+                                                     const CameraView& camera, const MatchFrameEngine&,
+                                                     bool aiming_possible, std::int32_t current_aim) {
+  if (!pointer_facts_)
+    pointer_facts_ = pointer_targeting_facts(*engine_, sources_.targeting, sources_.aim_domain);
+  return presentation::pointer_aim_input(targeting, viewport, camera, *pointer_facts_, std::nullopt,
+                                         aiming_possible, current_aim);
 }
 
 // The HUD's world pointer widgets will be laid out here.
 void MatchViewServices::match_world_pointer_widgets(ui::Ui&, const MatchViewport&, const PointerAimInput&) {}
 
-std::optional<sim::FixedPair> MatchViewServices::hover_target_point(TargetingState&, const MatchViewport&,
-                                                                    const CameraView&,
+std::optional<sim::FixedPair> MatchViewServices::hover_target_point(TargetingState& targeting,
+                                                                    const MatchViewport& viewport,
+                                                                    const CameraView& camera,
                                                                     const MatchFrameEngine&) {
-  return std::nullopt;
+  if (!pointer_facts_)
+    pointer_facts_ = pointer_targeting_facts(*engine_, sources_.targeting, sources_.aim_domain);
+  return presentation::hover_target_point(targeting, viewport, camera, *pointer_facts_, std::nullopt);
 }
 
 void MatchViewServices::track_team_weapon(TeamDrawState& team_draw, const MatchFrameEngine&) {

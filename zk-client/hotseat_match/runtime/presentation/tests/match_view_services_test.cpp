@@ -27,6 +27,7 @@
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/theme_artwork.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
@@ -249,12 +250,14 @@ class MatchViewServicesTest : public ::testing::Test {
   std::unique_ptr<MatchViewServices> services_;
   std::optional<std::expected<ChosenTarget, base::TextError>> result_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
+  // Clear: the network runtime's normal frame with its page controls.
+  bool local_runtime_ = true;
 
  private:
   void page(ui::Ui& ui) {
     const MatchFrameEngine facts = match_frame_engine(*engine_);
-    result_ = present_match_frame(*presentation_, ui, facts, engine::observe_match_status(*engine_), true,
-                                  *services_);
+    result_ = present_match_frame(*presentation_, ui, facts, engine::observe_match_status(*engine_),
+                                  local_runtime_, *services_);
   }
 };
 
@@ -432,6 +435,33 @@ TEST_F(MatchViewServicesTest, FailedSceneResourcesShowTheirNoticeAndThePlainWorl
       harness_->find_node(ui::Role::Label, "Selected theme artwork is unavailable: back.spr is missing"),
       nullptr);
   EXPECT_EQ(tumbet_quads().size() >= live_slots().size(), true);
+}
+
+TEST_F(MatchViewServicesTest, TheNormalFrameShowsThePageControlsAndTheirFocusButtonMovesTheCamera) {
+  const auto find = [&](std::string_view name) {
+    for (const auto& [id, node] : harness_->tree().nodes) {
+      if (node.role != ui::Role::Label && ui_testkit::node_name(node) == name) return &node;
+    }
+    return static_cast<const ui::AccessNode*>(nullptr);
+  };
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(find(kFocusActiveTumbetText), nullptr);
+  EXPECT_NE(find(kMatchCameraLabel), nullptr);
+
+  local_runtime_ = false;
+  ASSERT_TRUE(frame().has_value());
+  const ui::AccessNode* focus = find(kFocusActiveTumbetText);
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(find(kDetailAccessibleLabel), nullptr);
+  const auto& b = *focus->bounds;
+  harness_->click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+  ASSERT_TRUE(frame().has_value());
+  // The camera looks 32 pixels above the active tumbet at zoom 4, and holds there.
+  const sim::MovementRecord& tumbet = engine_->actors[0].movement;
+  const std::array<double, 2> centre = camera_view_centre(*presentation_->camera);
+  EXPECT_NEAR(centre[0], tumbet.x / 65536.0, 0.5);
+  EXPECT_NEAR(centre[1], tumbet.y / 65536.0 - 32.0, 0.5);
+  EXPECT_EQ(presentation_->followed_point.hold, kPlayerMoveHold);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 // team markers, the target cursor and, with a target resolver, the target choice come from the
 // targeting facts of the engine.
 //
-// What the engine and these sources do not hold draws nothing and succeeds: the HUD and its
-// panels, the page controls, the pointer targeting steps, and, until the caller hands over their
-// services, the girder preview and the announcements. The services read the engine and never
-// change it; the engine, the extras and everything the sources point to must outlive them.
+// The page controls, the camera's moves and the pointer targeting steps read the engine and the
+// targeting facts; the pointer's aim takes the controls' aim domains when the caller hands them
+// over. What the engine and these sources do not hold draws nothing and succeeds: the HUD and its
+// panels and, until the caller hands over their services, the girder preview and the announcements. The
+// services read the engine and never change it; the engine, the extras and everything the sources point to
+// must outlive them.
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@
 #include "zk/presentation/effect_queue.h"
 #include "zk/presentation/environment_pass.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/presentation/pointer_targeting.h"
 #include "zk/presentation/presentation_helpers.h"
 #include "zk/presentation/presentation_utilities.h"
 #include "zk/presentation/targeting_engine.h"
@@ -63,10 +66,9 @@ struct MatchViewSources {
   OriginalTextRenderer* text_renderer = nullptr;
   const GirderPreviewSource* girders = nullptr;
   AnnouncementServices* announcements = nullptr;
+  // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
+  AimDomainSnap aim_domain = nullptr;
 };
-
-// The match viewport is never shorter than this, in points.
-inline constexpr float kMatchViewportMinHeight = 128.0F;
 
 class MatchViewServices final : public MatchFrameServices {
  public:
@@ -137,6 +139,8 @@ class MatchViewServices final : public MatchFrameServices {
   bool artwork_scene_ = false;
   // The presentation of the frame under way, for the world queue's team markers and scene children.
   const MatchPresentation* frame_presentation_ = nullptr;
+  // The pointer steps' facts, read once per frame by the map click, the first of the three steps.
+  std::optional<PointerTargetingFacts> pointer_facts_;
 };
 
 }  // namespace zk::presentation
