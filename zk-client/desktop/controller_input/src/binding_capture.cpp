@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "zk/controller_input/gameplay_controls.h"
+
 namespace zk::controller_input {
 namespace {
 
@@ -30,8 +32,11 @@ using BcInput = std::pair<InputDevice, std::uint8_t>;
 }
 
 // Sorts one press: it counts for the capture, or joins the held inputs; an input that is already
-// held does neither, so a key held down since before the capture cannot complete it.
+// held does neither, so a key held down since before the capture cannot complete it, and neither
+// does an unknown one.
 void bc_sort(GameplayInputState& input, std::vector<BcInput>& counted, BcInput press, bool counts) {
+  // An input that names no key or button of its device can be neither bound nor written.
+  if (!known_input(press.first, press.second)) return;
   if (std::ranges::find(input.held_inputs, press) != input.held_inputs.end()) return;
   if (counts) {
     counted.push_back(press);

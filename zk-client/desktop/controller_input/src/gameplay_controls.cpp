@@ -222,6 +222,18 @@ std::string_view controller_button_name(std::uint8_t button) noexcept {
   return button < kControllerButtons ? kPadNames[button] : std::string_view{};
 }
 
+bool known_input(InputDevice device, std::uint8_t code) noexcept {
+  switch (device) {
+    case InputDevice::kKeyboard:
+      return code < ui::kKeyCount;
+    case InputDevice::kMouse:
+      return code < kMouseButtons;
+    case InputDevice::kController:
+      return code < kControllerButtons;
+  }
+  return false;
+}
+
 std::optional<std::uint8_t> control_for_input(const GameplayControls& c, InputDevice device,
                                               std::uint8_t code) noexcept {
   for (std::uint8_t i = 0; i < kGameplayControls; ++i) {

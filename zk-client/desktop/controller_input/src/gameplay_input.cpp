@@ -111,6 +111,7 @@ void gi_end_held_controls(GameplayInputState& state, bool always, std::vector<In
 }
 
 [[nodiscard]] bool gi_is_bound(const GameplayControls& controls, InputDevice device, std::uint8_t code) {
+  if (!known_input(device, code)) return false;
   return control_for_input(controls, device, code).has_value() ||
          shortcut_for_input(controls, device, code).has_value();
 }
@@ -259,6 +260,9 @@ bool still_held(const GameplayInputState& state, const GameplayControls& control
 void input_transition(GameplayInputState& state, const GameplayControls& controls, InputDevice device,
                       std::uint8_t code, bool pressed, bool active, bool restricted,
                       std::vector<InputCommand>& commands) {
+  // An input that names no key or button of its device (a controller's unmapped button) is not
+  // held and drives nothing.
+  if (!known_input(device, code)) return;
   const std::pair<InputDevice, std::uint8_t> input{device, code};
   bool fresh = false;
   if (pressed) {
@@ -326,6 +330,8 @@ void map_controller_events(GameplayInputState& state, const GameplayControls& co
   for (const ControllerEvent& event : events) {
     switch (event.kind) {
       case ControllerEventKind::kButton:
+        // A button the controller layout does not name is ignored, and makes no controller active.
+        if (!known_input(InputDevice::kController, event.code)) break;
         if (!state.active_controller) {
           if (!event.pressed) break;
           state.active_controller = event.controller;

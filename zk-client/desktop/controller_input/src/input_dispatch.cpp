@@ -154,6 +154,7 @@ void id_open_panels(MatchInputDesktop& desktop, ui::FrameInput& input) {
   }
   bool closed = false;
   const auto panel_shortcut = [&](InputDevice device, std::uint8_t code) {
+    if (!known_input(device, code)) return false;
     const std::optional<std::uint8_t> shortcut = shortcut_for_input(controls, device, code);
     return (panels.weapon_panel_open && shortcut == kIdWeaponPanelShortcut) ||
            (panels.chat_open && shortcut == kIdChatShortcut);
@@ -248,7 +249,9 @@ void id_controller_events(MatchInputDesktop& desktop, ui::FrameInput& input, boo
           fields.navigation.controller ? fields.navigation.controller : state.active_controller;
       if (event.kind == ControllerEventKind::kButton && (!owner || *owner == event.controller)) {
         const std::optional<std::uint8_t> shortcut =
-            shortcut_for_input(controls, InputDevice::kController, event.code);
+            known_input(InputDevice::kController, event.code)
+                ? shortcut_for_input(controls, InputDevice::kController, event.code)
+                : std::nullopt;
         if (event.code == kControllerSelect ||
             (panels.weapon_panel_open && shortcut == kIdWeaponPanelShortcut) ||
             (panels.chat_open && shortcut == kIdChatShortcut)) {

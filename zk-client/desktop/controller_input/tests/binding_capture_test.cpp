@@ -334,6 +334,33 @@ TEST(BindingCapture, InputsThatDoNotCountKeepTheCaptureWaiting) {
   EXPECT_EQ(page.working, modern_preset());
 }
 
+// A controller button or key that names nothing of its device neither completes a capture nor
+// joins the held inputs: written into the record it would make the saved file unreadable.
+TEST(BindingCapture, UnknownButtonsAndKeysKeepTheCaptureWaiting) {
+  GameplayControlsPage page;
+  GameplayInputState input;
+  page.control_capture = ControlCapture{BindingKind::Pad, 4, kBcButton};
+  const std::vector<ControllerEvent> pad = {bc_pad(14), bc_pad(255)};
+  std::vector<InputEvent> events;
+  capture_binding_input(page, input, events, pad, true, kBcButton);
+  EXPECT_TRUE(page.control_capture.has_value());
+  EXPECT_TRUE(page.status.empty());
+  page.control_capture = ControlCapture{BindingKind::Key, 4, kBcButton};
+  events = {bc_press(static_cast<Key>(ui::kKeyCount)), bc_press(static_cast<Key>(255))};
+  capture_binding_input(page, input, events, {}, true, kBcButton);
+  EXPECT_TRUE(page.control_capture.has_value());
+  EXPECT_TRUE(page.status.empty());
+  EXPECT_EQ(page.working, modern_preset());
+  EXPECT_TRUE(input.held_inputs.empty());
+  // The next known button completes it.
+  page.control_capture = ControlCapture{BindingKind::Pad, 4, kBcButton};
+  const std::vector<ControllerEvent> west = {bc_pad(7)};
+  capture_binding_input(page, input, events, west, true, kBcButton);
+  EXPECT_FALSE(page.control_capture.has_value());
+  EXPECT_EQ(page.working.pad[4], 7);
+  EXPECT_EQ(page.working.pad_bound[4], 1);
+}
+
 TEST(BindingCapture, WithoutAnArmedCaptureNothingIsTaken) {
   GameplayControlsPage page;
   GameplayInputState input;

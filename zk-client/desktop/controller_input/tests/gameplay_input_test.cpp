@@ -218,6 +218,32 @@ TEST(GameplayInput, OneControllerAtATimeUntilItDisconnects) {
   EXPECT_EQ(m.state.active_controller, 2u);
 }
 
+// Codes that name no button or key of their device are ignored: the unbound value 255 would
+// otherwise match the first unbound shortcut (Number 1) or a control without a second key.
+TEST(GameplayInput, UnknownButtonsAndKeysAreIgnored) {
+  GiMapper m;
+  m.page.applied.classic = 1;
+  struct Unknown {
+    std::uint8_t button;
+    std::uint8_t key;
+  };
+  for (const Unknown u : {Unknown{kControllerButtons, ui::kKeyCount}, Unknown{200, 200}, Unknown{255, 255}}) {
+    SCOPED_TRACE(static_cast<int>(u.button));
+    m.pads({{ControllerEventKind::kButton, u.button, true, 0.0F, 1},
+            {ControllerEventKind::kButton, u.button, false, 0.0F, 1}});
+    EXPECT_TRUE(m.frame({}).empty());
+    EXPECT_EQ(m.frame({InputEvent::key_event(static_cast<Key>(u.key), true),
+                       InputEvent::key_event(static_cast<Key>(u.key), false)}),
+              std::vector<InputCommand>{});
+    EXPECT_EQ(m.stayed.size(), 2u);  // not the match's: they stay for the interface
+    EXPECT_TRUE(m.state.held_inputs.empty());
+  }
+  // An unknown button made no controller the active one: the next known press still counts.
+  EXPECT_FALSE(m.state.active_controller.has_value());
+  m.pads({{ControllerEventKind::kButton, 2, true, 0.0F, 1}});  // South: Jump, shortcut 18 when classic
+  EXPECT_EQ(m.frame({}), (std::vector{cmd(InputKind::kShortcut, 18)}));
+}
+
 TEST(GameplayInput, ThePointerWalksAndAims) {
   GiMapper m;
   m.page.applied.mouse_play[0] = 1;

@@ -1,14 +1,22 @@
 // A hotseat match of two one-tumbet teams played to its end from scripted input events alone: key
 // presses and releases of the UI library and controller button and stick events, given frame by
 // frame to the in-match desktop input dispatch, which maps them through the default bindings and
-// submits them to the local runtime, against a fake 60 Hz clock. The first team picks the ninja rope
-// with the Next weapon key, aims it at the landscape, fires it and hangs from it, climbs, lets go,
-// walks and ends its turn from the keyboard; the second walks with the stick, picks the Teleport with
-// the shoulder button, has its target chosen, fires it and is taken there, and ends its turn from the
-// controller; the first then throws its Grenade down at its feet and loses its last tumbet. The
-// outcome, the surviving health and the carried weapons are read through the runtime's answers, and
-// the engine's digest at the end must match the committed value in every build type. A second test
-// pauses the match from the keyboard and types a word into the paused match.
+// submits them to the local runtime, against a fake 60 Hz clock. The first team plays from the
+// keyboard, the second from the controller, and each of them walks, jumps, aims, swings on the ninja
+// rope, takes the Teleport and ends its turns:
+// 1. keys: the Next weapon key picks the rope, the aiming keys aim it at the landscape, the fire key
+//    fires it, the tumbet hangs and climbs, lets go, walks, jumps and ends the turn;
+// 2. controller: the stick walks and aims, the shoulder button picks the Teleport, its target is
+//    chosen as the match view's pointer click chooses it, the fire trigger takes the tumbet there,
+//    South jumps and North ends the turn;
+// 3. keys: the Teleport, picked, targeted and fired from the keyboard;
+// 4. controller: the rope, picked with the shoulder button, aimed with the stick, fired with the
+//    trigger, climbed with the stick and let go with the trigger;
+// 5. keys: the Grenade, aimed all the way down and thrown at the tumbet's feet, where it loses the
+//    first team's last tumbet.
+// The outcome, the surviving health and the carried weapons are read through the runtime's answers,
+// and the engine's digest at the end must match the committed value in every build type. A second
+// test pauses the match from the keyboard and types a word into the paused match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +60,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0x3429b4cdc0df3bf6ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0x62a210ebe25194caull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;
@@ -172,55 +180,133 @@ ScriptedStep pad_step(std::uint64_t tick, std::uint8_t button, bool pressed) {
 ScriptedStep axis_step(std::uint64_t tick, std::uint8_t axis, float value) {
   return ScriptedStep{tick, ScriptedStep::Kind::kPadAxis, Key::Escape, false, axis, value};
 }
-// Steps to the next offered weapon (the key or the button of Next weapon) until `code` is selected.
+// Steps to the next offered weapon (the key or the button of Next weapon, by the turn's device)
+// until `code` is selected.
 ScriptedStep pick_step(std::uint64_t tick, std::uint8_t code) {
   return ScriptedStep{tick, ScriptedStep::Kind::kPickWeapon, Key::Escape, false, code, 0.0F};
 }
-// Holds the aiming keys until the aim meets the landscape at least kScriptedRopeNearest pixels away.
+// Holds the aiming keys, or the stick up or down, until the aim meets the landscape at least
+// kScriptedRopeNearest pixels away.
 ScriptedStep aim_step(std::uint64_t tick) {
   return ScriptedStep{tick, ScriptedStep::Kind::kAimAtLandscape, Key::Escape, false, 0, 0.0F};
 }
 
 constexpr std::uint8_t kPadSouth = 2;
+constexpr float kStickPushed = 0.9F;
+constexpr float kStickCentred = 0.0F;
 constexpr std::uint8_t kPadNorth = 6;
 constexpr std::uint8_t kPadRightShoulder = 9;
 constexpr std::uint8_t kPadRightTrigger = 11;
 
-// The keyboard turn: pick the rope, aim it at the landscape, fire it, hang and climb, let go (the
-// classic fire key jumps off the rope), walk, end the turn.
-const std::vector<ScriptedStep>& rope_turn() {
-  static const std::vector<ScriptedStep> script{
-      pick_step(30, kScriptedRope),        aim_step(60),
-      key_step(200, Key::Space, true),     key_step(202, Key::Space, false),
-      key_step(260, Key::ArrowUp, true),   key_step(270, Key::ArrowUp, false),
-      key_step(300, Key::Space, true),     key_step(302, Key::Space, false),
-      key_step(400, Key::ArrowLeft, true), key_step(430, Key::ArrowLeft, false),
-      key_step(480, Key::X, true),         key_step(482, Key::X, false),
-  };
-  return script;
+// The scripted turns: the device that plays them and their steps.
+struct ScriptedTurn {
+  bool pad = false;
+  std::vector<ScriptedStep> steps{};
+};
+
+// Turn 1, keys: pick the rope, aim it at the landscape, fire it, hang and climb, let go (the classic
+// fire key jumps off the rope), walk, jump, end the turn.
+const ScriptedTurn& rope_turn() {
+  static const ScriptedTurn turn{false,
+                                 {
+                                     pick_step(30, kScriptedRope),
+                                     aim_step(60),
+                                     key_step(200, Key::Space, true),
+                                     key_step(202, Key::Space, false),
+                                     key_step(260, Key::ArrowUp, true),
+                                     key_step(270, Key::ArrowUp, false),
+                                     key_step(300, Key::Space, true),
+                                     key_step(302, Key::Space, false),
+                                     key_step(400, Key::ArrowLeft, true),
+                                     key_step(430, Key::ArrowLeft, false),
+                                     key_step(460, Key::W, true),
+                                     key_step(462, Key::W, false),
+                                     key_step(560, Key::X, true),
+                                     key_step(562, Key::X, false),
+                                 }};
+  return turn;
 }
 
-// The controller turn: walk right with the stick, pick the Teleport, choose its target, go, jump,
-// end the turn.
-const std::vector<ScriptedStep>& teleport_turn() {
-  static const std::vector<ScriptedStep> script{
-      axis_step(30, kHorizontalAxis, 0.9F),  axis_step(50, kHorizontalAxis, 0.1F),
-      pick_step(70, kScriptedTeleport),      ScriptedStep{110, ScriptedStep::Kind::kTeleportTarget},
-      pad_step(120, kPadRightTrigger, true), pad_step(150, kPadRightTrigger, false),
-      pad_step(250, kPadSouth, true),        pad_step(252, kPadSouth, false),
-      pad_step(400, kPadNorth, true),        pad_step(402, kPadNorth, false),
-  };
-  return script;
+// Turn 2, controller: walk right with the stick, aim up with it, pick the Teleport, choose its
+// target, go, jump, end the turn.
+const ScriptedTurn& teleport_turn() {
+  static const ScriptedTurn turn{true,
+                                 {
+                                     axis_step(30, kHorizontalAxis, kStickPushed),
+                                     axis_step(50, kHorizontalAxis, kStickCentred),
+                                     axis_step(55, kVerticalAxis, kStickPushed),
+                                     axis_step(65, kVerticalAxis, kStickCentred),
+                                     pick_step(70, kScriptedTeleport),
+                                     ScriptedStep{110, ScriptedStep::Kind::kTeleportTarget},
+                                     pad_step(120, kPadRightTrigger, true),
+                                     pad_step(150, kPadRightTrigger, false),
+                                     pad_step(250, kPadSouth, true),
+                                     pad_step(252, kPadSouth, false),
+                                     pad_step(400, kPadNorth, true),
+                                     pad_step(402, kPadNorth, false),
+                                 }};
+  return turn;
 }
 
-// The closing turn: pick the Grenade, aim it all the way down and throw it at the tumbet's feet.
-const std::vector<ScriptedStep>& closing_turn() {
-  static const std::vector<ScriptedStep> script{
-      pick_step(30, kScriptedGrenade),      key_step(120, Key::ArrowDown, true),
-      key_step(280, Key::ArrowDown, false), key_step(290, Key::Space, true),
-      key_step(292, Key::Space, false),
-  };
-  return script;
+// Turn 3, keys: pick the Teleport, choose its target, go, end the turn.
+const ScriptedTurn& key_teleport_turn() {
+  static const ScriptedTurn turn{false,
+                                 {
+                                     pick_step(30, kScriptedTeleport),
+                                     ScriptedStep{80, ScriptedStep::Kind::kTeleportTarget},
+                                     key_step(90, Key::Space, true),
+                                     key_step(92, Key::Space, false),
+                                     key_step(300, Key::X, true),
+                                     key_step(302, Key::X, false),
+                                 }};
+  return turn;
+}
+
+// Turn 4, controller: pick the rope, aim it with the stick, fire it, hang and climb with the stick,
+// let go with the fire trigger, end the turn.
+const ScriptedTurn& pad_rope_turn() {
+  static const ScriptedTurn turn{true,
+                                 {
+                                     pick_step(30, kScriptedRope),
+                                     aim_step(60),
+                                     pad_step(200, kPadRightTrigger, true),
+                                     pad_step(202, kPadRightTrigger, false),
+                                     axis_step(260, kVerticalAxis, kStickPushed),
+                                     axis_step(270, kVerticalAxis, kStickCentred),
+                                     pad_step(300, kPadRightTrigger, true),
+                                     pad_step(302, kPadRightTrigger, false),
+                                     pad_step(480, kPadNorth, true),
+                                     pad_step(482, kPadNorth, false),
+                                 }};
+  return turn;
+}
+
+// Turn 5, keys: pick the Grenade, aim it all the way down and throw it at the tumbet's feet.
+const ScriptedTurn& closing_turn() {
+  static const ScriptedTurn turn{false,
+                                 {
+                                     pick_step(30, kScriptedGrenade),
+                                     key_step(120, Key::ArrowDown, true),
+                                     key_step(280, Key::ArrowDown, false),
+                                     key_step(290, Key::Space, true),
+                                     key_step(292, Key::Space, false),
+                                 }};
+  return turn;
+}
+
+const ScriptedTurn& scripted_turn(int index) {
+  switch (index) {
+    case 0:
+      return rope_turn();
+    case 1:
+      return teleport_turn();
+    case 2:
+      return key_teleport_turn();
+    case 3:
+      return pad_rope_turn();
+    default:
+      return closing_turn();
+  }
 }
 
 struct ScriptedRun {
@@ -234,8 +320,8 @@ struct ScriptedRun {
   std::shared_ptr<const runtime::SurvivingHealth> health{};
   std::shared_ptr<const runtime::InventoryCarryover> carried{};
   std::vector<std::int32_t> engine_health{};  // each tumbet's health in the engine at the end
-  bool hung = false;
-  bool teleported = false;
+  std::vector<int> hung{};                    // the turns in which the turn's tumbet hung from the rope
+  std::vector<int> teleported{};  // the turns in which the turn's tumbet was taken by the Teleport
 };
 
 // The headless match with its input mapping: the UI events and controller events of each frame go
@@ -373,10 +459,11 @@ void play_scripted_match(ScriptedRun& run) {
   std::optional<std::uint64_t> epoch;
   std::uint64_t owner_tick = 0;
   std::size_t next = 0;
-  const std::vector<ScriptedStep>* script = nullptr;
+  const ScriptedTurn* script = nullptr;
   std::uint64_t pick_frames = 0;
   std::optional<std::int32_t> rope_aim;
   std::optional<Key> aim_key;
+  std::optional<float> aim_stick;
   for (int frame = 0; frame < kScriptedFrameLimit; ++frame) {
     engine::MatchEngine& engine = match.engine();
     if (engine.turn.phase == sim::TurnPhase::MatchOver) break;
@@ -388,13 +475,14 @@ void play_scripted_match(ScriptedRun& run) {
       epoch = view->epoch;
       owner_tick = view->tick;
       next = 0;
-      script = run.turns == 0 ? &rope_turn() : run.turns == 1 ? &teleport_turn() : &closing_turn();
+      script = &scripted_turn(run.turns);
       ++run.turns;
       run.trace.push_back("turn " + std::to_string(run.turns) + " team " +
                           std::to_string(engine.turn.owner_team));
     }
-    while (owned && script && next < script->size() && view->tick - owner_tick >= (*script)[next].tick) {
-      const ScriptedStep& s = (*script)[next];
+    while (owned && script && next < script->steps.size() &&
+           view->tick - owner_tick >= script->steps[next].tick) {
+      const ScriptedStep& s = script->steps[next];
       bool done = true;
       switch (s.kind) {
         case ScriptedStep::Kind::kKey:
@@ -413,7 +501,7 @@ void play_scripted_match(ScriptedRun& run) {
           if (match.selected_code() != s.code && pick_frames < kScriptedPickFrames) {
             done = false;
             if (pick_frames++ % 4 == 0) {
-              if (script == &teleport_turn()) {
+              if (script->pad) {
                 pads.push_back(ControllerEvent{ControllerEventKind::kButton, kPadRightShoulder, true, 0.0F,
                                                kScriptedPad});
                 pads.push_back(ControllerEvent{ControllerEventKind::kButton, kPadRightShoulder, false, 0.0F,
@@ -437,18 +525,30 @@ void play_scripted_match(ScriptedRun& run) {
             run.refusals.push_back("no rope aim");
             break;
           }
-          const Key wanted = *now < *rope_aim ? Key::ArrowUp : Key::ArrowDown;
-          if (*now > *rope_aim - kScriptedAimStep && *now < *rope_aim + kScriptedAimStep) {
-            if (aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
-            aim_key.reset();
+          const bool up = *now < *rope_aim;
+          const bool aimed = *now > *rope_aim - kScriptedAimStep && *now < *rope_aim + kScriptedAimStep;
+          if (script->pad) {
+            // The stick held up or down, centred once the aim is there.
+            const float wanted = aimed ? kStickCentred : up ? kStickPushed : -kStickPushed;
+            if (aim_stick != wanted)
+              pads.push_back(
+                  ControllerEvent{ControllerEventKind::kAxis, kVerticalAxis, false, wanted, kScriptedPad});
+            aim_stick = wanted;
+          } else {
+            const Key wanted = up ? Key::ArrowUp : Key::ArrowDown;
+            if (aimed && aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
+            if (!aimed && aim_key != wanted) {
+              if (aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
+              events.push_back(ui::InputEvent::key_event(wanted, true));
+              aim_key = wanted;
+            }
+            if (aimed) aim_key.reset();
+          }
+          if (aimed) {
+            aim_stick.reset();
             run.trace.push_back("aimed " + std::to_string(*now) + " for " + std::to_string(*rope_aim));
             rope_aim.reset();
             break;
-          }
-          if (aim_key != wanted) {
-            if (aim_key) events.push_back(ui::InputEvent::key_event(*aim_key, false));
-            events.push_back(ui::InputEvent::key_event(wanted, true));
-            aim_key = wanted;
           }
           done = false;
           break;
@@ -490,8 +590,11 @@ void play_scripted_match(ScriptedRun& run) {
     }
     if (const std::optional<std::uint64_t> slot = runtime::active_slot(match.engine())) {
       const sim::MovementMode mode = match.engine().actors[*slot].movement.mode;
-      if (mode == sim::MovementMode::kMobilityPose) run.hung = true;
-      if (mode == sim::MovementMode::kToolInstalled) run.teleported = true;
+      const auto note = [&run](std::vector<int>& turns) {
+        if (std::ranges::find(turns, run.turns) == turns.end()) turns.push_back(run.turns);
+      };
+      if (mode == sim::MovementMode::kMobilityPose) note(run.hung);
+      if (mode == sim::MovementMode::kToolInstalled) note(run.teleported);
     }
     if (frame % 200 == 199) run.digests.push_back(match_testkit::engine_digest(match.engine()).whole);
   }
@@ -513,7 +616,7 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   for (const std::string& line : first.trace) trace += line + "\n";
   for (const std::string& line : first.refusals) trace += "refused: " + line + "\n";
   ASSERT_FALSE(first.stop.has_value()) << *first.stop;
-  EXPECT_EQ(first.turns, 3) << trace;
+  EXPECT_EQ(first.turns, 5) << trace;
   EXPECT_TRUE(first.refusals.empty()) << trace;
 
   // The second team won: its identity, its name in the sentence and the tick of the answer.
@@ -531,8 +634,8 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
                                    }));
   EXPECT_GT(first.engine_health[1], 0);
 
-  // The carried weapons are the starting stock less what each team spent: the first team spent the
-  // rope that hooked and the Grenade it threw at its feet; the second team spent its Teleport.
+  // The carried weapons are the starting stock less what each team spent: each team spent the rope
+  // that hooked and its Teleport, and the first team the Grenade it threw at its feet.
   ASSERT_NE(first.carried, nullptr);
   ASSERT_EQ(first.carried->entries.size(), 2u);
   const runtime::CarryoverEntry& loser = first.carried->entries[0];
@@ -541,11 +644,11 @@ TEST(ScriptedInputGolden, TwoTeamsPlayedFromKeysAndControllerToAWin) {
   EXPECT_EQ(winner.team, kScriptedFirstTeam + 1);
   EXPECT_EQ(loser.weapons[kScriptedBazooka], 2);
   EXPECT_EQ(winner.weapons[kScriptedBazooka], 2);
-  EXPECT_EQ(loser.weapons[kScriptedTeleport], 1);
+  EXPECT_EQ(loser.weapons[kScriptedTeleport], 0);
   EXPECT_EQ(winner.weapons[kScriptedTeleport], 0);
-  EXPECT_TRUE(first.teleported);
-  EXPECT_EQ(winner.weapons[kScriptedRope], 2);
-  EXPECT_TRUE(first.hung);
+  EXPECT_EQ(first.teleported, (std::vector<int>{2, 3})) << trace;
+  EXPECT_EQ(winner.weapons[kScriptedRope], 1);
+  EXPECT_EQ(first.hung, (std::vector<int>{1, 4})) << trace;
   EXPECT_EQ(loser.weapons[kScriptedRope], 1);
   EXPECT_EQ(loser.weapons[kScriptedGrenade], 0);
   EXPECT_EQ(winner.weapons[kScriptedGrenade], 1);
@@ -568,7 +671,8 @@ TEST(ScriptedInput, TheControllerFireButtonTakesTheTeleport) {
   ASSERT_NO_FATAL_FAILURE(play_scripted_match(run));
   std::string trace;
   for (const std::string& line : run.trace) trace += line + "\n";
-  EXPECT_TRUE(run.teleported) << trace;
+  EXPECT_FALSE(run.teleported.empty()) << trace;
+  EXPECT_EQ(run.teleported.front(), 2) << trace;
   ASSERT_NE(run.carried, nullptr) << trace;
   ASSERT_EQ(run.carried->entries.size(), 2u);
   EXPECT_EQ(run.carried->entries[1].weapons[kScriptedTeleport], 0);

@@ -1,7 +1,8 @@
 // The Bungee's attach in the mobility lifecycle, over an open terrain of our own: a turn tumbet that
 // stood with the Bungee armed and falls now measures the free drop below it, rests its cord at 7/8 of
 // it less 50 pixels and hangs in the Bungee mode; the drop is measured to 420 pixels at most, and no
-// further than the terrain's bottom.
+// further than the terrain's bottom. The Teleport clock moves the tumbet on its 72nd tick and ends
+// the Teleport on its 144th, and every operation that works for the borrowed slot refuses another.
 #include "zk/controls/mobility_lifecycle.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/engine/actor_modes.h"
@@ -175,6 +178,54 @@ TEST(BungeeAttach, AFallThatDidNotStartFromStandingTakesNoCord) {
   EXPECT_FALSE(mobility_lifecycle_due(e.context, kMlSlot));
   const auto stepped = step_mobility_lifecycle(e.context, e.lifecycle, kMlSlot);
   ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
+  EXPECT_EQ((*e.slots)[kMlSlot].movement.mode, MovementMode::kFalling);
+  EXPECT_EQ(e.inventory->ammo[mobility_tools::kBungee][kMlTeam], 2);
+}
+
+// The clock counts 458 a tick from 0: 458 x 71 = 32,518 stays short of the move and 458 x 72 = 32,976
+// passes 32,768, so the 72nd tick is the move tick; 458 x 143 = 65,494 runs on and 458 x 144 = 65,952
+// passes 65,535 and returns the tumbet to its idle mode.
+TEST(TeleportClock, MovesOnThe72ndTickAndEndsOnThe144th) {
+  MlEngine e(100);
+  e.slots->edit(kMlSlot).movement.mode = MovementMode::kToolInstalled;
+  const std::int32_t target_x = 20 << 16;
+  const std::int32_t target_y = 600 << 16;
+  for (std::uint32_t tick = 1; tick <= 144; ++tick) {
+    SCOPED_TRACE(tick);
+    const auto step = step_teleport_clock(e.context, e.lifecycle, kMlSlot, target_x, target_y);
+    ASSERT_TRUE(step.has_value()) << step.error().message();
+    EXPECT_EQ(e.mobility[kMlSlot].clock, tick * kTeleportClockStep);
+    EXPECT_EQ(step->move_tick, tick == 72);
+    EXPECT_EQ(step->ended, tick == 144);
+    if (tick == 72) {
+      // The open terrain takes the tumbet at the target, and it arrives there.
+      EXPECT_TRUE(step->moved);
+      EXPECT_TRUE(step->position_changed);
+      EXPECT_EQ((*e.slots)[kMlSlot].movement.x, target_x);
+      EXPECT_EQ((*e.slots)[kMlSlot].movement.y, target_y);
+    } else {
+      EXPECT_FALSE(step->moved);
+      EXPECT_FALSE(step->position_changed);
+    }
+  }
+  EXPECT_EQ((*e.slots)[kMlSlot].movement.mode, MovementMode::kIdle);
+}
+
+TEST(MobilityBorrowing, EveryOperationRefusesASlotTheContextDoesNotBorrow) {
+  constexpr std::uint64_t other = kMlSlot + 1;
+  MlEngine e(100);
+  const std::string_view refused = mobility_tools::kForeignMobilitySlot;
+  const auto text = [](const auto& result) {
+    return result ? std::string("accepted") : result.error().message();
+  };
+  EXPECT_EQ(text(step_teleport_clock(e.context, e.lifecycle, other, 0, 0)), refused);
+  EXPECT_EQ(text(step_mobility_lifecycle(e.context, e.lifecycle, other)), refused);
+  EXPECT_EQ(text(extend_retreat_bound(e.context, other, 1000)), refused);
+  EXPECT_EQ(text(e.controls->apply_mobility_control(other, MovementMode::kIdle)), refused);
+  EXPECT_EQ(text(e.controls->launch_mobility_use(other)), refused);
+  EXPECT_EQ(text(step_teleport_clock(e.context, e.lifecycle, sim::kActorSlots, 0, 0)), refused);
+  // Nothing of the borrowed slot changed.
+  EXPECT_EQ(e.mobility[kMlSlot].clock, 0u);
   EXPECT_EQ((*e.slots)[kMlSlot].movement.mode, MovementMode::kFalling);
   EXPECT_EQ(e.inventory->ammo[mobility_tools::kBungee][kMlTeam], 2);
 }

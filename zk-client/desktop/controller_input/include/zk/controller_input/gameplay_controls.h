@@ -73,6 +73,10 @@ struct GameplayControls {
 [[nodiscard]] std::string_view mouse_button_name(std::uint8_t button) noexcept;
 [[nodiscard]] std::string_view controller_button_name(std::uint8_t button) noexcept;
 
+// Whether the code names a key, a mouse button or a controller button of its device. The lookups
+// below take only such codes: the unbound value (255) would match every unbound slot.
+[[nodiscard]] bool known_input(InputDevice device, std::uint8_t code) noexcept;
+
 // The first gameplay control, in control order, bound to the input (a controller button only while
 // in use), or none.
 [[nodiscard]] std::optional<std::uint8_t> control_for_input(const GameplayControls& controls,
