@@ -217,6 +217,53 @@ sim::FixedPair launch_unit(std::uint16_t direction) noexcept {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The grid test.
+
+// The 3 x 3 grid test of the throw flights and the ray marches over the world's terrain picture,
+// asked for once: the world keeps it unchanged while it lives, and the flights of a throw ask for it
+// at every tick; with it the rows its grid test reads.
+class FlightGrid {
+ public:
+  explicit FlightGrid(AiWorld& world) noexcept : world_(world) {}
+
+  [[nodiscard]] bool blocked(std::int64_t x, std::int64_t y) const {
+    fetch();
+    const auto gx = static_cast<std::int32_t>(whole(x));
+    const auto gy = static_cast<std::int32_t>(whole(y));
+    if (rows_ != nullptr) {
+      if (const std::optional<bool> rows = rows_->blocked(gx, gy)) return *rows;
+    }
+    return world_.ai_grid_blocked(snapshot_->available ? snapshot_ : nullptr, gx, gy);
+  }
+
+  // Whether blocked is known to answer free for every position between (x0, y0) and (x1, y1)
+  // (16.16, both corners included) without asking for each.
+  [[nodiscard]] bool free_between(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
+    fetch();
+    if (rows_ == nullptr) return false;
+    const std::int64_t left = whole(std::min(x0, x1));
+    const std::int64_t right = whole(std::max(x0, x1));
+    const std::int64_t top = whole(std::min(y0, y1));
+    const std::int64_t bottom = whole(std::max(y0, y1));
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
+    return rows_->free_box(left, top, right, bottom);
+  }
+
+ private:
+  void fetch() const {
+    if (snapshot_ != nullptr) return;
+    snapshot_ = &world_.terrain_snapshot();
+    rows_ = world_.snapshot_grid();
+  }
+
+  AiWorld& world_;
+  mutable const AiTerrainSnapshot* snapshot_ = nullptr;
+  mutable const AiGridRows* rows_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The branches.
 
 struct Branch {
@@ -229,10 +276,7 @@ struct Branch {
   sim::NavigationRecord& navigation;
   const std::vector<RoutePoint>& points;
   KeptOption& kept;
-  // The world's terrain picture, asked for once: the world keeps it unchanged while it lives, and the
-  // flights of a throw ask for it at every tick; with it the rows its grid test reads.
-  mutable const AiTerrainSnapshot* snapshot = nullptr;
-  mutable const AiGridRows* grid_rows = nullptr;
+  FlightGrid grid{world};
 
   [[nodiscard]] std::int32_t cell(std::size_t k) const noexcept { return descriptor.cell[k]; }
 
@@ -244,38 +288,6 @@ struct Branch {
                                  bool skip_moving, std::optional<engine::CpuPoint> moved) const {
     return estimate_blast_value(world,
                                 BlastQuery{{word(x), word(y)}, radius, damage, skip_moving, moved, level});
-  }
-
-  [[nodiscard]] bool grid_blocked(std::int64_t x, std::int64_t y) const {
-    if (snapshot == nullptr) {
-      snapshot = &world.terrain_snapshot();
-      grid_rows = world.snapshot_grid();
-    }
-    const auto gx = static_cast<std::int32_t>(whole(x));
-    const auto gy = static_cast<std::int32_t>(whole(y));
-    if (grid_rows != nullptr) {
-      if (const std::optional<bool> rows = grid_rows->blocked(gx, gy)) return *rows;
-    }
-    return world.ai_grid_blocked(snapshot->available ? snapshot : nullptr, gx, gy);
-  }
-
-  // Whether grid_blocked is known to answer free for every position between (x0, y0) and (x1, y1)
-  // (16.16, both corners included) without asking for each.
-  [[nodiscard]] bool grid_free_between(std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                                       std::int64_t y1) const {
-    if (snapshot == nullptr) {
-      snapshot = &world.terrain_snapshot();
-      grid_rows = world.snapshot_grid();
-    }
-    if (grid_rows == nullptr) return false;
-    const std::int64_t left = whole(std::min(x0, x1));
-    const std::int64_t right = whole(std::max(x0, x1));
-    const std::int64_t top = whole(std::min(y0, y1));
-    const std::int64_t bottom = whole(std::max(y0, y1));
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
-    return grid_rows->free_box(left, top, right, bottom);
   }
 };
 
@@ -456,7 +468,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> march(const Branch& b, std:
     x += unit.x;
     y += unit.y;
     if (!keep_going(y)) return std::nullopt;
-    if (b.grid_blocked(x, y)) return std::pair{x, y};
+    if (b.grid.blocked(x, y)) return std::pair{x, y};
   }
   return std::nullopt;
 }
@@ -596,15 +608,6 @@ ThrowProfile throw_profile(const Branch& b) {
   return p;
 }
 
-// A flight simulated against the grid: where it ended, after how many ticks, and whether it hit.
-struct Flight {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t ticks = 0;
-  bool hit = false;
-  bool refused = false;
-};
-
 // The reciprocals 2^64 / d + 1 of the small divisors d = 2 to 64. For a 32-bit n the high half of n
 // times it exceeds n / d by less than n / 2^64, which is below 1 / d, so it is n / d rounded down.
 constexpr std::uint64_t kSmallDivisors = 64;
@@ -651,12 +654,50 @@ class SubStep {
   std::int64_t remainder_ = 0;
 };
 
-Flight fly(const Branch& b, const ThrowProfile& profile, std::int64_t x, std::int64_t y, std::int64_t vx,
-           std::int64_t vy, std::int64_t n) {
-  Flight f;
+// The most ticks a flight tries to pass at once in open air.
+constexpr std::int64_t kOpenRunLongest = 256;
+
+// One axis of `ticks` ticks of a flight in closed form: each tick adds the pull `g` to the speed and
+// then the speed to the position, so after j ticks the position is p + j v + g j (j + 1) / 2, the
+// same integers the ticks add up. With the end come the least and the greatest position on the way
+// (the start included): the moves change sign at most once, and the turn lies after the last move
+// of the first sign.
+struct AxisRun {
+  std::int64_t end = 0;
+  std::int64_t speed = 0;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+
+AxisRun axis_run(std::int64_t p, std::int64_t v, std::int64_t g, std::int64_t ticks) noexcept {
+  const auto at = [&](std::int64_t j) { return p + j * v + g * (j * (j + 1) / 2); };
+  AxisRun run;
+  run.end = at(ticks);
+  run.speed = v + ticks * g;
+  run.low = std::min(p, run.end);
+  run.high = std::max(p, run.end);
+  const std::int64_t first = v + g;
+  if ((first > 0 && run.speed < 0) || (first < 0 && run.speed > 0)) {
+    // The moves j = 1, 2, ... keep the first one's sign while j |g| < |v|.
+    const std::int64_t turn = std::min<std::int64_t>((std::llabs(v) - 1) / std::llabs(g), ticks);
+    for (const std::int64_t j : {turn, std::min(turn + 1, ticks)}) {
+      run.low = std::min(run.low, at(j));
+      run.high = std::max(run.high, at(j));
+    }
+  }
+  return run;
+}
+
+ThrowFlight fly(const FlightGrid& grid, const ThrowFlightStart& start, FlightSteps steps) {
+  ThrowFlight f;
+  std::int64_t x = start.x;
+  std::int64_t y = start.y;
+  std::int64_t vx = start.vx;
+  std::int64_t vy = start.vy;
+  // The positions that refuse the throw; the others form one rectangle of whole pixels.
   auto outside = [&](std::int64_t px, std::int64_t py) {
-    if (profile.top_check && whole(py) <= kThrowTopRow) return true;
-    if (profile.bounds &&
+    if (start.top_check && whole(py) <= kThrowTopRow) return true;
+    if (start.bounds &&
         (whole(px) < kThrowLeftColumn || whole(px) > kThrowRightColumn || whole(py) > kThrowBottomRow))
       return true;
     return false;
@@ -667,40 +708,84 @@ Flight fly(const Branch& b, const ThrowProfile& profile, std::int64_t x, std::in
       f.refused = true;
       return true;
     }
-    if (!b.grid_blocked(px, py)) return false;
+    if (!grid.blocked(px, py)) return false;
     f.x = px;
     f.y = py;
     f.ticks = ticks;
     f.hit = true;
     return true;
   };
-  for (std::int64_t tick = 1; tick <= n; ++tick) {
-    vx += profile.gx;
-    vy += profile.gy;
+  // One tick with its tests; whether the flight ended in it. A slow tick tests where it starts and
+  // ends, a fast one its sub-steps, the last of which is its whole move. Every tick but the first
+  // starts where the tick before has already been found free, so with open runs only the first tick
+  // tests its start; and with open runs a tick whose move lies in open air tests nothing.
+  const bool each_tick = steps == FlightSteps::EachTick;
+  bool open_tick = false;  // whether the last tick passed in open air without a test
+  auto tick_once = [&](std::int64_t tick) {
+    vx += start.gx;
+    vy += start.gy;
+    open_tick =
+        !each_tick && !outside(x, y) && !outside(x + vx, y + vy) && grid.free_between(x, y, x + vx, y + vy);
     const std::int64_t speed = std::llabs(vx) + std::llabs(vy);
-    if (speed < kThrowSlowSpeed * kPixel) {
-      if (test(x, y, tick - 1) || test(x + vx, y + vy, tick)) return f;
+    if (open_tick) {
+      // Every position of the tick lies between its two ends, inside the same refusal bounds and in
+      // open air: none of them can end the flight.
+    } else if (speed < kThrowSlowSpeed * kPixel) {
+      if (((each_tick || tick == 1) && test(x, y, tick - 1)) || test(x + vx, y + vy, tick)) return true;
     } else {
       const std::int64_t parts = speed / (kThrowSlowSpeed * kPixel) + 1;
-      if (parts == 1) {
-        if (test(x + vx, y + vy, tick)) return f;
-      } else if (!outside(x, y) && !outside(x + vx, y + vy) && b.grid_free_between(x, y, x + vx, y + vy)) {
-        // Every sub-step lies between the two ends, inside the same refusal bounds and in open
-        // air: none of them can end the flight.
-      } else {
-        SubStep sx(vx, parts);
-        SubStep sy(vy, parts);
-        for (std::int64_t j = 1; j <= parts; ++j) {
-          if (test(x + sx.next(), y + sy.next(), tick)) return f;
-        }
+      SubStep sx(vx, parts);
+      SubStep sy(vy, parts);
+      for (std::int64_t j = 1; j <= parts; ++j) {
+        if (test(x + sx.next(), y + sy.next(), tick)) return true;
       }
     }
     x += vx;
     y += vy;
+    return false;
+  };
+  // Moves `count` ticks at once, to the same integers, when every position they would test lies
+  // inside the refusal bounds and in open air: the box of the positions on the way holds each
+  // sub-step and each slow tick's positions, and no test in it can end the flight. Whether it moved.
+  auto open_run = [&](std::int64_t count) {
+    const AxisRun rx = axis_run(x, vx, start.gx, count);
+    const AxisRun ry = axis_run(y, vy, start.gy, count);
+    if (outside(rx.low, ry.low) || outside(rx.high, ry.high) ||
+        !grid.free_between(rx.low, ry.low, rx.high, ry.high))
+      return false;
+    x = rx.end;
+    y = ry.end;
+    vx = rx.speed;
+    vy = ry.speed;
+    return true;
+  };
+  // The run length grows while runs hold; after the first that does not, the lengths halve down to
+  // the tick where open air ends, which is then tested as a plain tick.
+  std::int64_t run = 1;
+  bool growing = true;
+  for (std::int64_t tick = 1; tick <= start.ticks;) {
+    const std::int64_t count = std::min(run, start.ticks - tick + 1);
+    if (count > 1) {
+      if (open_run(count)) {
+        tick += count;
+        run = growing ? std::min(run * 2, kOpenRunLongest) : run / 2;
+        continue;
+      }
+      growing = false;
+      run /= 2;
+      if (run > 1) continue;
+    }
+    if (tick_once(tick)) return f;
+    ++tick;
+    // Runs are tried again once a tick has passed in open air.
+    if (!each_tick && open_tick) {
+      run = 2;
+      growing = true;
+    }
   }
   f.x = x;
   f.y = y;
-  f.ticks = n;
+  f.ticks = start.ticks;
   return f;
 }
 
@@ -728,7 +813,10 @@ std::expected<void, base::TextError> evaluate_thrown(Branch& b) {
           sx += kMuzzleStart * unit.x;
           sy += kMuzzleStart * unit.y;
         }
-        const Flight f = fly(b, profile, sx, sy, launch->vx, launch->vy, n);
+        const ThrowFlight f = fly(b.grid,
+                                  ThrowFlightStart{sx, sy, launch->vx, launch->vy, profile.gx, profile.gy, n,
+                                                   profile.top_check, profile.bounds},
+                                  FlightSteps::OpenRuns);
         if (f.refused || f.ticks == 0 || (!f.hit && !profile.fused)) continue;
         if (profile.fused && std::llabs(f.ticks * kPixel / kTicksPerSecond - t) > kFuseTolerance) continue;
         if (!profile.any_end && manhattan(f.x, f.y, ax, ay) > kThrowEndReach * kPixel) continue;
@@ -899,6 +987,10 @@ std::expected<std::int32_t, base::TextError> melee_reach(std::int32_t percent, s
   const Wide height = steps * v - g * steps * (steps - 1) / 2;
   const Wide reach = (height >> 16) + kMeleeBaseReach;
   return static_cast<std::int32_t>(std::min<Wide>(reach, kWordMax));
+}
+
+ThrowFlight fly_throw(AiWorld& world, const ThrowFlightStart& start, FlightSteps steps) {
+  return fly(FlightGrid(world), start, steps);
 }
 
 std::int64_t flight_ticks(std::int32_t seconds) noexcept {

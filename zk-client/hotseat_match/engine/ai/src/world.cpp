@@ -289,8 +289,8 @@ AiGridRows::AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles)
       clip_(plane_rect(snapshot.plane)),
       beside_free_(open_tiles && snapshot.occupants.empty()) {
   if (!open_tiles || !usable_ || stride_ == 0 || limit_ == 0) return;
-  // A tile is two bytes wide; the 4-pixel reach of the grid around a tile's points stays within the
-  // neighbouring tiles. The rows of each band of tiles are or-ed together first.
+  // The rows of each band of tiles are or-ed together first; a tile is set when its bytes of the band
+  // hold a set bit.
   constexpr std::uint64_t kTileBytes = kTilePixels / 8;
   const std::uint64_t rows = (limit_ + stride_ - 1) / stride_;
   tile_columns_ = (stride_ + kTileBytes - 1) / kTileBytes;
@@ -315,22 +315,33 @@ AiGridRows::AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles)
       for (; i < count; ++i) band[i] |= bytes[i];
     }
     std::uint8_t* tiles = set.data() + ty * tile_columns_;
-    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx)
-      tiles[tx] = (band[tx * kTileBytes] | band[tx * kTileBytes + 1]) != 0 ? 1 : 0;
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
+      std::uint8_t any = 0;
+      for (std::uint64_t k = 0; k < kTileBytes; ++k) any |= band[tx * kTileBytes + k];
+      tiles[tx] = any != 0 ? 1 : 0;
+    }
+  }
+  // A tile is open when neither it nor one of its eight neighbours is set: the set tiles are widened
+  // by one tile along each row, and those widened rows by one tile along each column.
+  std::vector<std::uint8_t> wide(set.size(), 0);
+  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    const std::uint8_t* from = set.data() + ty * tile_columns_;
+    std::uint8_t* to = wide.data() + ty * tile_columns_;
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
+      to[tx] = static_cast<std::uint8_t>(from[tx] | (tx > 0 ? from[tx - 1] : 0) |
+                                         (tx + 1 < tile_columns_ ? from[tx + 1] : 0));
+    }
   }
   open_.assign(tile_columns_ * tile_rows_, 0);
   for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    const std::uint8_t* middle = wide.data() + ty * tile_columns_;
+    const std::uint8_t* above = ty > 0 ? middle - tile_columns_ : nullptr;
+    const std::uint8_t* below = ty + 1 < tile_rows_ ? middle + tile_columns_ : nullptr;
+    std::uint8_t* open = open_.data() + ty * tile_columns_;
     for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
-      bool any = false;
-      for (std::uint64_t ny = ty > 0 ? ty - 1 : 0; ny <= std::min(ty + 1, tile_rows_ - 1) && !any; ++ny) {
-        for (std::uint64_t nx = tx > 0 ? tx - 1 : 0; nx <= std::min(tx + 1, tile_columns_ - 1); ++nx) {
-          if (set[ny * tile_columns_ + nx] != 0) {
-            any = true;
-            break;
-          }
-        }
-      }
-      open_[ty * tile_columns_ + tx] = any ? 0 : 1;
+      const std::uint8_t closed = static_cast<std::uint8_t>(middle[tx] | (above != nullptr ? above[tx] : 0) |
+                                                            (below != nullptr ? below[tx] : 0));
+      open[tx] = closed != 0 ? 0 : 1;
     }
   }
   const std::uint64_t row = tile_columns_ + 1;
@@ -342,6 +353,19 @@ AiGridRows::AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles)
           closed_before_[ty * row + tx] + (open_[ty * tile_columns_ + tx] == 0 ? 1u : 0u);
     }
   }
+}
+
+bool AiGridRows::edge_blocked(std::int32_t x, std::int32_t y) const noexcept {
+  for (const std::int64_t py : {std::int64_t{y} - 4, std::int64_t{y}, std::int64_t{y} + 4}) {
+    if (py < 0 || py < clip_.y0 || py >= clip_.y1) continue;
+    for (const std::int64_t px : {std::int64_t{x} - 4, std::int64_t{x}, std::int64_t{x} + 4}) {
+      if (px < 0 || px < clip_.x0 || px >= clip_.x1) continue;
+      const std::uint64_t offset =
+          static_cast<std::uint64_t>(py) * stride_ + static_cast<std::uint64_t>(px) / 8;
+      if (offset < limit_ && ((data_[offset] >> (px % 8)) & 1u) != 0) return true;
+    }
+  }
+  return false;
 }
 
 void AiWorld::ensure_snapshot(Layer& l) {

@@ -4,13 +4,23 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
+#include <ostream>
 
 #include "ai_test_support.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/sim/cpu_navigation.h"
+#include "zk/sim/trig.h"
 
 namespace zk::ai {
+
+// A flight's end as the failures show it.
+void PrintTo(const ThrowFlight& f, std::ostream* out) {
+  *out << "(" << f.x << ", " << f.y << ") after " << f.ticks << " ticks" << (f.hit ? ", hit" : "")
+       << (f.refused ? ", refused" : "");
+}
+
 namespace {
 
 using namespace test_support;
@@ -199,6 +209,158 @@ TEST(AiThrowLaunch, TheSpeedIsTheFlooredSquareRoot) {
 TEST(AiThrowLaunch, AHundredthOfASecondIsNoWholeTick) {
   EXPECT_EQ(flight_ticks(655), 0);  // 0.01 s
   EXPECT_EQ(flight_ticks(65'536), 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Throw flights.
+
+constexpr int kFlightWidth = 640;
+constexpr int kFlightHeight = 720;
+
+// Rolling ground with a pit through to the bottom, a plateau whose top is row 500, a thin spike and
+// a floating block: open air, ground to land on, edges to graze and a way down into the water.
+bool flight_ground(int x, int y) {
+  if (x >= 200 && x < 260) return y >= 500;             // the plateau
+  if (x == 400) return y >= 450;                        // the spike
+  if (x >= 480 && x < 520) return y >= 300 && y < 330;  // the floating block
+  if (x >= 300 && x < 360) return false;                // the pit
+  const int phase = x % 80;
+  return y >= 600 - (phase < 40 ? phase : 80 - phase);
+}
+
+struct FlightFixture {
+  Fixture f{make_terrain(kFlightWidth, kFlightHeight, flight_ground)};
+  explicit FlightFixture(bool occupants = false) {
+    // A mine reaching beyond the plane's left edge leaves pixels outside the plane to the bodies, so
+    // that the grid test cannot call them free without asking.
+    if (occupants) f.add_target(engine::kCpuTargetMine, 0, 200);
+  }
+};
+
+// Both ways of flying, which must agree exactly.
+ThrowFlight both(AiWorld& world, const ThrowFlightStart& start) {
+  const ThrowFlight plain = fly_throw(world, start, FlightSteps::EachTick);
+  const ThrowFlight fast = fly_throw(world, start, FlightSteps::OpenRuns);
+  EXPECT_EQ(fast, plain) << "from " << start.x << "," << start.y << " at " << start.vx << "," << start.vy
+                         << " pull " << start.gx << "," << start.gy << " for " << start.ticks;
+  return plain;
+}
+
+enum class Outcome { Hit, Refused, Flown };
+Outcome outcome_of(const ThrowFlight& f) {
+  if (f.refused) return Outcome::Refused;
+  return f.hit ? Outcome::Hit : Outcome::Flown;
+}
+
+// A table of throws, each flown tick by tick and with open runs: the same end, tick count, hit and
+// refusal, and the outcome the case is about.
+TEST(AiThrowFlight, OpenRunsLandWhereTheTickByTickFlightLands) {
+  FlightFixture t;
+  auto world = t.f.world();
+  struct Case {
+    const char* what;
+    ThrowFlightStart start;
+    Outcome outcome;
+  };
+  const std::int64_t g = kFullGravity;
+  const Case cases[] = {
+      {"a short lob ending in open air", {fx(100), fx(200), fx(3), -fx(4), 0, g, 40}, Outcome::Flown},
+      {"a lob onto the rolling ground", {fx(100), fx(400), fx(4), -fx(3), 0, g, 200}, Outcome::Hit},
+      {"a fast flat throw into the plateau's side", {fx(20), fx(520), fx(20), 0, 0, 0, 100}, Outcome::Hit},
+      {"a flat throw whose grid passes one row above the plateau",
+       {fx(150), fx(495) + 65'535, fx(7), 0, 0, 0, 30},
+       Outcome::Flown},
+      {"a flat throw whose grid touches the plateau's top",
+       {fx(150), fx(496), fx(7), 0, 0, 0, 30},
+       Outcome::Hit},
+      {"a slow flat throw grazing the plateau", {fx(190), fx(495), fx(2), 0, 0, 0, 60}, Outcome::Flown},
+      {"a throw into the floating block from below",
+       {fx(440), fx(420), fx(3), -fx(9), 0, g, 100},
+       Outcome::Hit},
+      {"a slow throw striking the spike", {fx(380), fx(460), fx(5), 0, 0, g, 100}, Outcome::Hit},
+      {"a throw leaving the world to the left",
+       {fx(60), fx(300), -fx(12), -fx(2), 0, g, 100, false, true},
+       Outcome::Refused},
+      {"a lob through the roof", {fx(100), fx(200), fx(2), -fx(15), 0, g, 100, true}, Outcome::Refused},
+      {"a drop into the pit and the water below the world",
+       {fx(330), fx(100), 0, 0, 0, g, 400, false, true},
+       Outcome::Refused},
+      {"a drop into the pit without bounds, flown beside the plane",
+       {fx(330), fx(100), 0, 0, 0, g, 400},
+       Outcome::Flown},
+      {"a throw beside the plane turned back by the wind",
+       {fx(560), fx(200), fx(6), -fx(5), -10'000, g, 300},
+       Outcome::Hit},
+      {"a throw above the plane and back", {fx(40), fx(20), fx(3), -fx(12), 0, g, 300}, Outcome::Hit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(outcome_of(both(*world, c.start)), c.outcome);
+  }
+}
+
+// A sweep of launches from several points, with and without wind, over the plain world and over one
+// with a body beyond the plane: every flight ends alike both ways, and the sweep meets every outcome.
+TEST(AiThrowFlight, OpenRunsAgreeForASweepOfLaunches) {
+  for (const bool occupants : {false, true}) {
+    FlightFixture t(occupants);
+    auto world = t.f.world();
+    std::map<Outcome, int> outcomes;
+    const std::int32_t starts[][2] = {{30, 560}, {150, 560}, {230, 494}, {330, 80}, {470, 560}, {600, 30}};
+    for (const auto& [sx, sy] : starts) {
+      for (std::int32_t direction = 0; direction < 65'536; direction += 4'096) {
+        const sim::FixedPair unit = sim::angle_direction(static_cast<sim::BinaryAngle>(direction));
+        for (const std::int64_t power : {8, 20, 45, 75}) {
+          for (const std::int64_t wind : {0, -4'000}) {
+            for (const bool bounds : {false, true}) {
+              ThrowFlightStart start{fx(sx),
+                                     fx(sy),
+                                     unit.x * power * kThrowPowerUnit >> 16,
+                                     unit.y * power * kThrowPowerUnit >> 16,
+                                     wind,
+                                     kFullGravity,
+                                     150,
+                                     bounds,
+                                     bounds};
+              ++outcomes[outcome_of(both(*world, start))];
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(outcomes[Outcome::Hit], 100) << occupants;
+    EXPECT_GT(outcomes[Outcome::Refused], 100) << occupants;
+    EXPECT_GT(outcomes[Outcome::Flown], 100) << occupants;
+  }
+}
+
+// Runs may hold the turn of a flight between their ends. Lobs from the open air under the floating
+// block turn about 47 ticks up, inside the sixth run, whose ends lie well below the block, with their
+// tops just short of it or just at it; flat throws that the wind turns back do the same at the spike.
+// A run's box that left out the turn would miss the hits there.
+TEST(AiThrowFlight, OpenRunsHoldTheTurnOfAFlight) {
+  FlightFixture t;
+  auto world = t.f.world();
+  std::map<Outcome, int> lobs;
+  for (std::int64_t k = 0; k < 48; ++k) {
+    const ThrowFlight f = both(*world, {fx(500), fx(600), 0, -(fx(11) + k * 1'024), 0, kFullGravity, 200});
+    ++lobs[outcome_of(f)];
+    if (f.hit) {
+      EXPECT_LT(f.y >> 16, 340);  // at the block's underside
+    }
+  }
+  EXPECT_GT(lobs[Outcome::Hit], 10);
+  EXPECT_GT(lobs[Outcome::Flown], 5);  // back down past the block into the water
+  std::map<Outcome, int> turns;
+  for (std::int64_t k = 0; k < 20; ++k) {
+    const ThrowFlight f = both(*world, {fx(590), fx(470), -(fx(8) - 4'096 + k * 1'024), 0, 11'141, 0, 200});
+    ++turns[outcome_of(f)];
+    if (f.hit) {
+      EXPECT_LE(f.x >> 16, 404);  // at the spike
+    }
+  }
+  EXPECT_GT(turns[Outcome::Hit], 5);
+  EXPECT_GT(turns[Outcome::Flown], 2);  // turned back and away beside the plane
 }
 
 // ---------------------------------------------------------------------------------------------

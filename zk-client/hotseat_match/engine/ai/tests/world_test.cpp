@@ -201,7 +201,9 @@ TEST(AiWorldPixel, GridRowsAnswerAsThePointByPointTest) {
       }
     }
   }
-  EXPECT_GT(answered, kWidth * kHeight / 2);
+  // Without bodies beyond the plane the rows answer every point themselves, near the edges pixel by
+  // pixel.
+  EXPECT_EQ(answered, kSpanX * kSpanY);
   EXPECT_EQ(rows->blocked(50, 20), std::optional<bool>(false));   // open air
   EXPECT_EQ(rows->blocked(30, 30), std::optional<bool>(true));    // a grid point on the solid pixel
   EXPECT_EQ(rows->blocked(50, -20), std::optional<bool>(false));  // wholly above the plane

@@ -129,6 +129,37 @@ struct QuantisedLaunch {
 };
 [[nodiscard]] std::optional<QuantisedLaunch> quantise_launch(std::int64_t vx, std::int64_t vy) noexcept;
 
+// One candidate throw's flight against the world's 3 x 3 grid test (AiWorld::ai_grid_blocked): from
+// (x, y) at velocity (vx, vy), the pull (gx, gy) added to the velocity before each tick's move, for
+// at most `ticks` ticks. A tick slower than 6 pixels tests where it starts and ends; a faster one
+// tests its move in equal sub-steps of at most 6 pixels.
+struct ThrowFlightStart {
+  std::int64_t x = 0;  // 16.16
+  std::int64_t y = 0;
+  std::int64_t vx = 0;  // 16.16 pixels per tick
+  std::int64_t vy = 0;
+  std::int64_t gx = 0;  // 16.16 pixels per tick per tick
+  std::int64_t gy = 0;
+  std::int64_t ticks = 0;
+  bool top_check = false;  // a position at row 8 or above refuses the throw
+  bool bounds = false;     // so does one left of column 9, right of column 1,911 or below row 687
+};
+// Where the flight ended (the blocked position, or the last tick's end when nothing was hit), after
+// how many ticks, and whether it hit; a refused flight keeps no position.
+struct ThrowFlight {
+  std::int64_t x = 0;  // 16.16
+  std::int64_t y = 0;
+  std::int64_t ticks = 0;
+  bool hit = false;
+  bool refused = false;
+  friend bool operator==(const ThrowFlight&, const ThrowFlight&) = default;
+};
+// EachTick tests every position of every tick in turn; OpenRuns, the throw search's, moves runs of
+// ticks that stay in open air inside the refusal bounds at once and leaves out the tests whose
+// answer is known, with the same result.
+enum class FlightSteps : std::uint8_t { EachTick, OpenRuns };
+[[nodiscard]] ThrowFlight fly_throw(AiWorld& world, const ThrowFlightStart& start, FlightSteps steps);
+
 // The whole ticks of a flight time (16.16 seconds) at 50 ticks a second.
 [[nodiscard]] std::int64_t flight_ticks(std::int32_t seconds) noexcept;
 

@@ -142,14 +142,15 @@ struct AiTerrainSnapshot {
 // straight from a snapshot plane's bytes. It answers for the points whose nine pixels lie inside the
 // plane's clip rectangle and stored bytes, and gives nothing for any other point, which then takes
 // the pixel-by-pixel form. The throw search asks this for every tick of every flight it tries; for
-// it the rows also keep a map of open tiles (16 x 16 pixels with no set byte within one tile around
-// them), so that a point in open air is answered from that small map alone.
+// it the rows also keep a map of open tiles (8 x 8 pixels with no set byte within one tile around
+// them), so that a point in open air is answered from that small map alone, and a run of a flight's
+// ticks in open air from four reads of it.
 class AiGridRows {
  public:
   AiGridRows() = default;
   // Without `open_tiles` the rows answer only the points inside the plane; with it they also keep
   // the open tiles and, for a snapshot without occupants, answer free for a grid wholly beside the
-  // plane.
+  // plane and the points near its edges pixel by pixel.
   AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles);
 
   [[nodiscard]] std::optional<bool> blocked(std::int32_t x, std::int32_t y) const noexcept {
@@ -157,6 +158,7 @@ class AiGridRows {
       if (beside_free_ && (std::int64_t{x} + 4 < clip_.x0 || std::int64_t{x} - 4 >= clip_.x1 ||
                            std::int64_t{y} + 4 < clip_.y0 || std::int64_t{y} - 4 >= clip_.y1))
         return false;
+      if (beside_free_ && usable_) return edge_blocked(x, y);
       return std::nullopt;
     }
     // An open tile holds no set byte anywhere near the nine pixels; bytes beyond the stored ones
@@ -200,7 +202,11 @@ class AiGridRows {
   }
 
  private:
-  static constexpr std::uint64_t kTilePixels = 16;
+  static constexpr std::uint64_t kTilePixels = 8;
+
+  // The grid test pixel by pixel for a point near the plane's edge of a snapshot without occupants,
+  // where the pixels outside the plane are clear.
+  [[nodiscard]] bool edge_blocked(std::int32_t x, std::int32_t y) const noexcept;
 
   const std::uint8_t* data_ = nullptr;
   std::uint64_t stride_ = 0;
