@@ -154,8 +154,12 @@ void ActionReplayOwner::adopt_action_clip() {
     // end tick came after that snapshot and stay out.
     replay::Replay action = recording_->action_replay(clip.start_tick, clip.end_tick - 1);
     action.snapshots.push_back(clip.replay->snapshots.back());
-    completed_ = CompletedAction{std::make_shared<const replay::Replay>(std::move(action)), nullptr,
-                                 clip.start_tick, clip.end_tick};
+    completed_ = CompletedAction{std::make_shared<const replay::Replay>(std::move(action)),
+                                 nullptr,
+                                 clip.start_tick,
+                                 clip.end_tick,
+                                 clip.replay,
+                                 clip.anchor};
     recording_->prune_before(clip.start_tick);
     if (boundary_requested_ && clip.start_tick == boundary_request_start_) {
       // The requested action is due at its boundary, named by the damage and kills the window
@@ -210,7 +214,10 @@ std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from
   if (session_.has_value()) return std::unexpected(std::string(kAlreadyOpenText));
   if (live_state().pacing.stop_error)
     return std::unexpected(stopped_match_text(*live_state().pacing.stop_error));
-  if (from_boundary && (!boundary_action_ || !owner_only_releases_pending(live_state())))
+  // At the boundary the live match must still stand where the action settled: nothing pending but
+  // releases, and its last tick the one in which the next turn began.
+  if (from_boundary && (!boundary_action_ || !owner_only_releases_pending(live_state()) ||
+                        !live_state().window.last_turn_begun))
     return std::unexpected(std::string(kBoundaryGoneText));
   if (!action_replay_available(live_state(), action_in_progress()))
     return std::unexpected(std::string(kNotReplayableText));
@@ -218,8 +225,10 @@ std::expected<void, std::string> ActionReplayOwner::open_action_replay(bool from
   if (replay_refusal_) return std::unexpected(*replay_refusal_);
   const std::optional<CompletedAction>& action = from_boundary ? boundary_action_ : completed_;
   if (!action) return std::unexpected(std::string(kNoCompletedActionText));
-  // The clone shares the recorded replay and its bytes; only the two ticks are copied.
-  PreparedReplay prepared{action->replay, action->bytes, action->first_tick, action->last_tick};
+  // The clone shares the recorded replay, its bytes, the clip and its anchor; only the two ticks are
+  // copied.
+  PreparedReplay prepared{action->replay,    action->bytes, action->first_tick,
+                          action->last_tick, action->clip,  action->anchor};
   return start_replay_preparation(std::move(prepared), action_replay_caption(summary_));
 }
 

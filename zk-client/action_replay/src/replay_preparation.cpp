@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <fmt/core.h>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -11,8 +12,11 @@
 
 #include "replay_texts.h"
 #include "zk/engine/match_engine.h"
+#include "zk/replay/recorded_inputs.h"
 #include "zk/replay/replay_verification.h"
+#include "zk/runtime/action_window.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_step.h"
 
 namespace zk::action_replay {
 
@@ -60,7 +64,12 @@ extern "C" void* preparation_worker_main(void* argument) {
   const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
-    message = prepare_replay_runtime(*start->source, *start->prepared.replay, start->prepared.start_tick,
+    const PreparedReplay& prepared = start->prepared;
+    message =
+        anchor_start_available(prepared)
+            ? prepare_replay_runtime_from_anchor(*start->source, *prepared.anchor, *prepared.clip,
+                                                 prepared.start_tick, &channel->progress, &channel->cancel)
+            : prepare_replay_runtime(*start->source, *prepared.replay, prepared.start_tick,
                                      &channel->progress, &channel->cancel);
   } catch (const std::exception& error) {
     message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
@@ -77,19 +86,29 @@ extern "C" void* preparation_worker_main(void* argument) {
 
 }  // namespace
 
-std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime(
-    const ReplayRuntimeSource& source, const replay::Replay& replay, std::uint64_t stop_tick,
-    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
+namespace {
+
+// A fresh replay runtime from the source, standing at the match's first tick and stepped directly,
+// never by its own clock.
+std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh_replay_runtime(
+    const ReplayRuntimeSource& source) {
   std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime();
-  if (!host) return PreparationMessage(std::unexpected(std::move(host).error()));
+  if (!host) return std::unexpected(std::move(host).error());
   auto prepared = std::make_unique<ReplayRuntime>();
   prepared->host = std::move(*host);
   runtime::MatchRuntimeState& state = prepared->runtime().state();
-  if (runtime::engine_next_tick(*state.engine) != 0) {
-    return PreparationMessage(std::unexpected(std::string(kReplayHostNotAtStartText)));
-  }
-  // The replay runtime is stepped directly, never by its own clock.
+  if (runtime::engine_next_tick(*state.engine) != 0)
+    return std::unexpected(std::string(kReplayHostNotAtStartText));
   state.services.clock = nullptr;
+  return prepared;
+}
+
+// Puts the runtime into verified playback of `replay` and plays it up to `stop_tick`.
+std::optional<PreparationMessage> verified_catch_up(std::unique_ptr<ReplayRuntime> prepared,
+                                                    const replay::Replay& replay, std::uint64_t stop_tick,
+                                                    std::atomic<std::uint64_t>* progress,
+                                                    const std::atomic<bool>* cancel) {
+  runtime::MatchRuntimeState& state = prepared->runtime().state();
   // Every recorded snapshot is compared at its own tick, whatever grid it was taken on.
   std::expected<replay::ReplayVerification, std::string> begun =
       replay::begin_replay_verification(prepared->runtime(), replay);
@@ -114,6 +133,84 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
     return PreparationMessage(std::unexpected(replay_differs_text(verification)));
   }
   return PreparationMessage(std::move(prepared));
+}
+
+[[nodiscard]] PreparationMessage anchor_refusal() {
+  return PreparationMessage(std::unexpected(std::string(kAnchorPrefixText)));
+}
+
+}  // namespace
+
+bool anchor_start_available(const PreparedReplay& prepared) noexcept {
+  return prepared.anchor != nullptr && prepared.clip != nullptr && !prepared.clip->snapshots.empty() &&
+         prepared.anchor->tick <= prepared.start_tick &&
+         prepared.anchor->accepted_history.size() == prepared.anchor->accepted_history_len;
+}
+
+std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime(
+    const ReplayRuntimeSource& source, const replay::Replay& replay, std::uint64_t stop_tick,
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> prepared = fresh_replay_runtime(source);
+  if (!prepared) return PreparationMessage(std::unexpected(std::move(prepared).error()));
+  return verified_catch_up(std::move(*prepared), replay, stop_tick, progress, cancel);
+}
+
+std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime_from_anchor(
+    const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor, const replay::Replay& clip,
+    std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh = fresh_replay_runtime(source);
+  if (!fresh) return PreparationMessage(std::unexpected(std::move(fresh).error()));
+  std::unique_ptr<ReplayRuntime> prepared = std::move(*fresh);
+  runtime::LocalMatchRuntime& rt = prepared->runtime();
+  runtime::MatchRuntimeState& state = rt.state();
+  // Playback without a recorder: the ticks before the anchor take no snapshots, cut no clips and copy
+  // no anchors.
+  state.services.recorder = nullptr;
+  state.pacing.recorded_playback = true;
+  state.replay_check_failure.reset();
+  const std::vector<runtime::AcceptedCommand>& history = anchor.accepted_history;
+  std::size_t next = 0;
+  for (;;) {
+    const std::uint64_t tick = prepared->tick();
+    for (; next < history.size() && history[next].tick <= tick; ++next) {
+      if (history[next].tick < tick)
+        return PreparationMessage(std::unexpected(std::string(replay::kMissedInputMessage)));
+      std::expected<replay::ReplayCommand, replay::ReplayError> input =
+          replay::record_runtime_input(history[next]);
+      if (!input) return PreparationMessage(std::unexpected(input.error().text()));
+      if (std::expected<void, base::TextError> applied = replay::apply_recorded_input(rt, *input); !applied)
+        return PreparationMessage(std::unexpected(applied.error().message()));
+    }
+    if (tick >= anchor.tick) break;
+    if (cancel != nullptr && cancel->load()) return std::nullopt;
+    if (std::expected<void, base::TextError> stepped = runtime::run_match_step(state); !stepped)
+      return PreparationMessage(std::unexpected(stepped.error().message()));
+    if (prepared->tick() == tick)
+      return PreparationMessage(std::unexpected(std::string(replay::kReplayCannotAdvanceText)));
+    drop_replay_pending_events(state);
+    if (progress != nullptr) progress->store(prepared->tick());
+  }
+  // The replay stands where the anchor stood, and the clip begins with the commands the anchor had
+  // accepted at its tick.
+  if (prepared->tick() != anchor.tick || next != history.size() || state.epoch != anchor.epoch ||
+      state.next_receipt != anchor.next_receipt || state.accepted_history_len != anchor.accepted_history_len)
+    return anchor_refusal();
+  const auto at_anchor = std::lower_bound(
+      history.begin(), history.end(), anchor.tick,
+      [](const runtime::AcceptedCommand& record, std::uint64_t at) { return record.tick < at; });
+  const auto taken = static_cast<std::size_t>(history.end() - at_anchor);
+  if (clip.commands.size() < taken) return anchor_refusal();
+  for (std::size_t i = 0; i < taken; ++i) {
+    std::expected<replay::ReplayCommand, replay::ReplayError> input =
+        replay::record_runtime_input(at_anchor[static_cast<std::ptrdiff_t>(i)]);
+    if (!input || !(*input == clip.commands[i])) return anchor_refusal();
+  }
+  runtime::restore_replay_anchor(state, anchor);
+  replay::Replay rest;
+  rest.header = clip.header;
+  rest.commands.assign(clip.commands.begin() + static_cast<std::ptrdiff_t>(taken), clip.commands.end());
+  rest.snapshots = clip.snapshots;
+  return verified_catch_up(std::move(prepared), rest, stop_tick, progress, cancel);
 }
 
 ReplayPreparationHandle::~ReplayPreparationHandle() {

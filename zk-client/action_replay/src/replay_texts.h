@@ -38,6 +38,7 @@ inline constexpr std::string_view kNoFinalSnapshotText = "Replay has no final sn
 inline constexpr std::string_view kNoRecordedTicksText = "Replay has no recorded ticks to play.";
 inline constexpr std::string_view kOpenedMessage = "Action replay · live match frozen";
 inline constexpr std::string_view kLoadedMessage = "Saved action replay · live match frozen";
+inline constexpr std::string_view kAnchorPrefixText = "Replay anchor has no matching accepted prefix.";
 // The refusals of outside replays that would otherwise reach a broken invariant or never end.
 inline constexpr std::string_view kReplayHostNotAtStartText =
     "The replay runtime does not stand at the match's first tick.";

@@ -360,6 +360,37 @@ TEST(ActionReplayOwner, ABoundaryRequestOpensTheActionOnceItHasSettled) {
   EXPECT_EQ(request_error(*plain.owner, ActionReplayRequestCode::kRequestAtBoundary), kNoEligibleActionText);
 }
 
+TEST(ActionReplayOwner, ABoundaryReplayOpensOnlyWhileTheLiveMatchStandsInTheTickTheNextTurnBegan) {
+  // Frames of 40 ms run two live steps each. When the tick in which the next turn began is the second
+  // of them, the boundary replay opens; when it is the first, the live match has already run a tick
+  // of the new turn when the replay comes due, and the boundary is gone.
+  OwnerMatch m(true, testing::kInterval, true);
+  const std::string gone = fmt::format("Action replay could not start: {}", kBoundaryGoneText);
+  int opened = 0;
+  int refused = 0;
+  for (int f = 0; f < 8'000 && (opened == 0 || refused == 0); ++f) {
+    const ActionReplayState state = m.owner->replay_state();
+    if (state.boundary_request_available && !state.boundary_requested) {
+      ASSERT_EQ(request_error(*m.owner, ActionReplayRequestCode::kRequestAtBoundary), "ok");
+    }
+    const std::string before = m.owner->status_message();
+    m.frame(runtime::Duration::from_millis(40));
+    if (m.owner->replay_open()) {
+      ++opened;
+      EXPECT_TRUE(m.owner->live().state().window.last_turn_begun);
+      ASSERT_EQ(request_error(*m.owner, ActionReplayRequestCode::kReturnToLive), "ok");
+      m.wait_for_workers();
+    } else if (m.owner->status_message() == gone && before != gone) {
+      // The refusal changes nothing but the status line: the live match runs on.
+      ++refused;
+      EXPECT_FALSE(m.owner->live().state().window.last_turn_begun);
+      EXPECT_FALSE(m.owner->live().state().pacing.stop_error.has_value());
+    }
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST(SavedReplays, SavesTheRunningMatchsReplayAndLoadsItByName) {
   testkit::GameFolder folder;
   const std::expected<std::string, std::string> replays = replay_folder(folder.root() + "/user");

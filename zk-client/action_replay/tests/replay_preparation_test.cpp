@@ -1,5 +1,6 @@
 // Playback preparation: the catch-up of a fresh replay runtime to its first played tick with its
-// progress and cancel flag, and the worker's one-message channel.
+// progress and cancel flag, from the match's first tick or from the clip's anchor, and the worker's
+// one-message channel.
 #include "zk/action_replay/replay_preparation.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "action_replay_test_support.h"
 #include "replay_texts.h"
 #include "zk/replay/replay_verification.h"
+#include "zk/replay/runtime_projection.h"
+#include "zk/runtime/action_window.h"
 
 namespace zk::action_replay {
 namespace {
@@ -60,6 +63,123 @@ TEST(ReplayPreparation, AChangedSnapshotBeforeTheFirstPlayedTickFailsWithItsTick
                 fmt::format("Action replay differs at tick {} (", changed.snapshots.front().tick), 0),
             0u)
       << failed->error();
+}
+
+// Plays a prepared runtime's verification to its end.
+void play_to_end(ReplayRuntime& prepared) {
+  replay::ReplayVerification& verification = *prepared.verification;
+  for (int i = 0; i < 10'000 && verification.state() == replay::VerificationState::kRunning; ++i) {
+    ASSERT_TRUE(replay::advance_replay_verification(verification, verification.final_tick()).has_value());
+  }
+}
+
+std::vector<std::uint8_t> projection_of(const ReplayRuntime& prepared) {
+  return replay::project_runtime_state(prepared.runtime().state(), nullptr).value().buffer;
+}
+
+TEST(ReplayPreparation, AClipPreparedFromItsAnchorStandsWhereTheFirstTickReplayStandsAndEndsTheSame) {
+  const CompletedAction& action = recorded_action();
+  ASSERT_NE(action.anchor, nullptr);
+  ASSERT_NE(action.clip, nullptr);
+  EXPECT_EQ(action.anchor->tick, action.first_tick);
+  EXPECT_TRUE(anchor_start_available(PreparedReplay{action.replay, nullptr, action.first_tick,
+                                                    action.last_tick, action.clip, action.anchor}));
+  TestSource source;
+  std::atomic<std::uint64_t> progress{0};
+  std::atomic<bool> cancel{false};
+  auto anchored = prepare_replay_runtime_from_anchor(source, *action.anchor, *action.clip, action.first_tick,
+                                                     &progress, &cancel);
+  ASSERT_TRUE(anchored.has_value());
+  ASSERT_TRUE(anchored->has_value()) << anchored->error();
+  ReplayRuntime& from_anchor = ***anchored;
+  EXPECT_EQ(from_anchor.tick(), action.first_tick);
+  EXPECT_EQ(progress.load(), action.first_tick);
+  // The anchor's runtime and presentation state is taken at its tick.
+  const runtime::MatchRuntimeState& state = from_anchor.runtime().state();
+  EXPECT_EQ(runtime::snapshot_presentation(state.presentation), action.anchor->presentation);
+  EXPECT_EQ(state.held, action.anchor->held);
+  EXPECT_EQ(state.pending.size(), action.anchor->pending.size());
+  EXPECT_EQ(state.next_receipt, action.anchor->next_receipt);
+  EXPECT_EQ(state.accepted_history_len, action.anchor->accepted_history_len);
+
+  auto first = prepare_replay_runtime(source, *action.replay, action.first_tick, nullptr, nullptr);
+  ASSERT_TRUE(first.has_value() && first->has_value());
+  ReplayRuntime& from_first = ***first;
+  ASSERT_EQ(from_first.tick(), action.first_tick);
+  // The anchor's runtime has already taken the commands it had accepted at its tick; once the first
+  // played tick has run, both stand in the same state, and both reach the clip's end snapshot.
+  for (ReplayRuntime* prepared : {&from_anchor, &from_first}) {
+    ASSERT_TRUE(replay::advance_replay_verification(*prepared->verification, action.last_tick).has_value());
+    ASSERT_EQ(prepared->tick(), action.first_tick + 1);
+  }
+  EXPECT_EQ(projection_of(from_anchor), projection_of(from_first));
+  play_to_end(from_anchor);
+  play_to_end(from_first);
+  EXPECT_EQ(from_anchor.verification->state(), replay::VerificationState::kCompleted);
+  EXPECT_EQ(from_first.verification->state(), replay::VerificationState::kCompleted);
+  EXPECT_EQ(from_anchor.verification->divergence_tick(), action.last_tick);
+  EXPECT_EQ(from_anchor.verification->last_digest(), from_first.verification->last_digest());
+}
+
+TEST(ReplayPreparation, AnAnchorTheReplayCannotReachIsRefusedAndAnUnusableOneIsNotTaken) {
+  const CompletedAction& action = recorded_action();
+  ASSERT_TRUE(action.anchor != nullptr && action.clip != nullptr);
+  TestSource source;
+  struct Case {
+    const char* name;
+    void (*change)(runtime::ReplayAnchor&, replay::Replay&);
+  };
+  const Case refused[] = {
+      {"a receipt the history does not reach",
+       [](runtime::ReplayAnchor& a, replay::Replay&) { a.next_receipt += 1; }},
+      {"another epoch", [](runtime::ReplayAnchor& a, replay::Replay&) { a.epoch += 1; }},
+      {"an accepted count past the history",
+       [](runtime::ReplayAnchor& a, replay::Replay&) { a.accepted_history_len += 1; }},
+      {"a clip that starts with another command",
+       [](runtime::ReplayAnchor& a, replay::Replay& c) {
+         for (replay::ReplayCommand& command : c.commands) {
+           if (command.tick == a.tick) {
+             command.receipt += 1;
+             break;
+           }
+         }
+       }},
+  };
+  for (const Case& c : refused) {
+    runtime::ReplayAnchor anchor = *action.anchor;
+    replay::Replay clip = *action.clip;
+    c.change(anchor, clip);
+    auto failed =
+        prepare_replay_runtime_from_anchor(source, anchor, clip, action.first_tick, nullptr, nullptr);
+    ASSERT_TRUE(failed.has_value()) << c.name;
+    ASSERT_FALSE(failed->has_value()) << c.name;
+    EXPECT_EQ(failed->error(), kAnchorPrefixText) << c.name;
+  }
+  std::atomic<bool> cancel{true};
+  EXPECT_FALSE(prepare_replay_runtime_from_anchor(source, *action.anchor, *action.clip, action.first_tick,
+                                                  nullptr, &cancel)
+                   .has_value());
+
+  // A history cut at its retention limit, an anchor after the first played tick, or a clip without its
+  // end snapshot sends the replay the long way, from the match's first tick.
+  const PreparedReplay whole{action.replay,    nullptr,     action.first_tick,
+                             action.last_tick, action.clip, action.anchor};
+  PreparedReplay cut = whole;
+  auto short_history = std::make_shared<runtime::ReplayAnchor>(*action.anchor);
+  short_history->accepted_history.pop_back();
+  cut.anchor = short_history;
+  EXPECT_FALSE(anchor_start_available(cut));
+  PreparedReplay late = whole;
+  late.start_tick = action.anchor->tick - 1;
+  EXPECT_FALSE(anchor_start_available(late));
+  PreparedReplay no_end = whole;
+  auto bare = std::make_shared<replay::Replay>(*action.clip);
+  bare->snapshots.clear();
+  no_end.clip = bare;
+  EXPECT_FALSE(anchor_start_available(no_end));
+  PreparedReplay loaded = whole;
+  loaded.anchor = nullptr;
+  EXPECT_FALSE(anchor_start_available(loaded));
 }
 
 TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer) {

@@ -100,6 +100,32 @@ PresentationSnapshot snapshot_presentation(const PresentationState& presentation
   return snapshot;
 }
 
+void restore_presentation(PresentationState& presentation, const PresentationSnapshot& snapshot) {
+  presentation.emission = snapshot.emission;
+  presentation.particles = snapshot.particles;
+  presentation.scene_random = snapshot.scene_random;
+  presentation.camera = snapshot.camera;
+  presentation.target = snapshot.target;
+  presentation.smoothing = snapshot.smoothing;
+  presentation.pause_dim = snapshot.pause_dim;
+  presentation.configuration_dim = snapshot.configuration_dim;
+  presentation.music_duck_target = snapshot.music_duck_target;
+  presentation.music_fade = snapshot.music_fade;
+  presentation.outer = snapshot.outer;
+  presentation.camera_notice = snapshot.camera_notice;
+}
+
+void restore_replay_anchor(MatchRuntimeState& state, const ReplayAnchor& anchor) {
+  state.pending = anchor.pending;
+  state.last_accepted = anchor.last_accepted;
+  state.input_ordinal = anchor.input_ordinal;
+  state.held = anchor.held;
+  state.pointer_aim = anchor.pointer_aim;
+  state.pacing.requested_pause = anchor.requested_pause;
+  state.menu_pause = anchor.menu_pause;
+  restore_presentation(state.presentation, anchor.presentation);
+}
+
 std::expected<std::uint64_t, base::TextError> measure_anchor_resources(const MatchRuntimeState& state) {
   // The runtime holds no buffers of the prepared resources beside the engine's terrain: the measure
   // is the terrain source and the fixed part.

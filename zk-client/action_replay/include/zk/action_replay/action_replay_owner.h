@@ -93,12 +93,15 @@ inline constexpr replay::ReplayLimits kSaveLimits{536'870'912, 262'144, 4'096, 2
 // The latest completed action of the live match, taken from the action clip that the runtime's
 // action window cut when the action settled: the recording up to the action's end (every command
 // from the first tick, the snapshots from the last one at or before the action's start, and the
-// clip's own snapshot of the end) and its first and last tick.
+// clip's own snapshot of the end) and its first and last tick, with the clip's own replay and its
+// anchor, from which a replay of the action is prepared.
 struct CompletedAction {
   std::shared_ptr<const replay::Replay> replay{};
   std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
   std::uint64_t first_tick = 0;
   std::uint64_t last_tick = 0;
+  std::shared_ptr<const replay::Replay> clip{};
+  std::shared_ptr<const runtime::ReplayAnchor> anchor{};
 };
 
 // Draws one view of a match (the match presentation's present_match_frame) and the live match's stop

@@ -1,9 +1,13 @@
 // Playback preparation: an action replay cannot be shown the moment it is asked for. A runtime of the
 // live kind is built at the match's first tick on a worker thread ("zk-replay-prepare", 8 MiB of
-// stack) and played forward, checking every recorded snapshot on the way, to the first tick that is
-// shown in real time; the worker then sends it, or a failure text, as its one message. The frame
-// never waits for it: the owner polls the receiver once a frame, reads the shared progress counter
-// for the progress bar, and stops the worker through the shared cancel flag.
+// stack) and played forward to the first tick that is shown in real time; the worker then sends it,
+// or a failure text, as its one message. A clip with its replay anchor is played from the anchor:
+// the commands the anchor accepted before its tick are played unchecked, the anchor's runtime and
+// presentation state is taken at its tick, and only the clip's own inputs are played under
+// verification. Any other replay is played from its first tick under verification, every recorded
+// snapshot checked on the way. The frame never waits for the worker: the owner polls the receiver
+// once a frame, reads the shared progress counter for the progress bar, and stops the worker through
+// the shared cancel flag.
 #pragma once
 
 #include <atomic>
@@ -20,7 +24,8 @@
 
 namespace zk::runtime {
 class LocalMatchRuntime;
-}
+struct ReplayAnchor;
+}  // namespace zk::runtime
 namespace zk::replay {
 class ReplayVerification;
 }
@@ -38,7 +43,17 @@ struct PreparedReplay {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
   std::uint64_t start_tick = 0;
   std::uint64_t end_tick = 0;
+  // The action clip the replay stands for, when it came from the live match: the clip's own replay
+  // (the inputs from the anchor's tick on and the snapshot of the action's end) and the anchor taken
+  // at the action's start.
+  std::shared_ptr<const replay::Replay> clip{};
+  std::shared_ptr<const runtime::ReplayAnchor> anchor{};
 };
+
+// Whether the replay is prepared from its clip's anchor: the clip has its end snapshot, and the
+// anchor lies at or before the first played tick and kept its whole accepted history (a history cut
+// at its retention limit cannot stand for the ticks before the anchor).
+[[nodiscard]] bool anchor_start_available(const PreparedReplay& prepared) noexcept;
 
 // A runtime of the live kind with everything it runs on (its tick services and the stand-ins of the
 // services above it).
@@ -92,6 +107,18 @@ prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& 
                        std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress,
                        const std::atomic<bool>* cancel);
 
+// Plays a clip from its anchor on a fresh runtime: the anchor's accepted commands of the ticks before
+// the anchor are played with nothing recorded or checked, then those it accepted at its own tick (the
+// first of the clip's inputs, which must be the same commands); the runtime must then stand where the
+// anchor stood (its tick, epoch, next receipt and accepted count), else "Replay anchor has no matching
+// accepted prefix."; it takes the anchor's runtime and presentation state and plays the clip's other
+// inputs under verification up to `stop_tick`, the clip's end snapshot compared when it is reached.
+// Answers as prepare_replay_runtime does.
+[[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
+prepare_replay_runtime_from_anchor(const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor,
+                                   const replay::Replay& clip, std::uint64_t stop_tick,
+                                   std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel);
+
 // What the owner keeps of one preparation worker: the receiving end of its one-message channel, its
 // progress (the engine tick its replay runtime has reached), the cancel flag the owner sets and the
 // finished flag the worker sets on every way out.
@@ -122,7 +149,8 @@ class ReplayPreparationHandle {
   std::shared_ptr<Channel> channel_;
 };
 
-// Starts the worker thread for `prepared`; the failure is "Could not prepare replay in the background:
+// Starts the worker thread for `prepared` (from its clip's anchor when anchor_start_available); the
+// failure is "Could not prepare replay in the background:
 // {error}".
 [[nodiscard]] std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
     std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared);

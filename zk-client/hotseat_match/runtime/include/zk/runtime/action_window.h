@@ -95,6 +95,8 @@ struct PresentationSnapshot {
 };
 
 [[nodiscard]] PresentationSnapshot snapshot_presentation(const PresentationState& presentation);
+// Puts the snapshot's fields back into the presentation (the particle list whole).
+void restore_presentation(PresentationState& presentation, const PresentationSnapshot& snapshot);
 
 // A copy of the runtime state at an action's start: what a replay of the action restores besides
 // the engine, which it re-simulates from the match's initial state. The accepted history holds every
@@ -118,6 +120,13 @@ struct ReplayAnchor {
   std::optional<bool> menu_pause{};
   PresentationSnapshot presentation{};
 };
+
+// Takes the anchor's copy of the runtime into a replay runtime that stands at the anchor's tick, with
+// the commands admitted up to the anchor played again: the pending commands, the last accepted record,
+// the input ordinal, the held controls and pointer aim, the requested and the remembered menu pause,
+// and the presentation snapshot. The engine, the epoch, the receipts and the accepted history are the
+// replay's own.
+void restore_replay_anchor(MatchRuntimeState& state, const ReplayAnchor& anchor);
 
 // The terrain replay resources of the state's match: its terrain source with the fixed resource part.
 [[nodiscard]] std::expected<std::uint64_t, base::TextError> measure_anchor_resources(
