@@ -6,6 +6,7 @@
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/config_section.h"
+#include "zk/replay/runtime_projection.h"
 
 namespace zk::replay {
 
@@ -32,13 +33,13 @@ std::vector<TeamController> team_controllers(const engine::MatchEngine& engine) 
   return controllers;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> capture_engine_snapshot(
-    const engine::MatchEngine& engine, std::optional<ReplayCache>& kept) {
+std::expected<std::vector<std::uint8_t>, std::string> capture_runtime_snapshot(
+    const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept) {
   std::optional<ReplayCache> once;
   ReplayCache& cache = kept.has_value() ? *kept : once.emplace();
-  auto writer = project_engine_state(engine, &cache);
+  // The projection records its length in the cache as the next capacity hint.
+  auto writer = project_runtime_state(state, &cache);
   if (!writer) return std::unexpected(std::move(writer).error());
-  cache.last_length = writer->buffer.size();
   return std::move(writer->buffer);
 }
 

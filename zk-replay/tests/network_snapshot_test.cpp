@@ -1,8 +1,10 @@
 // The rules digest peers compare, the team controllers and the kept configuration projection.
 #include <gtest/gtest.h>
 
+#include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
 #include "projection_test_support.h"
 #include "zk/replay/network_snapshot.h"
+#include "zk/replay/runtime_projection.h"
 
 namespace zk::replay {
 namespace {
@@ -46,19 +48,25 @@ TEST(TeamControllers, HumanTeamsAreAbsentAndComputerTeamsCarryTheirLevel) {
 }
 
 TEST(RuntimeSnapshot, AKeptProjectionIsBuiltOnceAndAMissingOneEveryTime) {
-  auto engine = test::even_engine(2, 2);
-  ASSERT_TRUE(engine);
+  runtime::testing::TestMatch match(runtime::testing::armed_recipe(2), false);
+  const runtime::MatchRuntimeState& state = match.state();
+  auto named = project_runtime_state(state, nullptr);
+  ASSERT_TRUE(named.has_value()) << named.error();
+
   std::optional<ReplayCache> kept = ReplayCache{};
-  auto first = capture_engine_snapshot(*engine, kept);
-  auto second = capture_engine_snapshot(*engine, kept);
+  auto first = capture_runtime_snapshot(state, kept);
+  auto second = capture_runtime_snapshot(state, kept);
   ASSERT_TRUE(first.has_value() && second.has_value());
   EXPECT_EQ(*first, *second);
   EXPECT_EQ(kept->configuration_projections, 1u);
-  EXPECT_EQ(*first, test::named(*engine).buffer);
+  EXPECT_EQ(kept->last_length, first->size());
+  // The runtime's fields follow the engine record.
+  EXPECT_EQ(*first, named->buffer);
+  EXPECT_GT(first->size(), test::named(*state.engine).buffer.size());
 
   reset_snapshot_cache(kept);
   EXPECT_FALSE(kept.has_value());
-  auto third = capture_engine_snapshot(*engine, kept);
+  auto third = capture_runtime_snapshot(state, kept);
   ASSERT_TRUE(third.has_value());
   EXPECT_EQ(*third, *first);
   EXPECT_FALSE(kept.has_value());

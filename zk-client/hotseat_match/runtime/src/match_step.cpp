@@ -648,6 +648,9 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
   } else {
     state.cues.cue_events.push_back(std::move(record));
   }
+  // The music starts again with every turn that begins (the turn outcome of kind 1 that the action
+  // window read from this tick); the audio takes the flag once.
+  if (state.window.last_turn_begun) state.music_restart = true;
   state.last_tick_output = std::move(*output);
   return {};
 }

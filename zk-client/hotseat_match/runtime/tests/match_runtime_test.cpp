@@ -151,6 +151,8 @@ TEST(LocalMatchRuntime, MusicSlotAndTimeline) {
   EXPECT_EQ(m.runtime->take_music_track().tag, kEmptyMusicTag);
   ASSERT_TRUE(m.runtime->music_timeline().has_value());
   EXPECT_EQ(m.runtime->music_timeline()->tick, engine_next_tick(m.engine()));
+  // The first turn's start asked the music to restart; the flag is taken once.
+  EXPECT_TRUE(m.runtime->take_music_restart());
   EXPECT_FALSE(m.runtime->take_music_restart());
   EXPECT_TRUE(m.runtime->camera_command(kInertCameraCommand).has_value());
   EXPECT_EQ(m.runtime->send_chat("hello").error().message(), kOfflineChatText);

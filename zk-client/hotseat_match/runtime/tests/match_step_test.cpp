@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "runtime_test_support.h"
 #include "turn_match.h"
@@ -170,6 +171,29 @@ TEST(MatchStep, TheEpochGrowsOnlyWhenTheInputOwnerChanges) {
   for (int i = 0; i < 300 && m.state().epoch == epoch; ++i) m.step();
   EXPECT_GT(m.state().epoch, epoch);
   EXPECT_FALSE(m.state().held[4]);
+}
+
+TEST(MatchStep, EveryTurnThatBeginsAsksForTheMusicToRestart) {
+  StepMatch m;
+  // The first turn's start asked for it; steps within the turn do not ask again.
+  EXPECT_TRUE(std::exchange(m.state().music_restart, false));
+  for (int i = 0; i < 5; ++i) m.step();
+  EXPECT_FALSE(m.state().music_restart);
+  const sim::TurnRecord first = m.engine().turn;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kSkipTurn));
+  int begun = 0;
+  for (int i = 0; i < 600 && begun == 0; ++i) {
+    m.step();
+    if (m.state().window.last_turn_begun) begun = i + 1;
+    // The end of the turn, its retreat and the settling before the next one leave the flag clear.
+    if (begun == 0) {
+      EXPECT_FALSE(m.state().music_restart) << "step " << i;
+    }
+  }
+  ASSERT_NE(begun, 0);
+  EXPECT_TRUE(m.state().music_restart);
+  EXPECT_TRUE(m.engine().turn.owner_team != first.owner_team ||
+              m.engine().turn.owner_member != first.owner_member);
 }
 
 TEST(MatchStep, AStepCreditPaysForOneBaseVisitAndItsRecord) {

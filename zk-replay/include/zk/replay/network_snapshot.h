@@ -12,6 +12,10 @@
 
 #include "zk/replay/state_projection.h"
 
+namespace zk::runtime {
+struct MatchRuntimeState;
+}
+
 namespace zk::replay {
 
 // The SHA-256 digest of the rules a match is played by: the computer-player policy values (nine
@@ -29,10 +33,11 @@ struct TeamController {
 // One controller per team of the match (at most six); every team is absent without a computer part.
 [[nodiscard]] std::vector<TeamController> team_controllers(const engine::MatchEngine& engine);
 
-// The snapshot bytes of the current state. With a kept configuration projection (the cache) it is
-// reused; without one, one is made for this snapshot and dropped after it.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> capture_engine_snapshot(
-    const engine::MatchEngine& engine, std::optional<ReplayCache>& kept);
+// The snapshot bytes of the running match: the runtime projection (the engine record with the
+// runtime's own fields after it). With a kept configuration projection (the cache) it is reused;
+// without one, one is made for this snapshot and dropped after it.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> capture_runtime_snapshot(
+    const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept);
 
 // Drops the kept configuration projection, so that the next snapshot builds a new one.
 void reset_snapshot_cache(std::optional<ReplayCache>& kept) noexcept;
