@@ -94,7 +94,7 @@ class MatchViewServicesTest : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_FALSE(view_atlas().empty());
-    auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(3, 2));
+    auto prepared = match_testkit::build_prepared_match(recipe());
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     engine_ = engine::build_match_engine(*std::move(prepared));
     engine_->turn.owner_present = 1;
@@ -253,6 +253,12 @@ class MatchViewServicesTest : public ::testing::Test {
   // Clear: the network runtime's normal frame with its page controls.
   bool local_runtime_ = true;
 
+ protected:
+  // The teams and tumbets of the match.
+  [[nodiscard]] virtual match_testkit::PreparedMatchRecipe recipe() const {
+    return match_testkit::even_recipe(3, 2);
+  }
+
  private:
   void page(ui::Ui& ui) {
     const MatchFrameEngine facts = match_frame_engine(*engine_);
@@ -286,6 +292,48 @@ TEST_F(MatchViewServicesTest, TerrainAndOneQuadPerLiveTumbetAtItsPosition) {
       // The fixture's frames are 8 x 8 pixels, drawn at zoom 1.
       EXPECT_EQ(r.width(), 8.0F);
       EXPECT_EQ(r.height(), 8.0F);
+    }
+  }
+  EXPECT_EQ(services_->drop_notice().dropped_total, 0u);
+}
+
+// The engine at its limit: six teams of three, the most a match starts with, and every other actor
+// slot filled with a copy of its team's first tumbet further along.
+class FullMatchViewServicesTest : public MatchViewServicesTest {
+ protected:
+  [[nodiscard]] match_testkit::PreparedMatchRecipe recipe() const override {
+    return match_testkit::even_recipe(6, 3);
+  }
+  void fill_every_slot() {
+    for (std::uint32_t team = 0; team < 6; ++team) {
+      const sim::MatchActorSlot first = engine_->actors.slots()[team * 8];
+      for (std::uint32_t member = 0; member < 8; ++member) {
+        const std::uint32_t slot = team * 8 + member;
+        if (engine_->actors.slots()[slot].occupied()) continue;
+        sim::MatchActorSlot& copy = engine_->actors.edit(slot);
+        copy = first;
+        copy.movement.x += static_cast<std::int32_t>(member) * 12 * kPx;
+      }
+    }
+  }
+};
+
+// Slots no team's roster registered are not drawn (the world queue walks the registered tumbets),
+// and they hinder neither the frame nor the tumbets that are.
+TEST_F(FullMatchViewServicesTest, EveryActorSlotOccupiedPresentsAndTheRegisteredTumbetsAreDrawn) {
+  const std::vector<std::uint32_t> registered = live_slots();
+  ASSERT_EQ(registered.size(), 18u);
+  fill_every_slot();
+  ASSERT_EQ(live_slots().size(), sim::kActorSlots);
+  for (int k = 0; k < 2; ++k) {
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    const std::vector<ui::Rect> quads = tumbet_quads();
+    ASSERT_EQ(quads.size(), registered.size());
+    for (std::uint32_t slot : registered) {
+      const ui::Vec2 at = tumbet_point(slot);
+      EXPECT_GE(std::count_if(quads.begin(), quads.end(), [&](const ui::Rect& r) { return holds(r, at); }), 1)
+          << "slot " << slot;
     }
   }
   EXPECT_EQ(services_->drop_notice().dropped_total, 0u);
