@@ -19,6 +19,7 @@
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
 
 namespace zk::action_replay {
 namespace {
@@ -540,7 +541,12 @@ void ActionReplayOwner::suspend_for_graphics_loss() {
 }
 
 std::shared_ptr<const runtime::TurnHud> ActionReplayOwner::hud_snapshot() const {
-  return live_->hud_snapshot();
+  std::shared_ptr<const runtime::TurnHud> live = live_->hud_snapshot();
+  if (!session_.has_value() || live == nullptr) return live;
+  // The HUD keeps showing the live match under the replay, marked so that it can tell.
+  auto marked = std::make_shared<runtime::TurnHud>(*live);
+  marked->replay_view = true;
+  return marked;
 }
 
 std::shared_ptr<const runtime::WeaponIcon> ActionReplayOwner::weapon_icon(std::size_t slot) const {

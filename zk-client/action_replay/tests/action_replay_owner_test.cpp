@@ -15,6 +15,7 @@
 #include "zk/replay/recorded_inputs.h"
 #include "zk/replay/replay_verification.h"
 #include "zk/replay/state_projection.h"
+#include "zk/runtime/turn_hud.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::action_replay {
@@ -114,6 +115,9 @@ TEST(ActionReplayOwner, OpensTheLatestActionAndPlaysItToItsEnd) {
   EXPECT_EQ(m.owner->local_control_view(), std::nullopt);
   EXPECT_FALSE(m.owner->local_shortcuts_enabled());
   EXPECT_EQ(load_error(*m.owner, recorded_bytes()), kCloseFirstText);
+  // The HUD keeps the live match's texts, marked as shown under the replay.
+  ASSERT_NE(m.owner->hud_snapshot(), nullptr);
+  EXPECT_TRUE(m.owner->hud_snapshot()->replay_view);
 
   m.wait_until_ready();
   ASSERT_NE(m.owner->replay_runtime(), nullptr) << m.owner->status_message();
@@ -122,6 +126,7 @@ TEST(ActionReplayOwner, OpensTheLatestActionAndPlaysItToItsEnd) {
   m.presenter.views.clear();
   m.play_until_closed();
   EXPECT_FALSE(m.owner->replay_open());
+  EXPECT_FALSE(m.owner->hud_snapshot()->replay_view);
   EXPECT_EQ(m.owner->status_message(), kFinishedText);
   EXPECT_TRUE(m.owner->replay_state().returned_to_live);
   EXPECT_NE(m.presenter.views.find('R'), std::string::npos);  // the replay was shown

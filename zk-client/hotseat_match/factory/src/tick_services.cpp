@@ -606,7 +606,7 @@ const sim::MoverCollisionView* EngineTickServices::movement_view() {
 std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t slot) const {
   if (slot >= sim::kActorSlots) return std::nullopt;
   const engine::StrikeAim& aim = state_->controls.aims[slot];
-  return engine::AimChoices{aim.target_present != 0, aim.direction != 0};
+  return engine::AimChoices{aim.target_present != 0, aim.direction != 0, aim.direction};
 }
 
 std::optional<std::string> EngineTickServices::girder_target_refusal(const engine::MatchEngine& engine,

@@ -13,6 +13,7 @@
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
 
 namespace zk::runtime {
 namespace {
@@ -285,6 +286,10 @@ void LocalMatchRuntime::present_frame(ui::Ui&) {
 void LocalMatchRuntime::suspend_for_graphics_loss() {
   catch_up_state_clock(state_);
   state_.pacing.presentation_stalled = true;
+}
+
+std::shared_ptr<const TurnHud> LocalMatchRuntime::hud_snapshot() const {
+  return std::make_shared<const TurnHud>(turn_hud_texts(state_));
 }
 
 std::shared_ptr<const WeaponIcon> LocalMatchRuntime::weapon_icon(std::size_t slot) const {

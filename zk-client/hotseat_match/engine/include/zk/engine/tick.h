@@ -64,10 +64,12 @@ struct TickMovementContext {
   std::vector<std::uint64_t> list{};
 };
 
-// Whether an actor's world target and strike direction are chosen.
+// Whether an actor's world target and strike direction are chosen, and the direction chosen (-1
+// from the right, +1 from the left, 0 none).
 struct AimChoices {
   bool target = false;
   bool direction = false;
+  std::int32_t direction_value = 0;
   friend bool operator==(const AimChoices&, const AimChoices&) = default;
 };
 

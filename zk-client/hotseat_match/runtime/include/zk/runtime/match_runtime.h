@@ -6,8 +6,9 @@
 //
 // LocalMatchRuntime is the live local (hotseat and mission) runtime over its MatchRuntimeState;
 // the action replay owner builds its recording and playback on it. Records that belong to the HUD,
-// the results and the action replays cross the interface as shared, read-only values of types those
-// layers define; the local runtime here has none of them and answers with the defaults.
+// the results and the action replays cross the interface as shared, read-only values; the local
+// runtime answers the turn HUD (turn_hud.h) and the round's records it can build, and the defaults
+// for the rest.
 #pragma once
 
 #include <cstdint>
@@ -214,6 +215,7 @@ class LocalMatchRuntime : public MatchRuntime {
   void advance(RepaintDeadline& frame_deadline) override;
   void present_frame(ui::Ui& ui) override;
   void suspend_for_graphics_loss() override;
+  [[nodiscard]] std::shared_ptr<const TurnHud> hud_snapshot() const override;
   [[nodiscard]] std::shared_ptr<const WeaponIcon> weapon_icon(std::size_t slot) const override;
   [[nodiscard]] std::shared_ptr<const WeaponIcon> weapon_icon_variant(std::size_t slot,
                                                                       bool primary) const override;
