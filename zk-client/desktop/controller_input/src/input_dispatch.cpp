@@ -591,8 +591,11 @@ void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& con
   if (fields.controller) {
     const bool view_moved = view.has_value() != state.last.view_present ||
                             (view && state.last.view_present && view->epoch != state.last.epoch);
-    if (view_moved || gameplay_on != state.last.consume || capture_armed != fields.capture_armed_before)
+    if (view_moved || gameplay_on != state.last.consume || capture_armed != fields.capture_armed_before) {
       fields.controller_reset_time = desktop.precise_system_time();
+      // The service keeps the reset too: what the controller did before it does not carry over.
+      fields.controller->mark_reset();
+    }
   }
   fields.capture_armed_before = capture_armed;
 

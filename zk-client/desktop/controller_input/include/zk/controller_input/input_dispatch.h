@@ -56,16 +56,24 @@ inline constexpr std::size_t kNavigationPendingLimit = 16;
 inline constexpr std::uint16_t kNavigationRepeatStart = 20;
 inline constexpr std::uint16_t kNavigationRepeatEvery = 5;
 
+// The stick's vertical direction as the navigation last saw it.
+inline constexpr std::uint8_t kNavigationStickCentre = 0;
+inline constexpr std::uint8_t kNavigationStickUp = 1;
+inline constexpr std::uint8_t kNavigationStickDown = 255;
+
 // The controller's walk through the interface: the controller navigating, the direction it holds
-// with its hold counter, and the steps waiting to become key presses.
+// with its hold counter, the steps waiting to become key presses, the navigation buttons it holds
+// (bit per step) and the stick's vertical direction.
 struct NavigationState {
   std::optional<std::uint64_t> controller{};
   std::uint8_t direction = kNoNavigationDirection;
   std::uint16_t hold = 0;
   std::vector<NavigationStep> pending{};  // at most kNavigationPendingLimit
+  std::uint8_t pressed = 0;
+  std::uint8_t stick = kNavigationStickCentre;
 };
 
-// The platform's game controller service, as far as the dispatch uses it.
+// The platform's game controller service, as far as the desktop uses it.
 class ControllerService {
  public:
   ControllerService() = default;
@@ -80,6 +88,17 @@ class ControllerService {
   // Feeds one event (direction buttons, the vertical axis, disconnections) to the navigation state.
   virtual void update_navigation(NavigationState& navigation, const ControllerEvent& event,
                                  bool window_active) = 0;
+  // What the controllers did up to now is old: presses and stick motion from before are dropped.
+  virtual void mark_reset() {}
+  // Both motors of the connected pad `pad_index` (in attachment order) at `strength` (0 to 1) for
+  // `duration_ms`; nothing for a pad without force feedback.
+  virtual void rumble(std::size_t pad_index, float strength, std::uint32_t duration_ms) {
+    static_cast<void>(pad_index);
+    static_cast<void>(strength);
+    static_cast<void>(duration_ms);
+  }
+  [[nodiscard]] virtual bool any_pad_supports_rumble() const { return false; }
+  [[nodiscard]] virtual bool any_pad_connected() const { return false; }
 };
 
 // The settings page's wait for one key: the keys held during the wait and the first key taken.
