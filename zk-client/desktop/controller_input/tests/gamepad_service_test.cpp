@@ -165,6 +165,16 @@ TEST(GamepadService, RumblePlaysWholePeriodsAtACappedStrength) {
   EXPECT_EQ(s.pads->rumbles.size(), 2u);
 }
 
+TEST(GamepadService, OverTheNullGamepadsNothingHappens) {
+  GamepadControllerService service(std::make_unique<platform::NullGamepads>());
+  EXPECT_TRUE(service.poll(true).empty());
+  EXPECT_TRUE(service.poll(false).empty());
+  EXPECT_EQ(service.family(1), 0);
+  EXPECT_FALSE(service.any_pad_connected());
+  EXPECT_FALSE(service.any_pad_supports_rumble());
+  service.rumble(0, 1.0F, 100);
+}
+
 TEST(GamepadNavigation, TheStickStepsOnceUntilItRestsAgain) {
   NavigationState nav;
   for (const float v : {0.7F, 0.4F, 0.7F}) navigation_event(nav, stick(v), true);

@@ -31,6 +31,9 @@ constexpr std::uint8_t kMineCode = 18;
 constexpr std::uint8_t kSheepCode = 19;
 constexpr std::uint8_t kAirStrikeCode = 21;
 constexpr std::uint8_t kShotgunCode = 9;
+constexpr std::uint8_t kFirePunchCode = 13;
+constexpr std::uint8_t kRopeCode = 29;
+constexpr std::uint8_t kHolyGrenadeCode = 34;
 
 [[nodiscard]] std::vector<std::uint8_t> bytes_of(std::string_view text) {
   return {text.begin(), text.end()};
@@ -42,6 +45,9 @@ constexpr std::uint8_t kShotgunCode = 9;
   recipe.starting_inventory[kSheepCode] = 1;
   recipe.starting_inventory[kAirStrikeCode] = 1;
   recipe.starting_inventory[kShotgunCode] = 1;
+  recipe.starting_inventory[kFirePunchCode] = 1;
+  recipe.starting_inventory[kRopeCode] = 2;
+  recipe.starting_inventory[kHolyGrenadeCode] = 1;
   return recipe;
 }
 
@@ -380,6 +386,48 @@ TEST(TurnHud, APlacedExplosiveOnAToolSaysHowToDropIt) {
             "Rope attached \u00b7 left/right swing \u00b7 up/down reel \u00b7 Jump releases");
 }
 
+TEST(TurnHud, TheRopeSaysWhatItDoes) {
+  HudMatch m;
+  m.select(kRopeCode);
+  sim::MatchActorSlot& actor = m.engine().actors.edit(m.slot());
+  EXPECT_EQ(m.hud().tool_text, "Aim, then Fire rope");
+  actor.movement.entry_tail = 1;
+  EXPECT_EQ(m.hud().tool_text, "Rope extending");
+  actor.movement.entry_tail = 0;
+  actor.movement.mode = sim::MovementMode::kHeldPose;
+  EXPECT_EQ(m.hud().tool_text, "Rope released \u00b7 Fire to re-attach");
+  actor.movement.mode = sim::MovementMode::kMobilityPose;
+  actor.movement.body_mid[1] = 3;
+  weapons::ConfiguredWeapon& rope = m.engine().configuration.weapons[m.row_of(kRopeCode)];
+  rope.rope.repeat = 2;
+  EXPECT_EQ(m.hud().tool_text,
+            "Rope attached \u00b7 3 shots remaining \u00b7 up/down reel \u00b7 Jump releases");
+  rope.rope.repeat = 0;
+  EXPECT_EQ(m.hud().tool_text,
+            "Rope attached \u00b7 left/right swing \u00b7 up/down reel \u00b7 Jump releases");
+  // The rope is no mobility tool: its fuse text follows the ordinary rules.
+  m.controls().shooting.bounce = 2;
+  EXPECT_EQ(m.hud().fuse_text, "\u2014");
+}
+
+TEST(TurnHud, MeleeAndTheHolyGrenadeOnAToolReadTheirOwnTexts) {
+  HudMatch m;
+  m.select(kFirePunchCode);
+  const weapons::ConfiguredWeapon& punch = m.engine().configuration.weapons[m.row_of(kFirePunchCode)];
+  EXPECT_EQ(m.hud().tool_text,
+            fmt::format("Fire Punch \u00b7 {} actions remaining", std::max(punch.melee_actions, 0)));
+  m.controls().melee.actions_used = 50;
+  EXPECT_EQ(m.hud().tool_text, "Fire Punch \u00b7 0 actions remaining");
+  // Without a turn no tumbet holds a weapon.
+  m.engine().turn.owner_present = 0;
+  EXPECT_EQ(m.hud().tool_text, "Select a weapon");
+  m.engine().turn.owner_present = 1;
+
+  m.select(kHolyGrenadeCode);
+  m.engine().actors.edit(m.slot()).movement.mode = sim::MovementMode::kParachute;
+  EXPECT_EQ(m.hud().tool_text, "Attached \u00b7 Fire to throw");
+}
+
 TEST(TurnHud, AWeaponWithADelayIsListedButNotUsable) {
   HudMatch m;
   const std::size_t team = m.engine().turn.owner_team - 1u;
@@ -388,8 +436,9 @@ TEST(TurnHud, AWeaponWithADelayIsListedButNotUsable) {
   const TurnHud hud = m.hud();
   std::vector<std::uint8_t> codes;
   for (const HudPaletteEntry& entry : hud.weapon_palette) codes.push_back(entry.code);
-  EXPECT_EQ(codes, (std::vector<std::uint8_t>{kBazookaCode, kGrenadeCode, kShotgunCode, kMineCode, kSheepCode,
-                                              kAirStrikeCode, kGirderWeaponCode, kTeleportWeaponCode}));
+  EXPECT_EQ(codes, (std::vector<std::uint8_t>{kBazookaCode, kGrenadeCode, kShotgunCode, kFirePunchCode,
+                                              kMineCode, kSheepCode, kAirStrikeCode, kGirderWeaponCode,
+                                              kRopeCode, kTeleportWeaponCode, kHolyGrenadeCode}));
   for (const HudPaletteEntry& entry : hud.weapon_palette) {
     EXPECT_EQ(entry.name, hud_weapon_name(entry.code));
     EXPECT_EQ(entry.usable, entry.code != kGrenadeCode) << int{entry.code};
