@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "played_turn.h"
-#include "zk/configuration/match_configuration.h"
 #include "runtime_test_support.h"
+#include "zk/configuration/match_configuration.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
-#include "zk/sim/trig.h"
 #include "zk/sim/movement_mode.h"
+#include "zk/sim/trig.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_source/terrain_views.h"
 
@@ -50,9 +50,9 @@ constexpr std::int32_t kFwSteeringMs = 4000;
 
 // How the weapon is aimed before it is charged and let go.
 enum class FwUse : std::uint8_t {
-  kCharged,            // at the landscape
-  kHoming,             // at a chosen target, then at the landscape; the body steers
-  kSteeredFragments,   // at a chosen target, then at the landscape; the fragments steer
+  kCharged,           // at the landscape
+  kHoming,            // at a chosen target, then at the landscape; the body steers
+  kSteeredFragments,  // at a chosen target, then at the landscape; the fragments steer
 };
 
 struct FwCase {
@@ -64,14 +64,13 @@ struct FwCase {
 };
 
 match_testkit::PreparedMatchRecipe fw_recipe() {
-  return testing::stocked_recipe(
-      {{kFwBazooka, kFwStock},
-       {kFwHomingMissile, kFwStock},
-       {kFwMortar, kFwStock},
-       {kFwHomingPigeon, kFwStock},
-       {kFwClusterBomb, kFwStock},
-       {kFwBananaBomb, kFwStock},
-       {kFwHomingCluster, kFwStock}});
+  return testing::stocked_recipe({{kFwBazooka, kFwStock},
+                                  {kFwHomingMissile, kFwStock},
+                                  {kFwMortar, kFwStock},
+                                  {kFwHomingPigeon, kFwStock},
+                                  {kFwClusterBomb, kFwStock},
+                                  {kFwBananaBomb, kFwStock},
+                                  {kFwHomingCluster, kFwStock}});
 }
 
 struct FwMatch : testing::PlayedTurn {
