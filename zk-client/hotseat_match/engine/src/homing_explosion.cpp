@@ -173,6 +173,11 @@ std::expected<void, TextError> cluster_fragments(HomingExplosionContext& context
     launch.fragment = 1;
     const std::size_t index = ZK_TRY(construct_strike_footprints(*context.constructor, launch, weapon));
     ProjectileTable& table = *context.constructor->table;
+    // A steered fragment goes for the target of the body that released it.
+    if (table[index].homing.present != 0) {
+      table[index].homing.target_x = owner.homing.target_x;
+      table[index].homing.target_y = owner.homing.target_y;
+    }
     if ((table[index].homing.detonate & 1) != 0) {
       const ProjectileRecord copy = table[index];
       ZK_TRY(explode_homing_child(context, copy, index));

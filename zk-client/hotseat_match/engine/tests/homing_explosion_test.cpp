@@ -1,6 +1,7 @@
 // The explosion of a constructed projectile: the drawn power, the order of the fire part and the
-// blasts, the flame, the cluster fragments and the Mortar's room check, the Ming Vase's burst, and
-// the retained list of live projectiles. The closures and the fragment launch are recording doubles.
+// blasts, the flame, the cluster fragments with the target of steered ones and the Mortar's room
+// check, the Ming Vase's burst, and the retained list of live projectiles. The closures and the
+// fragment launch are recording doubles.
 #include <gtest/gtest.h>
 
 #include "homing_fixture.h"
@@ -140,6 +141,31 @@ TEST(ExplodeHomingChild, ClusterFragmentsAreChildrenOfTheWeapon) {
   ASSERT_EQ(f.closures.blasts.size(), 2u);
   EXPECT_EQ(f.closures.blasts[1].power, 20);
   EXPECT_EQ(f.closures.blasts[1].knock, 50);
+}
+
+TEST(ExplodeHomingChild, SteeredFragmentsTakeTheTargetOfTheBodyThatReleasedThem) {
+  // Fragments of a steering child section go for the releasing body's target; plain fragments keep
+  // no target.
+  for (const std::int32_t steered : {1, 0}) {
+    ExplosionFixture f;
+    f.profiles[0] = cluster_weapon(8, 4, 2);
+    f.profiles[0].child.section.homing = HomingWords{steered, 1, 0, 2000};
+    f.bind();
+    const std::size_t child = f.build(0, 40, 30);
+    f.table[child].homing.target_x = px(90);
+    f.table[child].homing.target_y = px(70);
+
+    ASSERT_TRUE(explode_homing_child(f.context, f.table[child], child).has_value());
+    std::size_t fragments = 0;
+    for (std::size_t i = 0; i < f.table.size(); ++i) {
+      if (f.table[i].vacant() || i == child) continue;
+      ++fragments;
+      EXPECT_EQ(f.table[i].homing.present, steered != 0 ? 1 : 0);
+      EXPECT_EQ(f.table[i].homing.target_x, steered != 0 ? px(90) : 0);
+      EXPECT_EQ(f.table[i].homing.target_y, steered != 0 ? px(70) : 0);
+    }
+    EXPECT_EQ(fragments, 2u);
+  }
 }
 
 TEST(ExplodeHomingChild, MortarNeedsRoomForEveryFragmentFirst) {

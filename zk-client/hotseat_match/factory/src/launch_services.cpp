@@ -37,6 +37,8 @@ namespace launch_services_detail {
 constexpr std::uint8_t kChargedLaunchPower = 100;
 // The fire-children refusal of the emission; the launch always has the tick's fire owner.
 constexpr std::string_view kChargedLaunchFireRefusal = "The charged launch lost its fire owner.";
+// The children tag of a weapon whose fragments steer toward the target.
+constexpr std::int32_t kSteeredChildrenTag = 1;
 
 engine::RequestJournal& launch_journal(engine::ActorStepWorld& world) {
   ZK_CHECK(world.death_scenes != nullptr && world.death_scenes->journal != nullptr,
@@ -90,10 +92,14 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   ZK_TRY(
       engine::emit_actor_explosion_root(emission.root, actors, slot, 0, launch, kChargedLaunchFireRefusal));
 
-  // A homing weapon steers toward the tumbet's target.
+  // A homing weapon steers toward the tumbet's target. A weapon whose fragments steer (the Homing
+  // Cluster) flies unsteered itself but carries the target, which its fragments take when it bursts.
   if (step.target && !emitted.empty()) {
     engine::ProjectileRecord& body = objects->projectile[emitted.front().index];
-    if (!body.vacant() && body.homing.present != 0) {
+    const std::vector<configuration::ConfiguredWeapon>& weapons = tick.configuration->weapons;
+    const bool steered_children =
+        body.weapon < weapons.size() && weapons[body.weapon].children.present_tag == kSteeredChildrenTag;
+    if (!body.vacant() && (body.homing.present != 0 || steered_children)) {
       body.homing.target_x = step.target->x;
       body.homing.target_y = step.target->y;
     }

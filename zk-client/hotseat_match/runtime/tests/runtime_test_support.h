@@ -29,6 +29,8 @@ inline constexpr std::uint8_t kBazookaCode = 1;
 inline constexpr std::uint8_t kGrenadeCode = 5;
 inline constexpr std::uint8_t kGirderWeaponCode = 27;
 inline constexpr std::uint8_t kTeleportWeaponCode = 32;
+// The Water sprite (wdrown.spr) of a drowning tumbet.
+inline constexpr std::uint32_t kTestDrownSprite = 17;
 
 class RecordingPresentation final : public MatchPresentation {
  public:
@@ -124,7 +126,10 @@ struct TestMatch {
     parts.weapons.capabilities = capabilities;
     parts.weapons.weapon_words = weapon_words;
     turns = std::make_unique<factory::EngineTurnSettlement>(parts);
-    tick_services = std::make_unique<factory::EngineTickServices>(footprints, sprites, *turns);
+    // The Water sprite's provider, which the preparation of every match gives: without it a tumbet
+    // that a blast throws into the water would stop the match.
+    tick_services = std::make_unique<factory::EngineTickServices>(
+        footprints, sprites, *turns, nullptr, sim::ProviderEntry{0, kTestDrownSprite, 0x10000, 0, 1});
     state.services.tick = tick_services.get();
     state.services.clock = &clock;
     state.services.presentation = &presentation;

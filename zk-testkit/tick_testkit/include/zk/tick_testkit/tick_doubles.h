@@ -29,6 +29,11 @@ class EverySprite final : public sim::MatchSpriteTable {
   std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override;
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
                                                                          std::int32_t phase) override;
+
+  // When set, the ordinary death plays once and quickly too, in about two seconds, as its animation
+  // in the game data does. At the slow cycle a death takes more than two minutes, and the turn waits
+  // for it to end.
+  bool quick_deaths = false;
 };
 
 }  // namespace zk::tick_testkit
