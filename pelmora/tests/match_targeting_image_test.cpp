@@ -4,7 +4,8 @@
 // view is then presented by the production frame services with what the controls keep beside the
 // engine (the chosen targets and the girder variants, which the view reads as the controls' side
 // records), drawn by the renderer at 1280 x 720 under Xvfb and read back: the six teams' labels at
-// the turn's start, and an Air Strike's target with the yellow target cursor. Each picture is
+// the turn's start, an Air Strike's target with the yellow target cursor, and a Girder's target with
+// the preview of the girder it would place. Each picture is
 // written to the build's test-picture folder and compared with its committed picture in
 // pelmora/tests/data within the shared tolerance; a few pixels are also checked where the picture
 // must show what it claims.
@@ -49,6 +50,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/girder_preview.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::pelmora_targeting_image_test {
@@ -67,8 +69,11 @@ constexpr int kFrameLimit = 3'000;
 constexpr std::int32_t kWorldPixel = 1 << 16;
 constexpr std::size_t kTeams = 6;
 
-// The weapon codes of the Air Strike and its scheme row.
+// The weapon codes of the Air Strike and of the Girder.
 constexpr std::uint8_t kAirStrikeCode = 21;
+constexpr std::uint8_t kGirderCode = 27;
+// The large girder laid flat: size 1 (large) x 9 + orientation 4.
+constexpr std::int32_t kLargeFlatGirder = 13;
 // The weapon scheme's words of a weapon's stock and of its delay in turns.
 constexpr std::size_t kSchemeAmmoWord = 0;
 constexpr std::size_t kSchemeDelayWord = 1;
@@ -138,8 +143,10 @@ class MatchTargetingImageTest : public render::testing::GlTest {
     match_ = *std::move(assembled);
     match_->restart_presentation_clock(rt::PresentationClockHandle{});
 
+    girders_ = std::make_unique<view_assembly::BankGirderPreview>(match_->prepared().resources());
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
+    view.girders = girders_.get();
     view.targeting.aims = aims_;
     view.targeting.girder_variants = girder_variants_;
     services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
@@ -215,6 +222,7 @@ class MatchTargetingImageTest : public render::testing::GlTest {
   // The controls' chosen targets and girder variants of every actor slot.
   std::array<engine::StrikeAim, sim::kActorSlots> aims_{};
   std::array<std::int32_t, sim::kActorSlots> girder_variants_{};
+  std::unique_ptr<view_assembly::BankGirderPreview> girders_;
   const presentation::WorldEntityExtras extras_;
   std::unique_ptr<presentation::MatchViewServices> services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
@@ -277,6 +285,41 @@ TEST_F(MatchTargetingImageTest, AnAirStrikeTargetWithItsCursor) {
   const std::array<std::int32_t, 2> at = screen_point(x, y);
   EXPECT_TRUE(colour_near(pixels, {at[0] + 10, at[1]}, 1, kCursorYellow));
   EXPECT_TRUE(colour_near(pixels, {at[0], at[1] - 6}, 1, kCursorYellow));
+}
+
+// The active tumbet takes the Girder and its target is chosen 150 pixels to its right and 50 above:
+// the girder it would place is previewed there, centred on the target, in the girder's own colours.
+TEST_F(MatchTargetingImageTest, AGirderPreview) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto selected =
+      match_->submit_gameplay_action(rt::GameplayAction{rt::GameplayKind::kSelectWeapon, kGirderCode});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  for (int k = 0; k < 10; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t slot = active_slot();
+  const sim::MovementRecord& tumbet = engine().actors[slot].movement;
+  const std::int32_t x = tumbet.x + 150 * kWorldPixel;
+  const std::int32_t y = tumbet.y - 50 * kWorldPixel;
+  aims_[slot] = engine::StrikeAim{1, x, y, 0};
+  girder_variants_[slot] = kLargeFlatGirder;
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_girder_preview.png", kWidth, kHeight, pixels);
+  // The girder's centre pixel is drawn in one of the girder palette's colours.
+  const std::optional<presentation::GirderCell> cell = girders_->girder_cell(kLargeFlatGirder);
+  ASSERT_TRUE(cell.has_value());
+  const presentation::GirderPalette* palette = girders_->girder_palette();
+  ASSERT_NE(palette, nullptr);
+  const std::size_t centre =
+      std::size_t(cell->height / 2) * std::size_t(cell->width) + std::size_t(cell->width / 2);
+  const std::uint8_t index = cell->pixels[centre];
+  ASSERT_NE(index, 0);
+  const presentation::GirderColour& colour = (*palette)[index];
+  const std::array<std::int32_t, 2> at = screen_point(x, y);
+  EXPECT_TRUE(colour_near(pixels, at, 0, Rgb{colour.red, colour.green, colour.blue}));
 }
 
 }  // namespace
