@@ -4,8 +4,9 @@
 // view is then presented by the production frame services with what the controls keep beside the
 // engine (the chosen targets and the girder variants, which the view reads as the controls' side
 // records), drawn by the renderer at 1280 x 720 under Xvfb and read back: the six teams' labels at
-// the turn's start, an Air Strike's target with the yellow target cursor, and a Girder's target with
-// the preview of the girder it would place. Each picture is
+// the turn's start, an Air Strike's target with the yellow target cursor, a Girder's target with the
+// preview of the girder it would place, and, in the network runtime's normal frame with its targeting
+// panel, the girder previewed under the pointer while the target is chosen on the map. Each picture is
 // written to the build's test-picture folder and compared with its committed picture in
 // pelmora/tests/data within the shared tolerance; a few pixels are also checked where the picture
 // must show what it claims.
@@ -31,20 +32,27 @@
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
 #include "runtime_test_support.h"
+#include "zk/capabilities/mask_capabilities.h"
+#include "zk/engine/holder_profiles.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/strike_host.h"
+#include "zk/engine/target_cursor.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/presentation/camera_step.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/match_view_services.h"
 #include "zk/presentation/target_cursor.h"
 #include "zk/presentation/targeting_engine.h"
+#include "zk/presentation/targeting_panel.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
@@ -119,6 +127,26 @@ bool colour_near(const std::vector<std::uint8_t>& pixels, std::array<std::int32_
   return false;
 }
 
+// The network runtime's target validation, which accepts every target where it was asked for.
+class AcceptingResolver final : public presentation::TargetResolver {
+ public:
+  [[nodiscard]] std::optional<sim::FixedPair> resolve_target(std::optional<std::string>&, std::int32_t x,
+                                                             std::int32_t y, bool, bool) const override {
+    return sim::FixedPair{x, y};
+  }
+};
+
+// The girder bank as the target cursor's controls hold it; only its presence and the cells' sizes are
+// read while a girder is previewed.
+class HeldGirderBank final : public engine::GirderBank {
+ public:
+  [[nodiscard]] std::expected<bool, base::TextError> girder_overlaps_plane(std::uint32_t,
+                                                                           const sim::BitPlane&,
+                                                                           sim::FixedPair) const override {
+    return false;
+  }
+};
+
 // A running match of six teams whose view is presented through the production frame services with
 // the controls' side records the test keeps.
 class MatchTargetingImageTest : public render::testing::GlTest {
@@ -147,6 +175,14 @@ class MatchTargetingImageTest : public render::testing::GlTest {
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
     view.girders = girders_.get();
+    view.target_resolver = &resolver_;
+    if (const terrain_tools::GirderBank* bank =
+            capabilities::match_girder_bank(match_->prepared().resources())) {
+      girder_images_.bank = &held_bank_;
+      for (std::size_t cell = 0; cell < engine::kGirderImages; ++cell)
+        girder_images_.sizes[cell] = {bank->cells[cell].width, bank->cells[cell].height};
+    }
+    view.targeting.girders = &girder_images_;
     view.targeting.aims = aims_;
     view.targeting.girder_variants = girder_variants_;
     services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
@@ -207,7 +243,7 @@ class MatchTargetingImageTest : public render::testing::GlTest {
     presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine());
     facts.terrain = view_assembly::terrain_colour_inputs(engine(), match_->prepared().resources());
     result_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine()),
-                                                true, *services_);
+                                                local_runtime_, *services_);
   }
 
   // In the order they depend on each other: the running match reads its services, the view services
@@ -223,6 +259,11 @@ class MatchTargetingImageTest : public render::testing::GlTest {
   std::array<engine::StrikeAim, sim::kActorSlots> aims_{};
   std::array<std::int32_t, sim::kActorSlots> girder_variants_{};
   std::unique_ptr<view_assembly::BankGirderPreview> girders_;
+  const AcceptingResolver resolver_;
+  const HeldGirderBank held_bank_;
+  engine::CursorGirderImages girder_images_;
+  // Clear: the network runtime's normal frame, with its target choice.
+  bool local_runtime_ = true;
   const presentation::WorldEntityExtras extras_;
   std::unique_ptr<presentation::MatchViewServices> services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
@@ -320,6 +361,74 @@ TEST_F(MatchTargetingImageTest, AGirderPreview) {
   const presentation::GirderColour& colour = (*palette)[index];
   const std::array<std::int32_t, 2> at = screen_point(x, y);
   EXPECT_TRUE(colour_near(pixels, at, 0, Rgb{colour.red, colour.green, colour.blue}));
+}
+
+// In the network runtime's normal frame the active tumbet takes the Girder and its player chooses
+// the target on the map: while the pointer is over the landscape, the girder it would place there is
+// previewed under the pointer, with the team's arrow beside it.
+TEST_F(MatchTargetingImageTest, AGirderPreviewAtThePointer) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  local_runtime_ = false;
+  match_->view().local_targeting_allowed = true;
+  const auto selected =
+      match_->submit_gameplay_action(rt::GameplayAction{rt::GameplayKind::kSelectWeapon, kGirderCode});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  const std::size_t slot = active_slot();
+  girder_variants_[slot] = kLargeFlatGirder;
+  for (int k = 0; k < 10; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto centre = [](const ui::AccessNode& node) {
+    const auto& b = *node.bounds;
+    return ui::Vec2{static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)};
+  };
+  const ui::AccessNode* toggle = nullptr;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    if (node.role != ui::Role::Label && ui_testkit::node_name(node) == presentation::kChooseOnMapText)
+      toggle = &node;
+  }
+  ASSERT_NE(toggle, nullptr);
+  harness_->click_at(centre(*toggle));
+  for (int k = 0; k < 2; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(match_->view().targeting.choose_on_map);
+  ASSERT_TRUE(match_->view().targeting.awaiting_target);
+
+  // The pointer over the world point 150 pixels right of the tumbet and 60 above it.
+  const std::optional<ui::WidgetId> viewport_id =
+      harness_->find_node_id(ui::Role::Image, presentation::kMatchCameraLabel);
+  ASSERT_TRUE(viewport_id.has_value());
+  const ui::AccessNode* viewport = harness_->node(*viewport_id);
+  ASSERT_NE(viewport, nullptr);
+  const presentation::CameraView& camera = *match_->view().camera;
+  const presentation::CameraTransform view = presentation::camera_view_transform(camera);
+  const double scale = presentation::camera_scale(camera);
+  const auto bounds = *viewport->bounds;
+  const sim::MovementRecord& tumbet = engine().actors[slot].movement;
+  const double wx = tumbet.x / double{kWorldPixel} + 150.0;
+  const double wy = tumbet.y / double{kWorldPixel} - 60.0;
+  const auto screen = [&](double x, double y) {
+    return std::array<std::int32_t, 2>{static_cast<std::int32_t>(bounds[0] + view.origin_x + x * scale),
+                                       static_cast<std::int32_t>(bounds[1] + view.origin_y + y * scale)};
+  };
+  const std::array<std::int32_t, 2> pointer = screen(wx, wy);
+  harness_->move_to({static_cast<float>(pointer[0]) + 0.5F, static_cast<float>(pointer[1]) + 0.5F});
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(match_->view().hover_target_present);
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_girder_preview_at_pointer.png", kWidth, kHeight, pixels);
+
+  // The girder is drawn centred on the hover point in the girder palette's colour.
+  const sim::FixedPair hover = match_->view().hover_target;
+  const std::optional<presentation::GirderCell> cell = girders_->girder_cell(kLargeFlatGirder);
+  ASSERT_TRUE(cell.has_value());
+  const std::uint8_t index =
+      cell->pixels[std::size_t(cell->height / 2) * std::size_t(cell->width) + std::size_t(cell->width / 2)];
+  const presentation::GirderColour& colour = (*girders_->girder_palette())[index];
+  EXPECT_TRUE(colour_near(pixels, screen(hover.x / double{kWorldPixel}, hover.y / double{kWorldPixel}), 1,
+                          Rgb{colour.red, colour.green, colour.blue}));
 }
 
 }  // namespace
