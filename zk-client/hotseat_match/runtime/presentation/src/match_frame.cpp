@@ -13,6 +13,7 @@
 #include "zk/engine/match_engine.h"
 #include "zk/presentation/effect_sprites.h"
 #include "zk/presentation/presentation_utilities.h"
+#include "zk/presentation/team_markers.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -374,10 +375,13 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
   auto painted_world = services.present_world_environment(world);
   if (!painted_world) return std::unexpected(std::move(painted_world).error());
 
-  // 11.9 Target cursor, unless the active team's marker sprite shows the target.
+  // 11.9 Target cursor, unless the active team's marker sprite shows the target. The markers show
+  // only some weapons' targets, so the cursor still marks the others (a strike's, a homing weapon's
+  // before its marker is placed) where the team's marker sprite exists.
   const bool marker_shows_target =
       engine.active_tumbet &&
-      marker_sprite_record(presentation.atlas, (*engine.active_tumbet)[0]).has_value();
+      marker_sprite_record(presentation.atlas, (*engine.active_tumbet)[0]).has_value() &&
+      team_markers_show_target(presentation.team_draw, (*engine.active_tumbet)[0]);
   if (!marker_shows_target) {
     auto cursor = services.paint_target_cursor(ui, engine, transforms);
     if (!cursor) return std::unexpected(std::move(cursor).error());

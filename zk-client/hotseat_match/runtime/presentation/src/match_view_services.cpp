@@ -33,6 +33,7 @@
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/presentation/world_paint.h"
 #include "zk/presentation/world_texts.h"
+#include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/world_objects/static_resources.h"
@@ -53,6 +54,8 @@ constexpr std::size_t kMvShownDamageWord = 7;
 constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
+// The keys the viewport keeps while it has a hover target.
+constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
 
 // The engine's entry list as the queue builders read it: the entry tags are the event types, a body
 // is an entity reference and a scene task a moving-text slot with its value as the text's identity.
@@ -608,8 +611,13 @@ std::expected<void, base::TextError> MatchViewServices::paint_marker_sprite(cons
   return {};
 }
 
-// The viewport will keep the arrow keys the hover target asks for here.
-void MatchViewServices::set_focus_lock_filter(const MatchViewport&) {}
+// While the pointer offers a hover target the viewport keeps the vertical arrows, which aim the
+// active tumbet's weapon, instead of letting them move the keyboard focus; the team marker at the
+// pointer asks for the same keys as the classic weapon panel does after painting it. The lock holds
+// for the next frame's focus navigation only, so it lapses as soon as the hover target does.
+void MatchViewServices::set_focus_lock_filter(const MatchViewport& viewport) {
+  ui::set_focus_lock_filter(viewport.response.context, viewport.response.id, kMvHoverTargetFocusLock);
+}
 
 // With the theme artwork, the theme queue of the composed scene; without it nothing, since the
 // environment pass builds the plain queue itself.

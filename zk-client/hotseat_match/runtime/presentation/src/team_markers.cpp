@@ -132,6 +132,12 @@ void queue_team_markers(const TeamDrawState& state, const TargetingEngineFacts& 
   }
 }
 
+bool team_markers_show_target(const TeamDrawState& state, std::uint32_t team) {
+  if (team == 0 || team > kTeamDrawTeams) return false;
+  if (tm_homing_marker(state, team) != nullptr) return true;
+  return state.tracked && state.tracked_team == team && tm_preview_weapon(state.tracked_weapon);
+}
+
 std::optional<MarkerSprite> team_marker_sprite(const TeamDrawState& state) {
   if (!state.hover_present || !state.tracked || !tm_no_highlight(state)) return std::nullopt;
   return MarkerSprite{kHoverMarkerSpriteBase + state.tracked_team, state.marker_phase};

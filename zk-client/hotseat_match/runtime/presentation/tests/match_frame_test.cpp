@@ -14,6 +14,7 @@
 #include "zk/engine/observation.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/presentation/match_presentation.h"
+#include "zk/presentation/targeting_engine.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -564,13 +565,41 @@ TEST_F(PreparedMatchFrame, FirstFrameStartsAtZoomOneOnTheWorldCentre) {
   EXPECT_EQ(frame->presentation.camera->zoom_mode, CameraZoomMode::fixed(2.0));
 }
 
+// The cursor gives way to the active team's marker sprite only where the team's markers show the
+// target: its homing marker, or the target preview of a Girder, Teleport or Concrete Donkey. A
+// strike's target keeps its cursor.
 TEST_F(PreparedMatchFrame, TargetCursorGivesWayToTheActiveTeamsMarkerSprite) {
   auto frame = run();
   ASSERT_TRUE(frame->frame().has_value());
   EXPECT_TRUE(frame->called("paint_target_cursor"));
   frame->presentation.atlas.index[622] = 0;
-  ASSERT_TRUE(frame->frame().has_value());
-  EXPECT_FALSE(frame->called("paint_target_cursor"));
+  TeamDrawState& team_draw = frame->presentation.team_draw;
+  struct Case {
+    const char* name;
+    bool tracked;
+    std::uint8_t team;
+    std::int32_t weapon;
+    bool homing_shown;
+    bool cursor;
+  };
+  const Case cases[] = {
+      {"nothing tracked", false, 1, 0, false, true},
+      {"an Air Strike", true, 1, kAirStrikeWeapon, false, true},
+      {"a Homing Missile before its marker", true, 1, kHomingMissileWeapon, false, true},
+      {"a Homing Missile with its marker", true, 1, kHomingMissileWeapon, true, false},
+      {"the Teleport", true, 1, kTeleportWeapon, false, false},
+      {"the Girder", true, 1, kGirderWeapon, false, false},
+      {"the Concrete Donkey", true, 1, kConcreteDonkeyWeapon, false, false},
+      {"the Teleport of another team", true, 2, kTeleportWeapon, false, true},
+  };
+  for (const Case& c : cases) {
+    frame->services.track = c.tracked;
+    team_draw.tracked_team = c.team;
+    team_draw.tracked_weapon = c.weapon;
+    (*team_draw.homing_markers)[0].shown = c.homing_shown;
+    ASSERT_TRUE(frame->frame().has_value()) << c.name;
+    EXPECT_EQ(frame->called("paint_target_cursor"), c.cursor) << c.name;
+  }
 }
 
 TEST(MatchFrame, SmallImageStartsAsAFitCamera) {

@@ -2,7 +2,8 @@
 // one textured quad per live tumbet at its position, a tumbet that moves between frames moving in
 // the paint list, a projectile table filled with world objects to its capacity presenting what the
 // queue's budget keeps, and tumbets far outside the world presenting beside the others; the
-// tumbets' name labels, the target cursor, and with the theme artwork the composed scene.
+// tumbets' name labels, the target cursor, and with the theme artwork the composed scene; the
+// keys the viewport keeps from the focus navigation while it offers a hover target.
 #include "zk/presentation/match_view_services.h"
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "atlas_test_support.h"
+#include "targeting_test_support.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
@@ -33,6 +36,7 @@
 #include "zk/resources/scene_resources.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -252,6 +256,8 @@ class MatchViewServicesTest : public ::testing::Test {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   // Clear: the network runtime's normal frame with its page controls.
   bool local_runtime_ = true;
+  // Runs in every frame before the match view presents.
+  std::function<void(ui::Ui&)> before_frame_;
 
  protected:
   // The teams and tumbets of the match.
@@ -261,6 +267,7 @@ class MatchViewServicesTest : public ::testing::Test {
 
  private:
   void page(ui::Ui& ui) {
+    if (before_frame_) before_frame_(ui);
     const MatchFrameEngine facts = match_frame_engine(*engine_);
     result_ = present_match_frame(*presentation_, ui, facts, engine::observe_match_status(*engine_),
                                   local_runtime_, *services_);
@@ -510,6 +517,81 @@ TEST_F(MatchViewServicesTest, TheNormalFrameShowsThePageControlsAndTheirFocusBut
   EXPECT_NEAR(centre[0], tumbet.x / 65536.0, 0.5);
   EXPECT_NEAR(centre[1], tumbet.y / 65536.0 - 32.0, 0.5);
   EXPECT_EQ(presentation_->followed_point.hold, kPlayerMoveHold);
+}
+
+// While the pointer offers a map target the viewport keeps the vertical arrows, which aim the weapon,
+// and nothing else: its lock replaces whatever lock the page set before it in the frame, so Tab still
+// moves the keyboard focus on. Without a hover target the viewport sets no lock, and the page's
+// own lock of Tab for the viewport holds.
+class ArmedMatchViewServicesTest : public MatchViewServicesTest {
+ protected:
+  [[nodiscard]] match_testkit::PreparedMatchRecipe recipe() const override {
+    match_testkit::PreparedMatchRecipe armed = match_testkit::even_recipe(3, 2);
+    armed.starting_inventory[kHomingMissileWeapon] = 3;
+    return armed;
+  }
+};
+
+TEST_F(ArmedMatchViewServicesTest, WithAHoverTargetTheViewportKeepsOnlyTheVerticalArrows) {
+  // The active tumbet holds a Homing Missile with ammunition; the network runtime allows targeting.
+  const auto& weapons = engine_->configuration.weapons;
+  const auto row = std::find_if(weapons.begin(), weapons.end(),
+                                [](const auto& weapon) { return weapon.id == kHomingMissileWeapon; });
+  ASSERT_NE(row, weapons.end());
+  const auto index = static_cast<std::uint32_t>(row - weapons.begin());
+  engine_->inventory.actor_controls[0].selection_present = 1;
+  engine_->inventory.actor_controls[0].selected_weapon = index;
+  engine_->inventory.ammo.at(index)[0] = 3;
+  targeting_test::ResolverDouble resolver;
+  MatchViewSources view;
+  view.target_resolver = &resolver;
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  presentation_->local_targeting_allowed = true;
+  local_runtime_ = false;
+
+  // The page locks Tab for the viewport before the match view presents; the viewport is focused.
+  std::optional<ui::WidgetId> viewport;
+  before_frame_ = [&](ui::Ui& ui) {
+    if (viewport) ui::set_focus_lock_filter(ui.context(), *viewport, ui::kFocusLockTab);
+  };
+  ASSERT_TRUE(frame().has_value());
+  viewport = harness_->find_node_id(ui::Role::Image, kMatchCameraLabel);
+  ASSERT_TRUE(viewport.has_value());
+  const ui::AccessNode* toggle = targeting_test::control_node(*harness_, "Choose target on map");
+  ASSERT_NE(toggle, nullptr);
+  const auto& b = *toggle->bounds;
+  harness_->click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_TRUE(presentation_->targeting.choose_on_map);
+  ASSERT_TRUE(presentation_->targeting.awaiting_target);
+  harness_->push(ui::InputEvent::accessibility_action(*viewport, ui::kActionFocus));
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_EQ(ui::focused_widget(harness_->context()), viewport);
+
+  const auto over_viewport = [&]() {
+    const ui::AccessNode* node = harness_->node(*viewport);
+    const auto& r = *node->bounds;
+    return ui::Vec2{static_cast<float>((r[0] + r[2]) * 0.5), static_cast<float>((r[1] + r[3]) * 0.5)};
+  };
+  // Hovered with a map target awaited: the hover target is there, and Tab leaves the viewport.
+  harness_->move_to(over_viewport());
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_TRUE(presentation_->hover_target_present);
+  harness_->key(ui::Key::Tab);
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_NE(ui::focused_widget(harness_->context()), viewport);
+
+  // Without a hover target (choosing on the map switched off) the page's lock of Tab holds.
+  presentation_->targeting.choose_on_map = false;
+  harness_->push(ui::InputEvent::accessibility_action(*viewport, ui::kActionFocus));
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_EQ(ui::focused_widget(harness_->context()), viewport);
+  ASSERT_FALSE(presentation_->hover_target_present);
+  harness_->key(ui::Key::Tab);
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(ui::focused_widget(harness_->context()), viewport);
 }
 
 }  // namespace

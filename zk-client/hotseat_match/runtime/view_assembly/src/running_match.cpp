@@ -131,10 +131,11 @@ RunningMatchParts::~RunningMatchParts() = default;
 }  // namespace detail
 
 namespace {
-[[nodiscard]] presentation::MatchViewSources rm_view_sources(
-    const preparation::PreparedLocalMatch& prepared) {
+[[nodiscard]] presentation::MatchViewSources rm_view_sources(const preparation::PreparedLocalMatch& prepared,
+                                                             const BankGirderPreview& girders) {
   presentation::MatchViewSources sources;
   sources.scene = prepared.resources().scene.get();
+  sources.girders = &girders;
   return sources;
 }
 }  // namespace
@@ -145,7 +146,8 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
     : detail::RunningMatchParts(std::move(parts)),
       runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
       drawing_(record, *state().engine),
-      view_services_(*state().engine, extras_, rm_view_sources(match)),
+      girder_preview_(match.resources()),
+      view_services_(*state().engine, extras_, rm_view_sources(match, girder_preview_)),
       drawn_terrain_{state().engine->terrain_revision} {
   state().services.presentation = &drawing_;
 }

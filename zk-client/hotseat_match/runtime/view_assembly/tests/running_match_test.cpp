@@ -2,7 +2,8 @@
 // is built from, frames presented while the runtime steps (with the theme's scene moving on), a
 // theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
-// colours of its own, the plain theme's gradient and a failed device palette.
+// colours of its own, the plain theme's gradient, a failed device palette and the girder preview's
+// view of the prepared girder bank.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
+#include "zk/capabilities/mask_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette.h"
@@ -27,11 +29,13 @@
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/index_plane.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/girder_preview.h"
 
 namespace zk::view_assembly {
 namespace {
@@ -372,6 +376,44 @@ TEST(RunningMatch, AFailedDevicePaletteEndsEveryFrameWithItsSentence) {
               "Original device palette preparation failed: Palette prefix requires data\\fnt\\smlred1.fnt.");
   }
   EXPECT_GT(view.engine().trailer.tick_counter, tick);
+}
+
+// The girder preview shows the prepared match's girder bank: every bound cell with its pixels and
+// size, each pixel's slot defined in the girder palette with the colour the terrain palette holds;
+// nothing past the bank's 18 cells, and nothing at all for a match without a girder bank.
+TEST(RunningMatch, TheGirderPreviewShowsThePreparedGirderBank) {
+  preparation::test::PreparationFolder folder(ra_data());
+  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const resources::MatchResources& resources = prepared->resources();
+  const terrain_tools::GirderBank* bank = capabilities::match_girder_bank(resources);
+  ASSERT_NE(bank, nullptr);
+  const BankGirderPreview preview(resources);
+  const presentation::GirderPalette* palette = preview.girder_palette();
+  ASSERT_NE(palette, nullptr);
+  for (std::size_t index = 0; index < terrain_tools::kGirderCells; ++index) {
+    const terrain_tools::GirderCell& cell = bank->cells[index];
+    ASSERT_TRUE(cell.bound) << index;
+    const std::optional<presentation::GirderCell> shown = preview.girder_cell(index);
+    ASSERT_TRUE(shown.has_value()) << index;
+    EXPECT_EQ(shown->width, cell.width);
+    EXPECT_EQ(shown->height, cell.height);
+    EXPECT_EQ(shown->pixel_count, std::int32_t{cell.width} * cell.height);
+    EXPECT_TRUE(
+        std::equal(shown->pixels.begin(), shown->pixels.end(), cell.indices.begin(), cell.indices.end()));
+    for (const std::uint8_t slot : cell.indices) {
+      if (slot != 0) {
+        EXPECT_TRUE((*palette)[slot].defined) << index << " slot " << int{slot};
+      }
+    }
+  }
+  EXPECT_FALSE(preview.girder_cell(terrain_tools::kGirderCells).has_value());
+
+  resources::MatchResources without = resources::clone_match_resources(resources);
+  without.girder_bank.reset();
+  const BankGirderPreview none(without);
+  for (std::size_t index = 0; index < terrain_tools::kGirderCells; ++index)
+    EXPECT_FALSE(none.girder_cell(index).has_value());
 }
 
 }  // namespace

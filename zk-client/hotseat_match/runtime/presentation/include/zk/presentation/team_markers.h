@@ -53,6 +53,11 @@ void track_team_weapon(TeamDrawState& state, const TargetingEngineFacts& engine)
 void queue_team_markers(const TeamDrawState& state, const TargetingEngineFacts& engine, std::uint32_t team,
                         WorldQueue& queue);
 
+// Whether team t's markers mark its tumbet's world target: its homing marker is shown, or it is the
+// tracked team and its weapon's target preview is a marker (the Girder, the Teleport and the Concrete
+// Donkey). The target cursor gives way only to these; a strike's target has no marker of its own.
+[[nodiscard]] bool team_markers_show_target(const TeamDrawState& state, std::uint32_t team);
+
 // The hover marker's sprite and phase while it can be shown (no highlighted team hides it).
 [[nodiscard]] std::optional<MarkerSprite> team_marker_sprite(const TeamDrawState& state);
 

@@ -7,7 +7,8 @@
 // the colours the terrain preparation registered for its slots), the theme artwork from the scene resources
 // and the engine's world edge, water level, detail and cloud facts. The drawing side over that presentation
 // is the runtime's presentation service, which moves the team drawing, the rope drawing and the
-// theme's scene on after every tick; the view services draw the frames.
+// theme's scene on after every tick; the view services draw the frames, previewing girders from the
+// prepared match's girder bank.
 //
 // After the engine rebuilt its terrain (a crater, a girder), the next frame draws the terrain as the
 // engine's indexed plane now holds it.
@@ -31,6 +32,7 @@
 #include "zk/presentation/terrain_change.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/view_assembly/girder_preview.h"
 
 namespace zk::presentation {
 class AtlasFrameServices;
@@ -100,6 +102,8 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // Answers for the entity values the engine does not keep (none of them here).
   presentation::WorldEntityExtras extras_;
   match_view::MatchViewPresentation drawing_;
+  // The girder preview reads the prepared match's girder bank; the view services read it.
+  BankGirderPreview girder_preview_;
   presentation::MatchViewServices view_services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
   // The engine's terrain as the view last drew it; a crater or a girder moves the engine on.

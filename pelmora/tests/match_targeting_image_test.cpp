@@ -1,0 +1,435 @@
+// What a player sees of targeting and of the tumbets' labels in a match: a hotseat match of six
+// teams prepared from the fixture game folder (made ready to show its theme) is assembled into its
+// running match as the program assembles it and runs until the first turn is taken over. Its match
+// view is then presented by the production frame services with what the controls keep beside the
+// engine (the chosen targets and the girder variants, which the view reads as the controls' side
+// records), drawn by the renderer at 1280 x 720 under Xvfb and read back: the six teams' labels at
+// the turn's start, an Air Strike's target with the yellow target cursor, a Girder's target with the
+// preview of the girder it would place, and, in the network runtime's normal frame with its targeting
+// panel, the girder previewed under the pointer while the target is chosen on the map. Each picture is
+// written to the build's test-picture folder and compared with its committed picture in
+// pelmora/tests/data within the shared tolerance; a few pixels are also checked where the picture
+// must show what it claims.
+//
+// After a change of the painters, look at the new pictures and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the tests are skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "preparation_fixture.h"
+#include "running_match_fixture.h"
+#include "runtime_test_support.h"
+#include "zk/capabilities/mask_capabilities.h"
+#include "zk/engine/holder_profiles.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/strike_host.h"
+#include "zk/engine/target_cursor.h"
+#include "zk/preparation/match_preparation.h"
+#include "zk/presentation/atlas_palette.h"
+#include "zk/presentation/camera_step.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/presentation/match_presentation.h"
+#include "zk/presentation/match_view_services.h"
+#include "zk/presentation/target_cursor.h"
+#include "zk/presentation/targeting_engine.h"
+#include "zk/presentation/targeting_panel.h"
+#include "zk/presentation/view_controls.h"
+#include "zk/presentation/world_entity_sprites.h"
+#include "zk/render/renderer.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/repaint_deadline.h"
+#include "zk/terrain_tools/girder_bank.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/girder_preview.h"
+#include "zk/view_assembly/running_match.h"
+
+namespace zk::pelmora_targeting_image_test {
+namespace {
+
+namespace rt = runtime;
+using pelmora_pictures::check_picture;
+using pelmora_pictures::colour_at;
+using pelmora_pictures::PictureTarget;
+using Rgb = std::array<std::uint8_t, 3>;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr rt::Duration kFrame{0, 16'666'667};
+constexpr int kFrameLimit = 3'000;
+constexpr std::int32_t kWorldPixel = 1 << 16;
+constexpr std::size_t kTeams = 6;
+
+// The weapon codes of the Air Strike and of the Girder.
+constexpr std::uint8_t kAirStrikeCode = 21;
+constexpr std::uint8_t kGirderCode = 27;
+// The large girder laid flat: size 1 (large) x 9 + orientation 4.
+constexpr std::int32_t kLargeFlatGirder = 13;
+// The weapon scheme's words of a weapon's stock and of its delay in turns.
+constexpr std::size_t kSchemeAmmoWord = 0;
+constexpr std::size_t kSchemeDelayWord = 1;
+constexpr std::int32_t kSchemeAmmo = 3;
+// The target cursor's colour.
+constexpr Rgb kCursorYellow{255, 255, 0};
+
+// The fixture's hotseat setup of six teams of one tumbet each, with a weapon scheme whose every
+// weapon is in stock from the first turn on.
+preparation::MatchPreparationInputs match_inputs(const preparation::test::PreparationFolder& folder) {
+  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder, kTeams, 1);
+  testkit::WeaponRows rows = testkit::playable_weapon_rows();
+  for (auto& row : rows) {
+    row[kSchemeAmmoWord] = kSchemeAmmo;
+    row[kSchemeDelayWord] = 0;
+  }
+  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
+  EXPECT_TRUE(inputs.setup.weapon_scheme.has_value());
+  configuration::SetupWeaponScheme& scheme = *inputs.setup.weapon_scheme;
+  std::copy(image.begin(), image.end(), scheme.image.begin());
+  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
+  EXPECT_TRUE(words.has_value());
+  scheme.words = words.value_or(weapons::GameWords{});
+  return inputs;
+}
+
+// Where a 16.16 world position is drawn: the view looks at the world's centre, pixel (960, 348),
+// at zoom 1.
+std::array<std::int32_t, 2> screen_point(std::int32_t x, std::int32_t y) {
+  return {x / kWorldPixel - 960 + static_cast<std::int32_t>(kWidth / 2),
+          y / kWorldPixel - 348 + static_cast<std::int32_t>(kHeight / 2)};
+}
+
+// Whether `colour` is drawn within `reach` pixels of a screen point.
+bool colour_near(const std::vector<std::uint8_t>& pixels, std::array<std::int32_t, 2> at, std::int32_t reach,
+                 const Rgb& colour) {
+  for (std::int32_t dy = -reach; dy <= reach; ++dy) {
+    for (std::int32_t dx = -reach; dx <= reach; ++dx) {
+      const auto seen = colour_at(pixels, kWidth, kHeight, at[0] + dx, at[1] + dy);
+      if (seen && pelmora_pictures::colours_near(*seen, colour)) return true;
+    }
+  }
+  return false;
+}
+
+// The network runtime's target validation, which accepts every target where it was asked for.
+class AcceptingResolver final : public presentation::TargetResolver {
+ public:
+  [[nodiscard]] std::optional<sim::FixedPair> resolve_target(std::optional<std::string>&, std::int32_t x,
+                                                             std::int32_t y, bool, bool) const override {
+    return sim::FixedPair{x, y};
+  }
+};
+
+// The girder bank as the target cursor's controls hold it; only its presence and the cells' sizes are
+// read while a girder is previewed.
+class HeldGirderBank final : public engine::GirderBank {
+ public:
+  [[nodiscard]] std::expected<bool, base::TextError> girder_overlaps_plane(std::uint32_t,
+                                                                           const sim::BitPlane&,
+                                                                           sim::FixedPair) const override {
+    return false;
+  }
+};
+
+// A running match of six teams whose view is presented through the production frame services with
+// the controls' side records the test keeps.
+class MatchTargetingImageTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = *std::move(renderer);
+    target_ = std::make_unique<PictureTarget>(kWidth, kHeight);
+
+    folder_ = std::make_unique<preparation::test::PreparationFolder>(view_assembly::test::shown_theme_data());
+    auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
+    ASSERT_TRUE(prepared.has_value()) << prepared.error();
+    rt::MatchServices services;
+    services.clock = &clock_;
+    services.audio = &audio_;
+    services.sounds = &sounds_;
+    auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
+    ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
+    match_ = *std::move(assembled);
+    match_->restart_presentation_clock(rt::PresentationClockHandle{});
+
+    girders_ = std::make_unique<view_assembly::BankGirderPreview>(match_->prepared().resources());
+    presentation::MatchViewSources view;
+    view.scene = match_->prepared().resources().scene.get();
+    view.girders = girders_.get();
+    view.target_resolver = &resolver_;
+    if (const terrain_tools::GirderBank* bank =
+            capabilities::match_girder_bank(match_->prepared().resources())) {
+      girder_images_.bank = &held_bank_;
+      for (std::size_t cell = 0; cell < engine::kGirderImages; ++cell)
+        girder_images_.sizes[cell] = {bank->cells[cell].width, bank->cells[cell].height};
+    }
+    view.targeting.girders = &girder_images_;
+    view.targeting.aims = aims_;
+    view.targeting.girder_variants = girder_variants_;
+    services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
+    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
+                                                       ui::Vec2{float{kWidth}, float{kHeight}});
+    // The window's own font layout, as the program draws its texts.
+    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+  }
+
+  [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
+
+  // One 60 Hz frame of the runtime, then the match view's frame; its texture changes reach the
+  // renderer.
+  void advance() {
+    clock_.advance(kFrame);
+    match_->advance(deadline_);
+    match_->drain_cue_events([](const rt::CueRecord&) {});
+    match_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
+    ASSERT_FALSE(match_->state().pacing.stop_error.has_value()) << *match_->state().pacing.stop_error;
+    const ui::FrameOutput& output = harness_->frame();
+    ASSERT_TRUE(result_.has_value() && result_->has_value())
+        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
+    pelmora_pictures::apply_frame_textures(*renderer_, output);
+  }
+
+  // Runs until the first turn's owner took over, and `extra` frames more.
+  void play_to_first_turn(int extra) {
+    for (int frame = 0; frame < kFrameLimit; ++frame) {
+      advance();
+      if (::testing::Test::HasFatalFailure()) return;
+      if (engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active) {
+        for (int k = 0; k < extra && !::testing::Test::HasFatalFailure(); ++k) advance();
+        return;
+      }
+    }
+    FAIL() << "the first turn never began";
+  }
+
+  // The active tumbet's slot.
+  [[nodiscard]] std::size_t active_slot() {
+    return std::size_t{engine().turn.owner_team - 1u} * 8 + (engine().turn.owner_member - 1u);
+  }
+
+  // Presents the match view into a paint list, draws it and reads it back.
+  [[nodiscard]] std::vector<std::uint8_t> picture() {
+    const ui::FrameOutput& output = harness_->frame();
+    EXPECT_TRUE(result_.has_value() && result_->has_value())
+        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
+    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  }
+
+  // The view's frame as the running match presents it, with the outer presentation clock it keeps.
+  void page(ui::Ui& ui) {
+    match_->rt::LocalMatchRuntime::present_frame(ui);
+    presentation::MatchPresentation& record = match_->view();
+    record.local_clock.counter = match_->state().presentation.outer.counter;
+    record.local_clock.outer_fade = match_->state().presentation.outer.level;
+    presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine());
+    facts.terrain = view_assembly::terrain_colour_inputs(engine(), match_->prepared().resources());
+    result_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine()),
+                                                local_runtime_, *services_);
+  }
+
+  // In the order they depend on each other: the running match reads its services, the view services
+  // read the running match and the side records, the page reads both, and the GL objects go while
+  // the display's context is still current.
+  std::unique_ptr<preparation::test::PreparationFolder> folder_;
+  rt::testing::FakeClock clock_;
+  rt::testing::RecordingAudio audio_;
+  rt::testing::EverySound sounds_;
+  rt::RepaintDeadline deadline_;
+  std::unique_ptr<view_assembly::RunningLocalMatch> match_;
+  // The controls' chosen targets and girder variants of every actor slot.
+  std::array<engine::StrikeAim, sim::kActorSlots> aims_{};
+  std::array<std::int32_t, sim::kActorSlots> girder_variants_{};
+  std::unique_ptr<view_assembly::BankGirderPreview> girders_;
+  const AcceptingResolver resolver_;
+  const HeldGirderBank held_bank_;
+  engine::CursorGirderImages girder_images_;
+  // Clear: the network runtime's normal frame, with its target choice.
+  bool local_runtime_ = true;
+  const presentation::WorldEntityExtras extras_;
+  std::unique_ptr<presentation::MatchViewServices> services_;
+  std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<PictureTarget> target_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+// At the start of the first turn every tumbet of the six teams carries its name label. The tumbets
+// are moved apart along the flat ground first, one every 240 pixels, so that the labels of the UI
+// font (the match has no palette-font renderer) stand side by side instead of over each other.
+TEST_F(MatchTargetingImageTest, TheLabelsOfSixTeams) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  std::int32_t x = 360;
+  for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    if (!engine().actors[slot].occupied()) continue;
+    engine().actors.edit(slot).movement.x = x * kWorldPixel;
+    x += 240;
+  }
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_six_team_labels.png", kWidth, kHeight, pixels);
+  // Each team's label is a node of the tree: its accessible text names the team by its number and
+  // its configured name.
+  for (std::size_t team = 1; team <= kTeams; ++team) {
+    const std::vector<std::uint8_t>& configured = engine().configuration.teams.at(team - 1).name;
+    const std::string name =
+        "Team " + std::to_string(team) + ": " + std::string(configured.begin(), configured.end()) + ";";
+    const bool found =
+        std::any_of(harness_->tree().nodes.begin(), harness_->tree().nodes.end(),
+                    [&](const auto& entry) { return ui_testkit::node_name(entry.second).starts_with(name); });
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+// The active tumbet takes an Air Strike and its target is chosen 200 pixels to its right: the
+// yellow target cursor marks it.
+TEST_F(MatchTargetingImageTest, AnAirStrikeTargetWithItsCursor) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto selected =
+      match_->submit_gameplay_action(rt::GameplayAction{rt::GameplayKind::kSelectWeapon, kAirStrikeCode});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  for (int k = 0; k < 10; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t slot = active_slot();
+  const sim::MovementRecord& tumbet = engine().actors[slot].movement;
+  const std::int32_t x = tumbet.x + 200 * kWorldPixel;
+  const std::int32_t y = tumbet.y - 60 * kWorldPixel;
+  aims_[slot] = engine::StrikeAim{1, x, y, 1};
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_air_strike_target.png", kWidth, kHeight, pixels);
+  // The ring of six points and the cross of ten around the target.
+  const std::array<std::int32_t, 2> at = screen_point(x, y);
+  EXPECT_TRUE(colour_near(pixels, {at[0] + 10, at[1]}, 1, kCursorYellow));
+  EXPECT_TRUE(colour_near(pixels, {at[0], at[1] - 6}, 1, kCursorYellow));
+}
+
+// The active tumbet takes the Girder and its target is chosen 150 pixels to its right and 50 above:
+// the girder it would place is previewed there, centred on the target, in the girder's own colours.
+TEST_F(MatchTargetingImageTest, AGirderPreview) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto selected =
+      match_->submit_gameplay_action(rt::GameplayAction{rt::GameplayKind::kSelectWeapon, kGirderCode});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  for (int k = 0; k < 10; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t slot = active_slot();
+  const sim::MovementRecord& tumbet = engine().actors[slot].movement;
+  const std::int32_t x = tumbet.x + 150 * kWorldPixel;
+  const std::int32_t y = tumbet.y - 50 * kWorldPixel;
+  aims_[slot] = engine::StrikeAim{1, x, y, 0};
+  girder_variants_[slot] = kLargeFlatGirder;
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_girder_preview.png", kWidth, kHeight, pixels);
+  // The girder's centre pixel is drawn in one of the girder palette's colours.
+  const std::optional<presentation::GirderCell> cell = girders_->girder_cell(kLargeFlatGirder);
+  ASSERT_TRUE(cell.has_value());
+  const presentation::GirderPalette* palette = girders_->girder_palette();
+  ASSERT_NE(palette, nullptr);
+  const std::size_t centre =
+      std::size_t(cell->height / 2) * std::size_t(cell->width) + std::size_t(cell->width / 2);
+  const std::uint8_t index = cell->pixels[centre];
+  ASSERT_NE(index, 0);
+  const presentation::GirderColour& colour = (*palette)[index];
+  const std::array<std::int32_t, 2> at = screen_point(x, y);
+  EXPECT_TRUE(colour_near(pixels, at, 0, Rgb{colour.red, colour.green, colour.blue}));
+}
+
+// In the network runtime's normal frame the active tumbet takes the Girder and its player chooses
+// the target on the map: while the pointer is over the landscape, the girder it would place there is
+// previewed under the pointer, with the team's arrow beside it.
+TEST_F(MatchTargetingImageTest, AGirderPreviewAtThePointer) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  local_runtime_ = false;
+  match_->view().local_targeting_allowed = true;
+  const auto selected =
+      match_->submit_gameplay_action(rt::GameplayAction{rt::GameplayKind::kSelectWeapon, kGirderCode});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  const std::size_t slot = active_slot();
+  girder_variants_[slot] = kLargeFlatGirder;
+  for (int k = 0; k < 10; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto centre = [](const ui::AccessNode& node) {
+    const auto& b = *node.bounds;
+    return ui::Vec2{static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)};
+  };
+  const ui::AccessNode* toggle = nullptr;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    if (node.role != ui::Role::Label && ui_testkit::node_name(node) == presentation::kChooseOnMapText)
+      toggle = &node;
+  }
+  ASSERT_NE(toggle, nullptr);
+  harness_->click_at(centre(*toggle));
+  for (int k = 0; k < 2; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(match_->view().targeting.choose_on_map);
+  ASSERT_TRUE(match_->view().targeting.awaiting_target);
+
+  // The pointer over the world point 150 pixels right of the tumbet and 60 above it.
+  const std::optional<ui::WidgetId> viewport_id =
+      harness_->find_node_id(ui::Role::Image, presentation::kMatchCameraLabel);
+  ASSERT_TRUE(viewport_id.has_value());
+  const ui::AccessNode* viewport = harness_->node(*viewport_id);
+  ASSERT_NE(viewport, nullptr);
+  const presentation::CameraView& camera = *match_->view().camera;
+  const presentation::CameraTransform view = presentation::camera_view_transform(camera);
+  const double scale = presentation::camera_scale(camera);
+  const auto bounds = *viewport->bounds;
+  const sim::MovementRecord& tumbet = engine().actors[slot].movement;
+  const double wx = tumbet.x / double{kWorldPixel} + 150.0;
+  const double wy = tumbet.y / double{kWorldPixel} - 60.0;
+  const auto screen = [&](double x, double y) {
+    return std::array<std::int32_t, 2>{static_cast<std::int32_t>(bounds[0] + view.origin_x + x * scale),
+                                       static_cast<std::int32_t>(bounds[1] + view.origin_y + y * scale)};
+  };
+  const std::array<std::int32_t, 2> pointer = screen(wx, wy);
+  harness_->move_to({static_cast<float>(pointer[0]) + 0.5F, static_cast<float>(pointer[1]) + 0.5F});
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(match_->view().hover_target_present);
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_girder_preview_at_pointer.png", kWidth, kHeight, pixels);
+
+  // The girder is drawn centred on the hover point in the girder palette's colour.
+  const sim::FixedPair hover = match_->view().hover_target;
+  const std::optional<presentation::GirderCell> cell = girders_->girder_cell(kLargeFlatGirder);
+  ASSERT_TRUE(cell.has_value());
+  const std::uint8_t index =
+      cell->pixels[std::size_t(cell->height / 2) * std::size_t(cell->width) + std::size_t(cell->width / 2)];
+  const presentation::GirderColour& colour = (*girders_->girder_palette())[index];
+  EXPECT_TRUE(colour_near(pixels, screen(hover.x / double{kWorldPixel}, hover.y / double{kWorldPixel}), 1,
+                          Rgb{colour.red, colour.green, colour.blue}));
+}
+
+}  // namespace
+}  // namespace zk::pelmora_targeting_image_test
