@@ -53,7 +53,6 @@ using sim::MovementMode;
 constexpr std::int32_t kCovWhole = 65536;
 constexpr std::uint8_t kCovStock = 2;
 constexpr std::uint8_t kCovJumpControl = 2;
-constexpr std::uint8_t kCovRopeCode = 29;
 constexpr std::uint8_t kCovBungeeCode = 30;
 constexpr std::uint8_t kCovParachuteCode = 31;
 constexpr std::int32_t kCovSpriteRate = 0x40000;
@@ -76,8 +75,8 @@ constexpr std::int32_t kCovMeleeReachY = 10;
 // An animal or a remote bomb that lives on is given another Fire every so many ticks, a few times.
 constexpr int kCovRefireTicks = 40;
 constexpr int kCovRefires = 6;
-// The test scheme's digging tools work for a few ticks only, too short to cut; the coverage match
-// gives them two seconds, as a game's scheme does, and watches them for longer than that.
+// The test scheme's digging tools work for a few ticks only, too short for the Drill to cut; the
+// coverage match gives them two seconds, as a game's scheme does, and watches them for longer.
 constexpr std::int32_t kCovDiggingMs = 2000;
 constexpr int kCovToolTicks = 300;
 // The Teleport's call, departure and arrival take a few seconds.
@@ -375,8 +374,6 @@ struct Before {
   std::size_t solid = 0;
   std::int32_t stock = 0;
   std::int32_t water_target = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
   std::array<std::int32_t, sim::kActorSlots> health{};
   std::array<bool, sim::kActorSlots> occupied{};
 };
@@ -397,7 +394,7 @@ class WeaponCoverage : public ::testing::TestWithParam<CoverageRow> {
       ASSERT_NO_FATAL_FAILURE(watch(m, row, seen));
     }
   }
-  // Charges the selected weapon (aimed already) and lets it go; steps until its body is in flight.
+  // Charges the selected weapon (aimed already) and lets it go.
   void launch(CoverageMatch& m, const CoverageRow& row, Seen& seen) {
     ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
     ASSERT_NO_FATAL_FAILURE(watch_for(m, row, seen, kCovChargeTicks));
@@ -564,8 +561,6 @@ TEST_P(WeaponCoverage, TheWeaponIsUsedItsEffectIsSeenAndTheMatchSettles) {
   before.stock = m.stock(row.code);
   ASSERT_GT(before.stock, 0);
   before.water_target = m.engine().environment.water_target;
-  before.x = m.tumbet().x;
-  before.y = m.tumbet().y;
   for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
     before.occupied[s] = m.engine().actors[s].occupied();
     before.health[s] = before.occupied[s] ? m.engine().actors[s].health.record.health : 0;
