@@ -16,6 +16,7 @@
 #include "zk/engine/inventory_actions.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/placed_weapons.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
 #include "zk/sim/movement_resources.h"
@@ -821,7 +822,9 @@ bool is_charged_launch(const ConfiguredWeapon& weapon) noexcept {
       weapon.has_rope() || weapon.has_strike() || weapon.has_terrain_tool()) {
     return false;
   }
-  return !weapon.has_placed() || weapon.placed.fixed_tag == 2;
+  // The Holy Grenade carries a placed profile for its throw from the rope; on foot it is thrown like
+  // any grenade. A placed profile of another kind (Dynamite, a Mine, the vase) is set down instead.
+  return !weapon.has_placed() || weapon.placed.id == engine::kPlacedHolyGrenade;
 }
 
 }  // namespace zk::controls

@@ -324,6 +324,32 @@ TEST(FireCommand, ALaunchReleasesACharge) {
   EXPECT_EQ(f.slot().movement.provider.current.sprite, 348u);
 }
 
+// The Holy Grenade's placed profile serves its throw from the rope; on foot it charges and is thrown
+// like any grenade, while the explosives that are set down do not charge.
+TEST(ChargedLaunch, TheHolyGrenadeChargesOnFootAndTheExplosivesSetDownDoNot) {
+  struct Case {
+    const char* name;
+    std::uint8_t id;
+    std::int32_t placed_tag;
+    std::int32_t placed_kind;
+    bool charged;
+  };
+  const Case cases[] = {
+      {"Grenade", 5, weapons::kPlacedAbsent, 0, true},
+      {"Holy Grenade", 34, 1, 2, true},
+      {"Dynamite", 17, 1, 0, false},
+      {"Mine", 18, 0, 1, false},
+      {"Ming Vase", 38, 1, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    weapons::ConfiguredWeapon w = weapon_numbered(c.id);
+    w.placed.fixed_tag = c.placed_tag;
+    w.placed.id = c.placed_kind;
+    EXPECT_EQ(is_charged_launch(w), c.charged);
+  }
+}
+
 TEST(FireCommand, AHomingWeaponWithoutATargetOrWithoutStockIsIgnored) {
   ControlFixture f;
   f.stock(kHomingMissile, 1);

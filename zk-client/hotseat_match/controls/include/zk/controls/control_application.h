@@ -136,7 +136,8 @@ class MovementInput {
 [[nodiscard]] bool match_command_eq(const engine::MatchCommand& a, const engine::MatchCommand& b) noexcept;
 
 // Whether a weapon row qualifies for a charged launch (not 45, 46, 47, no firearm, melee, animal,
-// mobility, rope, strike or terrain tool, and no placed profile or one of placed kind 2).
+// mobility, rope, strike or terrain tool, and no placed profile or the Holy Grenade's, whose
+// deployment kind is 2).
 [[nodiscard]] bool is_charged_launch(const weapons::ConfiguredWeapon& weapon) noexcept;
 
 // The prefire sprite of a weapon code (the pose of a shot about to leave).
