@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -24,6 +25,8 @@ using PreparationMessage = std::expected<std::unique_ptr<ReplayRuntime>, std::st
 
 struct ReplayPreparationHandle::Channel {
   std::mutex mutex;
+  // Signalled under `mutex` once `finished` is set.
+  std::condition_variable ended;
   std::optional<PreparationMessage> message;
   std::atomic<std::uint64_t> progress{0};
   std::atomic<bool> cancel{false};
@@ -80,7 +83,11 @@ extern "C" void* preparation_worker_main(void* argument) {
   }
   // What the worker was given goes before it reports that it has finished.
   start.reset();
-  channel->finished.store(true);
+  {
+    const std::lock_guard lock(channel->mutex);
+    channel->finished.store(true);
+  }
+  channel->ended.notify_all();
   return nullptr;
 }
 
@@ -213,14 +220,37 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   return verified_catch_up(std::move(prepared), rest, stop_tick, progress, cancel);
 }
 
+namespace {
+
+void wait_until_ended(ReplayPreparationHandle::Channel& channel) {
+  std::unique_lock lock(channel.mutex);
+  channel.ended.wait(lock, [&] { return channel.finished.load(); });
+}
+
+}  // namespace
+
 ReplayPreparationHandle::~ReplayPreparationHandle() {
+  // The workers are detached, so nothing else would stop one from outliving its match, or the
+  // program: a worker still building its runtime while the process exits reads libraries that are
+  // already torn down. A cancelled worker stops at its next tick.
   if (channel_) channel_->cancel.store(true);
+  for (const std::shared_ptr<Channel>& retired : retired_) retired->cancel.store(true);
+  if (channel_) wait_until_ended(*channel_);
+  for (const std::shared_ptr<Channel>& retired : retired_) wait_until_ended(*retired);
 }
 
 ReplayPreparationHandle& ReplayPreparationHandle::operator=(ReplayPreparationHandle&& other) noexcept {
   if (this != &other) {
-    if (channel_) channel_->cancel.store(true);
+    // A replaced worker is told to stop but not waited for here, so that a new preparation never
+    // holds up the frame; the handle waits for it when it goes.
+    std::erase_if(retired_, [](const std::shared_ptr<Channel>& c) { return c->finished.load(); });
+    if (channel_) {
+      channel_->cancel.store(true);
+      if (!channel_->finished.load()) retired_.push_back(std::move(channel_));
+    }
     channel_ = std::move(other.channel_);
+    for (std::shared_ptr<Channel>& retired : other.retired_) retired_.push_back(std::move(retired));
+    other.retired_.clear();
   }
   return *this;
 }

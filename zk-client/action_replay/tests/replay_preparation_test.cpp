@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "action_replay_test_support.h"
 #include "replay_texts.h"
 #include "zk/replay/replay_verification.h"
@@ -209,6 +213,32 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(cancelled.finished());
   EXPECT_EQ(cancelled.try_receive()->error(), kPreparationGoneText);
+}
+
+TEST(ReplayPreparation, DroppingAHandleWaitsForItsWorkersAndTheOnesItReplaced) {
+  // A worker must never outlive its handle: one still building when the program exits would read
+  // libraries that are already gone.
+  const CompletedAction& action = recorded_action();
+  auto source = std::make_shared<TestSource>();
+  source->failure = "built";
+  source->hold.store(true);
+  PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
+  std::atomic<bool> released{false};
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released.store(true);
+    source->hold.store(false);
+  });
+  {
+    ReplayPreparationHandle handle = start_preparation_worker(source, prepared).value();
+    handle = start_preparation_worker(source, prepared).value();
+    for (int i = 0; i < 20'000 && source->builds.load() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(source->builds.load(), 2);
+  }
+  // Both workers were held until the releaser let them go, and the handle waited for both.
+  EXPECT_TRUE(released.load());
+  releaser.join();
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ constexpr int kCovRefires = 6;
 // The test scheme's digging tools work for a few ticks only, too short for the Drill to cut; the
 // coverage match gives them two seconds, as a game's scheme does, and watches them for longer.
 constexpr std::int32_t kCovDiggingMs = 2000;
+// The test scheme's words leave the homing weapons a few milliseconds of steering; the coverage
+// match gives them four seconds, a time the scheme editor admits, so that they reach their target.
+constexpr std::int32_t kCovSteeringMs = 4000;
 constexpr int kCovToolTicks = 300;
 // The Teleport's call, departure and arrival take a few seconds.
 constexpr int kCovTeleportTicks = 600;
@@ -188,7 +191,6 @@ struct ExpectedFailure {
   const char* reason;
 };
 const ExpectedFailure kExpectedToFailForNow[] = {
-    {4, "the Homing Pigeon is launched but never goes off in the landscape; its flight is being mended"},
     {9, "the Shotgun fires nothing and spends nothing; its shot is being mended"},
     {10, "the Handgun fires nothing and spends nothing; its shot is being mended"},
     {11, "the Uzi fires nothing and spends nothing; its shot is being mended"},
@@ -240,6 +242,8 @@ struct CoverageMatch : testing::PlayedTurn {
     for (weapons::ConfiguredWeapon& weapon : engine().configuration.weapons) {
       if (weapon.has_terrain_tool() && weapon.id != testing::kGirderWeaponCode)
         weapon.terrain_tool.duration_ms = kCovDiggingMs;
+      if (weapon.has_homing()) weapon.homing.duration = kCovSteeringMs;
+      if (weapon.has_children()) weapon.children.homing.duration = kCovSteeringMs;
     }
     // The match preparation records the Bungee's and the Parachute's movement sprites for every tumbet.
     for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
