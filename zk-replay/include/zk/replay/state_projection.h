@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace zk::engine {
 struct MatchEngine;
-}
+struct MatchResourceFields;
+}  // namespace zk::engine
 
 namespace zk::replay {
 
@@ -50,6 +52,8 @@ struct ReplayCache {
     std::uint32_t seed = 0;
     std::uint8_t seed_provenance = 0;
     std::vector<std::uint32_t> weapon_words;
+    // The match's resource fields, held so that no other record can take their place unnoticed.
+    std::shared_ptr<const engine::MatchResourceFields> resources;
   };
   struct TerrainEntry {
     std::uint64_t instance = 0;  // the identity of the terrain data the digest was taken of
