@@ -74,7 +74,9 @@ struct CachedDigests {
   std::optional<Sha256Digest> terrain;  // present when the terrain has an indexed plane
 };
 
-// Projects the configuration and the resources into records of their own and digests each.
+// Projects the configuration and the resources into records of their own (configuration_projection.h)
+// and digests each. A sprite resource whose timing the match sprite loader could not read ends it
+// with the loader's text.
 [[nodiscard]] std::expected<ReplayIdentity, std::string> project_configuration_fields(
     const engine::MatchEngine& engine);
 
