@@ -221,8 +221,8 @@ void put_terrain(Hasher& h, const terrain_source::TerrainSource& terrain) {
 template <typename T>
 void put(Hasher& h, const T& value) {
   if constexpr (std::is_same_v<T, std::shared_ptr<const engine::MatchResourceFields>>) {
-    // The match's identity, fixed when it was prepared, and not its state: the digest leaves it out,
-    // so that a match made with game data digests like one made without.
+    // The match's identity, fixed when it was prepared, and not its state: the replay header covers
+    // it, and this digest follows only what the ticks change.
     static_cast<void>(value);
   } else if constexpr (std::is_same_v<T, bool>) {
     h.word(value ? 1 : 0, 1);
