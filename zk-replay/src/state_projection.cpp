@@ -10,6 +10,7 @@
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/config_section.h"
+#include "zk/replay/configuration_projection.h"
 #include "zk/weapons/weapon_configuration.h"
 
 namespace zk::replay {
@@ -21,16 +22,6 @@ std::vector<std::uint32_t> configuration_weapon_words(const engine::MatchEngine&
   const configuration::EngineConfigurationWords& c = engine.world_configuration;
   const auto words = weapons::weapon_scheme_words(c.lead, c.descriptor, c.initial_inventory);
   return {words.begin(), words.end()};
-}
-
-// The resources that travel with the match terrain: the theme identity, the palette and the word
-// the resources carry. The resource images themselves never change once made.
-void project_resource_fields(SnapshotWriter& writer, const engine::MatchEngine& engine) {
-  FieldOut out(writer);
-  const terrain_source::TerrainSource& t = engine.terrain;
-  out.raw("resources.terrain.identity", t.identity);
-  out.raw("resources.terrain.palette", t.palette);
-  out.flag("resources.terrain.present", t.resources != nullptr);
 }
 
 // A terrain digest is available when the terrain has an indexed plane: the one of its cluster layer
@@ -67,15 +58,11 @@ class CacheBorrow {
 
 std::expected<ReplayIdentity, std::string> project_configuration_fields(const engine::MatchEngine& engine) {
   SnapshotWriter configuration;
-  {
-    FieldOut out(configuration);
-    out.u64("profile", engine.profile);
-    out.u32("seed", engine.seed);
-    out.u32("seed.provenance", std::uint32_t{engine.seed_provenance} + 1);
-  }
-  project_config_section(configuration, engine.configuration);
+  project_configuration_buffer(configuration, engine);
   SnapshotWriter resources;
-  project_resource_fields(resources, engine);
+  if (auto projected = project_resource_buffer(resources, match_resource_fields(engine)); !projected) {
+    return std::unexpected(std::move(projected).error());
+  }
 
   ReplayIdentity identity;
   identity.configuration_digest = base::sha256(configuration.buffer);
@@ -93,14 +80,16 @@ std::expected<CachedDigests, std::string> replay_cache_digests(ReplayCache& cach
   const bool hit = cache.key.has_value() && cache.identity.has_value() &&
                    cache.key->configuration == engine.configuration && cache.key->seed == engine.seed &&
                    cache.key->seed_provenance == engine.seed_provenance &&
-                   cache.key->profile == engine.profile && cache.key->weapon_words == words;
+                   cache.key->profile == engine.profile && cache.key->weapon_words == words &&
+                   cache.key->resources == engine.resource_fields;
   if (!hit) {
     auto identity = project_configuration_fields(engine);
     if (!identity) return std::unexpected(std::move(identity).error());
     ++cache.configuration_projections;
     cache.identity = *identity;
-    cache.key = ReplayCache::ConfigurationKey{engine.configuration, engine.profile, engine.seed,
-                                              engine.seed_provenance, std::move(words)};
+    cache.key =
+        ReplayCache::ConfigurationKey{engine.configuration,   engine.profile,   engine.seed,
+                                      engine.seed_provenance, std::move(words), engine.resource_fields};
   }
   return CachedDigests{*cache.identity, terrain_digest(cache, engine)};
 }

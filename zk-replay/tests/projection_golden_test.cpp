@@ -46,10 +46,10 @@ TEST(ProjectionGolden, ScriptedMatchDigestsAtFourTicks) {
   const std::vector<std::string> first = play();
   EXPECT_EQ(first, play());
   const std::vector<std::string> expected = {
-      "aaf7019d4ca04c8b5264f93f1cb1349480100edbedbc010ece167f26cbc7cce8",
-      "1121ea0d8bee244f38c403c0322f17677eaf82904d4f9a7351a8a91986cd3d02",
-      "98a0a6cfee8246bb1086d408574ea2b9db894ad7a902a33c391111ff7c0a3637",
-      "433c93bc75f813d3174dca0228a4d9e56e6be4a4ad6add2bf4b8f48877c622b3",
+      "bf934cb90f8f787a22d2952f75e3e24422176fc9e97c77a09f99127d83c41e0d",
+      "3584b7afa4a011b73f7b31ad93f39a9df93afd6e3ec2b75ab89eca96caeed05e",
+      "1399074a954199d90f45d79c7e60f4847be78a6014ba845162d8984d3417d5ce",
+      "cc7de3d9ca5959287e71b4802a1e8f8f768483ac6d06ea4144b4dc1b7ddb3a7d",
   };
   EXPECT_EQ(first, expected);
 }

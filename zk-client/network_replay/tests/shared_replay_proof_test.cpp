@@ -71,11 +71,10 @@ TEST(SharedReplayProof, OneChangedByteOfTheGameDataFailsTheProof) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   changed.open();
-  // The changed landscape builds a match of the same identity whose terrain differs, which the final
-  // digest shows.
-  EXPECT_EQ(
-      proof_text(played().shared, test::game_data_of(changed)),
-      fmt::format("this replay does not reproduce its recorded result (it differs at tick {})", kProofTicks));
+  // The landscape's digest is part of the match's identity: the match the changed landscape builds
+  // is refused before a tick is played.
+  EXPECT_EQ(proof_text(played().shared, test::game_data_of(changed)),
+            "this replay was recorded with different rules or match settings");
 }
 
 TEST(SharedReplayProof, WhatDoesNotReproduceFailsAtItsTick) {

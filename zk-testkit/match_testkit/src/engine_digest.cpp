@@ -220,7 +220,11 @@ void put_terrain(Hasher& h, const terrain_source::TerrainSource& terrain) {
 
 template <typename T>
 void put(Hasher& h, const T& value) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, std::shared_ptr<const engine::MatchResourceFields>>) {
+    // The match's identity, fixed when it was prepared, and not its state: the replay header covers
+    // it, and this digest follows only what the ticks change.
+    static_cast<void>(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
     h.word(value ? 1 : 0, 1);
   } else if constexpr (std::is_integral_v<T>) {
     h.word(static_cast<std::uint64_t>(value), sizeof(T));
@@ -277,7 +281,7 @@ void put(Hasher& h, const T& value) {
 
 // The field names in declaration order; a field added to the engine that is not named here yet is
 // still digested, under its position.
-constexpr std::array<std::string_view, 49> kFieldNames{"inventory",
+constexpr std::array<std::string_view, 50> kFieldNames{"inventory",
                                                        "manual_selection_locked",
                                                        "cheats_shared",
                                                        "death_requested",
@@ -298,6 +302,7 @@ constexpr std::array<std::string_view, 49> kFieldNames{"inventory",
                                                        "profile",
                                                        "seed",
                                                        "seed_provenance",
+                                                       "resource_fields",
                                                        "environment",
                                                        "actors",
                                                        "trailer",

@@ -126,6 +126,7 @@ std::unique_ptr<MatchEngine> build_match_engine(PreparedMatch prepared) {
   e.profile = prepared.profile;
   e.seed = prepared.seed;
   e.seed_provenance = prepared.seed_provenance;
+  e.resource_fields = std::move(prepared.resource_fields);
   e.projectile_sequence = prepared.projectile_sequence;
 
   const std::int32_t water = prepared.actors->trailer.entry_context.world_height;

@@ -18,11 +18,13 @@
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/capabilities/resource_capabilities.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/resource_fields.h"
 #include "zk/factory/caption_tables.h"
 #include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
+#include "zk/preparation/resource_fields.h"
 #include "zk/resources/sprite_groups.h"
 #include "zk/start_order/common_scene.h"
 #include "zk/terrain_tools/terrain_stamps.h"
@@ -230,6 +232,8 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
 
   // The engine, from the world; the world keeps the resources, which move into the match.
   engine::PreparedMatch prepared = start_order::prepared_match_of(world);
+  prepared.resource_fields =
+      std::make_shared<const engine::MatchResourceFields>(match_resource_fields(world.resources));
   state->engine = factory::start_match_engine(std::move(prepared));
   const capabilities::PackedWorldObjectOptions packed =
       capabilities::pack_world_object_options(setup.option_projection.fields, std::nullopt);

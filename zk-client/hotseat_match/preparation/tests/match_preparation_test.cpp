@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "preparation_fixture.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/resource_fields.h"
 #include "zk/formats/img.h"
 #include "zk/preparation/match_preparation.h"
+#include "zk/preparation/resource_fields.h"
 #include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/testkit/game_folder.h"
@@ -41,6 +44,51 @@ TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
   EXPECT_EQ(bag.available_len, bag.available.size());
   const auto armed = static_cast<std::size_t>(std::count(bag.available.begin(), bag.available.end(), 1));
   EXPECT_EQ(armed, std::min<std::size_t>(100, inputs.setup.option_projection.fields.booby_trap_chance));
+}
+
+// The engine carries the identity fields of the match resources it was prepared with, shared and
+// complete: the sources, the body masks and every sprite of the sprite table with its bytes' digest
+// and the loader's timing.
+TEST(MatchPreparation, TheEngineCarriesTheResourceFieldsOfItsResources) {
+  test::PreparationFolder folder;
+  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const resources::MatchResources& held = prepared->resources();
+  ASSERT_NE(prepared->engine().resource_fields, nullptr);
+  const engine::MatchResourceFields& fields = *prepared->engine().resource_fields;
+  EXPECT_EQ(fields.landscape_source, held.source.landscape_digest);
+  EXPECT_EQ(fields.sprites_source, held.source.sprites_digest);
+  EXPECT_EQ(fields.decoder, held.source.decoder);
+  EXPECT_EQ(fields.cluster_terrain.has_value(), held.cluster_landscape.has_value());
+  EXPECT_EQ(fields.melee_masks.has_value(), held.melee_masks.has_value());
+  EXPECT_EQ(fields.fire_masks.has_value(), held.fire_masks.has_value());
+  EXPECT_EQ(fields.tool_masks.has_value(), held.tool_masks.has_value());
+  EXPECT_EQ(fields.girder_sources.has_value(), held.girder_bank != nullptr);
+  EXPECT_EQ(fields.world_holders.has_value(), held.world_holders.has_value());
+  EXPECT_EQ(fields.tumbet.rows, held.tumbet_footprint.rows);
+  EXPECT_EQ(fields.tumbet.width, held.tumbet_footprint.width());
+  EXPECT_EQ(fields.tumbet.offset_x, held.tumbet_footprint.offset_x);
+  EXPECT_EQ(fields.projectile.rows, held.projectile_footprint.rows);
+  EXPECT_EQ(fields.projectile.offset_y, held.projectile_footprint.offset_y);
+  ASSERT_FALSE(held.sprites.empty());
+  ASSERT_EQ(fields.sprites.size(), held.sprites.size());
+  for (std::size_t i = 0; i < held.sprites.size(); ++i) {
+    SCOPED_TRACE(held.sprites[i].resource);
+    EXPECT_EQ(fields.sprites[i].resource, held.sprites[i].resource);
+    EXPECT_EQ(fields.sprites[i].bytes_digest, base::sha256(held.sprites[i].bytes));
+    const auto animation = resources::lookup_match_sprite(held, held.sprites[i].resource, 0);
+    ASSERT_EQ(fields.sprites[i].timing.has_value(), animation.has_value());
+    if (animation) {
+      EXPECT_EQ(*fields.sprites[i].timing,
+                (engine::SpriteTiming{animation->rate, animation->loop, animation->divisor}));
+    } else {
+      EXPECT_EQ(fields.sprites[i].timing.error(), animation.error().message());
+    }
+  }
+  // The builder gives the same record again.
+  const engine::MatchResourceFields again = match_resource_fields(held);
+  EXPECT_EQ(again.tumbet, fields.tumbet);
+  EXPECT_EQ(again.sprites.size(), fields.sprites.size());
 }
 
 // The scene keeps the theme's presentation palette that the preparation builds (the prefix of the

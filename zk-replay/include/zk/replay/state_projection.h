@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace zk::engine {
 struct MatchEngine;
-}
+struct MatchResourceFields;
+}  // namespace zk::engine
 
 namespace zk::replay {
 
@@ -50,6 +52,8 @@ struct ReplayCache {
     std::uint32_t seed = 0;
     std::uint8_t seed_provenance = 0;
     std::vector<std::uint32_t> weapon_words;
+    // The match's resource fields, held so that no other record can take their place unnoticed.
+    std::shared_ptr<const engine::MatchResourceFields> resources;
   };
   struct TerrainEntry {
     std::uint64_t instance = 0;  // the identity of the terrain data the digest was taken of
@@ -70,7 +74,9 @@ struct CachedDigests {
   std::optional<Sha256Digest> terrain;  // present when the terrain has an indexed plane
 };
 
-// Projects the configuration and the resources into records of their own and digests each.
+// Projects the configuration and the resources into records of their own (configuration_projection.h)
+// and digests each. A sprite resource whose timing the match sprite loader could not read ends it
+// with the loader's text.
 [[nodiscard]] std::expected<ReplayIdentity, std::string> project_configuration_fields(
     const engine::MatchEngine& engine);
 

@@ -115,7 +115,8 @@ std::expected<GirderCell, TextError> translate_girder_image(const ImgRecord& ima
   return cell;
 }
 
-std::expected<GirderBank, TextError> translate_records(const std::array<ImgRecord, kGirderCells>& records,
+std::expected<GirderBank, TextError> translate_records(const std::array<base::Bytes, kGirderCells>& images,
+                                                       const std::array<ImgRecord, kGirderCells>& records,
                                                        formats::PaletteRegistry& palette) {
   GirderBank bank;
   // The short and the long girder of each size are prepared together.
@@ -124,7 +125,10 @@ std::expected<GirderBank, TextError> translate_records(const std::array<ImgRecor
     bank.cells[i + kShortGirderCells] =
         ZK_TRY(translate_girder_image(records[i + kShortGirderCells], palette));
   }
-  for (const GirderCell& cell : bank.cells) ZK_CHECK(cell.bound, "every girder cell ends prepared");
+  for (std::size_t cell = 0; cell < kGirderCells; ++cell) {
+    ZK_CHECK(bank.cells[cell].bound, "every girder cell ends prepared");
+    bank.cells[cell].source.assign(images[cell].begin(), images[cell].end());
+  }
   return bank;
 }
 
@@ -171,7 +175,7 @@ std::expected<ToolFootprints, TextError> cut_tool_footprints(base::Bytes masks_i
 std::expected<GirderBank, TextError> translate_girder_images(
     const std::array<base::Bytes, kGirderCells>& images, formats::PaletteRegistry& palette) {
   const std::array<ImgRecord, kGirderCells> records = ZK_TRY(parse_girder_images(images));
-  return translate_records(records, palette);
+  return translate_records(images, records, palette);
 }
 
 std::expected<GirderBankBuild, TextError> build_girder_bank(const GirderBankInputs& inputs) {
@@ -201,7 +205,7 @@ std::expected<GirderBankBuild, TextError> build_girder_bank(const GirderBankInpu
 
   if (inputs.palette == nullptr) return std::unexpected(TextError(kGirderNeedsTerrainPalette));
   formats::PaletteRegistry palette = *inputs.palette;
-  GirderBank bank = ZK_TRY(translate_records(records, palette));
+  GirderBank bank = ZK_TRY(translate_records(images, records, palette));
 
   if (!inputs.indexed_plane) return std::unexpected(TextError(kGirderNeedsIndexedPlane));
   ZK_CHECK(palette.order().size() <= formats::kPaletteSlotCount, "terrain palette holds at most 256 colours");

@@ -95,7 +95,8 @@ TEST(ToolFootprints, RefuseAMasksImageWithoutThem) {
 TEST(GirderBankBuild, TranslatesEveryGirderToTheTerrainPalette) {
   formats::PaletteRegistry palette = terrain_palette();
   const std::uint8_t earlier = *girder_palette_index(palette, 1, 2, 3);  // a landscape colour
-  const auto build = build_from(girder_files(), &palette);
+  const auto files = girder_files();
+  const auto build = build_from(files, &palette);
   ASSERT_TRUE(build.has_value()) << build.error().message();
   // The caller's registry is untouched; the build's copy holds the girder colours too.
   EXPECT_EQ(palette.order().size(), 1u);
@@ -118,6 +119,8 @@ TEST(GirderBankBuild, TranslatesEveryGirderToTheTerrainPalette) {
     EXPECT_EQ(cell.index_at(2, 0), second);
     EXPECT_EQ(cell.index_at(0, 1), first);
     EXPECT_EQ(cell.source_palette, (std::vector<std::uint8_t>{c, 10, 20, c, 30, 40}));
+    // The cell keeps the bytes of the file it was read from.
+    EXPECT_EQ(cell.source, files.at(girder_image_path(i)));
     // The 768-byte palette holds the colour of every registered slot.
     EXPECT_EQ(build->rgb_palette[3u * second], c);
     EXPECT_EQ(build->rgb_palette[3u * second + 1], 30);

@@ -49,6 +49,9 @@ inline constexpr std::size_t kSharedFocusValues = 5;
 inline constexpr std::uint8_t kSceneTaskFree = 255;
 inline constexpr std::uint8_t kNoCpuDecision = 2;
 
+// What the match resources contribute to the match's identity (resource_fields.h).
+struct MatchResourceFields;
+
 struct DeathAnimation {
   std::uint8_t slot = 0;
   std::uint32_t cue_state = 0;
@@ -214,6 +217,8 @@ struct PreparedMatch {
   std::uint8_t seed_provenance = 0;
   std::uint64_t projectile_sequence = 0;
   std::uint64_t team_count = 0;  // at most 6
+  // The resource fields of the match; none for a match made without game data.
+  std::shared_ptr<const MatchResourceFields> resource_fields;
 };
 
 struct MatchEngine {
@@ -238,6 +243,9 @@ struct MatchEngine {
   std::uint64_t profile = 0;
   std::uint32_t seed = 0;
   std::uint8_t seed_provenance = 0;
+  // The resource fields of the match, shared and never changed (none without game data). They are
+  // part of the match's identity, not of its state.
+  std::shared_ptr<const MatchResourceFields> resource_fields;
   Environment environment;
   // The 48 actor slots, and the tick-wide words that follow them.
   SlotTable actors;

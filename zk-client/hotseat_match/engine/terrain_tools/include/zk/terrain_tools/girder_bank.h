@@ -92,13 +92,15 @@ struct ToolFootprints {
 // One girder image. `indices` holds width x height terrain palette slots row by row, 0 where the
 // girder is transparent. `bound` says that the indices were translated for this match's palette;
 // only a bound cell is ever stamped. `source_palette` keeps the image's own colour triples, when it
-// has a palette.
+// has a palette, and `source` the bytes of the IMG file the cell was read from, which the match's
+// identity covers.
 struct GirderCell {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   std::optional<std::vector<std::uint8_t>> source_palette{};
   std::vector<std::uint8_t> indices{};
   bool bound = false;
+  std::vector<std::uint8_t> source{};
 
   [[nodiscard]] std::uint8_t index_at(std::uint32_t column, std::uint32_t row) const noexcept {
     return indices[std::size_t{row} * width + column];
