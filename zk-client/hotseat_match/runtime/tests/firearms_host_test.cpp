@@ -1,8 +1,8 @@
-// The firearms through the runtime of a running match, as a player fires them: the shooter and a
-// tumbet of the other team stand a few steps apart on open ground, the firearm is selected and aimed
-// at the other tumbet, and Fire is pressed (twice for the Shotgun, whose turn holds two volleys). Every shot
-// of the volley is fired in turn, the shots hit the tumbet and crater the landscape, one unit of the firearm
-// is spent and the turn passes to the other team without a failed tick.
+// The firearms through the runtime of a running match, as a player fires them: the shooter and a tumbet of
+// the other team stand a few steps apart on open ground, the firearm is selected and aimed at the other
+// tumbet, and Fire is pressed (twice for the Shotgun, whose turn holds two volleys). Every shot of the
+// volley is fired in turn, the shots hit the tumbet and crater the landscape, one unit of the firearm is
+// spent and the turn passes to the other team without a failed tick.
 #include <gtest/gtest.h>
 
 #include <cstddef>
