@@ -84,7 +84,7 @@ match_testkit::PreparedMatchRecipe fk_recipe() {
 
 struct FlyingMatch : runtime::testing::PlayedTurn {
   // The tumbets that the blasts and flames kill die and become graves within the turn.
-  FlyingMatch() : PlayedTurn(fk_recipe()) { sprites.quick_deaths = true; }
+  FlyingMatch() : PlayedTurn(fk_recipe()) { sprites.death_plays_once = true; }
 
   // Whether something launched still flies, rolls or burns: a weapon body, a fragment, a strike
   // carrier or payload, a flame. The sparks and debris of the blasts and the world objects are not

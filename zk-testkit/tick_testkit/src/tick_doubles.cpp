@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::uint32_t td_kTeleportDepartureSprite = 312;
 constexpr std::uint32_t td_kOrdinaryDeathSprite = 14;
+// The rate at which the ordinary death plays through once, in about a hundred ticks.
+constexpr std::int32_t td_kDeathRate = 0x40000;
 
 }  // namespace
 
@@ -39,8 +41,8 @@ std::expected<sim::ProviderEntry, base::TextError> EverySprite::lookup_match_spr
   // launch waits for it to end, and at the slow cycle of the other sprites a tumbet would stand in it
   // for longer than a turn.
   if (sprite == td_kTeleportDepartureSprite) return sim::ProviderEntry{phase, sprite, 0x10000, 0, 2};
-  if (quick_deaths && sprite == td_kOrdinaryDeathSprite)
-    return sim::ProviderEntry{phase, sprite, 0x10000, 0, 2};
+  if (death_plays_once && sprite == td_kOrdinaryDeathSprite)
+    return sim::ProviderEntry{phase, sprite, td_kDeathRate, 0, 8};
   return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
 }
 

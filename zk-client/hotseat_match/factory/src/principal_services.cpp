@@ -12,6 +12,7 @@
 
 #include "animal_wiring.h"
 #include "computer_player.h"
+#include "firearm_wiring.h"
 #include "kamikaze_wiring.h"
 #include "match_step_resources.h"
 #include "mobility_host.h"
@@ -168,7 +169,10 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     // The actor contact and the world objects' receiver the digging tools' hits land on.
     engine::ActorContactContext* tool_contact = nullptr;
     engine::MineContactReceiver* tool_mines = nullptr;
-    bool firearm_ready = false;
+    // The firearm stage's context, and the step's explosion whose fire the impacts of a volley's
+    // shots raise when no layer lends one.
+    engine::FirearmContext* firearm = nullptr;
+    PrincipalExplosion* explosion = nullptr;
     bool placed_ready = false;
     bool melee_ready = false;
     StrikeStageRecords strikes{};
@@ -262,9 +266,19 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
   }
 
   bool firearm_terrain_copy() override { return true; }
+  // A volley fires only in its firing phase; the step's explosion parts are built then, so that the
+  // other ticks of a volley cost no explosion. The craters of the impacts' fire join the step's change
+  // log once the stage is over.
   std::expected<bool, base::TextError> firearm_world_step(std::uint64_t slot) override {
-    if (!parts_.firearm_ready) return std::unexpected(base::TextError(kFirearmFireUnavailable));
-    return engine_.firearm_world_step(slot);
+    engine::FirearmContext& firearm = *parts_.firearm;
+    if (firearm.fire == nullptr) {
+      if (parts_.explosion == nullptr) return std::unexpected(base::TextError(kFirearmFireUnavailable));
+      if (firearm_volley_firing(*parts_.world->inventory, slot, parts_.tick->configuration->weapons))
+        firearm.fire = &parts_.explosion->parts().fire;
+    }
+    auto acted = engine_.firearm_world_step(slot);
+    if (acted && parts_.explosion != nullptr) parts_.explosion->record_craters();
+    return acted;
   }
   std::expected<engine::PrincipalStageResult, base::TextError> placed_actor_step(
       std::uint64_t slot) override {
@@ -588,7 +602,8 @@ std::expected<bool, engine::MovementSessionError> step_match_principal(
   parts.melee = &melee;
   parts.tool_contact = &firearm.contact;
   parts.tool_mines = &mines;
-  parts.firearm_ready = lendings.fire != nullptr;
+  parts.firearm = &firearm;
+  parts.explosion = &explosion;
   parts.placed_ready = lendings.roots != nullptr;
   parts.melee_ready = melee_lent || (lendings.melee_hits != nullptr && lendings.explosion != nullptr &&
                                      lendings.fireballs != nullptr);

@@ -8,10 +8,11 @@
 // wiring (nuclear_wiring.h). The stages whose match contexts are not part of the tick world yet
 // (animals) refuse with a sentence of their own when a tick reaches them; a terrain tool's use runs
 // through the melee world's mode switch (terrain_tool_wiring.h), a strike's stages through the strike
-// wiring (strike_wiring.h), Skip Go and Surrender through the utility wiring (utility_wiring.h). The
-// firearm's fire, the placed explosives' roots and the melee weapons' hits, explosions and fireballs
-// belong to the layers that build the fire and explosion contexts; those layers lend them through
-// PrincipalLayers, and a stage whose lending is missing refuses with its sentence before it acts.
+// wiring (strike_wiring.h), Skip Go and Surrender through the utility wiring (utility_wiring.h), a
+// firearm's volley with the fire of the step's own explosion (firearm_wiring.h). The placed explosives'
+// roots and the melee weapons' hits, explosions and fireballs belong to the layers that build the fire
+// and explosion contexts; those layers lend them through PrincipalLayers, and a stage whose lending is
+// missing refuses with its sentence before it acts.
 #pragma once
 
 #include <array>
@@ -83,7 +84,8 @@ inline constexpr std::string_view kIdleWeaponSelectionLabel = "idle weapon selec
 // What the principal step borrows from the layers that own the fire and explosion contexts. Every
 // pointer is optional: a stage that needs a missing one refuses with its sentence.
 struct PrincipalLendings {
-  engine::FireContext* fire = nullptr;  // the fire a firearm impact raises
+  // The fire a firearm impact raises; none: the fire of the step's own explosion.
+  engine::FireContext* fire = nullptr;
   engine::SparkList* sparks = nullptr;  // the sparks of a contact; none: a list of this call only
   // The strike footprints a placed stage appends; none: a list of this call only.
   engine::StrikeFootprintList* strike_footprints = nullptr;

@@ -7,6 +7,7 @@
 #include "animal_wiring.h"
 #include "command_services.h"
 #include "computer_player.h"
+#include "firearm_wiring.h"
 #include "kamikaze_wiring.h"
 #include "launch_services.h"
 #include "match_step_resources.h"
@@ -191,6 +192,8 @@ struct EngineTickServices::State {
   std::array<bool, sim::kActorSlots> tool_marked{};
   // The actors whose weapon-use mark a placed use set.
   PlacedUseMarks placed_marks;
+  // The actors whose weapon-use mark a firearm's volley set.
+  FirearmUseMarks firearm_marks;
   // The actors whose weapon-use mark an animal release set.
   AnimalUseMarks animal_marks;
   // The actors whose weapon-use mark a strike call set.
@@ -438,6 +441,7 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     if (!on_rope)
       mark_terrain_tool_use(world.inventory->actor_controls[slot], mark, state_.tool_marked[slot]);
     state_.placed_marks.update(world, actors, slot, state_.world->configuration->weapons);
+    state_.firearm_marks.update(world, slot, state_.world->configuration->weapons);
     state_.strike_marks.update(world, actors, slot, state_.world->configuration->weapons);
     state_.melee_marks.update(world, actors, slot, state_.world->configuration->weapons,
                               state_.resources.girders);

@@ -8,6 +8,7 @@
 #include "zk/engine/firearms.h"
 #include "zk/engine/zorudi_vado.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_source/terrain_views.h"
 
 namespace zk::factory {
 

@@ -1,8 +1,8 @@
 // The armed actor's steps over prepared matches whose teams start with every weapon: the weapon table
-// the actor step reads, a firearm volley through the principal step, the idle weapon draw of a tumbet
-// that stood still for 25 ticks, the weapon step of an idle tumbet whose weapon is in use, and the
-// stages whose match contexts are missing, which stop the tick with their sentence and leave the
-// engine as it was.
+// the actor step reads, a firearm volley through the principal step and a firearm shot whose fire the
+// step's own explosion raises, the idle weapon draw of a tumbet that stood still for 25 ticks, the
+// weapon step of an idle tumbet whose weapon is in use, and the stages whose match contexts are
+// missing, which stop the tick with their sentence and leave the engine as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -669,15 +669,24 @@ TEST(PrincipalServices, TwoFirePunchesInOneTickStampTheirTunnelsAndRunTheTerrain
   EXPECT_EQ(stamps.words.size(), 4u);
 }
 
-TEST(PrincipalServices, AFirearmWithoutAFireContextStopsTheTickWithItsSentence) {
+TEST(PrincipalServices, AFirearmShotWithoutALentFireRaisesItWithTheStepsOwnExplosion) {
   ArmedMatch m;
   m.settle(40);
-  m.arm(kShooter, m.weapon_numbered(10), MovementMode::kToolFirstStage);
-  const match_testkit::EngineDigest before = match_testkit::engine_digest(*m.engine);
-  const auto refused = m.tick();
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), kFirearmFireUnavailable);
-  EXPECT_TRUE(match_testkit::changed_fields(before, match_testkit::engine_digest(*m.engine)).empty());
+  const std::uint8_t handgun = m.weapon_numbered(10);
+  const weapons::FirearmGroup profile = m.weapon(handgun).firearm;
+  m.arm(kShooter, handgun, MovementMode::kToolFirstStage);
+  m.engine->actors.edit(kShooter).movement.provider.current.sprite = engine::firearm_sprites(10)->next_shot;
+  // The shot is due in this tick, straight down into the ground the tumbet stands on.
+  m.controls(kShooter).firearm = engine::FirearmState{
+      1, 1, static_cast<std::uint32_t>(profile.shots), 0, profile.repeat_delay, engine::kFirearmFiring};
+  m.controls(kShooter).shooting.aim = 0;
+  const std::uint64_t revision = m.engine->terrain_revision;
+  const auto output = m.tick();
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  // The shot was fired and its impact's fire cratered the ground: the crater reached the terrain.
+  EXPECT_NE(m.controls(kShooter).firearm.phase, engine::kFirearmFiring);
+  EXPECT_GT(m.engine->terrain_revision, revision);
+  EXPECT_EQ(m.services->layers.lent, 1);
 }
 
 TEST(PrincipalServices, StagesWithoutTheirMatchContextRefuseWithTheirSentence) {

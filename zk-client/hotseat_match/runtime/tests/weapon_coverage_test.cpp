@@ -7,9 +7,6 @@
 // below names each weapon, how it is used and the effect asserted: damage taken, a crater, a body of
 // the weapon launched or placed, a girder placed, the tumbet hanging from its tool or taken
 // elsewhere, the turn ended, the team surrendered or the water risen.
-//
-// The rows of kExpectedToFailForNow are used and checked the same way but skipped, each with the
-// reason; they are switched on by deleting the entry once their weapon is mended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,26 +180,6 @@ const CoverageRow kCoverageRows[] = {
     {"Surrender", 46, Use::kSurrender, kSurrenders},
     {"NuclearBomb", 47, Use::kNuclear, kWaterRises | kSpent},
 };
-
-// The rows whose weapons are being mended elsewhere: used and checked like the others, but skipped
-// until the mend lands. Delete an entry to switch its row on.
-struct ExpectedFailure {
-  std::uint8_t code;
-  const char* reason;
-};
-const ExpectedFailure kExpectedToFailForNow[] = {
-    {9, "the Shotgun fires nothing and spends nothing; its shot is being mended"},
-    {10, "the Handgun fires nothing and spends nothing; its shot is being mended"},
-    {11, "the Uzi fires nothing and spends nothing; its shot is being mended"},
-    {12, "the Minigun fires nothing and spends nothing; its shot is being mended"},
-};
-
-[[nodiscard]] const char* expected_failure(std::uint8_t code) {
-  for (const ExpectedFailure& f : kExpectedToFailForNow) {
-    if (f.code == code) return f.reason;
-  }
-  return nullptr;
-}
 
 match_testkit::PreparedMatchRecipe coverage_recipe() {
   match_testkit::PreparedMatchRecipe recipe = testing::armed_recipe();
@@ -555,9 +532,6 @@ class WeaponCoverage : public ::testing::TestWithParam<CoverageRow> {
 
 TEST_P(WeaponCoverage, TheWeaponIsUsedItsEffectIsSeenAndTheMatchSettles) {
   const CoverageRow& row = GetParam();
-  if (const char* reason = expected_failure(row.code)) {
-    GTEST_SKIP() << reason;
-  }
   CoverageMatch m;
   ASSERT_NO_FATAL_FAILURE(m.settle_in_place());
   Before before;
@@ -611,8 +585,7 @@ INSTANTIATE_TEST_SUITE_P(HotseatList, WeaponCoverage, ::testing::ValuesIn(kCover
                            return std::string(param_info.param.name);
                          });
 
-// The table holds the whole hotseat list, each weapon once, and every skipped row names a weapon of
-// the table.
+// The table holds the whole hotseat list, each weapon once.
 TEST(WeaponCoverageTable, EveryWeaponOfTheHotseatListHasOneRow) {
   std::vector<std::uint8_t> listed = {1, 5};
   listed.insert(listed.end(), weapons::kHotseatVisitOrder.begin(), weapons::kHotseatVisitOrder.end());
@@ -621,8 +594,6 @@ TEST(WeaponCoverageTable, EveryWeaponOfTheHotseatListHasOneRow) {
   std::sort(listed.begin(), listed.end());
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, listed);
-  for (const ExpectedFailure& f : kExpectedToFailForNow)
-    EXPECT_NE(std::find(rows.begin(), rows.end(), f.code), rows.end());
   // The coverage match carries every weapon of the list.
   CoverageMatch m;
   EXPECT_EQ(m.engine().configuration.weapons.size(), listed.size());

@@ -23,17 +23,15 @@ inline constexpr std::uint16_t kTumbetFootprintHeight = 16;
 [[nodiscard]] masks::MatchFootprints tumbet_footprints();
 
 // Every sprite exists, with a slow looping cycle of 8 frames; the Teleport's departure pose alone
-// plays once and quickly.
+// plays once and quickly. With `death_plays_once`, so does the ordinary death animation, as the game
+// data's does: a dying tumbet then finishes its death and leaves its grave.
 class EverySprite final : public sim::MatchSpriteTable {
  public:
+  bool death_plays_once = false;
+
   std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override;
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
                                                                          std::int32_t phase) override;
-
-  // When set, the ordinary death plays once and quickly too, in about two seconds, as its animation
-  // in the game data does. At the slow cycle a death takes more than two minutes, and the turn waits
-  // for it to end.
-  bool quick_deaths = false;
 };
 
 }  // namespace zk::tick_testkit
