@@ -165,6 +165,7 @@ struct ConsumerParts {
   PlacedCommandParts& placed;
   animal_host::AnimalActorTable& animals;
   const engine::GraveTable* graves = nullptr;  // the bodies a torch exit settles against
+  engine::TickEnvironment* environment = nullptr;  // whose water a Nuclear Bomb from the hang raises
 };
 
 class MatchCommandConsumers final : public engine::TickCommandConsumers {
@@ -338,6 +339,14 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     records.recovery_view = world.inventory_base.recovery_view;
     records.camera = world.camera;
     records.tick = &p_.tick;
+    records.mobility = p_.mobility;
+    records.targets = p_.aims;
+    records.sprites = p_.resources.sprites;
+    records.environment = p_.environment;
+    if (p_.step.trailer != nullptr) records.water_level = p_.step.trailer->entry_context.world_height;
+    records.nuclear_rise = p_.tick.configuration->nuclear.mode;
+    records.nuclear_retreat_ms = p_.tick.configuration->nuclear.retirement_ms;
+    records.weapon_used = world.weapon_acted;
     return records;
   }
 
@@ -467,7 +476,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   auto hud = tick.root_hud.borrow_mut();
   auto settlement = tick.settlement.borrow_mut();
   auto objects = tick.world_objects.borrow_mut();
-  auto environment = tick.environment.borrow();
+  auto environment = tick.environment.borrow_mut();
   auto held = tick.held_terrain.borrow_mut();
 
   CommandRecords records;
@@ -496,7 +505,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
                             settlement->weapon_fired);
   command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
       tick, world, resources, command.tables, movement, objects->projectile, state.aims, state.mobility,
-      placed, state.animals, &objects->grave});
+      placed, state.animals, &objects->grave, &*environment});
   return engine::dispatch_tick_commands(command.world, tick.commands, tick.cpu_command_count, consumers);
 }
 

@@ -1,6 +1,8 @@
 // The uses of the selected weapon from the hang (hanging_wiring.h).
 #include "hanging_wiring.h"
 
+#include "mobility_host.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -20,7 +22,11 @@
 #include "zk/engine/strike_host.h"
 #include "zk/engine/tick_world.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/engine/team_bars.h"
+#include "zk/engine/tick_world.h"
+#include "zk/mobility_tools/attached_tools.h"
 #include "zk/mobility_tools/mobility_tools.h"
+#include "zk/ninja_rope/ninja_rope.h"
 #include "zk/rope_host/rope_host.h"
 #include "zk/sim/movement_tick.h"
 #include "zk/terrain_source/terrain_source.h"
@@ -165,6 +171,44 @@ class HwHangingRecovery final : public engine::StrikeLaunchServices {
   engine::StrikeLaunchServices& staged_;
 };
 
+// The rope drop's explosion-root constructor: the launch record becomes the root's launch, emitted
+// through the hanging uses' emission.
+class HwDropConstructor final : public ninja_rope::DropConstructor {
+ public:
+  using Emit = std::function<std::expected<void, TextError>(std::uint64_t, const engine::PlacedRootParameters&,
+                                                            std::string_view)>;
+  explicit HwDropConstructor(Emit emit) : emit_(std::move(emit)) {}
+  std::expected<void, TextError> emit_actor_explosion_root(std::uint64_t slot,
+                                                           const mobility_tools::LaunchRecord& launch,
+                                                           std::string_view refusal) override {
+    engine::PlacedRootParameters root;
+    root.position = {launch.x, launch.y};
+    root.velocity = {launch.vx, launch.vy};
+    if (launch.target_present != 0) root.target = {launch.target_x, launch.target_y};
+    root.team_identity = launch.team;
+    root.member_identity = launch.member;
+    root.bounce = static_cast<std::uint32_t>(launch.bounce);
+    root.fuse = static_cast<std::uint32_t>(launch.fuse_ms);
+    return emit_(slot, root, refusal);
+  }
+
+ private:
+  Emit emit_;
+};
+
+// The bomb's host for a hanging tumbet: the bomb goes off at once where the tumbet hangs, as with
+// the guard word set (attached_tools.h), since its pose would take the tumbet off its hold.
+class HwHangingNuclear final : public mobility_tools::AttachedNuclearHost {
+ public:
+  explicit HwHangingNuclear(mobility_tools::AttachedToolContext& context) noexcept : context_(context) {}
+  std::expected<void, TextError> step_nuclear_host(std::uint64_t slot) override {
+    return mobility_tools::raise_attached_nuclear_water(context_, slot);
+  }
+
+ private:
+  mobility_tools::AttachedToolContext& context_;
+};
+
 }  // namespace
 
 bool hanging_strike_target_chosen(std::span<const engine::StrikeAim> aims, std::uint64_t slot) noexcept {
@@ -244,6 +288,18 @@ std::expected<void, TextError> MatchHangingUses::throw_from_rope(rope_host::Rope
   return {};
 }
 
+std::expected<void, TextError> MatchHangingUses::drop_from_rope(rope_host::RopeContext& context,
+                                                                std::uint64_t slot) {
+  ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr,
+           "rope context holds its records");
+  HwDropConstructor constructor([this, &context](std::uint64_t s, const engine::PlacedRootParameters& root,
+                                                 std::string_view refusal) {
+    return emit_throw(*context.actors, s, root, refusal);
+  });
+  ninja_rope::DropContext drop{&context, records_.aims, &constructor};
+  return ninja_rope::drop_from_rope(drop, slot);
+}
+
 std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_tools::MobilityContext& c,
                                                                      std::uint64_t slot) {
   if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
@@ -294,6 +350,55 @@ std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_to
   ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
   transaction.commit();
   return {};
+}
+
+std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::MobilityContext& c, std::uint64_t slot,
+                                                          bool from_mobility) {
+  ZK_CHECK(records_.environment != nullptr, "hanging uses hold the environment");
+  engine::EnvironmentWords words = engine::environment_words(*records_.environment);
+  // The settlement sets the HUD's step counter itself for every tick of a rise.
+  std::uint32_t step_counter = 0;
+  mobility_tools::AttachedEnvironment environment{&words,
+                                                  &step_counter,
+                                                  records_.water_level,
+                                                  records_.nuclear_rise,
+                                                  records_.nuclear_retreat_ms,
+                                                  nullptr};
+  mobility_tools::AttachedToolContext context{&c, nullptr, &environment, from_mobility, true};
+  HwHangingNuclear nuclear(context);
+  environment.nuclear = &nuclear;
+  if (from_mobility) {
+    static_cast<void>(ZK_TRY(mobility_tools::use_tool_from_mobility(context, slot)));
+  } else {
+    static_cast<void>(ZK_TRY(mobility_tools::run_attached_tool(context, slot)));
+  }
+  return {};
+}
+
+std::expected<void, TextError> MatchHangingUses::tool_from_rope(rope_host::RopeContext& context,
+                                                                std::uint64_t slot) {
+  ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr &&
+               context.turn != nullptr && records_.sprites != nullptr,
+           "rope context holds its records");
+  MobilityRecords records;
+  records.actors = context.actors;
+  records.journal = context.journal;
+  records.inventory = context.inventory;
+  records.mobility = records_.mobility;
+  records.turn = context.turn;
+  records.weapon_used = records_.weapon_used;
+  records.weapons = context.weapons;
+  records.sprites = records_.sprites;
+  records.targets = records_.targets;
+  records.terrain = engine::ActorTerrain{records_.terrain, nullptr, nullptr, nullptr};
+  BoundMobility bound(records, slot);
+  return run_tool(bound.context(), slot, false);
+}
+
+std::expected<void, TextError> MatchHangingUses::tool_from_mobility(mobility_tools::MobilityContext& c,
+                                                                    std::uint64_t slot) {
+  if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
+  return run_tool(c, slot, true);
 }
 
 std::expected<bool, TextError> MatchHangingUses::launch_strike(

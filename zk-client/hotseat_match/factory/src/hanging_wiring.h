@@ -15,6 +15,15 @@
 // and flies and drops as one called from the ground. A strike Fire from the hang before a target and
 // a direction are chosen does nothing and spends nothing, as on the ground. The other uses from the
 // hang keep the refusal of their row in hanging_uses.h.
+//
+// A weapon of kind 2 that is not a placed explosive (the Sheep and the other animals) is let go from
+// the rope at the tumbet with a push toward the side it faces (the engine's rope drop, ninja_rope.h);
+// its root is emitted the way a throw's is, so the animal runs as one released on the ground.
+//
+// The Nuclear Bomb fired from the hang goes off where the tumbet hangs, through the attached tool
+// host (attached_tools.h): the water starts to rise at once by the configured amount, the bomb's
+// sound plays, and the use is journaled and charged on the tick of the Fire. The bomb's pose is not
+// played: it would take the tumbet off its hold in the middle of the hold's use.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +60,13 @@ struct RopeContext;
 }
 namespace zk::mobility_tools {
 struct MobilityContext;
+struct MobilityRecord;
+}  // namespace zk::mobility_tools
+namespace zk::sim {
+class MatchSpriteTable;
+}
+namespace zk::engine {
+struct TickEnvironment;
 }
 
 namespace zk::factory {
@@ -79,6 +95,18 @@ struct HangingUseRecords {
   const sim::MoverCollisionView* recovery_view = nullptr;
   engine::CameraRegionRecord* camera = nullptr;
   engine::TickWorld* tick = nullptr;
+  // An attached tool's: every actor's mobility record and `controls.target` (which its mobility
+  // context borrows), the match sprites, the environment whose water the Nuclear Bomb raises with the
+  // water line it rises from (whole pixels), the configuration's rise and retreat time of the bomb,
+  // and the turn's weapon-used flag.
+  std::span<mobility_tools::MobilityRecord> mobility{};
+  std::span<engine::StrikeAim> targets{};
+  sim::MatchSpriteTable* sprites = nullptr;
+  engine::TickEnvironment* environment = nullptr;
+  std::int32_t water_level = 0;
+  std::int32_t nuclear_rise = 0;
+  std::int32_t nuclear_retreat_ms = 0;
+  bool* weapon_used = nullptr;
 };
 
 // Whether the slot's strike may be called in: a target and a direction are chosen.
@@ -119,11 +147,24 @@ class MatchHangingUses {
   // retreat time granted, and the tool's use ended once the object is away.
   [[nodiscard]] std::expected<void, base::TextError> throw_from_mobility(
       mobility_tools::MobilityContext& context, std::uint64_t slot);
+  // The rope host's drop of a kind-2 weapon (an animal) from the rope: the weapon is let go at the
+  // tumbet with a push toward the side it faces, its root emitted as a throw's is, and the rope's end
+  // of the use closes it; the tumbet hangs on.
+  [[nodiscard]] std::expected<void, base::TextError> drop_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot);
   // The rope host's strike from the rope, after it counted the use. Without a chosen target and
   // direction nothing is launched and the weapon in use is given back, so that the rope's end of the
   // use closes it without a shot.
   [[nodiscard]] std::expected<void, base::TextError> strike_from_rope(rope_host::RopeContext& context,
                                                                       std::uint64_t slot);
+  // The rope host's attached tool (the Nuclear Bomb): the attached tool host runs the tool for the
+  // tumbet on the rope, with the weapon-use count raised.
+  [[nodiscard]] std::expected<void, base::TextError> tool_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot);
+  // The same from a Bungee or Parachute (the tool input's shared tool control), with the mobility use
+  // count raised.
+  [[nodiscard]] std::expected<void, base::TextError> tool_from_mobility(
+      mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The strike from a Bungee or Parachute (the tool input's admit_strike_target). The tool input
   // reaches it only with a target chosen (MatchMobilityHost::installed_tool_record).
   [[nodiscard]] std::expected<void, base::TextError> strike_from_mobility(
@@ -135,6 +176,9 @@ class MatchHangingUses {
   [[nodiscard]] std::expected<bool, base::TextError> launch_strike(
       engine::ActorTable& actors, engine::RequestJournal& journal, engine::EngineInventory& inventory,
       std::uint64_t slot, std::span<const std::int32_t> mobility_uses, bool rope);
+  // Runs the attached tool host over `context` with the match's environment lent.
+  [[nodiscard]] std::expected<void, base::TextError> run_tool(mobility_tools::MobilityContext& context,
+                                                              std::uint64_t slot, bool from_mobility);
   // Emits the root of the slot's selected weapon and points a homing body at the chosen target.
   [[nodiscard]] std::expected<void, base::TextError> emit_throw(engine::ActorTable& actors,
                                                                 std::uint64_t slot,

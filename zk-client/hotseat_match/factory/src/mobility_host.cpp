@@ -24,6 +24,7 @@ using base::TextError;
 
 namespace {
 constexpr std::int32_t kMhStrikeKind = 3;
+constexpr std::uint8_t kMhNuclearBomb = 47;
 }  // namespace
 
 void MatchMobilityServices::clear_slot_weapon_state(std::uint64_t slot) {
@@ -141,7 +142,14 @@ std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
   return mobility_tools::store_mobility_tool_state(bound_->context(), slot, s);
 }
 
-std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t slot) {
+  // Of the attached tools the match lends the host the Nuclear Bomb's environment only.
+  const mobility_tools::MobilityContext& c = bound_->context();
+  const engine::ActorControls& controls = c.inventory->actor_controls[slot];
+  const bool nuclear = slot < sim::kActorSlots && controls.selection_present != 0 &&
+                       controls.selected_weapon < c.weapons.size() &&
+                       c.weapons[controls.selected_weapon].id == kMhNuclearBomb;
+  if (hanging_ != nullptr && nuclear) return hanging_->tool_from_mobility(bound_->context(), slot);
   return std::unexpected(
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }

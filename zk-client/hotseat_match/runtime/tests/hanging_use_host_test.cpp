@@ -297,10 +297,50 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingStrikeThroughTheRuntime,
                            }
                          });
 
-// The other uses from the hang have no host yet (a drop of an animal, a strike without a carrier, the
-// tools): their Fire is refused before it is queued and changes nothing.
+// A Sheep fired from the rope is let go at the tumbet with a push toward the side it faces: the
+// animal is in the world on the tick of the Fire, one Sheep is spent, the rope's use closed the drop
+// and the tumbet hangs on. The Sheep runs its course and the match runs on.
+TEST(HangingDropThroughTheRuntime, ASheepDroppedFromTheRopeIsLetGoAndTheTumbetHangsOn) {
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseSheepCode));
+  const std::int32_t stock = m.stock(kHangUseSheepCode);
+  const std::int32_t ropes = m.stock(kHangUseRopeCode);
+  ASSERT_FALSE(m.body_of(kHangUseSheepCode).has_value());
+  const sim::MovementRecord before = m.tumbet();
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+
+  const std::optional<std::size_t> body = m.body_of(kHangUseSheepCode);
+  ASSERT_TRUE(body.has_value());
+  const engine::ProjectileRecord sheep = m.engine().projectile[*body];
+  // The push leaves toward the side the tumbet faces.
+  if (before.facing >= 0) {
+    EXPECT_GE(sheep.body.vx, 0);
+  } else {
+    EXPECT_LE(sheep.body.vx, 0);
+  }
+  EXPECT_EQ(m.stock(kHangUseSheepCode), stock - 1);
+  EXPECT_EQ(m.stock(kHangUseRopeCode), ropes);
+  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.controls().exit.exit_count, 0);
+
+  // A second Fire drops nothing more.
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (m.fire().has_value()) {
+    ASSERT_NO_FATAL_FAILURE(m.run(5));
+  }
+  EXPECT_EQ(m.stock(kHangUseSheepCode), stock - 1);
+  ASSERT_TRUE(m.wait_until_gone(*body, sheep.order, kHangUseFuseTicks));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+}
+
+// The other uses from the hang have no host yet (a strike without a carrier, the tools, a drop from a
+// Bungee or a Parachute): their Fire is refused before it is queued and changes nothing.
 TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
-  for (const std::uint8_t weapon : {kHangUseSheepCode, kHangUseMbBombCode, testing::kGirderWeaponCode}) {
+  for (const std::uint8_t weapon : {kHangUseMbBombCode, testing::kGirderWeaponCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));
     HangUseMatch m;
     ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));

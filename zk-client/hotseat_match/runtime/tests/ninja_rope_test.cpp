@@ -182,13 +182,15 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
     // A placed explosive is dropped from the hang by the placed explosives' own host, and a thrown
-    // weapon and a strike with a carrier leave the hang through the hanging uses.
+    // weapon and a strike with a carrier leave the hang through the hanging uses; an animal is
+    // dropped from the rope, not yet from a tool.
     const bool refused = c.use != factory::HangingUse::kNone &&
                          c.use != factory::HangingUse::kPlacedExplosive &&
                          c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike;
+    const bool refused_on_rope = refused && c.use != factory::HangingUse::kDrop;
+    EXPECT_EQ(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kMobilityPose), refused_on_rope);
     for (const sim::MovementMode mode :
-         {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
-          sim::MovementMode::kParachute}) {
+         {sim::MovementMode::kMobilityPoseAlternate, sim::MovementMode::kParachute}) {
       EXPECT_EQ(factory::hanging_fire_unhosted(weapon, mode), refused) << sim::mode_code(mode);
     }
     EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kIdle));
