@@ -35,6 +35,9 @@ constexpr std::uint8_t kHangUseBananaCode = 7;
 constexpr std::uint8_t kHangUseSheepCode = 19;
 constexpr std::uint8_t kHangUseAirStrikeCode = 21;
 constexpr std::uint8_t kHangUseMbBombCode = 36;
+constexpr std::uint8_t kHangUseNuclearCode = 47;
+// The rise runs over ten seconds of 50 ticks; a few ticks more see it finished.
+constexpr int kHangUseRiseTicks = 520;
 constexpr std::uint8_t kHangUseStock = 3;
 // Longer than the longest fuse of the test match's weapons (13 seconds at 50 ticks a second).
 constexpr int kHangUseFuseTicks = 900;
@@ -50,7 +53,8 @@ match_testkit::PreparedMatchRecipe hang_use_recipe() {
                                {kHangUseGrenadeCode, kHangUseStock},
                                {kHangUseBananaCode, kHangUseStock},
                                {kHangUseSheepCode, kHangUseStock},
-                               {kHangUseAirStrikeCode, kHangUseStock}});
+                               {kHangUseAirStrikeCode, kHangUseStock},
+                               {kHangUseNuclearCode, kHangUseStock}});
   // The strikes without a carrier are left out of the hotseat list.
   recipe.beyond_hotseat.push_back(kHangUseMbBombCode);
   recipe.starting_inventory[kHangUseMbBombCode] = kHangUseStock;
@@ -336,6 +340,67 @@ TEST(HangingDropThroughTheRuntime, ASheepDroppedFromTheRopeIsLetGoAndTheTumbetHa
   ASSERT_TRUE(m.wait_until_gone(*body, sheep.order, kHangUseFuseTicks));
   ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
 }
+
+// A Nuclear Bomb fired from the hang goes off where the tumbet hangs: the water starts to rise at
+// once by the configured amount, the bomb is spent on the tick of the Fire, the use is closed and the
+// tumbet keeps its hold. The water climbs to its new line and the match runs on.
+class HangingNuclearThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingNuclearThroughTheRuntime, TheBombGoesOffAndTheWaterRises) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseNuclearCode));
+  const std::int32_t stock = m.stock(kHangUseNuclearCode);
+  const std::int32_t line = m.engine().trailer.entry_context.world_height;
+  const std::int32_t rise = m.engine().configuration.nuclear.mode;
+  ASSERT_GT(rise, 0);
+  ASSERT_GT(line, rise);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+
+  EXPECT_EQ(m.engine().environment.water_start, line * 65536);
+  EXPECT_EQ(m.engine().environment.water_target, (line - rise) * 65536);
+  EXPECT_EQ(m.engine().environment.water_coefficient, 10);
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.controls().exit.exit_count, 0);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+
+  // A second Fire sets nothing more off.
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (m.fire().has_value()) {
+    ASSERT_NO_FATAL_FAILURE(m.run(5));
+  }
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRiseTicks));
+  EXPECT_EQ(m.engine().trailer.entry_context.world_height, line - rise);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+}
+
+// A tumbet on a Bungee's cord that holds the bomb hangs on, tick after tick, until it fires.
+TEST(HangingNuclearHoldThroughTheRuntime, ATumbetOnTheCordHoldingTheBombHangsOn) {
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, HangUseHold::kBungee));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseNuclearCode));
+  ASSERT_NO_FATAL_FAILURE(m.run(50));
+  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(m.tumbet().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingNuclearThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
 
 // The other uses from the hang have no host yet (a strike without a carrier, the tools, a drop from a
 // Bungee or a Parachute): their Fire is refused before it is queued and changes nothing.
