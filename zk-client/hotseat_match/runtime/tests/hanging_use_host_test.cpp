@@ -374,7 +374,13 @@ TEST_P(HangingNuclearThroughTheRuntime, TheBombGoesOffAndTheWaterRises) {
     ASSERT_NO_FATAL_FAILURE(m.run(5));
   }
   EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
-  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRiseTicks));
+  // The bomb was the turn's shot: the turn moves on to its retreat while the water climbs.
+  bool turn_moved_on = false;
+  for (int t = 0; t < kHangUseRiseTicks; ++t) {
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    turn_moved_on = turn_moved_on || m.engine().turn.phase != sim::TurnPhase::Active;
+  }
+  EXPECT_TRUE(turn_moved_on);
   EXPECT_EQ(m.engine().trailer.entry_context.world_height, line - rise);
   ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
   EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
