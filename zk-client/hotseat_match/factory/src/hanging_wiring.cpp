@@ -211,6 +211,10 @@ class HwHangingNuclear final : public mobility_tools::AttachedNuclearHost {
 
 }  // namespace
 
+bool hanging_teleport_target_chosen(std::span<const engine::StrikeAim> aims, std::uint64_t slot) noexcept {
+  return slot < aims.size() && aims[slot].target_present != 0;
+}
+
 bool hanging_strike_target_chosen(std::span<const engine::StrikeAim> aims, std::uint64_t slot) noexcept {
   return slot < aims.size() && aims[slot].target_present != 0 && aims[slot].direction != 0;
 }
@@ -375,8 +379,7 @@ std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::Mobili
   return {};
 }
 
-std::expected<void, TextError> MatchHangingUses::tool_from_rope(rope_host::RopeContext& context,
-                                                                std::uint64_t slot) {
+MobilityRecords MatchHangingUses::rope_mobility_records(const rope_host::RopeContext& context) const {
   ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr &&
                context.turn != nullptr && records_.sprites != nullptr,
            "rope context holds its records");
@@ -391,8 +394,27 @@ std::expected<void, TextError> MatchHangingUses::tool_from_rope(rope_host::RopeC
   records.sprites = records_.sprites;
   records.targets = records_.targets;
   records.terrain = engine::ActorTerrain{records_.terrain, nullptr, nullptr, nullptr};
-  BoundMobility bound(records, slot);
+  return records;
+}
+
+std::expected<void, TextError> MatchHangingUses::tool_from_rope(rope_host::RopeContext& context,
+                                                                std::uint64_t slot) {
+  BoundMobility bound(rope_mobility_records(context), slot);
   return run_tool(bound.context(), slot, false);
+}
+
+std::expected<void, TextError> MatchHangingUses::teleport_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot) {
+  if (slot >= sim::kActorSlots) return std::unexpected(TextError(rope_host::kRopeActorSlotUnavailable));
+  if (!hanging_teleport_target_chosen(records_.targets, slot)) {
+    context.inventory->actor_controls[slot].exit.exit_word = 0;
+    return {};
+  }
+  const weapons::ConfiguredWeapon* weapon = hw_selected(*context.inventory, context.weapons, slot);
+  ZK_CHECK(weapon != nullptr, "a teleporting tumbet holds a configured weapon");
+  BoundMobility bound(rope_mobility_records(context), slot);
+  static_cast<void>(ZK_TRY(mobility_tools::attached_teleport_producer(bound.context(), slot, weapon->mobility)));
+  return {};
 }
 
 std::expected<void, TextError> MatchHangingUses::tool_from_mobility(mobility_tools::MobilityContext& c,

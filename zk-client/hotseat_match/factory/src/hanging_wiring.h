@@ -23,7 +23,9 @@
 // The Nuclear Bomb fired from the hang goes off where the tumbet hangs, through the attached tool
 // host (attached_tools.h): the water starts to rise at once by the configured amount, the bomb's
 // sound plays, and the use is journaled and charged on the tick of the Fire. The bomb's pose is not
-// played: it would take the tumbet off its hold in the middle of the hold's use.
+// played: it would take the tumbet off its hold in the middle of the hold's use. The Teleport fired
+// from the hang leaves for the tumbet's chosen target through the attached Teleport producer and the
+// controls' Teleport lifecycle, as one fired from the ground.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +115,10 @@ struct HangingUseRecords {
 [[nodiscard]] bool hanging_strike_target_chosen(std::span<const engine::StrikeAim> aims,
                                                 std::uint64_t slot) noexcept;
 
+// Whether the slot's Teleport has its destination chosen.
+[[nodiscard]] bool hanging_teleport_target_chosen(std::span<const engine::StrikeAim> aims,
+                                                  std::uint64_t slot) noexcept;
+
 // The launch of a throw from the hang, before its root is emitted.
 struct HangingThrow {
   sim::FixedPair start{};      // 16.16
@@ -133,6 +139,8 @@ struct HangingThrow {
                                                               const engine::EngineInventory& inventory,
                                                               std::span<const engine::StrikeAim> aims,
                                                               std::uint64_t slot) noexcept;
+
+struct MobilityRecords;
 
 class MatchHangingUses {
  public:
@@ -161,8 +169,13 @@ class MatchHangingUses {
   // tumbet on the rope, with the weapon-use count raised.
   [[nodiscard]] std::expected<void, base::TextError> tool_from_rope(rope_host::RopeContext& context,
                                                                     std::uint64_t slot);
-  // The same from a Bungee or Parachute (the tool input's shared tool control), with the mobility use
-  // count raised.
+  // The rope host's attached Teleport: the tumbet leaves the rope for its chosen target. Before a
+  // target is chosen nothing happens and the weapon in use is given back, as for a strike.
+  [[nodiscard]] std::expected<void, base::TextError> teleport_from_rope(rope_host::RopeContext& context,
+                                                                        std::uint64_t slot);
+  // The attached tools from a Bungee or Parachute (the tool input's shared tool control), with the
+  // mobility use count raised: the Nuclear Bomb through the attached tool host, the Teleport through
+  // the attached Teleport producer.
   [[nodiscard]] std::expected<void, base::TextError> tool_from_mobility(
       mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The strike from a Bungee or Parachute (the tool input's admit_strike_target). The tool input
@@ -176,6 +189,8 @@ class MatchHangingUses {
   [[nodiscard]] std::expected<bool, base::TextError> launch_strike(
       engine::ActorTable& actors, engine::RequestJournal& journal, engine::EngineInventory& inventory,
       std::uint64_t slot, std::span<const std::int32_t> mobility_uses, bool rope);
+  // The mobility context of a tumbet on the rope, over the rope context's records.
+  [[nodiscard]] MobilityRecords rope_mobility_records(const rope_host::RopeContext& context) const;
   // Runs the attached tool host over `context` with the match's environment lent.
   [[nodiscard]] std::expected<void, base::TextError> run_tool(mobility_tools::MobilityContext& context,
                                                               std::uint64_t slot, bool from_mobility);

@@ -25,6 +25,9 @@ using base::TextError;
 namespace {
 constexpr std::int32_t kMhStrikeKind = 3;
 constexpr std::uint8_t kMhNuclearBomb = 47;
+constexpr std::uint8_t kMhTeleport = 32;
+constexpr std::int32_t kMhToolKind = 4;
+constexpr std::int32_t kMhTeleportSubkind = 10;
 }  // namespace
 
 void MatchMobilityServices::clear_slot_weapon_state(std::uint64_t slot) {
@@ -114,8 +117,11 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
   // A strike is called in from the tool only at a chosen target and direction: before they are
   // chosen the record shows nothing to use, so that the Fire is taken without counting, launching or
   // ending anything (the tool would end its use with no strike in the air).
-  const bool unaimed_strike = s.kind == kMhStrikeKind && hanging_ != nullptr &&
-                              !hanging_strike_target_chosen(bound_->context().targets, slot);
+  // The same holds for a Teleport before its destination is chosen.
+  const bool unaimed_strike = (s.kind == kMhStrikeKind && hanging_ != nullptr &&
+                               !hanging_strike_target_chosen(bound_->context().targets, slot)) ||
+                              (s.kind == kMhToolKind && s.subkind == kMhTeleportSubkind && hanging_ != nullptr &&
+                               !hanging_teleport_target_chosen(bound_->context().targets, slot));
   return engine::InstalledToolRecord{unaimed_strike ? 0u : s.weapon_in_use,
                                      unaimed_strike ? 0u : s.availability,
                                      static_cast<std::uint32_t>(s.kind),
@@ -143,13 +149,15 @@ std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
 }
 
 std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t slot) {
-  // Of the attached tools the match lends the host the Nuclear Bomb's environment only.
+  // Of the attached tools the match has the Nuclear Bomb and the Teleport; the Pneumatic Drill and the
+  // Girder have no terrain tools from the hang yet.
   const mobility_tools::MobilityContext& c = bound_->context();
   const engine::ActorControls& controls = c.inventory->actor_controls[slot];
-  const bool nuclear = slot < sim::kActorSlots && controls.selection_present != 0 &&
+  const bool hosted = slot < sim::kActorSlots && controls.selection_present != 0 &&
                        controls.selected_weapon < c.weapons.size() &&
-                       c.weapons[controls.selected_weapon].id == kMhNuclearBomb;
-  if (hanging_ != nullptr && nuclear) return hanging_->tool_from_mobility(bound_->context(), slot);
+                       (c.weapons[controls.selected_weapon].id == kMhNuclearBomb ||
+                        c.weapons[controls.selected_weapon].id == kMhTeleport);
+  if (hanging_ != nullptr && hosted) return hanging_->tool_from_mobility(bound_->context(), slot);
   return std::unexpected(
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }

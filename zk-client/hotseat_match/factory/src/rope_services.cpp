@@ -70,13 +70,14 @@ std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t slo
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_tool_host(std::uint64_t slot) {
-  // Of the tools the attached tool host runs, the match lends it the Nuclear Bomb's environment; the
-  // Pneumatic Drill and the Girder have no terrain tools from the hang yet.
+  // Of the tools the attached tool host runs, the match has the Nuclear Bomb; the Pneumatic Drill and
+  // the Girder have no terrain tools from the hang yet.
   if (hanging_ != nullptr && context_ != nullptr && rs_selected_id(*context_, slot) == rs_nuclear_bomb)
     return hanging_->tool_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }
-std::expected<void, TextError> MatchRopeUses::attached_teleport(std::uint64_t) {
+std::expected<void, TextError> MatchRopeUses::attached_teleport(std::uint64_t slot) {
+  if (hanging_ != nullptr && context_ != nullptr) return hanging_->teleport_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }
 

@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "played_turn.h"
 #include "runtime_test_support.h"
@@ -54,7 +55,8 @@ match_testkit::PreparedMatchRecipe hang_use_recipe() {
                                {kHangUseBananaCode, kHangUseStock},
                                {kHangUseSheepCode, kHangUseStock},
                                {kHangUseAirStrikeCode, kHangUseStock},
-                               {kHangUseNuclearCode, kHangUseStock}});
+                               {kHangUseNuclearCode, kHangUseStock},
+                               {testing::kTeleportWeaponCode, kHangUseStock}});
   // The strikes without a carrier are left out of the hotseat list.
   recipe.beyond_hotseat.push_back(kHangUseMbBombCode);
   recipe.starting_inventory[kHangUseMbBombCode] = kHangUseStock;
@@ -396,6 +398,82 @@ TEST(HangingNuclearHoldThroughTheRuntime, ATumbetOnTheCordHoldingTheBombHangsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HangingNuclearThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// A Teleport fired from the hang leaves for the chosen destination: the tumbet lets go of its hold,
+// teleports and arrives there, and one Teleport is spent. A Fire before a destination is chosen does
+// nothing and spends nothing.
+class HangingTeleportThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingTeleportThroughTheRuntime, TheTumbetTeleportsToItsDestination) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  // Under an open Parachute the controls hold the tumbet and take no destination: it is chosen on
+  // the ground with the Teleport in hand, and kept.
+  std::optional<TargetChoice> chosen;
+  const auto choose = [&] {
+    ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+    const std::vector<TargetChoice> targets = m.teleport_targets(1);
+    ASSERT_EQ(targets.size(), 1u);
+    ASSERT_TRUE(admit_target_choice(m.state(), targets[0]).has_value());
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    chosen = targets[0];
+  };
+  if (hold == HangUseHold::kParachute) {
+    ASSERT_NO_FATAL_FAILURE(choose());
+  }
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  if (hold == HangUseHold::kParachute) {
+    ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(choose());
+  }
+  ASSERT_TRUE(chosen.has_value());
+  const TargetChoice destination = *chosen;
+  const std::int32_t stock = m.stock(testing::kTeleportWeaponCode);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  bool departed = false;
+  bool arrived = false;
+  for (int t = 0; t < kHangUseRunTicks && !arrived; ++t) {
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    departed = departed || m.tumbet().mode == MovementMode::kToolInstalled;
+    arrived = m.tumbet().x == destination.x && m.tumbet().y == destination.y;
+  }
+  EXPECT_TRUE(departed);
+  EXPECT_TRUE(arrived);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(testing::kTeleportWeaponCode), stock - 1);
+  EXPECT_FALSE(factory::hanging_hold(m.tumbet().mode).has_value()) << sim::mode_code(m.tumbet().mode);
+}
+
+TEST_P(HangingTeleportThroughTheRuntime, AFireWithoutADestinationDoesNothing) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+  const std::int32_t stock = m.stock(testing::kTeleportWeaponCode);
+  ASSERT_TRUE(
+      admit_command_checked(m.state(), RuntimeCommand::gameplay(GameplayKind::kStartCharge), std::nullopt)
+          .has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  ASSERT_NO_FATAL_FAILURE(m.run(50));
+  EXPECT_EQ(m.stock(testing::kTeleportWeaponCode), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingTeleportThroughTheRuntime,
                          ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
                          [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
                            switch (param_info.param) {

@@ -167,7 +167,7 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
       {19, factory::HangingUse::kDrop},             // the Sheep
       {21, factory::HangingUse::kStrike},           // the Air Strike
       {testing::kGirderWeaponCode, factory::HangingUse::kAttachedTool},
-      {testing::kTeleportWeaponCode, factory::HangingUse::kAttachedTool},
+      {testing::kTeleportWeaponCode, factory::HangingUse::kAttachedTeleport},
       {kRopeCode, factory::HangingUse::kNone},
       {30, factory::HangingUse::kNone},  // the Bungee
       {31, factory::HangingUse::kNone},  // the Parachute
@@ -182,11 +182,12 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
     // A placed explosive is dropped from the hang by the placed explosives' own host, and a thrown
-    // weapon and a strike with a carrier leave the hang through the hanging uses; an animal is
-    // dropped from the rope, not yet from a tool.
+    // weapon, a strike with a carrier and the Teleport leave the hang through the hanging uses; an
+    // animal is dropped from the rope, not yet from a tool.
     const bool refused = c.use != factory::HangingUse::kNone &&
                          c.use != factory::HangingUse::kPlacedExplosive &&
-                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike;
+                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike &&
+                         c.use != factory::HangingUse::kAttachedTeleport;
     const bool refused_on_rope = refused && c.use != factory::HangingUse::kDrop;
     EXPECT_EQ(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kMobilityPose), refused_on_rope);
     for (const sim::MovementMode mode :
