@@ -31,6 +31,7 @@
 #include "zk/sim/movement_tick.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
+#include "zk/weapons/game_weapon_slots.h"
 
 namespace zk::factory {
 namespace {
@@ -39,6 +40,7 @@ using base::TextError;
 
 constexpr std::int32_t hw_kind_throw = 1;
 constexpr std::int32_t hw_mode_thrown = 2;
+constexpr std::int32_t hw_kind_drop = 2;
 constexpr std::int32_t hw_high_bounce = 60;
 constexpr std::int32_t hw_low_bounce = 30;
 constexpr std::uint32_t hw_fuse_settings = 5;
@@ -302,6 +304,57 @@ std::expected<void, TextError> MatchHangingUses::drop_from_rope(rope_host::RopeC
   });
   ninja_rope::DropContext drop{&context, records_.aims, &constructor};
   return ninja_rope::drop_from_rope(drop, slot);
+}
+
+std::expected<void, TextError> MatchHangingUses::drop_from_mobility(mobility_tools::MobilityContext& c,
+                                                                    std::uint64_t slot) {
+  if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
+  mobility_tools::MobilityToolState state = ZK_TRY(mobility_tools::mobility_tool_state(c, slot));
+  if (state.weapon_in_use == 0 || state.availability == 0 || state.kind != hw_kind_drop) return {};
+  const weapons::ConfiguredWeapon* weapon = hw_selected(*c.inventory, c.weapons, slot);
+  ZK_CHECK(weapon != nullptr && weapon->id <= weapons::kLastGameSlot, "a dropping tumbet holds a configured weapon");
+  mobility_tools::MobilityTransaction transaction(c, slot);
+
+  state.rope_word = 0;
+  state.uses += 1;
+  state.use_flag = 1;
+  state.settled_use_flag = 1;
+  state.charge = ninja_rope::drop_power(weapons::game_weapon_slot(weapon->id).mode, weapon->fixed_power);
+  ZK_TRY(mobility_tools::store_mobility_tool_state(c, slot, state));
+
+  // The drop leaves as one from the rope does: at the tumbet, pushed toward the side it faces.
+  rope_host::RopeContext rope;
+  rope.actors = c.actors;
+  rope.journal = c.journal;
+  rope.inventory = c.inventory;
+  rope.turn = c.turn;
+  rope.weapons = c.weapons;
+  ninja_rope::DropContext drop{&rope, c.targets, nullptr};
+  const mobility_tools::LaunchRecord launch = ZK_TRY(ninja_rope::drop_launch_parameters(drop, slot));
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  ZK_TRY(mobility_tools::commit_mobility_launch(c, slot, weapon->id, launch));
+  c.inventory->actor_controls[slot].shooting.ammo_pending = 1;
+  ZK_CHECK(c.controls != nullptr, "mobility context holds the controls");
+  ZK_TRY(c.controls->lifecycle_actor_slot(slot, weapon->retreat_ms));
+  engine::PlacedRootParameters root;
+  root.position = {launch.x, launch.y};
+  root.velocity = {launch.vx, launch.vy};
+  if (launch.target_present != 0) root.target = {launch.target_x, launch.target_y};
+  root.bounce = static_cast<std::uint32_t>(launch.bounce);
+  root.fuse = static_cast<std::uint32_t>(launch.fuse_ms);
+  ZK_TRY(emit_throw(*c.actors, slot, root, hw_mobility_owner_refusal));
+  if (state.subkind != 0) {
+    const engine::ExitRecord& exit = c.inventory->actor_controls[slot].exit;
+    ZK_TRY(ninja_rope::hold_dropped_weapon(drop, slot, state.weapon_in_use, exit.word1));
+  }
+
+  // The tool's use ends with the drop: its use count goes, and the dropped unit is charged.
+  ZK_TRY(mobility_tools::detach_installed_tool(*c.actors, *c.journal, *c.inventory, c.mobility, slot));
+  engine::consume_pending_ammo(*c.inventory, slot);
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  transaction.commit();
+  return {};
 }
 
 std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_tools::MobilityContext& c,

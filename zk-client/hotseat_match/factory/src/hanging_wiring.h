@@ -18,7 +18,8 @@
 //
 // A weapon of kind 2 that is not a placed explosive (the Sheep and the other animals) is let go from
 // the rope at the tumbet with a push toward the side it faces (the engine's rope drop, ninja_rope.h);
-// its root is emitted the way a throw's is, so the animal runs as one released on the ground.
+// its root is emitted the way a throw's is, so the animal runs as one released on the ground. From a
+// Bungee or a Parachute it is let go the same way, and the tool's use ends with it.
 //
 // The Nuclear Bomb fired from the hang goes off where the tumbet hangs, through the attached tool
 // host (attached_tools.h): the water starts to rise at once by the configured amount, the bomb's
@@ -160,6 +161,11 @@ class MatchHangingUses {
   // of the use closes it; the tumbet hangs on.
   [[nodiscard]] std::expected<void, base::TextError> drop_from_rope(rope_host::RopeContext& context,
                                                                     std::uint64_t slot);
+  // The same drop from a Bungee or Parachute (the tool input's placed actor): the launch is journaled
+  // with its receipt, the weapon's retreat time granted, and the tool's use ended once the animal is
+  // away. Anything but a kind-2 weapon in use is left alone.
+  [[nodiscard]] std::expected<void, base::TextError> drop_from_mobility(mobility_tools::MobilityContext& context,
+                                                                        std::uint64_t slot);
   // The rope host's strike from the rope, after it counted the use. Without a chosen target and
   // direction nothing is launched and the weapon in use is given back, so that the rope's end of the
   // use closes it without a shot.

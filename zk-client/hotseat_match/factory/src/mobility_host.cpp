@@ -162,7 +162,8 @@ std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint6
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }
 
-std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(std::uint64_t slot) {
+  if (hanging_ != nullptr) return hanging_->drop_from_mobility(bound_->context(), slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kMobilityTool)));
 }
 

@@ -303,12 +303,16 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingStrikeThroughTheRuntime,
                            }
                          });
 
-// A Sheep fired from the rope is let go at the tumbet with a push toward the side it faces: the
-// animal is in the world on the tick of the Fire, one Sheep is spent, the rope's use closed the drop
-// and the tumbet hangs on. The Sheep runs its course and the match runs on.
-TEST(HangingDropThroughTheRuntime, ASheepDroppedFromTheRopeIsLetGoAndTheTumbetHangsOn) {
+// A Sheep fired from the hang is let go at the tumbet with a push toward the side it faces: the
+// animal is in the world on the tick of the Fire and one Sheep is spent. On the rope the rope's use
+// closed the drop and the tumbet hangs on; from a Bungee or a Parachute the tool's use ends with it.
+// The Sheep runs its course and the match runs on.
+class HangingDropThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingDropThroughTheRuntime, ASheepIsLetGoFromTheHang) {
+  const HangUseHold hold = GetParam();
   HangUseMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
   ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseSheepCode));
   const std::int32_t stock = m.stock(kHangUseSheepCode);
   const std::int32_t ropes = m.stock(kHangUseRopeCode);
@@ -329,9 +333,11 @@ TEST(HangingDropThroughTheRuntime, ASheepDroppedFromTheRopeIsLetGoAndTheTumbetHa
   }
   EXPECT_EQ(m.stock(kHangUseSheepCode), stock - 1);
   EXPECT_EQ(m.stock(kHangUseRopeCode), ropes);
-  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
   EXPECT_EQ(m.controls().exit.exit_word, 0u);
   EXPECT_EQ(m.controls().exit.exit_count, 0);
+  if (hold == HangUseHold::kRope) {
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+  }
 
   // A second Fire drops nothing more.
   ASSERT_NO_FATAL_FAILURE(m.run(5));
@@ -342,6 +348,19 @@ TEST(HangingDropThroughTheRuntime, ASheepDroppedFromTheRopeIsLetGoAndTheTumbetHa
   ASSERT_TRUE(m.wait_until_gone(*body, sheep.order, kHangUseFuseTicks));
   ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingDropThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
 
 // A Nuclear Bomb fired from the hang goes off where the tumbet hangs: the water starts to rise at
 // once by the configured amount, the bomb is spent on the tick of the Fire, the use is closed and the
@@ -486,8 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingTeleportThroughTheRuntime,
                            }
                          });
 
-// The other uses from the hang have no host yet (a strike without a carrier, the tools, a drop from a
-// Bungee or a Parachute): their Fire is refused before it is queued and changes nothing.
+// The other uses from the hang have no host yet (a strike without a carrier, the Pneumatic Drill and
+// the Girder): their Fire is refused before it is queued and changes nothing.
 TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
   for (const std::uint8_t weapon : {kHangUseMbBombCode, testing::kGirderWeaponCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));

@@ -181,17 +181,17 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     const weapons::ConfiguredWeapon& weapon = weapons[row];
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
-    // A placed explosive is dropped from the hang by the placed explosives' own host, and a thrown
-    // weapon, a strike with a carrier and the Teleport leave the hang through the hanging uses; an
-    // animal is dropped from the rope, not yet from a tool.
+    // A placed explosive is dropped from the hang by the placed explosives' own host; a thrown
+    // weapon, a dropped animal, a strike with a carrier and the Teleport leave the hang through the
+    // hanging uses.
     const bool refused = c.use != factory::HangingUse::kNone &&
                          c.use != factory::HangingUse::kPlacedExplosive &&
-                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike &&
+                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
+                         c.use != factory::HangingUse::kStrike &&
                          c.use != factory::HangingUse::kAttachedTeleport;
-    const bool refused_on_rope = refused && c.use != factory::HangingUse::kDrop;
-    EXPECT_EQ(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kMobilityPose), refused_on_rope);
     for (const sim::MovementMode mode :
-         {sim::MovementMode::kMobilityPoseAlternate, sim::MovementMode::kParachute}) {
+         {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
+          sim::MovementMode::kParachute}) {
       EXPECT_EQ(factory::hanging_fire_unhosted(weapon, mode), refused) << sim::mode_code(mode);
     }
     EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kIdle));

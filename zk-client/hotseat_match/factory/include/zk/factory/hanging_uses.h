@@ -70,7 +70,7 @@ inline constexpr std::array<HangingUseRow, 16> kHangingUseRows{{
     {HangingUse::kAttachedTeleport, HangingHold::kRope, true, kRopeToolUnavailable},
     {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
-    {HangingUse::kDrop, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kDrop, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kStrike, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kUncarriedStrike, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
