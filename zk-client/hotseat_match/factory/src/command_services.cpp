@@ -347,6 +347,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     records.nuclear_rise = p_.tick.configuration->nuclear.mode;
     records.nuclear_retreat_ms = p_.tick.configuration->nuclear.retirement_ms;
     records.weapon_used = world.weapon_acted;
+    records.payload_roots = &p_.placed.placed_roots();
     return records;
   }
 

@@ -2,6 +2,7 @@
 #include "hanging_wiring.h"
 
 #include "mobility_host.h"
+#include "placed_wiring.h"
 
 #include <array>
 #include <functional>
@@ -20,10 +21,9 @@
 #include "zk/engine/rope_throw.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
-#include "zk/engine/tick_world.h"
-#include "zk/factory/hanging_uses.h"
 #include "zk/engine/team_bars.h"
 #include "zk/engine/tick_world.h"
+#include "zk/factory/hanging_uses.h"
 #include "zk/mobility_tools/attached_tools.h"
 #include "zk/mobility_tools/mobility_tools.h"
 #include "zk/ninja_rope/ninja_rope.h"
@@ -48,7 +48,7 @@ constexpr std::uint32_t hw_fuse_second_ms = 1000;
 constexpr std::uint32_t hw_straight_down = 0x10000;
 
 constexpr std::string_view hw_strike_drops_unavailable =
-    "A strike without a carrier has no payload constructors from the hang yet.";
+    "A strike's carrier drops its payloads after its launch from the hang, not at it.";
 constexpr std::string_view hw_mobility_owner_refusal =
     "The attached fire factory owners were not lent by this transaction.";
 
@@ -135,8 +135,8 @@ class HwRopeThrow final : public engine::RopeThrowHost {
   Emit emit_;
 };
 
-// The payloads of a strike without a carrier would fall at the launch itself; such a strike is refused
-// from the hang before it gets here (hanging_uses.h), so these constructors are never reached.
+// The payload constructors of a strike with a carrier, whose payloads the carrier drops in the
+// deferred step later: the launch itself builds none, so these constructors are never reached.
 class HwNoStrikeDrops final : public engine::StrikePayloadServices {
  public:
   std::expected<std::size_t, TextError> construct_payload(engine::ProjectileTable&, std::uint64_t,
@@ -177,8 +177,8 @@ class HwHangingRecovery final : public engine::StrikeLaunchServices {
 // through the hanging uses' emission.
 class HwDropConstructor final : public ninja_rope::DropConstructor {
  public:
-  using Emit = std::function<std::expected<void, TextError>(std::uint64_t, const engine::PlacedRootParameters&,
-                                                            std::string_view)>;
+  using Emit = std::function<std::expected<void, TextError>(
+      std::uint64_t, const engine::PlacedRootParameters&, std::string_view)>;
   explicit HwDropConstructor(Emit emit) : emit_(std::move(emit)) {}
   std::expected<void, TextError> emit_actor_explosion_root(std::uint64_t slot,
                                                            const mobility_tools::LaunchRecord& launch,
@@ -298,10 +298,10 @@ std::expected<void, TextError> MatchHangingUses::drop_from_rope(rope_host::RopeC
                                                                 std::uint64_t slot) {
   ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr,
            "rope context holds its records");
-  HwDropConstructor constructor([this, &context](std::uint64_t s, const engine::PlacedRootParameters& root,
-                                                 std::string_view refusal) {
-    return emit_throw(*context.actors, s, root, refusal);
-  });
+  HwDropConstructor constructor(
+      [this, &context](std::uint64_t s, const engine::PlacedRootParameters& root, std::string_view refusal) {
+        return emit_throw(*context.actors, s, root, refusal);
+      });
   ninja_rope::DropContext drop{&context, records_.aims, &constructor};
   return ninja_rope::drop_from_rope(drop, slot);
 }
@@ -312,7 +312,8 @@ std::expected<void, TextError> MatchHangingUses::drop_from_mobility(mobility_too
   mobility_tools::MobilityToolState state = ZK_TRY(mobility_tools::mobility_tool_state(c, slot));
   if (state.weapon_in_use == 0 || state.availability == 0 || state.kind != hw_kind_drop) return {};
   const weapons::ConfiguredWeapon* weapon = hw_selected(*c.inventory, c.weapons, slot);
-  ZK_CHECK(weapon != nullptr && weapon->id <= weapons::kLastGameSlot, "a dropping tumbet holds a configured weapon");
+  ZK_CHECK(weapon != nullptr && weapon->id <= weapons::kLastGameSlot,
+           "a dropping tumbet holds a configured weapon");
   mobility_tools::MobilityTransaction transaction(c, slot);
 
   state.rope_word = 0;
@@ -409,18 +410,15 @@ std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_to
   return {};
 }
 
-std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::MobilityContext& c, std::uint64_t slot,
-                                                          bool from_mobility) {
+std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::MobilityContext& c,
+                                                          std::uint64_t slot, bool from_mobility) {
   ZK_CHECK(records_.environment != nullptr, "hanging uses hold the environment");
   engine::EnvironmentWords words = engine::environment_words(*records_.environment);
   // The settlement sets the HUD's step counter itself for every tick of a rise.
   std::uint32_t step_counter = 0;
-  mobility_tools::AttachedEnvironment environment{&words,
-                                                  &step_counter,
-                                                  records_.water_level,
-                                                  records_.nuclear_rise,
-                                                  records_.nuclear_retreat_ms,
-                                                  nullptr};
+  mobility_tools::AttachedEnvironment environment{
+      &words, &step_counter, records_.water_level, records_.nuclear_rise, records_.nuclear_retreat_ms,
+      nullptr};
   mobility_tools::AttachedToolContext context{&c, nullptr, &environment, from_mobility, true};
   HwHangingNuclear nuclear(context);
   environment.nuclear = &nuclear;
@@ -466,7 +464,8 @@ std::expected<void, TextError> MatchHangingUses::teleport_from_rope(rope_host::R
   const weapons::ConfiguredWeapon* weapon = hw_selected(*context.inventory, context.weapons, slot);
   ZK_CHECK(weapon != nullptr, "a teleporting tumbet holds a configured weapon");
   BoundMobility bound(rope_mobility_records(context), slot);
-  static_cast<void>(ZK_TRY(mobility_tools::attached_teleport_producer(bound.context(), slot, weapon->mobility)));
+  static_cast<void>(
+      ZK_TRY(mobility_tools::attached_teleport_producer(bound.context(), slot, weapon->mobility)));
   return {};
 }
 
@@ -494,6 +493,8 @@ std::expected<bool, TextError> MatchHangingUses::launch_strike(
   host.roofed = records_.terrain->roof;
   host.factory_owners_lent = true;
   if (!hanging_strike_target_chosen(records_.aims, slot)) return false;
+  const weapons::ConfiguredWeapon* weapon = hw_selected(inventory, records_.weapons, slot);
+  if (weapon == nullptr || !weapon->has_strike()) return false;
 
   // The list of launched strikes, the slots' terrain words and the staging record of the recovery are
   // the engine's; the match keeps no cell for them, so they live for the launch, as on the ground.
@@ -521,7 +522,20 @@ std::expected<bool, TextError> MatchHangingUses::launch_strike(
       records_.camera != nullptr ? &records_.camera->regions[engine::kStrikeActivityRegion] : &box;
   host.carrier.activity_marked = &activity;
   host.carrier.payloads = &drops;
-  ZK_TRY(rope ? engine::admit_rope_strike(host, slot) : engine::admit_strike_target(host, slot));
+  const auto admit = [&]() {
+    return rope ? engine::admit_rope_strike(host, slot) : engine::admit_strike_target(host, slot);
+  };
+  if (weapon->strike.carrier.sprite == 0) {
+    // Without a carrier the payloads fall at the launch itself.
+    ZK_CHECK(records_.payload_roots != nullptr, "hanging uses hold the strike payload constructors");
+    ZK_TRY(records_.payload_roots->with_strike_payloads(actors, &sequence->sequence,
+                                                        [&](engine::StrikePayloadServices& payloads) {
+                                                          host.carrier.payloads = &payloads;
+                                                          return admit();
+                                                        }));
+    return true;
+  }
+  ZK_TRY(admit());
   return true;
 }
 

@@ -12,9 +12,12 @@
 //
 // A strike (kind 3) is called in at once from the hang, without the radio call of the ground: its
 // carrier is launched at the tumbet's chosen target and direction through the engine's strike host,
-// and flies and drops as one called from the ground. A strike Fire from the hang before a target and
-// a direction are chosen does nothing and spends nothing, as on the ground. The other uses from the
-// hang keep the refusal of their row in hanging_uses.h.
+// and flies and drops as one called from the ground. The payloads of a strike without a carrier (the
+// MB Bomb, the Donkey) all fall at its launch, built by the engine's strike payload constructors over
+// the placed explosives' emission records (placed_wiring.h). A strike Fire from the hang before a
+// target and a direction are chosen does nothing and spends nothing, as on the ground; so does one
+// of a weapon without a strike profile. The other uses from the hang keep the refusal of their row in
+// hanging_uses.h.
 //
 // A weapon of kind 2 that is not a placed explosive (the Sheep and the other animals) is let go from
 // the rope at the tumbet with a push toward the side it faces (the engine's rope drop, ninja_rope.h);
@@ -74,6 +77,8 @@ struct TickEnvironment;
 
 namespace zk::factory {
 
+class MatchPlacedRoots;
+
 // Below this swing length (16.16) a thrown object falls straight down from the hang.
 inline constexpr std::int32_t kHangingThrowMinimumLength = 15720;
 // The swing's length is kept as the launch power in 24ths.
@@ -110,6 +115,8 @@ struct HangingUseRecords {
   std::int32_t nuclear_rise = 0;
   std::int32_t nuclear_retreat_ms = 0;
   bool* weapon_used = nullptr;
+  // The constructors of the payloads of a strike without a carrier, over the dispatch's borrows.
+  MatchPlacedRoots* payload_roots = nullptr;
 };
 
 // Whether the slot's strike may be called in: a target and a direction are chosen.

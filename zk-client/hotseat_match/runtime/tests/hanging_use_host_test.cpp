@@ -505,10 +505,52 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingTeleportThroughTheRuntime,
                            }
                          });
 
-// The other uses from the hang have no host yet (a strike without a carrier, the Pneumatic Drill and
-// the Girder): their Fire is refused before it is queued and changes nothing.
+// A strike without a carrier called in from the hang drops its payload at the chosen target on the
+// tick of the Fire: the MB Bomb falls from the sky there, one is spent, the tumbet keeps its hold, and
+// the match runs on while the bomb falls and goes off.
+class HangingUncarriedStrikeThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingUncarriedStrikeThroughTheRuntime, ThePayloadFallsAtTheTarget) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseMbBombCode));
+  // The bomb falls straight down: a target is all it takes.
+  static_cast<void>(m.choose_target());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::int32_t stock = m.stock(kHangUseMbBombCode);
+  ASSERT_FALSE(m.body_of(kHangUseMbBombCode).has_value());
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::optional<std::size_t> bomb = m.body_of(kHangUseMbBombCode);
+  ASSERT_TRUE(bomb.has_value());
+  const engine::ProjectileRecord payload = m.engine().projectile[*bomb];
+  EXPECT_EQ(m.stock(kHangUseMbBombCode), stock - 1);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+  ASSERT_TRUE(m.wait_until_gone(*bomb, payload.order, kHangUseFuseTicks));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(kHangUseMbBombCode), stock - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingUncarriedStrikeThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// The other uses from the hang have no host yet (the Pneumatic Drill and the Girder): their Fire is
+// refused before it is queued and changes nothing.
 TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
-  for (const std::uint8_t weapon : {kHangUseMbBombCode, testing::kGirderWeaponCode}) {
+  for (const std::uint8_t weapon : {testing::kGirderWeaponCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));
     HangUseMatch m;
     ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));

@@ -188,6 +188,7 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
                          c.use != factory::HangingUse::kPlacedExplosive &&
                          c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
                          c.use != factory::HangingUse::kStrike &&
+                         c.use != factory::HangingUse::kUncarriedStrike &&
                          c.use != factory::HangingUse::kAttachedTeleport;
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
