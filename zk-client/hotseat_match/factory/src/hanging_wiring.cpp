@@ -3,6 +3,7 @@
 
 #include "mobility_host.h"
 #include "placed_wiring.h"
+#include "terrain_tool_wiring.h"
 
 #include <array>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "zk/ninja_rope/ninja_rope.h"
 #include "zk/rope_host/rope_host.h"
 #include "zk/sim/movement_tick.h"
+#include "zk/terrain_tools/tool_control.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
 #include "zk/weapons/game_weapon_slots.h"
@@ -209,6 +211,61 @@ class HwHangingNuclear final : public mobility_tools::AttachedNuclearHost {
 
  private:
   mobility_tools::AttachedToolContext& context_;
+};
+
+// The terrain tools' side of a Girder fired from the hang: the placement the ground's Fire checks (the
+// chosen target and girder variant), and the girder's firing at once, as at the end of the ground's
+// wind-up. The unit is marked pending at the firing, for the end of the use to take.
+class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
+ public:
+  HwHangingGirder(const TerrainToolCommandRecords& records, std::uint32_t team_count)
+      : commands_(records), girders_(records.resources->girders), team_count_(team_count) {}
+
+  std::expected<bool, TextError> check_girder_placement(std::uint64_t slot) override {
+    // A match assembled without the girder bank places no girder: the Fire does nothing.
+    if (girder_bank_of(girders_) == nullptr) return false;
+    engine::TerrainToolCommandContext& c = commands_.context();
+    ZK_CHECK(c.girder_check != nullptr, "terrain-tool context holds the Girder check");
+    placement_ = ZK_TRY(c.girder_check->check_girder_placement(slot));
+    return placement_.has_value();
+  }
+
+  std::expected<void, TextError> run_terrain_tool(std::uint64_t slot, const weapons::TerrainToolGroup& tool,
+                                                  std::int32_t uses) override {
+    // Only the Girder is placed from the hang; the digging tools have no hit receiver here.
+    if (tool.id != mobility_tools::kGirderToolClass) return std::unexpected(TextError(kDiggingToolControlUnavailable));
+    ZK_CHECK(placement_.has_value() && slot < sim::kActorSlots, "a hanging Girder holds its placement");
+    engine::MeleeWorld& melee = *commands_.context().melee;
+    engine::TerrainToolState state = melee.inventory->actor_controls[slot].terrain_tool;
+    state.actions_used = static_cast<std::uint32_t>(uses);
+    state.girder_present = 1;
+    state.girder_left = placement_->left;
+    state.girder_top = placement_->top;
+    state.girder_width = placement_->width;
+    state.girder_height = placement_->height;
+    state.girder_variant = placement_->variant;
+    const terrain_tools::MatchGirderBank* bank = girder_bank_of(girders_);
+    std::uint8_t used = 0;
+    terrain_tools::GirderToolWorld world{&melee, bank != nullptr ? bank->sources().girders : nullptr, team_count_,
+                                         &used};
+    const sim::MatchActorSlot& actor = (*melee.actors->slots)[slot];
+    const terrain_tools::ToolRetreat retreat{tool.retreat,
+                                             actor.health.bound == 1 && actor.health.record.health > 0};
+    ZK_TRY(terrain_tools::run_girder_tool(world, slot, state, retreat));
+    melee.inventory->actor_controls[slot].terrain_tool = state;
+    melee.inventory->actor_controls[slot].shooting.ammo_pending = 1;
+    used_ = used_ || used != 0;
+    return {};
+  }
+
+  [[nodiscard]] bool used() const noexcept { return used_; }
+
+ private:
+  MatchTerrainToolCommands commands_;
+  const engine::GirderStamper* girders_;
+  std::uint32_t team_count_;
+  std::optional<engine::GirderPlacement> placement_;
+  bool used_ = false;
 };
 
 }  // namespace
@@ -422,11 +479,20 @@ std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::Mobili
   mobility_tools::AttachedToolContext context{&c, nullptr, &environment, from_mobility, true};
   HwHangingNuclear nuclear(context);
   environment.nuclear = &nuclear;
+  std::optional<HwHangingGirder> girder;
+  if (records_.tools != nullptr) {
+    girder.emplace(*records_.tools, records_.team_count);
+    context.terrain_tools = &*girder;
+  }
   if (from_mobility) {
     static_cast<void>(ZK_TRY(mobility_tools::use_tool_from_mobility(context, slot)));
   } else {
-    static_cast<void>(ZK_TRY(mobility_tools::run_attached_tool(context, slot)));
+    // A tool that did nothing on the rope (a Girder that does not fit) gives the weapon in use back,
+    // as a strike without a target does, so that nothing is left of the Fire.
+    const bool handled = ZK_TRY(mobility_tools::run_attached_tool(context, slot));
+    if (!handled && slot < sim::kActorSlots) c.inventory->actor_controls[slot].exit.exit_word = 0;
   }
+  if (girder && girder->used() && records_.weapon_used != nullptr) *records_.weapon_used = true;
   return {};
 }
 

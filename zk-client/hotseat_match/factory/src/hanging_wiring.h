@@ -27,7 +27,9 @@
 // The Nuclear Bomb fired from the hang goes off where the tumbet hangs, through the attached tool
 // host (attached_tools.h): the water starts to rise at once by the configured amount, the bomb's
 // sound plays, and the use is journaled and charged on the tick of the Fire. The bomb's pose is not
-// played: it would take the tumbet off its hold in the middle of the hold's use. The Teleport fired
+// played: it would take the tumbet off its hold in the middle of the hold's use. A Girder fired from
+// the hang is placed at once at the chosen target, when it fits there, by the terrain tools' girder
+// firing (its stamps, its sound and the turn's retreat time); the tumbet hangs on. The Teleport fired
 // from the hang leaves for the tumbet's chosen target through the attached Teleport producer and the
 // controls' Teleport lifecycle, as one fired from the ground.
 #pragma once
@@ -78,6 +80,7 @@ struct TickEnvironment;
 namespace zk::factory {
 
 class MatchPlacedRoots;
+struct TerrainToolCommandRecords;
 
 // Below this swing length (16.16) a thrown object falls straight down from the hang.
 inline constexpr std::int32_t kHangingThrowMinimumLength = 15720;
@@ -117,6 +120,10 @@ struct HangingUseRecords {
   bool* weapon_used = nullptr;
   // The constructors of the payloads of a strike without a carrier, over the dispatch's borrows.
   MatchPlacedRoots* payload_roots = nullptr;
+  // The terrain tools' command records a Girder from the hang is placed with, and the number of
+  // teams of the match.
+  const TerrainToolCommandRecords* tools = nullptr;
+  std::uint32_t team_count = 0;
 };
 
 // Whether the slot's strike may be called in: a target and a direction are chosen.

@@ -30,6 +30,7 @@ using sim::MovementMode;
 constexpr std::uint8_t rs_no_herd = 2;
 constexpr std::uint32_t rs_hook_flag = 0;
 constexpr std::uint8_t rs_nuclear_bomb = 47;
+constexpr std::uint8_t rs_girder = 27;
 
 TextError rs_slot_text() {
   return engine::session_text(engine::actor_slot_error());
@@ -70,9 +71,10 @@ std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t slo
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_tool_host(std::uint64_t slot) {
-  // Of the tools the attached tool host runs, the match has the Nuclear Bomb; the Pneumatic Drill and
-  // the Girder have no terrain tools from the hang yet.
-  if (hanging_ != nullptr && context_ != nullptr && rs_selected_id(*context_, slot) == rs_nuclear_bomb)
+  // Of the tools the attached tool host runs, the match has the Nuclear Bomb and the Girder; the
+  // Pneumatic Drill has no digging from the hang yet.
+  const std::uint8_t tool = context_ != nullptr ? rs_selected_id(*context_, slot) : std::uint8_t{0};
+  if (hanging_ != nullptr && (tool == rs_nuclear_bomb || tool == rs_girder))
     return hanging_->tool_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }

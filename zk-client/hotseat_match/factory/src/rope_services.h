@@ -5,10 +5,9 @@
 //
 // The rope sprite table, the rope-use receipts and the rope activity flag have no reader in the match
 // beyond the operation that writes them; they live for the call. A throw, a drop of an animal, a
-// strike with a carrier and the Nuclear Bomb from the rope are carried out by the hanging uses
-// (hanging_wiring.h) the command dispatch lends the call; the uses whose host the match does not have
-// yet (a strike without a carrier, the other attached tools) refuse with the sentence of their row in
-// hanging_uses.h.
+// strike, the Nuclear Bomb, the Teleport and the Girder from the rope are carried out by the hanging
+// uses (hanging_wiring.h) the command dispatch lends the call; the Pneumatic Drill, whose host the
+// match does not have yet, refuses with the sentence of its row in hanging_uses.h.
 #pragma once
 
 #include <array>

@@ -37,6 +37,7 @@ constexpr std::uint8_t kHangUseSheepCode = 19;
 constexpr std::uint8_t kHangUseAirStrikeCode = 21;
 constexpr std::uint8_t kHangUseMbBombCode = 36;
 constexpr std::uint8_t kHangUseNuclearCode = 47;
+constexpr std::uint8_t kHangUseDrillCode = 26;
 // The rise runs over ten seconds of 50 ticks; a few ticks more see it finished.
 constexpr int kHangUseRiseTicks = 520;
 constexpr std::uint8_t kHangUseStock = 3;
@@ -56,7 +57,8 @@ match_testkit::PreparedMatchRecipe hang_use_recipe() {
                                {kHangUseSheepCode, kHangUseStock},
                                {kHangUseAirStrikeCode, kHangUseStock},
                                {kHangUseNuclearCode, kHangUseStock},
-                               {testing::kTeleportWeaponCode, kHangUseStock}});
+                               {testing::kTeleportWeaponCode, kHangUseStock},
+                               {kHangUseDrillCode, kHangUseStock}});
   // The strikes without a carrier are left out of the hotseat list.
   recipe.beyond_hotseat.push_back(kHangUseMbBombCode);
   recipe.starting_inventory[kHangUseMbBombCode] = kHangUseStock;
@@ -547,10 +549,10 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingUncarriedStrikeThroughTheRuntime,
                            }
                          });
 
-// The other uses from the hang have no host yet (the Pneumatic Drill and the Girder): their Fire is
-// refused before it is queued and changes nothing.
+// The one use from the hang without a host yet, the Pneumatic Drill's: its Fire is refused before it
+// is queued and changes nothing.
 TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
-  for (const std::uint8_t weapon : {testing::kGirderWeaponCode}) {
+  for (const std::uint8_t weapon : {kHangUseDrillCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));
     HangUseMatch m;
     ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));

@@ -32,9 +32,10 @@ enum class HangingUse : std::uint8_t {
   kDrop,             // a dropped explosive or animal (kind 2)
   kStrike,           // a strike (kind 3) whose carrier flies in and drops its payloads
   kUncarriedStrike,  // a strike whose payloads all fall at its launch, with no carrier
-  kAttachedTool,      // the Pneumatic Drill and the Girder (kind 4)
+  kAttachedTool,      // the Pneumatic Drill (kind 4)
   kAttachedNuclear,   // the Nuclear Bomb (kind 4), which the attached tool host sets off
   kAttachedTeleport,  // the Teleport (kind 4), through the attached Teleport producer
+  kAttachedGirder,    // the Girder (kind 4), placed by the attached tool host
 };
 
 inline constexpr std::string_view kRopePlacementUnavailable =
@@ -59,7 +60,7 @@ struct HangingUseRow {
 
 // Every use from the hang that reaches a host of its own. A placed explosive is held the same way on
 // the rope and on a tool, so both of its rows refuse with the rope's sentence.
-inline constexpr std::array<HangingUseRow, 16> kHangingUseRows{{
+inline constexpr std::array<HangingUseRow, 18> kHangingUseRows{{
     {HangingUse::kPlacedExplosive, HangingHold::kRope, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kRope, true, kRopeThrowUnavailable},
     {HangingUse::kDrop, HangingHold::kRope, true, kRopeDropUnavailable},
@@ -68,6 +69,7 @@ inline constexpr std::array<HangingUseRow, 16> kHangingUseRows{{
     {HangingUse::kAttachedTool, HangingHold::kRope, false, kRopeToolUnavailable},
     {HangingUse::kAttachedNuclear, HangingHold::kRope, true, kRopeToolUnavailable},
     {HangingUse::kAttachedTeleport, HangingHold::kRope, true, kRopeToolUnavailable},
+    {HangingUse::kAttachedGirder, HangingHold::kRope, true, kRopeToolUnavailable},
     {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kDrop, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
@@ -76,6 +78,7 @@ inline constexpr std::array<HangingUseRow, 16> kHangingUseRows{{
     {HangingUse::kAttachedTool, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
     {HangingUse::kAttachedNuclear, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kAttachedTeleport, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
+    {HangingUse::kAttachedGirder, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
 }};
 
 // The row of `use` on `hold`; none for kNone.
