@@ -164,7 +164,7 @@ struct ConsumerParts {
   std::span<mobility_tools::MobilityRecord> mobility;
   PlacedCommandParts& placed;
   animal_host::AnimalActorTable& animals;
-  const engine::GraveTable* graves = nullptr;  // the bodies a torch exit settles against
+  const engine::GraveTable* graves = nullptr;      // the bodies a torch exit settles against
   engine::TickEnvironment* environment = nullptr;  // whose water a Nuclear Bomb from the hang raises
   std::optional<terrain_source::TerrainCheckpoint>* held = nullptr;  // renewed by a Girder from the hang
 };
@@ -337,8 +337,8 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   // The terrain tools' command records of a Girder placed from the hang; its acted byte is the
   // hanging uses' own.
   TerrainToolCommandRecords hanging_tool_records(CommandWorld& world) const {
-    return TerrainToolCommandRecords{&world,           &p_.tick,   p_.step.changes, &p_.resources, p_.aims,
-                                     p_.tables.armed, p_.held,    nullptr,         &p_.projectiles, p_.graves};
+    return TerrainToolCommandRecords{&world,          &p_.tick, p_.step.changes, &p_.resources,   p_.aims,
+                                     p_.tables.armed, p_.held,  nullptr,         &p_.projectiles, p_.graves};
   }
   HangingUseRecords hanging_records(const CommandWorld& world, const TerrainToolCommandRecords* tools) const {
     HangingUseRecords records{world.weapons, p_.aims, &p_.placed.roots(), &p_.projectiles};

@@ -30,8 +30,8 @@
 #include "zk/ninja_rope/ninja_rope.h"
 #include "zk/rope_host/rope_host.h"
 #include "zk/sim/movement_tick.h"
-#include "zk/terrain_tools/tool_control.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_tools/tool_control.h"
 #include "zk/weapons/configured_weapon.h"
 #include "zk/weapons/game_weapon_slots.h"
 
@@ -233,7 +233,8 @@ class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
   std::expected<void, TextError> run_terrain_tool(std::uint64_t slot, const weapons::TerrainToolGroup& tool,
                                                   std::int32_t uses) override {
     // Only the Girder is placed from the hang; the digging tools have no hit receiver here.
-    if (tool.id != mobility_tools::kGirderToolClass) return std::unexpected(TextError(kDiggingToolControlUnavailable));
+    if (tool.id != mobility_tools::kGirderToolClass)
+      return std::unexpected(TextError(kDiggingToolControlUnavailable));
     ZK_CHECK(placement_.has_value() && slot < sim::kActorSlots, "a hanging Girder holds its placement");
     engine::MeleeWorld& melee = *commands_.context().melee;
     engine::TerrainToolState state = melee.inventory->actor_controls[slot].terrain_tool;
@@ -246,8 +247,8 @@ class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
     state.girder_variant = placement_->variant;
     const terrain_tools::MatchGirderBank* bank = girder_bank_of(girders_);
     std::uint8_t used = 0;
-    terrain_tools::GirderToolWorld world{&melee, bank != nullptr ? bank->sources().girders : nullptr, team_count_,
-                                         &used};
+    terrain_tools::GirderToolWorld world{&melee, bank != nullptr ? bank->sources().girders : nullptr,
+                                         team_count_, &used};
     const sim::MatchActorSlot& actor = (*melee.actors->slots)[slot];
     const terrain_tools::ToolRetreat retreat{tool.retreat,
                                              actor.health.bound == 1 && actor.health.record.health > 0};

@@ -178,8 +178,8 @@ class MatchHangingUses {
   // The same drop from a Bungee or Parachute (the tool input's placed actor): the launch is journaled
   // with its receipt, the weapon's retreat time granted, and the tool's use ended once the animal is
   // away. Anything but a kind-2 weapon in use is left alone.
-  [[nodiscard]] std::expected<void, base::TextError> drop_from_mobility(mobility_tools::MobilityContext& context,
-                                                                        std::uint64_t slot);
+  [[nodiscard]] std::expected<void, base::TextError> drop_from_mobility(
+      mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The rope host's strike from the rope, after it counted the use. Without a chosen target and
   // direction nothing is launched and the weapon in use is given back, so that the rope's end of the
   // use closes it without a shot.

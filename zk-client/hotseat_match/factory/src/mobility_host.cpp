@@ -119,10 +119,11 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
   // chosen the record shows nothing to use, so that the Fire is taken without counting, launching or
   // ending anything (the tool would end its use with no strike in the air).
   // The same holds for a Teleport before its destination is chosen.
-  const bool unaimed_strike = (s.kind == kMhStrikeKind && hanging_ != nullptr &&
-                               !hanging_strike_target_chosen(bound_->context().targets, slot)) ||
-                              (s.kind == kMhToolKind && s.subkind == kMhTeleportSubkind && hanging_ != nullptr &&
-                               !hanging_teleport_target_chosen(bound_->context().targets, slot));
+  const bool unaimed_strike =
+      (s.kind == kMhStrikeKind && hanging_ != nullptr &&
+       !hanging_strike_target_chosen(bound_->context().targets, slot)) ||
+      (s.kind == kMhToolKind && s.subkind == kMhTeleportSubkind && hanging_ != nullptr &&
+       !hanging_teleport_target_chosen(bound_->context().targets, slot));
   return engine::InstalledToolRecord{unaimed_strike ? 0u : s.weapon_in_use,
                                      unaimed_strike ? 0u : s.availability,
                                      static_cast<std::uint32_t>(s.kind),
@@ -155,10 +156,10 @@ std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint6
   const mobility_tools::MobilityContext& c = bound_->context();
   const engine::ActorControls& controls = c.inventory->actor_controls[slot];
   const bool hosted = slot < sim::kActorSlots && controls.selection_present != 0 &&
-                       controls.selected_weapon < c.weapons.size() &&
-                       (c.weapons[controls.selected_weapon].id == kMhNuclearBomb ||
-                        c.weapons[controls.selected_weapon].id == kMhTeleport ||
-                        c.weapons[controls.selected_weapon].id == kMhGirder);
+                      controls.selected_weapon < c.weapons.size() &&
+                      (c.weapons[controls.selected_weapon].id == kMhNuclearBomb ||
+                       c.weapons[controls.selected_weapon].id == kMhTeleport ||
+                       c.weapons[controls.selected_weapon].id == kMhGirder);
   if (hanging_ != nullptr && hosted) return hanging_->tool_from_mobility(bound_->context(), slot);
   return std::unexpected(
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));

@@ -66,16 +66,16 @@ struct HangingGirderMatch : testing::PlayedTurn {
         const std::int32_t y = ty + dy;
         if (x - 40 < 0 || y - 20 < 0 || x + 40 > 1920 || y + 20 > 696) continue;
         if (!box_clear(x - 34, y - 14, 68, 28)) continue;
-        const TargetChoice target{engine_next_tick(engine()), state().epoch,  engine().turn.owner_team,
-                                  engine().turn.owner_member, x * kHgWhole,   y * kHgWhole};
+        const TargetChoice target{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
+                                  engine().turn.owner_member, x * kHgWhole,  y * kHgWhole};
         if (validate_target_choice(state(), target)) return std::pair{x, y};
       }
     }
     return std::nullopt;
   }
   [[nodiscard]] std::expected<void, base::TextError> choose(std::int32_t x, std::int32_t y) {
-    const TargetChoice target{engine_next_tick(engine()), state().epoch,  engine().turn.owner_team,
-                              engine().turn.owner_member, x * kHgWhole,   y * kHgWhole};
+    const TargetChoice target{engine_next_tick(engine()), state().epoch, engine().turn.owner_team,
+                              engine().turn.owner_member, x * kHgWhole,  y * kHgWhole};
     return admit_target_choice(state(), target);
   }
   [[nodiscard]] std::expected<void, base::TextError> fire() {

@@ -35,15 +35,14 @@ constexpr std::string_view kHrRefusal = "The test refuses this step.";
 
 struct HrMatch : testing::PlayedTurn {
   HrMatch()
-      : PlayedTurn(testing::stocked_recipe({{kHrRopeCode, 2},
-                                            {kHrSheepCode, 2},
-                                            {kHrNuclearCode, 2},
-                                            {testing::kTeleportWeaponCode, 2}})) {}
+      : PlayedTurn(testing::stocked_recipe(
+            {{kHrRopeCode, 2}, {kHrSheepCode, 2}, {kHrNuclearCode, 2}, {testing::kTeleportWeaponCode, 2}})) {}
 
   // The engine's digest, the field names that differ from `before` printed on a mismatch.
   void expect_unchanged(const match_testkit::EngineDigest& before) {
     const match_testkit::EngineDigest after = match_testkit::engine_digest(engine());
-    EXPECT_EQ(after.whole, before.whole) << ::testing::PrintToString(match_testkit::changed_fields(before, after));
+    EXPECT_EQ(after.whole, before.whole)
+        << ::testing::PrintToString(match_testkit::changed_fields(before, after));
   }
 };
 
@@ -57,7 +56,8 @@ class HrRefusingConstructor final : public ninja_rope::DropConstructor {
 
 class HrUnusedRopeServices final : public rope_host::RopeHostServices {
  public:
-  std::expected<void, TextError> recover_actor_on_staged_terrain(std::uint64_t, std::uint64_t, bool) override {
+  std::expected<void, TextError> recover_actor_on_staged_terrain(std::uint64_t, std::uint64_t,
+                                                                 bool) override {
     return {};
   }
   std::expected<void, TextError> attached_throw(std::uint64_t) override { return {}; }
@@ -70,7 +70,9 @@ class HrUnusedRopeServices final : public rope_host::RopeHostServices {
 // The controls' steps; the retreat step refuses.
 class HrControls final : public mobility_tools::MobilityControls {
  public:
-  std::expected<void, TextError> apply_mobility_control(std::uint64_t, sim::MovementMode) override { return {}; }
+  std::expected<void, TextError> apply_mobility_control(std::uint64_t, sim::MovementMode) override {
+    return {};
+  }
   std::expected<void, TextError> launch_mobility_use(std::uint64_t) override { return {}; }
   std::expected<void, TextError> check_control_actor_slot(std::uint64_t) override { return {}; }
   std::expected<void, TextError> lifecycle_actor_slot(std::uint64_t, std::int32_t) override {

@@ -1,8 +1,10 @@
 // The selected weapon used by a hanging tumbet, through the runtime of a running match. A thrown or
 // launched weapon leaves a tumbet on the rope along its swing and the tumbet hangs on; from a Bungee's
-// cord or an open Parachute it leaves the same way and ends the tool's use. The weapon's body flies
-// and goes off, the throw spends one unit of the weapon, and the match runs on for hundreds of ticks
-// without a failed tick. The other uses from the hang are still refused at admission.
+// cord or an open Parachute it leaves the same way and ends the tool's use. An animal is let go, a
+// strike is called in (with its carrier or without), the Nuclear Bomb goes off where the tumbet hangs
+// and the Teleport takes it to its destination. Every use spends one unit of the weapon, and the match
+// runs on for hundreds of ticks without a failed tick. The Pneumatic Drill is still refused at
+// admission.
 #include <gtest/gtest.h>
 
 #include <cstdint>

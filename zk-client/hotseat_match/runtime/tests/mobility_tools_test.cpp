@@ -34,8 +34,10 @@ constexpr std::uint8_t kMobilityJumpControl = 2;
 
 struct MobilityMatch : testing::PlayedTurn {
   MobilityMatch()
-      : PlayedTurn(testing::stocked_recipe(
-            {{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}, {kMobilitySheepCode, 2}, {kMobilityDrillCode, 2}})) {}
+      : PlayedTurn(testing::stocked_recipe({{kMobilityBungeeCode, 2},
+                                            {kMobilityParachuteCode, 2},
+                                            {kMobilitySheepCode, 2},
+                                            {kMobilityDrillCode, 2}})) {}
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {

@@ -185,13 +185,11 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     // A placed explosive is dropped from the hang by the placed explosives' own host; a thrown
     // weapon, a dropped animal, a strike, the Teleport and the Girder leave the hang through the
     // hanging uses; the Pneumatic Drill has no host yet.
-    const bool refused = c.use != factory::HangingUse::kNone &&
-                         c.use != factory::HangingUse::kPlacedExplosive &&
-                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
-                         c.use != factory::HangingUse::kStrike &&
-                         c.use != factory::HangingUse::kUncarriedStrike &&
-                         c.use != factory::HangingUse::kAttachedTeleport &&
-                         c.use != factory::HangingUse::kAttachedGirder;
+    const bool refused =
+        c.use != factory::HangingUse::kNone && c.use != factory::HangingUse::kPlacedExplosive &&
+        c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
+        c.use != factory::HangingUse::kStrike && c.use != factory::HangingUse::kUncarriedStrike &&
+        c.use != factory::HangingUse::kAttachedTeleport && c.use != factory::HangingUse::kAttachedGirder;
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
           sim::MovementMode::kParachute}) {

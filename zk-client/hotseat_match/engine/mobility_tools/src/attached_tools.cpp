@@ -176,7 +176,8 @@ std::expected<bool, TextError> run_attached_tool(AttachedToolContext& ac, std::u
   return at_atomic(ac, slot, [&] { return at_run(ac, slot, state); });
 }
 
-std::expected<LaunchRecord, TextError> attached_tool_launch(const AttachedToolContext& ac, std::uint64_t slot) {
+std::expected<LaunchRecord, TextError> attached_tool_launch(const AttachedToolContext& ac,
+                                                            std::uint64_t slot) {
   return target_launch_record(at_mobility(ac), slot);
 }
 
@@ -189,7 +190,8 @@ std::expected<void, TextError> start_attached_tool(AttachedToolContext& ac, std:
     const std::int32_t uses = at_chosen_uses(ac, slot);
     ZK_TRY(at_flush(c));
     ZK_TRY(engine::append_journal_entry(
-        *c.journal, engine::JournalIndexEntry{slot, kMobilityUseStarts, {launch.team, launch.member, weapon.id}},
+        *c.journal,
+        engine::JournalIndexEntry{slot, kMobilityUseStarts, {launch.team, launch.member, weapon.id}},
         engine::kDetachedRequestLabel));
     if (c.receipts != nullptr) c.receipts->push_back(LaunchReceipt{descriptor, launch});
     if (!weapon.has_terrain_tool()) {
@@ -238,7 +240,8 @@ std::expected<void, TextError> end_attached_tool_use(AttachedToolContext& ac, st
 std::expected<void, TextError> start_attached_nuclear(AttachedToolContext& ac, std::uint64_t slot,
                                                       std::int32_t uses, std::int32_t settled_uses) {
   MobilityContext& c = at_mobility(ac);
-  if (ac.environment == nullptr || ac.environment->water == nullptr || ac.environment->step_counter == nullptr)
+  if (ac.environment == nullptr || ac.environment->water == nullptr ||
+      ac.environment->step_counter == nullptr)
     return std::unexpected(TextError(kAttachedNuclearOwnerMissing));
   ZK_CHECK(slot < sim::kActorSlots, "attached Nuclear Bomb of an actor slot");
   return at_atomic(ac, slot, [&]() -> std::expected<void, TextError> {
@@ -266,7 +269,8 @@ std::expected<void, TextError> start_attached_nuclear(AttachedToolContext& ac, s
 
 std::expected<void, TextError> raise_attached_nuclear_water(AttachedToolContext& ac, std::uint64_t slot) {
   MobilityContext& c = at_mobility(ac);
-  if (ac.environment == nullptr || ac.environment->water == nullptr || ac.environment->step_counter == nullptr)
+  if (ac.environment == nullptr || ac.environment->water == nullptr ||
+      ac.environment->step_counter == nullptr)
     return std::unexpected(TextError(kAttachedNuclearOwnerMissing));
   return at_atomic(ac, slot, [&]() -> std::expected<void, TextError> {
     const AttachedEnvironment& env = *ac.environment;

@@ -163,8 +163,8 @@ struct AtEngine {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
   };
   [[nodiscard]] Snapshot snapshot() const {
-    return Snapshot{*inventory, (*slots)[kAtSlot], journal.index.size(), mobility, turn, weapon_used,
-                    receipts.size(), environment, step_counter};
+    return Snapshot{*inventory,  (*slots)[kAtSlot], journal.index.size(), mobility,    turn,
+                    weapon_used, receipts.size(),   environment,          step_counter};
   }
   [[nodiscard]] const engine::ActorControls& held() const { return inventory->actor_controls[kAtSlot]; }
 };

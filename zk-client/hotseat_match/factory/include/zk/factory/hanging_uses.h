@@ -26,12 +26,12 @@ enum class HangingHold : std::uint8_t { kRope, kMobilityTool };
 // What a Fire from the hang does with the selected weapon, in the order the command dispatch tries
 // them: a placed explosive goes first, then the weapon's kind decides.
 enum class HangingUse : std::uint8_t {
-  kNone,             // the hang has no use of its own for the weapon (the rope again, a firearm)
-  kPlacedExplosive,  // a weapon that places an explosive, held on the hang
-  kThrow,            // a thrown or launched weapon (kind 1, mode 2)
-  kDrop,             // a dropped explosive or animal (kind 2)
-  kStrike,           // a strike (kind 3) whose carrier flies in and drops its payloads
-  kUncarriedStrike,  // a strike whose payloads all fall at its launch, with no carrier
+  kNone,              // the hang has no use of its own for the weapon (the rope again, a firearm)
+  kPlacedExplosive,   // a weapon that places an explosive, held on the hang
+  kThrow,             // a thrown or launched weapon (kind 1, mode 2)
+  kDrop,              // a dropped explosive or animal (kind 2)
+  kStrike,            // a strike (kind 3) whose carrier flies in and drops its payloads
+  kUncarriedStrike,   // a strike whose payloads all fall at its launch, with no carrier
   kAttachedTool,      // the Pneumatic Drill (kind 4)
   kAttachedNuclear,   // the Nuclear Bomb (kind 4), which the attached tool host sets off
   kAttachedTeleport,  // the Teleport (kind 4), through the attached Teleport producer
