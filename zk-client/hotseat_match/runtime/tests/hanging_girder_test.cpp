@@ -1,12 +1,13 @@
-// A Girder fired by a tumbet that hangs from the rope, through the runtime of a running match: placed
-// at a free point of the air within reach, it goes in on the tick of the Fire while the tumbet is on
-// its rope and becomes solid terrain, and spends one unit of its stock; a Fire without a place that
+// A Girder fired by a tumbet that hangs from the rope or a Bungee's cord, through the runtime of a running
+// match: placed at a free point of the air within reach, it goes in on the tick of the Fire while the tumbet
+// is on its rope and becomes solid terrain, and spends one unit of its stock; a Fire without a place that
 // fits places nothing and spends nothing. No tick fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "played_turn.h"
@@ -19,6 +20,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
+#include "zk/sim/movement_resources.h"
 #include "zk/terrain_source/terrain_source.h"
 
 namespace zk::runtime {
@@ -27,13 +29,19 @@ namespace {
 using sim::MovementMode;
 
 constexpr std::uint8_t kHgRopeCode = 29;
+constexpr std::uint8_t kHgBungeeCode = 30;
 constexpr std::uint8_t kHgGirderCode = testing::kGirderWeaponCode;
 constexpr std::int32_t kHgWhole = 65536;
 constexpr int kHgRunTicks = 300;
 
 // A played turn whose match has the girder bank, as the match preparation builds it.
 struct HangingGirderMatch : testing::PlayedTurn {
-  HangingGirderMatch() : PlayedTurn(testing::stocked_recipe({{kHgRopeCode, 2}, {kHgGirderCode, 2}})) {
+  HangingGirderMatch()
+      : PlayedTurn(testing::stocked_recipe({{kHgRopeCode, 2}, {kHgBungeeCode, 2}, {kHgGirderCode, 2}})) {
+    // The match preparation records the Bungee's movement sprites for every tumbet; the test match
+    // is built without that step.
+    EXPECT_TRUE(sim::ensure_mobility_profile(sprites, engine().actors.edit(slot).metadata, kHgBungeeCode)
+                    .has_value());
     factory::TurnServiceParts parts;
     parts.sprites = &sprites;
     parts.weapons.descriptors = descriptors;
@@ -55,13 +63,13 @@ struct HangingGirderMatch : testing::PlayedTurn {
     }
     return true;
   }
-  // A target well below the hanging tumbet, clear of its rope and its swing, that the target cursor
-  // takes for a short girder.
+  // A target below or beside the hanging tumbet, away from its hold, that the target cursor takes for
+  // a short girder.
   [[nodiscard]] std::optional<std::pair<std::int32_t, std::int32_t>> girder_target() {
     const std::int32_t tx = tumbet().x / kHgWhole;
     const std::int32_t ty = tumbet().y / kHgWhole;
-    for (const std::int32_t dy : {120, 160, 200, 240}) {
-      for (const std::int32_t dx : {0, 40, -40, 80, -80}) {
+    for (const std::int32_t dy : {120, 160, 200, 240, 80, 40, 0}) {
+      for (const std::int32_t dx : {0, 40, -40, 80, -80, 120, -120, 160, -160}) {
         const std::int32_t x = tx + dx;
         const std::int32_t y = ty + dy;
         if (x - 40 < 0 || y - 20 < 0 || x + 40 > 1920 || y + 20 > 696) continue;
@@ -89,9 +97,17 @@ struct HangingGirderMatch : testing::PlayedTurn {
   std::unique_ptr<factory::EngineTickServices> bank_services;
 };
 
-TEST(HangingGirder, AGirderFiredFromTheRopeBecomesTerrainAndSpendsOneUnit) {
+class HangingGirderFromTheHold : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HangingGirderFromTheHold, TheGirderBecomesTerrainAndSpendsOneUnit) {
+  const bool rope = GetParam();
   HangingGirderMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHgRopeCode));
+  if (rope) {
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHgRopeCode));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(m.hang_from_bungee(kHgBungeeCode));
+  }
+  const MovementMode hold = m.tumbet().mode;
   ASSERT_NO_FATAL_FAILURE(m.hold(kHgGirderCode));
   const auto target = m.girder_target();
   ASSERT_TRUE(target.has_value());
@@ -104,8 +120,8 @@ TEST(HangingGirder, AGirderFiredFromTheRopeBecomesTerrainAndSpendsOneUnit) {
   ASSERT_TRUE(fired.has_value()) << fired.error().message();
   ASSERT_NO_FATAL_FAILURE(m.step());
 
-  // The girder goes in on the tick of the Fire; the tumbet is on its rope when it does.
-  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(m.tumbet().mode);
+  // The girder goes in on the tick of the Fire; the tumbet is on its hold when it does.
+  EXPECT_EQ(m.tumbet().mode, hold) << sim::mode_code(m.tumbet().mode);
   EXPECT_EQ(m.stock(kHgGirderCode), stock - 1);
   EXPECT_EQ(m.controls().exit.exit_word, 0u);
   ASSERT_NO_FATAL_FAILURE(m.run(3));
@@ -114,6 +130,11 @@ TEST(HangingGirder, AGirderFiredFromTheRopeBecomesTerrainAndSpendsOneUnit) {
   EXPECT_EQ(m.stock(kHgGirderCode), stock - 1);
   EXPECT_TRUE(m.solid(x, y));
 }
+
+INSTANTIATE_TEST_SUITE_P(RopeOrBungee, HangingGirderFromTheHold, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return std::string(param_info.param ? "Rope" : "Bungee");
+                         });
 
 TEST(HangingGirder, AGirderWithoutAPlaceThatFitsPlacesNothingAndSpendsNothing) {
   HangingGirderMatch m;
