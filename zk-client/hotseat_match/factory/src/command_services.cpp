@@ -164,7 +164,9 @@ struct ConsumerParts {
   std::span<mobility_tools::MobilityRecord> mobility;
   PlacedCommandParts& placed;
   animal_host::AnimalActorTable& animals;
-  const engine::GraveTable* graves = nullptr;  // the bodies a torch exit settles against
+  const engine::GraveTable* graves = nullptr;      // the bodies a torch exit settles against
+  engine::TickEnvironment* environment = nullptr;  // whose water a Nuclear Bomb from the hang raises
+  std::optional<terrain_source::TerrainCheckpoint>* held = nullptr;  // renewed by a Girder from the hang
 };
 
 class MatchCommandConsumers final : public engine::TickCommandConsumers {
@@ -200,7 +202,8 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   }
   std::expected<bool, TextError> step_rope_input(CommandWorld& world, const MatchCommand& command,
                                                  std::uint64_t slot, const RopeInput& input) override {
-    MatchHangingUses hanging(hanging_records(world));
+    TerrainToolCommandRecords tools = hanging_tool_records(world);
+    MatchHangingUses hanging(hanging_records(world, &tools));
     return step_match_rope_input(world, command, slot, input.mode, input.phase_one, *p_.tick.configuration,
                                  *p_.resources.sprites, &hanging);
   }
@@ -219,7 +222,8 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     records.targets = p_.aims;
     records.terrain = engine::ActorTerrain{p_.tick.terrain, p_.step.changes, p_.step.girders, nullptr};
     BoundMobility bound(records, slot);
-    MatchHangingUses hanging(hanging_records(world));
+    TerrainToolCommandRecords tools = hanging_tool_records(world);
+    MatchHangingUses hanging(hanging_records(world, &tools));
     MatchMobilityHost host(bound, &hanging);
     engine::MobilityInputContext context;
     context.actors = world.actors;
@@ -330,14 +334,31 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
 
  private:
   // The records of the uses from the hang.
-  HangingUseRecords hanging_records(const CommandWorld& world) const {
+  // The terrain tools' command records of a Girder placed from the hang; its acted byte is the
+  // hanging uses' own.
+  TerrainToolCommandRecords hanging_tool_records(CommandWorld& world) const {
+    return TerrainToolCommandRecords{&world,          &p_.tick, p_.step.changes, &p_.resources,   p_.aims,
+                                     p_.tables.armed, p_.held,  nullptr,         &p_.projectiles, p_.graves};
+  }
+  HangingUseRecords hanging_records(const CommandWorld& world, const TerrainToolCommandRecords* tools) const {
     HangingUseRecords records{world.weapons, p_.aims, &p_.placed.roots(), &p_.projectiles};
+    records.tools = tools;
     records.turn = world.turn;
     records.random = world.random;
     records.terrain = p_.tick.terrain;
     records.recovery_view = world.inventory_base.recovery_view;
     records.camera = world.camera;
     records.tick = &p_.tick;
+    records.mobility = p_.mobility;
+    records.targets = p_.aims;
+    records.sprites = p_.resources.sprites;
+    records.environment = p_.environment;
+    if (p_.step.trailer != nullptr) records.water_level = p_.step.trailer->entry_context.world_height;
+    records.nuclear_rise = p_.tick.configuration->nuclear.mode;
+    records.nuclear_retreat_ms = p_.tick.configuration->nuclear.retirement_ms;
+    records.weapon_used = world.weapon_acted;
+    records.payload_roots = &p_.placed.placed_roots();
+    records.team_count = static_cast<std::uint32_t>(p_.tick.configuration->teams.size());
     return records;
   }
 
@@ -467,7 +488,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   auto hud = tick.root_hud.borrow_mut();
   auto settlement = tick.settlement.borrow_mut();
   auto objects = tick.world_objects.borrow_mut();
-  auto environment = tick.environment.borrow();
+  auto environment = tick.environment.borrow_mut();
   auto held = tick.held_terrain.borrow_mut();
 
   CommandRecords records;
@@ -496,7 +517,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
                             settlement->weapon_fired);
   command_services_detail::MatchCommandConsumers consumers(command_services_detail::ConsumerParts{
       tick, world, resources, command.tables, movement, objects->projectile, state.aims, state.mobility,
-      placed, state.animals, &objects->grave});
+      placed, state.animals, &objects->grave, &*environment, &*held});
   return engine::dispatch_tick_commands(command.world, tick.commands, tick.cpu_command_count, consumers);
 }
 

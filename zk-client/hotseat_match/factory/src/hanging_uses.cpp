@@ -13,6 +13,9 @@ constexpr std::int32_t hu_kind_drop = 2;
 constexpr std::int32_t hu_kind_strike = 3;
 constexpr std::int32_t hu_kind_tool = 4;
 constexpr std::int32_t hu_mode_thrown = 2;
+constexpr std::int32_t hu_subkind_nuclear = 15;
+constexpr std::int32_t hu_subkind_teleport = 10;
+constexpr std::int32_t hu_subkind_girder = 16;
 
 // The tools with a use from the hang: the Pneumatic Drill (7), the Teleport (10), the Nuclear Bomb
 // (15) and the Girder (16).
@@ -40,6 +43,9 @@ HangingUse hanging_use(const weapons::ConfiguredWeapon& weapon, HangingHold hold
       return weapon.has_strike() && weapon.strike.carrier.sprite != 0 ? HangingUse::kStrike
                                                                       : HangingUse::kUncarriedStrike;
     case hu_kind_tool:
+      if (row.subkind == hu_subkind_nuclear) return HangingUse::kAttachedNuclear;
+      if (row.subkind == hu_subkind_teleport) return HangingUse::kAttachedTeleport;
+      if (row.subkind == hu_subkind_girder) return HangingUse::kAttachedGirder;
       return hu_attached_tool(row.subkind) ? HangingUse::kAttachedTool : HangingUse::kNone;
     default:
       return HangingUse::kNone;

@@ -1,6 +1,10 @@
 // The uses of the selected weapon from the hang (hanging_wiring.h).
 #include "hanging_wiring.h"
 
+#include "mobility_host.h"
+#include "placed_wiring.h"
+#include "terrain_tool_wiring.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -18,13 +22,18 @@
 #include "zk/engine/rope_throw.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
+#include "zk/engine/team_bars.h"
 #include "zk/engine/tick_world.h"
 #include "zk/factory/hanging_uses.h"
+#include "zk/mobility_tools/attached_tools.h"
 #include "zk/mobility_tools/mobility_tools.h"
+#include "zk/ninja_rope/ninja_rope.h"
 #include "zk/rope_host/rope_host.h"
 #include "zk/sim/movement_tick.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain_tools/tool_control.h"
 #include "zk/weapons/configured_weapon.h"
+#include "zk/weapons/game_weapon_slots.h"
 
 namespace zk::factory {
 namespace {
@@ -33,6 +42,7 @@ using base::TextError;
 
 constexpr std::int32_t hw_kind_throw = 1;
 constexpr std::int32_t hw_mode_thrown = 2;
+constexpr std::int32_t hw_kind_drop = 2;
 constexpr std::int32_t hw_high_bounce = 60;
 constexpr std::int32_t hw_low_bounce = 30;
 constexpr std::uint32_t hw_fuse_settings = 5;
@@ -40,7 +50,7 @@ constexpr std::uint32_t hw_fuse_second_ms = 1000;
 constexpr std::uint32_t hw_straight_down = 0x10000;
 
 constexpr std::string_view hw_strike_drops_unavailable =
-    "A strike without a carrier has no payload constructors from the hang yet.";
+    "A strike's carrier drops its payloads after its launch from the hang, not at it.";
 constexpr std::string_view hw_mobility_owner_refusal =
     "The attached fire factory owners were not lent by this transaction.";
 
@@ -127,8 +137,8 @@ class HwRopeThrow final : public engine::RopeThrowHost {
   Emit emit_;
 };
 
-// The payloads of a strike without a carrier would fall at the launch itself; such a strike is refused
-// from the hang before it gets here (hanging_uses.h), so these constructors are never reached.
+// The payload constructors of a strike with a carrier, whose payloads the carrier drops in the
+// deferred step later: the launch itself builds none, so these constructors are never reached.
 class HwNoStrikeDrops final : public engine::StrikePayloadServices {
  public:
   std::expected<std::size_t, TextError> construct_payload(engine::ProjectileTable&, std::uint64_t,
@@ -165,7 +175,105 @@ class HwHangingRecovery final : public engine::StrikeLaunchServices {
   engine::StrikeLaunchServices& staged_;
 };
 
+// The rope drop's explosion-root constructor: the launch record becomes the root's launch, emitted
+// through the hanging uses' emission.
+class HwDropConstructor final : public ninja_rope::DropConstructor {
+ public:
+  using Emit = std::function<std::expected<void, TextError>(
+      std::uint64_t, const engine::PlacedRootParameters&, std::string_view)>;
+  explicit HwDropConstructor(Emit emit) : emit_(std::move(emit)) {}
+  std::expected<void, TextError> emit_actor_explosion_root(std::uint64_t slot,
+                                                           const mobility_tools::LaunchRecord& launch,
+                                                           std::string_view refusal) override {
+    engine::PlacedRootParameters root;
+    root.position = {launch.x, launch.y};
+    root.velocity = {launch.vx, launch.vy};
+    if (launch.target_present != 0) root.target = {launch.target_x, launch.target_y};
+    root.team_identity = launch.team;
+    root.member_identity = launch.member;
+    root.bounce = static_cast<std::uint32_t>(launch.bounce);
+    root.fuse = static_cast<std::uint32_t>(launch.fuse_ms);
+    return emit_(slot, root, refusal);
+  }
+
+ private:
+  Emit emit_;
+};
+
+// The bomb's host for a hanging tumbet: the bomb goes off at once where the tumbet hangs, as with
+// the guard word set (attached_tools.h), since its pose would take the tumbet off its hold.
+class HwHangingNuclear final : public mobility_tools::AttachedNuclearHost {
+ public:
+  explicit HwHangingNuclear(mobility_tools::AttachedToolContext& context) noexcept : context_(context) {}
+  std::expected<void, TextError> step_nuclear_host(std::uint64_t slot) override {
+    return mobility_tools::raise_attached_nuclear_water(context_, slot);
+  }
+
+ private:
+  mobility_tools::AttachedToolContext& context_;
+};
+
+// The terrain tools' side of a Girder fired from the hang: the placement the ground's Fire checks (the
+// chosen target and girder variant), and the girder's firing at once, as at the end of the ground's
+// wind-up. The unit is marked pending at the firing, for the end of the use to take.
+class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
+ public:
+  HwHangingGirder(const TerrainToolCommandRecords& records, std::uint32_t team_count)
+      : commands_(records), girders_(records.resources->girders), team_count_(team_count) {}
+
+  std::expected<bool, TextError> check_girder_placement(std::uint64_t slot) override {
+    // A match assembled without the girder bank places no girder: the Fire does nothing.
+    if (girder_bank_of(girders_) == nullptr) return false;
+    engine::TerrainToolCommandContext& c = commands_.context();
+    ZK_CHECK(c.girder_check != nullptr, "terrain-tool context holds the Girder check");
+    placement_ = ZK_TRY(c.girder_check->check_girder_placement(slot));
+    return placement_.has_value();
+  }
+
+  std::expected<void, TextError> run_terrain_tool(std::uint64_t slot, const weapons::TerrainToolGroup& tool,
+                                                  std::int32_t uses) override {
+    // Only the Girder is placed from the hang; the digging tools have no hit receiver here.
+    if (tool.id != mobility_tools::kGirderToolClass)
+      return std::unexpected(TextError(kDiggingToolControlUnavailable));
+    ZK_CHECK(placement_.has_value() && slot < sim::kActorSlots, "a hanging Girder holds its placement");
+    engine::MeleeWorld& melee = *commands_.context().melee;
+    engine::TerrainToolState state = melee.inventory->actor_controls[slot].terrain_tool;
+    state.actions_used = static_cast<std::uint32_t>(uses);
+    state.girder_present = 1;
+    state.girder_left = placement_->left;
+    state.girder_top = placement_->top;
+    state.girder_width = placement_->width;
+    state.girder_height = placement_->height;
+    state.girder_variant = placement_->variant;
+    const terrain_tools::MatchGirderBank* bank = girder_bank_of(girders_);
+    std::uint8_t used = 0;
+    terrain_tools::GirderToolWorld world{&melee, bank != nullptr ? bank->sources().girders : nullptr,
+                                         team_count_, &used};
+    const sim::MatchActorSlot& actor = (*melee.actors->slots)[slot];
+    const terrain_tools::ToolRetreat retreat{tool.retreat,
+                                             actor.health.bound == 1 && actor.health.record.health > 0};
+    ZK_TRY(terrain_tools::run_girder_tool(world, slot, state, retreat));
+    melee.inventory->actor_controls[slot].terrain_tool = state;
+    melee.inventory->actor_controls[slot].shooting.ammo_pending = 1;
+    used_ = used_ || used != 0;
+    return {};
+  }
+
+  [[nodiscard]] bool used() const noexcept { return used_; }
+
+ private:
+  MatchTerrainToolCommands commands_;
+  const engine::GirderStamper* girders_;
+  std::uint32_t team_count_;
+  std::optional<engine::GirderPlacement> placement_;
+  bool used_ = false;
+};
+
 }  // namespace
+
+bool hanging_teleport_target_chosen(std::span<const engine::StrikeAim> aims, std::uint64_t slot) noexcept {
+  return slot < aims.size() && aims[slot].target_present != 0;
+}
 
 bool hanging_strike_target_chosen(std::span<const engine::StrikeAim> aims, std::uint64_t slot) noexcept {
   return slot < aims.size() && aims[slot].target_present != 0 && aims[slot].direction != 0;
@@ -244,6 +352,70 @@ std::expected<void, TextError> MatchHangingUses::throw_from_rope(rope_host::Rope
   return {};
 }
 
+std::expected<void, TextError> MatchHangingUses::drop_from_rope(rope_host::RopeContext& context,
+                                                                std::uint64_t slot) {
+  ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr,
+           "rope context holds its records");
+  HwDropConstructor constructor(
+      [this, &context](std::uint64_t s, const engine::PlacedRootParameters& root, std::string_view refusal) {
+        return emit_throw(*context.actors, s, root, refusal);
+      });
+  ninja_rope::DropContext drop{&context, records_.aims, &constructor};
+  return ninja_rope::drop_from_rope(drop, slot);
+}
+
+std::expected<void, TextError> MatchHangingUses::drop_from_mobility(mobility_tools::MobilityContext& c,
+                                                                    std::uint64_t slot) {
+  if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
+  mobility_tools::MobilityToolState state = ZK_TRY(mobility_tools::mobility_tool_state(c, slot));
+  if (state.weapon_in_use == 0 || state.availability == 0 || state.kind != hw_kind_drop) return {};
+  const weapons::ConfiguredWeapon* weapon = hw_selected(*c.inventory, c.weapons, slot);
+  ZK_CHECK(weapon != nullptr && weapon->id <= weapons::kLastGameSlot,
+           "a dropping tumbet holds a configured weapon");
+  mobility_tools::MobilityTransaction transaction(c, slot);
+
+  state.rope_word = 0;
+  state.uses += 1;
+  state.use_flag = 1;
+  state.settled_use_flag = 1;
+  state.charge = ninja_rope::drop_power(weapons::game_weapon_slot(weapon->id).mode, weapon->fixed_power);
+  ZK_TRY(mobility_tools::store_mobility_tool_state(c, slot, state));
+
+  // The drop leaves as one from the rope does: at the tumbet, pushed toward the side it faces.
+  rope_host::RopeContext rope;
+  rope.actors = c.actors;
+  rope.journal = c.journal;
+  rope.inventory = c.inventory;
+  rope.turn = c.turn;
+  rope.weapons = c.weapons;
+  ninja_rope::DropContext drop{&rope, c.targets, nullptr};
+  const mobility_tools::LaunchRecord launch = ZK_TRY(ninja_rope::drop_launch_parameters(drop, slot));
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  ZK_TRY(mobility_tools::commit_mobility_launch(c, slot, weapon->id, launch));
+  c.inventory->actor_controls[slot].shooting.ammo_pending = 1;
+  ZK_CHECK(c.controls != nullptr, "mobility context holds the controls");
+  ZK_TRY(c.controls->lifecycle_actor_slot(slot, weapon->retreat_ms));
+  engine::PlacedRootParameters root;
+  root.position = {launch.x, launch.y};
+  root.velocity = {launch.vx, launch.vy};
+  if (launch.target_present != 0) root.target = {launch.target_x, launch.target_y};
+  root.bounce = static_cast<std::uint32_t>(launch.bounce);
+  root.fuse = static_cast<std::uint32_t>(launch.fuse_ms);
+  ZK_TRY(emit_throw(*c.actors, slot, root, hw_mobility_owner_refusal));
+  if (state.subkind != 0) {
+    const engine::ExitRecord& exit = c.inventory->actor_controls[slot].exit;
+    ZK_TRY(ninja_rope::hold_dropped_weapon(drop, slot, state.weapon_in_use, exit.word1));
+  }
+
+  // The tool's use ends with the drop: its use count goes, and the dropped unit is charged.
+  ZK_TRY(mobility_tools::detach_installed_tool(*c.actors, *c.journal, *c.inventory, c.mobility, slot));
+  engine::consume_pending_ammo(*c.inventory, slot);
+  ZK_TRY(engine::flush_actor_requests_text(*c.journal, *c.actors));
+  transaction.commit();
+  return {};
+}
+
 std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_tools::MobilityContext& c,
                                                                      std::uint64_t slot) {
   if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
@@ -296,6 +468,80 @@ std::expected<void, TextError> MatchHangingUses::throw_from_mobility(mobility_to
   return {};
 }
 
+std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::MobilityContext& c,
+                                                          std::uint64_t slot, bool from_mobility) {
+  ZK_CHECK(records_.environment != nullptr, "hanging uses hold the environment");
+  engine::EnvironmentWords words = engine::environment_words(*records_.environment);
+  // The settlement sets the HUD's step counter itself for every tick of a rise.
+  std::uint32_t step_counter = 0;
+  mobility_tools::AttachedEnvironment environment{
+      &words, &step_counter, records_.water_level, records_.nuclear_rise, records_.nuclear_retreat_ms,
+      nullptr};
+  mobility_tools::AttachedToolContext context{&c, nullptr, &environment, from_mobility, true};
+  HwHangingNuclear nuclear(context);
+  environment.nuclear = &nuclear;
+  std::optional<HwHangingGirder> girder;
+  if (records_.tools != nullptr) {
+    girder.emplace(*records_.tools, records_.team_count);
+    context.terrain_tools = &*girder;
+  }
+  if (from_mobility) {
+    static_cast<void>(ZK_TRY(mobility_tools::use_tool_from_mobility(context, slot)));
+  } else {
+    // A tool that did nothing on the rope (a Girder that does not fit) gives the weapon in use back,
+    // as a strike without a target does, so that nothing is left of the Fire.
+    const bool handled = ZK_TRY(mobility_tools::run_attached_tool(context, slot));
+    if (!handled && slot < sim::kActorSlots) c.inventory->actor_controls[slot].exit.exit_word = 0;
+  }
+  if (girder && girder->used() && records_.weapon_used != nullptr) *records_.weapon_used = true;
+  return {};
+}
+
+MobilityRecords MatchHangingUses::rope_mobility_records(const rope_host::RopeContext& context) const {
+  ZK_CHECK(context.actors != nullptr && context.journal != nullptr && context.inventory != nullptr &&
+               context.turn != nullptr && records_.sprites != nullptr,
+           "rope context holds its records");
+  MobilityRecords records;
+  records.actors = context.actors;
+  records.journal = context.journal;
+  records.inventory = context.inventory;
+  records.mobility = records_.mobility;
+  records.turn = context.turn;
+  records.weapon_used = records_.weapon_used;
+  records.weapons = context.weapons;
+  records.sprites = records_.sprites;
+  records.targets = records_.targets;
+  records.terrain = engine::ActorTerrain{records_.terrain, nullptr, nullptr, nullptr};
+  return records;
+}
+
+std::expected<void, TextError> MatchHangingUses::tool_from_rope(rope_host::RopeContext& context,
+                                                                std::uint64_t slot) {
+  BoundMobility bound(rope_mobility_records(context), slot);
+  return run_tool(bound.context(), slot, false);
+}
+
+std::expected<void, TextError> MatchHangingUses::teleport_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot) {
+  if (slot >= sim::kActorSlots) return std::unexpected(TextError(rope_host::kRopeActorSlotUnavailable));
+  if (!hanging_teleport_target_chosen(records_.targets, slot)) {
+    context.inventory->actor_controls[slot].exit.exit_word = 0;
+    return {};
+  }
+  const weapons::ConfiguredWeapon* weapon = hw_selected(*context.inventory, context.weapons, slot);
+  ZK_CHECK(weapon != nullptr, "a teleporting tumbet holds a configured weapon");
+  BoundMobility bound(rope_mobility_records(context), slot);
+  static_cast<void>(
+      ZK_TRY(mobility_tools::attached_teleport_producer(bound.context(), slot, weapon->mobility)));
+  return {};
+}
+
+std::expected<void, TextError> MatchHangingUses::tool_from_mobility(mobility_tools::MobilityContext& c,
+                                                                    std::uint64_t slot) {
+  if (slot != c.slot) return std::unexpected(TextError(mobility_tools::kForeignMobilitySlot));
+  return run_tool(c, slot, true);
+}
+
 std::expected<bool, TextError> MatchHangingUses::launch_strike(
     engine::ActorTable& actors, engine::RequestJournal& journal, engine::EngineInventory& inventory,
     std::uint64_t slot, std::span<const std::int32_t> mobility_uses, bool rope) {
@@ -314,6 +560,8 @@ std::expected<bool, TextError> MatchHangingUses::launch_strike(
   host.roofed = records_.terrain->roof;
   host.factory_owners_lent = true;
   if (!hanging_strike_target_chosen(records_.aims, slot)) return false;
+  const weapons::ConfiguredWeapon* weapon = hw_selected(inventory, records_.weapons, slot);
+  if (weapon == nullptr || !weapon->has_strike()) return false;
 
   // The list of launched strikes, the slots' terrain words and the staging record of the recovery are
   // the engine's; the match keeps no cell for them, so they live for the launch, as on the ground.
@@ -341,7 +589,20 @@ std::expected<bool, TextError> MatchHangingUses::launch_strike(
       records_.camera != nullptr ? &records_.camera->regions[engine::kStrikeActivityRegion] : &box;
   host.carrier.activity_marked = &activity;
   host.carrier.payloads = &drops;
-  ZK_TRY(rope ? engine::admit_rope_strike(host, slot) : engine::admit_strike_target(host, slot));
+  const auto admit = [&]() {
+    return rope ? engine::admit_rope_strike(host, slot) : engine::admit_strike_target(host, slot);
+  };
+  if (weapon->strike.carrier.sprite == 0) {
+    // Without a carrier the payloads fall at the launch itself.
+    ZK_CHECK(records_.payload_roots != nullptr, "hanging uses hold the strike payload constructors");
+    ZK_TRY(records_.payload_roots->with_strike_payloads(actors, &sequence->sequence,
+                                                        [&](engine::StrikePayloadServices& payloads) {
+                                                          host.carrier.payloads = &payloads;
+                                                          return admit();
+                                                        }));
+    return true;
+  }
+  ZK_TRY(admit());
   return true;
 }
 

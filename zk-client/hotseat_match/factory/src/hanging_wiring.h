@@ -12,9 +12,26 @@
 //
 // A strike (kind 3) is called in at once from the hang, without the radio call of the ground: its
 // carrier is launched at the tumbet's chosen target and direction through the engine's strike host,
-// and flies and drops as one called from the ground. A strike Fire from the hang before a target and
-// a direction are chosen does nothing and spends nothing, as on the ground. The other uses from the
-// hang keep the refusal of their row in hanging_uses.h.
+// and flies and drops as one called from the ground. The payloads of a strike without a carrier (the
+// MB Bomb, the Donkey) all fall at its launch, built by the engine's strike payload constructors over
+// the placed explosives' emission records (placed_wiring.h). A strike Fire from the hang before a
+// target and a direction are chosen does nothing and spends nothing, as on the ground; so does one
+// of a weapon without a strike profile. The other uses from the hang keep the refusal of their row in
+// hanging_uses.h.
+//
+// A weapon of kind 2 that is not a placed explosive (the Sheep and the other animals) is let go from
+// the rope at the tumbet with a push toward the side it faces (the engine's rope drop, ninja_rope.h);
+// its root is emitted the way a throw's is, so the animal runs as one released on the ground. From a
+// Bungee or a Parachute it is let go the same way, and the tool's use ends with it.
+//
+// The Nuclear Bomb fired from the hang goes off where the tumbet hangs, through the attached tool
+// host (attached_tools.h): the water starts to rise at once by the configured amount, the bomb's
+// sound plays, and the use is journaled and charged on the tick of the Fire. The bomb's pose is not
+// played: it would take the tumbet off its hold in the middle of the hold's use. A Girder fired from
+// the hang is placed at once at the chosen target, when it fits there, by the terrain tools' girder
+// firing (its stamps, its sound and the turn's retreat time); the tumbet hangs on. The Teleport fired
+// from the hang leaves for the tumbet's chosen target through the attached Teleport producer and the
+// controls' Teleport lifecycle, as one fired from the ground.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +68,19 @@ struct RopeContext;
 }
 namespace zk::mobility_tools {
 struct MobilityContext;
+struct MobilityRecord;
+}  // namespace zk::mobility_tools
+namespace zk::sim {
+class MatchSpriteTable;
+}
+namespace zk::engine {
+struct TickEnvironment;
 }
 
 namespace zk::factory {
+
+class MatchPlacedRoots;
+struct TerrainToolCommandRecords;
 
 // Below this swing length (16.16) a thrown object falls straight down from the hang.
 inline constexpr std::int32_t kHangingThrowMinimumLength = 15720;
@@ -79,11 +106,33 @@ struct HangingUseRecords {
   const sim::MoverCollisionView* recovery_view = nullptr;
   engine::CameraRegionRecord* camera = nullptr;
   engine::TickWorld* tick = nullptr;
+  // An attached tool's: every actor's mobility record and `controls.target` (which its mobility
+  // context borrows), the match sprites, the environment whose water the Nuclear Bomb raises with the
+  // water line it rises from (whole pixels), the configuration's rise and retreat time of the bomb,
+  // and the turn's weapon-used flag.
+  std::span<mobility_tools::MobilityRecord> mobility{};
+  std::span<engine::StrikeAim> targets{};
+  sim::MatchSpriteTable* sprites = nullptr;
+  engine::TickEnvironment* environment = nullptr;
+  std::int32_t water_level = 0;
+  std::int32_t nuclear_rise = 0;
+  std::int32_t nuclear_retreat_ms = 0;
+  bool* weapon_used = nullptr;
+  // The constructors of the payloads of a strike without a carrier, over the dispatch's borrows.
+  MatchPlacedRoots* payload_roots = nullptr;
+  // The terrain tools' command records a Girder from the hang is placed with, and the number of
+  // teams of the match.
+  const TerrainToolCommandRecords* tools = nullptr;
+  std::uint32_t team_count = 0;
 };
 
 // Whether the slot's strike may be called in: a target and a direction are chosen.
 [[nodiscard]] bool hanging_strike_target_chosen(std::span<const engine::StrikeAim> aims,
                                                 std::uint64_t slot) noexcept;
+
+// Whether the slot's Teleport has its destination chosen.
+[[nodiscard]] bool hanging_teleport_target_chosen(std::span<const engine::StrikeAim> aims,
+                                                  std::uint64_t slot) noexcept;
 
 // The launch of a throw from the hang, before its root is emitted.
 struct HangingThrow {
@@ -106,6 +155,8 @@ struct HangingThrow {
                                                               std::span<const engine::StrikeAim> aims,
                                                               std::uint64_t slot) noexcept;
 
+struct MobilityRecords;
+
 class MatchHangingUses {
  public:
   explicit MatchHangingUses(const HangingUseRecords& records) noexcept : records_(records) {}
@@ -119,11 +170,34 @@ class MatchHangingUses {
   // retreat time granted, and the tool's use ended once the object is away.
   [[nodiscard]] std::expected<void, base::TextError> throw_from_mobility(
       mobility_tools::MobilityContext& context, std::uint64_t slot);
+  // The rope host's drop of a kind-2 weapon (an animal) from the rope: the weapon is let go at the
+  // tumbet with a push toward the side it faces, its root emitted as a throw's is, and the rope's end
+  // of the use closes it; the tumbet hangs on.
+  [[nodiscard]] std::expected<void, base::TextError> drop_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot);
+  // The same drop from a Bungee or Parachute (the tool input's placed actor): the launch is journaled
+  // with its receipt, the weapon's retreat time granted, and the tool's use ended once the animal is
+  // away. Anything but a kind-2 weapon in use is left alone.
+  [[nodiscard]] std::expected<void, base::TextError> drop_from_mobility(
+      mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The rope host's strike from the rope, after it counted the use. Without a chosen target and
   // direction nothing is launched and the weapon in use is given back, so that the rope's end of the
   // use closes it without a shot.
   [[nodiscard]] std::expected<void, base::TextError> strike_from_rope(rope_host::RopeContext& context,
                                                                       std::uint64_t slot);
+  // The rope host's attached tool (the Nuclear Bomb): the attached tool host runs the tool for the
+  // tumbet on the rope, with the weapon-use count raised.
+  [[nodiscard]] std::expected<void, base::TextError> tool_from_rope(rope_host::RopeContext& context,
+                                                                    std::uint64_t slot);
+  // The rope host's attached Teleport: the tumbet leaves the rope for its chosen target. Before a
+  // target is chosen nothing happens and the weapon in use is given back, as for a strike.
+  [[nodiscard]] std::expected<void, base::TextError> teleport_from_rope(rope_host::RopeContext& context,
+                                                                        std::uint64_t slot);
+  // The attached tools from a Bungee or Parachute (the tool input's shared tool control), with the
+  // mobility use count raised: the Nuclear Bomb through the attached tool host, the Teleport through
+  // the attached Teleport producer.
+  [[nodiscard]] std::expected<void, base::TextError> tool_from_mobility(
+      mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The strike from a Bungee or Parachute (the tool input's admit_strike_target). The tool input
   // reaches it only with a target chosen (MatchMobilityHost::installed_tool_record).
   [[nodiscard]] std::expected<void, base::TextError> strike_from_mobility(
@@ -135,6 +209,11 @@ class MatchHangingUses {
   [[nodiscard]] std::expected<bool, base::TextError> launch_strike(
       engine::ActorTable& actors, engine::RequestJournal& journal, engine::EngineInventory& inventory,
       std::uint64_t slot, std::span<const std::int32_t> mobility_uses, bool rope);
+  // The mobility context of a tumbet on the rope, over the rope context's records.
+  [[nodiscard]] MobilityRecords rope_mobility_records(const rope_host::RopeContext& context) const;
+  // Runs the attached tool host over `context` with the match's environment lent.
+  [[nodiscard]] std::expected<void, base::TextError> run_tool(mobility_tools::MobilityContext& context,
+                                                              std::uint64_t slot, bool from_mobility);
   // Emits the root of the slot's selected weapon and points a homing body at the chosen target.
   [[nodiscard]] std::expected<void, base::TextError> emit_throw(engine::ActorTable& actors,
                                                                 std::uint64_t slot,

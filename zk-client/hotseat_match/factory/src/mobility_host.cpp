@@ -24,6 +24,11 @@ using base::TextError;
 
 namespace {
 constexpr std::int32_t kMhStrikeKind = 3;
+constexpr std::uint8_t kMhNuclearBomb = 47;
+constexpr std::uint8_t kMhTeleport = 32;
+constexpr std::uint8_t kMhGirder = 27;
+constexpr std::int32_t kMhToolKind = 4;
+constexpr std::int32_t kMhTeleportSubkind = 10;
 }  // namespace
 
 void MatchMobilityServices::clear_slot_weapon_state(std::uint64_t slot) {
@@ -113,8 +118,12 @@ std::expected<engine::InstalledToolRecord, TextError> MatchMobilityHost::install
   // A strike is called in from the tool only at a chosen target and direction: before they are
   // chosen the record shows nothing to use, so that the Fire is taken without counting, launching or
   // ending anything (the tool would end its use with no strike in the air).
-  const bool unaimed_strike = s.kind == kMhStrikeKind && hanging_ != nullptr &&
-                              !hanging_strike_target_chosen(bound_->context().targets, slot);
+  // The same holds for a Teleport before its destination is chosen.
+  const bool unaimed_strike =
+      (s.kind == kMhStrikeKind && hanging_ != nullptr &&
+       !hanging_strike_target_chosen(bound_->context().targets, slot)) ||
+      (s.kind == kMhToolKind && s.subkind == kMhTeleportSubkind && hanging_ != nullptr &&
+       !hanging_teleport_target_chosen(bound_->context().targets, slot));
   return engine::InstalledToolRecord{unaimed_strike ? 0u : s.weapon_in_use,
                                      unaimed_strike ? 0u : s.availability,
                                      static_cast<std::uint32_t>(s.kind),
@@ -141,12 +150,23 @@ std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
   return mobility_tools::store_mobility_tool_state(bound_->context(), slot, s);
 }
 
-std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t slot) {
+  // Of the attached tools the match has the Nuclear Bomb, the Teleport and the Girder; the Pneumatic
+  // Drill has no digging from the hang yet.
+  const mobility_tools::MobilityContext& c = bound_->context();
+  const engine::ActorControls& controls = c.inventory->actor_controls[slot];
+  const bool hosted = slot < sim::kActorSlots && controls.selection_present != 0 &&
+                      controls.selected_weapon < c.weapons.size() &&
+                      (c.weapons[controls.selected_weapon].id == kMhNuclearBomb ||
+                       c.weapons[controls.selected_weapon].id == kMhTeleport ||
+                       c.weapons[controls.selected_weapon].id == kMhGirder);
+  if (hanging_ != nullptr && hosted) return hanging_->tool_from_mobility(bound_->context(), slot);
   return std::unexpected(
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }
 
-std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(std::uint64_t) {
+std::expected<void, TextError> MatchMobilityHost::deploy_installed_placed_actor(std::uint64_t slot) {
+  if (hanging_ != nullptr) return hanging_->drop_from_mobility(bound_->context(), slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kDrop, HangingHold::kMobilityTool)));
 }
 

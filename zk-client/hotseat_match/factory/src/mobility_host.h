@@ -3,11 +3,11 @@
 // lifecycle of a tumbet whose tool is under way. Each call builds the tools' context over the tick's
 // records for the one slot it borrows.
 //
-// Weapons fired while a tumbet hangs from its tool: a throw and a strike with a carrier are carried
-// out by the hanging uses (hanging_wiring.h) the command dispatch lends the host; a placed explosive
-// is the placed explosives' own; the others (a drop of an animal, a strike without a carrier, an
-// attached tool) have no host in the match yet and refuse with the sentence of their row in
-// hanging_uses.h.
+// Weapons fired while a tumbet hangs from its tool: a throw, a drop of an animal, a strike with a
+// carrier or without, the Nuclear Bomb, the Teleport and the Girder are carried out by the hanging
+// uses (hanging_wiring.h) the command dispatch lends the host; a placed explosive is the placed
+// explosives' own; the Pneumatic Drill has no host in the match yet and refuses with the sentence of
+// its row in hanging_uses.h.
 #pragma once
 
 #include <cstdint>

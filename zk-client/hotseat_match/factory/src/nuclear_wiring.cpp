@@ -1,6 +1,8 @@
 // The Nuclear Bomb in a running match. See the header for the course of a use.
 #include "nuclear_wiring.h"
 
+#include "zk/factory/hanging_uses.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -132,6 +134,10 @@ std::expected<bool, TextError> step_match_nuclear_actor(const NuclearStageRecord
     return std::unexpected(engine::session_text(engine::actor_slot_error()));
   const MovementMode mode = slots[slot].movement.mode;
   const engine::ActorControls& controls = r.inventory->actor_controls[slot];
+  // A tumbet hanging from a Bungee's cord or a Parachute holds the bomb in its hold's own pose: the
+  // bomb goes off from there through the attached tool host (hanging_wiring.h), and the idle pose
+  // of the hold's mode has no provider to restart.
+  if (hanging_hold(mode).has_value()) return false;
 
   // The records the host writes beyond the actor table, the journal and the water rise have no cell
   // in the tick world: the pending byte, the nuclear flag and mark, and the HUD's step counter, which

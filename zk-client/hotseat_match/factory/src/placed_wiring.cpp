@@ -23,6 +23,7 @@
 #include "zk/engine/mine_step.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/strike_host.h"
 #include "zk/engine/terrain_changes.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/weapon_commands.h"
@@ -113,11 +114,9 @@ std::expected<void, TextError> MatchPlacedRoots::emit_actor_explosion_root(
   return emitted;
 }
 
-std::expected<void, TextError> MatchPlacedRoots::emit_over(engine::ActorTable& actors, std::uint64_t slot,
-                                                           std::uint32_t team, std::uint32_t member,
-                                                           const engine::PlacedRootParameters& parameters,
-                                                           std::string_view refusal,
-                                                           const PlacedRootCells& cells) {
+std::expected<void, TextError> MatchPlacedRoots::over_emission(engine::ActorTable& actors,
+                                                               const PlacedRootCells& cells,
+                                                               const EmissionUse& use) {
   using namespace world_steps_detail;
   ZK_CHECK(cells.objects != nullptr && cells.turn != nullptr, "placed root holds the world objects and turn");
   ZK_CHECK(tick_.configuration != nullptr && tick_.terrain != nullptr && resources_.footprints != nullptr &&
@@ -153,24 +152,68 @@ std::expected<void, TextError> MatchPlacedRoots::emit_over(engine::ActorTable& a
   emission_inputs.changes = world_.changes;
   emission_inputs.girders = world_.girders;
   RootEmissionWorld emission(emission_inputs);
-  const std::vector<engine::EmittedRoot>& emitted = emission.emitted;
-
-  engine::ActorExplosionRoots roots(emission.root);
-  ZK_TRY(roots.emit_actor_explosion_root(actors, slot, team, member, parameters, refusal));
-
-  // A Mine set down becomes a mine of the world; a root that went off at once is gone already.
-  for (const engine::EmittedRoot& body : emitted) {
-    if (body.index >= cells.objects->projectile.size()) continue;
-    engine::ProjectileRecord& record = cells.objects->projectile[body.index];
-    if (record.vacant() || record.weapon >= configuration.weapons.size()) continue;
-    arm_placed_mine(record, configuration.weapons[record.weapon]);
-  }
+  ZK_TRY(use(emission));
   record_craters(*world_.changes, blasts);
+  return {};
+}
+
+std::expected<void, TextError> MatchPlacedRoots::emit_over(engine::ActorTable& actors, std::uint64_t slot,
+                                                           std::uint32_t team, std::uint32_t member,
+                                                           const engine::PlacedRootParameters& parameters,
+                                                           std::string_view refusal,
+                                                           const PlacedRootCells& cells) {
+  const configuration::MatchConfiguration& configuration = *tick_.configuration;
+  const auto emitted = over_emission(
+      actors, cells, [&](world_steps_detail::RootEmissionWorld& emission) -> std::expected<void, TextError> {
+        engine::ActorExplosionRoots roots(emission.root);
+        ZK_TRY(roots.emit_actor_explosion_root(actors, slot, team, member, parameters, refusal));
+        // A Mine set down becomes a mine of the world; a root that went off at once
+        // is gone already.
+        for (const engine::EmittedRoot& body : emission.emitted) {
+          if (body.index >= cells.objects->projectile.size()) continue;
+          engine::ProjectileRecord& record = cells.objects->projectile[body.index];
+          if (record.vacant() || record.weapon >= configuration.weapons.size()) continue;
+          arm_placed_mine(record, configuration.weapons[record.weapon]);
+        }
+        return {};
+      });
+  if (!emitted) return emitted;
   // The unit of the explosive is marked at its release; the engine takes it when the use is reset
   // or the tumbet retired, or when a blast catches the tumbet first.
   world_.inventory->actor_controls[slot].shooting.ammo_pending = 1;
   if (fired_ != nullptr) *fired_ = true;
   return {};
+}
+
+std::expected<void, TextError> MatchPlacedRoots::with_strike_payloads(engine::ActorTable& actors,
+                                                                      std::uint64_t* sequence,
+                                                                      const PayloadUse& use) {
+  PlacedRootCells cells = cells_;
+  // The records the caller does not hold are borrowed for these payloads only.
+  std::optional<engine::TickCell<engine::ActorBlastWordTable>::Exclusive> contact;
+  std::optional<engine::TickCell<engine::TickSharedWords>::Exclusive> shared;
+  std::optional<engine::TickCell<engine::TickProjectileSequence>::Exclusive> borrowed;
+  if (sequence != nullptr) {
+    cells.sequence = sequence;
+  } else if (cells.sequence == nullptr) {
+    borrowed.emplace(tick_.projectile_sequence.borrow_mut());
+    cells.sequence = &(*borrowed)->sequence;
+  }
+  if (cells.contact == nullptr) {
+    contact.emplace(tick_.actor_blast_words.borrow_mut());
+    cells.contact = &**contact;
+  }
+  if (cells.fire_owner == nullptr) {
+    shared.emplace(tick_.shared.borrow_mut());
+    cells.fire_owner = &(*shared)->fire;
+  }
+  auto used = over_emission(actors, cells, [&](world_steps_detail::RootEmissionWorld& emission) {
+    engine::ConstructedStrikePayloads payloads(emission.root);
+    return use(payloads);
+  });
+  if (sequence_mirror_ != nullptr) *sequence_mirror_ = *cells.sequence;
+  if (used && fired_ != nullptr) *fired_ = true;
+  return used;
 }
 
 // ---------------------------------------------------------------------------------------------

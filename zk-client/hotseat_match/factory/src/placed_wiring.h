@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -50,7 +51,11 @@ struct TickTurn;
 struct TickWorld;
 struct TickWorldObjects;
 struct WeaponCommandContext;
+class StrikePayloadServices;
 }  // namespace zk::engine
+namespace zk::factory::world_steps_detail {
+struct RootEmissionWorld;
+}
 
 namespace zk::factory {
 
@@ -94,7 +99,22 @@ class MatchPlacedRoots final : public engine::ExplosionRootEmitter {
       engine::ActorTable& actors, std::uint64_t slot, std::uint32_t team, std::uint32_t member,
       const engine::PlacedRootParameters& parameters, std::string_view refusal) override;
 
+  // Runs `use` with the engine's strike payload constructors over the records an emission is built
+  // over: the payloads of a strike without a carrier called in from the hang, which all fall at the
+  // launch. `sequence`, when set, is the projectile sequence the caller holds borrowed. The craters
+  // of payloads that go off at once join the change log.
+  using PayloadUse = std::function<std::expected<void, base::TextError>(engine::StrikePayloadServices&)>;
+  [[nodiscard]] std::expected<void, base::TextError> with_strike_payloads(engine::ActorTable& actors,
+                                                                          std::uint64_t* sequence,
+                                                                          const PayloadUse& use);
+
  private:
+  using EmissionUse =
+      std::function<std::expected<void, base::TextError>(world_steps_detail::RootEmissionWorld&)>;
+  // Builds the emission world over `cells`, runs `use` on it and records the craters of its blasts.
+  [[nodiscard]] std::expected<void, base::TextError> over_emission(engine::ActorTable& actors,
+                                                                   const PlacedRootCells& cells,
+                                                                   const EmissionUse& use);
   [[nodiscard]] std::expected<void, base::TextError> emit_over(engine::ActorTable& actors, std::uint64_t slot,
                                                                std::uint32_t team, std::uint32_t member,
                                                                const engine::PlacedRootParameters& parameters,
@@ -166,6 +186,7 @@ class PlacedCommandParts {
   [[nodiscard]] std::expected<void, base::TextError> refresh_terrain_copy();
   // The explosion roots of the tumbets' selected weapons over the dispatch's borrows.
   [[nodiscard]] engine::ExplosionRootEmitter& roots() noexcept { return roots_; }
+  [[nodiscard]] MatchPlacedRoots& placed_roots() noexcept { return roots_; }
 
  private:
   engine::TickWorld& tick_;

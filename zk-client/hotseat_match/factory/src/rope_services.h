@@ -4,10 +4,10 @@
 // whose host services are the rope host's operations.
 //
 // The rope sprite table, the rope-use receipts and the rope activity flag have no reader in the match
-// beyond the operation that writes them; they live for the call. A throw and a strike with a carrier
-// from the rope are carried out by the hanging uses (hanging_wiring.h) the command dispatch lends
-// the call; the uses whose host the match does not have yet (a drop of an animal, a strike without a
-// carrier, the attached tools) refuse with the sentence of their row in hanging_uses.h.
+// beyond the operation that writes them; they live for the call. A throw, a drop of an animal, a
+// strike, the Nuclear Bomb, the Teleport and the Girder from the rope are carried out by the hanging
+// uses (hanging_wiring.h) the command dispatch lends the call; the Pneumatic Drill, whose host the
+// match does not have yet, refuses with the sentence of its row in hanging_uses.h.
 #pragma once
 
 #include <array>

@@ -1,14 +1,17 @@
 // The selected weapon used by a hanging tumbet, through the runtime of a running match. A thrown or
 // launched weapon leaves a tumbet on the rope along its swing and the tumbet hangs on; from a Bungee's
-// cord or an open Parachute it leaves the same way and ends the tool's use. The weapon's body flies
-// and goes off, the throw spends one unit of the weapon, and the match runs on for hundreds of ticks
-// without a failed tick. The other uses from the hang are still refused at admission.
+// cord or an open Parachute it leaves the same way and ends the tool's use. An animal is let go, a
+// strike is called in (with its carrier or without), the Nuclear Bomb goes off where the tumbet hangs
+// and the Teleport takes it to its destination. Every use spends one unit of the weapon, and the match
+// runs on for hundreds of ticks without a failed tick. The Pneumatic Drill is still refused at
+// admission.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "played_turn.h"
 #include "runtime_test_support.h"
@@ -35,6 +38,10 @@ constexpr std::uint8_t kHangUseBananaCode = 7;
 constexpr std::uint8_t kHangUseSheepCode = 19;
 constexpr std::uint8_t kHangUseAirStrikeCode = 21;
 constexpr std::uint8_t kHangUseMbBombCode = 36;
+constexpr std::uint8_t kHangUseNuclearCode = 47;
+constexpr std::uint8_t kHangUseDrillCode = 26;
+// The rise runs over ten seconds of 50 ticks; a few ticks more see it finished.
+constexpr int kHangUseRiseTicks = 520;
 constexpr std::uint8_t kHangUseStock = 3;
 // Longer than the longest fuse of the test match's weapons (13 seconds at 50 ticks a second).
 constexpr int kHangUseFuseTicks = 900;
@@ -50,7 +57,10 @@ match_testkit::PreparedMatchRecipe hang_use_recipe() {
                                {kHangUseGrenadeCode, kHangUseStock},
                                {kHangUseBananaCode, kHangUseStock},
                                {kHangUseSheepCode, kHangUseStock},
-                               {kHangUseAirStrikeCode, kHangUseStock}});
+                               {kHangUseAirStrikeCode, kHangUseStock},
+                               {kHangUseNuclearCode, kHangUseStock},
+                               {testing::kTeleportWeaponCode, kHangUseStock},
+                               {kHangUseDrillCode, kHangUseStock}});
   // The strikes without a carrier are left out of the hotseat list.
   recipe.beyond_hotseat.push_back(kHangUseMbBombCode);
   recipe.starting_inventory[kHangUseMbBombCode] = kHangUseStock;
@@ -297,10 +307,254 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingStrikeThroughTheRuntime,
                            }
                          });
 
-// The other uses from the hang have no host yet (a drop of an animal, a strike without a carrier, the
-// tools): their Fire is refused before it is queued and changes nothing.
+// A Sheep fired from the hang is let go at the tumbet with a push toward the side it faces: the
+// animal is in the world on the tick of the Fire and one Sheep is spent. On the rope the rope's use
+// closed the drop and the tumbet hangs on; from a Bungee or a Parachute the tool's use ends with it.
+// The Sheep runs its course and the match runs on.
+class HangingDropThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingDropThroughTheRuntime, ASheepIsLetGoFromTheHang) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseSheepCode));
+  const std::int32_t stock = m.stock(kHangUseSheepCode);
+  const std::int32_t ropes = m.stock(kHangUseRopeCode);
+  ASSERT_FALSE(m.body_of(kHangUseSheepCode).has_value());
+  const sim::MovementRecord before = m.tumbet();
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+
+  const std::optional<std::size_t> body = m.body_of(kHangUseSheepCode);
+  ASSERT_TRUE(body.has_value());
+  const engine::ProjectileRecord sheep = m.engine().projectile[*body];
+  // The push leaves toward the side the tumbet faces.
+  if (before.facing >= 0) {
+    EXPECT_GE(sheep.body.vx, 0);
+  } else {
+    EXPECT_LE(sheep.body.vx, 0);
+  }
+  EXPECT_EQ(m.stock(kHangUseSheepCode), stock - 1);
+  EXPECT_EQ(m.stock(kHangUseRopeCode), ropes);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.controls().exit.exit_count, 0);
+  if (hold == HangUseHold::kRope) {
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
+  }
+
+  // A second Fire drops nothing more.
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (m.fire().has_value()) {
+    ASSERT_NO_FATAL_FAILURE(m.run(5));
+  }
+  EXPECT_EQ(m.stock(kHangUseSheepCode), stock - 1);
+  ASSERT_TRUE(m.wait_until_gone(*body, sheep.order, kHangUseFuseTicks));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingDropThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// A Nuclear Bomb fired from the hang goes off where the tumbet hangs: the water starts to rise at
+// once by the configured amount, the bomb is spent on the tick of the Fire, the use is closed and the
+// tumbet keeps its hold. The water climbs to its new line and the match runs on.
+class HangingNuclearThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingNuclearThroughTheRuntime, TheBombGoesOffAndTheWaterRises) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseNuclearCode));
+  const std::int32_t stock = m.stock(kHangUseNuclearCode);
+  const std::int32_t line = m.engine().trailer.entry_context.world_height;
+  const std::int32_t rise = m.engine().configuration.nuclear.mode;
+  ASSERT_GT(rise, 0);
+  ASSERT_GT(line, rise);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+
+  EXPECT_EQ(m.engine().environment.water_start, line * 65536);
+  EXPECT_EQ(m.engine().environment.water_target, (line - rise) * 65536);
+  EXPECT_EQ(m.engine().environment.water_coefficient, 10);
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.controls().exit.exit_count, 0);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+
+  // A second Fire sets nothing more off.
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (m.fire().has_value()) {
+    ASSERT_NO_FATAL_FAILURE(m.run(5));
+  }
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+  // The bomb was the turn's shot: the turn moves on to its retreat while the water climbs.
+  bool turn_moved_on = false;
+  for (int t = 0; t < kHangUseRiseTicks; ++t) {
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    turn_moved_on = turn_moved_on || m.engine().turn.phase != sim::TurnPhase::Active;
+  }
+  EXPECT_TRUE(turn_moved_on);
+  EXPECT_EQ(m.engine().trailer.entry_context.world_height, line - rise);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(kHangUseNuclearCode), stock - 1);
+}
+
+// A tumbet on a Bungee's cord that holds the bomb hangs on, tick after tick, until it fires.
+TEST(HangingNuclearHoldThroughTheRuntime, ATumbetOnTheCordHoldingTheBombHangsOn) {
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, HangUseHold::kBungee));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseNuclearCode));
+  ASSERT_NO_FATAL_FAILURE(m.run(50));
+  EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPoseAlternate) << sim::mode_code(m.tumbet().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingNuclearThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// A Teleport fired from the hang leaves for the chosen destination: the tumbet lets go of its hold,
+// teleports and arrives there, and one Teleport is spent. A Fire before a destination is chosen does
+// nothing and spends nothing.
+class HangingTeleportThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingTeleportThroughTheRuntime, TheTumbetTeleportsToItsDestination) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  // Under an open Parachute the controls hold the tumbet and take no destination: it is chosen on
+  // the ground with the Teleport in hand, and kept.
+  std::optional<TargetChoice> chosen;
+  const auto choose = [&] {
+    ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+    const std::vector<TargetChoice> targets = m.teleport_targets(1);
+    ASSERT_EQ(targets.size(), 1u);
+    ASSERT_TRUE(admit_target_choice(m.state(), targets[0]).has_value());
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    chosen = targets[0];
+  };
+  if (hold == HangUseHold::kParachute) {
+    ASSERT_NO_FATAL_FAILURE(choose());
+  }
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  if (hold == HangUseHold::kParachute) {
+    ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(choose());
+  }
+  ASSERT_TRUE(chosen.has_value());
+  const TargetChoice destination = *chosen;
+  const std::int32_t stock = m.stock(testing::kTeleportWeaponCode);
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  bool departed = false;
+  bool arrived = false;
+  for (int t = 0; t < kHangUseRunTicks && !arrived; ++t) {
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    departed = departed || m.tumbet().mode == MovementMode::kToolInstalled;
+    arrived = m.tumbet().x == destination.x && m.tumbet().y == destination.y;
+  }
+  EXPECT_TRUE(departed);
+  EXPECT_TRUE(arrived);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(testing::kTeleportWeaponCode), stock - 1);
+  EXPECT_FALSE(factory::hanging_hold(m.tumbet().mode).has_value()) << sim::mode_code(m.tumbet().mode);
+}
+
+TEST_P(HangingTeleportThroughTheRuntime, AFireWithoutADestinationDoesNothing) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(testing::kTeleportWeaponCode));
+  const std::int32_t stock = m.stock(testing::kTeleportWeaponCode);
+  ASSERT_TRUE(
+      admit_command_checked(m.state(), RuntimeCommand::gameplay(GameplayKind::kStartCharge), std::nullopt)
+          .has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  ASSERT_NO_FATAL_FAILURE(m.run(50));
+  EXPECT_EQ(m.stock(testing::kTeleportWeaponCode), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingTeleportThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// A strike without a carrier called in from the hang drops its payload at the chosen target on the
+// tick of the Fire: the MB Bomb falls from the sky there, one is spent, the tumbet keeps its hold, and
+// the match runs on while the bomb falls and goes off.
+class HangingUncarriedStrikeThroughTheRuntime : public ::testing::TestWithParam<HangUseHold> {};
+
+TEST_P(HangingUncarriedStrikeThroughTheRuntime, ThePayloadFallsAtTheTarget) {
+  const HangUseHold hold = GetParam();
+  HangUseMatch m;
+  ASSERT_NO_FATAL_FAILURE(hang_use_hang(m, hold));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHangUseMbBombCode));
+  // The bomb falls straight down: a target is all it takes.
+  static_cast<void>(m.choose_target());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::int32_t stock = m.stock(kHangUseMbBombCode);
+  ASSERT_FALSE(m.body_of(kHangUseMbBombCode).has_value());
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::optional<std::size_t> bomb = m.body_of(kHangUseMbBombCode);
+  ASSERT_TRUE(bomb.has_value());
+  const engine::ProjectileRecord payload = m.engine().projectile[*bomb];
+  EXPECT_EQ(m.stock(kHangUseMbBombCode), stock - 1);
+  EXPECT_EQ(m.controls().exit.exit_word, 0u);
+  EXPECT_EQ(m.tumbet().mode, hang_use_mode(hold)) << sim::mode_code(m.tumbet().mode);
+  ASSERT_TRUE(m.wait_until_gone(*bomb, payload.order, kHangUseFuseTicks));
+  ASSERT_NO_FATAL_FAILURE(m.run(kHangUseRunTicks));
+  EXPECT_EQ(m.stock(kHangUseMbBombCode), stock - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HangingUncarriedStrikeThroughTheRuntime,
+                         ::testing::Values(HangUseHold::kRope, HangUseHold::kBungee, HangUseHold::kParachute),
+                         [](const ::testing::TestParamInfo<HangUseHold>& param_info) {
+                           switch (param_info.param) {
+                             case HangUseHold::kRope:
+                               return std::string("Rope");
+                             case HangUseHold::kBungee:
+                               return std::string("Bungee");
+                             default:
+                               return std::string("Parachute");
+                           }
+                         });
+
+// The one use from the hang without a host yet, the Pneumatic Drill's: its Fire is refused before it
+// is queued and changes nothing.
 TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
-  for (const std::uint8_t weapon : {kHangUseSheepCode, kHangUseMbBombCode, testing::kGirderWeaponCode}) {
+  for (const std::uint8_t weapon : {kHangUseDrillCode}) {
     SCOPED_TRACE(static_cast<int>(weapon));
     HangUseMatch m;
     ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));

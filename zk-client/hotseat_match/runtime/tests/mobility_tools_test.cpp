@@ -1,8 +1,9 @@
 // The mobility tools through the runtime of a running match: the turn's tumbet selects the tool and
 // fires it, and the match runs on for several hundred ticks without a failed tick. The Teleport
 // takes the tumbet to its chosen target and spends its unit; a Bungee or a Parachute fired on the
-// ground is not a command of the tool and changes nothing. A weapon whose use from an open Parachute
-// the match has no host for (a drop of an animal) is refused before it reaches the tick.
+// ground is not a command of the tool and changes nothing. A Sheep chosen under an open Parachute is
+// let go from it; a weapon whose use from an open Parachute the match has no host for (the Pneumatic
+// Drill) is refused before it reaches the tick.
 #include <gtest/gtest.h>
 
 #include <expected>
@@ -26,14 +27,17 @@ using testing::kTeleportWeaponCode;
 constexpr std::uint8_t kMobilityBungeeCode = 30;
 constexpr std::uint8_t kMobilityParachuteCode = 31;
 constexpr std::uint8_t kMobilitySheepCode = 19;
+constexpr std::uint8_t kMobilityDrillCode = 26;
 constexpr int kMobilityRunTicks = 600;
 constexpr int kMobilityHangingRunTicks = 200;
 constexpr std::uint8_t kMobilityJumpControl = 2;
 
 struct MobilityMatch : testing::PlayedTurn {
   MobilityMatch()
-      : PlayedTurn(testing::stocked_recipe(
-            {{kMobilityBungeeCode, 2}, {kMobilityParachuteCode, 2}, {kMobilitySheepCode, 2}})) {}
+      : PlayedTurn(testing::stocked_recipe({{kMobilityBungeeCode, 2},
+                                            {kMobilityParachuteCode, 2},
+                                            {kMobilitySheepCode, 2},
+                                            {kMobilityDrillCode, 2}})) {}
 };
 
 TEST(MobilityToolsThroughTheRuntime, ATeleportTakesTheTumbetToItsTarget) {
@@ -85,8 +89,8 @@ TEST(MobilityToolsThroughTheRuntime, ABungeeFiredOnTheGroundChangesNothing) {
   EXPECT_EQ(m.stock(kMobilityBungeeCode), bungees);
 }
 
-TEST(MobilityToolsThroughTheRuntime, ADropFromAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
-  MobilityMatch m;
+// Opens the Parachute of the turn's tumbet in the air, then chooses `weapon` under it.
+void open_parachute_with(MobilityMatch& m, std::uint8_t weapon) {
   // The match preparation records a tool's movement sprite for every tumbet when the match has the
   // tool; the test match is built without that step, so the Parachute's is recorded here.
   ASSERT_TRUE(
@@ -102,10 +106,28 @@ TEST(MobilityToolsThroughTheRuntime, ADropFromAnOpenParachuteIsRefusedAndTheMatc
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));
   ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute) << sim::mode_code(m.tumbet().mode);
-  ASSERT_NO_FATAL_FAILURE(m.select(kMobilitySheepCode));
+  ASSERT_NO_FATAL_FAILURE(m.select(weapon));
   ASSERT_EQ(m.tumbet().mode, sim::MovementMode::kParachute);
+}
 
+TEST(MobilityToolsThroughTheRuntime, ASheepChosenUnderAnOpenParachuteIsLetGoAndTheMatchRunsOn) {
+  MobilityMatch m;
+  ASSERT_NO_FATAL_FAILURE(open_parachute_with(m, kMobilitySheepCode));
   const std::int32_t sheep = m.stock(kMobilitySheepCode);
+  ASSERT_FALSE(m.body_of(kMobilitySheepCode).has_value());
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_TRUE(m.body_of(kMobilitySheepCode).has_value());
+  EXPECT_EQ(m.stock(kMobilitySheepCode), sheep - 1);
+  ASSERT_NO_FATAL_FAILURE(m.run(kMobilityHangingRunTicks));
+  EXPECT_EQ(m.stock(kMobilitySheepCode), sheep - 1);
+}
+
+TEST(MobilityToolsThroughTheRuntime, ADrillUnderAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
+  MobilityMatch m;
+  ASSERT_NO_FATAL_FAILURE(open_parachute_with(m, kMobilityDrillCode));
+
+  const std::int32_t drills = m.stock(kMobilityDrillCode);
   const std::uint64_t receipt = m.state().next_receipt;
   const std::size_t pending = m.state().pending.size();
   const std::uint64_t accepted = m.state().accepted_history_len;
@@ -125,7 +147,7 @@ TEST(MobilityToolsThroughTheRuntime, ADropFromAnOpenParachuteIsRefusedAndTheMatc
   EXPECT_FALSE(m.state().held[kChargeControlCode]);
 
   ASSERT_NO_FATAL_FAILURE(m.run(kMobilityHangingRunTicks));
-  EXPECT_EQ(m.stock(kMobilitySheepCode), sheep);
+  EXPECT_EQ(m.stock(kMobilityDrillCode), drills);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
 // explosive, a thrown or launched weapon and a strike with a carrier have their hosts.
 TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kRopeCode, 2}});
-  for (const int code : {9, 17, 19, 21, 30, 31}) recipe.starting_inventory[code] = 1;
+  for (const int code : {9, 17, 19, 21, 26, 30, 31}) recipe.starting_inventory[code] = 1;
   testing::TestMatch m(recipe);
   struct Case {
     std::uint8_t code;
@@ -166,8 +166,9 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
       {17, factory::HangingUse::kPlacedExplosive},  // the Dynamite
       {19, factory::HangingUse::kDrop},             // the Sheep
       {21, factory::HangingUse::kStrike},           // the Air Strike
-      {testing::kGirderWeaponCode, factory::HangingUse::kAttachedTool},
-      {testing::kTeleportWeaponCode, factory::HangingUse::kAttachedTool},
+      {testing::kGirderWeaponCode, factory::HangingUse::kAttachedGirder},
+      {26, factory::HangingUse::kAttachedTool},  // the Pneumatic Drill
+      {testing::kTeleportWeaponCode, factory::HangingUse::kAttachedTeleport},
       {kRopeCode, factory::HangingUse::kNone},
       {30, factory::HangingUse::kNone},  // the Bungee
       {31, factory::HangingUse::kNone},  // the Parachute
@@ -181,11 +182,14 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     const weapons::ConfiguredWeapon& weapon = weapons[row];
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
-    // A placed explosive is dropped from the hang by the placed explosives' own host, and a thrown
-    // weapon and a strike with a carrier leave the hang through the hanging uses.
-    const bool refused = c.use != factory::HangingUse::kNone &&
-                         c.use != factory::HangingUse::kPlacedExplosive &&
-                         c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kStrike;
+    // A placed explosive is dropped from the hang by the placed explosives' own host; a thrown
+    // weapon, a dropped animal, a strike, the Teleport and the Girder leave the hang through the
+    // hanging uses; the Pneumatic Drill has no host yet.
+    const bool refused =
+        c.use != factory::HangingUse::kNone && c.use != factory::HangingUse::kPlacedExplosive &&
+        c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
+        c.use != factory::HangingUse::kStrike && c.use != factory::HangingUse::kUncarriedStrike &&
+        c.use != factory::HangingUse::kAttachedTeleport && c.use != factory::HangingUse::kAttachedGirder;
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
           sim::MovementMode::kParachute}) {

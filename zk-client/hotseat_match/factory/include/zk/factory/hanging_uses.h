@@ -26,13 +26,16 @@ enum class HangingHold : std::uint8_t { kRope, kMobilityTool };
 // What a Fire from the hang does with the selected weapon, in the order the command dispatch tries
 // them: a placed explosive goes first, then the weapon's kind decides.
 enum class HangingUse : std::uint8_t {
-  kNone,             // the hang has no use of its own for the weapon (the rope again, a firearm)
-  kPlacedExplosive,  // a weapon that places an explosive, held on the hang
-  kThrow,            // a thrown or launched weapon (kind 1, mode 2)
-  kDrop,             // a dropped explosive or animal (kind 2)
-  kStrike,           // a strike (kind 3) whose carrier flies in and drops its payloads
-  kUncarriedStrike,  // a strike whose payloads all fall at its launch, with no carrier
-  kAttachedTool,     // the Pneumatic Drill, the Teleport, the Nuclear Bomb and the Girder (kind 4)
+  kNone,              // the hang has no use of its own for the weapon (the rope again, a firearm)
+  kPlacedExplosive,   // a weapon that places an explosive, held on the hang
+  kThrow,             // a thrown or launched weapon (kind 1, mode 2)
+  kDrop,              // a dropped explosive or animal (kind 2)
+  kStrike,            // a strike (kind 3) whose carrier flies in and drops its payloads
+  kUncarriedStrike,   // a strike whose payloads all fall at its launch, with no carrier
+  kAttachedTool,      // the Pneumatic Drill (kind 4)
+  kAttachedNuclear,   // the Nuclear Bomb (kind 4), which the attached tool host sets off
+  kAttachedTeleport,  // the Teleport (kind 4), through the attached Teleport producer
+  kAttachedGirder,    // the Girder (kind 4), placed by the attached tool host
 };
 
 inline constexpr std::string_view kRopePlacementUnavailable =
@@ -57,19 +60,25 @@ struct HangingUseRow {
 
 // Every use from the hang that reaches a host of its own. A placed explosive is held the same way on
 // the rope and on a tool, so both of its rows refuse with the rope's sentence.
-inline constexpr std::array<HangingUseRow, 12> kHangingUseRows{{
+inline constexpr std::array<HangingUseRow, 18> kHangingUseRows{{
     {HangingUse::kPlacedExplosive, HangingHold::kRope, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kRope, true, kRopeThrowUnavailable},
-    {HangingUse::kDrop, HangingHold::kRope, false, kRopeDropUnavailable},
+    {HangingUse::kDrop, HangingHold::kRope, true, kRopeDropUnavailable},
     {HangingUse::kStrike, HangingHold::kRope, true, kRopeStrikeUnavailable},
-    {HangingUse::kUncarriedStrike, HangingHold::kRope, false, kRopeStrikeUnavailable},
+    {HangingUse::kUncarriedStrike, HangingHold::kRope, true, kRopeStrikeUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kRope, false, kRopeToolUnavailable},
+    {HangingUse::kAttachedNuclear, HangingHold::kRope, true, kRopeToolUnavailable},
+    {HangingUse::kAttachedTeleport, HangingHold::kRope, true, kRopeToolUnavailable},
+    {HangingUse::kAttachedGirder, HangingHold::kRope, true, kRopeToolUnavailable},
     {HangingUse::kPlacedExplosive, HangingHold::kMobilityTool, true, kRopePlacementUnavailable},
     {HangingUse::kThrow, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
-    {HangingUse::kDrop, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kDrop, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kStrike, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
-    {HangingUse::kUncarriedStrike, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kUncarriedStrike, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
     {HangingUse::kAttachedTool, HangingHold::kMobilityTool, false, kAttachedWeaponUnavailable},
+    {HangingUse::kAttachedNuclear, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
+    {HangingUse::kAttachedTeleport, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
+    {HangingUse::kAttachedGirder, HangingHold::kMobilityTool, true, kAttachedWeaponUnavailable},
 }};
 
 // The row of `use` on `hold`; none for kNone.
