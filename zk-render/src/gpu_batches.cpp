@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <variant>
 
 namespace zk::render {
@@ -35,18 +37,22 @@ class Writer {
   [[nodiscard]] std::uint32_t count() const { return count_; }
   void rewind(std::uint32_t to) { count_ = to; }
 
+  // Makes room for `n` more vertices. The staging bytes only grow: a steady frame writes into what
+  // the last one left, without clearing or reallocating them.
+  void reserve(std::size_t n) {
+    const std::size_t need = (static_cast<std::size_t>(count_) + n) * kGpuVertexBytes;
+    if (bytes_.size() < need) bytes_.resize(std::max(bytes_.size() * 2, need));
+  }
+
+  // Only after `reserve`. The uv floats and the colour's packed bytes (red first on this
+  // little-endian machine) are the GPU vertex's as they stand.
   void put(const ui::Vertex& v) {
-    const std::size_t at = static_cast<std::size_t>(count_) * kGpuVertexBytes;
-    // The staging bytes only grow: a steady frame writes into what the last one left.
-    if (bytes_.size() < at + kGpuVertexBytes)
-      bytes_.resize(std::max(bytes_.size() * 2, at + 64 * kGpuVertexBytes));
-    std::uint8_t* out = bytes_.data() + at;
+    static_assert(std::endian::native == std::endian::little);
+    std::uint8_t* out = bytes_.data() + static_cast<std::size_t>(count_) * kGpuVertexBytes;
     const float position[2] = {v.pos.x / width_ * 2.0F - 1.0F, 1.0F - v.pos.y / height_ * 2.0F};
-    const float uv[2] = {v.uv.x, v.uv.y};
-    const std::uint8_t colour[4] = {v.color.r(), v.color.g(), v.color.b(), v.color.a()};
     std::memcpy(out, position, 8);
-    std::memcpy(out + 8, uv, 8);
-    std::memcpy(out + 16, colour, 4);
+    std::memcpy(out + 8, &v.uv, 8);
+    std::memcpy(out + 16, &v.color, 4);
     ++count_;
   }
 
@@ -122,11 +128,31 @@ void cut_triangle(const ui::Vertex* t, const Bounds& b, Writer& writer) {
         [&](const ui::Vertex& u, const ui::Vertex& v) { return (b.y1 - u.pos.y) / (v.pos.y - u.pos.y); });
     std::swap(one, two);
   }
+  writer.reserve(3 * n);
   for (std::size_t i = 1; i + 1 < n; ++i) {
     writer.put(one[0]);
     writer.put(one[i]);
     writer.put(one[i + 1]);
   }
+}
+
+// Whether the vertices map the texture onto the pixels at its own size and at whole pixels: pixel
+// x minus texel x (and the same for y) is one whole number at every vertex, which for triangles
+// fixes the map to a translation.
+bool texel_exact(std::span<const ui::Vertex> vertices, float p, std::array<std::uint32_t, 2> size) {
+  constexpr float kTolerance = 1e-3F;
+  if (vertices.empty()) return false;
+  const auto offset = [&](const ui::Vertex& v) {
+    return ui::Vec2{v.pos.x * p - v.uv.x * static_cast<float>(size[0]),
+                    v.pos.y * p - v.uv.y * static_cast<float>(size[1])};
+  };
+  const ui::Vec2 first = offset(vertices.front());
+  const ui::Vec2 whole{std::round(first.x), std::round(first.y)};
+  if (!std::isfinite(whole.x) || !std::isfinite(whole.y)) return false;
+  return std::ranges::all_of(vertices, [&](const ui::Vertex& v) {
+    const ui::Vec2 o = offset(v);
+    return std::fabs(o.x - whole.x) <= kTolerance && std::fabs(o.y - whole.y) <= kTolerance;
+  });
 }
 
 bool one_colour(const ui::Vertex* t) {
@@ -136,7 +162,8 @@ bool one_colour(const ui::Vertex* t) {
 }  // namespace
 
 std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen,
-                            std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws) {
+                            std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws,
+                            const LinearTextureSize& linear_size) {
   draws.clear();
   Writer writer(bytes, screen);
   const float p = screen.pixels_per_point;
@@ -152,6 +179,7 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
         std::min<std::uint32_t>(command.end, static_cast<std::uint32_t>(list.vertices.size()));
     const std::uint32_t whole = command.first + (end - std::min(end, command.first)) / 3 * 3;
     bool scissored = false;
+    writer.reserve(end - std::min(end, command.first));
     for (std::uint32_t v = command.first; v < whole; v += 3) {
       const ui::Vertex* t = list.vertices.data() + v;
       const Place place = place_of(t, bounds, p);
@@ -171,16 +199,23 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
       // move its texture coordinates and colours by rounding.
       scissored = true;
       writer.rewind(start);
+      writer.reserve(end - std::min(end, command.first));
       for (std::uint32_t v = command.first; v < end; ++v) writer.put(list.vertices[v]);
     }
     const std::uint32_t stop = writer.count();
     if (stop == start) continue;
     const std::optional<Scissor> scissor = scissored ? std::optional<Scissor>(s) : std::nullopt;
+    bool exact = false;
+    if (!untextured && linear_size) {
+      if (const auto size = linear_size(command.texture)) {
+        exact = texel_exact(std::span(list.vertices).subspan(command.first, end - command.first), p, *size);
+      }
+    }
     if (!draws.empty() && draws.back().end == start && draws.back().texture == command.texture &&
-        draws.back().scissor == scissor) {
+        draws.back().scissor == scissor && draws.back().texel_exact == exact) {
       draws.back().end = stop;
     } else {
-      draws.push_back({command.texture, start, stop, scissor});
+      draws.push_back({command.texture, start, stop, scissor, exact});
     }
   }
   return writer.count();

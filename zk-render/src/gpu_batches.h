@@ -6,7 +6,9 @@
 // per clip rectangle. Pure processor work, testable headless.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,13 +22,20 @@ struct GpuDraw {
   std::uint32_t first = 0;
   std::uint32_t end = 0;             // exclusive
   std::optional<Scissor> scissor{};  // none: the whole target
+  // Every texel centre of the texture falls on a pixel centre (the texture is drawn at its size, at
+  // whole pixels), so a linear sampler reads exactly the texels that a nearest one does.
+  bool texel_exact = false;
 };
+
+// The size in texels of a texture that the caller would sample linearly, else none.
+using LinearTextureSize = std::function<std::optional<std::array<std::uint32_t, 2>>(const DrawTexture&)>;
 
 // Writes the GPU vertices (x and y in clip space, uv, colour bytes) from the start of `bytes`, which
 // only grows, and fills `draws` with the draws in paint order; returns the number of vertices. The
 // screen must have a non-zero size and a positive finite scale.
 [[nodiscard]] std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen,
-                                          std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws);
+                                          std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws,
+                                          const LinearTextureSize& linear_size = {});
 
 inline constexpr std::size_t kGpuVertexBytes = 20;
 

@@ -4,6 +4,7 @@
 #include "zk/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -301,6 +302,20 @@ struct NativeRenderer::Impl {
   TextTileRaster* text_raster = &text_cache;
   std::map<TextTileKey, std::uint64_t> tile_last_used;
   std::vector<TextTileKey> used_tiles;
+  // Nearest samplers by wrap mode, for linear textures drawn texel for pixel.
+  std::array<GlSampler, 3> exact_samplers;
+  LinearTextureSize linear_texture_size =
+      [this](const DrawTexture& key) -> std::optional<std::array<std::uint32_t, 2>> {
+    const auto found = textures.find(key);
+    if (found == textures.end() || found->second.options.magnification != 1) return std::nullopt;
+    return std::array<std::uint32_t, 2>{found->second.width, found->second.height};
+  };
+
+  GLuint exact_sampler(std::uint8_t wrap) {
+    GlSampler& sampler = exact_samplers[wrap < 3 ? wrap : 0];
+    if (sampler.get() == 0) sampler = make_sampler({0, 0, wrap});
+    return sampler.get();
+  }
 
   void write_pixels(GLuint texture, std::uint32_t x, std::uint32_t y, const ui::ColorImage& image) {
     const auto width = static_cast<GLsizei>(image.size[0]);
@@ -577,7 +592,7 @@ struct NativeRenderer::Impl {
       tessellate_shape(clipped.shape, *scissor, target);
     }
     for (const auto& key : used_tiles) tile_last_used[key] = frame_counter;
-    const std::size_t count = build_gpu_draws(list, s, vertex_staging, gpu_draws);
+    const std::size_t count = build_gpu_draws(list, s, vertex_staging, gpu_draws, linear_texture_size);
     if (count != 0) {
       const std::size_t bytes = count * kGpuVertexBytes;
       if (vertex_buffer.get() == 0 || vertex_buffer_bytes < bytes) {
@@ -654,9 +669,12 @@ struct NativeRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, entry.texture.get());
         current_texture = entry.texture.get();
       }
-      if (entry.sampler.get() != current_sampler) {
-        glBindSampler(0, entry.sampler.get());
-        current_sampler = entry.sampler.get();
+      // A linear texture drawn texel for pixel reads the same texels through a nearest sampler,
+      // which a software rasteriser runs at a fraction of the cost.
+      const GLuint sampler = draw.texel_exact ? exact_sampler(entry.options.wrap_mode) : entry.sampler.get();
+      if (sampler != current_sampler) {
+        glBindSampler(0, sampler);
+        current_sampler = sampler;
       }
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(draw.first), static_cast<GLsizei>(draw.end - draw.first));
       ++draw_calls;
