@@ -1,6 +1,7 @@
 // The native handler and the event loop under Xvfb: SDL events become frame input, frames run the
 // application and present, platform commands and dialogs, and the loop's ends.
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -154,6 +155,13 @@ TEST_F(NativeAppTest, FramesRunTheAppAndSkipWhileHiddenOrUnmeasurable) {
   const auto wait = h->wake_after();
   ASSERT_TRUE(wait.has_value());
   EXPECT_LE(*wait, std::chrono::seconds(1));
+  // A graphics error reported by the driver does not stop the frame, and is not left for the next.
+  glEnable(0xFFFF);
+  ASSERT_NE(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glEnable(0xFFFF);
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_EQ(app->updates, 3);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(NativeAppTest, CompositionsCarryTheirCursorAndTheFrameItsFlag) {
