@@ -1,6 +1,8 @@
-// The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs,
-// one vertex buffer that grows by powers of two, and the compute expansion of indexed images whose
-// index planes stay on the GPU between frames and are shared by every texture that uses them.
+// The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs
+// (and an untextured form of the first for the white texture), one vertex buffer that grows by
+// powers of two and is drawn with the fewest draws that give the frame's pixels (gpu_batches.h), and
+// the compute expansion of indexed images whose index planes stay on the GPU between frames and are
+// shared by every texture that uses them.
 #include "zk/render/renderer.h"
 
 #include <algorithm>
