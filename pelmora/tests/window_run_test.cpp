@@ -46,8 +46,16 @@ TEST(ProgramWindow, OpensOnTheFolderAndEndsWithZeroWhenClosed) {
   // The window's own exit status is checked here, not the leak report of the driver's kept
   // allocations that a sanitizer build would add at exit.
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  env_strings.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.starts_with("ASAN_OPTIONS=")) {
+      asan = entry + ":";
+    } else {
+      env_strings.push_back(entry);
+    }
+  }
+  env_strings.push_back(asan + "detect_leaks=0");
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
