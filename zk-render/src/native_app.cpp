@@ -1,13 +1,16 @@
 // The event loop, the window-event translation and the native frame: input in, one UI frame, the
 // platform output, presentation through the renderer, and the next repaint deadline.
+#include <SDL_syswm.h>
 #include <epoxy/gl.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "input_translation.h"
 #include "native_app_handler.h"
+#include "portal_dialogs.h"
 #include "zk/ui/accessibility.h"
 
 namespace zk::render {
@@ -22,6 +25,17 @@ class NoNativeDialogs final : public NativeDialogs {
   std::optional<std::string> pick_file(const ui::CommandPickFile&) override { return std::nullopt; }
   std::optional<std::string> pick_folder(const ui::CommandPickFolder&) override { return std::nullopt; }
 };
+
+// The portal's name of the window that owns a dialog: "x11:" and the window's id in hexadecimal, or
+// empty where the window system is another.
+std::string portal_parent(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "x11:%lx", static_cast<unsigned long>(info.info.x11.window));
+  return text;
+}
 
 bool positive_finite(float v) {
   return v > 0.0F && std::isfinite(v);
@@ -123,6 +137,7 @@ void NativeAppHandler::ensure_native_window() {
   // SDL delivers typed text only while text input is on; composition windows follow it too.
   SDL_StartTextInput();
   ime_allowed_ = true;
+  if (!dialogs_set_) dialogs_ = portal_native_dialogs(portal_parent(window_->window()));
   refresh_text_input();
   window_->show();
   redraw_requested_ = true;

@@ -40,7 +40,8 @@ class NativeDialogs {
   [[nodiscard]] virtual std::optional<std::string> pick_folder(const ui::CommandPickFolder& request) = 0;
 };
 
-// Without a dialog facility every dialog ends at once without a choice.
+// Without a dialog facility every dialog ends at once without a choice; the window uses the desktop
+// portal's dialogs (portal_dialogs.h), which end the same way where no portal answers.
 [[nodiscard]] std::shared_ptr<NativeDialogs> default_native_dialogs();
 
 // How long after a drawn frame the next one is due: the UI's delay, at most one second.
@@ -82,7 +83,11 @@ class NativeAppHandler {
   [[nodiscard]] std::uint8_t applied_cursor() const { return applied_cursor_; }
   [[nodiscard]] bool dialog_open() const { return dialog_ != nullptr; }
   [[nodiscard]] Clock::time_point next_repaint_at() const { return next_repaint_at_; }
-  void set_dialogs(std::shared_ptr<NativeDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+  // Replaces the window's own dialogs (the desktop portal's).
+  void set_dialogs(std::shared_ptr<NativeDialogs> dialogs) {
+    dialogs_ = std::move(dialogs);
+    dialogs_set_ = true;
+  }
   void set_clipboard_available(bool available) { clipboard_available_ = available; }
   // The drawable size query; tests replace it to model failed or zero-sized queries.
   std::function<bool(std::uint32_t&, std::uint32_t&)> size_query;
@@ -127,6 +132,7 @@ class NativeAppHandler {
   std::unique_ptr<ui::DesktopApp> app_;
   std::shared_ptr<DialogChannel> dialog_;
   std::shared_ptr<NativeDialogs> dialogs_;
+  bool dialogs_set_ = false;
   std::array<SDL_Cursor*, 4> cursors_{};
   bool exit_requested_ = false;
   bool redraw_requested_ = true;

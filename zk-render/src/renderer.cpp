@@ -1,18 +1,23 @@
-// The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs,
-// one vertex buffer that grows by powers of two, and the compute expansion of indexed images whose
-// index planes stay on the GPU between frames and are shared by every texture that uses them.
+// The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs
+// (and an untextured form of the first for the white texture), one vertex buffer that grows by
+// powers of two and is drawn with the fewest draws that give the frame's pixels (gpu_batches.h), and
+// the compute expansion of indexed images whose index planes stay on the GPU between frames and are
+// shared by every texture that uses them.
 #include "zk/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "gl_objects.h"
+#include "gpu_batches.h"
 #include "zk/base/crash.h"
 #include "zk/render/text_raster.h"
 #include "zk/ui/font_faces.h"
@@ -23,7 +28,10 @@ namespace {
 constexpr std::uint64_t kTextTileUnusedFrames = 600;
 constexpr std::size_t kIndexChunkBytes = 4096;
 constexpr std::size_t kMaxRetainedIndexBuffers = 255;
-constexpr GLuint kWorkgroupSide = 8;
+// The expansion's workgroups: 32 x 8 invocations of four pixels each, 128 x 8 pixels.
+constexpr GLuint kExpandRun = 4;
+constexpr GLuint kExpandGroupX = 32;
+constexpr GLuint kExpandGroupY = 8;
 
 constexpr const char* kVertexSource = R"(#version 430 core
 layout(location = 0) in vec2 position;
@@ -40,6 +48,7 @@ void main() {
 
 constexpr const char* kFragmentSource = R"(#version 430 core
 #define SHARP FRAGMENT_SHARP
+#define UNTEXTURED FRAGMENT_UNTEXTURED
 in vec2 v_uv;
 in vec4 v_color;
 layout(binding = 0) uniform sampler2D image;
@@ -77,19 +86,37 @@ void main() {
   vec4 blended = mix(top, bottom, weight.y);
   vec4 straight = blended.a > 0.0 ? vec4(blended.rgb / blended.a, blended.a) : vec4(0.0);
   out_color = to_target(straight * v_color);
+#elif UNTEXTURED
+  out_color = to_target(v_color);
 #else
   out_color = to_target(texture(image, v_uv) * v_color);
 #endif
 }
 )";
 
-// One invocation per pixel; the fourth parameter word carries the palette length so that an index
-// past the palette reads transparent black, as the processor expansion does.
+// One invocation per run of four pixels of a row; the fourth parameter word carries the palette
+// length so that an index past the palette reads transparent black, as the processor expansion
+// does. The index words and the palette are read through 32-bit texel views of their buffers: a
+// software rasteriser fetches texels for all lanes at once but reads a storage buffer lane by lane,
+// which made those reads nine tenths of the work. A plane too large for a texel view is read from
+// the storage buffer itself. The texture is written through a 32-bit unsigned view of its RGBA8
+// texels: a palette entry's four bytes (R in the low byte) are stored as they are, with no
+// conversion to and from floating point.
 constexpr const char* kExpandSource = R"(#version 430 core
-layout(local_size_x = 8, local_size_y = 8, local_size_z = 1) in;
+#define TEXEL_VIEWS EXPAND_TEXEL_VIEWS
+layout(local_size_x = EXPAND_GROUP_X, local_size_y = EXPAND_GROUP_Y, local_size_z = 1) in;
+#if TEXEL_VIEWS
+layout(binding = 4) uniform usamplerBuffer index_words;
+layout(binding = 5) uniform usamplerBuffer palette_words;
+uint index_word(uint at) { return texelFetch(index_words, int(at)).r; }
+uint palette_entry(uint index) { return texelFetch(palette_words, int(index)).r; }
+#else
 layout(std430, binding = 0) readonly buffer Indices { uint indices[]; };
 layout(std430, binding = 1) readonly buffer Palette { uint palette[]; };
-layout(rgba8, binding = 2) writeonly uniform image2D expanded;
+uint index_word(uint at) { return indices[at]; }
+uint palette_entry(uint index) { return palette[index]; }
+#endif
+layout(r32ui, binding = 2) writeonly uniform uimage2D expanded;
 layout(std140, binding = 3) uniform Parameters {
   uint width;
   uint height;
@@ -97,16 +124,23 @@ layout(std140, binding = 3) uniform Parameters {
   uint palette_length;
 };
 void main() {
-  uvec2 at = gl_GlobalInvocationID.xy;
-  if (at.x >= width || at.y >= height) return;
-  uint pixel = at.y * width + at.x;
+  uint x0 = gl_GlobalInvocationID.x * EXPAND_RUN;
+  uint y = gl_GlobalInvocationID.y;
+  if (x0 >= width || y >= height) return;
+  uint first = y * width + x0;
   // 32 / bits pixels per word (4 or 2): shifts and masks in place of divisions, which a software
   // rasteriser runs lane by lane.
   uint shift = bits == 8u ? 2u : 1u;
-  uint index = (indices[pixel >> shift] >> ((pixel & ((1u << shift) - 1u)) * bits)) & ((1u << bits) - 1u);
-  uint rgba = index < palette_length ? palette[index] : 0u;
-  // The bytes over 255.0: exactly the palette bytes once stored as rgba8.
-  imageStore(expanded, ivec2(at), unpackUnorm4x8(rgba));
+  uint lane = (1u << shift) - 1u;
+  uint mask = (1u << bits) - 1u;
+  for (uint i = 0u; i < EXPAND_RUN; ++i) {
+    uint x = x0 + i;
+    if (x >= width) break;
+    uint pixel = first + i;
+    uint index = (index_word(pixel >> shift) >> ((pixel & lane) * bits)) & mask;
+    uint rgba = index < palette_length ? palette_entry(index) : 0u;
+    imageStore(expanded, ivec2(int(x), int(y)), uvec4(rgba, 0u, 0u, 0u));
+  }
 }
 )";
 
@@ -114,6 +148,20 @@ void replace_all(std::string& text, std::string_view what, std::string_view with
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
   }
+}
+
+std::string expand_source(bool texel_views) {
+  std::string text = kExpandSource;
+  replace_all(text, "EXPAND_TEXEL_VIEWS", texel_views ? "1" : "0");
+  replace_all(text, "EXPAND_GROUP_X", std::to_string(kExpandGroupX));
+  replace_all(text, "EXPAND_GROUP_Y", std::to_string(kExpandGroupY));
+  replace_all(text, "EXPAND_RUN", std::to_string(kExpandRun) + "u");
+  return text;
+}
+
+GLuint expansion_groups_x(std::uint32_t width) {
+  const std::uint32_t runs = (width + kExpandRun - 1) / kExpandRun;
+  return (runs + kExpandGroupX - 1) / kExpandGroupX;
 }
 
 GLint wrap_mode(std::uint8_t wrap) {
@@ -164,6 +212,9 @@ struct IndexedTextureState {
   std::shared_ptr<GlBuffer> index_buffer;
   GlBuffer palette_buffer;
   GlBuffer parameters;
+  // 32-bit texel views of the index and palette buffers, when both fit one.
+  GlTexture index_view;
+  GlTexture palette_view;
   std::size_t palette_length = 0;
   bool overwritten = false;
 };
@@ -179,6 +230,8 @@ struct GpuTexture {
 
 struct PendingDispatch {
   GLuint texture;
+  GLuint index_view;  // 0: read the storage buffers
+  GLuint palette_view;
   GLuint index_buffer;
   GLuint palette_buffer;
   GLuint parameters;
@@ -190,17 +243,32 @@ std::string draw_fragment_source(bool srgb_target, bool sharp) {
   std::string text = kFragmentSource;
   replace_all(text, "TARGET_SRGB", srgb_target ? "true" : "false");
   replace_all(text, "FRAGMENT_SHARP", sharp ? "1" : "0");
+  replace_all(text, "FRAGMENT_UNTEXTURED", "0");
   return text;
 }
 
+namespace {
+// The straight-alpha program for the white texture, whose texels are exactly one: the vertex
+// colour alone, without the fetch.
+std::string untextured_fragment_source(bool srgb_target) {
+  std::string text = draw_fragment_source(srgb_target, false);
+  replace_all(text, "#define UNTEXTURED 0", "#define UNTEXTURED 1");
+  return text;
+}
+}  // namespace
+
 struct NativeRenderer::Impl {
   DrawList list;
+  std::vector<GpuDraw> gpu_draws;
   std::vector<std::uint8_t> vertex_staging;
   std::vector<std::uint8_t> texture_staging;
   std::vector<ui::Vec2> scratch;
   GlProgram straight_program;
   GlProgram sharp_program;
-  GlProgram expand_program;
+  GlProgram untextured_program;
+  GlProgram expand_program;          // reads through texel views
+  GlProgram expand_storage_program;  // reads the storage buffers
+  std::uint64_t max_texel_view = 0;  // texels
   GlVertexArray vertex_array;
   std::map<DrawTexture, GpuTexture> textures;
   GlBuffer vertex_buffer;
@@ -236,6 +304,20 @@ struct NativeRenderer::Impl {
   TextTileRaster* text_raster = &text_cache;
   std::map<TextTileKey, std::uint64_t> tile_last_used;
   std::vector<TextTileKey> used_tiles;
+  // Nearest samplers by wrap mode, for linear textures drawn texel for pixel.
+  std::array<GlSampler, 3> exact_samplers;
+  LinearTextureSize linear_texture_size =
+      [this](const DrawTexture& key) -> std::optional<std::array<std::uint32_t, 2>> {
+    const auto found = textures.find(key);
+    if (found == textures.end() || found->second.options.magnification != 1) return std::nullopt;
+    return std::array<std::uint32_t, 2>{found->second.width, found->second.height};
+  };
+
+  GLuint exact_sampler(std::uint8_t wrap) {
+    GlSampler& sampler = exact_samplers[wrap < 3 ? wrap : 0];
+    if (sampler.get() == 0) sampler = make_sampler({0, 0, wrap});
+    return sampler.get();
+  }
 
   void write_pixels(GLuint texture, std::uint32_t x, std::uint32_t y, const ui::ColorImage& image) {
     const auto width = static_cast<GLsizei>(image.size[0]);
@@ -346,7 +428,20 @@ struct NativeRenderer::Impl {
     glBufferData(GL_UNIFORM_BUFFER, sizeof(parameters), parameters.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     state->palette_length = image.palette.size();
+    const std::uint64_t words = (plane.data.size() + 3) / 4;
+    if (words <= max_texel_view && image.palette.size() <= max_texel_view) {
+      state->index_view = texel_view(state->index_buffer->get());
+      state->palette_view = texel_view(state->palette_buffer.get());
+    }
     entry.indexed = std::move(state);
+  }
+
+  static GlTexture texel_view(GLuint buffer) {
+    GlTexture view = make_gl_texture();
+    glBindTexture(GL_TEXTURE_BUFFER, view.get());
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    return view;
   }
 
   void rewrite_changed_chunks(IndexedTextureState& state,
@@ -407,9 +502,9 @@ struct NativeRenderer::Impl {
       glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     }
     ++stats.palette_writes;
-    pending.push_back({entry.texture.get(), state->index_buffer->get(), state->palette_buffer.get(),
-                       state->parameters.get(), (entry.width + kWorkgroupSide - 1) / kWorkgroupSide,
-                       (entry.height + kWorkgroupSide - 1) / kWorkgroupSide});
+    pending.push_back({entry.texture.get(), state->index_view.get(), state->palette_view.get(),
+                       state->index_buffer->get(), state->palette_buffer.get(), state->parameters.get(),
+                       expansion_groups_x(entry.width), (entry.height + kExpandGroupY - 1) / kExpandGroupY});
     state->cached_palette = image.palette;
     state->overwritten = false;
   }
@@ -436,11 +531,24 @@ struct NativeRenderer::Impl {
 
   void run_pending_expansions() {
     if (pending.empty()) return;
-    glUseProgram(expand_program.get());
+    GLuint current = 0;
     for (const auto& d : pending) {
-      glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, d.index_buffer);
-      glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, d.palette_buffer);
-      glBindImageTexture(2, d.texture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+      const GLuint program = d.index_view != 0 ? expand_program.get() : expand_storage_program.get();
+      if (program != current) {
+        glUseProgram(program);
+        current = program;
+      }
+      if (d.index_view != 0) {
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_BUFFER, d.index_view);
+        glActiveTexture(GL_TEXTURE5);
+        glBindTexture(GL_TEXTURE_BUFFER, d.palette_view);
+        glActiveTexture(GL_TEXTURE0);
+      } else {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, d.index_buffer);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, d.palette_buffer);
+      }
+      glBindImageTexture(2, d.texture, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
       glBindBufferBase(GL_UNIFORM_BUFFER, 3, d.parameters);
       glDispatchCompute(d.groups_x, d.groups_y, 1);
       ++stats.dispatches;
@@ -449,7 +557,12 @@ struct NativeRenderer::Impl {
     // The expanded texels must be visible to sampling, to texture writes and to read-back.
     glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT | GL_SHADER_IMAGE_ACCESS_BARRIER_BIT |
                     GL_TEXTURE_UPDATE_BARRIER_BIT | GL_PIXEL_BUFFER_BARRIER_BIT | GL_FRAMEBUFFER_BARRIER_BIT);
-    glBindImageTexture(2, 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    glBindImageTexture(2, 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
   }
 
@@ -468,6 +581,7 @@ struct NativeRenderer::Impl {
   void prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& s) {
     ++frame_counter;
     list.clear();
+    gpu_draws.clear();
     screen = s;
     const float p = s.pixels_per_point;
     if (s.width == 0 || s.height == 0 || !(p > 0.0F) || !std::isfinite(p)) return;
@@ -480,21 +594,9 @@ struct NativeRenderer::Impl {
       tessellate_shape(clipped.shape, *scissor, target);
     }
     for (const auto& key : used_tiles) tile_last_used[key] = frame_counter;
-    const float w = static_cast<float>(s.width) / p;
-    const float h = static_cast<float>(s.height) / p;
-    if (!list.vertices.empty()) {
-      const std::size_t bytes = list.vertices.size() * sizeof(ui::Vertex);
-      vertex_staging.resize(bytes);
-      std::uint8_t* out = vertex_staging.data();
-      for (const auto& v : list.vertices) {
-        const float position[2] = {v.pos.x / w * 2.0F - 1.0F, 1.0F - v.pos.y / h * 2.0F};
-        const float uv[2] = {v.uv.x, v.uv.y};
-        const std::uint8_t colour[4] = {v.color.r(), v.color.g(), v.color.b(), v.color.a()};
-        std::memcpy(out, position, 8);
-        std::memcpy(out + 8, uv, 8);
-        std::memcpy(out + 16, colour, 4);
-        out += sizeof(ui::Vertex);
-      }
+    const std::size_t count = build_gpu_draws(list, s, vertex_staging, gpu_draws, linear_texture_size);
+    if (count != 0) {
+      const std::size_t bytes = count * kGpuVertexBytes;
       if (vertex_buffer.get() == 0 || vertex_buffer_bytes < bytes) {
         vertex_buffer = make_gl_buffer();
         vertex_buffer_bytes = std::bit_ceil(static_cast<std::uint64_t>(bytes));
@@ -525,36 +627,58 @@ struct NativeRenderer::Impl {
   void draw_frame() {
     draw_calls = 0;
     program_switches = 0;
-    if (vertex_buffer.get() == 0 || list.commands.empty()) return;
+    if (vertex_buffer.get() == 0 || gpu_draws.empty()) return;
     glViewport(0, 0, static_cast<GLsizei>(screen.width), static_cast<GLsizei>(screen.height));
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(vertex_array.get());
     glActiveTexture(GL_TEXTURE0);
-    GLuint current = 0;
-    for (const auto& command : list.commands) {
-      const auto found = textures.find(command.texture);
+    // Every state is set only when it changes from the previous draw's.
+    GLuint current_program = 0;
+    GLuint current_texture = 0;
+    GLuint current_sampler = 0;
+    std::optional<Scissor> current_scissor;
+    for (const auto& draw : gpu_draws) {
+      const auto found = textures.find(draw.texture);
       if (found == textures.end()) continue;
       const GpuTexture& entry = found->second;
-      const GLuint program =
-          entry.options.magnification == kMagnifySharp ? sharp_program.get() : straight_program.get();
-      if (program != current) {
+      // The white texture multiplies by exactly one: its draws skip the texture fetch.
+      const GLuint program = entry.options.magnification == kMagnifySharp         ? sharp_program.get()
+                             : std::holds_alternative<WhiteTexture>(draw.texture) ? untextured_program.get()
+                                                                                  : straight_program.get();
+      if (program != current_program) {
         glUseProgram(program);
-        current = program;
+        current_program = program;
         ++program_switches;
       }
-      // The scissor is kept from the top; OpenGL counts window rows from the bottom.
-      const auto& s = command.scissor;
-      glScissor(static_cast<GLint>(s.x), static_cast<GLint>(screen.height - s.y - s.height),
-                static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
-      glBindTexture(GL_TEXTURE_2D, entry.texture.get());
-      glBindSampler(0, entry.sampler.get());
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first),
-                   static_cast<GLsizei>(command.end - command.first));
+      if (draw.scissor != current_scissor) {
+        if (!draw.scissor) {
+          glDisable(GL_SCISSOR_TEST);
+        } else {
+          if (!current_scissor) glEnable(GL_SCISSOR_TEST);
+          // The scissor is kept from the top; OpenGL counts window rows from the bottom.
+          const auto& s = *draw.scissor;
+          glScissor(static_cast<GLint>(s.x), static_cast<GLint>(screen.height - s.y - s.height),
+                    static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
+        }
+        current_scissor = draw.scissor;
+      }
+      if (entry.texture.get() != current_texture) {
+        glBindTexture(GL_TEXTURE_2D, entry.texture.get());
+        current_texture = entry.texture.get();
+      }
+      // A linear texture drawn texel for pixel reads the same texels through a nearest sampler,
+      // which a software rasteriser runs at a fraction of the cost.
+      const GLuint sampler = draw.texel_exact ? exact_sampler(entry.options.wrap_mode) : entry.sampler.get();
+      if (sampler != current_sampler) {
+        glBindSampler(0, sampler);
+        current_sampler = sampler;
+      }
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(draw.first), static_cast<GLsizei>(draw.end - draw.first));
       ++draw_calls;
     }
     glBindSampler(0, 0);
@@ -583,8 +707,17 @@ std::expected<std::unique_ptr<NativeRenderer>, std::string> NativeRenderer::crea
       {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, true)}},
       error);
   if (impl->sharp_program.get() == 0) return std::unexpected(error);
-  impl->expand_program = link_gl_program({{GL_COMPUTE_SHADER, kExpandSource}}, error);
+  impl->untextured_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, untextured_fragment_source(srgb_target)}},
+      error);
+  if (impl->untextured_program.get() == 0) return std::unexpected(error);
+  impl->expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
   if (impl->expand_program.get() == 0) return std::unexpected(error);
+  impl->expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
+  if (impl->expand_storage_program.get() == 0) return std::unexpected(error);
+  GLint texels = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+  impl->max_texel_view = static_cast<std::uint64_t>(std::max(texels, 0));
   GLuint vertex_array = 0;
   glGenVertexArrays(1, &vertex_array);
   impl->vertex_array = GlVertexArray{vertex_array};
@@ -623,6 +756,9 @@ void NativeRenderer::remove_texture(const DrawTexture& key) {
 }
 void NativeRenderer::run_pending_expansions() {
   impl_->run_pending_expansions();
+}
+void NativeRenderer::limit_texel_views(std::uint64_t texels) {
+  impl_->max_texel_view = std::min(impl_->max_texel_view, texels);
 }
 void NativeRenderer::prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& screen) {
   impl_->prepare_frame(shapes, screen);

@@ -1,6 +1,7 @@
 // The native handler and the event loop under Xvfb: SDL events become frame input, frames run the
 // application and present, platform commands and dialogs, and the loop's ends.
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -154,6 +155,13 @@ TEST_F(NativeAppTest, FramesRunTheAppAndSkipWhileHiddenOrUnmeasurable) {
   const auto wait = h->wake_after();
   ASSERT_TRUE(wait.has_value());
   EXPECT_LE(*wait, std::chrono::seconds(1));
+  // A graphics error reported by the driver does not stop the frame, and is not left for the next.
+  glEnable(0xFFFF);
+  ASSERT_NE(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glEnable(0xFFFF);
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  EXPECT_EQ(app->updates, 3);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(NativeAppTest, CompositionsCarryTheirCursorAndTheFrameItsFlag) {
@@ -343,6 +351,101 @@ TEST_F(NativeAppTest, CloseStillRunsTheRestOfTheCommands) {
       {ui::CommandClose{}, ui::CommandSetTitle{"After close"}, ui::CommandSetTextInput{true}});
   EXPECT_TRUE(h->exit_requested());
   EXPECT_STREQ(SDL_GetWindowTitle(h->window()->window()), "After close");
+}
+
+// Any sequence of window events, well formed or not, keeps the loop running: frames neither fail
+// nor crash, with a text field taking what is typed, pasted and composed. The events come from a
+// fixed seed: keys and modifiers of every value, texts of any bytes, compositions with any cursor,
+// pointer positions and wheel deltas far off the window or not numbers at all, unknown buttons,
+// every window event but the close request, and events of other windows.
+TEST_F(NativeAppTest, NoEventSequenceStopsTheLoop) {
+  TextFieldApp* app = nullptr;
+  auto h = std::make_unique<NativeAppHandler>(
+      "Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+      [&app](const ui::UiContext&,
+             RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+        auto made = std::make_unique<TextFieldApp>();
+        app = made.get();
+        return made;
+      });
+  h->set_clipboard_available(false);
+  h->ensure_native_window();
+  ASSERT_NE(app, nullptr);
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const std::uint32_t id = h->window()->id();
+  const float odd[] = {NAN, INFINITY, -INFINITY, 1e30F, -1e30F, 0.0F, -0.5F, 3.25F};
+  for (int i = 0; i < 4000; ++i) {
+    SDL_Event e{};
+    const std::uint64_t r = next();
+    const std::uint32_t window = r % 17 == 0 ? id + 1 : id;
+    switch (r % 9) {
+      case 0:
+      case 1:
+        e.type = (r >> 8) % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = window;
+        e.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = static_cast<Uint8>((r >> 9) % 2);
+        e.key.keysym.sym =
+            (r >> 10) % 3 == 0 ? static_cast<SDL_Keycode>(next()) : static_cast<SDL_Keycode>((r >> 12) % 128);
+        e.key.keysym.mod = static_cast<Uint16>(next());
+        break;
+      case 2:
+      case 3: {
+        e.type = (r >> 8) % 2 == 0 ? SDL_TEXTINPUT : SDL_TEXTEDITING;
+        char* text = e.type == SDL_TEXTINPUT ? e.text.text : e.edit.text;
+        const std::size_t length = (r >> 9) % 31;
+        for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char>(next() % 255 + 1);
+        if (e.type == SDL_TEXTINPUT) {
+          e.text.windowID = window;
+        } else {
+          e.edit.windowID = window;
+          e.edit.start = static_cast<Sint32>(next() % 64) - 16;
+          e.edit.length = static_cast<Sint32>(next() % 64) - 16;
+        }
+        break;
+      }
+      case 4:
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.x = static_cast<Sint32>(next());
+        e.motion.y = static_cast<Sint32>(next() % 600) - 100;
+        break;
+      case 5:
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window;
+        e.wheel.preciseX = odd[(r >> 8) % 8];
+        e.wheel.preciseY = odd[(r >> 11) % 8];
+        e.wheel.direction = static_cast<Uint32>((r >> 14) % 2);
+        break;
+      case 6:
+        e.type = (r >> 8) % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = window;
+        e.button.button = static_cast<Uint8>(next());
+        e.button.state = e.type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        break;
+      default: {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        Uint8 kind = static_cast<Uint8>((r >> 8) % 20);
+        if (kind == SDL_WINDOWEVENT_CLOSE) kind = SDL_WINDOWEVENT_EXPOSED;
+        e.window.event = kind;
+        break;
+      }
+    }
+    h->handle_event(e);
+    if (i % 7 == 0) {
+      const auto frame = h->run_native_frame();
+      ASSERT_TRUE(frame.has_value()) << frame.error();
+    }
+  }
+  EXPECT_FALSE(h->exit_requested());
+  EXPECT_FALSE(h->start_error().has_value());
 }
 
 TEST_F(NativeAppTest, TheLoopEndsWhenTheAppClosesAndReportsSetUpFailures) {

@@ -216,6 +216,83 @@ TEST_F(GlTest, ScissorCountsRowsFromTheTop) {
   EXPECT_EQ(target.at(px, 10, 60)[0], 0);
 }
 
+// The frame's draws merge runs of different clip rectangles by cutting one-coloured triangles on
+// the processor; what a clip rectangle shows must still be exactly the unclipped drawing within its
+// scissor, and nothing outside it.
+TEST_F(GlTest, AClippedDrawingIsTheUnclippedOneWithinItsScissor) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 200;
+  constexpr std::uint32_t kH = 150;
+  const Color32 blue = Color32::rgba(0, 0, 255, 255);
+  const Color32 yellow = Color32::rgba(255, 255, 0, 255);
+  renderer->apply_texture_change(
+      {0, 1}, whole_colour(ui::color_image_new({2, 2}, {blue, yellow, yellow, blue}), {1, 1, 0}));
+  const auto shapes_in = [&](const Rect& clip) {
+    std::vector<ui::ClippedShape> shapes;
+    for (int i = 0; i < 24; ++i) {
+      const float x = static_cast<float>((i * 37) % 110) + 0.3F * static_cast<float>(i % 3);
+      const float y = static_cast<float>((i * 23) % 80) + 0.25F * static_cast<float>(i % 4);
+      const Color32 colour =
+          Color32::rgba(static_cast<std::uint8_t>(40 + i * 9), static_cast<std::uint8_t>(i * 31),
+                        static_cast<std::uint8_t>(200 - i * 5), i % 3 == 0 ? 140 : 255);
+      switch (i % 4) {
+        case 0:
+          shapes.push_back(
+              {clip, {ui::RectShape{{{x, y}, {x + 45, y + 27}}, {6, 0, 3, 9}, colour, {2.5F, kWhite}}}});
+          break;
+        case 1:
+          shapes.push_back({clip, {ui::CircleShape{{x + 15, y + 12}, {1.5F, blue}, 17.0F, colour}}});
+          break;
+        case 2:
+          shapes.push_back(
+              {clip, {ui::LineSegmentShape{{Vec2{x, y}, Vec2{x + 60, y + 33}}, {3.0F, colour}}}});
+          break;
+        default:
+          shapes.push_back({clip, {ui::RectShape{{{x, y}, {x + 52, y + 19}}, {}, colour}}});
+          break;
+      }
+    }
+    // A shaded mesh and a textured one, which keep the scissor where it cuts them.
+    auto shaded = std::make_shared<ui::Mesh>();
+    shaded->vertices = {{{20, 90}, {}, Color32::rgba(255, 0, 0, 255)},
+                        {{150, 70}, {}, Color32::rgba(0, 255, 0, 255)},
+                        {{90, 140}, {}, Color32::rgba(0, 0, 255, 200)}};
+    shaded->indices = {0, 1, 2};
+    shapes.push_back({clip, {ui::MeshShape{shaded}}});
+    auto textured = std::make_shared<ui::Mesh>();
+    textured->texture = {0, 1};
+    ui::mesh_add_rect_with_uv(*textured, {{95, 20}, {175, 110}}, {{0, 0}, {1, 1}}, kWhite);
+    shapes.push_back({clip, {ui::MeshShape{textured}}});
+    return shapes;
+  };
+  for (const float ppp : {1.0F, 1.5F}) {
+    const Rect screen{{0, 0}, {kW / ppp, kH / ppp}};
+    const Rect clip{{23.4F, 17.7F}, {101.2F, 83.9F}};
+    const auto scissor = clip_to_scissor(clip, kW, kH, ppp);
+    ASSERT_TRUE(scissor.has_value());
+    Target whole_target(kW, kH);
+    renderer->prepare_frame(shapes_in(screen), {kW, kH, ppp});
+    renderer->draw_frame();
+    const auto unclipped = whole_target.pixels();
+    Target clipped_target(kW, kH);
+    renderer->prepare_frame(shapes_in(clip), {kW, kH, ppp});
+    renderer->draw_frame();
+    const auto clipped = clipped_target.pixels();
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+      for (std::uint32_t x = 0; x < kW; ++x) {
+        const bool inside = x >= scissor->x && x < scissor->x + scissor->width && y >= scissor->y &&
+                            y < scissor->y + scissor->height;
+        const auto want =
+            inside ? whole_target.at(unclipped, x, y) : std::array<std::uint8_t, 4>{0, 0, 0, 255};
+        differing += clipped_target.at(clipped, x, y) == want ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(differing, 0U) << "at " << ppp << " pixels per point";
+  }
+}
+
 TEST_F(GlTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);
@@ -336,6 +413,20 @@ TEST_F(GlTest, GpuExpansionEqualsTheProcessorExpansion) {
     renderer->run_pending_expansions();
     EXPECT_EQ(texture_pixels(*renderer, id), image->expand().pixels) << c.width << " x " << c.height;
   }
+}
+
+// Planes and palettes too large for a texel view are read from their storage buffers instead.
+TEST_F(GlTest, ExpansionFromStorageBuffersEqualsTheProcessorExpansion) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  renderer->limit_texel_views(8);
+  const auto wide = indexed_image(37, 23, 8, 200, 4);
+  const auto deep = indexed_image(13, 11, 16, 700, 5);
+  renderer->apply_texture_change({0, 1}, whole(wide));
+  renderer->apply_texture_change({0, 2}, whole(deep));
+  renderer->run_pending_expansions();
+  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), wide->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 2}), deep->expand().pixels);
 }
 
 TEST_F(GlTest, UnchangedIndexedImagesAreNotExpandedAgain) {

@@ -397,6 +397,11 @@ TEST(TextRaster, FillImageRectCoversWholePixelsAndClips) {
   EXPECT_EQ(image.pixels[0], Color32::rgba(127, 0, 128, 255));
   fill_image_rect(image, {{NAN, 0}, {1, 1}}, kGreen, {});
   EXPECT_EQ(image.pixels[0], Color32::rgba(127, 0, 128, 255));
+  // White at alpha 128 over a fully transparent pixel stays white at alpha 128; opaque replaces.
+  fill_image_rect(image, {{3, 3}, {4, 4}}, Color32::rgba(255, 255, 255, 128), {});
+  EXPECT_EQ(image.pixels[15], Color32::rgba(255, 255, 255, 128));
+  fill_image_rect(image, {{3, 3}, {4, 4}}, kGreen, {});
+  EXPECT_EQ(image.pixels[15], kGreen);
 }
 
 TEST(TextRaster, TheDebugFormNamesEveryField) {

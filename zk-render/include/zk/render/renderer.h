@@ -69,6 +69,10 @@ class NativeRenderer {
   void remove_texture(const DrawTexture& key);
   // Runs every queued indexed expansion in one compute pass.
   void run_pending_expansions();
+  // Index planes and palettes of more texels than this are expanded from their storage buffers
+  // rather than through texel views; the device's limit unless lowered (tests lower it). Applies
+  // to textures built after the call.
+  void limit_texel_views(std::uint64_t texels);
   // Tessellates the frame's shapes and writes the vertices to the GPU.
   void prepare_frame(std::span<const ui::ClippedShape> shapes, const ScreenDescriptor& screen);
   // Records the draw calls of the prepared frame into the bound framebuffer.
