@@ -10,11 +10,24 @@
 #include "preparation_fixture.h"
 #include "preparation_stages.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/root_captions/root_captions.h"
 #include "zk/team_fonts/team_fonts.h"
+#include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::preparation {
 namespace {
+
+// The fixture names its files itself (the test kit sits below the libraries that read them).
+TEST(FixtureResources, TheFixtureNamesTheFilesTheMatchReads) {
+  EXPECT_EQ(testkit::kMatchCaptionExecutable, root_captions::kCaptionExecutable);
+  for (std::size_t cell = 0; cell < terrain_tools::kGirderCells; ++cell)
+    EXPECT_EQ(testkit::kMatchGirderImages.at(cell), terrain_tools::girder_image_path(cell));
+  EXPECT_EQ(testkit::kMatchGirderImages.size(), terrain_tools::kGirderCells);
+  EXPECT_EQ(testkit::kMatchTeamFonts.size(), team_fonts::kTeamFontCount);
+  for (std::size_t i = 0; i < team_fonts::kTeamFontCount; ++i)
+    EXPECT_EQ(testkit::kMatchTeamFonts.at(i), team_fonts::kTeamFontFiles[i]);
+}
 
 TEST(FixtureResources, APreparedMatchHoldsTheCaptionsTeamFontsAndGirders) {
   test::PreparationFolder folder;
