@@ -1,6 +1,6 @@
-// The captions of the earlier game's executable reach a prepared match: with the executable in the
-// game folder the turn activation and the other root captions of the first turns are its texts,
-// without it the match runs without captions.
+// The captions of the earlier game's executable reach a prepared match: with the fixture's executable
+// in the game folder the turn activation and the other root captions of the first turns are its
+// texts, without it the match runs without captions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,6 @@
 #include "preparation_fixture.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
-#include "zk/root_captions/root_captions.h"
-#include "zk/testkit/pe32_writer.h"
 
 namespace zk::preparation {
 namespace {
@@ -34,9 +32,6 @@ std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
 
 TEST(MatchCaptions, ExecutableCaptionsReachTheMatch) {
   test::PreparationFolder folder;
-  folder.folder.add_file(root_captions::kCaptionExecutable,
-                         testkit::write_caption_image(testkit::sample_caption_image_spec()).bytes);
-  folder.open();
   auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const std::vector<std::string> shown = captions_shown(*prepared, 100);
@@ -46,6 +41,8 @@ TEST(MatchCaptions, ExecutableCaptionsReachTheMatch) {
 
 TEST(MatchCaptions, WithoutTheExecutableNoCaptionIsShown) {
   test::PreparationFolder folder;
+  folder.folder.remove(testkit::kMatchCaptionExecutable);
+  folder.open();
   auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   EXPECT_TRUE(captions_shown(*prepared, 100).empty());
