@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
 #include "zk/engine/cpu_step.h"
+#include "zk/engine/crate_collection.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/firearms.h"
 #include "zk/engine/journal_writers.h"
@@ -441,6 +443,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
 
   // 11. The actor step, with the records it changes borrowed for the call.
   std::expected<ActorStepSummary, MovementSessionError> stepped = std::unexpected(MovementSessionError{});
+  std::array<std::uint8_t, sim::kActorSlots> moved{};
   {
     ActorStepServices& step_services = services.actor_step_services(*world);
     std::uint32_t active_elapsed = 0;
@@ -484,6 +487,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     step_world.team_table = &kTickCameraTeams;
     step_world.last_failure = &*last_failure;
     step_world.herd_result = &step_flags->status[0];
+    step_world.moved = &moved;
     // The death scenes work on the same borrowed records as the step.
     DeathSceneServices* scene_services = services.death_scene_services(*world);
     const sim::MoverCollisionView* movement_view = services.movement_view();
@@ -530,6 +534,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     if (stored) return std::unexpected(base::TextError(std::move(*stored)));
     return std::unexpected(base::TextError(movement_error_to_string(stepped.error())));
   }
+  // The tumbets that moved in the step may open the crates they come upon from the next tick on.
+  raise_collect_flags(*world->crates.borrow_mut(), *working, moved);
 
   // 12. Homing and deferred constructors, then turn settlement.
   ZK_TRY(services.step_homing_constructors(*working, trailer, *world));

@@ -444,6 +444,33 @@ TEST(EngineTick, FailingPhasesLeaveTheEngineUnchanged) {
   }
 }
 
+// A tumbet that the actor step moves gains its crate collect flag with the tick, and only when the
+// whole tick succeeds.
+TEST(EngineTick, MovedTumbetGainsItsCollectFlagWithTheTick) {
+  for (const bool fails : {false, true}) {
+    auto engine = test_engine(2, 2);
+    ASSERT_TRUE(engine->actors[1].occupied());
+    ASSERT_EQ(engine->crates.collect_flag[1], 0) << fails;
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.actor_step.entry_moves = 1;
+    if (fails) {
+      services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                                  TickWorld&) -> std::expected<void, base::TextError> {
+        return std::unexpected(base::TextError("settlement failed"));
+      };
+    }
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), !fails);
+    std::array<std::uint8_t, sim::kActorSlots> expected{};
+    if (!fails) expected[1] = 1;
+    EXPECT_EQ(engine->crates.collect_flag, expected) << fails;
+    if (fails) {
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
+}
+
 // The undo of the world-object table keeps only the records up to the last one that differs from a
 // never-used record; a failing tick must still get back every record byte for byte, the vacant ones
 // with leftover bytes and the never-used ones past them included, and the table's length.
