@@ -20,6 +20,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
+#include "zk/controls/shot_choices.h"
 #include "zk/controls/weapon_selection.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/animal_input.h"
@@ -408,7 +409,9 @@ struct MatchCommandWorld::Storage {
   // The match's caption tables when the preparation gave them; otherwise every caption is absent.
   const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
   const engine::CaptionContext captions;
-  const command_services_detail::tsd::AbsentFuseSettings fuses{};
+  // The fuse settings of the selected weapons over the command world's inventory and control tables
+  // (made once both exist).
+  std::optional<controls::SelectedWeaponFuses> fuses{};
   std::array<std::uint8_t, configuration::kWeaponSlots> activation{};
 };
 
@@ -439,7 +442,8 @@ MatchCommandWorld::MatchCommandWorld(const CommandRecords& records, const engine
   w.hud = &records.hud->hud;
   w.announcements = &records.hud->announcements;
   w.captions = &storage_->captions;
-  w.fuses = &storage_->fuses;
+  storage_->fuses.emplace(*records.inventory, configuration.weapons, tables);
+  w.fuses = &*storage_->fuses;
   w.strike_aims = state.aims;
   w.projectiles = records.projectiles;
   w.camera = records.camera;

@@ -13,7 +13,8 @@
 namespace zk::preparation {
 namespace {
 
-// The captions the root HUD received while the match ran `ticks` ticks without input.
+// The captions the root HUD received while the match ran `ticks` ticks without input. The entries
+// that carry the fuse settings of a tumbet's selected weapon hold no text and are left out.
 std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
   std::vector<std::string> shown;
   engine::MatchEngine& engine = match.engine();
@@ -24,8 +25,10 @@ std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
     EXPECT_TRUE(output.has_value()) << "tick " << t << ": " << output.error().message();
     if (!output) break;
     carry = output->marks.carry;
-    for (; seen != engine.root_hud.write; seen = (seen + 1) % engine::kRootHudEntries)
-      shown.emplace_back(engine.root_hud.entries[seen].caption());
+    for (; seen != engine.root_hud.write; seen = (seen + 1) % engine::kRootHudEntries) {
+      const engine::RootHudEntry& entry = engine.root_hud.entries[seen];
+      if (!entry.fuse.has_value()) shown.emplace_back(entry.caption());
+    }
   }
   return shown;
 }
