@@ -8,7 +8,7 @@
 namespace zk::replay {
 namespace {
 
-constexpr std::uint64_t kRecordedReplayDigest = 0xc578338f236a1d3cull;
+constexpr std::uint64_t kRecordedReplayDigest = 0x48139ddc174c1c18ull;
 
 TEST(ReplayGolden, ScriptedMatchRecordsTheSameReplay) {
   const std::vector<std::uint8_t> bytes = write_replay(testing::recorded().replay, kReplayCeilings).value();

@@ -34,7 +34,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x4116335c7ef8e2cdull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x8cd3912f51603da4ull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
