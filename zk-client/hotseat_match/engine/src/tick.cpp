@@ -15,6 +15,7 @@
 #include "zk/engine/actor_step.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
+#include "zk/engine/common_child_step.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/crate_collection.h"
 #include "zk/engine/death_scenes.h"
@@ -227,6 +228,42 @@ std::expected<TerrainRebuild, base::TextError> rebuild_changed_terrain(TickWorld
   ZK_CHECK(rebuild.terrain->plane.size() == engine.terrain.row_extent(),
            "checked staged collision row extent");
   return rebuild;
+}
+
+// The team sizes of the configuration as the cue writers check them.
+CueRoster tick_cue_roster(const configuration::MatchConfiguration& configuration) {
+  std::array<std::uint8_t, kCueRosterTeams> sizes{};
+  for (std::size_t t = 0; t < sizes.size() && t < configuration.roster.size(); ++t) {
+    sizes[t] = configuration.roster[t].count;
+  }
+  return cue_roster(sizes);
+}
+
+// Step 12's common children: the sparks, debris and scene bubbles that fire and blasts leave behind
+// take one step a tick, after the deferred constructors (the last phase whose blasts make them), so
+// that every child moves, ages and retires in the tick's own records and a failing tick takes that
+// back with the rest.
+std::expected<void, base::TextError> step_tick_common_children(TickWorld& world, SlotTable& slots,
+                                                               sim::ActorTableTrailer& trailer) {
+  auto objects = world.world_objects.borrow_mut();
+  auto sequence = world.projectile_sequence.borrow_mut();
+  auto journal = world.journal.borrow_mut();
+  auto shared = world.shared.borrow_mut();
+  auto scenes = world.scene_children.borrow_mut();
+  ActorTable actors;
+  actors.slots = &slots;
+  CommonChildWorld children;
+  children.actors = &actors;
+  children.random = &trailer.random;
+  children.gravity = trailer.entry_context.force_y;
+  children.water_level = trailer.entry_context.world_height;
+  children.journal = &*journal;
+  children.roster = tick_cue_roster(*world.configuration);
+  children.owner = &shared->fire;
+  children.projectiles = &objects->projectile;
+  children.order = &sequence->sequence;
+  children.scenes = scenes->children;
+  return step_match_common_children(children);
 }
 
 }  // namespace
@@ -537,8 +574,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   // The tumbets that moved in the step may open the crates they come upon from the next tick on.
   raise_collect_flags(*world->crates.borrow_mut(), *working, moved);
 
-  // 12. Homing and deferred constructors, then turn settlement.
+  // 12. Homing and deferred constructors, the common children, then turn settlement.
   ZK_TRY(services.step_homing_constructors(*working, trailer, *world));
+  ZK_TRY(step_tick_common_children(*world, *working, trailer));
   ZK_TRY(services.settle_turn(*working, trailer, *world, context));
 
   // 13. Statistics from the journal.
