@@ -32,8 +32,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kAnimalHostUnavailable =
-    "The animal step has no walk host in this match yet.";
 inline constexpr std::string_view kProjectileJournalUnavailable =
     "The projectile step has no journal in this actor step.";
 
