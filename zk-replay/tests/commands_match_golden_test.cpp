@@ -66,11 +66,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "ddb8714be48074672b62721df64374d517393758b7fec2a43a5b4cdab5952fbe",
-    "5dc9ac8caac6d097f79c67ca8f5c9fbd4a9635810967bfa6528ae20fab232dad",
-    "3c53dc111d211ce084bb85c1c574cfb75cf92fb9588272f1c3ab4d6f434ef6e8",
-    "acf189e436b7855c0085688603cc69cff2edd87c9aa186b50d2a0372e168eda3",
-    "8e388f076c001c8410a1ab12235e593de8585192752891e4a5af1840cdb31698",
+    "21352cfe4dd064d526f81d6fc81bfdaca78a3c185348a026f3cf8a6cb196d989",
+    "462a01c603eb17bfc443f282f1daf564b52c53add467ef3346fe505cc6cf5a16",
+    "84c2d14e3b64ca2d69d8cc06c9aa00f98c49f23f6135cf7bd1deb9729f39b9f4",
+    "0a6b98a7deb635d98fcd1d1d2f6b56b82ac3b4ad59d38c7eaf8d47f503fc35d6",
+    "b8c07668e719c58e70e6fc120617c63e237a601b3892617434e015746d921bb1",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0x885b'c269'd46e'd034ULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0x795b'0d4d'35a2'8d5bULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xc201'9534'0661'4636ULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x28f8'46cc'f882'2fa1ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

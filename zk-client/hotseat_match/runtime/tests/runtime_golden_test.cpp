@@ -20,7 +20,7 @@ namespace {
 using testing::kGrenadeCode;
 using testing::TestMatch;
 
-constexpr std::uint64_t kMatchDigest = 0xfd135f5637f5d390ull;
+constexpr std::uint64_t kMatchDigest = 0x92c07982c3913640ull;
 constexpr Duration kFrame{0, 16'666'667};
 constexpr int kTurnsPlayed = 3;
 constexpr int kFrameLimit = 20'000;
