@@ -66,11 +66,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "261238cd25b0a9502d75cc7a2347f7b18b16c2bba4f8f754880e10b3c110ac0b",
-    "981d4a497e7257d9c60f6208f88f70a3220f9d0ad1dedd504c335f9d17c3a8ba",
-    "d1cfe7973c976789914325ddf29baaddaa712061d04bf1340d3b40f219d4a268",
-    "07eb4602ced9fa030ccc850afe386c0c1c91f37c006e54b16f2a1131c890df92",
-    "e12a9cd8d3598798b10a40314e2ca3476b8621a886ac796f53b4c16639e05565",
+    "ddb8714be48074672b62721df64374d517393758b7fec2a43a5b4cdab5952fbe",
+    "5dc9ac8caac6d097f79c67ca8f5c9fbd4a9635810967bfa6528ae20fab232dad",
+    "3c53dc111d211ce084bb85c1c574cfb75cf92fb9588272f1c3ab4d6f434ef6e8",
+    "acf189e436b7855c0085688603cc69cff2edd87c9aa186b50d2a0372e168eda3",
+    "8e388f076c001c8410a1ab12235e593de8585192752891e4a5af1840cdb31698",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

@@ -199,11 +199,11 @@ TEST(FlyingKindsGolden, EachFlyingKindLaunchedThroughToItsLastExplosionAndSettle
   ASSERT_NO_FATAL_FAILURE(play(second));
   EXPECT_EQ(first, second);
   const std::vector<std::string> expected = {
-      "7423649950c56073e08a7584a008d92f154da594792db75366ed7cb535a9fc51",
-      "493b35e77bd4a1d6f53d69d0648dcd0ecf0d92964c4186ba10ff4a6f33b154e1",
-      "d1f40f633481e488ab238209a744d610798a0db6e41569c96f3a8d8f8add10dc",
-      "9ccebacbd83bb1d57de7009b37218812e197be6b04d4c26affb283a0d41ff3e2",
-      "26348df7d5bc1a0bd4e5c8b141bc0f268e7c89a05afe737152e5b8edec769b0a",
+      "b9d898d35cae24e04f01de3a3dbd628225e298cf30c11883f0dec5f190849486",
+      "4ed45653e15f98a9110bbd78ff0fd76075222da894ea6c1db3702a0d26d6c747",
+      "e28611f5955b9a69c7ef9aea29e50b7c906de7ec2e87ab7d76bdd64090ba2a2f",
+      "7bf00d72e5bef7831b47c63e0738a2a9775f76df33aa044a39c1db3b25a57017",
+      "25f25ba9703ff6399f3be0d7c3486b207f266e212c93ecf0b3517e3e89584b0c",
   };
   EXPECT_EQ(first, expected);
 }

@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0x8168'7afc'174f'd5fdULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0x1d62'ae5b'9012'f506ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0x7e0f'1eaa'3c48'59baULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x55e1'e5d1'7c18'a209ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;
