@@ -227,6 +227,20 @@ TEST(AimCommand, TheAppliedAimIsKeptAsTheActorsAimRecord) {
     EXPECT_EQ(f.engine->actor_inventory.aim[n], engine::ActorAimRecord{}) << n;
 }
 
+// A weapon used at a chosen point rather than along an aim keeps the aim without marking the tumbet
+// as aiming, so that it shows no crosshair.
+TEST(AimCommand, AWeaponUsedAtAChosenPointDoesNotMarkTheTumbetAsAiming) {
+  for (const std::uint32_t code : {kAirStrike, kGirder, kTeleport}) {
+    ControlFixture f;
+    f.stock(code, 1);
+    f.hold(code);
+    f.controls().shooting.aim = 32768;
+    ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {1, 0})).has_value()) << code;
+    EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{0, f.controls().shooting.aim}))
+        << code;
+  }
+}
+
 // Where the controls run without the actor step's records the aim is applied all the same.
 TEST(AimCommand, WithoutTheActorStepsRecordsTheAimIsStillApplied) {
   ControlFixture f;
