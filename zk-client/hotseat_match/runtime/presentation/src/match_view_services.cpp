@@ -33,7 +33,6 @@
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/presentation/world_paint.h"
 #include "zk/presentation/world_texts.h"
-#include "zk/sim/roster.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -57,8 +56,6 @@ constexpr std::uint32_t kMvWaterPhaseStep = 256;
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
 // The keys the viewport keeps while it has a hover target.
 constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
-// The local player's aim is drawn at the crosshair's full distance (16.16).
-constexpr std::int32_t kMvFullAimReach = 1 << 16;
 
 // The engine's entry list as the queue builders read it: the entry tags are the event types, a body
 // is an entity reference and a scene task a moving-text slot with its value as the text's identity.
@@ -141,24 +138,6 @@ void mv_moving_texts(const engine::MatchEngine& engine, std::array<MovingTextSlo
   }
 }
 
-// The local player's aim: the tumbet whose turn it is shows the aim its player gives it at the
-// crosshair's full distance, unless a computer player controls its team. Every other slot has no
-// preview, so that a tumbet left aiming after its turn shows no crosshair.
-void mv_local_aim_previews(const engine::MatchEngine& engine,
-                           std::array<std::optional<ControlPreview>, kPacketActorSlots>& previews) {
-  previews.fill(std::nullopt);
-  const sim::TurnRecord& turn = engine.turn;
-  if ((turn.owner_present & 1u) == 0 || turn.owner_team < 1 || turn.owner_team > engine::kEngineTeams ||
-      turn.owner_member < 1 || turn.owner_member > sim::kTeamMembers)
-    return;
-  const auto& cpu = engine.configuration.cpu;
-  if (cpu != nullptr && turn.owner_team <= cpu->teams.size() &&
-      cpu->teams[turn.owner_team - 1u].is_computer != 0)
-    return;
-  const std::size_t slot = (turn.owner_team - 1u) * sim::kTeamMembers + (turn.owner_member - 1u);
-  previews[slot] = ControlPreview{.aim_shown = true, .distance = kMvFullAimReach};
-}
-
 // One frame's queue services over the engine, and the records the builders' inputs point into.
 // With the team draw state and the targeting facts the teams' markers are queued with them.
 class MvQueueFrame final : public WorldQueueServices {
@@ -192,7 +171,7 @@ class MvQueueFrame final : public WorldQueueServices {
                                         std::uint32_t label_clock, std::uint8_t label_mode) {
     WorldQueueInputs inputs;
     inputs.engine = &view_;
-    mv_local_aim_previews(engine_, previews_);
+    previews_ = local_aim_previews(engine_);
     inputs.control_previews = previews_;
     inputs.services = this;
     inputs.events = events_;
@@ -275,7 +254,7 @@ class MvQueueFrame final : public WorldQueueServices {
   std::array<MovingTextSlot, kMovingTextSlots> moving_texts_{};
   std::vector<std::uint8_t> health_rows_;
   std::vector<ObservedWorldEvent> events_;
-  std::array<std::optional<ControlPreview>, kPacketActorSlots> previews_{};
+  LocalAimPreviews previews_{};
 };
 
 // The texts' view of the engine: the actors' teams, members and health, the configuration's teams
