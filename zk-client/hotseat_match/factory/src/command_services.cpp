@@ -445,6 +445,7 @@ MatchCommandWorld::MatchCommandWorld(const CommandRecords& records, const engine
   storage_->fuses.emplace(*records.inventory, configuration.weapons, tables);
   w.fuses = &*storage_->fuses;
   w.strike_aims = state.aims;
+  w.actor_inventory = records.actor_inventory;
   w.projectiles = records.projectiles;
   w.camera = records.camera;
   w.camera_teams = records.camera_teams;
@@ -514,6 +515,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   records.terrain_length = command_services_detail::cs_step_plane(terrain).valid_len;
   if (held->has_value()) records.staged_terrain_length = (*held)->plane.size();
   records.recovery = world.death_scenes->view;
+  records.actor_inventory = world.actor_inventory;
   MatchCommandWorld command(records, tick, resources, state);
 
   command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);
