@@ -205,7 +205,8 @@ std::expected<bool, TextError> rh_vertical_input(RopeContext& c, const engine::M
     }
     // The aiming poses and the crosshair follow the actor's aim record, so it keeps the aim the step
     // applied, as the controls' aim does; a rope weapon is always used along its aim.
-    if (c.actor_inventory != nullptr) c.actor_inventory->aim[cc.slot] = engine::ActorAimRecord{1, shooting.aim};
+    if (c.actor_inventory != nullptr)
+      c.actor_inventory->aim[cc.slot] = engine::ActorAimRecord{1, shooting.aim};
     return true;
   });
 }
