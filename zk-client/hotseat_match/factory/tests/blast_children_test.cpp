@@ -19,6 +19,7 @@
 #include "zk/engine/tick_world.h"
 #include "zk/factory/tick_services.h"
 #include "zk/masks/footprints.h"
+#include "zk/match_testkit/forwarding_tick_services.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
 namespace zk::factory {
@@ -37,42 +38,13 @@ constexpr std::size_t kLiveObjectBound = 200;
 // The production services of the tick, and in the deferred constructors' phase of every
 // kTicksBetweenThrows-th tick a Grenade built with the match's own constructor high in the sky, as
 // a throw builds it, so that one goes off in the air every few ticks.
-class ThrowingServices final : public engine::TickServices {
+class ThrowingServices final : public match_testkit::ForwardingTickServices {
  public:
   ThrowingServices(EngineTickServices& inner, const masks::MatchFootprints& footprints, std::uint64_t grenade)
-      : inner_(inner), footprints_(footprints), holders_(footprints), grenade_(grenade) {}
+      : ForwardingTickServices(inner), footprints_(footprints), holders_(footprints), grenade_(grenade) {}
 
   int thrown = 0;
 
-  std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(const engine::CpuPlayerRecord& record) override {
-    return inner_.copy_cpu_record(record);
-  }
-  std::expected<std::vector<engine::MatchCommand>, base::TextError> step_computer_player(
-      engine::TickWorld& world, const engine::SlotTable& actors,
-      const sim::ActorTableTrailer& trailer) override {
-    return inner_.step_computer_player(world, actors, trailer);
-  }
-  std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
-      const engine::TickWorld& world) override {
-    return inner_.collect_world_obstacles(world);
-  }
-  const engine::GirderStamper* girder_stamper() override { return inner_.girder_stamper(); }
-  std::span<const engine::ActorStepWeapon> actor_step_weapons() override {
-    return inner_.actor_step_weapons();
-  }
-  engine::ActorStepServices& actor_step_services(engine::TickWorld& world) override {
-    return inner_.actor_step_services(world);
-  }
-  engine::DeathSceneServices* death_scene_services(engine::TickWorld& world) override {
-    return inner_.death_scene_services(world);
-  }
-  const sim::MoverCollisionView* movement_view() override { return inner_.movement_view(); }
-  engine::RopeVisitWorld* rope_visit_world(engine::TickWorld& world) override {
-    return inner_.rope_visit_world(world);
-  }
-  std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override {
-    return inner_.aim_choices(slot);
-  }
   std::expected<void, base::TextError> step_homing_constructors(engine::SlotTable& actors,
                                                                 sim::ActorTableTrailer& trailer,
                                                                 engine::TickWorld& world) override {
@@ -82,12 +54,7 @@ class ThrowingServices final : public engine::TickServices {
       throw_grenade(world, actors, x, 60 << 16);
       ++thrown;
     }
-    return inner_.step_homing_constructors(actors, trailer, world);
-  }
-  std::expected<void, base::TextError> settle_turn(engine::SlotTable& actors, sim::ActorTableTrailer& trailer,
-                                                   engine::TickWorld& world,
-                                                   const engine::TickMovementContext& context) override {
-    return inner_.settle_turn(actors, trailer, world, context);
+    return ForwardingTickServices::step_homing_constructors(actors, trailer, world);
   }
 
  private:
@@ -117,7 +84,6 @@ class ThrowingServices final : public engine::TickServices {
     ASSERT_TRUE(built.has_value()) << built.error().message();
   }
 
-  EngineTickServices& inner_;
   const masks::MatchFootprints& footprints_;
   masks::MatchHolderFootprints holders_;
   std::uint64_t grenade_;
