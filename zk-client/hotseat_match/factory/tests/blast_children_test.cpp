@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "factory_test_support.h"
+#include "test_launch.h"
 #include "world_steps_parts.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/match_engine.h"
@@ -59,28 +60,9 @@ class ThrowingServices final : public match_testkit::ForwardingTickServices {
 
  private:
   void throw_grenade(engine::TickWorld& world, engine::SlotTable& actors, std::int32_t x, std::int32_t y) {
-    world_steps_detail::MatchFootprintFit fit(footprints_, holders_);
-    std::vector<engine::ProjectileWeaponProfile> profiles;
-    for (const auto& w : world.configuration->weapons) {
-      profiles.push_back(engine::projectile_weapon_profile(w, engine::ProjectileProfileExtras{}));
-    }
-    auto objects = world.world_objects.borrow_mut();
-    auto sequence = world.projectile_sequence.borrow_mut();
-    auto journal = world.journal.borrow_mut();
-    engine::ConstructorWorld constructor;
-    constructor.profiles = profiles;
-    constructor.table = &objects->projectile;
-    constructor.sequence = &sequence->sequence;
-    constructor.journal = &*journal;
-    constructor.footprints = &fit;
-    constructor.terrain = world.terrain;
-    constructor.slots = &actors.slots();
-    engine::ConstructorLaunch launch;
-    launch.owner = sim::LaunchOwner{x, y, 0, 0, 0, kGrenadeFuseMs};
-    launch.power = 100;
-    launch.team = 1;
-    launch.member = 1;
-    const auto built = engine::construct_strike_footprints(constructor, launch, grenade_);
+    const auto built = test::launch_configured_weapon(world, actors, footprints_, holders_,
+                                                      sim::LaunchOwner{x, y, 0, 0, 0, kGrenadeFuseMs}, 1, 1,
+                                                      grenade_);
     ASSERT_TRUE(built.has_value()) << built.error().message();
   }
 
