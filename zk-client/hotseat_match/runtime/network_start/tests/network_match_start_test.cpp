@@ -9,6 +9,7 @@
 
 #include "network_start_fixture.h"
 #include "zk/engine/match_engine.h"
+#include "zk/presentation/match_presentation.h"
 #include "zk/replay/network_snapshot.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/view_assembly/running_match.h"
@@ -160,6 +161,21 @@ TEST(NetworkMatchStart, AMissionNeverStartsAndIsReleased) {
   auto text = session_error_to_string(std::move(refused));
   ASSERT_FALSE(text.has_value());
   EXPECT_EQ(text.error(), "Mission configuration is not a multiplayer session.");
+}
+
+TEST(NetworkMatchStart, AMatchThatCannotBeAssembledGivesTheAssemblysSentence) {
+  PreparationFolder folder;
+  Started s;
+  const long baseline = folder.store.use_count();
+  auto prepared = prepare_network_match(test::host_setup(folder), folder.store, s.services);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  // The prepared match lost its drowning sprite provider before the start.
+  const_cast<resources::MatchResources&>(prepared->resources()).drowning_animation.reset();
+  auto refused = start_network_runtime(std::move(*prepared));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            NetworkStartError::of_message(std::string(presentation::kDrowningProviderMissing)));
+  EXPECT_EQ(folder.store.use_count(), baseline);
 }
 
 TEST(NetworkMatchStart, TheOwnedFormReleasesTheSetupAndItsShareOfTheStore) {
