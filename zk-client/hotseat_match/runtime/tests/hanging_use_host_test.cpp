@@ -22,6 +22,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/movement_resources.h"
+#include "zk/sim/roster.h"
 
 namespace zk::runtime {
 namespace {
@@ -201,8 +202,12 @@ TEST_P(HangingThrowThroughTheRuntime, TheWeaponLeavesTheHangingTumbetAndGoesOff)
     EXPECT_EQ(m.controls().exit.exit_count, 0);
   }
 
-  // A second Fire throws nothing more.
+  // A second Fire throws nothing more. The throw started the retreat, through which a tumbet on the
+  // rope hangs on (a launch that bursts at once on the tumbet ends the turn instead).
   ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (c.hold == HangUseHold::kRope && m.engine().turn.phase == sim::TurnPhase::Retreat) {
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(m.tumbet().mode);
+  }
   if (m.fire().has_value()) {
     ASSERT_NO_FATAL_FAILURE(m.run(5));
   }
