@@ -5,6 +5,7 @@
 #include "mobility_host.h"
 #include "placed_wiring.h"
 #include "terrain_tool_wiring.h"
+#include "terrain_tool_work.h"
 
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/configuration/match_configuration.h"
 #include "zk/engine/actor_access.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/camera_regions.h"
@@ -24,6 +26,7 @@
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
 #include "zk/engine/team_bars.h"
+#include "zk/engine/terrain_tool_commands.h"
 #include "zk/engine/tick_world.h"
 #include "zk/factory/hanging_uses.h"
 #include "zk/mobility_tools/attached_tools.h"
@@ -214,13 +217,19 @@ class HwHangingNuclear final : public mobility_tools::AttachedNuclearHost {
   mobility_tools::AttachedToolContext& context_;
 };
 
-// The terrain tools' side of a Girder fired from the hang: the placement the ground's Fire checks (the
-// chosen target and girder variant), and the girder's firing at once, as at the end of the ground's
-// wind-up. The unit is marked pending at the firing, for the end of the use to take.
-class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
+// The terrain tools' side of a Girder or a Pneumatic Drill fired from the hang. The Girder: the placement
+// the ground's Fire checks (the chosen target and girder variant), and the girder's firing at once, as at
+// the end of the ground's wind-up; the tumbet keeps its hold. The Drill: the tumbet lets go of its hold and
+// the tool starts at once, as at the end of the ground's wind-up, in its working mode, where the digging
+// tools' per-tick step carries its work on. The unit is marked pending at the firing or the start, for
+// the end of the use to take.
+class HwHangingTerrainTools final : public mobility_tools::AttachedTerrainTools {
  public:
-  HwHangingGirder(const TerrainToolCommandRecords& records, std::uint32_t team_count)
-      : commands_(records), girders_(records.resources->girders), team_count_(team_count) {}
+  HwHangingTerrainTools(const TerrainToolCommandRecords& records, std::uint32_t team_count)
+      : commands_(records),
+        girders_(records.resources->girders),
+        team_count_(team_count),
+        fall_damage_(records.tick->configuration->fall_damage) {}
 
   std::expected<bool, TextError> check_girder_placement(std::uint64_t slot) override {
     // A match assembled without the girder bank places no girder: the Fire does nothing.
@@ -233,9 +242,12 @@ class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
 
   std::expected<void, TextError> run_terrain_tool(std::uint64_t slot, const weapons::TerrainToolGroup& tool,
                                                   std::int32_t uses) override {
-    // Only the Girder is placed from the hang; the digging tools have no hit receiver here.
+    const std::uint32_t number = engine::terrain_tool_number(tool.id);
+    if (number == engine::kPneumaticDrillTool) return start_drill(slot, uses);
+    // The attached tool host hands over only the Drill and the Girder: the Blow Torch has no use from
+    // the hang.
     if (tool.id != mobility_tools::kGirderToolClass)
-      return std::unexpected(TextError(kDiggingToolControlUnavailable));
+      return std::unexpected(TextError(mobility_tools::kAttachedToolForeign));
     ZK_CHECK(placement_.has_value() && slot < sim::kActorSlots, "a hanging Girder holds its placement");
     engine::MeleeWorld& melee = *commands_.context().melee;
     engine::TerrainToolState state = melee.inventory->actor_controls[slot].terrain_tool;
@@ -263,9 +275,28 @@ class HwHangingGirder final : public mobility_tools::AttachedTerrainTools {
   [[nodiscard]] bool used() const noexcept { return used_; }
 
  private:
+  std::expected<void, TextError> start_drill(std::uint64_t slot, std::int32_t uses) {
+    engine::MeleeWorld& melee = *commands_.context().melee;
+    ZK_CHECK(slot < sim::kActorSlots, "a hanging Drill of an actor slot");
+    const engine::ActorControls& controls = melee.inventory->actor_controls[slot];
+    ZK_CHECK(controls.selection_present != 0 && controls.selected_weapon < melee.weapons.size(),
+             "a hanging Drill holds its configured weapon");
+    const weapons::ConfiguredWeapon& weapon = melee.weapons[controls.selected_weapon];
+    engine::TerrainToolState state = controls.terrain_tool;
+    state.actions_used = static_cast<std::uint32_t>(uses);
+    // The Drill's start strikes nothing: its strikes come with its work, which the principals' step
+    // carries on with the match's hit routines.
+    ZK_TRY(start_digging_tool(DiggingToolRecords{&melee, nullptr, team_count_, true, fall_damage_}, slot,
+                              weapon, state));
+    melee.inventory->actor_controls[slot].terrain_tool = state;
+    used_ = true;
+    return {};
+  }
+
   MatchTerrainToolCommands commands_;
   const engine::GirderStamper* girders_;
   std::uint32_t team_count_;
+  std::uint8_t fall_damage_;
   std::optional<engine::GirderPlacement> placement_;
   bool used_ = false;
 };
@@ -481,10 +512,10 @@ std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::Mobili
   mobility_tools::AttachedToolContext context{&c, nullptr, &environment, from_mobility, true};
   HwHangingNuclear nuclear(context);
   environment.nuclear = &nuclear;
-  std::optional<HwHangingGirder> girder;
+  std::optional<HwHangingTerrainTools> tools;
   if (records_.tools != nullptr) {
-    girder.emplace(*records_.tools, records_.team_count);
-    context.terrain_tools = &*girder;
+    tools.emplace(*records_.tools, records_.team_count);
+    context.terrain_tools = &*tools;
   }
   if (from_mobility) {
     static_cast<void>(ZK_TRY(mobility_tools::use_tool_from_mobility(context, slot)));
@@ -494,7 +525,7 @@ std::expected<void, TextError> MatchHangingUses::run_tool(mobility_tools::Mobili
     const bool handled = ZK_TRY(mobility_tools::run_attached_tool(context, slot));
     if (!handled && slot < sim::kActorSlots) c.inventory->actor_controls[slot].exit.exit_word = 0;
   }
-  if (girder && girder->used() && records_.weapon_used != nullptr) *records_.weapon_used = true;
+  if (tools && tools->used() && records_.weapon_used != nullptr) *records_.weapon_used = true;
   return {};
 }
 

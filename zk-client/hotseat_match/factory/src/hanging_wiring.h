@@ -31,7 +31,10 @@
 // the hang is placed at once at the chosen target, when it fits there, by the terrain tools' girder
 // firing (its stamps, its sound and the turn's retreat time); the tumbet hangs on. The Teleport fired
 // from the hang leaves for the tumbet's chosen target through the attached Teleport producer and the
-// controls' Teleport lifecycle, as one fired from the ground.
+// controls' Teleport lifecycle, as one fired from the ground. The Pneumatic Drill fired from the hang
+// starts at once, without the ground's wind-up: the tumbet lets go of its rope or cord and works the
+// Drill in its working mode, and the digging tools' per-tick step (terrain_tool_work.h) carries the
+// work on and ends it as on the ground.
 #pragma once
 
 #include <cstdint>
@@ -185,8 +188,8 @@ class MatchHangingUses {
   // use closes it without a shot.
   [[nodiscard]] std::expected<void, base::TextError> strike_from_rope(rope_host::RopeContext& context,
                                                                       std::uint64_t slot);
-  // The rope host's attached tool (the Nuclear Bomb): the attached tool host runs the tool for the
-  // tumbet on the rope, with the weapon-use count raised.
+  // The rope host's attached tool (the Nuclear Bomb, the Girder, the Pneumatic Drill): the attached
+  // tool host runs the tool for the tumbet on the rope, with the weapon-use count raised.
   [[nodiscard]] std::expected<void, base::TextError> tool_from_rope(rope_host::RopeContext& context,
                                                                     std::uint64_t slot);
   // The rope host's attached Teleport: the tumbet leaves the rope for its chosen target. Before a
@@ -194,8 +197,8 @@ class MatchHangingUses {
   [[nodiscard]] std::expected<void, base::TextError> teleport_from_rope(rope_host::RopeContext& context,
                                                                         std::uint64_t slot);
   // The attached tools from a Bungee or Parachute (the tool input's shared tool control), with the
-  // mobility use count raised: the Nuclear Bomb through the attached tool host, the Teleport through
-  // the attached Teleport producer.
+  // mobility use count raised: the Nuclear Bomb, the Girder and the Pneumatic Drill through the
+  // attached tool host, the Teleport through the attached Teleport producer.
   [[nodiscard]] std::expected<void, base::TextError> tool_from_mobility(
       mobility_tools::MobilityContext& context, std::uint64_t slot);
   // The strike from a Bungee or Parachute (the tool input's admit_strike_target). The tool input

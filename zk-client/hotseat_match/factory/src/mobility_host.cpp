@@ -24,9 +24,6 @@ using base::TextError;
 
 namespace {
 constexpr std::int32_t kMhStrikeKind = 3;
-constexpr std::uint8_t kMhNuclearBomb = 47;
-constexpr std::uint8_t kMhTeleport = 32;
-constexpr std::uint8_t kMhGirder = 27;
 constexpr std::int32_t kMhToolKind = 4;
 constexpr std::int32_t kMhTeleportSubkind = 10;
 }  // namespace
@@ -151,16 +148,7 @@ std::expected<void, TextError> MatchMobilityHost::store_installed_tool_words(
 }
 
 std::expected<void, TextError> MatchMobilityHost::shared_tool_control(std::uint64_t slot) {
-  // Of the attached tools the match has the Nuclear Bomb, the Teleport and the Girder; the Pneumatic
-  // Drill has no digging from the hang yet.
-  const mobility_tools::MobilityContext& c = bound_->context();
-  const engine::ActorControls& controls = c.inventory->actor_controls[slot];
-  const bool hosted = slot < sim::kActorSlots && controls.selection_present != 0 &&
-                      controls.selected_weapon < c.weapons.size() &&
-                      (c.weapons[controls.selected_weapon].id == kMhNuclearBomb ||
-                       c.weapons[controls.selected_weapon].id == kMhTeleport ||
-                       c.weapons[controls.selected_weapon].id == kMhGirder);
-  if (hanging_ != nullptr && hosted) return hanging_->tool_from_mobility(bound_->context(), slot);
+  if (hanging_ != nullptr) return hanging_->tool_from_mobility(bound_->context(), slot);
   return std::unexpected(
       TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kMobilityTool)));
 }

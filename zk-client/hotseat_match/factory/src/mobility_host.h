@@ -4,10 +4,10 @@
 // records for the one slot it borrows.
 //
 // Weapons fired while a tumbet hangs from its tool: a throw, a drop of an animal, a strike with a
-// carrier or without, the Nuclear Bomb, the Teleport and the Girder are carried out by the hanging
-// uses (hanging_wiring.h) the command dispatch lends the host; a placed explosive is the placed
-// explosives' own; the Pneumatic Drill has no host in the match yet and refuses with the sentence of
-// its row in hanging_uses.h.
+// carrier or without, the Nuclear Bomb, the Teleport, the Girder and the Pneumatic Drill are carried
+// out by the hanging uses (hanging_wiring.h) the command dispatch lends the host; a placed explosive
+// is the placed explosives' own. A host without the hanging uses refuses such a use with the
+// sentence of its row in hanging_uses.h.
 #pragma once
 
 #include <cstdint>

@@ -210,9 +210,11 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
         &terrain_words,
         engine::ActorTerrain{parts_.world->terrain, parts_.world->changes, parts_.world->girders, &holders},
         &host};
+    // The turn's tumbet stays under control through its retreat, until it retires when the turn is
+    // over: one that used its weapon from the rope hangs on while it retreats.
     const sim::TurnRecord& turn = *parts_.turn;
-    if (turn.phase == sim::TurnPhase::Active && turn.owner_present != 0 && turn.owner_team != 0 &&
-        turn.owner_member != 0) {
+    const bool running = turn.phase == sim::TurnPhase::Active || turn.phase == sim::TurnPhase::Retreat;
+    if (running && turn.owner_present != 0 && turn.owner_team != 0 && turn.owner_member != 0) {
       context.turn_actor = (std::uint64_t{turn.owner_team} - 1) * 8 + (turn.owner_member - 1u);
     }
     const sim::BitPlane plane = terrain_plane(*parts_.terrain->source, parts_.terrain->changed);

@@ -29,8 +29,6 @@ using sim::MovementMode;
 // The release byte of a weapon that lets no animal be herded from the rope.
 constexpr std::uint8_t rs_no_herd = 2;
 constexpr std::uint32_t rs_hook_flag = 0;
-constexpr std::uint8_t rs_nuclear_bomb = 47;
-constexpr std::uint8_t rs_girder = 27;
 
 TextError rs_slot_text() {
   return engine::session_text(engine::actor_slot_error());
@@ -43,11 +41,6 @@ const weapons::ConfiguredWeapon* rs_selected(const engine::EngineInventory& inve
   const engine::ActorControls& controls = inventory.actor_controls[slot];
   if (controls.selection_present == 0 || controls.selected_weapon >= weapons.size()) return nullptr;
   return &weapons[controls.selected_weapon];
-}
-
-std::uint8_t rs_selected_id(const rope_host::RopeContext& context, std::uint64_t slot) {
-  const weapons::ConfiguredWeapon* weapon = rs_selected(*context.inventory, context.weapons, slot);
-  return weapon != nullptr ? weapon->id : std::uint8_t{0};
 }
 
 }  // namespace
@@ -71,11 +64,7 @@ std::expected<void, TextError> MatchRopeUses::strike_from_rope(std::uint64_t slo
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kStrike, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_tool_host(std::uint64_t slot) {
-  // Of the tools the attached tool host runs, the match has the Nuclear Bomb and the Girder; the
-  // Pneumatic Drill has no digging from the hang yet.
-  const std::uint8_t tool = context_ != nullptr ? rs_selected_id(*context_, slot) : std::uint8_t{0};
-  if (hanging_ != nullptr && (tool == rs_nuclear_bomb || tool == rs_girder))
-    return hanging_->tool_from_rope(*context_, slot);
+  if (hanging_ != nullptr && context_ != nullptr) return hanging_->tool_from_rope(*context_, slot);
   return std::unexpected(TextError(hanging_use_refusal(HangingUse::kAttachedTool, HangingHold::kRope)));
 }
 std::expected<void, TextError> MatchRopeUses::attached_teleport(std::uint64_t slot) {

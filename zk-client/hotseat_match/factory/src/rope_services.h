@@ -5,9 +5,9 @@
 //
 // The rope sprite table, the rope-use receipts and the rope activity flag have no reader in the match
 // beyond the operation that writes them; they live for the call. A throw, a drop of an animal, a
-// strike, the Nuclear Bomb, the Teleport and the Girder from the rope are carried out by the hanging
-// uses (hanging_wiring.h) the command dispatch lends the call; the Pneumatic Drill, whose host the
-// match does not have yet, refuses with the sentence of its row in hanging_uses.h.
+// strike, the Nuclear Bomb, the Teleport, the Girder and the Pneumatic Drill from the rope are carried
+// out by the hanging uses (hanging_wiring.h) the command dispatch lends the call; a call without them
+// (the rope visits) refuses such a use with the sentence of its row in hanging_uses.h.
 #pragma once
 
 #include <array>

@@ -200,6 +200,9 @@ std::expected<void, TextError> ttk_start(const DiggingToolRecords& r, std::uint6
                                          sim::TerrainToolSlotRecords& tools) {
   engine::MeleeWorld& melee = *r.melee;
   ZK_TRY(engine::flush_actor_requests_text(*melee.journal, *melee.actors));
+  // The tool's mode is no mode of the hang: the tumbet lets go of its rope or cord first, as the
+  // rope host's own switches out of the hang unbind it.
+  if (r.from_hang) ZK_TRY(engine::release_slot_tool_binding(*melee.actors->slots, slot, r.fall_damage));
   const sim::MatchActorSlot& actor = (*melee.actors->slots)[slot];
   if (melee.turn != nullptr && ttk_turn_actor(*melee.turn, slot)) {
     sim::raise_retreat_time(*melee.turn, weapon.terrain_tool.retreat,

@@ -61,16 +61,21 @@ class MatchMeleeHits final : public engine::MeleeHitReceiver {
 
 // What the digging tools work on besides the melee world (whose exit context lends the actor's
 // terrain with its holders and the slots' terrain words): the hit routines and the number of teams.
+// A tool started from the hang (`from_hang`) first lets its tumbet go of the rope or cord, which
+// then falls with the match's `fall_damage` setting.
 struct DiggingToolRecords {
   engine::MeleeWorld* melee = nullptr;
   engine::MeleeHitReceiver* hits = nullptr;
   std::uint32_t team_count = 0;
+  bool from_hang = false;
+  std::uint8_t fall_damage = 0;
 };
 
-// Starts the tool of the slot's tumbet at the end of its wind-up: the requests flushed, the turn's
-// retreat time raised, the tool's mode and working pose entered, its requests pushed, its timers
-// set from the weapon and the unit of ammunition marked pending. A failure takes back the actors,
-// the journal, the change log and the turn.
+// Starts the tool of the slot's tumbet at the end of its wind-up, or at once from the hang: the
+// requests flushed, the tumbet let go of its hold, the turn's retreat time raised, the tool's mode
+// and working pose entered, its requests pushed, its timers set from the weapon and the unit of
+// ammunition marked pending. A failure takes back the actors, the journal, the change log and the
+// turn.
 [[nodiscard]] std::expected<void, base::TextError> start_digging_tool(const DiggingToolRecords& records,
                                                                       std::uint64_t slot,
                                                                       const weapons::ConfiguredWeapon& weapon,

@@ -169,8 +169,16 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   if (!factory::hanging_hold(mode)) return {};
   const std::optional<std::uint32_t> row = ZK_TRY(effective_selection_before(state, state.next_receipt));
   if (!row || *row >= engine.configuration.weapons.size()) return {};
-  if (factory::hanging_fire_unhosted(engine.configuration.weapons[*row], mode))
-    return refuse(kHangingWeaponText);
+  const weapons::ConfiguredWeapon& weapon = engine.configuration.weapons[*row];
+  if (factory::hanging_fire_unhosted(weapon, mode)) return refuse(kHangingWeaponText);
+  // The Pneumatic Drill digs from the hang as it does from the ground: a match assembled without
+  // the tool footprints, or whose terrain has no indexed and material planes to colour the hole's
+  // walls in, has nothing to dig with.
+  if (factory::terrain_tool_use_cuts(weapon, factory::WeaponCommandUse::kFire) &&
+      (state.services.tick == nullptr ||
+       !factory::terrain_tools_equipped(state.services.tick->girder_stamper()) ||
+       !terrain_source::holds_blast_material(engine.terrain)))
+    return refuse(kUnhostedWeaponText);
   return {};
 }
 

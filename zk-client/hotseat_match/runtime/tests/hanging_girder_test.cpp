@@ -1,7 +1,8 @@
 // A Girder fired by a tumbet that hangs from the rope or a Bungee's cord, through the runtime of a running
 // match: placed at a free point of the air within reach, it goes in on the tick of the Fire while the tumbet
-// is on its rope and becomes solid terrain, and spends one unit of its stock; a Fire without a place that
-// fits places nothing and spends nothing. No tick fails.
+// is on its rope and becomes solid terrain, and spends one unit of its stock; the tumbet on the rope hangs on
+// through the retreat that follows. A Fire without a place that fits places nothing and spends nothing. No
+// tick fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "zk/runtime/match_step.h"
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/movement_resources.h"
+#include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 
 namespace zk::runtime {
@@ -33,6 +35,8 @@ constexpr std::uint8_t kHgBungeeCode = 30;
 constexpr std::uint8_t kHgGirderCode = testing::kGirderWeaponCode;
 constexpr std::int32_t kHgWhole = 65536;
 constexpr int kHgRunTicks = 300;
+// Longer than the test match's retreat time.
+constexpr int kHgRetreatTicks = 1000;
 
 // A played turn whose match has the girder bank, as the match preparation builds it.
 struct HangingGirderMatch : testing::PlayedTurn {
@@ -135,6 +139,35 @@ INSTANTIATE_TEST_SUITE_P(RopeOrBungee, HangingGirderFromTheHold, ::testing::Bool
                          [](const ::testing::TestParamInfo<bool>& param_info) {
                            return std::string(param_info.param ? "Rope" : "Bungee");
                          });
+
+// The Girder is the turn's shot: the retreat starts, and the tumbet keeps to its rope through it (its
+// turn is still its own) until the turn is over and it lets go.
+TEST(HangingGirder, TheTumbetHangsOnThroughItsRetreatAndLetsGoWhenTheTurnIsOver) {
+  HangingGirderMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHgRopeCode));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHgGirderCode));
+  const auto target = m.girder_target();
+  ASSERT_TRUE(target.has_value());
+  ASSERT_TRUE(m.choose(target->first, target->second).has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_EQ(m.engine().turn.phase, sim::TurnPhase::Retreat);
+
+  int retreat_ticks = 0;
+  for (; retreat_ticks < kHgRetreatTicks && m.engine().turn.phase == sim::TurnPhase::Retreat;
+       ++retreat_ticks) {
+    ASSERT_EQ(m.tumbet().mode, MovementMode::kMobilityPose)
+        << "tick " << retreat_ticks << " of the retreat: " << sim::mode_code(m.tumbet().mode);
+    ASSERT_NO_FATAL_FAILURE(m.step());
+  }
+  EXPECT_GT(retreat_ticks, 10);
+  ASSERT_NE(m.engine().turn.phase, sim::TurnPhase::Retreat);
+  ASSERT_NO_FATAL_FAILURE(m.run(5));
+  EXPECT_NE(m.tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(m.tumbet().mode);
+  ASSERT_NO_FATAL_FAILURE(m.run(kHgRunTicks));
+}
 
 TEST(HangingGirder, AGirderWithoutAPlaceThatFitsPlacesNothingAndSpendsNothing) {
   HangingGirderMatch m;

@@ -1,8 +1,8 @@
 // A use from the hang that is refused part way leaves no trace in a running match: the drop from the
 // rope whose weapon cannot be constructed, the Nuclear Bomb whose retreat the controls refuse after
-// its use was counted, and the attached Teleport without a destination after its sound was queued,
-// each run on the records of a match whose tumbet hangs from the rope, leave the engine's digest as
-// it was.
+// its use was counted, the Drill refused after its tumbet let go of the rope, and the attached
+// Teleport without a destination after its sound was queued, each run on the records of a match
+// whose tumbet hangs from the rope, leave the engine's digest as it was.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "played_turn.h"
 #include "runtime_test_support.h"
+#include "zk/engine/actor_access.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/strike_host.h"
@@ -31,12 +32,16 @@ using base::TextError;
 constexpr std::uint8_t kHrRopeCode = 29;
 constexpr std::uint8_t kHrSheepCode = 19;
 constexpr std::uint8_t kHrNuclearCode = 47;
+constexpr std::uint8_t kHrDrillCode = 26;
 constexpr std::string_view kHrRefusal = "The test refuses this step.";
 
 struct HrMatch : testing::PlayedTurn {
   HrMatch()
-      : PlayedTurn(testing::stocked_recipe(
-            {{kHrRopeCode, 2}, {kHrSheepCode, 2}, {kHrNuclearCode, 2}, {testing::kTeleportWeaponCode, 2}})) {}
+      : PlayedTurn(testing::stocked_recipe({{kHrRopeCode, 2},
+                                            {kHrSheepCode, 2},
+                                            {kHrNuclearCode, 2},
+                                            {testing::kTeleportWeaponCode, 2},
+                                            {kHrDrillCode, 2}})) {}
 
   // The engine's digest, the field names that differ from `before` printed on a mismatch.
   void expect_unchanged(const match_testkit::EngineDigest& before) {
@@ -78,6 +83,26 @@ class HrControls final : public mobility_tools::MobilityControls {
   std::expected<void, TextError> lifecycle_actor_slot(std::uint64_t, std::int32_t) override {
     return std::unexpected(TextError(kHrRefusal));
   }
+};
+
+// The terrain tools' side of a Drill that takes the tumbet off its rope, as the Drill's start does,
+// and is then refused.
+class HrLettingGoDrill final : public mobility_tools::AttachedTerrainTools {
+ public:
+  explicit HrLettingGoDrill(engine::SlotTable& slots) noexcept : slots_(slots) {}
+  std::expected<bool, TextError> check_girder_placement(std::uint64_t) override { return false; }
+  std::expected<void, TextError> run_terrain_tool(std::uint64_t slot, const weapons::TerrainToolGroup&,
+                                                  std::int32_t) override {
+    const auto released = engine::release_slot_tool_binding(slots_, slot, 0);
+    if (!released) return std::unexpected(released.error());
+    let_go_ = slots_[slot].movement.entry_word == 0;
+    return std::unexpected(TextError(kHrRefusal));
+  }
+  [[nodiscard]] bool let_go() const noexcept { return let_go_; }
+
+ private:
+  engine::SlotTable& slots_;
+  bool let_go_ = false;
 };
 
 // The mobility context of the turn's tumbet over the engine's records.
@@ -156,6 +181,26 @@ TEST(HangingRefusal, ANuclearBombRefusedAfterItsUseWasCountedLeavesNoTrace) {
   EXPECT_TRUE(h.journal.index.empty());
   EXPECT_TRUE(h.receipts.empty());
   EXPECT_EQ(step_counter, 0u);
+}
+
+TEST(HangingRefusal, ADrillRefusedAfterItsTumbetLetGoOfTheRopeLeavesNoTrace) {
+  HrMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHrRopeCode));
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHrDrillCode));
+  ASSERT_NE(m.tumbet().entry_word, 0u);
+  const match_testkit::EngineDigest before = match_testkit::engine_digest(m.engine());
+
+  HrMobility h(m);
+  HrLettingGoDrill drill(m.engine().actors);
+  mobility_tools::AttachedToolContext attached{&h.context, &drill, nullptr, false, true};
+  const auto handled = mobility_tools::run_attached_tool(attached, m.slot);
+  ASSERT_FALSE(handled.has_value());
+  EXPECT_EQ(handled.error().message(), kHrRefusal);
+  EXPECT_TRUE(drill.let_go());
+  m.expect_unchanged(before);
+  EXPECT_NE(m.tumbet().entry_word, 0u);
+  EXPECT_TRUE(h.journal.index.empty());
+  EXPECT_TRUE(h.receipts.empty());
 }
 
 TEST(HangingRefusal, AnAttachedTeleportWithoutADestinationLeavesNoTrace) {

@@ -3,8 +3,8 @@
 // cord or an open Parachute it leaves the same way and ends the tool's use. An animal is let go, a
 // strike is called in (with its carrier or without), the Nuclear Bomb goes off where the tumbet hangs
 // and the Teleport takes it to its destination. Every use spends one unit of the weapon, and the match
-// runs on for hundreds of ticks without a failed tick. The Pneumatic Drill is still refused at
-// admission.
+// runs on for hundreds of ticks without a failed tick. The Pneumatic Drill from the hang has its own
+// tests (hanging_drill_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 #include "zk/sim/movement_resources.h"
+#include "zk/sim/roster.h"
 
 namespace zk::runtime {
 namespace {
@@ -201,8 +202,12 @@ TEST_P(HangingThrowThroughTheRuntime, TheWeaponLeavesTheHangingTumbetAndGoesOff)
     EXPECT_EQ(m.controls().exit.exit_count, 0);
   }
 
-  // A second Fire throws nothing more.
+  // A second Fire throws nothing more. The throw started the retreat, through which a tumbet on the
+  // rope hangs on (a launch that bursts at once on the tumbet ends the turn instead).
   ASSERT_NO_FATAL_FAILURE(m.run(5));
+  if (c.hold == HangUseHold::kRope && m.engine().turn.phase == sim::TurnPhase::Retreat) {
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose) << sim::mode_code(m.tumbet().mode);
+  }
   if (m.fire().has_value()) {
     ASSERT_NO_FATAL_FAILURE(m.run(5));
   }
@@ -550,23 +555,6 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingUncarriedStrikeThroughTheRuntime,
                                return std::string("Parachute");
                            }
                          });
-
-// The one use from the hang without a host yet, the Pneumatic Drill's: its Fire is refused before it
-// is queued and changes nothing.
-TEST(HangingUseHostThroughTheRuntime, TheUsesWithoutAHostAreRefusedAtAdmission) {
-  for (const std::uint8_t weapon : {kHangUseDrillCode}) {
-    SCOPED_TRACE(static_cast<int>(weapon));
-    HangUseMatch m;
-    ASSERT_NO_FATAL_FAILURE(m.hang_from_rope(kHangUseRopeCode));
-    ASSERT_NO_FATAL_FAILURE(m.hold(weapon));
-    const std::int32_t stock = m.stock(weapon);
-    // The routing may ask for a target first; with one or without, the Fire is not queued.
-    EXPECT_FALSE(m.fire().has_value());
-    ASSERT_NO_FATAL_FAILURE(m.run(50));
-    EXPECT_EQ(m.stock(weapon), stock);
-    EXPECT_EQ(m.tumbet().mode, MovementMode::kMobilityPose);
-  }
-}
 
 }  // namespace
 }  // namespace zk::runtime

@@ -2,8 +2,8 @@
 // fires it, and the match runs on for several hundred ticks without a failed tick. The Teleport
 // takes the tumbet to its chosen target and spends its unit; a Bungee or a Parachute fired on the
 // ground is not a command of the tool and changes nothing. A Sheep chosen under an open Parachute is
-// let go from it; a weapon whose use from an open Parachute the match has no host for (the Pneumatic
-// Drill) is refused before it reaches the tick.
+// let go from it; the Pneumatic Drill under one, in a match without the tool footprints to dig with,
+// is refused before it reaches the tick.
 #include <gtest/gtest.h>
 
 #include <expected>
@@ -123,7 +123,9 @@ TEST(MobilityToolsThroughTheRuntime, ASheepChosenUnderAnOpenParachuteIsLetGoAndT
   EXPECT_EQ(m.stock(kMobilitySheepCode), sheep - 1);
 }
 
-TEST(MobilityToolsThroughTheRuntime, ADrillUnderAnOpenParachuteIsRefusedAndTheMatchRunsOn) {
+// The test match is built without the tool footprints: the Drill has nothing to dig with from the
+// Parachute, as on the ground.
+TEST(MobilityToolsThroughTheRuntime, ADrillUnderAnOpenParachuteWithoutToolFootprintsIsRefused) {
   MobilityMatch m;
   ASSERT_NO_FATAL_FAILURE(open_parachute_with(m, kMobilityDrillCode));
 
@@ -134,13 +136,13 @@ TEST(MobilityToolsThroughTheRuntime, ADrillUnderAnOpenParachuteIsRefusedAndTheMa
   // Every way to fire is refused with the same sentence and leaves the runtime as it was.
   const auto charged = m.runtime->submit_gameplay_action(GameplayAction{GameplayKind::kStartCharge, 0, 0});
   ASSERT_FALSE(charged.has_value());
-  EXPECT_EQ(charged.error().message(), kHangingWeaponText);
+  EXPECT_EQ(charged.error().message(), kUnhostedWeaponText);
   const auto pressed = m.control(ControlSubKind::kPress, kChargeControlCode);
   ASSERT_FALSE(pressed.has_value());
-  EXPECT_EQ(pressed.error().message(), kHangingWeaponText);
+  EXPECT_EQ(pressed.error().message(), kUnhostedWeaponText);
   const auto shortcut = m.control(ControlSubKind::kShortcutKey, kToolShortcutCode);
   ASSERT_FALSE(shortcut.has_value());
-  EXPECT_EQ(shortcut.error().message(), kHangingWeaponText);
+  EXPECT_EQ(shortcut.error().message(), kUnhostedWeaponText);
   EXPECT_EQ(m.state().next_receipt, receipt);
   EXPECT_EQ(m.state().pending.size(), pending);
   EXPECT_EQ(m.state().accepted_history_len, accepted);

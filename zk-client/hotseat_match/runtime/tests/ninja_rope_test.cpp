@@ -1,7 +1,8 @@
 // The ninja rope through the runtime of a running match: the turn's tumbet selects the rope, aims and
 // fires it at the landscape, hangs from it, climbs up and down, and jumps off; the match runs on for
 // several hundred ticks without a failed tick and the rope use spends one rope. The rope fired again
-// from the rope is admitted; the weapons whose use from the hang has no host are listed by kind.
+// from the rope is admitted; the uses of the weapons from the hang are listed by kind, each with its
+// host.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,10 +152,10 @@ TEST(NinjaRopeThroughTheRuntime, TheRopeFiredAgainFromTheRopeIsAdmitted) {
   ASSERT_NO_FATAL_FAILURE(m.run(kRopeHangingRunTicks));
 }
 
-// The weapons whose use from the hang has no host, on the rope and on a Bungee or a Parachute; the
-// rope itself, the mobility tools and the firearms have nothing of the hang's own to do, and a placed
-// explosive, a thrown or launched weapon and a strike with a carrier have their hosts.
-TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
+// The uses of the weapons from the hang, on the rope and on a Bungee or a Parachute: the rope itself,
+// the mobility tools and the firearms have nothing of the hang's own to do, and every other use has
+// its host.
+TEST(NinjaRopeThroughTheRuntime, TheHangingUsesAndTheirHosts) {
   match_testkit::PreparedMatchRecipe recipe = testing::stocked_recipe({{kRopeCode, 2}});
   for (const int code : {9, 17, 19, 21, 26, 30, 31}) recipe.starting_inventory[code] = 1;
   testing::TestMatch m(recipe);
@@ -185,18 +186,12 @@ TEST(NinjaRopeThroughTheRuntime, TheHangingUsesWithoutAHost) {
     const weapons::ConfiguredWeapon& weapon = weapons[row];
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kRope), c.use);
     EXPECT_EQ(factory::hanging_use(weapon, factory::HangingHold::kMobilityTool), c.use);
-    // A placed explosive is dropped from the hang by the placed explosives' own host; a thrown
-    // weapon, a dropped animal, a strike, the Teleport and the Girder leave the hang through the
-    // hanging uses; the Pneumatic Drill has no host yet.
-    const bool refused =
-        c.use != factory::HangingUse::kNone && c.use != factory::HangingUse::kPlacedExplosive &&
-        c.use != factory::HangingUse::kThrow && c.use != factory::HangingUse::kDrop &&
-        c.use != factory::HangingUse::kStrike && c.use != factory::HangingUse::kUncarriedStrike &&
-        c.use != factory::HangingUse::kAttachedTeleport && c.use != factory::HangingUse::kAttachedGirder;
+    // A placed explosive is dropped from the hang by the placed explosives' own host; every other use
+    // from the hang (a throw, a drop, a strike, the attached tools) has its host in the hanging uses.
     for (const sim::MovementMode mode :
          {sim::MovementMode::kMobilityPose, sim::MovementMode::kMobilityPoseAlternate,
           sim::MovementMode::kParachute}) {
-      EXPECT_EQ(factory::hanging_fire_unhosted(weapon, mode), refused) << sim::mode_code(mode);
+      EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, mode)) << sim::mode_code(mode);
     }
     EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kIdle));
     EXPECT_FALSE(factory::hanging_fire_unhosted(weapon, sim::MovementMode::kHeldPose));

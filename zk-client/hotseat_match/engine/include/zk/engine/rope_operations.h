@@ -73,8 +73,8 @@ struct RopeSlotContext {
   SlotTerrainWordTable* terrain_words = nullptr;
   ActorTerrain terrain{};
   RopeModeHost* host = nullptr;
-  // The slot of the turn's tumbet, which the controls drive from the start of its turn even before
-  // a tumbet selection marks it `controlled`.
+  // The slot of the turn's tumbet, which the controls drive from the start of its turn, and through
+  // its retreat, even before a tumbet selection marks it `controlled`.
   std::optional<std::uint64_t> turn_actor{};
 };
 
