@@ -5,9 +5,9 @@
 
 #include <fmt/core.h>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -69,17 +69,12 @@ extern "C" void* preparation_worker_main(void* argument) {
   const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
-    const PreparedReplay& prepared = start->prepared;
-    message =
-        anchor_start_available(prepared)
-            ? prepare_replay_runtime_from_anchor(*start->source, *prepared.anchor, *prepared.clip,
-                                                 prepared.start_tick, &channel->progress, &channel->cancel)
-            : prepare_replay_runtime(*start->source, *prepared.replay, prepared.start_tick,
-                                     &channel->progress, &channel->cancel);
+    message = run_replay_preparation(*start->source, start->prepared, &channel->progress, &channel->cancel);
   } catch (const std::exception& error) {
     message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
   }
-  if (message) {
+  {
+    // Every way out sends exactly one message; an owner that has let go of the handle never reads it.
     const std::lock_guard lock(channel->mutex);
     channel->message = std::move(message);
   }
@@ -220,6 +215,23 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   rest.commands.assign(clip.commands.begin() + static_cast<std::ptrdiff_t>(taken), clip.commands.end());
   rest.snapshots = clip.snapshots;
   return verified_catch_up(std::move(prepared), rest, stop_tick, progress, cancel);
+}
+
+std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+    const ReplayRuntimeSource& source, const PreparedReplay& prepared, std::atomic<std::uint64_t>* progress,
+    const std::atomic<bool>* cancel) {
+  const auto cancelled = [] {
+    return PreparationMessage(std::unexpected(std::string(kPreparationCancelledText)));
+  };
+  // A preparation cancelled before its worker began builds nothing: a source may take long to build.
+  if (cancel != nullptr && cancel->load()) return cancelled();
+  std::optional<PreparationMessage> message =
+      anchor_start_available(prepared)
+          ? prepare_replay_runtime_from_anchor(source, *prepared.anchor, *prepared.clip, prepared.start_tick,
+                                               progress, cancel)
+          : prepare_replay_runtime(source, *prepared.replay, prepared.start_tick, progress, cancel);
+  if (!message) return cancelled();
+  return std::move(*message);
 }
 
 namespace {

@@ -35,6 +35,7 @@ namespace zk::action_replay {
 inline constexpr std::string_view kPreparationThreadName = "zk-replay-prepare";
 inline constexpr std::size_t kPreparationStackBytes = std::size_t{8} << 20;
 inline constexpr std::string_view kPreparationGoneText = "Replay preparation stopped unexpectedly.";
+inline constexpr std::string_view kPreparationCancelledText = "Replay preparation cancelled.";
 
 // The replay handed to preparation and then held as the open replay.
 struct PreparedReplay {
@@ -118,6 +119,14 @@ prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& 
 prepare_replay_runtime_from_anchor(const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor,
                                    const replay::Replay& clip, std::uint64_t stop_tick,
                                    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel);
+
+// The worker's whole answer for `prepared`: "Replay preparation cancelled." when `cancel` is already
+// set as it begins (nothing is built then) or is found set before a step; otherwise the runtime
+// prepared from the clip's anchor when anchor_start_available, else from the match's first tick, or
+// the text of the first failure.
+[[nodiscard]] std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+    const ReplayRuntimeSource& source, const PreparedReplay& prepared, std::atomic<std::uint64_t>* progress,
+    const std::atomic<bool>* cancel);
 
 // What the owner keeps of one preparation worker: the receiving end of its one-message channel, its
 // progress (the engine tick its replay runtime has reached), the cancel flag the owner sets and the
