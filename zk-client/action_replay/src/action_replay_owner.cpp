@@ -59,6 +59,8 @@ ActionReplayOwner::ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime>
     : live_(std::move(live)), options_(std::move(options)) {
   ZK_CHECK(live_ != nullptr && live_state().services.clock != nullptr,
            "action replay owner without its live runtime and clock");
+  live_latency_ = std::make_unique<LatencyStampedPresentation>(live_state().services.presentation);
+  live_state().services.presentation = live_latency_.get();
   replay_refusal_ = options_.replay_refusal;
   if (!replay_refusal_ && options_.source == nullptr)
     replay_refusal_ = std::string(kNoInitialPreparationText);
@@ -82,6 +84,8 @@ ActionReplayOwner::~ActionReplayOwner() {
   // The replay goes before the live runtime; its worker, if any, is told to stop.
   session_.reset();
   if (live_ && live_state().services.recorder == recording_.get()) live_state().services.recorder = nullptr;
+  if (live_ && live_state().services.presentation == live_latency_.get())
+    live_state().services.presentation = live_latency_->drawing();
 }
 
 std::optional<std::string> ActionReplayOwner::recording_refusal() const {

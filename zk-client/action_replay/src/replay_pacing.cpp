@@ -24,6 +24,13 @@ constexpr std::uint64_t kNanosPerMilli = 1'000'000;
   return d.seconds * runtime::kNanosPerSecond + d.nanoseconds;
 }
 
+// The instant of a presented frame on the clock that the runtime's steps stamp their latency on.
+[[nodiscard]] runtime::Duration presented_at(const runtime::MatchRuntimeState& state) {
+  return state.services.clock != nullptr
+             ? runtime::elapsed_since(*state.services.clock, state.pacing.start_instant)
+             : runtime::Duration{};
+}
+
 [[nodiscard]] runtime::Duration frame_period(runtime::DisplayRefresh refresh) noexcept {
   return runtime::Duration{0, runtime::kNanosPerSecond / static_cast<std::uint32_t>(refresh)};
 }
@@ -86,6 +93,8 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   // The replay plays through the live match's audio output; what it queued while preparing is
   // dropped.
   runtime::MatchRuntimeState& state = replay_runtime.state();
+  session_->replay_latency = std::make_unique<LatencyStampedPresentation>(state.services.presentation);
+  state.services.presentation = session_->replay_latency.get();
   state.services.audio = live_state().services.audio;
   state.services.sounds = live_state().services.sounds;
   drop_replay_pending_events(state);
@@ -198,12 +207,13 @@ void ActionReplayOwner::request_replay_repaint(runtime::RepaintDeadline& deadlin
 }
 
 void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
+  record_frame_latency(live_latency_->latency, presented_at(live_state()));
   if (options_.presenter == nullptr) {
     if (!frozen) live_->present_frame(ui);
     return;
   }
   std::expected<void, std::string> presented =
-      options_.presenter->present_match_frame(ui, *live_, handoff_, false);
+      options_.presenter->present_match_frame(ui, *live_, handoff_, false, live_latency_->latency);
   if (presented) {
     if (!frozen) live_->present_frame(ui);
     return;
@@ -245,8 +255,10 @@ void ActionReplayOwner::present_frame(ui::Ui& ui) {
     return;
   }
   if (options_.presenter == nullptr) return;
+  FrameLatency& latency = session_->replay_latency->latency;
+  record_frame_latency(latency, presented_at(session_->prepared->runtime().state()));
   std::expected<void, std::string> presented = options_.presenter->present_match_frame(
-      ui, session_->prepared->runtime(), session_->prepared->handoff, true);
+      ui, session_->prepared->runtime(), session_->prepared->handoff, true, latency);
   if (!presented) static_cast<void>(return_to_live_match(std::move(presented).error()));
 }
 

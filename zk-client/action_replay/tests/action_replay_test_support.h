@@ -78,14 +78,18 @@ class RecordingPresenter final : public MatchScenePresenter {
   [[nodiscard]] std::expected<void, std::string> present_match_frame(ui::Ui&,
                                                                      const runtime::LocalMatchRuntime&,
                                                                      const PresentationHandoff&,
-                                                                     bool replay_view) override {
+                                                                     bool replay_view,
+                                                                     const FrameLatency& latency) override {
     views.push_back(replay_view ? 'R' : 'L');
+    latency_texts.push_back(frame_latency_text(latency));
     if (failure) return std::unexpected(*failure);
     return {};
   }
   void show_stop_error(ui::Ui&, std::string_view error) override { stop_errors.emplace_back(error); }
 
   std::string views;
+  // The latency notice each presented view showed.
+  std::vector<std::optional<std::string>> latency_texts;
   std::vector<std::string> stop_errors;
   std::optional<std::string> failure{};
 };
