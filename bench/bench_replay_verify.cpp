@@ -141,7 +141,7 @@ class BenchHost final : public action_replay::ReplayRuntimeHost {
 class BenchSource final : public action_replay::ReplayRuntimeSource {
  public:
   [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
-  build_replay_runtime() const override {
+  build_replay_runtime(const action_replay::RetainedPresentationAtlas*) const override {
     return std::make_unique<BenchHost>();
   }
 };

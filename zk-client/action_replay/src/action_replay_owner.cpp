@@ -243,8 +243,11 @@ std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(Pre
   if (replay_refusal_) return std::unexpected(*replay_refusal_);
   const std::uint64_t start = prepared.start_tick;
   const std::uint64_t end = prepared.end_tick;
+  // The worker keeps its own copy of the live atlas, which the live presentation may change meanwhile.
+  std::shared_ptr<const RetainedPresentationAtlas> atlas =
+      options_.atlas_copy ? options_.atlas_copy() : nullptr;
   std::expected<ReplayPreparationHandle, std::string> handle =
-      start_preparation_worker(options_.source, prepared);
+      start_preparation_worker(options_.source, prepared, std::move(atlas));
   if (!handle) return std::unexpected(std::move(handle).error());
   // The session opens seeking its first shown tick, with every other playback flag clear.
   ActionReplaySession& session = session_.emplace();

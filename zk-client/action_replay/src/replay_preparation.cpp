@@ -53,6 +53,7 @@ struct WorkerStart {
   std::shared_ptr<ReplayPreparationHandle::Channel> channel;
   std::shared_ptr<const ReplayRuntimeSource> source;
   PreparedReplay prepared;
+  std::shared_ptr<const RetainedPresentationAtlas> atlas;
 };
 
 void name_this_thread() {
@@ -69,7 +70,8 @@ extern "C" void* preparation_worker_main(void* argument) {
   const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
-    message = run_replay_preparation(*start->source, start->prepared, &channel->progress, &channel->cancel);
+    message = run_replay_preparation(*start->source, start->prepared, start->atlas.get(), &channel->progress,
+                                     &channel->cancel);
   } catch (const std::exception& error) {
     message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
   }
@@ -95,8 +97,8 @@ namespace {
 // A fresh replay runtime from the source, standing at the match's first tick and stepped directly,
 // never by its own clock.
 std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh_replay_runtime(
-    const ReplayRuntimeSource& source) {
-  std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime();
+    const ReplayRuntimeSource& source, const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime(atlas);
   if (!host) return std::unexpected(std::move(host).error());
   auto prepared = std::make_unique<ReplayRuntime>();
   prepared->host = std::move(*host);
@@ -153,16 +155,18 @@ bool anchor_start_available(const PreparedReplay& prepared) noexcept {
 
 std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime(
     const ReplayRuntimeSource& source, const replay::Replay& replay, std::uint64_t stop_tick,
-    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
-  std::expected<std::unique_ptr<ReplayRuntime>, std::string> prepared = fresh_replay_runtime(source);
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel,
+    const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> prepared = fresh_replay_runtime(source, atlas);
   if (!prepared) return PreparationMessage(std::unexpected(std::move(prepared).error()));
   return verified_catch_up(std::move(*prepared), replay, stop_tick, progress, cancel);
 }
 
 std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime_from_anchor(
     const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor, const replay::Replay& clip,
-    std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
-  std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh = fresh_replay_runtime(source);
+    std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel,
+    const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh = fresh_replay_runtime(source, atlas);
   if (!fresh) return PreparationMessage(std::unexpected(std::move(fresh).error()));
   std::unique_ptr<ReplayRuntime> prepared = std::move(*fresh);
   runtime::LocalMatchRuntime& rt = prepared->runtime();
@@ -218,8 +222,8 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
 }
 
 std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
-    const ReplayRuntimeSource& source, const PreparedReplay& prepared, std::atomic<std::uint64_t>* progress,
-    const std::atomic<bool>* cancel) {
+    const ReplayRuntimeSource& source, const PreparedReplay& prepared, const RetainedPresentationAtlas* atlas,
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
   const auto cancelled = [] {
     return PreparationMessage(std::unexpected(std::string(kPreparationCancelledText)));
   };
@@ -228,8 +232,8 @@ std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparatio
   std::optional<PreparationMessage> message =
       anchor_start_available(prepared)
           ? prepare_replay_runtime_from_anchor(source, *prepared.anchor, *prepared.clip, prepared.start_tick,
-                                               progress, cancel)
-          : prepare_replay_runtime(source, *prepared.replay, prepared.start_tick, progress, cancel);
+                                               progress, cancel, atlas)
+          : prepare_replay_runtime(source, *prepared.replay, prepared.start_tick, progress, cancel, atlas);
   if (!message) return cancelled();
   return std::move(*message);
 }
@@ -315,10 +319,12 @@ bool ReplayPreparationHandle::finished() const noexcept {
 }
 
 std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
-    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared) {
+    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared,
+    std::shared_ptr<const RetainedPresentationAtlas> atlas) {
   auto channel = std::make_shared<ReplayPreparationHandle::Channel>();
   live_workers().add(channel);
-  auto start = std::make_unique<WorkerStart>(WorkerStart{channel, std::move(source), std::move(prepared)});
+  auto start = std::make_unique<WorkerStart>(
+      WorkerStart{channel, std::move(source), std::move(prepared), std::move(atlas)});
   pthread_attr_t attributes;
   int failure = pthread_attr_init(&attributes);
   if (failure == 0) failure = pthread_attr_setstacksize(&attributes, kPreparationStackBytes);

@@ -197,7 +197,7 @@ TEST(ReplayPreparation, ACancelFlagSetBeforeTheWorkBeginsIsAnsweredWithoutBuildi
     TestSource source;
     std::atomic<std::uint64_t> progress{0};
     std::atomic<bool> cancel{true};
-    auto answer = run_replay_preparation(source, *prepared, &progress, &cancel);
+    auto answer = run_replay_preparation(source, *prepared, nullptr, &progress, &cancel);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), "Replay preparation cancelled.");
     EXPECT_EQ(source.builds.load(), 0);
@@ -206,7 +206,7 @@ TEST(ReplayPreparation, ACancelFlagSetBeforeTheWorkBeginsIsAnsweredWithoutBuildi
   // Without a cancel the same body prepares the runtime.
   TestSource source;
   std::atomic<bool> cancel{false};
-  auto answer = run_replay_preparation(source, anchored, nullptr, &cancel);
+  auto answer = run_replay_preparation(source, anchored, nullptr, nullptr, &cancel);
   ASSERT_TRUE(answer.has_value()) << answer.error();
   EXPECT_EQ((*answer)->tick(), action.first_tick);
 }
@@ -245,11 +245,27 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneAnswersThatItWasCanc
   EXPECT_EQ(cancelled.try_receive()->error(), kPreparationGoneText);
 }
 
+TEST(ReplayPreparation, TheWorkerHandsItsAtlasCopyToTheSourceAndLetsGoOfItWhenItEnds) {
+  const CompletedAction& action = recorded_action();
+  auto source = std::make_shared<TestSource>();
+  const auto atlas = std::make_shared<const RetainedPresentationAtlas>();
+  PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
+  ReplayPreparationHandle receiver = start_preparation_worker(source, prepared, atlas).value();
+  for (int i = 0; i < 60'000 && !receiver.finished(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(receiver.finished());
+  EXPECT_EQ(source->atlas_seen.load(), atlas.get());
+  EXPECT_EQ(atlas.use_count(), 1);
+  std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> answer = receiver.try_receive();
+  ASSERT_TRUE(answer.has_value() && answer->has_value());
+  EXPECT_EQ((**answer)->tick(), action.first_tick);
+}
+
 // A source whose build takes a while and says when it has ended.
 class SlowSource final : public ReplayRuntimeSource {
  public:
-  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
-      const override {
+  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime(
+      const RetainedPresentationAtlas*) const override {
     begun.store(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::fputs("the worker has ended\n", stderr);

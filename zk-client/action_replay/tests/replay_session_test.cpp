@@ -23,6 +23,37 @@ std::string session_request(ActionReplayOwner& owner, ActionReplayRequestCode co
   return answered ? std::string("ok") : answered.error().message();
 }
 
+TEST(ActionReplaySession, EachStartHandsItsWorkerAFreshCopyOfTheLiveAtlas) {
+  int copies = 0;
+  std::vector<std::shared_ptr<const RetainedPresentationAtlas>> made;
+  OwnerMatch m(true, testing::kInterval, false, {}, [&] {
+    ++copies;
+    made.push_back(std::make_shared<const RetainedPresentationAtlas>());
+    return made.back();
+  });
+  // A refused opening takes no copy.
+  EXPECT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), kNoCompletedActionText);
+  EXPECT_EQ(copies, 0);
+  m.record_first_action();
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  ASSERT_EQ(copies, 1);
+  m.wait_until_ready();
+  ASSERT_NE(m.owner->replay_runtime(), nullptr);
+  EXPECT_EQ(m.source->atlas_seen.load(), made[0].get());
+  // The worker has ended and let go of its copy; the session keeps none.
+  m.wait_for_workers();
+  EXPECT_EQ(made[0].use_count(), 1);
+
+  // The next start takes a new copy.
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kReturnToLive), "ok");
+  m.wait_for_workers();
+  for (int f = 0; f < 200 && !m.owner->replay_state().can_replay_now; ++f) m.frame(testing::kFrame, false);
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  EXPECT_EQ(copies, 2);
+  m.wait_until_ready();
+  EXPECT_EQ(m.source->atlas_seen.load(), made[1].get());
+}
+
 TEST(ActionReplayCaption, NamesTheActionsDamageAndKillsWhenKnown) {
   const std::string plain = action_replay_caption(std::nullopt);
   EXPECT_EQ(plain, "Action replay \xC2\xB7 live match frozen");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +163,9 @@ struct ActionReplayOptions {
   // The immutable initial replay preparation of the prepared match; without one, opening and loading
   // replays are refused with "This runtime has no immutable initial replay preparation.".
   std::shared_ptr<const ReplayRuntimeSource> source{};
+  // Copies the live presentation's atlas cache without its texture handles, for the worker's source;
+  // called on the UI thread as each preparation starts. Without it the worker carries no atlas.
+  std::function<std::shared_ptr<const RetainedPresentationAtlas>()> atlas_copy{};
   // The prepared match's replay refusal, when it has one.
   std::optional<std::string> replay_refusal{};
   MatchScenePresenter* presenter = nullptr;
