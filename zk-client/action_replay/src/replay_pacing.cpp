@@ -2,7 +2,8 @@
 // open replay forward in time (the live match in its own 20 ms ticks; a replay in real time at normal
 // or quarter speed, run to its end or fast-forwarded within a budget of 64 ticks and 3 ms a frame),
 // receives a prepared replay, ends a replay at its end or its first difference, and present_frame
-// draws the live match, the frozen live match or the replay.
+// draws the live match, the frozen live match or the replay, each with the latency spans of the
+// runtime it shows.
 #include <algorithm>
 #include <limits>
 #include <utility>
