@@ -141,7 +141,7 @@ class BenchHost final : public action_replay::ReplayRuntimeHost {
 class BenchSource final : public action_replay::ReplayRuntimeSource {
  public:
   [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
-  build_replay_runtime() const override {
+  build_replay_runtime(const action_replay::RetainedPresentationAtlas*) const override {
     return std::make_unique<BenchHost>();
   }
 };
@@ -214,14 +214,17 @@ RecordedAction record_action_after(std::uint64_t from_tick) {
     match->clock.advance(kFrame);
     if (const std::optional<runtime::LocalControlView> view = owner.local_control_view()) {
       const engine::MatchEngine& engine = *owner.live().state().engine;
-      if (engine.turn.owner_present != 0 && engine.turn.phase == sim::TurnPhase::Active &&
-          epoch != view->epoch) {
+      const bool owned = engine.turn.owner_present != 0 && engine.turn.phase == sim::TurnPhase::Active;
+      if (owned && epoch != view->epoch) {
         epoch = view->epoch;
         turn_tick = view->tick;
         // Only the first turn that begins after `from_tick` is played; the others time out.
         next = view->tick >= from_tick && !owner.latest_completed_action() ? 0 : std::size(kThrow);
       }
-      for (; next < std::size(kThrow) && view->tick - turn_tick >= kThrow[next].tick; ++next) {
+      // The steps are the player's only while the turn is active, as in the owner's tests: a skip
+      // admitted after the throw (while the Grenade is still in flight) would end the turn before the
+      // action settles, and the Grenade's blast would then open a window of its own, without an anchor.
+      for (; owned && next < std::size(kThrow) && view->tick - turn_tick >= kThrow[next].tick; ++next) {
         const TurnStep& s = kThrow[next];
         if (s.kind == 0) {
           static_cast<void>(owner.submit_gameplay_action(runtime::GameplayAction{s.action, s.code}));

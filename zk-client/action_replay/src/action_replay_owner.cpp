@@ -59,6 +59,8 @@ ActionReplayOwner::ActionReplayOwner(std::unique_ptr<runtime::LocalMatchRuntime>
     : live_(std::move(live)), options_(std::move(options)) {
   ZK_CHECK(live_ != nullptr && live_state().services.clock != nullptr,
            "action replay owner without its live runtime and clock");
+  live_latency_ = std::make_unique<LatencyStampedPresentation>(live_state().services.presentation);
+  live_state().services.presentation = live_latency_.get();
   replay_refusal_ = options_.replay_refusal;
   if (!replay_refusal_ && options_.source == nullptr)
     replay_refusal_ = std::string(kNoInitialPreparationText);
@@ -82,6 +84,8 @@ ActionReplayOwner::~ActionReplayOwner() {
   // The replay goes before the live runtime; its worker, if any, is told to stop.
   session_.reset();
   if (live_ && live_state().services.recorder == recording_.get()) live_state().services.recorder = nullptr;
+  if (live_ && live_state().services.presentation == live_latency_.get())
+    live_state().services.presentation = live_latency_->drawing();
 }
 
 std::optional<std::string> ActionReplayOwner::recording_refusal() const {
@@ -239,8 +243,11 @@ std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(Pre
   if (replay_refusal_) return std::unexpected(*replay_refusal_);
   const std::uint64_t start = prepared.start_tick;
   const std::uint64_t end = prepared.end_tick;
+  // The worker keeps its own copy of the live atlas, which the live presentation may change meanwhile.
+  std::shared_ptr<const RetainedPresentationAtlas> atlas =
+      options_.atlas_copy ? options_.atlas_copy() : nullptr;
   std::expected<ReplayPreparationHandle, std::string> handle =
-      start_preparation_worker(options_.source, prepared);
+      start_preparation_worker(options_.source, prepared, std::move(atlas));
   if (!handle) return std::unexpected(std::move(handle).error());
   // The session opens seeking its first shown tick, with every other playback flag clear.
   ActionReplaySession& session = session_.emplace();

@@ -30,6 +30,25 @@ void record_frame_latency(FrameLatency& latency, runtime::Duration now) {
   latency.work_to_frame = latency_span(latency.work_stamp, now);
 }
 
+void LatencyStampedPresentation::snap_to_current() {
+  if (drawing_ != nullptr) drawing_->snap_to_current();
+}
+
+void LatencyStampedPresentation::update_team_drawing(const engine::MatchEngine& engine) {
+  if (drawing_ != nullptr) drawing_->update_team_drawing(engine);
+}
+
+void LatencyStampedPresentation::rebuild_rope_drawing(const engine::MatchEngine& engine) {
+  if (drawing_ != nullptr) drawing_->rebuild_rope_drawing(engine);
+}
+
+void LatencyStampedPresentation::note_first_input(runtime::Duration input, runtime::Duration now) {
+  // A later step with a new first input replaces stamps that no frame has taken yet.
+  latency.input_stamp = input;
+  latency.work_stamp = now;
+  if (drawing_ != nullptr) drawing_->note_first_input(input, now);
+}
+
 std::optional<std::string> frame_latency_text(const FrameLatency& latency) {
   if (!latency.input_to_work || !latency.work_to_frame) return std::nullopt;
   return fmt::format(

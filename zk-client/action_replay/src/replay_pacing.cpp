@@ -2,7 +2,8 @@
 // open replay forward in time (the live match in its own 20 ms ticks; a replay in real time at normal
 // or quarter speed, run to its end or fast-forwarded within a budget of 64 ticks and 3 ms a frame),
 // receives a prepared replay, ends a replay at its end or its first difference, and present_frame
-// draws the live match, the frozen live match or the replay.
+// draws the live match, the frozen live match or the replay, each with the latency spans of the
+// runtime it shows.
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -22,6 +23,13 @@ constexpr std::uint64_t kNanosPerMilli = 1'000'000;
 [[nodiscard]] std::uint64_t nanos_of(runtime::Duration d) noexcept {
   // Only called on durations of at most the pace credit cap.
   return d.seconds * runtime::kNanosPerSecond + d.nanoseconds;
+}
+
+// The instant of a presented frame on the clock that the runtime's steps stamp their latency on.
+[[nodiscard]] runtime::Duration presented_at(const runtime::MatchRuntimeState& state) {
+  return state.services.clock != nullptr
+             ? runtime::elapsed_since(*state.services.clock, state.pacing.start_instant)
+             : runtime::Duration{};
 }
 
 [[nodiscard]] runtime::Duration frame_period(runtime::DisplayRefresh refresh) noexcept {
@@ -86,6 +94,8 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   // The replay plays through the live match's audio output; what it queued while preparing is
   // dropped.
   runtime::MatchRuntimeState& state = replay_runtime.state();
+  session_->replay_latency = std::make_unique<LatencyStampedPresentation>(state.services.presentation);
+  state.services.presentation = session_->replay_latency.get();
   state.services.audio = live_state().services.audio;
   state.services.sounds = live_state().services.sounds;
   drop_replay_pending_events(state);
@@ -198,12 +208,13 @@ void ActionReplayOwner::request_replay_repaint(runtime::RepaintDeadline& deadlin
 }
 
 void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
+  record_frame_latency(live_latency_->latency, presented_at(live_state()));
   if (options_.presenter == nullptr) {
     if (!frozen) live_->present_frame(ui);
     return;
   }
   std::expected<void, std::string> presented =
-      options_.presenter->present_match_frame(ui, *live_, handoff_, false);
+      options_.presenter->present_match_frame(ui, *live_, handoff_, false, live_latency_->latency);
   if (presented) {
     if (!frozen) live_->present_frame(ui);
     return;
@@ -245,8 +256,10 @@ void ActionReplayOwner::present_frame(ui::Ui& ui) {
     return;
   }
   if (options_.presenter == nullptr) return;
+  FrameLatency& latency = session_->replay_latency->latency;
+  record_frame_latency(latency, presented_at(session_->prepared->runtime().state()));
   std::expected<void, std::string> presented = options_.presenter->present_match_frame(
-      ui, session_->prepared->runtime(), session_->prepared->handoff, true);
+      ui, session_->prepared->runtime(), session_->prepared->handoff, true, latency);
   if (!presented) static_cast<void>(return_to_live_match(std::move(presented).error()));
 }
 

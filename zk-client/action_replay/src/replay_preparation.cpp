@@ -5,9 +5,9 @@
 
 #include <fmt/core.h>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -53,6 +53,7 @@ struct WorkerStart {
   std::shared_ptr<ReplayPreparationHandle::Channel> channel;
   std::shared_ptr<const ReplayRuntimeSource> source;
   PreparedReplay prepared;
+  std::shared_ptr<const RetainedPresentationAtlas> atlas;
 };
 
 void name_this_thread() {
@@ -69,17 +70,13 @@ extern "C" void* preparation_worker_main(void* argument) {
   const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
-    const PreparedReplay& prepared = start->prepared;
-    message =
-        anchor_start_available(prepared)
-            ? prepare_replay_runtime_from_anchor(*start->source, *prepared.anchor, *prepared.clip,
-                                                 prepared.start_tick, &channel->progress, &channel->cancel)
-            : prepare_replay_runtime(*start->source, *prepared.replay, prepared.start_tick,
-                                     &channel->progress, &channel->cancel);
+    message = run_replay_preparation(*start->source, start->prepared, start->atlas.get(), &channel->progress,
+                                     &channel->cancel);
   } catch (const std::exception& error) {
     message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
   }
-  if (message) {
+  {
+    // Every way out sends exactly one message; an owner that has let go of the handle never reads it.
     const std::lock_guard lock(channel->mutex);
     channel->message = std::move(message);
   }
@@ -100,8 +97,8 @@ namespace {
 // A fresh replay runtime from the source, standing at the match's first tick and stepped directly,
 // never by its own clock.
 std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh_replay_runtime(
-    const ReplayRuntimeSource& source) {
-  std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime();
+    const ReplayRuntimeSource& source, const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> host = source.build_replay_runtime(atlas);
   if (!host) return std::unexpected(std::move(host).error());
   auto prepared = std::make_unique<ReplayRuntime>();
   prepared->host = std::move(*host);
@@ -158,16 +155,18 @@ bool anchor_start_available(const PreparedReplay& prepared) noexcept {
 
 std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime(
     const ReplayRuntimeSource& source, const replay::Replay& replay, std::uint64_t stop_tick,
-    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
-  std::expected<std::unique_ptr<ReplayRuntime>, std::string> prepared = fresh_replay_runtime(source);
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel,
+    const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> prepared = fresh_replay_runtime(source, atlas);
   if (!prepared) return PreparationMessage(std::unexpected(std::move(prepared).error()));
   return verified_catch_up(std::move(*prepared), replay, stop_tick, progress, cancel);
 }
 
 std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepare_replay_runtime_from_anchor(
     const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor, const replay::Replay& clip,
-    std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
-  std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh = fresh_replay_runtime(source);
+    std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel,
+    const RetainedPresentationAtlas* atlas) {
+  std::expected<std::unique_ptr<ReplayRuntime>, std::string> fresh = fresh_replay_runtime(source, atlas);
   if (!fresh) return PreparationMessage(std::unexpected(std::move(fresh).error()));
   std::unique_ptr<ReplayRuntime> prepared = std::move(*fresh);
   runtime::LocalMatchRuntime& rt = prepared->runtime();
@@ -220,6 +219,23 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   rest.commands.assign(clip.commands.begin() + static_cast<std::ptrdiff_t>(taken), clip.commands.end());
   rest.snapshots = clip.snapshots;
   return verified_catch_up(std::move(prepared), rest, stop_tick, progress, cancel);
+}
+
+std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+    const ReplayRuntimeSource& source, const PreparedReplay& prepared, const RetainedPresentationAtlas* atlas,
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
+  const auto cancelled = [] {
+    return PreparationMessage(std::unexpected(std::string(kPreparationCancelledText)));
+  };
+  // A preparation cancelled before its worker began builds nothing: a source may take long to build.
+  if (cancel != nullptr && cancel->load()) return cancelled();
+  std::optional<PreparationMessage> message =
+      anchor_start_available(prepared)
+          ? prepare_replay_runtime_from_anchor(source, *prepared.anchor, *prepared.clip, prepared.start_tick,
+                                               progress, cancel, atlas)
+          : prepare_replay_runtime(source, *prepared.replay, prepared.start_tick, progress, cancel, atlas);
+  if (!message) return cancelled();
+  return std::move(*message);
 }
 
 namespace {
@@ -303,10 +319,12 @@ bool ReplayPreparationHandle::finished() const noexcept {
 }
 
 std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
-    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared) {
+    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared,
+    std::shared_ptr<const RetainedPresentationAtlas> atlas) {
   auto channel = std::make_shared<ReplayPreparationHandle::Channel>();
   live_workers().add(channel);
-  auto start = std::make_unique<WorkerStart>(WorkerStart{channel, std::move(source), std::move(prepared)});
+  auto start = std::make_unique<WorkerStart>(
+      WorkerStart{channel, std::move(source), std::move(prepared), std::move(atlas)});
   pthread_attr_t attributes;
   int failure = pthread_attr_init(&attributes);
   if (failure == 0) failure = pthread_attr_setstacksize(&attributes, kPreparationStackBytes);

@@ -124,9 +124,21 @@ TEST(ActionReplayOwner, OpensTheLatestActionAndPlaysItToItsEnd) {
   EXPECT_FALSE(m.owner->preparing());
   EXPECT_EQ(m.replay_tick(), action.first_tick);
   m.presenter.views.clear();
+  m.presenter.latency_texts.clear();
   m.play_until_closed();
   EXPECT_FALSE(m.owner->replay_open());
   EXPECT_FALSE(m.owner->hud_snapshot()->replay_view);
+  // The replay's frames show the latency spans of the replay runtime's own steps, which run without a
+  // clock.
+  ASSERT_EQ(m.presenter.latency_texts.size(), m.presenter.views.size());
+  bool replay_spans = false;
+  for (std::size_t i = 0; i < m.presenter.views.size(); ++i) {
+    replay_spans = replay_spans || (m.presenter.views[i] == 'R' &&
+                                    m.presenter.latency_texts[i] ==
+                                        "Input \xE2\x86\x92 work 0.00 ms \xC2\xB7 work \xE2\x86\x92 "
+                                        "frame 0.00 ms (CPU; excludes GPU/display)");
+  }
+  EXPECT_TRUE(replay_spans);
   EXPECT_EQ(m.owner->status_message(), kFinishedText);
   EXPECT_TRUE(m.owner->replay_state().returned_to_live);
   EXPECT_NE(m.presenter.views.find('R'), std::string::npos);  // the replay was shown

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +60,9 @@ class TestHost final : public ReplayRuntimeHost {
 // released.
 class TestSource final : public ReplayRuntimeSource {
  public:
-  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
-      const override {
+  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime(
+      const RetainedPresentationAtlas* atlas) const override {
+    atlas_seen.store(atlas);
     builds.fetch_add(1);
     while (hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (failure) return std::unexpected(*failure);
@@ -70,6 +72,8 @@ class TestSource final : public ReplayRuntimeSource {
   std::optional<std::string> failure{};
   mutable std::atomic<bool> hold{false};
   mutable std::atomic<int> builds{0};
+  // The atlas copy the latest build was handed.
+  mutable std::atomic<const RetainedPresentationAtlas*> atlas_seen{nullptr};
 };
 
 // Records each presented view: 'L' the live match, 'R' the replay.
@@ -78,14 +82,18 @@ class RecordingPresenter final : public MatchScenePresenter {
   [[nodiscard]] std::expected<void, std::string> present_match_frame(ui::Ui&,
                                                                      const runtime::LocalMatchRuntime&,
                                                                      const PresentationHandoff&,
-                                                                     bool replay_view) override {
+                                                                     bool replay_view,
+                                                                     const FrameLatency& latency) override {
     views.push_back(replay_view ? 'R' : 'L');
+    latency_texts.push_back(frame_latency_text(latency));
     if (failure) return std::unexpected(*failure);
     return {};
   }
   void show_stop_error(ui::Ui&, std::string_view error) override { stop_errors.emplace_back(error); }
 
   std::string views;
+  // The latency notice each presented view showed.
+  std::vector<std::optional<std::string>> latency_texts;
   std::vector<std::string> stop_errors;
   std::optional<std::string> failure{};
 };
@@ -108,7 +116,8 @@ struct OwnerMatch {
   int turns = 0;
 
   explicit OwnerMatch(bool with_source = true, std::uint64_t interval = kInterval,
-                      bool boundary_replays = false, runtime::ReplayRules rules = {}) {
+                      bool boundary_replays = false, runtime::ReplayRules rules = {},
+                      std::function<std::shared_ptr<const RetainedPresentationAtlas>()> atlas_copy = {}) {
     match = std::make_unique<TestMatch>(test_recipe(), false);
     ActionReplayOptions options;
     if (with_source) options.source = source;
@@ -116,6 +125,7 @@ struct OwnerMatch {
     options.snapshot_interval = interval;
     options.boundary_replays = boundary_replays;
     options.replay_rules = rules;
+    options.atlas_copy = std::move(atlas_copy);
     owner = std::make_unique<ActionReplayOwner>(std::move(match->runtime), std::move(options));
   }
   OwnerMatch(const OwnerMatch&) = delete;

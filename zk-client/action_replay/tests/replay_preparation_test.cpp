@@ -187,7 +187,31 @@ TEST(ReplayPreparation, AnAnchorTheReplayCannotReachIsRefusedAndAnUnusableOneIsN
   EXPECT_FALSE(anchor_start_available(loaded));
 }
 
-TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer) {
+TEST(ReplayPreparation, ACancelFlagSetBeforeTheWorkBeginsIsAnsweredWithoutBuildingAnything) {
+  const CompletedAction& action = recorded_action();
+  const PreparedReplay whole{action.replay, nullptr, action.first_tick, action.last_tick};
+  const PreparedReplay anchored{action.replay,    nullptr,     action.first_tick,
+                                action.last_tick, action.clip, action.anchor};
+  ASSERT_TRUE(anchor_start_available(anchored));
+  for (const PreparedReplay* prepared : {&whole, &anchored}) {
+    TestSource source;
+    std::atomic<std::uint64_t> progress{0};
+    std::atomic<bool> cancel{true};
+    auto answer = run_replay_preparation(source, *prepared, nullptr, &progress, &cancel);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), "Replay preparation cancelled.");
+    EXPECT_EQ(source.builds.load(), 0);
+    EXPECT_EQ(progress.load(), 0u);
+  }
+  // Without a cancel the same body prepares the runtime.
+  TestSource source;
+  std::atomic<bool> cancel{false};
+  auto answer = run_replay_preparation(source, anchored, nullptr, nullptr, &cancel);
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ((*answer)->tick(), action.first_tick);
+}
+
+TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneAnswersThatItWasCancelled) {
   const CompletedAction& action = recorded_action();
   auto source = std::make_shared<TestSource>();
   PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
@@ -208,23 +232,47 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer)
   source->hold.store(true);
   ReplayPreparationHandle cancelled = start_preparation_worker(source, prepared).value();
   EXPECT_FALSE(cancelled.try_receive().has_value());
+  // Cancelled while it builds its runtime: it finds the flag set before its first step.
+  for (int i = 0; i < 20'000 && source->builds.load() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(source->builds.load(), 2);
   cancelled.cancel();
   source->hold.store(false);
   for (int i = 0; i < 20'000 && !cancelled.finished(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(cancelled.finished());
+  EXPECT_EQ(cancelled.try_receive()->error(), "Replay preparation cancelled.");
   EXPECT_EQ(cancelled.try_receive()->error(), kPreparationGoneText);
+}
+
+TEST(ReplayPreparation, TheWorkerHandsItsAtlasCopyToTheSourceAndLetsGoOfItWhenItEnds) {
+  const CompletedAction& action = recorded_action();
+  auto source = std::make_shared<TestSource>();
+  const auto atlas = std::make_shared<const RetainedPresentationAtlas>();
+  PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
+  ReplayPreparationHandle receiver = start_preparation_worker(source, prepared, atlas).value();
+  for (int i = 0; i < 60'000 && !receiver.finished(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(receiver.finished());
+  EXPECT_EQ(source->atlas_seen.load(), atlas.get());
+  EXPECT_EQ(atlas.use_count(), 1);
+  std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> answer = receiver.try_receive();
+  ASSERT_TRUE(answer.has_value() && answer->has_value());
+  EXPECT_EQ((**answer)->tick(), action.first_tick);
 }
 
 // A source whose build takes a while and says when it has ended.
 class SlowSource final : public ReplayRuntimeSource {
  public:
-  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
-      const override {
+  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime(
+      const RetainedPresentationAtlas*) const override {
+    begun.store(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::fputs("the worker has ended\n", stderr);
     return std::unexpected(std::string("built"));
   }
+
+  mutable std::atomic<bool> begun{false};
 };
 
 [[noreturn]] void start_a_slow_worker_and_exit() {
@@ -232,6 +280,8 @@ class SlowSource final : public ReplayRuntimeSource {
   PreparedReplay prepared;
   prepared.replay = std::make_shared<replay::Replay>();
   ReplayPreparationHandle handle = start_preparation_worker(source, prepared).value();
+  // The exit comes while the worker is at work (a worker told to stop before it began builds nothing).
+  while (!source->begun.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::exit(0);
 }
 

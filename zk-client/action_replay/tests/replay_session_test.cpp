@@ -15,11 +15,43 @@ namespace zk::action_replay {
 namespace {
 
 using runtime::Duration;
+using runtime::GameplayAction;
 using testing::OwnerMatch;
 
 std::string session_request(ActionReplayOwner& owner, ActionReplayRequestCode code) {
   auto answered = owner.request_action_replay(replay_request(code), false);
   return answered ? std::string("ok") : answered.error().message();
+}
+
+TEST(ActionReplaySession, EachStartHandsItsWorkerAFreshCopyOfTheLiveAtlas) {
+  int copies = 0;
+  std::vector<std::shared_ptr<const RetainedPresentationAtlas>> made;
+  OwnerMatch m(true, testing::kInterval, false, {}, [&] {
+    ++copies;
+    made.push_back(std::make_shared<const RetainedPresentationAtlas>());
+    return made.back();
+  });
+  // A refused opening takes no copy.
+  EXPECT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), kNoCompletedActionText);
+  EXPECT_EQ(copies, 0);
+  m.record_first_action();
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  ASSERT_EQ(copies, 1);
+  m.wait_until_ready();
+  ASSERT_NE(m.owner->replay_runtime(), nullptr);
+  EXPECT_EQ(m.source->atlas_seen.load(), made[0].get());
+  // The worker has ended and let go of its copy; the session keeps none.
+  m.wait_for_workers();
+  EXPECT_EQ(made[0].use_count(), 1);
+
+  // The next start takes a new copy.
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kReturnToLive), "ok");
+  m.wait_for_workers();
+  for (int f = 0; f < 200 && !m.owner->replay_state().can_replay_now; ++f) m.frame(testing::kFrame, false);
+  ASSERT_EQ(session_request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction), "ok");
+  EXPECT_EQ(copies, 2);
+  m.wait_until_ready();
+  EXPECT_EQ(m.source->atlas_seen.load(), made[1].get());
 }
 
 TEST(ActionReplayCaption, NamesTheActionsDamageAndKillsWhenKnown) {
@@ -158,6 +190,48 @@ TEST(FrameLatency, TheTextShowsBothSpansInMillisecondsWithTwoDecimals) {
             "GPU/display)");
   latency.input_to_work.reset();
   EXPECT_EQ(frame_latency_text(latency), std::nullopt);
+}
+
+TEST(FrameLatency, AFramePresentedAfterAnAcceptedInputShowsItsSpans) {
+  OwnerMatch m;
+  // Frames without the script until the first turn is the player's.
+  const auto owned = [&] {
+    return m.owner->local_control_view().has_value() && m.engine().turn.owner_present != 0 &&
+           m.engine().turn.phase == sim::TurnPhase::Active;
+  };
+  for (int f = 0; f < 400 && !owned(); ++f) m.frame(testing::kFrame, false);
+  ASSERT_TRUE(owned());
+  m.frame(testing::kFrame, false);
+  const std::size_t shown = m.presenter.latency_texts.size();
+  ASSERT_GT(shown, 0u);
+
+  // The input arrives 4 ms into a frame; the step that takes it runs 20 ms later, and the frame that
+  // shows that step 3.25 ms after it.
+  m.match->clock.advance(Duration{0, 4'000'000});
+  ASSERT_TRUE(m.owner
+                  ->submit_gameplay_action(
+                      GameplayAction{runtime::GameplayKind::kSelectWeapon, runtime::testing::kGrenadeCode})
+                  .has_value());
+  m.match->clock.advance(Duration{0, 20'000'000});
+  const std::uint64_t before = m.live_tick();
+  m.owner->advance(m.deadline);
+  ASSERT_GT(m.live_tick(), before);
+  m.match->clock.advance(Duration{0, 3'250'000});
+  m.owner->present_frame(testing::stand_in_ui());
+  const std::string expected =
+      "Input \xE2\x86\x92 work 20.00 ms \xC2\xB7 work \xE2\x86\x92 frame 3.25 ms (CPU; excludes GPU/display)";
+  ASSERT_EQ(m.presenter.latency_texts.size(), shown + 1);
+  EXPECT_EQ(m.presenter.latency_texts.back(), expected);
+  EXPECT_FALSE(m.owner->live_frame_latency().input_stamp.has_value());
+  EXPECT_EQ(m.owner->live_frame_latency().input_to_work, (Duration{0, 20'000'000}));
+  EXPECT_EQ(m.owner->live_frame_latency().work_to_frame, (Duration{0, 3'250'000}));
+  // The live runtime's own drawing side still hears of the input.
+  EXPECT_FALSE(m.match->presentation.first_inputs.empty());
+
+  // Later frames without a new input keep showing the same spans.
+  m.frame(testing::kFrame, false);
+  m.frame(testing::kFrame, false);
+  EXPECT_EQ(m.presenter.latency_texts.back(), expected);
 }
 
 }  // namespace

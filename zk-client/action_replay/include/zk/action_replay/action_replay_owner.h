@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zk/action_replay/frame_latency.h"
 #include "zk/action_replay/presentation_handoff.h"
 #include "zk/action_replay/replay_preparation.h"
 #include "zk/runtime/action_window.h"
@@ -114,10 +116,11 @@ class MatchScenePresenter {
   virtual ~MatchScenePresenter() = default;
 
   // `replay_view` is set when the runtime shown is the replay; the handoff gives the dim, curtain and
-  // duck of the change of scene.
+  // duck of the change of scene, and `latency` the spans of the runtime's latest step that the
+  // presentation shows (frame_latency_text).
   [[nodiscard]] virtual std::expected<void, std::string> present_match_frame(
       ui::Ui& ui, const runtime::LocalMatchRuntime& match, const PresentationHandoff& handoff,
-      bool replay_view) = 0;
+      bool replay_view, const FrameLatency& latency) = 0;
   virtual void show_stop_error(ui::Ui& ui, std::string_view error) = 0;
 };
 
@@ -134,6 +137,9 @@ struct ActionSummary {
 
 // The owner's record of an open action replay, from the start of its preparation until it closes.
 struct ActionReplaySession {
+  // The latency stamps of the replay runtime's steps, in front of its drawing side from its
+  // installation on. Declared before the runtime, which refers to it, so that it goes after it.
+  std::unique_ptr<LatencyStampedPresentation> replay_latency{};
   // Absent while the worker prepares; then the replay runtime that the playback steps and presents.
   std::unique_ptr<ReplayRuntime> prepared{};
   // The worker's handle, from its start until its message is taken or the session closes.
@@ -157,6 +163,9 @@ struct ActionReplayOptions {
   // The immutable initial replay preparation of the prepared match; without one, opening and loading
   // replays are refused with "This runtime has no immutable initial replay preparation.".
   std::shared_ptr<const ReplayRuntimeSource> source{};
+  // Copies the live presentation's atlas cache without its texture handles, for the worker's source;
+  // called on the UI thread as each preparation starts. Without it the worker carries no atlas.
+  std::function<std::shared_ptr<const RetainedPresentationAtlas>()> atlas_copy{};
   // The prepared match's replay refusal, when it has one.
   std::optional<std::string> replay_refusal{};
   MatchScenePresenter* presenter = nullptr;
@@ -259,6 +268,8 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   [[nodiscard]] runtime::LocalMatchRuntime& live() noexcept { return *live_; }
   [[nodiscard]] const runtime::LocalMatchRuntime& live() const noexcept { return *live_; }
   [[nodiscard]] const PresentationHandoff& live_handoff() const noexcept { return handoff_; }
+  // The latency spans of the live match's latest presented frame.
+  [[nodiscard]] const FrameLatency& live_frame_latency() const noexcept { return live_latency_->latency; }
   [[nodiscard]] const std::optional<CompletedAction>& latest_completed_action() const noexcept {
     return completed_;
   }
@@ -328,6 +339,8 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   void present_live(ui::Ui& ui, bool frozen);
 
   std::unique_ptr<runtime::LocalMatchRuntime> live_;
+  // In front of the live runtime's drawing side: the stamps its steps note for the latency spans.
+  std::unique_ptr<LatencyStampedPresentation> live_latency_;
   ActionReplayOptions options_;
   std::unique_ptr<ActionRecording> recording_;
   std::optional<std::string> recording_failure_{};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zk/runtime/duration.h"
+#include "zk/runtime/match_runtime_state.h"
 
 namespace zk::action_replay {
 
@@ -25,6 +26,26 @@ struct FrameLatency {
 // Called for each runtime state a frame presents at `now`: takes the input stamp out and, when there
 // was one, stores both spans. Without an input stamp nothing changes.
 void record_frame_latency(FrameLatency& latency, runtime::Duration now);
+
+// The drawing side of a runtime's presentation as the action replay owner installs it: it keeps the
+// stamps that the runtime's match step notes after the first input before a step, and passes every
+// call on to the drawing side it stands in front of (none: the call does nothing more).
+class LatencyStampedPresentation final : public runtime::MatchPresentation {
+ public:
+  explicit LatencyStampedPresentation(runtime::MatchPresentation* drawing) noexcept : drawing_(drawing) {}
+
+  void snap_to_current() override;
+  void update_team_drawing(const engine::MatchEngine& engine) override;
+  void rebuild_rope_drawing(const engine::MatchEngine& engine) override;
+  void note_first_input(runtime::Duration input, runtime::Duration now) override;
+
+  [[nodiscard]] runtime::MatchPresentation* drawing() const noexcept { return drawing_; }
+
+  FrameLatency latency{};
+
+ private:
+  runtime::MatchPresentation* drawing_;
+};
 
 // "Input → work {ms} ms · work → frame {ms} ms (CPU; excludes GPU/display)" with two decimals, while
 // both spans are known.

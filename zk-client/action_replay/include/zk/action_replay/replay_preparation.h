@@ -35,6 +35,7 @@ namespace zk::action_replay {
 inline constexpr std::string_view kPreparationThreadName = "zk-replay-prepare";
 inline constexpr std::size_t kPreparationStackBytes = std::size_t{8} << 20;
 inline constexpr std::string_view kPreparationGoneText = "Replay preparation stopped unexpectedly.";
+inline constexpr std::string_view kPreparationCancelledText = "Replay preparation cancelled.";
 
 // The replay handed to preparation and then held as the open replay.
 struct PreparedReplay {
@@ -67,9 +68,23 @@ class ReplayRuntimeHost {
   [[nodiscard]] virtual runtime::LocalMatchRuntime& runtime() noexcept = 0;
 };
 
+// The live presentation's atlas cache without its texture handles, taken on the UI thread when a
+// preparation starts and carried to the worker, whose source may build the replay runtime's
+// presentation from it instead of decoding every sprite again. Its contents belong to the layer that
+// made it (the one that knows the live presentation and builds the source); the preparation only
+// carries it and never changes it.
+class RetainedPresentationAtlas {
+ public:
+  RetainedPresentationAtlas() = default;
+  RetainedPresentationAtlas(const RetainedPresentationAtlas&) = delete;
+  RetainedPresentationAtlas& operator=(const RetainedPresentationAtlas&) = delete;
+  virtual ~RetainedPresentationAtlas() = default;
+};
+
 // The immutable initial replay preparation of a match: builds runtimes that stand at the match's
 // first tick. It is called on the preparation worker while the live match runs on the UI thread, so
-// it must only read what it was given when the match was built.
+// it must only read what it was given when the match was built, and the atlas copy it is handed
+// (none when the owner has no live atlas to copy).
 class ReplayRuntimeSource {
  public:
   ReplayRuntimeSource() = default;
@@ -77,8 +92,8 @@ class ReplayRuntimeSource {
   ReplayRuntimeSource& operator=(const ReplayRuntimeSource&) = delete;
   virtual ~ReplayRuntimeSource() = default;
 
-  [[nodiscard]] virtual std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
-      const = 0;
+  [[nodiscard]] virtual std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime(
+      const RetainedPresentationAtlas* atlas) const = 0;
 };
 
 // A prepared replay runtime: the runtime, its verified playback, and its own copy of the handoff.
@@ -101,11 +116,11 @@ struct ReplayRuntime {
 // Plays a replay on a fresh runtime up to `stop_tick` (or its final snapshot, whichever comes first)
 // under verification, every recorded snapshot compared on the way; `progress` follows the tick
 // reached and `cancel` stops it between ticks. Answers the runtime, or the text of the first
-// difference or failure; nothing when cancelled.
+// difference or failure; nothing when cancelled. The source builds the runtime with `atlas`.
 [[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
 prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& replay,
                        std::uint64_t stop_tick, std::atomic<std::uint64_t>* progress,
-                       const std::atomic<bool>* cancel);
+                       const std::atomic<bool>* cancel, const RetainedPresentationAtlas* atlas = nullptr);
 
 // Plays a clip from its anchor on a fresh runtime: the anchor's accepted commands of the ticks before
 // the anchor are played with nothing recorded or checked, then those it accepted at its own tick (the
@@ -117,7 +132,16 @@ prepare_replay_runtime(const ReplayRuntimeSource& source, const replay::Replay& 
 [[nodiscard]] std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>>
 prepare_replay_runtime_from_anchor(const ReplayRuntimeSource& source, const runtime::ReplayAnchor& anchor,
                                    const replay::Replay& clip, std::uint64_t stop_tick,
-                                   std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel);
+                                   std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel,
+                                   const RetainedPresentationAtlas* atlas = nullptr);
+
+// The worker's whole answer for `prepared`: "Replay preparation cancelled." when `cancel` is already
+// set as it begins (nothing is built then) or is found set before a step; otherwise the runtime
+// prepared from the clip's anchor when anchor_start_available, else from the match's first tick, or
+// the text of the first failure. The source builds the runtime with `atlas`.
+[[nodiscard]] std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+    const ReplayRuntimeSource& source, const PreparedReplay& prepared, const RetainedPresentationAtlas* atlas,
+    std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel);
 
 // What the owner keeps of one preparation worker: the receiving end of its one-message channel, its
 // progress (the engine tick its replay runtime has reached), the cancel flag the owner sets and the
@@ -150,10 +174,11 @@ class ReplayPreparationHandle {
   std::shared_ptr<Channel> channel_;
 };
 
-// Starts the worker thread for `prepared` (from its clip's anchor when anchor_start_available); the
-// failure is "Could not prepare replay in the background:
+// Starts the worker thread for `prepared` (from its clip's anchor when anchor_start_available), which
+// keeps the atlas copy until it ends; the failure is "Could not prepare replay in the background:
 // {error}".
 [[nodiscard]] std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
-    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared);
+    std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared,
+    std::shared_ptr<const RetainedPresentationAtlas> atlas = nullptr);
 
 }  // namespace zk::action_replay
