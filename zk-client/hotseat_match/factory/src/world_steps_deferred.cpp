@@ -44,10 +44,6 @@ namespace zk::factory {
 namespace world_steps_detail {
 namespace {
 
-// The power byte the fragments of an explosion are launched with: the configuration holds none yet,
-// so they are launched at full power.
-constexpr std::uint8_t kFragmentLaunchPower = 100;
-
 // The scene children and the scene tasks share one range of scene task addresses: an entry whose
 // address a scene task holds is held for the step (no new child takes it) and given back after it.
 std::array<bool, engine::kSceneChildren> hold_attached_scene_entries(engine::TickWorld& tick,
@@ -144,7 +140,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     homing_.random = &p_.tail.random;
     homing_.receivers = explosion_.receivers();
     homing_.retained = &p_.retained;
-    homing_.launch_power = kFragmentLaunchPower;
+    homing_.launch_power = fragment_launch_power(parts.configuration);
     homing_.fragments = &fragments_;
 
     cells_.blast = &explosion_.blast;
