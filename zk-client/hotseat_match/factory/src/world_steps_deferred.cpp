@@ -100,10 +100,10 @@ struct DeferredParts {
   std::vector<engine::RetainedProjectile> retained{};
   engine::WorldActivity world_activity{};
   std::vector<engine::WorldBubble> bubbles{};
-  world_objects::CreatureBag creatures = world_objects::new_creature_bag();
   bool strike_activity = false;
   std::uint32_t crate_count = 0;
-  // The tick's crate collection state, for the crates an animal collects for its owner.
+  // The tick's crate record: the crates an animal collects for its owner, and the creature bag the
+  // anonymous objects of destroyed crates draw their side from.
   engine::CrateCollectionState* crates = nullptr;
 };
 
@@ -122,7 +122,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
         bounds_(bounds),
         removal_row_(removal_row),
         receivers_(world_objects::WorldStepParts{&parts.sequence, parts.configuration.friction,
-                                                 &parts.creatures, false, &fit_, roster_}),
+                                                 &parts.crates->creature_bag, false, &fit_, roster_}),
         payloads_(root_),
         flames_(FlameWiringParts{&explosion.blast, &parts.table, &parts.changes, &parts.craters,
                                  &parts.terrain_copy, &parts.terrain, parts.resources.girders,

@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xcaef'1532'38b7'e789ULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0x366d'8c00'040b'be8eULL;
+constexpr std::uint64_t kComputerMatchDigest = 0x443d'c99f'618d'f3ccULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x512c'b700'1f1e'd153ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

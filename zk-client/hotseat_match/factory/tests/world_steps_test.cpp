@@ -472,6 +472,65 @@ TEST(WorldSteps, ASheepCrateReleasesACreatureThatJumpsOutLandsAndBursts) {
   }
 }
 
+// Puts a touched crate holding a Sheep into record `index` of the table, `height` pixels above the
+// ground of column `column`, registered as its registration registers it.
+void ws_touched_sheep_crate(WorldStepMatch& m, std::size_t index, std::int32_t column, std::uint64_t order) {
+  const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
+  ASSERT_TRUE(ground.has_value());
+  engine::ProjectileRecord crate;
+  crate.body = world_objects::registered_object_body(column * kOne, (*ground - 30) * kOne,
+                                                     m.engine->configuration.friction);
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.world.contents = kWsSheepSelector;
+  crate.world.amount = 1;
+  crate.world.event = 0;
+  crate.order = order;
+  ASSERT_TRUE(world_objects::world_object_contact_receiver(crate, engine::ActorContact{}).has_value());
+  m.table()[index] = crate;
+  m.tick->projectile_sequence.borrow_mut()->sequence = order + 1;
+  auto journal = m.tick->journal.borrow_mut();
+  ASSERT_TRUE(engine::register_fire_task_source(
+                  *journal, engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), order),
+                  engine::kRegisterSourceAtFront, false, index, {1, 0, 0, 0, 6})
+                  .has_value());
+}
+
+// The creature bag is the match's, kept in its crate record from one crate to the next: it holds
+// both sides, so the creatures of two crates that go off one after the other jump to opposite
+// sides, and the record shows the draws.
+TEST(WorldSteps, TheCreaturesOfTwoCratesTakeTheTwoSidesOfTheMatchsCreatureBag) {
+  WorldStepMatch m(test::world_footprints(), 5, true);
+  ASSERT_EQ(m.tick->crates.borrow()->creature_bag, engine::kNewCrateCreatureBag);
+  const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 120;
+  const auto creatures = [&]() {
+    std::vector<engine::ProjectileRecord> out;
+    for (const engine::ProjectileRecord& r : m.table()) {
+      if (!r.vacant() && r.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous))
+        out.push_back(r);
+    }
+    return out;
+  };
+  std::vector<std::int32_t> sides;
+  for (int crate = 0; crate < 2; ++crate) {
+    ws_touched_sheep_crate(m, 4 + static_cast<std::size_t>(crate), column + 200 * crate,
+                           900 + 10 * static_cast<std::uint64_t>(crate));
+    const std::size_t before = creatures().size();
+    for (int ticks = 0; ticks < 200 && creatures().size() == before; ++ticks) {
+      const auto stepped = m.step();
+      ASSERT_TRUE(stepped.has_value()) << "crate " << crate << ", tick " << ticks << ": " << stepped.error();
+    }
+    const std::vector<engine::ProjectileRecord> now = creatures();
+    ASSERT_EQ(now.size(), before + 1) << "crate " << crate << " never went off";
+    const auto newest = std::max_element(now.begin(), now.end(),
+                                         [](const auto& a, const auto& b) { return a.order < b.order; });
+    sides.push_back(newest->body.vx > 0 ? 1 : -1);
+    // One side drawn leaves the other in the bag; the second draw empties it and it refills.
+    const engine::CrateCreatureBag bag = m.tick->crates.borrow()->creature_bag;
+    EXPECT_EQ(bag.available_len, crate == 0 ? 1 : 2) << crate;
+  }
+  EXPECT_EQ(sides[0], -sides[1]);
+}
+
 TEST(WorldSteps, AnAnonymousObjectWithoutItsAnimalEventStopsTheDeferredStepWithItsText) {
   WorldStepMatch m;
   engine::ProjectileRecord record;
