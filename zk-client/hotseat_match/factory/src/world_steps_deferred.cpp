@@ -484,11 +484,10 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
 
   MatchDeferredServices services(parts, explosion, *camera, bounds, removal_row, shared->mine_deck);
 
-  // Records the engine keeps no field for yet: the bubble phases of the tumbets in water, the strike
-  // footprint entries, the grave activity box. The grave request is the death animation's: a
-  // tumbet whose death ended in this tick's actor step becomes a grave now (else it would stay in its
-  // death mode and its death effects would repeat every tick).
-  std::array<std::int32_t, 48> bubble_phase{};
+  // Records the engine keeps no field for yet: the strike footprint entries, the grave activity box.
+  // The grave request is the death animation's: a tumbet whose death ended in this tick's actor step
+  // becomes a grave now (else it would stay in its death mode and its death effects would repeat
+  // every tick).
   engine::GraveRequest grave_request{};
   if (death->finished) grave_request = engine::GraveRequest{1, *death->finished};
   engine::StrikeFootprintList strike_footprints{};
@@ -507,7 +506,9 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   world.friction_percent = configuration.friction;
   world.projectiles = &objects->projectile;
   world.graves = &objects->grave;
-  world.bubble_phase = &bubble_phase;
+  // The bubble phases of the tumbets in water are the death record's: a tumbet that leaves the
+  // match or becomes a grave takes its phase with it.
+  world.bubble_phase = &death->bubble_accumulators;
   world.death_requested = &death->requested;
   world.death_animation = &death->animation;
   world.grave_request = &grave_request;

@@ -531,6 +531,35 @@ TEST(WorldSteps, TheCreaturesOfTwoCratesTakeTheTwoSidesOfTheMatchsCreatureBag) {
   EXPECT_EQ(sides[0], -sides[1]);
 }
 
+// The bubble phases of the tumbets in water are the death record's `water[].bubble_phase`: the
+// tumbet that leaves the match and the one that becomes a grave lose theirs in the deferred step,
+// and the phase of a tumbet still drowning is kept for its next bubble.
+TEST(WorldSteps, ATumbetThatLeavesOrBecomesAGraveLosesItsBubblePhase) {
+  WorldStepMatch m;
+  constexpr std::size_t kDrowning = 0;
+  constexpr std::size_t kRetired = 1;
+  constexpr std::size_t kBuried = 9;
+  for (const std::size_t slot : {kDrowning, kRetired, kBuried})
+    ASSERT_TRUE(m.engine->actors[slot].occupied());
+  {
+    auto death = m.tick->death.borrow_mut();
+    death->bubble_accumulators[kDrowning] = 0x4000;
+    death->bubble_accumulators[kRetired] = 0x8000;
+    death->bubble_accumulators[kBuried] = 0xC000;
+    death->removed.slots = {kRetired};
+    death->finished = static_cast<std::uint8_t>(kBuried);
+  }
+  const auto stepped = m.deferred();
+  ASSERT_TRUE(stepped.has_value()) << stepped.error();
+  const auto death = m.tick->death.borrow();
+  EXPECT_EQ(death->bubble_accumulators[kDrowning], 0x4000);
+  EXPECT_EQ(death->bubble_accumulators[kRetired], 0);
+  EXPECT_EQ(death->bubble_accumulators[kBuried], 0);
+  EXPECT_FALSE(m.engine->actors[kRetired].occupied());
+  EXPECT_FALSE(m.engine->actors[kBuried].occupied());
+  EXPECT_FALSE(m.tick->world_objects.borrow()->grave[kBuried].vacant());
+}
+
 TEST(WorldSteps, AnAnonymousObjectWithoutItsAnimalEventStopsTheDeferredStepWithItsText) {
   WorldStepMatch m;
   engine::ProjectileRecord record;
