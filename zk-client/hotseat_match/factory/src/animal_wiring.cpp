@@ -477,6 +477,9 @@ struct MatchAnimalStep::Parts {
     services.walks = &owned_walks;
     services.profiles = profiles;
     services.crates = &crates;
+    // A crate the animal collects counts for its owner in the crate record's collected-crate
+    // counters, as the owner's own collections do.
+    services.crate_counters = &records.crates->collected;
     services.members = members;
     services.sprites = records.sprites;
     services.activity = &activity;
