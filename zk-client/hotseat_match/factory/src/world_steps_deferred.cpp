@@ -92,11 +92,13 @@ struct DeferredParts {
 
   // The tick's scene children: the trail puffs and bubbles of the step join those still drifting.
   engine::SceneChildBlock* scene_children = nullptr;
+  // The tick's falling sprites: those of the step's bursts and fireballs join the actor step's, for
+  // the settlement and the presentation.
+  sim::EffectSpriteList* sprites = nullptr;
 
   // Lists the engine keeps no field for yet: they live for one step.
   std::vector<engine::BlastNotice> craters{};
   std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
-  sim::EffectSpriteList sprites{};
   std::vector<engine::RetainedProjectile> retained{};
   engine::WorldActivity world_activity{};
   std::vector<engine::WorldBubble> bubbles{};
@@ -295,7 +297,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     records.journal = &p_.journal;
     records.inventory = &p_.inventory;
     records.crates = p_.crates;
-    records.sprites = &p_.sprites;
+    records.sprites = p_.sprites;
     records.terrain = &p_.terrain;
     if (p_.terrain_copy.has_value()) records.plane = p_.terrain_copy->plane;
     return records;
@@ -312,7 +314,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     records.terrain = &p_.terrain;
     records.changes = &p_.changes;
     records.girders = p_.resources.girders;
-    records.sprites = &p_.sprites;
+    records.sprites = p_.sprites;
     records.staged = &p_.terrain_copy;
     records.tick_counter = p_.tail.tick_counter;
     return records;
@@ -451,6 +453,8 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   held->reset();
   auto scene_children = tick.scene_children.borrow_mut();
   parts.scene_children = &*scene_children;
+  auto effect_sprites = tick.effect_sprites.borrow_mut();
+  parts.sprites = &*effect_sprites;
   const std::array<bool, engine::kSceneChildren> held_entries =
       hold_attached_scene_entries(tick, *scene_children);
   parts.crate_count = live_crates(objects->projectile);
@@ -479,7 +483,7 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   inputs.trailer = &trailer;
   inputs.staged = &parts.terrain_copy;
   inputs.blasts = &parts.craters;
-  inputs.sprite_list = &parts.sprites;
+  inputs.sprite_list = parts.sprites;
   MatchExplosionParts explosion(inputs);
 
   MatchDeferredServices services(parts, explosion, *camera, bounds, removal_row, shared->mine_deck);

@@ -1,6 +1,7 @@
-// The bodies an explosion releases in a running match: a Cluster Bomb goes off high in the sky of a
-// match ticked by the production services, and its fragments leave with the match's friction
-// percentage as their launch power, which their launch turns into the friction word of each body.
+// What an explosion in the deferred constructors' phase of a running match leaves: a Cluster Bomb
+// goes off high in the sky of a match ticked by the production services, its fragments leave with
+// the match's friction percentage as their launch power, which their launch turns into the friction
+// word of each body, and the falling sprite of its burst reaches the tick's effect sprites.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -26,21 +27,29 @@ constexpr std::uint8_t kClusterBombCode = 6;
 constexpr std::int32_t kClusterFuseMs = 100;
 constexpr std::int32_t kFragmentFriction = 80;  // percent, the fragments' own launch setting
 
-// The production services of the tick, and in the deferred constructors' phase of the first tick a
-// Cluster Bomb built with the match's own constructor high above the tumbets.
+// The production services of the tick, and in the deferred constructors' phase of the first tick
+// `count` bodies of weapon `bomb`, side by side, built with the match's own constructor high above
+// the tumbets.
 class ClusterServices final : public match_testkit::ForwardingTickServices {
  public:
-  ClusterServices(EngineTickServices& inner, const masks::MatchFootprints& footprints, std::uint64_t bomb)
-      : ForwardingTickServices(inner), footprints_(footprints), holders_(footprints), bomb_(bomb) {}
+  ClusterServices(EngineTickServices& inner, const masks::MatchFootprints& footprints, std::uint64_t bomb,
+                  int count = 1)
+      : ForwardingTickServices(inner),
+        footprints_(footprints),
+        holders_(footprints),
+        bomb_(bomb),
+        count_(count) {}
 
   std::expected<void, base::TextError> step_homing_constructors(engine::SlotTable& actors,
                                                                 sim::ActorTableTrailer& trailer,
                                                                 engine::TickWorld& world) override {
     if (!thrown_) {
-      const auto built = test::launch_configured_weapon(
-          world, actors, footprints_, holders_,
-          sim::LaunchOwner{700 << 16, 40 << 16, 0, 0, 0, kClusterFuseMs}, 1, 1, bomb_);
-      EXPECT_TRUE(built.has_value()) << built.error().message();
+      for (int n = 0; n < count_; ++n) {
+        const sim::LaunchOwner owner{(700 + 300 * n) << 16, 40 << 16, 0, 0, 0, kClusterFuseMs};
+        const auto built =
+            test::launch_configured_weapon(world, actors, footprints_, holders_, owner, 1, 1, bomb_);
+        EXPECT_TRUE(built.has_value()) << built.error().message();
+      }
       thrown_ = true;
     }
     return ForwardingTickServices::step_homing_constructors(actors, trailer, world);
@@ -50,6 +59,7 @@ class ClusterServices final : public match_testkit::ForwardingTickServices {
   const masks::MatchFootprints& footprints_;
   masks::MatchHolderFootprints holders_;
   std::uint64_t bomb_;
+  int count_ = 1;
   bool thrown_ = false;
 };
 
@@ -65,8 +75,13 @@ std::int32_t expected_friction(const configuration::ConfiguredWeapon& bomb, std:
   }
 }
 
-// The fragments of the match's first explosion, as the tick that made them left them.
-std::vector<engine::ProjectileRecord> first_fragments(std::uint8_t friction) {
+// What the tick of the match's first explosion left: its fragments and the tick's effect sprites.
+struct FirstExplosion {
+  std::vector<engine::ProjectileRecord> fragments;
+  std::uint64_t effect_sprites = 0;
+};
+
+FirstExplosion first_explosion(std::uint8_t friction) {
   masks::MatchFootprints footprints = test::world_footprints();
   test::FixedSprites sprites;
   test::QuietSettlement turns;
@@ -102,7 +117,7 @@ std::vector<engine::ProjectileRecord> first_fragments(std::uint8_t friction) {
       const std::int32_t expected = expected_friction(engine->configuration.weapons[bomb], friction);
       for (const engine::ProjectileRecord& r : fragments)
         EXPECT_EQ(r.body.motion.bc, expected) << int{friction};
-      return fragments;
+      return FirstExplosion{fragments, output->effect_sprites.count};
     }
   }
   ADD_FAILURE() << "the Cluster Bomb released no fragments";
@@ -110,14 +125,47 @@ std::vector<engine::ProjectileRecord> first_fragments(std::uint8_t friction) {
 }
 
 TEST(FragmentLaunch, ClusterFragmentsLeaveWithTheMatchFrictionAsTheirPower) {
-  const std::vector<engine::ProjectileRecord> gentle = first_fragments(60);
-  const std::vector<engine::ProjectileRecord> full = first_fragments(100);
+  const std::vector<engine::ProjectileRecord> gentle = first_explosion(60).fragments;
+  const std::vector<engine::ProjectileRecord> full = first_explosion(100).fragments;
   ASSERT_FALSE(gentle.empty());
   ASSERT_EQ(gentle.size(), full.size());
   // The same explosion with another friction gives every fragment another friction word.
   for (std::size_t i = 0; i < gentle.size(); ++i) {
     EXPECT_NE(gentle[i].body.motion.bc, full[i].body.motion.bc) << i;
   }
+}
+
+// Two Grenades go off in the same deferred phase: the falling sprite of each burst is the tick's,
+// the first one too, which the second burst's queueing moves on into the tick's effect sprites.
+TEST(FragmentLaunch, EveryBurstOfTheDeferredPhaseLeavesItsFallingSpriteInTheTickOutput) {
+  constexpr std::uint8_t kGrenadeCode = 5;
+  masks::MatchFootprints footprints = test::world_footprints();
+  test::FixedSprites sprites;
+  test::QuietSettlement turns;
+  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 2);
+  recipe.starting_inventory[kGrenadeCode] = 2;
+  auto prepared = match_testkit::build_prepared_match(recipe);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  std::uint64_t grenade = 0;
+  while (grenade < engine->configuration.weapons.size() &&
+         engine->configuration.weapons[grenade].id != kGrenadeCode)
+    ++grenade;
+  ASSERT_LT(grenade, engine->configuration.weapons.size());
+  engine->configuration.weapons[grenade].ballistic.primary_fuse = kClusterFuseMs;
+  EngineTickServices production(footprints, sprites, turns);
+  ClusterServices services(production, footprints, grenade, 2);
+  std::uint8_t carry = 0;
+  for (int t = 0; t < 40; ++t) {
+    auto output = engine::advance_match_tick(*engine, {}, carry, services);
+    ASSERT_TRUE(output.has_value()) << "tick " << t << ": " << output.error().message();
+    carry = output->marks.carry;
+    if (output->craters.empty()) continue;
+    ASSERT_EQ(output->craters.size(), 2u) << "both Grenades go off in the same tick";
+    EXPECT_EQ(output->effect_sprites.count, 2u);
+    return;
+  }
+  ADD_FAILURE() << "the Grenades never went off";
 }
 
 }  // namespace
