@@ -560,47 +560,63 @@ TEST(WorldSteps, ATumbetThatLeavesOrBecomesAGraveLosesItsBubblePhase) {
   EXPECT_FALSE(m.tick->world_objects.borrow()->grave[kBuried].vacant());
 }
 
-// A Sheep that comes upon a health crate collects it for its owner: the owner is healed and the
-// crate counts in the owner's collected-crate counter of the match's crate record.
+// A Sheep that comes upon a crate collects it for its owner, and the crate counts in the owner's
+// collected-crate counter of the match's crate record: a health crate heals the owner, a utility
+// crate sets bit 0 of the owner's team utility word in the match's inventory.
 TEST(WorldSteps, ASheepThatCollectsACrateCountsItForItsOwner) {
   constexpr std::uint8_t kSheepCode = 19;
-  WorldStepMatch m(test::world_footprints(), kSheepCode);
-  const auto& weapons = m.engine->configuration.weapons;
-  std::uint64_t sheep = 0;
-  while (sheep < weapons.size() && weapons[sheep].id != kSheepCode) ++sheep;
-  ASSERT_LT(sheep, weapons.size());
-  constexpr std::size_t kOwner = 0;  // team 1, member 1: the builder's owner
-  ASSERT_TRUE(m.engine->actors[kOwner].occupied());
-  m.engine->actors.edit(kOwner).health.record.health -= 10;
-  const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 160;
-  const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
-  ASSERT_TRUE(ground.has_value());
-  const std::size_t animal = m.build(sheep, column * kOne, (*ground - 12) * kOne, 0);
-  {
-    // The event of a released Sheep walking to the right, its fuse burning.
-    engine::AnimalPart& event = m.table()[animal].animal;
-    event.present = 0;
-    event.kind = 0;
-    event.facing = 1;
-    event.fuse_ms = 5'000;
+  constexpr std::int32_t kHealthContents = 0;
+  constexpr std::int32_t kUtilityContents = -1;
+  for (const std::int32_t contents : {kHealthContents, kUtilityContents}) {
+    WorldStepMatch m(test::world_footprints(), kSheepCode);
+    const auto& weapons = m.engine->configuration.weapons;
+    std::uint64_t sheep = 0;
+    while (sheep < weapons.size() && weapons[sheep].id != kSheepCode) ++sheep;
+    ASSERT_LT(sheep, weapons.size());
+    constexpr std::size_t kOwner = 0;  // team 1, member 1: the builder's owner
+    ASSERT_TRUE(m.engine->actors[kOwner].occupied());
+    m.engine->actors.edit(kOwner).health.record.health -= 10;
+    const std::int32_t health = m.engine->actors[kOwner].health.record.health;
+    {
+      // A booby-trap bag that never arms a crate.
+      auto crates = m.tick->crates.borrow_mut();
+      crates->booby_bag_defined = 1;
+      crates->booby_bag.available[0] = 0;
+      crates->booby_bag.available_len = 1;
+    }
+    const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 160;
+    const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
+    ASSERT_TRUE(ground.has_value());
+    const std::size_t animal = m.build(sheep, column * kOne, (*ground - 12) * kOne, 0);
+    {
+      // The event of a released Sheep walking to the right, its fuse burning.
+      engine::AnimalPart& event = m.table()[animal].animal;
+      event.present = 0;
+      event.kind = 0;
+      event.facing = 1;
+      event.fuse_ms = 5'000;
+    }
+    engine::ProjectileRecord crate;
+    crate.body = world_objects::registered_object_body(column * kOne, (*ground - 12) * kOne,
+                                                       m.engine->configuration.friction);
+    crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+    crate.world.contents = contents;
+    crate.order = m.table()[animal].order + 1;
+    const std::size_t index = animal + 1;
+    if (m.table().size() <= index) m.table().resize(index + 1, engine::vacant_projectile_record());
+    m.table()[index] = crate;
+    m.tick->projectile_sequence.borrow_mut()->sequence = crate.order + 1;
+    ASSERT_EQ(m.tick->crates.borrow()->collected[kOwner], 0u);
+    for (int t = 0; t < 5 && !m.table()[index].vacant(); ++t) {
+      const auto stepped = m.step();
+      ASSERT_TRUE(stepped.has_value()) << "tick " << t << ": " << stepped.error();
+    }
+    EXPECT_TRUE(m.table()[index].vacant()) << "the crate was not collected: " << contents;
+    EXPECT_EQ(m.tick->crates.borrow()->collected[kOwner], 1u) << contents;
+    const bool utility = contents == kUtilityContents;
+    EXPECT_EQ(m.tick->inventory.borrow()->inventory.team_utility[0], utility ? 1u : 0u) << contents;
+    EXPECT_EQ(m.engine->actors[kOwner].health.record.health > health, !utility) << contents;
   }
-  engine::ProjectileRecord crate;
-  crate.body = world_objects::registered_object_body(column * kOne, (*ground - 12) * kOne,
-                                                     m.engine->configuration.friction);
-  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
-  crate.world.contents = 0;  // health
-  crate.order = m.table()[animal].order + 1;
-  const std::size_t index = animal + 1;
-  if (m.table().size() <= index) m.table().resize(index + 1, engine::vacant_projectile_record());
-  m.table()[index] = crate;
-  m.tick->projectile_sequence.borrow_mut()->sequence = crate.order + 1;
-  ASSERT_EQ(m.tick->crates.borrow()->collected[kOwner], 0u);
-  for (int t = 0; t < 5 && !m.table()[index].vacant(); ++t) {
-    const auto stepped = m.step();
-    ASSERT_TRUE(stepped.has_value()) << "tick " << t << ": " << stepped.error();
-  }
-  EXPECT_TRUE(m.table()[index].vacant()) << "the crate was not collected";
-  EXPECT_EQ(m.tick->crates.borrow()->collected[kOwner], 1u);
 }
 
 TEST(WorldSteps, AnAnonymousObjectWithoutItsAnimalEventStopsTheDeferredStepWithItsText) {

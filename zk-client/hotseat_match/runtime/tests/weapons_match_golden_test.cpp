@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0x4bc6'e944'475d'3e9fULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0xd4d5'83f4'068a'bb7fULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;
