@@ -68,10 +68,10 @@ constexpr int kGolTurnTicks = 3000;
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
     "21352cfe4dd064d526f81d6fc81bfdaca78a3c185348a026f3cf8a6cb196d989",
-    "462a01c603eb17bfc443f282f1daf564b52c53add467ef3346fe505cc6cf5a16",
-    "84c2d14e3b64ca2d69d8cc06c9aa00f98c49f23f6135cf7bd1deb9729f39b9f4",
-    "0a6b98a7deb635d98fcd1d1d2f6b56b82ac3b4ad59d38c7eaf8d47f503fc35d6",
-    "b8c07668e719c58e70e6fc120617c63e237a601b3892617434e015746d921bb1",
+    "8468e1b24be707c21164b8c568cc7720764cde8a67acc990fa49a2f199cb4120",
+    "ffd7ffd0d916ac90299a4d06ba8d8996f99e16b934d25cd8384243e6690778c6",
+    "33b0bb7d9ca59362a525c43e21f5a6cd3885ea4451b5143bcee6a685097d5832",
+    "deb5c427347d5c2d302c2861d85afb83445f6c793a236fcef4f373578b84782a",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

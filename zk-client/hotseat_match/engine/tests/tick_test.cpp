@@ -154,6 +154,8 @@ std::expected<void, base::TextError> scribble(SlotTable& slots, sim::ActorTableT
   world.timed_drops.borrow_mut()->pending = 2;
   world.controller_countdown.borrow_mut()->seconds = 4;
   world.weapon_attacks.borrow_mut()->push_back(WeaponAttackRecord{2, {3, 4}, 5, 1});
+  // The crate record: a creature drawn from the match's bag.
+  static_cast<void>(world.crates.borrow_mut()->creature_bag.draw(0x100));
   return {};
 }
 

@@ -466,7 +466,7 @@ struct MatchAnimalStep::Parts {
     crates.random = &context.tail->random;
     crates.projectiles = context.projectiles;
     crates.crate_count = &crate_count;
-    crates.utility_words = &utility_words;
+    crates.utility_words = &records.inventory->team_utility;
     crates.notices = &notices;
     crates.state = records.crates;
     for (std::size_t t = 0; t < crates.team_present.size(); ++t)
@@ -477,6 +477,9 @@ struct MatchAnimalStep::Parts {
     services.walks = &owned_walks;
     services.profiles = profiles;
     services.crates = &crates;
+    // A crate the animal collects counts for its owner in the crate record's collected-crate
+    // counters, as the owner's own collections do.
+    services.crate_counters = &records.crates->collected;
     services.members = members;
     services.sprites = records.sprites;
     services.activity = &activity;
@@ -508,10 +511,10 @@ struct MatchAnimalStep::Parts {
   animal_host::AnimalBodyHost moves;
   animal_host::AnimalProbeHost walks;
   AwOwnedWalks owned_walks;
-  // The crate collection of the animal's owner. The teams' utility words and the crate notices have
-  // no record in the engine: they live for this step, as they do for a tumbet's collection.
+  // The crate collection of the animal's owner. The crate notices have no record in the engine: they
+  // live for this step, as they do for a tumbet's collection. The teams' utility words are the
+  // inventory's.
   std::uint32_t crate_count = 0;
-  std::array<std::uint32_t, 6> utility_words{};
   engine::CrateNoticeList notices{};
   engine::CrateContext crates{};
   // The animals' activity box has no camera entry of its own yet: it lives for the step.

@@ -75,7 +75,6 @@ std::expected<void, base::TextError> emit_charged_root(engine::ActorStepWorld& w
   inputs.actors = &actors;
   inputs.random = world.random;
   inputs.parts = &parts;
-  inputs.launch_power = kChargedLaunchPower;
   inputs.inventory = world.inventory;
   inputs.turn = &scope.turn->turn;
   inputs.changes = world.changes;

@@ -40,8 +40,6 @@ namespace {
 using base::TextError;
 using sim::MovementMode;
 
-// The launch power of the fragments a placed explosive's detonation releases: the full setting.
-constexpr std::uint8_t plw_fragment_power = 100;
 // The aim phases of a placed use: aiming, lighting, letting go.
 constexpr std::uint8_t plw_first_phase = 2;
 constexpr std::uint8_t plw_last_phase = 4;
@@ -156,7 +154,6 @@ std::expected<void, TextError> MatchPlacedRoots::over_emission(engine::ActorTabl
   emission_inputs.actors = &actors;
   emission_inputs.random = world_.random;
   emission_inputs.parts = &parts;
-  emission_inputs.launch_power = plw_fragment_power;
   emission_inputs.inventory = world_.inventory;
   emission_inputs.turn = &cells.turn->turn;
   emission_inputs.changes = world_.changes;

@@ -180,9 +180,8 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
     objects.emplace(tick.world_objects.borrow_mut());
     crate_count = world_steps_detail::live_crates((*objects)->projectile);
   }
-  // The teams' utility words and the crate notices have no record in the engine yet: they live for
-  // this call.
-  std::array<std::uint32_t, 6> utility_words{};
+  // The crate notices have no record in the engine yet: they live for this call. The teams' utility
+  // words are the inventory's.
   engine::CrateNoticeList notices{};
   engine::CrateContext context;
   context.actors = &actors;
@@ -191,7 +190,7 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   context.random = world.random;
   context.projectiles = collecting ? &(*objects)->projectile : &untouched;
   context.crate_count = &crate_count;
-  context.utility_words = &utility_words;
+  context.utility_words = &world.inventory->team_utility;
   context.notices = &notices;
   context.state = &*crates;
   for (std::size_t t = 0; t < context.team_present.size() && t < tick.configuration->roster.size(); ++t) {

@@ -8,13 +8,6 @@
 #include "zk/engine/tick_world.h"
 
 namespace zk::factory {
-namespace {
-
-// The launch power of the fragments a payload that goes off at once releases: the full setting, as
-// for the carrier's drops.
-constexpr std::uint8_t kUsFragmentPower = 100;
-
-}  // namespace
 
 engine::ConstructedStrikePayloads& UncarriedStrikePayloads::payloads() {
   if (payloads_) return *payloads_;
@@ -35,7 +28,6 @@ engine::ConstructedStrikePayloads& UncarriedStrikePayloads::payloads() {
   in.actors = r.actors;
   in.random = r.world->random;
   in.parts = &parts;
-  in.launch_power = kUsFragmentPower;
   in.inventory = r.world->inventory;
   in.turn = &r.cells.turn->turn;
   in.changes = r.world->changes;

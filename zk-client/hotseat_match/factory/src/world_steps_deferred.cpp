@@ -44,10 +44,6 @@ namespace zk::factory {
 namespace world_steps_detail {
 namespace {
 
-// The power byte the fragments of an explosion are launched with: the configuration holds none yet,
-// so they are launched at full power.
-constexpr std::uint8_t kFragmentLaunchPower = 100;
-
 // The scene children and the scene tasks share one range of scene task addresses: an entry whose
 // address a scene task holds is held for the step (no new child takes it) and given back after it.
 std::array<bool, engine::kSceneChildren> hold_attached_scene_entries(engine::TickWorld& tick,
@@ -96,18 +92,20 @@ struct DeferredParts {
 
   // The tick's scene children: the trail puffs and bubbles of the step join those still drifting.
   engine::SceneChildBlock* scene_children = nullptr;
+  // The tick's falling sprites: those of the step's bursts and fireballs join the actor step's, for
+  // the settlement and the presentation.
+  sim::EffectSpriteList* sprites = nullptr;
 
   // Lists the engine keeps no field for yet: they live for one step.
   std::vector<engine::BlastNotice> craters{};
   std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
-  sim::EffectSpriteList sprites{};
   std::vector<engine::RetainedProjectile> retained{};
   engine::WorldActivity world_activity{};
   std::vector<engine::WorldBubble> bubbles{};
-  world_objects::CreatureBag creatures = world_objects::new_creature_bag();
   bool strike_activity = false;
   std::uint32_t crate_count = 0;
-  // The tick's crate collection state, for the crates an animal collects for its owner.
+  // The tick's crate record: the crates an animal collects for its owner, and the creature bag the
+  // anonymous objects of destroyed crates draw their side from.
   engine::CrateCollectionState* crates = nullptr;
 };
 
@@ -126,7 +124,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
         bounds_(bounds),
         removal_row_(removal_row),
         receivers_(world_objects::WorldStepParts{&parts.sequence, parts.configuration.friction,
-                                                 &parts.creatures, false, &fit_, roster_}),
+                                                 &parts.crates->creature_bag, false, &fit_, roster_}),
         payloads_(root_),
         flames_(FlameWiringParts{&explosion.blast, &parts.table, &parts.changes, &parts.craters,
                                  &parts.terrain_copy, &parts.terrain, parts.resources.girders,
@@ -144,7 +142,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     homing_.random = &p_.tail.random;
     homing_.receivers = explosion_.receivers();
     homing_.retained = &p_.retained;
-    homing_.launch_power = kFragmentLaunchPower;
+    homing_.launch_power = fragment_launch_power(parts.configuration);
     homing_.fragments = &fragments_;
 
     cells_.blast = &explosion_.blast;
@@ -299,7 +297,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     records.journal = &p_.journal;
     records.inventory = &p_.inventory;
     records.crates = p_.crates;
-    records.sprites = &p_.sprites;
+    records.sprites = p_.sprites;
     records.terrain = &p_.terrain;
     if (p_.terrain_copy.has_value()) records.plane = p_.terrain_copy->plane;
     return records;
@@ -316,7 +314,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     records.terrain = &p_.terrain;
     records.changes = &p_.changes;
     records.girders = p_.resources.girders;
-    records.sprites = &p_.sprites;
+    records.sprites = p_.sprites;
     records.staged = &p_.terrain_copy;
     records.tick_counter = p_.tail.tick_counter;
     return records;
@@ -455,6 +453,8 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   held->reset();
   auto scene_children = tick.scene_children.borrow_mut();
   parts.scene_children = &*scene_children;
+  auto effect_sprites = tick.effect_sprites.borrow_mut();
+  parts.sprites = &*effect_sprites;
   const std::array<bool, engine::kSceneChildren> held_entries =
       hold_attached_scene_entries(tick, *scene_children);
   parts.crate_count = live_crates(objects->projectile);
@@ -483,16 +483,15 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   inputs.trailer = &trailer;
   inputs.staged = &parts.terrain_copy;
   inputs.blasts = &parts.craters;
-  inputs.sprite_list = &parts.sprites;
+  inputs.sprite_list = parts.sprites;
   MatchExplosionParts explosion(inputs);
 
   MatchDeferredServices services(parts, explosion, *camera, bounds, removal_row, shared->mine_deck);
 
-  // Records the engine keeps no field for yet: the bubble phases of the tumbets in water, the strike
-  // footprint entries, the grave activity box. The grave request is the death animation's: a
-  // tumbet whose death ended in this tick's actor step becomes a grave now (else it would stay in its
-  // death mode and its death effects would repeat every tick).
-  std::array<std::int32_t, 48> bubble_phase{};
+  // Records the engine keeps no field for yet: the strike footprint entries, the grave activity box.
+  // The grave request is the death animation's: a tumbet whose death ended in this tick's actor step
+  // becomes a grave now (else it would stay in its death mode and its death effects would repeat
+  // every tick).
   engine::GraveRequest grave_request{};
   if (death->finished) grave_request = engine::GraveRequest{1, *death->finished};
   engine::StrikeFootprintList strike_footprints{};
@@ -511,7 +510,9 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   world.friction_percent = configuration.friction;
   world.projectiles = &objects->projectile;
   world.graves = &objects->grave;
-  world.bubble_phase = &bubble_phase;
+  // The bubble phases of the tumbets in water are the death record's: a tumbet that leaves the
+  // match or becomes a grave takes its phase with it.
+  world.bubble_phase = &death->bubble_accumulators;
   world.death_requested = &death->requested;
   world.death_animation = &death->animation;
   world.grave_request = &grave_request;

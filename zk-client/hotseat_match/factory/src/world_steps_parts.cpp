@@ -313,6 +313,10 @@ std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
   return count;
 }
 
+std::uint8_t fragment_launch_power(const configuration::MatchConfiguration& configuration) noexcept {
+  return configuration.friction;
+}
+
 RootEmissionWorld::RootEmissionWorld(const RootEmissionInputs& in)
     : fit(*in.resources->footprints, *in.resources->holder_footprints),
       profiles(match_weapon_profiles(*in.configuration)) {
@@ -333,7 +337,7 @@ RootEmissionWorld::RootEmissionWorld(const RootEmissionInputs& in)
   homing.receivers = in.parts->receivers();
   homing.fragments = &fragments;
   homing.retained = &retained;
-  homing.launch_power = in.launch_power;
+  homing.launch_power = fragment_launch_power(*in.configuration);
   cells.blast = &in.parts->blast;
   cells.fire = &in.parts->fire;
 

@@ -263,6 +263,12 @@ struct ActorStepExplosionScope {
 // placed explosives emit their roots: the constructor over the projectile table, the homing
 // explosions over the explosion parts, and the root emitter's cells. Built in place (its members
 // point at each other); `root` is what the engine's root emitter takes.
+// The power byte the bodies an explosion releases (cluster fragments, strike payload drops) are
+// launched with: the match's friction percentage, which their launch turns into the friction word of
+// their bodies, as it does for graves and armed mines.
+[[nodiscard]] std::uint8_t fragment_launch_power(
+    const configuration::MatchConfiguration& configuration) noexcept;
+
 struct RootEmissionInputs {
   const MatchStepResources* resources = nullptr;
   const configuration::MatchConfiguration* configuration = nullptr;
@@ -274,7 +280,6 @@ struct RootEmissionInputs {
   engine::ActorTable* actors = nullptr;
   sim::EngineRandomSet* random = nullptr;
   MatchExplosionParts* parts = nullptr;
-  std::uint8_t launch_power = 0;
   const engine::EngineInventory* inventory = nullptr;
   sim::TurnRecord* turn = nullptr;
   engine::TerrainChangeLog* changes = nullptr;

@@ -472,6 +472,153 @@ TEST(WorldSteps, ASheepCrateReleasesACreatureThatJumpsOutLandsAndBursts) {
   }
 }
 
+// Puts a touched crate holding a Sheep into record `index` of the table, `height` pixels above the
+// ground of column `column`, registered as its registration registers it.
+void ws_touched_sheep_crate(WorldStepMatch& m, std::size_t index, std::int32_t column, std::uint64_t order) {
+  const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
+  ASSERT_TRUE(ground.has_value());
+  engine::ProjectileRecord crate;
+  crate.body = world_objects::registered_object_body(column * kOne, (*ground - 30) * kOne,
+                                                     m.engine->configuration.friction);
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.world.contents = kWsSheepSelector;
+  crate.world.amount = 1;
+  crate.world.event = 0;
+  crate.order = order;
+  ASSERT_TRUE(world_objects::world_object_contact_receiver(crate, engine::ActorContact{}).has_value());
+  m.table()[index] = crate;
+  m.tick->projectile_sequence.borrow_mut()->sequence = order + 1;
+  auto journal = m.tick->journal.borrow_mut();
+  ASSERT_TRUE(engine::register_fire_task_source(
+                  *journal, engine::PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), order),
+                  engine::kRegisterSourceAtFront, false, index, {1, 0, 0, 0, 6})
+                  .has_value());
+}
+
+// The creature bag is the match's, kept in its crate record from one crate to the next: it holds
+// both sides, so the creatures of two crates that go off one after the other jump to opposite
+// sides, and the record shows the draws.
+TEST(WorldSteps, TheCreaturesOfTwoCratesTakeTheTwoSidesOfTheMatchsCreatureBag) {
+  WorldStepMatch m(test::world_footprints(), 5, true);
+  ASSERT_EQ(m.tick->crates.borrow()->creature_bag, engine::kNewCrateCreatureBag);
+  const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 120;
+  const auto creatures = [&]() {
+    std::vector<engine::ProjectileRecord> out;
+    for (const engine::ProjectileRecord& r : m.table()) {
+      if (!r.vacant() && r.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous))
+        out.push_back(r);
+    }
+    return out;
+  };
+  std::vector<std::int32_t> sides;
+  for (int crate = 0; crate < 2; ++crate) {
+    ws_touched_sheep_crate(m, 4 + static_cast<std::size_t>(crate), column + 200 * crate,
+                           900 + 10 * static_cast<std::uint64_t>(crate));
+    const std::size_t before = creatures().size();
+    for (int ticks = 0; ticks < 200 && creatures().size() == before; ++ticks) {
+      const auto stepped = m.step();
+      ASSERT_TRUE(stepped.has_value()) << "crate " << crate << ", tick " << ticks << ": " << stepped.error();
+    }
+    const std::vector<engine::ProjectileRecord> now = creatures();
+    ASSERT_EQ(now.size(), before + 1) << "crate " << crate << " never went off";
+    const auto newest = std::max_element(now.begin(), now.end(),
+                                         [](const auto& a, const auto& b) { return a.order < b.order; });
+    sides.push_back(newest->body.vx > 0 ? 1 : -1);
+    // One side drawn leaves the other in the bag; the second draw empties it and it refills.
+    const engine::CrateCreatureBag bag = m.tick->crates.borrow()->creature_bag;
+    EXPECT_EQ(bag.available_len, crate == 0 ? 1 : 2) << crate;
+  }
+  EXPECT_EQ(sides[0], -sides[1]);
+}
+
+// The bubble phases of the tumbets in water are the death record's `water[].bubble_phase`: the
+// tumbet that leaves the match and the one that becomes a grave lose theirs in the deferred step,
+// and the phase of a tumbet still drowning is kept for its next bubble.
+TEST(WorldSteps, ATumbetThatLeavesOrBecomesAGraveLosesItsBubblePhase) {
+  WorldStepMatch m;
+  constexpr std::size_t kDrowning = 0;
+  constexpr std::size_t kRetired = 1;
+  constexpr std::size_t kBuried = 9;
+  for (const std::size_t slot : {kDrowning, kRetired, kBuried})
+    ASSERT_TRUE(m.engine->actors[slot].occupied());
+  {
+    auto death = m.tick->death.borrow_mut();
+    death->bubble_accumulators[kDrowning] = 0x4000;
+    death->bubble_accumulators[kRetired] = 0x8000;
+    death->bubble_accumulators[kBuried] = 0xC000;
+    death->removed.slots = {kRetired};
+    death->finished = static_cast<std::uint8_t>(kBuried);
+  }
+  const auto stepped = m.deferred();
+  ASSERT_TRUE(stepped.has_value()) << stepped.error();
+  const auto death = m.tick->death.borrow();
+  EXPECT_EQ(death->bubble_accumulators[kDrowning], 0x4000);
+  EXPECT_EQ(death->bubble_accumulators[kRetired], 0);
+  EXPECT_EQ(death->bubble_accumulators[kBuried], 0);
+  EXPECT_FALSE(m.engine->actors[kRetired].occupied());
+  EXPECT_FALSE(m.engine->actors[kBuried].occupied());
+  EXPECT_FALSE(m.tick->world_objects.borrow()->grave[kBuried].vacant());
+}
+
+// A Sheep that comes upon a crate collects it for its owner, and the crate counts in the owner's
+// collected-crate counter of the match's crate record: a health crate heals the owner, a utility
+// crate sets bit 0 of the owner's team utility word in the match's inventory.
+TEST(WorldSteps, ASheepThatCollectsACrateCountsItForItsOwner) {
+  constexpr std::uint8_t kSheepCode = 19;
+  constexpr std::int32_t kHealthContents = 0;
+  constexpr std::int32_t kUtilityContents = -1;
+  for (const std::int32_t contents : {kHealthContents, kUtilityContents}) {
+    WorldStepMatch m(test::world_footprints(), kSheepCode);
+    const auto& weapons = m.engine->configuration.weapons;
+    std::uint64_t sheep = 0;
+    while (sheep < weapons.size() && weapons[sheep].id != kSheepCode) ++sheep;
+    ASSERT_LT(sheep, weapons.size());
+    constexpr std::size_t kOwner = 0;  // team 1, member 1: the builder's owner
+    ASSERT_TRUE(m.engine->actors[kOwner].occupied());
+    m.engine->actors.edit(kOwner).health.record.health -= 10;
+    const std::int32_t health = m.engine->actors[kOwner].health.record.health;
+    {
+      // A booby-trap bag that never arms a crate.
+      auto crates = m.tick->crates.borrow_mut();
+      crates->booby_bag_defined = 1;
+      crates->booby_bag.available[0] = 0;
+      crates->booby_bag.available_len = 1;
+    }
+    const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 160;
+    const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
+    ASSERT_TRUE(ground.has_value());
+    const std::size_t animal = m.build(sheep, column * kOne, (*ground - 12) * kOne, 0);
+    {
+      // The event of a released Sheep walking to the right, its fuse burning.
+      engine::AnimalPart& event = m.table()[animal].animal;
+      event.present = 0;
+      event.kind = 0;
+      event.facing = 1;
+      event.fuse_ms = 5'000;
+    }
+    engine::ProjectileRecord crate;
+    crate.body = world_objects::registered_object_body(column * kOne, (*ground - 12) * kOne,
+                                                       m.engine->configuration.friction);
+    crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+    crate.world.contents = contents;
+    crate.order = m.table()[animal].order + 1;
+    const std::size_t index = animal + 1;
+    if (m.table().size() <= index) m.table().resize(index + 1, engine::vacant_projectile_record());
+    m.table()[index] = crate;
+    m.tick->projectile_sequence.borrow_mut()->sequence = crate.order + 1;
+    ASSERT_EQ(m.tick->crates.borrow()->collected[kOwner], 0u);
+    for (int t = 0; t < 5 && !m.table()[index].vacant(); ++t) {
+      const auto stepped = m.step();
+      ASSERT_TRUE(stepped.has_value()) << "tick " << t << ": " << stepped.error();
+    }
+    EXPECT_TRUE(m.table()[index].vacant()) << "the crate was not collected: " << contents;
+    EXPECT_EQ(m.tick->crates.borrow()->collected[kOwner], 1u) << contents;
+    const bool utility = contents == kUtilityContents;
+    EXPECT_EQ(m.tick->inventory.borrow()->inventory.team_utility[0], utility ? 1u : 0u) << contents;
+    EXPECT_EQ(m.engine->actors[kOwner].health.record.health > health, !utility) << contents;
+  }
+}
+
 TEST(WorldSteps, AnAnonymousObjectWithoutItsAnimalEventStopsTheDeferredStepWithItsText) {
   WorldStepMatch m;
   engine::ProjectileRecord record;

@@ -20,7 +20,7 @@ namespace {
 using testing::kGrenadeCode;
 using testing::TestMatch;
 
-constexpr std::uint64_t kMatchDigest = 0xb570295ec1f682abull;
+constexpr std::uint64_t kMatchDigest = 0xd00119dce2264742ull;
 constexpr Duration kFrame{0, 16'666'667};
 constexpr int kTurnsPlayed = 3;
 constexpr int kFrameLimit = 20'000;

@@ -176,10 +176,7 @@ std::int32_t live_object_count(const ProjectileTable& table) noexcept {
 }
 
 CreatureBag new_creature_bag() noexcept {
-  CreatureBag bag;
-  bag.available = {0, 1};
-  bag.available_len = 2;
-  return bag;
+  return engine::kNewCrateCreatureBag;
 }
 
 std::expected<RegisteredCrate, TextError> register_dropped_crate(WorldObjectContext& c, std::int32_t x,

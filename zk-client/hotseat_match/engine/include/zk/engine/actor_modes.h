@@ -69,6 +69,8 @@ struct EngineInventory {
   std::array<std::uint8_t, kInventoryTeams> team_planning{};
   std::array<std::uint8_t, kInventoryTeams> homing_announced{};
   std::array<std::uint8_t, kInventoryTeams> surrendered{};
+  // Per team: the utility word that crates set (bit 0: the team collected a utility crate).
+  std::array<std::uint32_t, kInventoryTeams> team_utility{};
   // Per actor: the remembered weapon byte (valid while its presence byte is set) and accounting.
   std::array<std::uint8_t, sim::kActorSlots> remembered_present{};
   std::array<std::uint8_t, sim::kActorSlots> remembered{};

@@ -77,14 +77,21 @@ inline constexpr std::string_view kCrateNoticeIdentityText =
 // chance.
 using BoobyTrapBag = sim::ShuffleBag<std::uint8_t, 100>;
 
-// The crate state record of the engine: the booby-trap bag with its defined byte, and per actor
-// the collect flag (raised after an actor step in which the tumbet moved, see raise_collect_flags)
-// and the collected-crate counter.
+// The crate creature bag: the side (0 right, any other value left) an anonymous object jumps to
+// when it leaves a destroyed crate. It starts with both sides in it and is drawn from for the whole
+// match, so that the two sides take turns in a random order.
+using CrateCreatureBag = sim::ShuffleBag<std::uint8_t, 2, sim::SelectorBits::Middle>;
+inline constexpr CrateCreatureBag kNewCrateCreatureBag{{0, 1}, {}, 2, 0};
+
+// The crate state record of the engine: the booby-trap bag with its defined byte, per actor the
+// collect flag (raised after an actor step in which the tumbet moved, see raise_collect_flags) and
+// the collected-crate counter, and the crate creature bag.
 struct CrateCollectionState {
   BoobyTrapBag booby_bag{};
   std::uint8_t booby_bag_defined = 0;
   std::array<std::uint8_t, 48> collect_flag{};
   std::array<std::uint32_t, 48> collected{};
+  CrateCreatureBag creature_bag = kNewCrateCreatureBag;
   friend bool operator==(const CrateCollectionState&, const CrateCollectionState&) = default;
 };
 

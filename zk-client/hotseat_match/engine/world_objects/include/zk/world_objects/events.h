@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zk/base/text_error.h"
+#include "zk/engine/crate_collection.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/sim/launched_body.h"
 #include "zk/sim/random.h"
@@ -102,8 +103,9 @@ struct CrateGrant {
   friend bool operator==(const CrateGrant&, const CrateGrant&) = default;
 };
 
-// The creature bag that decides the direction an anonymous object jumps out of a crate.
-using CreatureBag = sim::ShuffleBag<std::uint8_t, 2, sim::SelectorBits::Middle>;
+// The creature bag that decides the direction an anonymous object jumps out of a crate (the engine
+// keeps it in its crate record).
+using CreatureBag = engine::CrateCreatureBag;
 [[nodiscard]] CreatureBag new_creature_bag() noexcept;
 
 // The drop record of the settlement: flag 1, the crate's position twice and the phase word 12.
