@@ -60,6 +60,8 @@ constexpr std::size_t kMvShownDamageWord = 7;
 constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
+// The slide word of a caption that has slid in whole (16.16).
+constexpr std::int32_t kMvSlidIn = 0x10000;
 // The keys the viewport keeps while it has a hover target.
 constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
 
@@ -375,8 +377,10 @@ class MvPaletteTextRenderer final : public OriginalTextRenderer {
 };
 
 // The engine's root HUD as the announcement queue: its eight caption entries are literal
-// announcements whose display word is their font selector, the current one is the entry at the read
-// position, and it is shown while a caption waits there. Nothing slides the announcement yet.
+// announcements whose display word is their font selector, and the current one is the entry at the
+// read position, shown while a caption waits there. The engine keeps no slide of its own for the
+// caption, so a shown caption stands fully slid in, one slide step below the hidden position above
+// the surface's top edge.
 [[nodiscard]] AnnouncementQueueState mv_announcement_queue(const engine::RootHud& hud) {
   AnnouncementQueueState queue;
   for (std::size_t k = 0; k < kAnnouncementRecords; ++k) {
@@ -390,6 +394,7 @@ class MvPaletteTextRenderer final : public OriginalTextRenderer {
   }
   queue.current_index = static_cast<std::uint32_t>(hud.read % kAnnouncementRecords);
   queue.shown = hud.ring_empty() ? 0 : 1;
+  queue.slide = hud.ring_empty() ? 0 : kMvSlidIn;
   return queue;
 }
 
