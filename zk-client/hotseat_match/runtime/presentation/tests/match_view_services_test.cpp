@@ -3,7 +3,9 @@
 // the paint list, a projectile table filled with world objects to its capacity presenting what the
 // queue's budget keeps, and tumbets far outside the world presenting beside the others; the
 // tumbets' name labels, the target cursor, and with the theme artwork the composed scene; the
-// keys the viewport keeps from the focus navigation while it offers a hover target.
+// keys the viewport keeps from the focus navigation while it offers a hover target; the root HUD's
+// caption painted as the game announcement in the fonts handed over, or noted as the frame's
+// announcement diagnostic without them.
 #include "zk/presentation/match_view_services.h"
 
 #include <fmt/format.h>
@@ -25,16 +27,23 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
+#include "zk/engine/root_hud.h"
+#include "zk/formats/palette_font.h"
+#include "zk/formats/palette_registry.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/match_ui/announcements.h"
+#include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/theme_artwork.h"
 #include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/testkit/font_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -592,6 +601,45 @@ TEST_F(ArmedMatchViewServicesTest, WithAHoverTargetTheViewportKeepsOnlyTheVertic
   harness_->key(ui::Key::Tab);
   ASSERT_TRUE(frame().has_value());
   EXPECT_EQ(ui::focused_widget(harness_->context()), viewport);
+}
+
+// The root HUD's caption at its read position is the game announcement, drawn in the font of its
+// display word at the top of the view, and a label of the tree. Without the fonts the caption cannot be drawn
+// and its failure becomes the frame's announcement diagnostic, while the frame goes on.
+TEST_F(MatchViewServicesTest, TheRootHudsCaptionIsTheGameAnnouncement) {
+  engine::push_root_caption(engine_->root_hud, "A CAPTION", 19);
+  const auto& bare = frame();
+  ASSERT_TRUE(bare.has_value()) << bare.error().message();
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()),
+            std::optional<std::string>("Original announcement initial font23 is unavailable."));
+
+  auto registry = formats::palette_registry_with_range(1, 255);
+  ASSERT_TRUE(registry.has_value());
+  const std::vector<std::uint8_t> file =
+      testkit::write_font(testkit::legible_font_spec({250, 10, 10, 10, 10, 250}));
+  const auto loaded = formats::team_font_style(base::Bytes(file), *registry);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+  const std::vector<std::uint8_t> palette = {250, 10, 10, 10, 10, 250};
+  const PaletteFont font{loaded->style.get(), palette, loaded->style->font_height};
+  MatchViewSources view;
+  view.palette_fonts.fill(&font);
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  const auto& drawn = frame();
+  ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
+  const ui::AccessNode* caption = nullptr;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    if (ui_testkit::node_name(node) == "A CAPTION") caption = &node;
+  }
+  ASSERT_NE(caption, nullptr);
+  ASSERT_TRUE(caption->bounds.has_value());
+  // Fully slid in: 24 points below the hidden place, 240 - 248 + 24 below the view's top.
+  EXPECT_NEAR(((*caption->bounds)[1] + (*caption->bounds)[3]) / 2.0, 16.0, 1.0);
+  // The caption's glyphs are those of its display word's font.
+  const std::optional<match_ui::PreparedFontStats> stats =
+      match_ui::prepared_font_stats(harness_->context(), 19);
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_GT(stats->uploads, 0u);
 }
 
 }  // namespace
