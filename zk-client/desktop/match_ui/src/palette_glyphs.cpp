@@ -301,7 +301,9 @@ std::expected<ui::Rect, base::TextError> paint_prepared_glyphs(const formats::Fo
   const PgCellPointer cell = pg_cell(context, selector, font, colours, frame);
   const std::scoped_lock lock(cell->lock);
   PgPreparedTextures& record = cell->record;
-  if (record.digest != font.source_digest) {
+  // A record of another font is rebuilt whole; so is one whose slots do not fit the font's glyph
+  // table, which only a font built without its file's digest can cause.
+  if (record.digest != font.source_digest || record.current.live.size() != font.glyphs.size()) {
     const PreparedFontStats stats = record.stats;
     record = pg_fresh_record(font, colours, frame);
     record.stats = stats;

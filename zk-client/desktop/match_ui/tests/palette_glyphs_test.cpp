@@ -270,6 +270,13 @@ TEST(PreparedFontTextures, AnotherFontUnderTheSelectorRebuildsTheRecord) {
   run.font.source_digest[0] = 8;
   run.frames.frame();
   EXPECT_EQ(run.stats().uploads, 4u);
+  // A font of more glyphs under the same digest gets slots for all of them.
+  run.font.glyphs.insert(run.font.glyphs.begin(), run.font.glyphs.back());
+  run.font.glyphs.push_back(run.font.glyphs[1]);
+  run.font.character_map['A'] = 2;
+  run.font.character_map['B'] = 5;
+  run.frames.frame();
+  EXPECT_EQ(run.stats().uploads, 6u);
 }
 
 // The solid quads of the box (the mesh on the default texture) as rectangles.
