@@ -18,7 +18,6 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
-#include "zk/engine/root_hud.h"
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_font.h"
 #include "zk/match_ui/announcements.h"
@@ -60,7 +59,7 @@ constexpr std::size_t kMvShownDamageWord = 7;
 constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
-// The slide word of a caption that has slid in whole (16.16).
+// An announcement that has slid in whole (16.16).
 constexpr std::int32_t kMvSlidIn = 0x10000;
 // The keys the viewport keeps while it has a hover target.
 constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
@@ -187,8 +186,9 @@ class MvQueueFrame final : public WorldQueueServices {
     inputs.cues.status_value = status.turn_actor ? status.turn_actor->first : 0;
     inputs.cues.replay_border = replay_border;
     inputs.cues.health_rows = health_rows_;
-    // The game announcement is shown while the root HUD holds a caption waiting at its read position.
-    inputs.cues.announcement = engine_.root_hud.ring_empty() ? 0 : 1;
+    // The engine keeps no announcement value of its own: the announcements waiting in its queue
+    // stand for it.
+    inputs.cues.announcement = static_cast<std::int32_t>(engine::pending_announcements(engine_.announcements));
     inputs.label_clock = label_clock;
     inputs.label_mode = label_mode;
     return inputs;
@@ -376,49 +376,37 @@ class MvPaletteTextRenderer final : public OriginalTextRenderer {
   const MatchViewSources& sources_;
 };
 
-// The engine's root HUD as the announcement queue: its eight caption entries are literal
-// announcements whose display word is their font selector, and the current one is the entry at the
-// read position, shown while a caption waits there. The engine keeps no slide of its own for the
-// caption, so a shown caption stands fully slid in, one slide step below the hidden position above
-// the surface's top edge.
-[[nodiscard]] AnnouncementQueueState mv_announcement_queue(const engine::RootHud& hud) {
-  AnnouncementQueueState queue;
-  for (std::size_t k = 0; k < kAnnouncementRecords; ++k) {
-    const engine::RootHudEntry& entry = hud.entries[k];
-    AnnouncementRecord& record = queue.slots[k];
-    record.scope_tag = static_cast<std::int32_t>(entry.tag);
-    record.scope_team = static_cast<std::int32_t>(entry.team_word);
-    record.form = kLiteralAnnouncementForm;
-    record.selector = static_cast<std::int32_t>(entry.caption_word);
-    std::copy(entry.text.begin(), entry.text.end(), record.literal_text.begin());
-  }
-  queue.current_index = static_cast<std::uint32_t>(hud.read % kAnnouncementRecords);
-  queue.shown = hud.ring_empty() ? 0 : 1;
-  queue.slide = hud.ring_empty() ? 0 : kMvSlidIn;
-  return queue;
-}
-
-// The announcements of one world paint pass over the engine, the caller's captions and fonts, and
-// the HUD's announcement surface in the frame's region with the frame's outer fade.
+// The announcements of one world paint pass over the engine's announcement queue and banner, the
+// caller's captions and fonts (or the caller's announcement values instead of the engine's, the
+// captions and the preference), and the HUD's announcement surface in the frame's region with the
+// frame's outer fade.
 class MvAnnouncements final : public AnnouncementServices, private match_ui::AnnouncementFonts {
  public:
   MvAnnouncements(const engine::MatchEngine& engine, const MatchViewSources& sources, ui::Ui& ui,
                   std::int32_t fade, bool reduce_flashing)
       : engine_(engine),
         sources_(sources),
+        values_(sources.announcements),
         ui_(ui),
         fade_(fade),
         reduce_flashing_(reduce_flashing),
-        queue_(mv_announcement_queue(engine.root_hud)) {}
+        queue_(engine_announcement_queue(engine.announcements)) {}
 
-  const AnnouncementQueueState& announcement_queue() const override { return queue_; }
-  const AnnouncementCaptions* captions() const override { return sources_.captions; }
+  const AnnouncementQueueState& announcement_queue() const override {
+    return values_ != nullptr ? values_->announcement_queue() : queue_;
+  }
+  const AnnouncementCaptions* captions() const override {
+    return values_ != nullptr ? values_->captions() : sources_.captions;
+  }
   std::expected<std::optional<PreActionBannerTeam>, base::TextError> pre_action_banner_team(
       std::uint32_t team) const override {
+    if (values_ != nullptr) return values_->pre_action_banner_team(team);
     const engine::PreActionBanner banner = ZK_TRY(engine::pre_action_banner_team(engine_, team));
     return PreActionBannerTeam{banner.pause_ms, {banner.team_name.begin(), banner.team_name.end()}};
   }
-  bool reduce_flashing() const override { return reduce_flashing_; }
+  bool reduce_flashing() const override {
+    return values_ != nullptr ? values_->reduce_flashing() : reduce_flashing_;
+  }
   // The request's width is the cache width of its box; the banner's team numbers its widget.
   std::expected<void, base::TextError> paint_announcement_surface(
       const ui::Painter&, const ui::Rect& view, std::array<std::int32_t, 2> surface,
@@ -449,6 +437,7 @@ class MvAnnouncements final : public AnnouncementServices, private match_ui::Ann
 
   const engine::MatchEngine& engine_;
   const MatchViewSources& sources_;
+  const AnnouncementServices* values_;
   ui::Ui& ui_;
   std::int32_t fade_;
   bool reduce_flashing_;
@@ -591,6 +580,18 @@ void mv_note_drops(ui::Ui& ui, WorldQueueDropNotice& drops, const WorldQueueBudg
 }
 
 }  // namespace
+
+// Nothing is on screen while the queue is idle or holds nothing. The engine keeps no slide word of its
+// own: the announcement's opacity stands for it, so that it slides down into view while it fades in,
+// stands whole while it is held and slides back up while it fades out.
+AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue) noexcept {
+  AnnouncementQueueState state;
+  state.current_index = queue.head % kAnnouncementRecords;
+  const bool shown = queue.phase != 0 && engine::pending_announcements(queue) != 0;
+  state.shown = shown ? 1 : 0;
+  state.slide = shown ? std::clamp(queue.opacity, 0, kMvSlidIn) : 0;
+  return state;
+}
 
 MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
                                      CommonResourceFacts resources) noexcept
@@ -804,11 +805,8 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   MvPaletteTextRenderer palette_renderer(sources_);
   OriginalTextRenderer& renderer =
       sources_.text_renderer != nullptr ? *sources_.text_renderer : palette_renderer;
-  MvAnnouncements engine_announcements(*engine_, sources_, frame.ui,
-                                       clamped_fade_pair(frame.fade.outer_fade, 0).outer_fade,
-                                       reduce_flashing());
-  AnnouncementServices& announcements =
-      sources_.announcements != nullptr ? *sources_.announcements : engine_announcements;
+  MvAnnouncements announcements(*engine_, sources_, frame.ui,
+                                clamped_fade_pair(frame.fade.outer_fade, 0).outer_fade, reduce_flashing());
   MvKindPainters painters(presentation, entities, sources_, texts, renderer, announcements);
   const MvHud hud;
   WorldPaintPresentation paint;

@@ -4,7 +4,7 @@
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
 // colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
 // view of the prepared girder bank, the cursor of a target chosen through the runtime, and the
-// pre-action banner and the turn's caption painted in the team fonts.
+// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -534,10 +534,11 @@ bool ra_glyph_texture(const ui::UiContext& context, int selector) {
 }
 
 // Before the first turn the countdown names the team about to act, in the team's font or the
-// neutral one (the fonts of selectors 17 to 23 are the match's team fonts); once the turn has begun
-// the root HUD's caption of the tumbet whose turn it is is painted in its team's font. Both are
-// labels of the tree, and nothing went wrong on the way.
-TEST(RunningMatch, TheBannerAndTheTurnsCaptionArePaintedInTheTeamFonts) {
+// neutral one (the fonts of selectors 17 to 23 are the match's team fonts), as a label of the tree.
+// Once the turn has begun the root HUD holds the caption of the tumbet whose turn it is; that caption
+// is the HUD's to paint and no game announcement, so it is not painted over the match for the rest of
+// the turn. Nothing went wrong on the way.
+TEST(RunningMatch, TheBannerIsPaintedInTheTeamFontsAndTheTurnsCaptionIsNoAnnouncement) {
   RaView view(test::legible_theme_data());
   ASSERT_TRUE(view.ready());
   const auto get_ready = [](const std::string& name) { return name.ends_with(" : get ready"); };
@@ -559,12 +560,14 @@ TEST(RunningMatch, TheBannerAndTheTurnsCaptionArePaintedInTheTeamFonts) {
   for (int f = 0; f < 600 && (hud.ring_empty() || view.engine().turn.owner_present == 0); ++f)
     ASSERT_NO_FATAL_FAILURE(view.frame());
   ASSERT_FALSE(hud.ring_empty()) << "no caption at the turn's start";
-  ASSERT_NO_FATAL_FAILURE(view.frame());
   const engine::RootHudEntry& caption = hud.entries[hud.read];
   ASSERT_FALSE(caption.caption().empty());
   const std::string text(caption.caption());
-  EXPECT_NE(ra_node(view.harness(), [&](const std::string& n) { return n == text; }), nullptr) << text;
-  EXPECT_TRUE(ra_glyph_texture(view.harness().context(), static_cast<int>(caption.caption_word)));
+  for (int f = 0; f < 120; ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_EQ(ra_node(view.harness(), [&](const std::string& n) { return n == text; }), nullptr)
+        << text << " is painted " << f << " frames into the turn";
+  }
   EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
 }
 

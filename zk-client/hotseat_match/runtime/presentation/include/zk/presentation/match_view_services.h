@@ -8,8 +8,8 @@
 // world entities, the lines and effect sprites, and the health notices, name labels and texts (in
 // the palette fonts the caller hands over, drawn by the HUD's palette-font renderer, else in the UI
 // font); the team markers, the target cursor and, with a target resolver, the target choice come from
-// the targeting facts of the engine. The game announcement (the caption the engine's root HUD holds at
-// its read position) and the pre-action banner are painted by the HUD's announcement surface in those
+// the targeting facts of the engine. The game announcement (the current one of the engine's
+// announcement queue) and the pre-action banner are painted by the HUD's announcement surface in those
 // palette fonts, and their failures noted as the frame's announcement diagnostic.
 //
 // The page controls, the camera's moves and the pointer targeting steps read the engine and the
@@ -35,6 +35,7 @@
 #include "zk/presentation/targeting_engine.h"
 
 namespace zk::engine {
+struct AnnouncementQueue;
 struct MatchEngine;
 }  // namespace zk::engine
 
@@ -46,6 +47,7 @@ namespace zk::presentation {
 
 class AnnouncementServices;
 struct AnnouncementCaptions;
+struct AnnouncementQueueState;
 class GirderPreviewSource;
 class OriginalTextRenderer;
 class WorldEntityExtras;
@@ -72,11 +74,18 @@ struct MatchViewSources {
   const GirderPreviewSource* girders = nullptr;
   // The caption resources the announcements and the banner compose their texts from.
   const AnnouncementCaptions* captions = nullptr;
-  // Paints the announcements instead of the services over the engine and the HUD when set.
-  AnnouncementServices* announcements = nullptr;
+  // Gives the announcement queue, the captions, the banner's team and the reduce-flashing preference
+  // instead of the engine, the captions above and the frame when set; the HUD's announcement surface
+  // paints them either way.
+  const AnnouncementServices* announcements = nullptr;
   // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
   AimDomainSnap aim_domain = nullptr;
 };
+
+// The engine's announcement queue as the announcements read it: the current slot is the head's, shown
+// while the queue runs an announcement, slid in as far as the announcement's opacity. The engine keeps
+// no announcement records in its queue, so every slot is empty.
+[[nodiscard]] AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue) noexcept;
 
 class MatchViewServices final : public MatchFrameServices {
  public:
