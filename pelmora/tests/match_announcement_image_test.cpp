@@ -112,8 +112,7 @@ class MatchAnnouncementImageTest : public render::testing::GlTest {
     }
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
-    for (std::size_t k = 0; k < fonts_.size(); ++k)
-      view.palette_fonts[k] = fonts_[k] ? &*fonts_[k] : nullptr;
+    for (std::size_t k = 0; k < fonts_.size(); ++k) view.palette_fonts[k] = fonts_[k] ? &*fonts_[k] : nullptr;
     view.announcements = &values;
     services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
   }

@@ -188,7 +188,8 @@ class MvQueueFrame final : public WorldQueueServices {
     inputs.cues.health_rows = health_rows_;
     // The engine keeps no announcement value of its own: the announcements waiting in its queue
     // stand for it.
-    inputs.cues.announcement = static_cast<std::int32_t>(engine::pending_announcements(engine_.announcements));
+    inputs.cues.announcement =
+        static_cast<std::int32_t>(engine::pending_announcements(engine_.announcements));
     inputs.label_clock = label_clock;
     inputs.label_mode = label_mode;
     return inputs;

@@ -24,6 +24,7 @@
 
 #include "atlas_test_support.h"
 #include "targeting_test_support.h"
+#include "world_texts_doubles.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
@@ -35,7 +36,6 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/palette_glyphs.h"
-#include "world_texts_doubles.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
@@ -655,7 +655,7 @@ class MvLegibleFonts {
   PaletteFont font_{};
 };
 
-// The labels of the last frame's tree with the given name.
+// The label of the last frame's tree with the given name.
 const ui::AccessNode* mv_label(ui_testkit::UiHarness& harness, std::string_view name) {
   for (const auto& [id, node] : harness.tree().nodes) {
     if (ui_testkit::node_name(node) == name) return &node;

@@ -85,7 +85,8 @@ struct MatchViewSources {
 // The engine's announcement queue as the announcements read it: the current slot is the head's, shown
 // while the queue runs an announcement, slid in as far as the announcement's opacity. The engine keeps
 // no announcement records in its queue, so every slot is empty.
-[[nodiscard]] AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue) noexcept;
+[[nodiscard]] AnnouncementQueueState engine_announcement_queue(
+    const engine::AnnouncementQueue& queue) noexcept;
 
 class MatchViewServices final : public MatchFrameServices {
  public:
