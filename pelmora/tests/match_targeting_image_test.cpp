@@ -274,7 +274,8 @@ class MatchTargetingImageTest : public render::testing::GlTest {
 
 // At the start of the first turn every tumbet of the six teams carries its name label. The tumbets
 // are moved apart along the flat ground first, one every 240 pixels, so that the labels of the UI
-// font (the match has no palette-font renderer) stand side by side instead of over each other.
+// font (the test's view services are handed no palette fonts) stand side by side instead of over
+// each other.
 TEST_F(MatchTargetingImageTest, TheLabelsOfSixTeams) {
   play_to_first_turn(10);
   ASSERT_FALSE(HasFatalFailure());

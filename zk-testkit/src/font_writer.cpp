@@ -2,6 +2,9 @@
 #include "zk/testkit/font_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
 
 #include "zk/base/bytes.h"
 
@@ -50,6 +53,97 @@ FontSpec sample_font_spec(std::vector<std::uint8_t> palette) {
   b.pixels.assign(all.begin() + 4, all.end());
   b.right = static_cast<std::uint16_t>(b.left + b.pixels.size());
   spec.glyphs = {a, b};
+  return spec;
+}
+
+namespace {
+
+// The glyphs of the legible font, seven rows of five pixels each ('#' inked).
+struct LegibleGlyph {
+  char character;
+  std::array<const char*, 7> rows;
+};
+constexpr LegibleGlyph kLegibleGlyphs[] = {
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+    {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
+    {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+    {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+    {'N', {"#   #", "#   #", "##  #", "# # #", "#  ##", "#   #", "#   #"}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "# # #", " # # "}},
+    {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+    {'3', {"#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "}},
+    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
+    {':', {"     ", "  #  ", "  #  ", "     ", "  #  ", "  #  ", "     "}},
+    {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+    {'%', {"##   ", "##  #", "   # ", "  #  ", " #   ", "#  ##", "   ##"}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+    {'/', {"     ", "    #", "   # ", "  #  ", " #   ", "#    ", "     "}},
+};
+constexpr std::uint16_t kLegibleTop = 1;
+constexpr std::uint16_t kLegibleSide = 6;  // five pixels and the shadow
+constexpr std::uint16_t kLegibleRows = 8;  // seven rows and the shadow
+
+}  // namespace
+
+FontSpec legible_font_spec(std::vector<std::uint8_t> palette) {
+  FontSpec spec;
+  const std::uint8_t shadow = palette.size() >= 6 ? 2 : 1;
+  spec.palette = std::move(palette);
+  spec.font_height = 10;
+  std::uint16_t left = 0;
+  for (const LegibleGlyph& glyph : kLegibleGlyphs) {
+    FontGlyphSpec drawn{left, kLegibleTop, static_cast<std::uint16_t>(left + kLegibleSide),
+                        static_cast<std::uint16_t>(kLegibleTop + kLegibleRows),
+                        std::vector<std::uint8_t>(std::size_t{kLegibleSide} * kLegibleRows, 0)};
+    for (std::size_t y = 0; y < glyph.rows.size(); ++y) {
+      for (std::size_t x = 0; x < 5; ++x) {
+        if (glyph.rows[y][x] != '#') continue;
+        std::uint8_t& below = drawn.pixels[(y + 1) * kLegibleSide + x + 1];
+        if (below == 0) below = shadow;
+        drawn.pixels[y * kLegibleSide + x] = 1;
+      }
+    }
+    spec.glyphs.push_back(std::move(drawn));
+    const auto index = static_cast<std::uint8_t>(spec.glyphs.size());
+    spec.character_map[static_cast<unsigned char>(glyph.character)] = index;
+    if (std::isupper(static_cast<unsigned char>(glyph.character)) != 0)
+      spec.character_map[static_cast<unsigned char>(
+          std::tolower(static_cast<unsigned char>(glyph.character)))] = index;
+    left = static_cast<std::uint16_t>(left + kLegibleSide);
+  }
   return spec;
 }
 

@@ -160,21 +160,38 @@ std::vector<std::uint8_t> fixture_girder_image(std::size_t cell) {
   return write_img(image);
 }
 
+namespace {
+// Two shades of each team's colour: red, blue, green, yellow, purple, cyan and white.
+constexpr std::array<std::array<std::uint8_t, 6>, kMatchTeamFonts.size()> kTeamFontShades{{
+    {250, 40, 40, 120, 0, 0},
+    {40, 60, 250, 0, 0, 120},
+    {40, 220, 40, 0, 100, 0},
+    {250, 240, 40, 120, 110, 0},
+    {200, 60, 230, 90, 0, 110},
+    {40, 230, 230, 0, 100, 100},
+    {250, 250, 250, 120, 120, 120},
+}};
+
+std::vector<std::uint8_t> team_font_shades(std::size_t colour) {
+  const std::array<std::uint8_t, 6>& shades = kTeamFontShades.at(colour);
+  return {shades.begin(), shades.end()};
+}
+}  // namespace
+
 std::vector<std::uint8_t> fixture_team_font(std::size_t colour) {
-  // Two shades of each team's colour: red, blue, green, yellow, purple, cyan and white.
-  constexpr std::array<std::array<std::uint8_t, 6>, kMatchTeamFonts.size()> kShades{{
-      {250, 40, 40, 120, 0, 0},
-      {40, 60, 250, 0, 0, 120},
-      {40, 220, 40, 0, 100, 0},
-      {250, 240, 40, 120, 110, 0},
-      {200, 60, 230, 90, 0, 110},
-      {40, 230, 230, 0, 100, 100},
-      {250, 250, 250, 120, 120, 120},
-  }};
-  const std::array<std::uint8_t, 6>& shades = kShades.at(colour);
-  FontSpec spec = sample_font_spec(std::vector<std::uint8_t>(shades.begin(), shades.end()));
+  FontSpec spec = sample_font_spec(team_font_shades(colour));
   spec.name = fmt::format("team font {}", colour);
   return write_font(spec);
+}
+
+void use_legible_team_fonts(MatchDataFixture& fixture, std::span<const std::uint8_t> palette) {
+  for (std::size_t colour = 0; colour < kMatchTeamFonts.size(); ++colour) {
+    FontSpec spec =
+        legible_font_spec(palette.empty() ? team_font_shades(colour)
+                                          : std::vector<std::uint8_t>(palette.begin(), palette.end()));
+    spec.name = fmt::format("legible team font {}", colour);
+    fixture.sprites.set(kMatchTeamFonts[colour], write_font(spec));
+  }
 }
 
 namespace {

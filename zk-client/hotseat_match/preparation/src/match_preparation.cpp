@@ -88,6 +88,12 @@ engine::CursorGirderImages PreparedLocalMatch::cursor_girder_images() const noex
 const resources::MatchResources& PreparedLocalMatch::resources() const noexcept {
   return state_->resources;
 }
+const team_fonts::TeamFonts* PreparedLocalMatch::team_fonts() const noexcept {
+  return resource_team_fonts(state_->resources);
+}
+const root_captions::OriginalCaptions* PreparedLocalMatch::captions() const noexcept {
+  return resource_caption_record(state_->resources);
+}
 const configuration::MatchConfiguration& PreparedLocalMatch::configuration() const noexcept {
   return state_->configuration;
 }

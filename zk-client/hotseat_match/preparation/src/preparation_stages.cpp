@@ -65,6 +65,12 @@ std::optional<root_captions::OriginalCaptions> resource_captions(const resources
   return part->captions;
 }
 
+const root_captions::OriginalCaptions* resource_caption_record(const resources::MatchResources& resources) {
+  const auto* part = dynamic_cast<const CaptionsPart*>(resources.captions.get());
+  if (part == nullptr || !part->captions) return nullptr;
+  return &*part->captions;
+}
+
 const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources) {
   if (!resources.team_fonts) return nullptr;
   const auto* part = dynamic_cast<const TeamFontsPart*>(resources.team_fonts->get());

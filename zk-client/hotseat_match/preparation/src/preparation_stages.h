@@ -47,6 +47,9 @@ struct TeamFontsPart final : resources::ResourcePart {
 
 // The team fonts the resources hold, or none when the sprite archive was not read.
 [[nodiscard]] const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources);
+// The captions the resources hold, borrowed; null when they hold none.
+[[nodiscard]] const root_captions::OriginalCaptions* resource_caption_record(
+    const resources::MatchResources& resources);
 
 class PreparationStages final : public start_order::InitialWorldServices,
                                 public resources::MatchResourceParts,

@@ -40,4 +40,9 @@ struct FontSpec {
 // whose pixels use every palette entry at least once (none when the palette is empty).
 [[nodiscard]] FontSpec sample_font_spec(std::vector<std::uint8_t> palette);
 
+// A readable font of 5 x 7 capitals, digits and the marks " : . , ! ? ' - % ( ) /" (small letters
+// map to the capitals), 10 pixels high: each glyph is drawn in palette entry 1 with a shadow one
+// pixel down and right in entry 2 (entry 1 again when the palette has one entry).
+[[nodiscard]] FontSpec legible_font_spec(std::vector<std::uint8_t> palette);
+
 }  // namespace zk::testkit

@@ -96,6 +96,10 @@ void use_shaded_water_sprites(MatchDataFixture& fixture);
 [[nodiscard]] std::vector<std::uint8_t> fixture_girder_image(std::size_t cell);
 // The fixture's team font of team colour `colour` (0 to 6).
 [[nodiscard]] std::vector<std::uint8_t> fixture_team_font(std::size_t colour);
+// Replaces the seven team fonts by readable fonts of capitals, digits and marks, so that the texts a
+// match draws in them can be read in its pictures: in the fixture's team shades, or all in `palette`
+// (RGB triples) when it is given, for a fixture whose palette groups have no room for more colours.
+void use_legible_team_fonts(MatchDataFixture& fixture, std::span<const std::uint8_t> palette = {});
 
 class GameFolder {
  public:

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/team_bars.h"
+#include "zk/formats/palette_font.h"
+#include "zk/match_ui/announcements.h"
+#include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/backdrop_layers.h"
 #include "zk/presentation/camera_step.h"
@@ -54,6 +59,8 @@ constexpr std::size_t kMvShownDamageWord = 7;
 constexpr std::uint32_t kMvWaterPhaseStep = 256;
 // A plain projectile lies at this depth plus twice its rank, behind the tumbets.
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
+// An announcement that has slid in whole (16.16).
+constexpr std::int32_t kMvSlidIn = 0x10000;
 // The keys the viewport keeps while it has a hover target.
 constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
 
@@ -179,6 +186,10 @@ class MvQueueFrame final : public WorldQueueServices {
     inputs.cues.status_value = status.turn_actor ? status.turn_actor->first : 0;
     inputs.cues.replay_border = replay_border;
     inputs.cues.health_rows = health_rows_;
+    // The engine keeps no announcement value of its own: the announcements waiting in its queue
+    // stand for it.
+    inputs.cues.announcement =
+        static_cast<std::int32_t>(engine::pending_announcements(engine_.announcements));
     inputs.label_clock = label_clock;
     inputs.label_mode = label_mode;
     return inputs;
@@ -259,16 +270,14 @@ class MvQueueFrame final : public WorldQueueServices {
 
 // The texts' view of the engine: the actors' teams, members and health, the configuration's teams
 // and computer flags, and the environment object slots; the palette fonts are those the caller
-// handed over, and only while it handed over their renderer as well.
+// handed over.
 class MvTextEngine final : public WorldTextEngine {
  public:
   MvTextEngine(const engine::MatchEngine& engine, const MatchViewSources& sources) noexcept
       : engine_(engine), sources_(sources) {}
 
   const PaletteFont* palette_font(std::uint8_t colour) const override {
-    if (sources_.text_renderer == nullptr || colour < kFirstPaletteFontColour ||
-        colour > kLastPaletteFontColour)
-      return nullptr;
+    if (colour < kFirstPaletteFontColour || colour > kLastPaletteFontColour) return nullptr;
     const PaletteFont* font = sources_.palette_fonts[colour - kFirstPaletteFontColour];
     return font != nullptr && font->style != nullptr ? font : nullptr;
   }
@@ -316,22 +325,124 @@ class MvTextEngine final : public WorldTextEngine {
   const MatchViewSources& sources_;
 };
 
-// Stands in for the HUD's palette-font renderer when the caller has none; the text engine then
-// reports no palette font, so the texts never reach it and draw in the UI font.
-class MvNoTextRenderer final : public OriginalTextRenderer {
+[[nodiscard]] std::vector<formats::FontColour> mv_colours(std::span<const std::uint8_t> triples) {
+  std::vector<formats::FontColour> colours;
+  colours.reserve(triples.size() / 3);
+  for (std::size_t k = 0; k + 2 < triples.size(); k += 3)
+    colours.push_back({triples[k], triples[k + 1], triples[k + 2]});
+  return colours;
+}
+
+// A text-cache side as the renderer takes it; a side beyond its bound stays beyond it.
+[[nodiscard]] std::int32_t mv_cache_side(std::uint32_t side) noexcept {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(side, match_ui::kFontTextureBound + 1));
+}
+
+// The HUD's palette-font renderer over the fonts the caller handed over: a font's selector is its
+// colour index 9 to 15.
+class MvPaletteTextRenderer final : public OriginalTextRenderer {
  public:
-  std::expected<ui::Rect, base::TextError> render_original_font_text(const ui::Painter&, const PaletteFont&,
-                                                                     const TextCacheStyle&, std::uint8_t,
-                                                                     std::span<const std::uint8_t>, ui::Vec2,
-                                                                     float) override {
-    return std::unexpected(base::TextError(std::string(kLabelSelectorUnavailable)));
+  explicit MvPaletteTextRenderer(const MatchViewSources& sources) noexcept : sources_(sources) {}
+
+  std::expected<ui::Rect, base::TextError> render_original_font_text(
+      const ui::Painter& painter, const PaletteFont& font, const TextCacheStyle& style, std::uint8_t colour,
+      std::span<const std::uint8_t> text, ui::Vec2 point, float scale) override {
+    if (font.style == nullptr) return std::unexpected(base::TextError(kLabelSelectorUnavailable));
+    match_ui::TextCacheStyle cache;
+    cache.cache_width = mv_cache_side(style.max_width);
+    cache.cache_height = mv_cache_side(style.max_height);
+    if (style.first_colour_on) cache.background = style.first_colour;
+    if (style.second_colour_on) cache.border = style.second_colour;
+    cache.colours = mv_colours(style.palette);
+    return match_ui::render_original_font_text(*font.style, painter, colour, text, point, scale, cache);
   }
-  std::expected<void, base::TextError> paint_font_glyphs(const ui::Painter&, const PaletteFont&,
-                                                         std::span<const std::uint8_t>,
-                                                         std::span<const std::uint8_t>, ui::Vec2,
-                                                         float) override {
-    return std::unexpected(base::TextError(std::string(kLabelSelectorUnavailable)));
+  std::expected<void, base::TextError> paint_font_glyphs(const ui::Painter& painter, const PaletteFont& font,
+                                                         std::span<const std::uint8_t> palette,
+                                                         std::span<const std::uint8_t> text, ui::Vec2 point,
+                                                         float scale) override {
+    const auto slot = std::ranges::find(sources_.palette_fonts, &font);
+    if (font.style == nullptr || slot == sources_.palette_fonts.end())
+      return std::unexpected(base::TextError(kLabelSelectorUnavailable));
+    const auto selector =
+        static_cast<std::uint8_t>(kFirstPaletteFontColour + (slot - sources_.palette_fonts.begin()));
+    match_ui::GlyphRun run = ZK_TRY(match_ui::layout_font_label(*font.style, painter.context, text));
+    const std::vector<formats::FontColour> colours = mv_colours(palette);
+    const ui::Rect drawn = ZK_TRY(match_ui::paint_prepared_glyphs(*font.style, painter, selector,
+                                                                  std::move(run), point, scale, colours));
+    static_cast<void>(drawn);
+    return {};
   }
+
+ private:
+  const MatchViewSources& sources_;
+};
+
+// The announcements of one world paint pass over the engine's announcement queue and banner, the
+// caller's captions and fonts (or the caller's announcement values instead of the engine's, the
+// captions and the preference), and the HUD's announcement surface in the frame's region with the
+// frame's outer fade.
+class MvAnnouncements final : public AnnouncementServices, private match_ui::AnnouncementFonts {
+ public:
+  MvAnnouncements(const engine::MatchEngine& engine, const MatchViewSources& sources, ui::Ui& ui,
+                  std::int32_t fade, bool reduce_flashing)
+      : engine_(engine),
+        sources_(sources),
+        values_(sources.announcements),
+        ui_(ui),
+        fade_(fade),
+        reduce_flashing_(reduce_flashing),
+        queue_(engine_announcement_queue(engine.announcements)) {}
+
+  const AnnouncementQueueState& announcement_queue() const override {
+    return values_ != nullptr ? values_->announcement_queue() : queue_;
+  }
+  const AnnouncementCaptions* captions() const override {
+    return values_ != nullptr ? values_->captions() : sources_.captions;
+  }
+  std::expected<std::optional<PreActionBannerTeam>, base::TextError> pre_action_banner_team(
+      std::uint32_t team) const override {
+    if (values_ != nullptr) return values_->pre_action_banner_team(team);
+    const engine::PreActionBanner banner = ZK_TRY(engine::pre_action_banner_team(engine_, team));
+    return PreActionBannerTeam{banner.pause_ms, {banner.team_name.begin(), banner.team_name.end()}};
+  }
+  bool reduce_flashing() const override {
+    return values_ != nullptr ? values_->reduce_flashing() : reduce_flashing_;
+  }
+  // The request's width is the cache width of its box; the banner's team numbers its widget.
+  std::expected<void, base::TextError> paint_announcement_surface(
+      const ui::Painter&, const ui::Rect& view, std::array<std::int32_t, 2> surface,
+      const AnnouncementRequest& request) override {
+    match_ui::AnnouncementSpec spec;
+    spec.accessible_label = request.description;
+    spec.text = request.text;
+    spec.widget_key = std::string(request.widget_key);
+    spec.fallback_accessible_text = std::string(request.label);
+    spec.x = request.offset_x;
+    spec.y = request.offset_y;
+    spec.cache_width = request.surface_width;
+    spec.id_number = request.team;
+    spec.selector = static_cast<std::uint8_t>(std::clamp(request.selector, 0, 255));
+    const ui::Rect drawn =
+        ZK_TRY(match_ui::paint_announcement(ui_, view, surface[0], std::move(spec), *this, fade_));
+    static_cast<void>(drawn);
+    return {};
+  }
+
+ private:
+  // Selectors 17 to 23 take the team fonts of the colour indices 9 to 15.
+  const formats::FontStyle* palette_font(std::uint8_t selector) const override {
+    if (selector < kFirstAnnouncementSelector || selector > kNeutralAnnouncementSelector) return nullptr;
+    const PaletteFont* font = sources_.palette_fonts[selector - kFirstAnnouncementSelector];
+    return font != nullptr ? font->style : nullptr;
+  }
+
+  const engine::MatchEngine& engine_;
+  const MatchViewSources& sources_;
+  const AnnouncementServices* values_;
+  ui::Ui& ui_;
+  std::int32_t fade_;
+  bool reduce_flashing_;
+  AnnouncementQueueState queue_;
 };
 
 // The HUD's side of the world paint.
@@ -342,8 +453,10 @@ class MvHud final : public WorldPaintHud {
       std::uint32_t, std::int32_t) const override {
     return std::nullopt;
   }
-  // The HUD's announcement diagnostic will show the text over the match.
-  void show_announcement_diagnostic(const ui::UiContext&, std::string_view) const override {}
+  // The first failure of the frame stays as its announcement diagnostic.
+  void show_announcement_diagnostic(const ui::UiContext& context, std::string_view text) const override {
+    match_ui::note_announcement_diagnostic(context, text);
+  }
 };
 
 // The kinds' painters of one world paint pass.
@@ -351,20 +464,21 @@ class MvKindPainters final : public WorldKindPainters {
  public:
   MvKindPainters(MatchPresentation& presentation, const WorldEntityEngine& entities,
                  const MatchViewSources& sources, const WorldTextEngine& texts,
-                 OriginalTextRenderer& renderer) noexcept
-      : presentation_(presentation), entities_(entities), sources_(sources), texts_{texts, renderer} {}
+                 OriginalTextRenderer& renderer, AnnouncementServices& announcements) noexcept
+      : presentation_(presentation),
+        entities_(entities),
+        sources_(sources),
+        texts_{texts, renderer},
+        announcements_(announcements) {}
 
-  // The announcements and the pre-action banner need the HUD's announcement surface.
   std::expected<void, base::TextError> paint_announcement(const WorldPaintFrame& frame,
                                                           const HudCuePacket& cue) override {
-    if (sources_.announcements == nullptr) return {};
     const AnnouncementPresentation state{presentation_.team_display_flags, presentation_.announcement_offset};
-    return presentation::paint_announcement(frame, cue, state, *sources_.announcements);
+    return presentation::paint_announcement(frame, cue, state, announcements_);
   }
   std::expected<void, base::TextError> paint_pre_action_banner(const WorldPaintFrame& frame,
                                                                const PreActionBannerPacket& banner) override {
-    if (sources_.announcements == nullptr) return {};
-    return presentation::paint_pre_action_banner(frame, banner, *sources_.announcements);
+    return presentation::paint_pre_action_banner(frame, banner, announcements_);
   }
   // A record of the composed scene; clouds and environment objects come back as sprites.
   std::expected<std::optional<EffectSpriteRequest>, base::TextError> paint_selected_layer(
@@ -446,6 +560,7 @@ class MvKindPainters final : public WorldKindPainters {
   const WorldEntityEngine& entities_;
   const MatchViewSources& sources_;
   WorldTextServices texts_;
+  AnnouncementServices& announcements_;
 };
 
 // The replay frame's pieces as border items of the queue: the layer is the depth key, the kind the
@@ -466,6 +581,18 @@ void mv_note_drops(ui::Ui& ui, WorldQueueDropNotice& drops, const WorldQueueBudg
 }
 
 }  // namespace
+
+// Nothing is on screen while the queue is idle or holds nothing. The engine keeps no slide word of its
+// own: the announcement's opacity stands for it, so that it slides down into view while it fades in,
+// stands whole while it is held and slides back up while it fades out.
+AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue) noexcept {
+  AnnouncementQueueState state;
+  state.current_index = queue.head % kAnnouncementRecords;
+  const bool shown = queue.phase != 0 && engine::pending_announcements(queue) != 0;
+  state.shown = shown ? 1 : 0;
+  state.slide = shown ? std::clamp(queue.opacity, 0, kMvSlidIn) : 0;
+  return state;
+}
 
 MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
                                      CommonResourceFacts resources) noexcept
@@ -493,8 +620,9 @@ std::optional<FirePresentationChoice> MatchViewServices::match_status_panels(ui:
   return std::nullopt;
 }
 
-// The HUD's announcement diagnostic will be cleared here.
-void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext&) {}
+void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext& context) {
+  match_ui::clear_announcement_diagnostic(context);
+}
 
 // The match HUD with its roster will be drawn here.
 void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchHudFrame&) {}
@@ -675,9 +803,12 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
 
   const MatchEngineEntities entities(*engine_, *extras_);
   const MvTextEngine texts(*engine_, sources_);
-  MvNoTextRenderer no_renderer;
-  OriginalTextRenderer& renderer = sources_.text_renderer != nullptr ? *sources_.text_renderer : no_renderer;
-  MvKindPainters painters(presentation, entities, sources_, texts, renderer);
+  MvPaletteTextRenderer palette_renderer(sources_);
+  OriginalTextRenderer& renderer =
+      sources_.text_renderer != nullptr ? *sources_.text_renderer : palette_renderer;
+  MvAnnouncements announcements(*engine_, sources_, frame.ui,
+                                clamped_fade_pair(frame.fade.outer_fade, 0).outer_fade, reduce_flashing());
+  MvKindPainters painters(presentation, entities, sources_, texts, renderer, announcements);
   const MvHud hud;
   WorldPaintPresentation paint;
   paint.camera = &*presentation.camera;

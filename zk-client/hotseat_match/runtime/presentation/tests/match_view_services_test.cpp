@@ -3,7 +3,10 @@
 // the paint list, a projectile table filled with world objects to its capacity presenting what the
 // queue's budget keeps, and tumbets far outside the world presenting beside the others; the
 // tumbets' name labels, the target cursor, and with the theme artwork the composed scene; the
-// keys the viewport keeps from the focus navigation while it offers a hover target.
+// keys the viewport keeps from the focus navigation while it offers a hover target; the engine's
+// announcement queue as the announcements read it, a root HUD caption that is no game announcement,
+// and an announcement handed over painted in the fonts handed over, or noted as the frame's
+// announcement diagnostic without them.
 #include "zk/presentation/match_view_services.h"
 
 #include <fmt/format.h>
@@ -21,20 +24,30 @@
 
 #include "atlas_test_support.h"
 #include "targeting_test_support.h"
+#include "world_texts_doubles.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
+#include "zk/engine/root_hud.h"
+#include "zk/engine/team_bars.h"
+#include "zk/formats/palette_font.h"
+#include "zk/formats/palette_registry.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/match_ui/announcements.h"
+#include "zk/match_ui/palette_glyphs.h"
+#include "zk/presentation/announcements.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/theme_artwork.h"
 #include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/testkit/font_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -592,6 +605,137 @@ TEST_F(ArmedMatchViewServicesTest, WithAHoverTargetTheViewportKeepsOnlyTheVertic
   harness_->key(ui::Key::Tab);
   ASSERT_TRUE(frame().has_value());
   EXPECT_EQ(ui::focused_widget(harness_->context()), viewport);
+}
+
+// The engine's queue as the announcements read it: the head's slot is the current one, shown only
+// while an announcement runs and waits, slid in as far as it has faded in; the slots are empty.
+TEST(EngineAnnouncementQueue, TheHeadsSlotSlidInAsFarAsItsOpacity) {
+  struct Case {
+    const char* name;
+    engine::AnnouncementQueue queue;
+    std::uint32_t current;
+    std::int32_t shown;
+    std::int32_t slide;
+  };
+  const Case cases[] = {
+      {"idle with one waiting", {1, 0, 0, 0, 0}, 0, 0, 0},
+      {"running with none waiting", {3, 3, 2, 500, 0x10000}, 3, 0, 0},
+      {"fading in", {4, 2, 1, 0, 0x4000}, 2, 1, 0x4000},
+      {"held", {5, 4, 2, 1200, 0x10000}, 4, 1, 0x10000},
+      {"faded out past zero", {7, 6, 3, 2020, -1000}, 6, 1, 0},
+      {"indices beyond eight", {11, 10, 2, 0, 0x10000}, 2, 1, 0x10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AnnouncementQueueState state = engine_announcement_queue(c.queue);
+    EXPECT_EQ(state.current_index, c.current);
+    EXPECT_EQ(state.shown, c.shown);
+    EXPECT_EQ(state.slide, c.slide);
+    for (const AnnouncementRecord& slot : state.slots) EXPECT_EQ(slot, AnnouncementRecord{});
+  }
+}
+
+// A readable font for every palette-font slot, as the match's team fonts would be handed over.
+class MvLegibleFonts {
+ public:
+  MvLegibleFonts() {
+    auto registry = formats::palette_registry_with_range(1, 255);
+    EXPECT_TRUE(registry.has_value());
+    const std::vector<std::uint8_t> file = testkit::write_font(testkit::legible_font_spec(palette_));
+    auto loaded = formats::team_font_style(base::Bytes(file), *registry);
+    EXPECT_TRUE(loaded.has_value()) << loaded.error().message();
+    style_ = std::move(loaded->style);
+    font_ = PaletteFont{style_.get(), palette_, style_->font_height};
+  }
+  void hand_over(MatchViewSources& sources) const { sources.palette_fonts.fill(&font_); }
+
+ private:
+  std::vector<std::uint8_t> palette_{250, 10, 10, 10, 10, 250};
+  std::shared_ptr<const formats::FontStyle> style_;
+  PaletteFont font_{};
+};
+
+// The label of the last frame's tree with the given name.
+const ui::AccessNode* mv_label(ui_testkit::UiHarness& harness, std::string_view name) {
+  for (const auto& [id, node] : harness.tree().nodes) {
+    if (ui_testkit::node_name(node) == name) return &node;
+  }
+  return nullptr;
+}
+
+// Whether glyph textures of a selector's font were made.
+bool mv_glyphs_of(const ui::UiContext& context, std::uint8_t selector) {
+  const std::optional<match_ui::PreparedFontStats> stats = match_ui::prepared_font_stats(context, selector);
+  return stats && stats->uploads > 0;
+}
+
+// A caption the root HUD holds is the HUD's to paint, not a game announcement: while the engine's
+// queue runs an announcement of its own it shows nothing, frame after frame, and nothing fails.
+TEST_F(MatchViewServicesTest, ARootHudCaptionIsNoGameAnnouncement) {
+  engine::push_root_caption(engine_->root_hud, "A CAPTION", 19);
+  engine_->announcements = engine::AnnouncementQueue{1, 0, 2, 0, 0x10000};
+  const MvLegibleFonts fonts;
+  MatchViewSources view;
+  fonts.hand_over(view);
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  for (int k = 0; k < 3; ++k) {
+    const auto& drawn = frame();
+    ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
+    EXPECT_EQ(mv_label(*harness_, "A CAPTION"), nullptr);
+    EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
+  }
+  EXPECT_FALSE(mv_glyphs_of(harness_->context(), 19));
+}
+
+// An announcement handed over in place of the engine's queue is painted while the engine's queue
+// has an announcement waiting (its announcement value): a literal in slot 0 in the font of its
+// selector, slid three quarters in at the top of the view, and a label of the tree. It is not painted
+// once it is no longer shown or the engine's queue holds nothing; without the fonts its failure
+// becomes the frame's announcement diagnostic while the frame goes on.
+TEST_F(MatchViewServicesTest, AnAnnouncementHandedOverIsPaintedInItsSelectorsFont) {
+  constexpr std::string_view kText = "A GAME ANNOUNCEMENT";
+  test::AnnouncementServicesDouble values;
+  AnnouncementRecord& record = values.queue.slots[0];
+  record.scope_tag = kAnnouncementForEverybody;
+  record.form = kLiteralAnnouncementForm;
+  record.selector = 19;
+  std::copy(kText.begin(), kText.end(), record.literal_text.begin());
+  values.queue.shown = 1;
+  values.queue.slide = 0xC000;
+  engine_->announcements = engine::AnnouncementQueue{1, 0, 2, 0, 0x10000};
+
+  MatchViewSources bare;
+  bare.announcements = &values;
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, bare);
+  const auto& failed = frame();
+  ASSERT_TRUE(failed.has_value()) << failed.error().message();
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()),
+            std::optional<std::string>("Original announcement initial font23 is unavailable."));
+
+  const MvLegibleFonts fonts;
+  MatchViewSources view;
+  fonts.hand_over(view);
+  view.announcements = &values;
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  const auto& drawn = frame();
+  ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
+  const ui::AccessNode* label = mv_label(*harness_, kText);
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(label->bounds.has_value());
+  // Three quarters of the 24 points below the hidden place: 240 - 248 + 18 below the view's top.
+  EXPECT_NEAR(((*label->bounds)[1] + (*label->bounds)[3]) / 2.0, 10.0, 1.0);
+  EXPECT_NEAR(((*label->bounds)[0] + (*label->bounds)[2]) / 2.0, kScreen.x / 2.0, 1.0);
+  EXPECT_TRUE(mv_glyphs_of(harness_->context(), 19));
+
+  values.queue.shown = 0;
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(mv_label(*harness_, kText), nullptr);
+  values.queue.shown = 1;
+  engine_->announcements.head = 1;
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(mv_label(*harness_, kText), nullptr);
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
 }
 
 }  // namespace

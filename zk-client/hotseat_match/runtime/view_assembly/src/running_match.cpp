@@ -15,11 +15,15 @@
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
+#include "zk/presentation/announcements.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette_prefix.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
+#include "zk/root_captions/root_captions.h"
 #include "zk/runtime/monotonic_clock.h"
+#include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_source/terrain_source.h"
 
 namespace zk::view_assembly {
@@ -123,7 +127,47 @@ presentation::MatchPresentationSources presentation_sources(const preparation::P
   return sources;
 }
 
+// The captions as the announcements compose them: the weapon names and the first five status formats
+// are the weapon names and the templates A to E; the status texts are, in their reading order, the two
+// side words, the words of clauses C, D and E, and the banner's unit suffix.
+presentation::AnnouncementCaptions announcement_captions(const root_captions::OriginalCaptions& captions) {
+  presentation::AnnouncementCaptions composed;
+  composed.weapon_names.assign(captions.status_weapon_names.begin(), captions.status_weapon_names.end());
+  std::copy_n(captions.status_formats.begin(), composed.templates.size(), composed.templates.begin());
+  const auto& texts = captions.status_texts;
+  composed.side_words = {texts[0], texts[1]};
+  composed.clause_c_word = texts[2];
+  composed.clause_d_word = texts[3];
+  composed.clause_e_word = texts[4];
+  composed.unit_suffix = texts[5];
+  return composed;
+}
+
 namespace detail {
+// The team fonts that loaded, each with its palette as red, green and blue bytes, and the captions.
+struct MatchTextSources {
+  explicit MatchTextSources(const preparation::PreparedLocalMatch& prepared) {
+    if (const team_fonts::TeamFonts* loaded = prepared.team_fonts()) {
+      for (std::size_t k = 0; k < fonts.size(); ++k) {
+        const auto& entry = loaded->entries[k];
+        if (!entry || entry->style == nullptr) continue;
+        const formats::FontStyle& style = *entry->style;
+        for (const formats::FontColour& c : style.source_palette)
+          palettes[k].insert(palettes[k].end(), {c.red, c.green, c.blue});
+        fonts[k] = presentation::PaletteFont{&style, palettes[k], style.font_height};
+      }
+    }
+    if (const root_captions::OriginalCaptions* read = prepared.captions())
+      captions = announcement_captions(*read);
+  }
+  MatchTextSources(const MatchTextSources&) = delete;
+  MatchTextSources& operator=(const MatchTextSources&) = delete;
+
+  std::array<std::vector<std::uint8_t>, team_fonts::kTeamFontCount> palettes;
+  std::array<std::optional<presentation::PaletteFont>, team_fonts::kTeamFontCount> fonts;
+  std::optional<presentation::AnnouncementCaptions> captions;
+};
+
 RunningMatchParts::RunningMatchParts(preparation::PreparedLocalMatch prepared,
                                      std::unique_ptr<presentation::AtlasFrameServices> frame_services,
                                      presentation::MatchPresentation presentation)
@@ -138,11 +182,15 @@ namespace {
 // girder's footprint are drawn from.
 [[nodiscard]] presentation::MatchViewSources rm_view_sources(
     const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
-    const engine::CursorGirderImages& girder_images,
+    const detail::MatchTextSources& texts, const engine::CursorGirderImages& girder_images,
     std::span<const std::int32_t, preparation::kPreparedActorSlots> girder_variants) {
   presentation::MatchViewSources sources;
   sources.scene = prepared.resources().scene.get();
   sources.girders = &girders;
+  static_assert(presentation::kPaletteFontSlots == team_fonts::kTeamFontCount);
+  for (std::size_t k = 0; k < texts.fonts.size(); ++k)
+    sources.palette_fonts[k] = texts.fonts[k] ? &*texts.fonts[k] : nullptr;
+  sources.captions = texts.captions ? &*texts.captions : nullptr;
   sources.targeting.aims = prepared.chosen_targets();
   sources.targeting.girder_variants = girder_variants;
   sources.targeting.girders = &girder_images;
@@ -157,10 +205,11 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
       runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
       drawing_(record, *state().engine),
       girder_preview_(match.resources()),
+      texts_(std::make_unique<const detail::MatchTextSources>(match)),
       cursor_girders_(match.cursor_girder_images()),
       girder_variants_(match.girder_variants()),
       view_services_(*state().engine, extras_,
-                     rm_view_sources(match, girder_preview_, cursor_girders_, girder_variants_)),
+                     rm_view_sources(match, girder_preview_, *texts_, cursor_girders_, girder_variants_)),
       drawn_terrain_{state().engine->terrain_revision} {
   state().services.presentation = &drawing_;
 }

@@ -3,7 +3,8 @@
 // theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
 // colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
-// view of the prepared girder bank and the cursor of a target chosen through the runtime.
+// view of the prepared girder bank, the cursor of a target chosen through the runtime, and the
+// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,13 @@
 #include "running_match_fixture.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/root_hud.h"
 #include "zk/engine/strike_host.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/match_ui/announcements.h"
+#include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette.h"
@@ -510,6 +515,60 @@ TEST(RunningMatch, ATargetChosenThroughTheRuntimeShowsItsCursor) {
   const double zoom = presentation::camera_scale(camera);
   EXPECT_NEAR(rings[0].x, drawn.origin_x + zoom * (x / kPixel), 0.5);
   EXPECT_NEAR(rings[0].y, drawn.origin_y + zoom * (y / kPixel), 0.5);
+}
+
+// A node of the last frame's tree whose name satisfies `wanted`.
+template <class Wanted>
+const ui::AccessNode* ra_node(ui_testkit::UiHarness& harness, Wanted wanted) {
+  for (const auto& [id, node] : harness.tree().nodes) {
+    if (wanted(ui_testkit::node_name(node))) return &node;
+  }
+  return nullptr;
+}
+
+// Whether glyph textures of the palette font of `selector` were made.
+bool ra_glyph_texture(const ui::UiContext& context, int selector) {
+  const std::optional<match_ui::PreparedFontStats> stats =
+      match_ui::prepared_font_stats(context, static_cast<std::uint8_t>(selector));
+  return stats && stats->uploads > 0;
+}
+
+// Before the first turn the countdown names the team about to act, in the team's font or the
+// neutral one (the fonts of selectors 17 to 23 are the match's team fonts), as a label of the tree.
+// Once the turn has begun the root HUD holds the caption of the tumbet whose turn it is; that caption
+// is the HUD's to paint and no game announcement, so it is not painted over the match for the rest of
+// the turn. Nothing went wrong on the way.
+TEST(RunningMatch, TheBannerIsPaintedInTheTeamFontsAndTheTurnsCaptionIsNoAnnouncement) {
+  RaView view(test::legible_theme_data());
+  ASSERT_TRUE(view.ready());
+  const auto get_ready = [](const std::string& name) { return name.ends_with(" : get ready"); };
+  const ui::AccessNode* banner = nullptr;
+  for (int f = 0; f < 600 && banner == nullptr; ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    banner = ra_node(view.harness(), get_ready);
+  }
+  ASSERT_NE(banner, nullptr) << "no pre-action banner";
+  ASSERT_TRUE(banner->description.has_value());
+  const std::string label = ui_testkit::node_name(*banner);
+  const std::string name = label.substr(0, label.size() - std::string(" : get ready").size());
+  EXPECT_TRUE(banner->description->starts_with(name + " : ")) << *banner->description;
+  EXPECT_TRUE(banner->description->ends_with(" 100%% done")) << *banner->description;
+  EXPECT_TRUE(ra_glyph_texture(view.harness().context(), 23));
+  EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
+
+  const engine::RootHud& hud = view.engine().root_hud;
+  for (int f = 0; f < 600 && (hud.ring_empty() || view.engine().turn.owner_present == 0); ++f)
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  ASSERT_FALSE(hud.ring_empty()) << "no caption at the turn's start";
+  const engine::RootHudEntry& caption = hud.entries[hud.read];
+  ASSERT_FALSE(caption.caption().empty());
+  const std::string text(caption.caption());
+  for (int f = 0; f < 120; ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_EQ(ra_node(view.harness(), [&](const std::string& n) { return n == text; }), nullptr)
+        << text << " is painted " << f << " frames into the turn";
+  }
+  EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ struct StrikeAim;
 class TickServices;
 }  // namespace zk::engine
 
+namespace zk::root_captions {
+struct OriginalCaptions;
+}  // namespace zk::root_captions
+
+namespace zk::team_fonts {
+struct TeamFonts;
+}  // namespace zk::team_fonts
+
 namespace zk::preparation {
 
 inline constexpr std::string_view kChooseFolderText =
@@ -139,6 +147,9 @@ class PreparedLocalMatch {
   // The match's girder images as the target cursor reads them; empty without a girder bank.
   [[nodiscard]] engine::CursorGirderImages cursor_girder_images() const noexcept;
   [[nodiscard]] const resources::MatchResources& resources() const noexcept;
+  // The match's seven team fonts, and its captions; null when the resources hold none.
+  [[nodiscard]] const team_fonts::TeamFonts* team_fonts() const noexcept;
+  [[nodiscard]] const root_captions::OriginalCaptions* captions() const noexcept;
   // The configuration the initial world was prepared with (the engine holds a copy).
   [[nodiscard]] const configuration::MatchConfiguration& configuration() const noexcept;
   [[nodiscard]] const MatchIdentityRecord& identity() const noexcept;

@@ -6,16 +6,18 @@
 // layers from it and clips the terrain to the scene's world rectangle. Without the artwork the
 // environment pass draws the terrain and builds the plain queue itself. The world paint draws the
 // world entities, the lines and effect sprites, and the health notices, name labels and texts (in
-// the palette fonts when the caller hands them over with their renderer, else in the UI font); the
-// team markers, the target cursor and, with a target resolver, the target choice come from the
-// targeting facts of the engine.
+// the palette fonts the caller hands over, drawn by the HUD's palette-font renderer, else in the UI
+// font); the team markers, the target cursor and, with a target resolver, the target choice come from
+// the targeting facts of the engine. The game announcement (the current one of the engine's
+// announcement queue) and the pre-action banner are painted by the HUD's announcement surface in those
+// palette fonts, and their failures noted as the frame's announcement diagnostic.
 //
 // The page controls, the camera's moves and the pointer targeting steps read the engine and the
 // targeting facts; the pointer's aim takes the controls' aim domains when the caller hands them
 // over. What the engine and these sources do not hold draws nothing and succeeds: the HUD and its
-// panels and, until the caller hands over their services, the girder preview and the announcements. The
-// services read the engine and never change it; the engine, the extras and everything the sources point to
-// must outlive them.
+// panels and, until the caller hands over its service, the girder preview. The services read the
+// engine and never change it; the engine, the extras and everything the sources point to must outlive
+// them.
 #pragma once
 
 #include <array>
@@ -33,6 +35,7 @@
 #include "zk/presentation/targeting_engine.h"
 
 namespace zk::engine {
+struct AnnouncementQueue;
 struct MatchEngine;
 }  // namespace zk::engine
 
@@ -43,6 +46,8 @@ struct SceneResources;
 namespace zk::presentation {
 
 class AnnouncementServices;
+struct AnnouncementCaptions;
+struct AnnouncementQueueState;
 class GirderPreviewSource;
 class OriginalTextRenderer;
 class WorldEntityExtras;
@@ -60,15 +65,28 @@ struct MatchViewSources {
   const TargetResolver* target_resolver = nullptr;
   // The controls' chosen targets and girder variants.
   TargetingSideRecords targeting{};
-  // The palette fonts of the colour indices 9 to 15 (entry colour - 9) and the HUD's renderer of
-  // them; without the renderer every text is drawn in the UI font.
+  // The palette fonts of the colour indices 9 to 15 (entry colour - 9); without them every text is
+  // drawn in the UI font. They also stand for the announcement fonts of selectors 17 to 23 (selector
+  // - 17), which the match does not load on their own.
   std::array<const PaletteFont*, kPaletteFontSlots> palette_fonts{};
+  // Draws the palette-font texts instead of the HUD's renderer when set.
   OriginalTextRenderer* text_renderer = nullptr;
   const GirderPreviewSource* girders = nullptr;
-  AnnouncementServices* announcements = nullptr;
+  // The caption resources the announcements and the banner compose their texts from.
+  const AnnouncementCaptions* captions = nullptr;
+  // Gives the announcement queue, the captions, the banner's team and the reduce-flashing preference
+  // instead of the engine, the captions above and the frame when set; the HUD's announcement surface
+  // paints them either way.
+  const AnnouncementServices* announcements = nullptr;
   // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
   AimDomainSnap aim_domain = nullptr;
 };
+
+// The engine's announcement queue as the announcements read it: the current slot is the head's, shown
+// while the queue runs an announcement, slid in as far as the announcement's opacity. The engine keeps
+// no announcement records in its queue, so every slot is empty.
+[[nodiscard]] AnnouncementQueueState engine_announcement_queue(
+    const engine::AnnouncementQueue& queue) noexcept;
 
 class MatchViewServices final : public MatchFrameServices {
  public:

@@ -8,7 +8,8 @@
 // and the engine's world edge, water level, detail and cloud facts. The drawing side over that presentation
 // is the runtime's presentation service, which moves the team drawing, the rope drawing and the
 // theme's scene on after every tick; the view services draw the frames, previewing girders from the
-// prepared match's girder bank.
+// prepared match's girder bank, and drawing the texts, the game announcements and the pre-action banner
+// in the match's team fonts with the captions of its resources.
 //
 // After the engine rebuilt its terrain (a crater, a girder), the next frame draws the terrain as the
 // engine's indexed plane now holds it.
@@ -39,7 +40,12 @@
 
 namespace zk::presentation {
 class AtlasFrameServices;
+struct AnnouncementCaptions;
 }  // namespace zk::presentation
+
+namespace zk::root_captions {
+struct OriginalCaptions;
+}  // namespace zk::root_captions
 
 namespace zk::resources {
 struct MatchResources;
@@ -54,6 +60,11 @@ namespace zk::view_assembly {
 [[nodiscard]] presentation::NormalTerrainInputs terrain_colour_inputs(
     const engine::MatchEngine& engine, const resources::MatchResources& resources);
 
+// The captions of the match resources as the announcements and the pre-action banner compose their
+// texts from them.
+[[nodiscard]] presentation::AnnouncementCaptions announcement_captions(
+    const root_captions::OriginalCaptions& captions);
+
 // What the presentation of a prepared match is built from: the parts of the prepared match and of
 // its engine (which must outlive the sources) on the given frame services.
 [[nodiscard]] presentation::MatchPresentationSources presentation_sources(
@@ -61,6 +72,9 @@ namespace zk::view_assembly {
     const presentation::AtlasFrameServices& frames);
 
 namespace detail {
+// The match's palette fonts and captions as the view services read them.
+struct MatchTextSources;
+
 // What the runtime part of the running match reads and must therefore be made before it and go
 // after it: the prepared match, the frame services and the presentation record.
 struct RunningMatchParts {
@@ -107,6 +121,9 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   match_view::MatchViewPresentation drawing_;
   // The girder preview reads the prepared match's girder bank; the view services read it.
   BankGirderPreview girder_preview_;
+  // The team fonts and the captions of the prepared match, which the view services' texts and
+  // announcements are drawn and composed from.
+  std::unique_ptr<const detail::MatchTextSources> texts_;
   // The view services read the controls' chosen targets where the tick services keep them, and
   // the girder variants and the girder images from here: the variants are copied before each frame.
   engine::CursorGirderImages cursor_girders_;
