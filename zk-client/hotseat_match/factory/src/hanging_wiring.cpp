@@ -1,6 +1,7 @@
 // The uses of the selected weapon from the hang (hanging_wiring.h).
 #include "hanging_wiring.h"
 
+#include "match_step_resources.h"
 #include "mobility_host.h"
 #include "placed_wiring.h"
 #include "terrain_tool_wiring.h"
