@@ -156,6 +156,7 @@ class FieldOut : public FieldAppenders<FieldOut> {
   // Hands the staged bytes to the writer's buffer.
   void flush() {
     if (fill_ == 0) return;
+    make_snapshot_room(*writer_, fill_);
     writer_->buffer.insert(writer_->buffer.end(), stage_.data(), stage_.data() + fill_);
     fill_ = 0;
   }
@@ -203,6 +204,7 @@ class FieldOut : public FieldAppenders<FieldOut> {
       return;
     }
     flush();
+    make_snapshot_room(*writer_, n);
     writer_->buffer.insert(writer_->buffer.end(), data, data + n);
   }
 
@@ -291,6 +293,7 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
       return;
     }
     fill_ = spill(*out_, fill_);
+    make_snapshot_room(*out_->writer_, n);
     out_->writer_->buffer.insert(out_->writer_->buffer.end(), data, data + n);
   }
 
