@@ -3,6 +3,9 @@
 #include "record_digest.h"
 
 #include <algorithm>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <system_error>
 
 #include "zk/base/crash.h"
@@ -21,9 +24,11 @@ void snapshot_final_for_reader(SnapshotWriter& writer, std::size_t end) {
 namespace detail {
 namespace {
 
-void cpu_relax() noexcept {
+// A short pause between looks. It keeps the processor: giving it up to other programs costs more
+// than the look saves, and a look never lasts longer than kDigestSpin.
+void look_again() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+  for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
 #else
   std::this_thread::yield();
 #endif
@@ -35,7 +40,27 @@ bool spin_until(std::chrono::microseconds limit, Done&& done) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    for (int i = 0; i < 16; ++i) cpu_relax();
+    look_again();
+  }
+  return true;
+}
+
+// The same while `progress` keeps moving: each move gives another kDigestSpin, up to kDigestEndSpin
+// in all. A side that sees the other make no progress sleeps soon, so that the other can have its
+// processor if they share one.
+template <typename Done, typename Progress>
+bool spin_while_moving(Done&& done, Progress&& progress) {
+  const auto start = std::chrono::steady_clock::now();
+  auto until = start + kDigestSpin;
+  auto last = progress();
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto seen = progress(); seen != last) {
+      last = seen;
+      until = std::min(now + kDigestSpin, start + kDigestEndSpin);
+    }
+    if (now >= until) return false;
+    look_again();
   }
   return true;
 }
@@ -50,6 +75,16 @@ void sleep_until(std::mutex& mutex, std::condition_variable& condition, std::ato
   sleeping.store(true);
   condition.wait(lock, done);
   sleeping.store(false);
+}
+
+// The processors this process may run on.
+unsigned usable_processors() noexcept {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
 }
 
 }  // namespace
@@ -118,6 +153,8 @@ void RecordDigestWorker::hash_record() {
 }
 
 std::shared_ptr<RecordDigestWorker> start_record_digest_worker() {
+  // With one processor the worker could only take turns with the projection.
+  if (usable_processors() < 2) return nullptr;
   try {
     return std::make_shared<RecordDigestWorker>();
   } catch (const std::system_error&) {
@@ -134,7 +171,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker), 
     const auto until = std::chrono::steady_clock::now() + kDigestSpin;
     while (!parked() && std::chrono::steady_clock::now() < until) {
       lock.unlock();
-      for (int i = 0; i < 16; ++i) cpu_relax();
+      look_again();
       lock.lock();
     }
     worker_.job_wakes_.wait(lock, parked);
@@ -160,7 +197,7 @@ RecordDigestJob::~RecordDigestJob() {
 void RecordDigestJob::withdraw() {
   worker_.data_.store(nullptr);
   data_ = nullptr;
-  while (worker_.reading_.load()) cpu_relax();
+  while (worker_.reading_.load()) look_again();
 }
 
 void RecordDigestJob::publish(const std::uint8_t* data, std::size_t size) {
@@ -211,7 +248,7 @@ Sha256Digest RecordDigestJob::finish(std::span<const std::uint8_t> record) {
   }
   const std::size_t size = record.size();
   const auto done = [&] { return worker_.hashed_.load() == size; };
-  if (!spin_until(kDigestEndSpin, done))
+  if (!spin_while_moving(done, [this] { return worker_.hashed_.load(); }))
     sleep_until(worker_.state_, worker_.job_wakes_, worker_.job_sleeps_, done);
   finished_ = true;
   std::optional<base::Sha256>& sha = worker_.sha_;

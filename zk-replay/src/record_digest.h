@@ -29,10 +29,10 @@ inline constexpr std::size_t kPipelinedDigestMinimum = 65'536;
 // than one chunk's hashing.
 inline constexpr std::size_t kDigestStride = 4'096;
 inline constexpr std::size_t kDigestChunk = 32'768;
-// Waking a sleeping thread can take as long as hashing a chunk, so the worker looks for more bytes
-// for kDigestSpin before it sleeps. The job waits for the digest's end by looking, for at most
-// kDigestEndSpin (more than a large record's hashing), since its caller has nothing else to do and
-// a wake-up at the end would add to the wait.
+// Waking a sleeping thread can take as long as hashing a chunk, so each side looks for what it
+// waits for during this long before it sleeps. The job waits for the digest's end for as long as
+// the worker is seen to make progress, up to kDigestEndSpin (more than a large record's hashing),
+// since its caller has nothing else to do and a wake-up at the end would add to the wait.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
 inline constexpr std::chrono::microseconds kDigestEndSpin{2000};
 
@@ -89,8 +89,8 @@ class RecordDigestWorker {
   alignas(64) std::thread thread_;
 };
 
-// Starts a worker; none when the system cannot start a thread (the record is then hashed after it
-// is written).
+// Starts a worker; none when the process has a single processor or the system cannot start a
+// thread (the record is then hashed after it is written).
 [[nodiscard]] std::shared_ptr<RecordDigestWorker> start_record_digest_worker();
 
 // The digest of one record on the worker. A job that is not finished is abandoned when it ends:

@@ -50,7 +50,7 @@ TEST(RecordDigest, TheWorkersDigestIsTheRecordsWhateverThePiecesAndMoves) {
       {200'000, 150'000, 1'000},
   };
   const auto worker = detail::start_record_digest_worker();
-  ASSERT_NE(worker, nullptr);
+  if (worker == nullptr) GTEST_SKIP() << "a worker needs a second processor";
   // Each case twice, so that the worker is found both asleep and still awake from the last one.
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST(RecordDigest, TheWorkersDigestIsTheRecordsWhateverThePiecesAndMoves) {
 
 TEST(RecordDigest, AnAbandonedRecordLeavesTheWorkerReadyForTheNext) {
   const auto worker = detail::start_record_digest_worker();
-  ASSERT_NE(worker, nullptr);
+  if (worker == nullptr) GTEST_SKIP() << "a worker needs a second processor";
   for (const std::size_t abandoned_at : {0u, 5'000u, 150'000u}) {
     {
       SnapshotWriter writer;
@@ -115,7 +115,8 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
     ASSERT_TRUE(digest.has_value()) << digest.error();
     EXPECT_EQ(*digest, expected) << "call " << call;
   }
-  EXPECT_NE(cache.digest_worker, nullptr);
+  // The worker exists wherever the process has a second processor.
+  EXPECT_EQ(cache.digest_worker != nullptr, detail::start_record_digest_worker() != nullptr);
   EXPECT_FALSE(cache.borrowed);
 
   // A record longer than the last one moves its buffer while the worker reads it.
