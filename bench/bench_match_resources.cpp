@@ -1,25 +1,53 @@
 // Match resource loading speed from the fixture game folder (the files in the system's file cache):
-// a first load that reads every file from the folder, a second load whose files come from the
-// preparation read cache (what an equal preparation reuses), and the sprite group loader over the
-// match's archive cache (what every on-demand loader pays once the archive is parsed). The parts of
-// later subsystems answer empty parts here, so the figures are this library's own work.
+// a first load that reads every file from the folder, with the team fonts, the executable's captions
+// and the girder bank, a second load whose files come from the preparation read cache (what an equal
+// preparation reuses), and the sprite group loader over the match's archive cache (what every
+// on-demand loader pays once the archive is parsed). The parts of later subsystems answer empty parts
+// here, so the figures are the match resources' own work.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/capabilities/mask_capabilities.h"
+#include "zk/formats/palette_registry.h"
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/sprite_groups.h"
+#include "zk/root_captions/root_captions.h"
+#include "zk/team_fonts/team_fonts.h"
 #include "zk/testkit/game_folder.h"
 
 namespace {
 
 using namespace zk;
 
-class EmptyParts final : public resources::MatchResourceParts {
+struct TeamFontsPart final : resources::ResourcePart {
+  explicit TeamFontsPart(team_fonts::TeamFonts loaded) : fonts(std::move(loaded)) {}
+  team_fonts::TeamFonts fonts;
+};
+
+struct CaptionsPart final : resources::ResourcePart {
+  explicit CaptionsPart(std::optional<root_captions::OriginalCaptions> read) : captions(std::move(read)) {}
+  std::optional<root_captions::OriginalCaptions> captions;
+};
+
+// The girder bank over the loaded resources, on an empty terrain palette, as the capabilities build it
+// for a match that carries the girder.
+bool build_girders(resources::MatchResources& loaded, preparation_reads::PreparationReads& reads,
+                   const std::string& sprite_archive) {
+  loaded.prepared_terrain_palette =
+      std::make_shared<const capabilities::PreparedTerrainPalette>(*formats::new_terrain_palette_registry());
+  if (loaded.landscape.second_plane.empty()) loaded.landscape.second_plane.assign(16, 0);
+  return capabilities::prepare_girder_bank(loaded, reads, sprite_archive).has_value();
+}
+
+// The team fonts and the captions are read for real; every other part is empty.
+class FixtureParts final : public resources::MatchResourceParts {
  public:
   resources::ResourcePartOutcome load_theme_object_images(preparation_reads::AssetFileReader&,
                                                           const terrain::LandscapeTerrain&,
@@ -30,8 +58,8 @@ class EmptyParts final : public resources::MatchResourceParts {
       const resources::ResourcePart&) override {
     return resources::ClusterLandscapeParts{};
   }
-  resources::ResourcePartOutcome load_team_fonts(const formats::OwnedDirArchive&) override {
-    return resources::SharedResourcePart{};
+  resources::ResourcePartOutcome load_team_fonts(const formats::OwnedDirArchive& sprites) override {
+    return std::make_shared<const TeamFontsPart>(team_fonts::load_team_fonts(sprites));
   }
   resources::ResourcePartOutcome load_match_hud_resources(const formats::OwnedDirArchive&) override {
     return resources::SharedResourcePart{};
@@ -40,8 +68,11 @@ class EmptyParts final : public resources::MatchResourceParts {
                                                const resources::MatchSourceIdentity&) override {
     return resources::SharedResourcePart{};
   }
-  resources::ResourcePartOutcome read_original_captions(preparation_reads::AssetFileReader&) override {
-    return resources::SharedResourcePart{};
+  resources::ResourcePartOutcome read_original_captions(preparation_reads::AssetFileReader& reader) override {
+    auto captions =
+        root_captions::original_captions_from_read(reader.read_file(root_captions::kCaptionExecutable));
+    if (!captions) return std::unexpected(std::move(captions).error());
+    return std::make_shared<const CaptionsPart>(std::move(*captions));
   }
   resources::ResourcePartOutcome prepare_scene_palette(const formats::OwnedDirArchive&,
                                                        const formats::OwnedDirArchive&,
@@ -56,7 +87,7 @@ struct Fixture {
   std::shared_ptr<preparation_reads::StoreFileReader> disk;
   resources::MatchResourceRequest request{std::string(testkit::kMatchLandscape),
                                           std::string(testkit::kMatchSpriteArchive)};
-  EmptyParts parts;
+  FixtureParts parts;
   Fixture() {
     folder.add_match_data(testkit::match_data_fixture());
     auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
@@ -76,7 +107,9 @@ void BM_LoadMatchResources(benchmark::State& state) {
     preparation_reads::PreparationReads reads(f.disk);
     resources::PreparationResourceReader reader(reads);
     auto loaded = resources::load_match_resources(reader, f.request, std::nullopt, false, f.parts);
-    if (!loaded || !(*loaded->scene)) state.SkipWithError("the fixture did not load");
+    if (!loaded || !(*loaded->scene) || !loaded->captions ||
+        !build_girders(*loaded, reads, f.request.sprite_archive))
+      state.SkipWithError("the fixture did not load");
     benchmark::DoNotOptimize(loaded);
   }
 }

@@ -2,10 +2,10 @@
 // to show its theme (the palette prefix's fonts and interface sprites, a fuller scene of sky,
 // hills, water, leaves and clouds, and a landscape painted from the theme's soil and grass), is
 // assembled into its running match with its match view as the program assembles it, and runs with
-// scripted input (the tumbet whose turn it is walks, then throws a Grenade, which flies and goes
-// off). The running match presents a frame after every step, as the program does, and the texture
-// changes of those frames reach the renderer; at three moments of it (the walk, the Grenade in
-// flight, the explosion) the frame's paint list is drawn by the renderer at 1280 x 720 under Xvfb
+// scripted input (the tumbet whose turn it is walks, aims a Grenade, then throws it, and it flies
+// and goes off). The running match presents a frame after every step, as the program does, and the
+// texture changes of those frames reach the renderer; at four moments of it (the walk, the aim, the
+// Grenade in flight, the explosion) the frame's paint list is drawn by the renderer at 1280 x 720 under Xvfb
 // and read back, so that the explosion shows the crater in the terrain texture the first frame made. Each
 // frame is written to the build's test-picture folder for a person to look at and compared with its committed
 // picture in pelmora/tests/data within a small tolerance, since the software rasteriser may round edges
@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <span>
@@ -43,6 +45,7 @@
 #include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/sim/roster.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/index_plane.h"
 #include "zk/ui/paint.h"
@@ -72,6 +75,7 @@ constexpr std::uint64_t kWalkTo = 60;
 constexpr std::uint64_t kSelectGrenade = 80;
 constexpr std::uint64_t kAimFrom = 90;
 constexpr std::uint64_t kAimTo = 130;
+constexpr std::uint64_t kAimShown = 134;
 constexpr std::uint64_t kChargeFrom = 140;
 constexpr std::uint64_t kChargeTo = 175;
 // The Grenade is shown this many ticks after it left the tumbet, the explosion this many ticks
@@ -123,7 +127,7 @@ std::array<std::int32_t, 2> screen_point(std::int32_t x, std::int32_t y) {
 }
 
 // The moments of the script that are shown.
-enum class Moment : std::uint8_t { kWalk, kFlight, kExplosion };
+enum class Moment : std::uint8_t { kWalk, kAim, kFlight, kExplosion };
 
 // A prepared match behind the local runtime, with its presentation and a headless match view.
 class MatchFrameImageTest : public render::testing::GlTest {
@@ -278,6 +282,7 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
     if (grenade && !exploded_at && !bodies.contains(*grenade)) exploded_at = t;
 
     const bool shown = (moment == Moment::kWalk && t >= kWalkShown) ||
+                       (moment == Moment::kAim && t >= kAimShown) ||
                        (moment == Moment::kFlight && thrown_at && t >= *thrown_at + kFlightShown) ||
                        (moment == Moment::kExplosion && exploded_at && t >= *exploded_at + kExplosionShown);
     if (!shown) {
@@ -342,6 +347,35 @@ TEST_F(MatchFrameImageTest, TheTumbetWalking) {
     EXPECT_TRUE(drawn_near(pixels, m.x, m.y)) << "slot " << slot;
   }
   EXPECT_EQ(tumbets, 6u);
+}
+
+// The crosshair of the aiming tumbet lies 94 pixels from it in the direction of its aim: half the
+// aim word as an angle from straight down, mirrored for a tumbet facing left.
+TEST_F(MatchFrameImageTest, TheTumbetAimingItsGrenade) {
+  const std::vector<std::uint8_t> pixels = play_until(Moment::kAim);
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_aim.png", kWidth, kHeight, pixels);
+  const sim::TurnRecord& turn = engine().turn;
+  ASSERT_GE(turn.owner_team, 1);
+  ASSERT_GE(turn.owner_member, 1);
+  const std::size_t slot = (turn.owner_team - 1u) * sim::kTeamMembers + (turn.owner_member - 1u);
+  const sim::MovementRecord& m = engine().actors[slot].movement;
+  ASSERT_EQ(m.mode, sim::MovementMode::kAiming);
+  const std::int32_t aim = engine().inventory.actor_controls[slot].shooting.aim;
+  // The script aimed up from level, so the aim points above the horizon.
+  ASSERT_GT(aim, 32768);
+  EXPECT_EQ(engine().actor_inventory.aim[slot], (engine::ActorAimRecord{1, aim}));
+  const double turned = std::numbers::pi * (m.facing < 0 ? 0x20000 - aim : aim) / 65536.0;
+  const auto reach = [&](double distance) {
+    return std::array<std::int32_t, 2>{
+        m.x + static_cast<std::int32_t>(distance * std::sin(turned) * kWorldPixel),
+        m.y + static_cast<std::int32_t>(distance * std::cos(turned) * kWorldPixel)};
+  };
+  const std::array<std::int32_t, 2> crosshair = reach(94.0);
+  EXPECT_TRUE(drawn_near(pixels, crosshair[0], crosshair[1]));
+  // Nothing is drawn where the aim would point mirrored, beyond the tumbet's own frame.
+  const std::array<std::int32_t, 2> mirrored = {2 * m.x - crosshair[0], crosshair[1]};
+  EXPECT_FALSE(drawn_near(pixels, mirrored[0], mirrored[1]));
 }
 
 TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../zk-client/hotseat_match/runtime/tests/open_ground_effects.h"
 #include "../../zk-client/hotseat_match/runtime/tests/played_turn.h"
 #include "zk/base/try.h"
 #include "zk/engine/match_engine.h"
@@ -66,11 +67,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "ddb8714be48074672b62721df64374d517393758b7fec2a43a5b4cdab5952fbe",
-    "5dc9ac8caac6d097f79c67ca8f5c9fbd4a9635810967bfa6528ae20fab232dad",
-    "3c53dc111d211ce084bb85c1c574cfb75cf92fb9588272f1c3ab4d6f434ef6e8",
-    "acf189e436b7855c0085688603cc69cff2edd87c9aa186b50d2a0372e168eda3",
-    "8e388f076c001c8410a1ab12235e593de8585192752891e4a5af1840cdb31698",
+    "21352cfe4dd064d526f81d6fc81bfdaca78a3c185348a026f3cf8a6cb196d989",
+    "462a01c603eb17bfc443f282f1daf564b52c53add467ef3346fe505cc6cf5a16",
+    "84c2d14e3b64ca2d69d8cc06c9aa00f98c49f23f6135cf7bd1deb9729f39b9f4",
+    "0a6b98a7deb635d98fcd1d1d2f6b56b82ac3b4ad59d38c7eaf8d47f503fc35d6",
+    "b8c07668e719c58e70e6fc120617c63e237a601b3892617434e015746d921bb1",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:
@@ -100,7 +101,7 @@ class CrateDrops final : public match_testkit::ForwardingTickServices {
     parts.projectiles = &objects->projectile;
     parts.terrain = world.terrain;
     parts.roster = engine::CueRoster{2, {2, 2}};
-    OpenGround effects(parts);
+    runtime::testing::OpenGround effects(parts);
     world_objects::WorldObjectContext context;
     context.table = &objects->projectile;
     context.appearance = &sequence->sequence;
@@ -113,47 +114,6 @@ class CrateDrops final : public match_testkit::ForwardingTickServices {
   }
 
  private:
-  // The production effects, with the crate's point taken as open: the script chooses it in the air.
-  class OpenGround final : public world_objects::WorldObjectEffects {
-   public:
-    explicit OpenGround(const world_objects::EngineEffectParts& parts) : inner_(parts) {}
-    std::expected<bool, base::TextError> footprint_blocked(std::uint32_t, std::int32_t, std::int32_t,
-                                                           std::uint32_t) override {
-      return false;
-    }
-    std::expected<void, base::TextError> register_task_source(
-        const world_objects::TaskSource& source) override {
-      return inner_.register_task_source(source);
-    }
-    std::expected<void, base::TextError> flush_actor_requests() override {
-      return inner_.flush_actor_requests();
-    }
-    std::expected<void, base::TextError> push_object_cue(std::size_t index, std::uint64_t appearance,
-                                                         const engine::CueRequest& cue) override {
-      return inner_.push_object_cue(index, appearance, cue);
-    }
-    std::expected<void, base::TextError> push_team_cue(std::uint32_t team, std::uint32_t sound) override {
-      return inner_.push_team_cue(team, sound);
-    }
-    std::expected<void, base::TextError> apply_blast(std::size_t index,
-                                                     const world_objects::FireBlast& blast) override {
-      return inner_.apply_blast(index, blast);
-    }
-    std::expected<void, base::TextError> construct_flame(std::size_t index,
-                                                         const world_objects::FlameSpawn& flame) override {
-      return inner_.construct_flame(index, flame);
-    }
-    std::expected<void, base::TextError> order_fire_children() override {
-      return inner_.order_fire_children();
-    }
-    std::expected<void, base::TextError> retire_task(std::size_t index, std::uint64_t appearance) override {
-      return inner_.retire_task(index, appearance);
-    }
-
-   private:
-    world_objects::EngineWorldObjectEffects inner_;
-  };
-
   std::optional<std::array<std::int32_t, 2>> pending_;
   int dropped_ = 0;
 };

@@ -199,11 +199,11 @@ TEST(FlyingKindsGolden, EachFlyingKindLaunchedThroughToItsLastExplosionAndSettle
   ASSERT_NO_FATAL_FAILURE(play(second));
   EXPECT_EQ(first, second);
   const std::vector<std::string> expected = {
-      "b9d898d35cae24e04f01de3a3dbd628225e298cf30c11883f0dec5f190849486",
-      "4ed45653e15f98a9110bbd78ff0fd76075222da894ea6c1db3702a0d26d6c747",
-      "e28611f5955b9a69c7ef9aea29e50b7c906de7ec2e87ab7d76bdd64090ba2a2f",
-      "7bf00d72e5bef7831b47c63e0738a2a9775f76df33aa044a39c1db3b25a57017",
-      "25f25ba9703ff6399f3be0d7c3486b207f266e212c93ecf0b3517e3e89584b0c",
+      "1bcbc46e852c929bec857ab7e69079d1cf8214e6a529a4eb7e5dc2a367cedc7d",
+      "b577ae8650cebb7583ed570c9bfd96cbead2d1fc6771da4ef76c6f2336421a24",
+      "39c76436497058a938ba14166bb282a1fd7069f4fb29f3d0de173c3cda30de6f",
+      "d178e01a430bbd2ad33cdb66016c59580728e7b34f9a350754a39cf1f8571275",
+      "80c40ad3740034376c9e0e597a9247e0790327c6f5c7afb5974cfe84b30c13b8",
   };
   EXPECT_EQ(first, expected);
 }

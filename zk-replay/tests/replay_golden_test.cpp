@@ -8,7 +8,7 @@
 namespace zk::replay {
 namespace {
 
-constexpr std::uint64_t kRecordedReplayDigest = 0x6fc2b08fe56d7b5cull;
+constexpr std::uint64_t kRecordedReplayDigest = 0x07c13fa33ed292b2ull;
 
 TEST(ReplayGolden, ScriptedMatchRecordsTheSameReplay) {
   const std::vector<std::uint8_t> bytes = write_replay(testing::recorded().replay, kReplayCeilings).value();

@@ -150,30 +150,59 @@ constexpr int arc_steps(const CratePointRecord&) noexcept {
 // ---------------------------------------------------------------------------------------------
 // The exploration.
 
-// A visited point as one 32-bit word, so that the list is compared a block of points at a time.
+// A visited point as one 32-bit word: the whole-pixel coordinates cut to 16 bits each, as the
+// visited list keeps them.
 constexpr std::uint32_t point_word(std::int16_t x, std::int16_t y) noexcept {
   return static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);
 }
 
-template <class Rec>
-bool is_visited(const Rec& record, std::int32_t x, std::int32_t y) noexcept {
-  constexpr std::size_t kBlock = 16;
-  const std::uint32_t p =
-      point_word(static_cast<std::int16_t>(whole(x)), static_cast<std::int16_t>(whole(y)));
-  ZK_CHECK(record.visited_count <= kVisitedCapacity, "navigation visited count within capacity");
-  const std::size_t count = static_cast<std::size_t>(record.visited_count);
-  const NavPoint* visited = record.visited.data();
-  std::size_t i = 0;
-  // Whole blocks without a branch per point (the compiler compares them in vector registers).
-  for (; i + kBlock <= count; i += kBlock) {
-    bool found = false;
-    for (std::size_t k = 0; k < kBlock; ++k) found |= point_word(visited[i + k].x, visited[i + k].y) == p;
-    if (found) return true;
+// A hash index over a record's visited list, kept beside it for the length of one search so that
+// the question "visited already?" costs a few reads instead of a pass over up to 4,096 points. It
+// holds positions in the list (plus one; zero is an empty slot) and compares the list's own points,
+// so its answers are exactly those of a pass over the list. Every point the search appends to the
+// list is added to the index at once.
+class VisitedIndex {
+ public:
+  template <class Rec>
+  explicit VisitedIndex(const Rec& record) noexcept : points_(record.visited.data()) {
+    ZK_CHECK(record.visited_count <= kVisitedCapacity, "navigation visited count within capacity");
+    for (std::size_t i = 0; i < record.visited_count; ++i) add(i);
   }
-  for (; i < count; ++i)
-    if (point_word(visited[i].x, visited[i].y) == p) return true;
-  return false;
+
+  [[nodiscard]] bool contains(std::uint32_t word) const noexcept {
+    for (std::size_t s = slot_of(word);; s = (s + 1) & (kSlots - 1)) {
+      const std::uint16_t entry = slots_[s];
+      if (entry == 0) return false;
+      const NavPoint& p = points_[entry - 1];
+      if (point_word(p.x, p.y) == word) return true;
+    }
+  }
+
+  // Adds list position `i`, whose point the caller has just stored.
+  void add(std::size_t i) noexcept {
+    const NavPoint& p = points_[i];
+    std::size_t s = slot_of(point_word(p.x, p.y));
+    while (slots_[s] != 0) s = (s + 1) & (kSlots - 1);
+    slots_[s] = static_cast<std::uint16_t>(i + 1);
+  }
+
+ private:
+  // Twice the list's capacity, so that the table is never more than half full and every probe
+  // sequence ends on an empty slot.
+  static constexpr std::size_t kSlots = 2 * kVisitedCapacity;
+  static_assert((kSlots & (kSlots - 1)) == 0 && kVisitedCapacity < 65'535);
+
+  static std::size_t slot_of(std::uint32_t word) noexcept {
+    return static_cast<std::size_t>((word * 0x9E37'79B1u) >> 19) & (kSlots - 1);
+  }
+
+  const NavPoint* points_;
+  std::array<std::uint16_t, kSlots> slots_{};
+};
+
+bool is_visited(const VisitedIndex& seen, std::int32_t x, std::int32_t y) noexcept {
+  return seen.contains(point_word(static_cast<std::int16_t>(whole(x)), static_cast<std::int16_t>(whole(y))));
 }
 
 template <class Rec>
@@ -202,13 +231,14 @@ bool hazard_check_due(Rec& record) noexcept {
 }
 
 template <class Rec>
-std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld& world, std::int32_t x,
-                                             std::int32_t y, std::int32_t d, ExploreEntry entry);
+std::expected<void, base::TextError> explore(Rec& record, VisitedIndex& seen, const NavigationWorld& world,
+                                             std::int32_t x, std::int32_t y, std::int32_t d,
+                                             ExploreEntry entry);
 
 template <class Rec>
-std::expected<bool, base::TextError> jump_arc(Rec& record, const NavigationWorld& world, std::int32_t x0,
-                                              std::int32_t y0, std::int32_t vx, std::int32_t vy,
-                                              std::int32_t d) {
+std::expected<bool, base::TextError> jump_arc(Rec& record, VisitedIndex& seen, const NavigationWorld& world,
+                                              std::int32_t x0, std::int32_t y0, std::int32_t vx,
+                                              std::int32_t vy, std::int32_t d) {
   NavigationProbe& probe = world.probe;
   std::int64_t prev_x = x0;
   std::int64_t prev_y = y0;
@@ -240,7 +270,7 @@ std::expected<bool, base::TextError> jump_arc(Rec& record, const NavigationWorld
       ground = *hit;
       land_y += kPixel;
     }
-    if (is_visited(record, xk, land_y)) return false;
+    if (is_visited(seen, xk, land_y)) return false;
     if (near_hazard(world.bodies, xk, land_y)) {
       if (record.hazard_latch == 0) return false;
     } else {
@@ -249,9 +279,9 @@ std::expected<bool, base::TextError> jump_arc(Rec& record, const NavigationWorld
     auto level = check_level_ground(probe, xk, land_y);
     if (!level) return std::unexpected(std::move(level).error());
     if (!*level) return false;
-    if (auto r = explore(record, world, xk, land_y, d, ExploreEntry::Fresh); !r)
+    if (auto r = explore(record, seen, world, xk, land_y, d, ExploreEntry::Fresh); !r)
       return std::unexpected(std::move(r).error());
-    if (auto r = explore(record, world, xk, land_y, -d, ExploreEntry::Again); !r)
+    if (auto r = explore(record, seen, world, xk, land_y, -d, ExploreEntry::Again); !r)
       return std::unexpected(std::move(r).error());
     return true;
   }
@@ -261,8 +291,8 @@ std::expected<bool, base::TextError> jump_arc(Rec& record, const NavigationWorld
 // Step 11 of a node: counts the node back from an obstacle and, l nodes back, tries the four jumps
 // from the node's footing target (tx, ty).
 template <class Rec>
-std::expected<void, base::TextError> try_jumps(Rec& record, const NavigationWorld& world, std::int32_t tx,
-                                               std::int32_t ty, std::int32_t d) {
+std::expected<void, base::TextError> try_jumps(Rec& record, VisitedIndex& seen, const NavigationWorld& world,
+                                               std::int32_t tx, std::int32_t ty, std::int32_t d) {
   const std::uint32_t l = record.backtrack_depth;
   ++record.backtrack_count;
   if (record.backtrack_count < l) return {};
@@ -288,7 +318,7 @@ std::expected<void, base::TextError> try_jumps(Rec& record, const NavigationWorl
         jump.direction * floor_div(std::int64_t{unit->x} * kJumpSpeedNumerator, kJumpSpeedDenominator));
     const auto vy = static_cast<std::int32_t>(
         -floor_div(std::int64_t{unit->y} * kJumpSpeedNumerator, kJumpSpeedDenominator));
-    auto arc = jump_arc(record, world, tx, ty, vx, vy, jump.direction);
+    auto arc = jump_arc(record, seen, world, tx, ty, vx, vy, jump.direction);
     if (!arc) return std::unexpected(std::move(arc).error());
     pop_step(record);
   }
@@ -299,8 +329,9 @@ std::expected<void, base::TextError> try_jumps(Rec& record, const NavigationWorl
 // `entry` Again: the point was explored just now in the other direction; its own visited mark does
 // not stop it and is not added twice.
 template <class Rec>
-std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld& world, std::int32_t x,
-                                             std::int32_t y, std::int32_t d, ExploreEntry entry) {
+std::expected<void, base::TextError> explore(Rec& record, VisitedIndex& seen, const NavigationWorld& world,
+                                             std::int32_t x, std::int32_t y, std::int32_t d,
+                                             ExploreEntry entry) {
   NavigationProbe& probe = world.probe;
   record.backtrack_count = 0;
   if (search_full(record) || whole(y) >= world.water_guard_y - kWaterGuardMargin) return {};
@@ -309,9 +340,9 @@ std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld&
     if (!standing) return std::unexpected(std::move(standing).error());
     if (!*standing) return {};
   }
-  const bool again = entry == ExploreEntry::Again && is_visited(record, x, y);
+  const bool again = entry == ExploreEntry::Again && is_visited(seen, x, y);
   if (record.visited_count >= kVisitedCapacity || record.path_length >= kPathLimit ||
-      (!again && is_visited(record, x, y)))
+      (!again && is_visited(seen, x, y)))
     return {};
   if (record.nodes_since_record == kRecordEvery) {
     record.nodes_since_record = 0;
@@ -319,9 +350,11 @@ std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld&
   } else {
     ++record.nodes_since_record;
   }
-  if (!again)
-    record.visited[record.visited_count++] =
+  if (!again) {
+    record.visited[record.visited_count] =
         NavPoint{static_cast<std::int16_t>(whole(x)), static_cast<std::int16_t>(whole(y))};
+    seen.add(record.visited_count++);
+  }
   push_step(record, x, y, d);
 
   auto footing = ai_find_footing(probe, x, y, d * kPixel);
@@ -338,13 +371,13 @@ std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld&
         } else if (record.hazard_latch == 0) {
           record.backtrack_depth = kHazardBacktrack;
           pop_step(record);
-          return try_jumps(record, world, tx, ty, d);
+          return try_jumps(record, seen, world, tx, ty, d);
         }
       }
-      if (auto r = explore(record, world, tx, ty, d, ExploreEntry::Fresh); !r) return r;
+      if (auto r = explore(record, seen, world, tx, ty, d, ExploreEntry::Fresh); !r) return r;
       pop_step(record);
       if (record.backtrack_depth == 0) return {};
-      return try_jumps(record, world, tx, ty, d);
+      return try_jumps(record, seen, world, tx, ty, d);
     }
     case FootingStatus::NoGround: {
       for (std::int32_t i = 0; i < world.max_drop; ++i) {
@@ -353,14 +386,14 @@ std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld&
         if (!hit) return std::unexpected(std::move(hit).error());
         if (*hit) {
           const std::int32_t land_y = ty + i * kPixel;
-          if (is_visited(record, tx, land_y)) {
+          if (is_visited(seen, tx, land_y)) {
             pop_step(record);
             return {};
           }
           push_step(record, tx, ty, kPathDrop);
           record.backtrack_depth = 0;
-          if (auto r = explore(record, world, tx, land_y, d, ExploreEntry::Fresh); !r) return r;
-          if (auto r = explore(record, world, tx, land_y, -d, ExploreEntry::Again); !r) return r;
+          if (auto r = explore(record, seen, world, tx, land_y, d, ExploreEntry::Fresh); !r) return r;
+          if (auto r = explore(record, seen, world, tx, land_y, -d, ExploreEntry::Again); !r) return r;
           pop_step(record);
           pop_step(record);
           return {};
@@ -379,7 +412,7 @@ std::expected<void, base::TextError> explore(Rec& record, const NavigationWorld&
     case FootingStatus::Wall:
       record.backtrack_depth = kWallBacktrack;
       pop_step(record);
-      return try_jumps(record, world, tx, ty, d);
+      return try_jumps(record, seen, world, tx, ty, d);
   }
   return {};
 }
@@ -398,7 +431,8 @@ void reset_search(Rec& record) noexcept {
 // The common start: the tumbet must stand (the point one pixel below blocked); then the start itself
 // is recorded, a near hazard latched and, when asked, both directions explored.
 template <class Rec>
-std::expected<bool, base::TextError> start_search(Rec& record, const NavigationWorld& world, std::int32_t x,
+std::expected<bool, base::TextError> start_search(Rec& record, VisitedIndex& seen,
+                                                  const NavigationWorld& world, std::int32_t x,
                                                   std::int32_t y, std::int32_t d, bool explore_both) {
   auto standing = world.probe.blocked(x, y + kPixel);
   if (!standing) return std::unexpected(std::move(standing).error());
@@ -406,9 +440,9 @@ std::expected<bool, base::TextError> start_search(Rec& record, const NavigationW
   record_end(record, x, y);
   if (near_hazard(world.bodies, x, y)) record.hazard_latch = 1;
   if (explore_both) {
-    if (auto r = explore(record, world, x, y, d, ExploreEntry::Fresh); !r)
+    if (auto r = explore(record, seen, world, x, y, d, ExploreEntry::Fresh); !r)
       return std::unexpected(std::move(r).error());
-    if (auto r = explore(record, world, x, y, -d, ExploreEntry::Again); !r)
+    if (auto r = explore(record, seen, world, x, y, -d, ExploreEntry::Again); !r)
       return std::unexpected(std::move(r).error());
   }
   return true;
@@ -491,26 +525,30 @@ std::expected<bool, base::TextError> start_route_search(NavigationRecord& record
                                                         bool clear_pool) {
   reset_route_search(record, clear_pool);
   if (mode != 101 && mode != 103) return false;
-  return cpu_nav::start_search(record, world, x, y, direction, explore);
+  cpu_nav::VisitedIndex seen(record);
+  return cpu_nav::start_search(record, seen, world, x, y, direction, explore);
 }
 
 std::expected<void, base::TextError> explore_routes(NavigationRecord& record, const NavigationWorld& world,
                                                     std::int32_t x, std::int32_t y, std::int32_t direction,
                                                     ExploreEntry entry) {
-  return cpu_nav::explore(record, world, x, y, direction, entry);
+  cpu_nav::VisitedIndex seen(record);
+  return cpu_nav::explore(record, seen, world, x, y, direction, entry);
 }
 
 std::expected<void, base::TextError> explore_routes_both(NavigationRecord& record,
                                                          const NavigationWorld& world, std::int32_t x,
                                                          std::int32_t y, std::int32_t direction) {
-  if (auto r = cpu_nav::explore(record, world, x, y, direction, ExploreEntry::Fresh); !r) return r;
-  return cpu_nav::explore(record, world, x, y, -direction, ExploreEntry::Again);
+  cpu_nav::VisitedIndex seen(record);
+  if (auto r = cpu_nav::explore(record, seen, world, x, y, direction, ExploreEntry::Fresh); !r) return r;
+  return cpu_nav::explore(record, seen, world, x, y, -direction, ExploreEntry::Again);
 }
 
 std::expected<bool, base::TextError> probe_jump_arc(NavigationRecord& record, const NavigationWorld& world,
                                                     std::int32_t x0, std::int32_t y0, std::int32_t vx,
                                                     std::int32_t vy, std::int32_t direction) {
-  return cpu_nav::jump_arc(record, world, x0, y0, vx, vy, direction);
+  cpu_nav::VisitedIndex seen(record);
+  return cpu_nav::jump_arc(record, seen, world, x0, y0, vx, vy, direction);
 }
 
 void record_navigation_route(NavigationRecord& record, std::int32_t end_x, std::int32_t end_y) noexcept {
@@ -556,7 +594,8 @@ std::expected<void, base::TextError> search_crate_points(CratePointRecord& recor
   record.point_count = 0;
   record.budget_used = 0;
   cpu_nav::reset_search(record);
-  auto started = cpu_nav::start_search(record, world, x, y, direction, true);
+  cpu_nav::VisitedIndex seen(record);
+  auto started = cpu_nav::start_search(record, seen, world, x, y, direction, true);
   if (!started) return std::unexpected(std::move(started).error());
   return {};
 }

@@ -23,6 +23,7 @@
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
+#include "zk/testkit/pe32_writer.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::testkit {
@@ -121,28 +122,59 @@ std::vector<std::uint8_t> fixture_sprite(std::uint32_t id, std::uint32_t rate_wo
 }
 
 std::vector<std::uint8_t> fixture_masks_image() {
-  constexpr std::uint16_t kWidth = 480;
-  constexpr std::uint16_t kHeight = 32;
+  constexpr std::uint16_t kWidth = 512;
+  constexpr std::uint16_t kHeight = 64;
   ImgSpec image;
   image.name = "masks";
   image.width = kWidth;
   image.height = kHeight;
   image.pixels.assign(std::size_t{kWidth} * kHeight, 0);
-  const auto set = [&](int x, int y) { image.pixels[std::size_t(y) * kWidth + std::size_t(x)] = 1; };
+  const auto fill = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) image.pixels[std::size_t(y) * kWidth + std::size_t(x)] = 1;
+  };
   // A rounded tumbet body: the corners of its 9 × 16 box stay clear.
-  for (int y = 10; y < 26; ++y) {
-    for (int x = 13; x < 22; ++x) {
-      const bool corner = (y == 10 || y == 25) && (x == 13 || x == 21);
-      if (!corner) set(x, y);
-    }
-  }
-  for (int y = 7; y < 12; ++y) {
-    for (int x = 45; x < 52; ++x) set(x, y);
-  }
-  for (int y = 9; y < 27; ++y) {
-    for (int x = 371; x < 472; ++x) set(x, y);
-  }
+  fill(14, 10, 21, 26);
+  fill(13, 11, 22, 25);
+  fill(45, 7, 52, 12);
+  fill(371, 9, 472, 27);
+  // Solid where the world-object holders, the fire, melee and terrain-tool footprints are cut, so
+  // that every footprint a match cuts holds pixels.
+  fill(0, 32, 24, 61);
+  fill(485, 7, 505, 38);
+  fill(224, 0, 231, 28);
+  fill(136, 3, 220, 30);
+  fill(104, 8, 124, 35);
+  fill(256, 0, 352, 64);
   return write_img(image);
+}
+
+std::vector<std::uint8_t> fixture_girder_image(std::size_t cell) {
+  ImgSpec image;
+  image.name = "girder";
+  image.width = static_cast<std::uint16_t>(10 + cell);
+  image.height = 3;
+  image.has_palette = true;
+  image.palette = {static_cast<std::uint8_t>(cell), 1, 2};
+  image.pixels.assign(std::size_t{image.width} * 3, 1);
+  return write_img(image);
+}
+
+std::vector<std::uint8_t> fixture_team_font(std::size_t colour) {
+  // Two shades of each team's colour: red, blue, green, yellow, purple, cyan and white.
+  constexpr std::array<std::array<std::uint8_t, 6>, kMatchTeamFonts.size()> kShades{{
+      {250, 40, 40, 120, 0, 0},
+      {40, 60, 250, 0, 0, 120},
+      {40, 220, 40, 0, 100, 0},
+      {250, 240, 40, 120, 110, 0},
+      {200, 60, 230, 90, 0, 110},
+      {40, 230, 230, 0, 100, 100},
+      {250, 250, 250, 120, 120, 120},
+  }};
+  const std::array<std::uint8_t, 6>& shades = kShades.at(colour);
+  FontSpec spec = sample_font_spec(std::vector<std::uint8_t>(shades.begin(), shades.end()));
+  spec.name = fmt::format("team font {}", colour);
+  return write_font(spec);
 }
 
 namespace {
@@ -150,6 +182,11 @@ namespace {
 MatchDataFixture make_match_data_fixture() {
   MatchDataFixture data;
   data.sprites.set("data\\img\\masks.img", fixture_masks_image());
+  for (std::size_t cell = 0; cell < kMatchGirderImages.size(); ++cell)
+    data.sprites.set(kMatchGirderImages[cell], fixture_girder_image(cell));
+  for (std::size_t colour = 0; colour < kMatchTeamFonts.size(); ++colour)
+    data.sprites.set(kMatchTeamFonts[colour], fixture_team_font(colour));
+  data.executable = write_caption_image(sample_caption_image_spec()).bytes;
   for (const FixtureSprite& sprite : kBuiltInSprites)
     data.sprites.set(sprite_entry(sprite.stem), fixture_sprite(sprite.id));
   for (const FixtureSprite& base : kCompanionBases) {
@@ -273,6 +310,7 @@ GameFolder& GameFolder::add_match_data(const MatchDataFixture& data) {
   add_file(kMatchLandscape, data.landscape);
   add_file(kMatchLevelArchive, data.level.build());
   add_file(kMatchWaterArchive, data.water.build());
+  if (!data.executable.empty()) add_file(kMatchCaptionExecutable, data.executable);
   return *this;
 }
 

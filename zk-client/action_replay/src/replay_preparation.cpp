@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "replay_texts.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/recorded_inputs.h"
 #include "zk/replay/replay_verification.h"
@@ -227,30 +229,51 @@ void wait_until_ended(ReplayPreparationHandle::Channel& channel) {
   channel.ended.wait(lock, [&] { return channel.finished.load(); });
 }
 
+// The channels of the workers that may still run. The workers are detached, so that dropping a
+// preparation never holds up the frame; but one still at work when the program ends would read
+// libraries that exit has already torn down (the digest library among them). This record, a static
+// object, tells every worker still running to stop and waits for it before those libraries go.
+class LiveWorkers {
+ public:
+  LiveWorkers() {
+    // The digest library registers its own exit handler on first use; using it here, before this
+    // object is complete, makes that handler run after this object's destructor.
+    static_cast<void>(base::sha256({}));
+  }
+  LiveWorkers(const LiveWorkers&) = delete;
+  LiveWorkers& operator=(const LiveWorkers&) = delete;
+  ~LiveWorkers() {
+    const std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<ReplayPreparationHandle::Channel>& c : channels_) c->cancel.store(true);
+    for (const std::shared_ptr<ReplayPreparationHandle::Channel>& c : channels_) wait_until_ended(*c);
+  }
+
+  void add(std::shared_ptr<ReplayPreparationHandle::Channel> channel) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(channels_, [](const auto& c) { return c->finished.load(); });
+    channels_.push_back(std::move(channel));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<ReplayPreparationHandle::Channel>> channels_;
+};
+
+LiveWorkers& live_workers() {
+  static LiveWorkers workers;
+  return workers;
+}
+
 }  // namespace
 
 ReplayPreparationHandle::~ReplayPreparationHandle() {
-  // The workers are detached, so nothing else would stop one from outliving its match, or the
-  // program: a worker still building its runtime while the process exits reads libraries that are
-  // already torn down. A cancelled worker stops at its next tick.
   if (channel_) channel_->cancel.store(true);
-  for (const std::shared_ptr<Channel>& retired : retired_) retired->cancel.store(true);
-  if (channel_) wait_until_ended(*channel_);
-  for (const std::shared_ptr<Channel>& retired : retired_) wait_until_ended(*retired);
 }
 
 ReplayPreparationHandle& ReplayPreparationHandle::operator=(ReplayPreparationHandle&& other) noexcept {
   if (this != &other) {
-    // A replaced worker is told to stop but not waited for here, so that a new preparation never
-    // holds up the frame; the handle waits for it when it goes.
-    std::erase_if(retired_, [](const std::shared_ptr<Channel>& c) { return c->finished.load(); });
-    if (channel_) {
-      channel_->cancel.store(true);
-      if (!channel_->finished.load()) retired_.push_back(std::move(channel_));
-    }
+    if (channel_) channel_->cancel.store(true);
     channel_ = std::move(other.channel_);
-    for (std::shared_ptr<Channel>& retired : other.retired_) retired_.push_back(std::move(retired));
-    other.retired_.clear();
   }
   return *this;
 }
@@ -282,6 +305,7 @@ bool ReplayPreparationHandle::finished() const noexcept {
 std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
     std::shared_ptr<const ReplayRuntimeSource> source, PreparedReplay prepared) {
   auto channel = std::make_shared<ReplayPreparationHandle::Channel>();
+  live_workers().add(channel);
   auto start = std::make_unique<WorkerStart>(WorkerStart{channel, std::move(source), std::move(prepared)});
   pthread_attr_t attributes;
   int failure = pthread_attr_init(&attributes);
@@ -291,6 +315,8 @@ std::expected<ReplayPreparationHandle, std::string> start_preparation_worker(
   if (failure == 0) failure = pthread_create(&thread, &attributes, preparation_worker_main, start.get());
   pthread_attr_destroy(&attributes);
   if (failure != 0) {
+    // No worker will end this channel: it ends here, so that nothing waits for it at exit.
+    channel->finished.store(true);
     return std::unexpected(
         fmt::format("Could not prepare replay in the background: {}", std::strerror(failure)));
   }

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "action_replay_test_support.h"
@@ -215,30 +216,30 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneEndsWithoutAnAnswer)
   EXPECT_EQ(cancelled.try_receive()->error(), kPreparationGoneText);
 }
 
-TEST(ReplayPreparation, DroppingAHandleWaitsForItsWorkersAndTheOnesItReplaced) {
-  // A worker must never outlive its handle: one still building when the program exits would read
-  // libraries that are already gone.
-  const CompletedAction& action = recorded_action();
-  auto source = std::make_shared<TestSource>();
-  source->failure = "built";
-  source->hold.store(true);
-  PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
-  std::atomic<bool> released{false};
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    released.store(true);
-    source->hold.store(false);
-  });
-  {
-    ReplayPreparationHandle handle = start_preparation_worker(source, prepared).value();
-    handle = start_preparation_worker(source, prepared).value();
-    for (int i = 0; i < 20'000 && source->builds.load() < 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(source->builds.load(), 2);
+// A source whose build takes a while and says when it has ended.
+class SlowSource final : public ReplayRuntimeSource {
+ public:
+  [[nodiscard]] std::expected<std::unique_ptr<ReplayRuntimeHost>, std::string> build_replay_runtime()
+      const override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::fputs("the worker has ended\n", stderr);
+    return std::unexpected(std::string("built"));
   }
-  // Both workers were held until the releaser let them go, and the handle waited for both.
-  EXPECT_TRUE(released.load());
-  releaser.join();
+};
+
+[[noreturn]] void start_a_slow_worker_and_exit() {
+  auto source = std::make_shared<SlowSource>();
+  PreparedReplay prepared;
+  prepared.replay = std::make_shared<replay::Replay>();
+  ReplayPreparationHandle handle = start_preparation_worker(source, prepared).value();
+  std::exit(0);
+}
+
+TEST(ReplayPreparationDeathTest, AWorkerStillAtWorkWhenTheProgramEndsIsWaitedFor) {
+  // A worker still building its runtime while the process exits would read libraries that are
+  // already torn down; the exit waits for it instead.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_a_slow_worker_and_exit(), ::testing::ExitedWithCode(0), "the worker has ended");
 }
 
 }  // namespace

@@ -382,6 +382,7 @@ Result aim_step(Step& s, const MatchCommand& command, const ConfiguredWeapon& we
   if (!engine::slot_holds_actor(*s.world.actors->slots, s.slot))
     return std::unexpected(invalid(kActorSlotText));
   set_pose_phase(s, angle);
+  keep_actor_aim(s.world, s.slot, weapon, angle);
   return no_caption();
 }
 
@@ -534,6 +535,7 @@ Result fire(Step& s, const ConfiguredWeapon& weapon) {
     return no_caption();
   }
   c.shooting.aim = aim_domain(weapon.terrain_tool.id, weapon.id, c.shooting.aim);
+  keep_actor_aim(s.world, s.slot, weapon, c.shooting.aim);
   if (actor.movement.mode != MovementMode::kAiming) {
     const bool draw = actor.movement.mode == MovementMode::kIdle;
     ZK_TRY(set_selected_pose(*s.world.actors->slots, s.slot, s.tables, weapon.id, draw));

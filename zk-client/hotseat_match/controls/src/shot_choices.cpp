@@ -102,6 +102,43 @@ engine::ControlCaption readout_caption(const std::optional<ControlReadout>& read
   return caption;
 }
 
+std::optional<ControlReadout> selected_weapon_readout(const engine::EngineInventory& inventory,
+                                                      std::span<const ConfiguredWeapon> weapons,
+                                                      const ControlTables& tables, std::uint64_t slot) {
+  if (slot >= sim::kActorSlots) return std::nullopt;
+  const engine::ActorControls& c = inventory.actor_controls[slot];
+  if (c.selection_present == 0 || c.selected_weapon >= weapons.size()) return std::nullopt;
+  const std::uint64_t row = c.selected_weapon;
+  const std::uint32_t code = weapons[row].id;
+  // A row whose code the catalogue does not describe offers no choices to read.
+  if (code >= tables.catalogue.size() || code > weapons::kLastGameSlot) return std::nullopt;
+  const std::uint64_t team = slot / sim::kTeamMembers;
+  ControlReadout r;
+  r.fuse_applies = weapon_takes_fuse(weapons, tables.catalogue, row) ? 1 : 0;
+  r.fuse_seconds = c.shooting.fuse + 1u;
+  r.herd_applies = weapon_takes_herd_count(weapons, tables.catalogue, row) ? 1 : 0;
+  r.herd_count = tables.armed != nullptr ? (*tables.armed)[slot].herd_count : ArmedWeapon{}.herd_count;
+  r.weapon_code = code;
+  r.stock = row < engine::kInventoryWeapons && team < engine::kInventoryTeams ? inventory.ammo[row][team] : 0;
+  r.bounce = weapon_takes_bounce(weapons, tables.catalogue, row) ? c.shooting.bounce : 2u;
+  return r;
+}
+
+engine::FuseSettings readout_fuse_settings(const ControlReadout& readout) noexcept {
+  const engine::ControlCaption caption = readout_caption(readout);
+  engine::FuseSettings settings;
+  settings.words[0] = caption.kind;
+  std::copy(caption.record.begin(), caption.record.end(), settings.words.begin() + 1);
+  return settings;
+}
+
+std::optional<engine::FuseSettings> SelectedWeaponFuses::selected_fuse_settings(
+    std::span<const configuration::ConfigTeam>, std::uint64_t slot) const {
+  const std::optional<ControlReadout> readout = selected_weapon_readout(inventory_, weapons_, tables_, slot);
+  if (!readout) return std::nullopt;
+  return readout_fuse_settings(*readout);
+}
+
 std::expected<void, base::TextError> disarm_and_detach(engine::RequestJournal& journal, bool& journal_changed,
                                                        engine::ActorTable& actors,
                                                        engine::EngineInventory& inventory,

@@ -9,6 +9,7 @@
 #include "zk/base/try.h"
 #include "zk/controls/pending_actions.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
@@ -244,6 +245,13 @@ std::int32_t aim_domain(std::int32_t terrain_tool_kind, std::uint32_t code, std:
   }
 }
 
+void keep_actor_aim(engine::CommandWorld& world, std::uint64_t slot, const ConfiguredWeapon& weapon,
+                    std::int32_t aim) noexcept {
+  if (world.actor_inventory == nullptr || slot >= sim::kActorSlots) return;
+  const bool aimed = !weapon.has_strike() && weapon.id != ws_girder && weapon.id != ws_teleport;
+  world.actor_inventory->aim[slot] = engine::ActorAimRecord{static_cast<std::uint8_t>(aimed ? 1 : 0), aim};
+}
+
 std::expected<void, MovementSessionError> set_selected_pose(engine::SlotTable& slots, std::uint64_t slot,
                                                             const ControlTables& tables, std::uint32_t code,
                                                             bool draw) {
@@ -298,6 +306,7 @@ std::expected<bool, MovementSessionError> apply_weapon_selection(SelectionContex
     inventory.remembered[slot] = static_cast<std::uint8_t>(code);
   }
   c.shooting.aim = aim_domain(weapon.terrain_tool.id, code, c.shooting.aim);
+  keep_actor_aim(world, slot, weapon, c.shooting.aim);
   c.selected_weapon = static_cast<std::uint32_t>(row);
   c.selection_present = 1;
   if (code == ws_girder) ws_fit_girder_target(context, slot);

@@ -141,6 +141,8 @@ TEST(WeaponSelectionCommand, TheReadoutAndThePoseFollowWhenTheControlsHoldTheTum
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(f.slot().movement.mode, MovementMode::kAiming);
   EXPECT_EQ(f.slot().movement.provider.current.sprite, 166u);  // the draw sprite plays first
+  // The tumbet takes up its weapon at the aim it holds, which the actor's aim record keeps.
+  EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{1, f.controls().shooting.aim}));
   // A Grenade that detonates on contact takes no fuse: the caption carries kind 0 and its words.
   EXPECT_EQ(r->kind, 0u);
   EXPECT_EQ(r->record[3], kGrenade);
@@ -203,6 +205,52 @@ TEST(AimCommand, StepsClampAndSnapToTheDomain) {
     EXPECT_EQ(f.controls().shooting.aim, c.to) << c.from;
     EXPECT_EQ(f.slot().movement.mode, MovementMode::kAiming);
   }
+}
+
+// The aim the controls apply is the actor's aim record: its flag marks the tumbet as aiming, and its
+// value is the aim the aiming pose keeps and the crosshair is drawn at.
+TEST(AimCommand, TheAppliedAimIsKeptAsTheActorsAimRecord) {
+  ControlFixture f;
+  f.stock(kBazooka, 1);
+  f.hold(kBazooka);
+  f.controls().shooting.aim = 32768;
+  ASSERT_EQ(f.engine->actor_inventory.aim[0], engine::ActorAimRecord{});
+  ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {1, 0})).has_value());
+  EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{1, 33280}));
+  ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {0, 1})).has_value());
+  ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {0, 1})).has_value());
+  EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{1, 32256}));
+  // An ignored step keeps the record as it was; the other actors have none.
+  ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {1, 1})).has_value());
+  EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{1, 32256}));
+  for (std::size_t n = 1; n < sim::kActorSlots; ++n)
+    EXPECT_EQ(f.engine->actor_inventory.aim[n], engine::ActorAimRecord{}) << n;
+}
+
+// A weapon used at a chosen point rather than along an aim keeps the aim without marking the tumbet
+// as aiming, so that it shows no crosshair.
+TEST(AimCommand, AWeaponUsedAtAChosenPointDoesNotMarkTheTumbetAsAiming) {
+  for (const std::uint32_t code : {kAirStrike, kGirder, kTeleport}) {
+    ControlFixture f;
+    f.stock(code, 1);
+    f.hold(code);
+    f.controls().shooting.aim = 32768;
+    ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {1, 0})).has_value()) << code;
+    EXPECT_EQ(f.engine->actor_inventory.aim[0], (engine::ActorAimRecord{0, f.controls().shooting.aim}))
+        << code;
+  }
+}
+
+// Where the controls run without the actor step's records the aim is applied all the same.
+TEST(AimCommand, WithoutTheActorStepsRecordsTheAimIsStillApplied) {
+  ControlFixture f;
+  f.stock(kBazooka, 1);
+  f.hold(kBazooka);
+  f.world.actor_inventory = nullptr;
+  f.controls().shooting.aim = 32768;
+  ASSERT_TRUE(f.apply(command(CommandTag::Aim, 0, {1, 0})).has_value());
+  EXPECT_EQ(f.controls().shooting.aim, 33280);
+  EXPECT_EQ(f.engine->actor_inventory.aim[0], engine::ActorAimRecord{});
 }
 
 TEST(AimCommand, EqualFlagsOrMotionIgnoreTheStep) {

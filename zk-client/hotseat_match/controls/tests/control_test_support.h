@@ -184,6 +184,7 @@ struct ControlFixture {
     world.weapon_acted = &weapon_acted;
     world.hud = &engine->root_hud;
     world.strike_aims = aims;
+    world.actor_inventory = &engine->actor_inventory;
     world.projectiles = &engine->projectile;
     world.teams = engine->configuration.teams;
     world.members = {3, 3, 0, 0, 0, 0};

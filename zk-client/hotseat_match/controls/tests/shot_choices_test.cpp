@@ -78,6 +78,42 @@ TEST(ControlReadoutTest, NoneWithoutAnArmedWeaponAndBounce2WhenItTakesNone) {
   EXPECT_EQ(control_readout(f.engine->inventory, f.weapons, f.tables, 0), std::nullopt);
 }
 
+TEST(SelectedFuses, TheSelectedWeaponsReadoutWhetherOrNotItIsArmed) {
+  ControlFixture f;
+  const SelectedWeaponFuses fuses(f.engine->inventory, f.weapons, f.tables);
+  const std::span<const configuration::ConfigTeam> teams = f.engine->configuration.teams;
+  // Nothing selected, a slot beyond the table and a selection outside the list give none.
+  EXPECT_EQ(fuses.selected_fuse_settings(teams, 0), std::nullopt);
+  EXPECT_EQ(fuses.selected_fuse_settings(teams, 48), std::nullopt);
+  f.controls().selection_present = 1;
+  f.controls().selected_weapon = static_cast<std::uint32_t>(f.weapons.size());
+  EXPECT_EQ(fuses.selected_fuse_settings(teams, 0), std::nullopt);
+
+  // A Grenade selected and not armed, on its third second, with the team's stock of 4.
+  f.weapons[ControlFixture::row(kGrenade)].ballistic.impact_mask = 0;
+  f.controls().selected_weapon = ControlFixture::row(kGrenade);
+  f.controls().shooting.fuse = 2;
+  f.stock(kGrenade, 4);
+  const auto grenade = selected_weapon_readout(f.engine->inventory, f.weapons, f.tables, 0);
+  ASSERT_TRUE(grenade.has_value());
+  EXPECT_EQ(*grenade, (ControlReadout{1, 3, 0, 1, kGrenade, 4, 2}));
+  // The settings are the readout's words with the fuse flag first, as the control step stores them.
+  const auto settings = fuses.selected_fuse_settings(teams, 0);
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->words, (std::array<std::uint32_t, 7>{1, 3, 0, 1, kGrenade, 4, 2}));
+
+  // A Bazooka takes no fuse and still has settings; the herd count is the armed record's.
+  f.controls().selected_weapon = ControlFixture::row(kBazooka);
+  f.armed[0].herd_count = 3;
+  const auto bazooka = fuses.selected_fuse_settings(teams, 0);
+  ASSERT_TRUE(bazooka.has_value());
+  EXPECT_EQ(bazooka->words, (std::array<std::uint32_t, 7>{0, 3, 0, 3, kBazooka, 0, 2}));
+  // Without armed records the herd count is the record's starting one.
+  ControlTables unarmed = f.tables;
+  unarmed.armed = nullptr;
+  EXPECT_EQ(selected_weapon_readout(f.engine->inventory, f.weapons, unarmed, 0)->herd_count, 1u);
+}
+
 struct DisarmFixture : ControlFixture {
   DisarmFixture() {
     engine->inventory.team_weapon[0] = kGrenade;

@@ -4,8 +4,10 @@
 #include "zk/engine/actor_step.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -185,6 +187,7 @@ class Step {
     work_ = trailer_;
     world_.random = &work_.random;
     world_.trailer = &work_;
+    const std::array<std::optional<StepPosition>, kActorSlots> start = positions();
     clear_requests();
     if (auto r = entry_phase(); !r) return std::unexpected(std::move(r.error()));
     if (auto r = world_phase(); !r) return std::unexpected(std::move(r.error()));
@@ -192,6 +195,7 @@ class Step {
       if (!slots_[n].occupied()) continue;
       if (auto r = actor_turn(n); !r) return std::unexpected(std::move(r.error()));
     }
+    if (world_.moved != nullptr) mark_moved(start, *world_.moved);
     summary_.previous_tick = trailer_.tick_counter;
     work_.tick_counter = trailer_.tick_counter + 1;
     work_.actor_step_counter += 1;
@@ -202,6 +206,30 @@ class Step {
   }
 
  private:
+  struct StepPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const StepPosition&, const StepPosition&) = default;
+  };
+
+  // Where every occupied slot's tumbet stands.
+  std::array<std::optional<StepPosition>, kActorSlots> positions() const {
+    std::array<std::optional<StepPosition>, kActorSlots> at{};
+    for (std::size_t n = 0; n < kActorSlots; ++n) {
+      if (slots_[n].occupied()) at[n] = StepPosition{slots_[n].movement.x, slots_[n].movement.y};
+    }
+    return at;
+  }
+
+  // The slots occupied at both ends of the step whose tumbet stands elsewhere now.
+  void mark_moved(const std::array<std::optional<StepPosition>, kActorSlots>& start,
+                  std::array<std::uint8_t, kActorSlots>& moved) const {
+    const std::array<std::optional<StepPosition>, kActorSlots> end = positions();
+    for (std::size_t n = 0; n < kActorSlots; ++n) {
+      moved[n] = start[n] && end[n] && *start[n] != *end[n] ? 1 : 0;
+    }
+  }
+
   // Only requests queued during this tick reach the journal.
   void clear_requests() {
     for (std::size_t n = 0; n < kActorSlots; ++n) {

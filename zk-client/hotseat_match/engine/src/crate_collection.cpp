@@ -184,6 +184,16 @@ std::optional<std::uint32_t> crate_body_category(std::int32_t world_kind) noexce
   }
 }
 
+void raise_collect_flags(CrateCollectionState& state, const SlotTable& slots,
+                         const std::array<std::uint8_t, 48>& moved) noexcept {
+  for (std::size_t n = 0; n < moved.size(); ++n) {
+    if (moved[n] == 0 || !slots[n].occupied()) continue;
+    const sim::MatchActorSlot& actor = slots[n];
+    const bool hurt = actor.health.bound == 1 && actor.health.record.damage_total != 0;
+    if (!hurt) state.collect_flag[n] = 1;
+  }
+}
+
 std::expected<void, TextError> collect_actor_crates(CrateContext& c, std::uint64_t slot) {
   cc_check(c);
   if (!slot_holds_actor(*c.actors->slots, slot)) return std::unexpected(cc_slot_text());

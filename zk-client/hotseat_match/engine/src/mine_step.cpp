@@ -489,11 +489,27 @@ KindStepResult step_mine(KindStepContext& context, WorldStepServices& services) 
   return KindStepOutcome{record.removed() == 0};
 }
 
+KindStepResult step_anonymous_object(KindStepContext& context, WorldStepServices& services) {
+  ZK_CHECK(services.animals != nullptr, "world step lends the animal services");
+  ProjectileRecord& record = *context.record;
+  const std::int32_t x = record.body.x;
+  const std::int32_t y = record.body.y;
+  static_cast<void>(ZK_TRY(step_anonymous_world_projectile(context, *services.animals)));
+  if (record.removed() == 0 && record.triggered() != 0) {
+    // It goes off where the tick found it, as an animal that is set off does.
+    record.removed() = 1;
+    record.body.x = x;
+    record.body.y = y;
+    ZK_CHECK(services.receivers != nullptr, "world step lends the world-object receivers");
+    ZK_TRY(services.receivers->burst_anonymous_object(context));
+  }
+  return KindStepOutcome{record.removed() == 0};
+}
+
 KindStepResult step_world_record(KindStepContext& context, WorldStepServices& services) {
   switch (context.record->world.present) {
     case static_cast<std::int32_t>(WorldKind::kAnonymous):
-      ZK_CHECK(services.animals != nullptr, "world step lends the animal services");
-      return step_anonymous_world_projectile(context, *services.animals);
+      return step_anonymous_object(context, services);
     case static_cast<std::int32_t>(WorldKind::kCrate):
       return step_crate(context, services);
     case static_cast<std::int32_t>(WorldKind::kOilDrum):

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -70,11 +72,80 @@ class ScPlacedMover {
   std::int64_t other_height_;
 };
 
+// W bytes as one little-endian word.
+template <std::size_t W>
+std::uint64_t sc_load_le(const std::uint8_t* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, W);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The rows of a footprint lying wholly inside the plane, W bytes of each footprint row against eight
+// bytes of each plane row.
+template <std::size_t W>
+bool sc_scan_rows(const std::uint8_t* mask_row, std::uint64_t mask_stride, std::uint64_t keep,
+                  const std::uint8_t* plane_row, std::uint64_t plane_stride, unsigned plane_shift,
+                  std::int32_t rows) noexcept {
+  for (std::int32_t r = 0; r < rows; ++r, mask_row += mask_stride, plane_row += plane_stride) {
+    const std::uint64_t mbits = sc_load_le<W>(mask_row) & keep;
+    if (((sc_load_le<8>(plane_row) >> plane_shift) & mbits) != 0) return true;
+  }
+  return false;
+}
+
+// The probes test the terrain at every position a body passes, and nearly always the footprint lies
+// wholly inside the terrain, its clip and its stored rows. There the footprint's rows are read
+// straight against the terrain's rows; a footprint at or over an edge, or one whose rows cannot be
+// read as words, goes to mask_overlaps_plane. Both give the same answer wherever the quick one runs.
+std::optional<bool> sc_terrain_overlap_inside(const sim::BitPlane& plane, const sim::FootprintView& footprint,
+                                              std::int64_t ox, std::int64_t oy) noexcept {
+  constexpr std::int32_t kRunPixels = 56;
+  const std::int32_t width = footprint.width;
+  const std::int32_t height = footprint.height;
+  const sim::BitPlane& m = footprint.plane;
+  if (width <= 0 || height <= 0 || width > kRunPixels) return std::nullopt;
+  if (m.clip_x0 > 0 || m.clip_y0 > 0 || m.clip_x1 < width || m.clip_y1 < height) return std::nullopt;
+  if (ox < 0 || oy < 0 || ox < plane.clip_x0 || oy < plane.clip_y0 || ox + width > plane.clip_x1 ||
+      oy + height > plane.clip_y1)
+    return std::nullopt;
+  const auto mask_bytes = static_cast<unsigned>((width + 7) / 8);
+  const unsigned mask_read = mask_bytes <= 1 ? 1 : mask_bytes <= 2 ? 2 : mask_bytes <= 4 ? 4 : 8;
+  const std::uint64_t mask_limit = std::min(m.valid_len, m.data_len);
+  const std::uint64_t plane_limit = std::min(plane.valid_len, plane.data_len);
+  const auto last_row = static_cast<std::uint64_t>(height - 1);
+  const auto first_col = static_cast<std::uint64_t>(ox);
+  const auto first_row = static_cast<std::uint64_t>(oy);
+  std::uint64_t mask_last = 0;
+  std::uint64_t plane_last = 0;
+  const bool fits = !__builtin_mul_overflow(last_row, m.stride, &mask_last) && mask_limit >= mask_read &&
+                    mask_last <= mask_limit - mask_read &&
+                    !__builtin_mul_overflow(first_row + last_row, plane.stride, &plane_last) &&
+                    !__builtin_add_overflow(plane_last, first_col / 8, &plane_last) && plane_limit >= 8 &&
+                    plane_last <= plane_limit - 8;
+  if (!fits) return std::nullopt;
+  const std::uint64_t keep = (std::uint64_t{1} << width) - 1u;
+  const std::uint8_t* plane_row = plane.data + first_row * plane.stride + first_col / 8;
+  const auto shift = static_cast<unsigned>(first_col & 7u);
+  switch (mask_read) {
+    case 1:
+      return sc_scan_rows<1>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+    case 2:
+      return sc_scan_rows<2>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+    case 4:
+      return sc_scan_rows<4>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+    default:
+      return sc_scan_rows<8>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+  }
+}
+
 bool sc_terrain_overlap(const StagedCollisionContext& context, std::int32_t x, std::int32_t y) noexcept {
   const HolderFootprint& mover = context.body_footprint;
-  return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint),
-                                  sc_saturate(sc_origin(x, mover.offset_x)),
-                                  sc_saturate(sc_origin(y, mover.offset_y)));
+  const std::int64_t ox = sc_origin(x, mover.offset_x);
+  const std::int64_t oy = sc_origin(y, mover.offset_y);
+  if (const auto inside = sc_terrain_overlap_inside(context.terrain, mover.footprint, ox, oy)) return *inside;
+  return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint), sc_saturate(ox),
+                                  sc_saturate(oy));
 }
 
 bool sc_in_mask(std::uint32_t mask, std::uint8_t category) noexcept {

@@ -116,6 +116,14 @@ TtResult tt_finish(TerrainToolCommandContext& c, std::uint64_t slot, const Terra
   return true;
 }
 
+// Keeps the aim a tool applied as the actor's aim record, which the aiming poses and the crosshair
+// follow, as the controls keep the aims they apply. The Girder is placed at a chosen point rather
+// than along an aim, so it marks the tumbet as not aiming.
+void tt_keep_aim(TerrainToolCommandContext& c, std::uint64_t slot, std::uint32_t tool, std::int32_t aim) {
+  if (c.actor_inventory == nullptr || slot >= sim::kActorSlots) return;
+  c.actor_inventory->aim[slot] = ActorAimRecord{static_cast<std::uint8_t>(tool != kGirderTool ? 1 : 0), aim};
+}
+
 // The Aim of the Blow Torch; failures are texts for the labelled failure.
 std::expected<void, TextError> tt_aim(TerrainToolCommandContext& c, const MatchCommand& command,
                                       std::uint64_t slot, std::uint32_t tool) {
@@ -140,6 +148,7 @@ std::expected<void, TextError> tt_aim(TerrainToolCommandContext& c, const MatchC
     ZK_TRY(enter_terrain_tool_pose(*c.modes, *c.actors, slot, kBlowTorchTool, mode, stepped->aim));
   if (!tt_holds(c, slot)) return std::unexpected(tt_slot_text());
   tt_set_pose_phase(c, slot, aim.aim);
+  tt_keep_aim(c, slot, kBlowTorchTool, aim.aim);
   return {};
 }
 
@@ -212,6 +221,7 @@ std::expected<void, TextError> tt_fire(TerrainToolCommandContext& c, std::uint64
   }
   const ProviderRequest request{MovementMode::kToolFirstStage, false, {}};
   ZK_TRY(movement_error_text(start_slot_movement_provider(*c.actors->slots, slot, request)));
+  tt_keep_aim(c, slot, tool, controls.shooting.aim);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -14,7 +15,9 @@
 #include "zk/engine/actor_step.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/camera_regions.h"
+#include "zk/engine/common_child_step.h"
 #include "zk/engine/cpu_step.h"
+#include "zk/engine/crate_collection.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/firearms.h"
 #include "zk/engine/journal_writers.h"
@@ -225,6 +228,42 @@ std::expected<TerrainRebuild, base::TextError> rebuild_changed_terrain(TickWorld
   ZK_CHECK(rebuild.terrain->plane.size() == engine.terrain.row_extent(),
            "checked staged collision row extent");
   return rebuild;
+}
+
+// The team sizes of the configuration as the cue writers check them.
+CueRoster tick_cue_roster(const configuration::MatchConfiguration& configuration) {
+  std::array<std::uint8_t, kCueRosterTeams> sizes{};
+  for (std::size_t t = 0; t < sizes.size() && t < configuration.roster.size(); ++t) {
+    sizes[t] = configuration.roster[t].count;
+  }
+  return cue_roster(sizes);
+}
+
+// Step 12's common children: the sparks, debris and scene bubbles that fire and blasts leave behind
+// take one step a tick, after the deferred constructors (the last phase whose blasts make them), so
+// that every child moves, ages and retires in the tick's own records and a failing tick takes that
+// back with the rest.
+std::expected<void, base::TextError> step_tick_common_children(TickWorld& world, SlotTable& slots,
+                                                               sim::ActorTableTrailer& trailer) {
+  auto objects = world.world_objects.borrow_mut();
+  auto sequence = world.projectile_sequence.borrow_mut();
+  auto journal = world.journal.borrow_mut();
+  auto shared = world.shared.borrow_mut();
+  auto scenes = world.scene_children.borrow_mut();
+  ActorTable actors;
+  actors.slots = &slots;
+  CommonChildWorld children;
+  children.actors = &actors;
+  children.random = &trailer.random;
+  children.gravity = trailer.entry_context.force_y;
+  children.water_level = trailer.entry_context.world_height;
+  children.journal = &*journal;
+  children.roster = tick_cue_roster(*world.configuration);
+  children.owner = &shared->fire;
+  children.projectiles = &objects->projectile;
+  children.order = &sequence->sequence;
+  children.scenes = scenes->children;
+  return step_match_common_children(children);
 }
 
 }  // namespace
@@ -441,6 +480,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
 
   // 11. The actor step, with the records it changes borrowed for the call.
   std::expected<ActorStepSummary, MovementSessionError> stepped = std::unexpected(MovementSessionError{});
+  std::array<std::uint8_t, sim::kActorSlots> moved{};
   {
     ActorStepServices& step_services = services.actor_step_services(*world);
     std::uint32_t active_elapsed = 0;
@@ -484,6 +524,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     step_world.team_table = &kTickCameraTeams;
     step_world.last_failure = &*last_failure;
     step_world.herd_result = &step_flags->status[0];
+    step_world.moved = &moved;
     // The death scenes work on the same borrowed records as the step.
     DeathSceneServices* scene_services = services.death_scene_services(*world);
     const sim::MoverCollisionView* movement_view = services.movement_view();
@@ -530,9 +571,12 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     if (stored) return std::unexpected(base::TextError(std::move(*stored)));
     return std::unexpected(base::TextError(movement_error_to_string(stepped.error())));
   }
+  // The tumbets that moved in the step may open the crates they come upon from the next tick on.
+  raise_collect_flags(*world->crates.borrow_mut(), *working, moved);
 
-  // 12. Homing and deferred constructors, then turn settlement.
+  // 12. Homing and deferred constructors, the common children, then turn settlement.
   ZK_TRY(services.step_homing_constructors(*working, trailer, *world));
+  ZK_TRY(step_tick_common_children(*world, *working, trailer));
   ZK_TRY(services.settle_turn(*working, trailer, *world, context));
 
   // 13. Statistics from the journal.

@@ -355,6 +355,49 @@ TEST(EngineActorStep, RequestsAfterAFlushAreJournaledFromTheStart) {
   EXPECT_EQ(f.journaled(), (Journaled{{1, 10}, {1, 11}}));
 }
 
+// The motion marks: a slot whose tumbet ends the step elsewhere (moved by its entry or its movement
+// tick) is marked, one that ends where it began is not, and a failed step marks nothing.
+TEST(EngineActorStep, MarksTheTumbetsThatMoved) {
+  Fixture f;
+  f.add(0);
+  f.add(5);
+  f.add(9);
+  f.services.death = true;  // lives on: the movement tick runs
+  f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext& entry) {
+    if (entry.slot == 0) moving.movement.y += 1 << 16;
+    // Slot 9 is moved by its entry and back by its movement tick.
+    if (entry.slot == 9) moving.movement.x += 1 << 16;
+    return std::expected<void, sim::PreparedMovementError>{};
+  };
+  f.services.on_tick = [](sim::MatchActorSlot& slot, const ObstacleTable&) {
+    const std::uint32_t n = (slot.movement.team - 1) * 8 + (slot.movement.member - 1);
+    if (n == 1) slot.movement.x += 3;
+    if (n == 9) slot.movement.x -= 1 << 16;
+    return std::expected<void, sim::PreparedMovementError>{};
+  };
+  std::array<std::uint8_t, sim::kActorSlots> moved{};
+  moved[20] = 1;  // a slot without a tumbet is cleared
+  f.world.moved = &moved;
+  f.add(1);  // member 2: moved by its movement tick alone
+  ASSERT_TRUE(f.step().has_value());
+  std::array<std::uint8_t, sim::kActorSlots> expected{};
+  expected[0] = 1;
+  expected[1] = 1;
+  EXPECT_EQ(moved, expected);
+
+  Fixture failing;
+  failing.add(0);
+  failing.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext&) {
+    moving.movement.x += 1 << 16;
+    return std::expected<void, sim::PreparedMovementError>{};
+  };
+  failing.services.crates = std::unexpected(base::TextError("The crate list is broken."));
+  std::array<std::uint8_t, sim::kActorSlots> untouched{};
+  failing.world.moved = &untouched;
+  ASSERT_FALSE(failing.step().has_value());
+  EXPECT_EQ(untouched, (std::array<std::uint8_t, sim::kActorSlots>{}));
+}
+
 TEST(EngineActorStep, FailedStepLeavesTheActorTableAsItWas) {
   Fixture f;
   f.add(0);

@@ -1,10 +1,16 @@
 // The animal step: flight, landing in water, the side limit, the owner checks, the walk rules and
-// the jumps, and the anonymous world projectile's tick with the built-in profile.
+// the jumps, and the anonymous world projectile's tick with the built-in profile and its burst once
+// it is set off.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "world_step_fixture.h"
 #include "zk/engine/animal_input.h"
 #include "zk/engine/animal_step.h"
+#include "zk/engine/mine_step.h"
 
 namespace zk::engine {
 namespace {
@@ -229,6 +235,66 @@ TEST(AnonymousWorldProjectile, WalksWithTheBuiltInProfileAndItsOwnerChecksStay) 
   gone.place(3, r);
   ASSERT_TRUE(step_world_record(gone.context, gone.world).has_value());
   EXPECT_EQ(gone.working.triggered(), 1);
+}
+
+TEST(AnonymousWorldProjectile, OnceSetOffItBurstsWhereTheTickFoundItAndIsRemoved) {
+  struct Case {
+    std::string name;
+    void (*make)(ProjectileRecord&);
+    bool bursts;
+  };
+  const std::vector<Case> cases{
+      // The contact rule of the projectile step set it off (it touched the terrain or a tumbet).
+      {"set off by a contact", [](ProjectileRecord& r) { r.triggered() = 1; }, true},
+      // Its fuse has run out and it has no second timer: the animal rules set it off.
+      {"its fuse ran out", [](ProjectileRecord& r) { r.animal.fuse_ms = 0; }, true},
+      {"its fuse still runs", [](ProjectileRecord& r) { r.animal.fuse_ms = 5'000; }, false},
+      // It sank to the removal row: it is removed without a burst.
+      {"at the removal row",
+       [](ProjectileRecord& r) {
+         r.body.y = WorldStepWorld::kRemovalRow * kOne;
+         r.animal.fuse_ms = 40;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    WorldStepWorld w;
+    // A walk would carry it on to (102, 100): the burst is where the step began.
+    w.walks.probe = {AnimalWalkProbe::Outcome::kWalk, 102 * kOne, 100 * kOne};
+    ProjectileRecord r = walking_animal(100, 100);
+    r.world.present = static_cast<std::int32_t>(WorldKind::kAnonymous);
+    c.make(r);
+    const bool at_removal_row = (r.body.y >> 16) >= WorldStepWorld::kRemovalRow;
+    const std::pair<std::int32_t, std::int32_t> start{r.body.x, r.body.y};
+    w.place(3, r);
+    const KindStepResult result = step_world_record(w.context, w.world);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+    if (c.bursts) {
+      ASSERT_EQ(w.receivers.bursts.size(), 1u) << c.name;
+      EXPECT_EQ(w.receivers.bursts[0], start) << c.name;
+      EXPECT_EQ((std::pair{w.working.body.x, w.working.body.y}), start) << c.name;
+    } else {
+      EXPECT_TRUE(w.receivers.bursts.empty()) << c.name;
+    }
+    const bool gone = c.bursts || at_removal_row;
+    EXPECT_EQ(result->keep, !gone) << c.name;
+    EXPECT_EQ(w.working.removed(), gone ? 1 : 0) << c.name;
+    // The animal event is put back all the same.
+    EXPECT_EQ(w.working.animal.present, 0) << c.name;
+  }
+}
+
+TEST(AnonymousWorldProjectile, WithoutAnAnimalEventTheStepFailsWithoutABurst) {
+  WorldStepWorld w;
+  ProjectileRecord r = walking_animal(100, 100);
+  r.world.present = static_cast<std::int32_t>(WorldKind::kAnonymous);
+  r.animal.present = kAbsentPartTag;
+  r.triggered() = 1;
+  w.place(3, r);
+  const KindStepResult result = step_world_record(w.context, w.world);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(), kAnonymousStateLost);
+  EXPECT_TRUE(w.receivers.bursts.empty());
 }
 
 TEST(AnimalStepDeathTest, ARecordWithoutAnAnimalEventStops) {

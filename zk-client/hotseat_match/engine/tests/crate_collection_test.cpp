@@ -296,6 +296,39 @@ TEST(CrateCollection, ActorCallCollectsWhileTheFlagIsRaisedAndClearsIt) {
   }
 }
 
+TEST(CrateCollection, MotionRaisesTheFlagOfAnUnhurtTumbet) {
+  struct Case {
+    const char* name;
+    bool moved;
+    bool occupied;
+    std::uint32_t damage_total;
+    std::uint8_t flag_before;
+    std::uint8_t flag_after;
+  };
+  const std::vector<Case> cases{
+      {"moved", true, true, 0, 0, 1},
+      {"moved while hurt", true, true, 40, 0, 0},
+      {"did not move", false, true, 0, 0, 0},
+      {"raised and at rest keeps its flag", false, true, 0, 1, 1},
+      {"hurt and at rest keeps its flag for the collection to clear", false, true, 40, 1, 1},
+      {"vacant", true, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CrateWorld w;
+    if (!c.occupied) w.slots->edit(kSlot) = sim::vacant_actor_slot();
+    w.slots->edit(kSlot).health.record.damage_total = c.damage_total;
+    w.state.collect_flag[kSlot] = c.flag_before;
+    std::array<std::uint8_t, 48> moved{};
+    moved[kSlot] = c.moved ? 1 : 0;
+    const CrateCollectionState before = w.state;
+    raise_collect_flags(w.state, *w.slots, moved);
+    EXPECT_EQ(w.state.collect_flag[kSlot], c.flag_after) << c.name;
+    CrateCollectionState others = w.state;
+    others.collect_flag[kSlot] = before.collect_flag[kSlot];
+    EXPECT_EQ(others, before) << c.name << ": only the slot's flag may change";
+  }
+}
+
 TEST(CrateCollection, CollectorResolution) {
   CrateWorld w;
   const std::span<const std::uint8_t, 6> present(w.context.team_present);

@@ -17,11 +17,14 @@ class QuietActorStep final : public ActorStepServices {
  public:
   std::optional<std::string> crate_failure;
   bool entry_failure = false;
+  // The slot whose tumbet the entry moves one pixel to the right, if any.
+  std::optional<std::uint64_t> entry_moves;
 
-  std::expected<void, sim::PreparedMovementError> enter_actor_movement(ActorStepWorld&, sim::MatchActorSlot&,
-                                                                       const ObstacleTable&, ActorTable&,
-                                                                       const ActorEntryContext&) override {
+  std::expected<void, sim::PreparedMovementError> enter_actor_movement(
+      ActorStepWorld&, sim::MatchActorSlot& slot, const ObstacleTable&, ActorTable&,
+      const ActorEntryContext& entry) override {
     if (entry_failure) return std::unexpected(sim::PreparedMovementError{});
+    if (entry_moves && *entry_moves == entry.slot) slot.movement.x += 1 << 16;
     return {};
   }
   bool contact_effects_overflowed(ActorStepWorld&) override { return false; }

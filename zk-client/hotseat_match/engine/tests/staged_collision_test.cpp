@@ -108,6 +108,57 @@ TEST(StagedCollisionOverlap, FootprintFailuresAreErrors) {
             StagedCollisionError::Cause::MissingFootprints);
 }
 
+// The terrain test reads a footprint lying inside the terrain row by row, and hands the rest to
+// mask_overlaps_plane: at every placement, inside, at the edges and outside, and under a narrowed
+// clip, the probe answers as mask_overlaps_plane does.
+TEST(StagedCollisionOverlap, TerrainAnswersAsTheMaskTestAtEveryPlacement) {
+  struct Case {
+    std::uint16_t width;
+    std::uint16_t height;
+    std::int32_t offset_x;
+    std::int32_t offset_y;
+  };
+  const Case cases[] = {{1, 1, 0, 0}, {7, 5, -3, -2}, {10, 16, -4, -9}, {17, 3, 0, -1},
+                        {33, 2, -16, 0}, {56, 4, -20, -2}, {57, 3, -28, -1}};
+  StagedWorld w;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if ((x * 7 + y * 13) % 11 == 0) w.solid(x, y);
+    }
+  }
+  sim::BitPlane narrowed = w.staged.terrain;
+  narrowed.clip_x0 = 5;
+  narrowed.clip_y0 = 3;
+  narrowed.clip_x1 = 50;
+  narrowed.clip_y1 = 60;
+  const sim::BitPlane terrains[] = {w.staged.terrain, narrowed};
+  ProjectileRecord r = staged_body(0, 0);
+  for (const Case& c : cases) {
+    sim::test::OwnedPlane mover = sim::test::blank_plane(c.width, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if ((x * 3 + y * 5) % 7 == 0) mover.set(x, y);
+      }
+    }
+    w.staged.body_footprint = HolderFootprint{mover.view(), c.offset_x, c.offset_y};
+    for (const sim::BitPlane& terrain : terrains) {
+      w.staged.terrain = terrain;
+      int hits = 0;
+      for (int y = -24; y < 88; ++y) {
+        for (int x = -64; x < 88; ++x) {
+          const bool expected = sim::mask_overlaps_plane(terrain, sim::BodyMask::of(mover.view()),
+                                                         x + c.offset_x, y + c.offset_y);
+          const auto probed = staged_collision_overlap(w.staged, r.body, staged_mid(x), staged_mid(y));
+          ASSERT_TRUE(probed.has_value());
+          ASSERT_EQ(probed->has_value(), expected) << c.width << " x " << c.height << " at " << x << ", " << y;
+          hits += expected ? 1 : 0;
+        }
+      }
+      EXPECT_GT(hits, 0);
+    }
+  }
+}
+
 TEST(MarkInitialOverlaps, FlagsWhatTheBodyStartsInAndClearsTheRest) {
   StagedWorld w;
   w.tumbet(2, 10, 10, 9);

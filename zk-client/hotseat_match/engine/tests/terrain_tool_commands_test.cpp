@@ -94,6 +94,7 @@ struct ToolWorld {
   std::vector<weapons::ConfiguredWeapon> weapons;
   std::uint8_t weapon_acted = 0;
   std::optional<std::string> failure_detail;
+  ActorStepInventory actor_inventory;
   TerrainToolCommandContext context;
 
   ToolWorld() {
@@ -144,6 +145,7 @@ struct ToolWorld {
     context.changes = &changes;
     context.weapon_acted = &weapon_acted;
     context.failure_detail = &failure_detail;
+    context.actor_inventory = &actor_inventory;
   }
   ActorControls& controls() { return inventory.actor_controls[kSlot]; }
   TerrainToolState& tool() { return controls().terrain_tool; }
@@ -219,6 +221,33 @@ TEST(TerrainToolAim, TurnsTheTorchAndEntersItsPose) {
   EXPECT_EQ(w.movement().provider.current.phase, 32768);
 }
 
+TEST(TerrainToolAim, KeepsTheTurnedAimAsTheActorsAimRecord) {
+  ToolWorld w;
+  w.actor_inventory.aim[kSlot] = ActorAimRecord{0, 0x8000};
+  EXPECT_TRUE(w.run(aim_command(true, false)));
+  EXPECT_EQ(w.actor_inventory.aim[kSlot], (ActorAimRecord{1, 43520}));
+  w.slots->edit(kSlot).controls.up_hold = 0;
+  EXPECT_TRUE(w.run(aim_command(false, true)));
+  EXPECT_EQ(w.actor_inventory.aim[kSlot], (ActorAimRecord{1, 32768}));
+  for (std::uint64_t n = 0; n < sim::kActorSlots; ++n) {
+    if (n != kSlot) {
+      EXPECT_EQ(w.actor_inventory.aim[n], ActorAimRecord{}) << n;
+    }
+  }
+
+  // An aim that does not apply keeps the record, and without the step's records nothing is kept.
+  ToolWorld idle;
+  idle.set_mode(MovementMode::kToolExit);
+  idle.actor_inventory.aim[kSlot] = ActorAimRecord{1, 0x8000};
+  EXPECT_TRUE(idle.run(aim_command(true, false)));
+  EXPECT_EQ(idle.actor_inventory.aim[kSlot], (ActorAimRecord{1, 0x8000}));
+  ToolWorld unkept;
+  unkept.context.actor_inventory = nullptr;
+  EXPECT_TRUE(unkept.run(aim_command(true, false)));
+  EXPECT_EQ(unkept.controls().shooting.aim, 43520);
+  EXPECT_EQ(unkept.actor_inventory.aim[kSlot], ActorAimRecord{});
+}
+
 TEST(TerrainToolAim, IsHandledWithoutEffectWhereItDoesNotApply) {
   struct Case {
     const char* name;
@@ -284,6 +313,10 @@ TEST(TerrainToolFire, StartsEachToolWithItsAimSnappedAndNormalised) {
     w.controls().exit.exit_word = c.exit_word;
     EXPECT_TRUE(w.run(kFire));
     EXPECT_EQ(w.controls().shooting.aim, c.expected) << c.aim;
+    // The snapped aim is the actor's aim record; the Girder, placed at a point, shows no aim.
+    EXPECT_EQ(w.actor_inventory.aim[kSlot],
+              (ActorAimRecord{static_cast<std::uint8_t>(c.weapon == kGirder ? 0 : 1), c.expected}))
+        << c.aim;
     EXPECT_EQ(w.tool().actions_used, 1u);
     EXPECT_EQ(w.tool().remaining, 1);
     EXPECT_EQ(w.tool().phase, kToolStarted);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "zk/base/try.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/drowning_step.h"
+#include "zk/engine/fire_host.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/settlement_steps.h"
@@ -43,6 +45,8 @@ class ScriptedServices final : public TickServices {
   std::vector<MatchCommand> cpu_commands;
   std::function<std::expected<void, base::TextError>(TickWorld&)> cpu_action;
   std::function<std::expected<void, base::TextError>(SlotTable&, sim::ActorTableTrailer&, TickWorld&)>
+      homing_action;
+  std::function<std::expected<void, base::TextError>(SlotTable&, sim::ActorTableTrailer&, TickWorld&)>
       settle_action;
   std::optional<std::string> obstacle_failure;
   int cpu_calls = 0;
@@ -66,9 +70,11 @@ class ScriptedServices final : public TickServices {
   const GirderStamper* girder_stamper() override { return nullptr; }
   std::span<const ActorStepWeapon> actor_step_weapons() override { return {}; }
   ActorStepServices& actor_step_services(TickWorld&) override { return actor_step; }
-  std::expected<void, base::TextError> step_homing_constructors(SlotTable&, sim::ActorTableTrailer&,
-                                                                TickWorld&) override {
+  std::expected<void, base::TextError> step_homing_constructors(SlotTable& slots,
+                                                                sim::ActorTableTrailer& trailer,
+                                                                TickWorld& world) override {
     ++homing_calls;
+    if (homing_action) return homing_action(slots, trailer, world);
     return {};
   }
   std::expected<void, base::TextError> settle_turn(SlotTable& slots, sim::ActorTableTrailer& trailer,
@@ -444,6 +450,33 @@ TEST(EngineTick, FailingPhasesLeaveTheEngineUnchanged) {
   }
 }
 
+// A tumbet that the actor step moves gains its crate collect flag with the tick, and only when the
+// whole tick succeeds.
+TEST(EngineTick, MovedTumbetGainsItsCollectFlagWithTheTick) {
+  for (const bool fails : {false, true}) {
+    auto engine = test_engine(2, 2);
+    ASSERT_TRUE(engine->actors[1].occupied());
+    ASSERT_EQ(engine->crates.collect_flag[1], 0) << fails;
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.actor_step.entry_moves = 1;
+    if (fails) {
+      services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                                  TickWorld&) -> std::expected<void, base::TextError> {
+        return std::unexpected(base::TextError("settlement failed"));
+      };
+    }
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), !fails);
+    std::array<std::uint8_t, sim::kActorSlots> expected{};
+    if (!fails) expected[1] = 1;
+    EXPECT_EQ(engine->crates.collect_flag, expected) << fails;
+    if (fails) {
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
+}
+
 // The undo of the world-object table keeps only the records up to the last one that differs from a
 // never-used record; a failing tick must still get back every record byte for byte, the vacant ones
 // with leftover bytes and the never-used ones past them included, and the table's length.
@@ -748,6 +781,83 @@ TEST(EngineTick, CraterRebuildsTheTerrainAndIsReturned) {
   EXPECT_EQ(output->craters, std::vector<CraterRecord>{crater});
   const std::vector<std::uint8_t> after(engine->terrain.plane().begin(), engine->terrain.plane().end());
   EXPECT_NE(after, before);
+}
+
+// A live spark made in the tick's records, as an explosion of the deferred constructors makes it.
+std::expected<void, base::TextError> spawn_tick_spark(SlotTable& slots, sim::ActorTableTrailer& trailer,
+                                                      TickWorld& world, std::int32_t age_step) {
+  auto objects = world.world_objects.borrow_mut();
+  auto sequence = world.projectile_sequence.borrow_mut();
+  auto journal = world.journal.borrow_mut();
+  auto shared = world.shared.borrow_mut();
+  ActorTable actors;
+  actors.slots = &slots;
+  FireContext fire;
+  fire.actors = &actors;
+  fire.random = &trailer.random;
+  fire.journal = &*journal;
+  fire.owner = &shared->fire;
+  fire.projectiles = &objects->projectile;
+  fire.order = &sequence->sequence;
+  spawn_live_spark(
+      fire, SparkRequest{kFireSparkFirstWord, 300 << 16, 200 << 16, 0x8000, 0, kSmokeSparkKind, age_step},
+      false);
+  if (fire.deferred) return std::unexpected(*fire.deferred);
+  return {};
+}
+
+std::optional<std::size_t> live_spark(const MatchEngine& engine) {
+  for (std::size_t i = 0; i < engine.projectile.size(); ++i) {
+    if (!engine.projectile[i].vacant() && engine.projectile[i].fire_spark.present != 0) return i;
+  }
+  return std::nullopt;
+}
+
+bool drawn(const MatchEngine& engine, const PhysicalIdentity& identity) {
+  return std::ranges::any_of(engine.draw_tasks.root, [&](const TaskRootRecord& r) {
+    return r.tag == TaskRootRecord::kBody && r.body == identity;
+  });
+}
+
+// Every tick steps the sparks and debris the tables hold, the ones its own blasts made included, until
+// they die; a failing tick takes its step back with the rest.
+TEST(EngineTick, CommonChildrenTakeOneStepATickUntilTheyDie) {
+  auto engine = test_engine(2, 2);
+  ScriptedServices making;
+  making.homing_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world) {
+    return spawn_tick_spark(slots, trailer, world, 0x4000);
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, making).has_value());
+  const std::optional<std::size_t> spark = live_spark(*engine);
+  ASSERT_TRUE(spark.has_value());
+  const PhysicalIdentity identity =
+      PhysicalIdentity::world_object(static_cast<std::uint16_t>(*spark), engine->projectile[*spark].order);
+  EXPECT_EQ(engine->projectile[*spark].fire_spark.age, 0x4000);
+  EXPECT_EQ(engine->projectile[*spark].fire_spark.x, (300 << 16) + 0x8000);
+  EXPECT_EQ(engine->fire.live_sparks, 1u);
+  EXPECT_TRUE(drawn(*engine, identity));
+
+  const auto before = engine_digest(*engine);
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                             TickWorld&) -> std::expected<void, base::TextError> {
+    return std::unexpected(base::TextError("settlement failed"));
+  };
+  ASSERT_FALSE(advance_match_tick(*engine, {}, 0, failing).has_value());
+  EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+
+  for (const std::int32_t age : {0x8000, 0xC000}) {
+    ScriptedServices quiet;
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, quiet).has_value());
+    ASSERT_FALSE(engine->projectile[*spark].vacant());
+    EXPECT_EQ(engine->projectile[*spark].fire_spark.age, age);
+  }
+  // The fourth step would bring it to 1.0: it leaves the table, the count and the draw tasks.
+  ScriptedServices quiet;
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, quiet).has_value());
+  EXPECT_TRUE(engine->projectile[*spark].vacant());
+  EXPECT_EQ(engine->fire.live_sparks, 0u);
+  EXPECT_FALSE(drawn(*engine, identity));
 }
 
 TEST(EngineTick, RepeatedTicksAreDeterministic) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "zk/engine/animal_step.h"
@@ -102,6 +103,12 @@ class ScriptedReceivers final : public WorldObjectReceivers {
   }
   std::expected<bool, base::TextError> receive_collected_crate(KindStepContext&) override { return true; }
   std::expected<bool, base::TextError> receive_oil_drum(KindStepContext&) override { return false; }
+  // The positions of the anonymous objects that burst.
+  std::vector<std::pair<std::int32_t, std::int32_t>> bursts;
+  std::expected<void, base::TextError> burst_anonymous_object(KindStepContext& context) override {
+    bursts.emplace_back(context.record->body.x, context.record->body.y);
+    return {};
+  }
 };
 
 // Two teams of three on a generated landscape.

@@ -20,6 +20,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
+#include "zk/controls/shot_choices.h"
 #include "zk/controls/weapon_selection.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/animal_input.h"
@@ -408,7 +409,9 @@ struct MatchCommandWorld::Storage {
   // The match's caption tables when the preparation gave them; otherwise every caption is absent.
   const command_services_detail::tsd::AbsentCaptionTables absent_captions{};
   const engine::CaptionContext captions;
-  const command_services_detail::tsd::AbsentFuseSettings fuses{};
+  // The fuse settings of the selected weapons over the command world's inventory and control tables
+  // (made once both exist).
+  std::optional<controls::SelectedWeaponFuses> fuses{};
   std::array<std::uint8_t, configuration::kWeaponSlots> activation{};
 };
 
@@ -439,8 +442,10 @@ MatchCommandWorld::MatchCommandWorld(const CommandRecords& records, const engine
   w.hud = &records.hud->hud;
   w.announcements = &records.hud->announcements;
   w.captions = &storage_->captions;
-  w.fuses = &storage_->fuses;
+  storage_->fuses.emplace(*records.inventory, configuration.weapons, tables);
+  w.fuses = &*storage_->fuses;
   w.strike_aims = state.aims;
+  w.actor_inventory = records.actor_inventory;
   w.projectiles = records.projectiles;
   w.camera = records.camera;
   w.camera_teams = records.camera_teams;
@@ -510,6 +515,7 @@ static std::expected<void, engine::MovementSessionError> dispatch_commands_on_st
   records.terrain_length = command_services_detail::cs_step_plane(terrain).valid_len;
   if (held->has_value()) records.staged_terrain_length = (*held)->plane.size();
   records.recovery = world.death_scenes->view;
+  records.actor_inventory = world.actor_inventory;
   MatchCommandWorld command(records, tick, resources, state);
 
   command_services_detail::SlotMovementInput movement(terrain, world_obstacles, *resources.footprints);

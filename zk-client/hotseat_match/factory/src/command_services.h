@@ -39,6 +39,7 @@
 #include "zk/sim/actor_slot.h"
 
 namespace zk::engine {
+struct ActorStepInventory;
 struct ActorStepWorld;
 struct ActorTable;
 struct CameraBounds;
@@ -96,6 +97,8 @@ struct CommandRecords {
   std::uint64_t terrain_length = 0;
   std::optional<std::uint64_t> staged_terrain_length{};
   const sim::MoverCollisionView* recovery = nullptr;
+  // The actor step's per-actor records, while the actor step keeps them (none outside it).
+  engine::ActorStepInventory* actor_inventory = nullptr;
 };
 
 // The engine's CommandWorld over `records`, with the control tables of the match (the catalogue,

@@ -71,6 +71,29 @@ std::optional<terrain_source::TerrainCheckpoint> plw_staged_copy(const engine::S
   return terrain_source::copy_terrain_checkpoint(*terrain.changed);
 }
 
+// The tick records a root emission borrows for itself when its caller does not hold them; they are
+// given back when this goes.
+struct PlwBorrowedCells {
+  std::optional<engine::TickCell<engine::TickProjectileSequence>::Exclusive> sequence;
+  std::optional<engine::TickCell<engine::ActorBlastWordTable>::Exclusive> contact;
+  std::optional<engine::TickCell<engine::TickSharedWords>::Exclusive> shared;
+
+  void complete(engine::TickWorld& tick, PlacedRootCells& cells) {
+    if (cells.sequence == nullptr) {
+      sequence.emplace(tick.projectile_sequence.borrow_mut());
+      cells.sequence = &(*sequence)->sequence;
+    }
+    if (cells.contact == nullptr) {
+      contact.emplace(tick.actor_blast_words.borrow_mut());
+      cells.contact = &**contact;
+    }
+    if (cells.fire_owner == nullptr) {
+      shared.emplace(tick.shared.borrow_mut());
+      cells.fire_owner = &(*shared)->fire;
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -94,21 +117,8 @@ std::expected<void, TextError> MatchPlacedRoots::emit_actor_explosion_root(
     const engine::PlacedRootParameters& parameters, std::string_view refusal) {
   PlacedRootCells cells = cells_;
   // The records the caller does not hold are borrowed for this emission only.
-  std::optional<engine::TickCell<engine::TickProjectileSequence>::Exclusive> sequence;
-  std::optional<engine::TickCell<engine::ActorBlastWordTable>::Exclusive> contact;
-  std::optional<engine::TickCell<engine::TickSharedWords>::Exclusive> shared;
-  if (cells.sequence == nullptr) {
-    sequence.emplace(tick_.projectile_sequence.borrow_mut());
-    cells.sequence = &(*sequence)->sequence;
-  }
-  if (cells.contact == nullptr) {
-    contact.emplace(tick_.actor_blast_words.borrow_mut());
-    cells.contact = &**contact;
-  }
-  if (cells.fire_owner == nullptr) {
-    shared.emplace(tick_.shared.borrow_mut());
-    cells.fire_owner = &(*shared)->fire;
-  }
+  PlwBorrowedCells borrowed;
+  borrowed.complete(tick_, cells);
   auto emitted = emit_over(actors, slot, team, member, parameters, refusal, cells);
   if (sequence_mirror_ != nullptr) *sequence_mirror_ = *cells.sequence;
   return emitted;
@@ -189,24 +199,10 @@ std::expected<void, TextError> MatchPlacedRoots::with_strike_payloads(engine::Ac
                                                                       std::uint64_t* sequence,
                                                                       const PayloadUse& use) {
   PlacedRootCells cells = cells_;
+  if (sequence != nullptr) cells.sequence = sequence;
   // The records the caller does not hold are borrowed for these payloads only.
-  std::optional<engine::TickCell<engine::ActorBlastWordTable>::Exclusive> contact;
-  std::optional<engine::TickCell<engine::TickSharedWords>::Exclusive> shared;
-  std::optional<engine::TickCell<engine::TickProjectileSequence>::Exclusive> borrowed;
-  if (sequence != nullptr) {
-    cells.sequence = sequence;
-  } else if (cells.sequence == nullptr) {
-    borrowed.emplace(tick_.projectile_sequence.borrow_mut());
-    cells.sequence = &(*borrowed)->sequence;
-  }
-  if (cells.contact == nullptr) {
-    contact.emplace(tick_.actor_blast_words.borrow_mut());
-    cells.contact = &**contact;
-  }
-  if (cells.fire_owner == nullptr) {
-    shared.emplace(tick_.shared.borrow_mut());
-    cells.fire_owner = &(*shared)->fire;
-  }
+  PlwBorrowedCells borrowed;
+  borrowed.complete(tick_, cells);
   auto used = over_emission(actors, cells, [&](world_steps_detail::RootEmissionWorld& emission) {
     engine::ConstructedStrikePayloads payloads(emission.root);
     return use(payloads);

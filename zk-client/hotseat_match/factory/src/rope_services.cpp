@@ -103,6 +103,7 @@ MatchRopeCall::MatchRopeCall(const RopeCallRecords& r) : mode_services_(*r.sprit
   context_.receipts = &receipts_;
   context_.rope_activity = &activity_;
   context_.services = &uses_;
+  context_.actor_inventory = r.actor_inventory;
   uses_.bind(r.hanging, &context_);
 }
 
@@ -113,7 +114,7 @@ std::expected<bool, TextError> step_match_rope_input(engine::CommandWorld& world
                                                      sim::MatchSpriteTable& sprites,
                                                      MatchHangingUses* hanging) {
   MatchRopeCall call(RopeCallRecords{world.actors, world.journal, world.inventory, world.turn, &configuration,
-                                     &sprites, hanging});
+                                     &sprites, hanging, world.actor_inventory});
   rope_host::RopeCommandContext cc;
   cc.slot = slot;
   cc.mode = mode;

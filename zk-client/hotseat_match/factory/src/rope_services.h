@@ -32,6 +32,7 @@ namespace zk::masks {
 struct MatchFootprints;
 }
 namespace zk::engine {
+struct ActorStepInventory;
 struct CommandWorld;
 struct TickWorld;
 }  // namespace zk::engine
@@ -52,6 +53,8 @@ struct RopeCallRecords {
   // The uses of the selected weapon from the rope that the match carries out (none outside the
   // command dispatch: the rope visits fire nothing).
   MatchHangingUses* hanging = nullptr;
+  // The actor step's records, where the aim on the ground is kept (none for the rope visits).
+  engine::ActorStepInventory* actor_inventory = nullptr;
 };
 
 // The uses from the rope that other layers would carry out.

@@ -208,6 +208,7 @@ MatchTerrainToolCommands::MatchTerrainToolCommands(const TerrainToolCommandRecor
   context_.girders = girders;
   context_.weapon_acted = r.weapon_acted;
   context_.failure_detail = w.failure_detail;
+  context_.actor_inventory = w.actor_inventory;
 }
 
 std::expected<engine::PrincipalStageResult, TextError> step_match_terrain_tool(

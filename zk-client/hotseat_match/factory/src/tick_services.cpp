@@ -613,6 +613,17 @@ std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t 
   return engine::AimChoices{aim.target_present != 0, aim.direction != 0, aim.direction};
 }
 
+std::span<const engine::StrikeAim, sim::kActorSlots> EngineTickServices::chosen_targets() const noexcept {
+  return state_->controls.aims;
+}
+
+std::array<std::int32_t, sim::kActorSlots> EngineTickServices::girder_variants() const noexcept {
+  std::array<std::int32_t, sim::kActorSlots> variants{};
+  for (std::size_t slot = 0; slot < variants.size(); ++slot)
+    variants[slot] = state_->controls.armed[slot].girder_variant;
+  return variants;
+}
+
 std::optional<std::string> EngineTickServices::girder_target_refusal(const engine::MatchEngine& engine,
                                                                      std::uint64_t slot, std::int32_t x,
                                                                      std::int32_t y) const {

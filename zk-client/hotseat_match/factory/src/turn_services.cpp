@@ -23,7 +23,9 @@
 #include "zk/engine/turn_end_crates.h"
 #include "zk/engine/turn_outcome.h"
 #include "zk/engine/turn_start.h"
+#include "zk/environment_rules/flood_row_rule.h"
 #include "zk/sim/spawn_placement.h"
+#include "zk/terrain_source/terrain_source.h"
 
 namespace zk::factory {
 
@@ -141,11 +143,18 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::advance_team_bar
   // The first service of every settlement.
   redraw_requested_ = false;
   const engine::CueRoster roster = tsd::configured_cue_roster(tsd::configuration_of(world));
-  engine::WaterRowRule& rule =
-      parts_.water_rows != nullptr ? *parts_.water_rows : tsd::unchanged_water_rows();
+  ZK_CHECK(world.terrain != nullptr, "tick world holds the match terrain");
   std::uint32_t wait = engine::kHudWaitFree;
   std::expected<void, TextError> advanced;
   {
+    // The rising water floods the rows it passes in the tick's working copy of the terrain, which
+    // the tick writes back only when it succeeds; the water rule's other records (the slots and the
+    // water level in the trailer) are the tick's own copies too.
+    auto held = world.held_terrain.borrow_mut();
+    auto changed = world.terrain_changed.borrow_mut();
+    const environment_rules::FloodContext flood{&slots, &trailer, world.terrain, &*held, &*changed};
+    environment_rules::FloodRowRule flooding(flood);
+    engine::WaterRowRule& rule = parts_.water_rows != nullptr ? *parts_.water_rows : flooding;
     auto hud = world.root_hud.borrow_mut();
     auto motion = world.team_bars.borrow_mut();
     auto shared = world.shared.borrow_mut();

@@ -45,17 +45,19 @@ class AbsentCaptionTables final : public engine::RootCaptionTables {
       std::string_view parameter) const override;
 };
 
-// No selected weapon shows fuse settings.
-class AbsentFuseSettings final : public engine::SelectedFuseSettings {
+// The controls layer's fuse settings of the selected weapons over the tick world: each call reads
+// the tick's inventory (the caller holds the root HUD, never the inventory) and the armed records of
+// the controls that the tick services bound, when they did.
+class TickFuseSettings final : public engine::SelectedFuseSettings {
  public:
+  TickFuseSettings(const EngineTurnSettlement& owner, const engine::TickWorld& world) noexcept
+      : owner_(owner), world_(world) {}
   [[nodiscard]] std::optional<engine::FuseSettings> selected_fuse_settings(
       std::span<const configuration::ConfigTeam> teams, std::uint64_t slot) const override;
-};
 
-// The water rises over the terrain without changing it.
-class UnchangedWaterRows final : public engine::WaterRowRule {
- public:
-  [[nodiscard]] std::expected<void, base::TextError> apply_water_row(std::int32_t row) override;
+ private:
+  const EngineTurnSettlement& owner_;
+  const engine::TickWorld& world_;
 };
 
 // No place for a dropped object: the timed drops cancel every pending drop.
@@ -225,10 +227,9 @@ class StartAdapters final : public engine::TurnStartServices {
   StartRecords records_;
   TickAdapters settlement_;
   engine::CaptionContext captions_;
+  TickFuseSettings fuses_;
 };
 
-[[nodiscard]] const engine::SelectedFuseSettings& absent_fuse_settings();
-[[nodiscard]] engine::WaterRowRule& unchanged_water_rows();
 [[nodiscard]] engine::DropPlacement& no_drop_place();
 
 }  // namespace zk::factory::turn_services_detail

@@ -9,6 +9,7 @@
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/controls/control_lifecycle.h"
+#include "zk/controls/shot_choices.h"
 #include "zk/controls/weapon_selection.h"
 #include "zk/engine/ammunition.h"
 #include "zk/engine/match_engine.h"
@@ -47,13 +48,17 @@ std::expected<std::optional<std::string>, TextError> AbsentCaptionTables::read_r
   return std::optional<std::string>{};
 }
 
-std::optional<engine::FuseSettings> AbsentFuseSettings::selected_fuse_settings(
-    std::span<const configuration::ConfigTeam>, std::uint64_t) const {
-  return std::nullopt;
-}
-
-std::expected<void, TextError> UnchangedWaterRows::apply_water_row(std::int32_t) {
-  return {};
+std::optional<engine::FuseSettings> TickFuseSettings::selected_fuse_settings(
+    std::span<const configuration::ConfigTeam> teams, std::uint64_t slot) const {
+  ZK_CHECK(world_.configuration != nullptr, "tick world holds the configuration");
+  const configuration::MatchConfiguration& configuration = *world_.configuration;
+  controls::ControlTables tables;
+  tables.catalogue = configuration.descriptor;
+  MatchControlState* const controls = owner_.controls();
+  if (controls != nullptr) tables.armed = &controls->armed;
+  const auto inventory = world_.inventory.borrow();
+  const controls::SelectedWeaponFuses fuses(inventory->inventory, configuration.weapons, tables);
+  return fuses.selected_fuse_settings(teams, slot);
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> NoDropPlace::find_drop_place() {
@@ -74,16 +79,6 @@ std::expected<void, TextError> UnrecordedNotice::record_statistics_notice(engine
 engine::WorldObjectWords RecordWorldObjects::world_object_words(
     const engine::ProjectileRecord& record) const {
   return record_world_object_words(record);
-}
-
-const engine::SelectedFuseSettings& absent_fuse_settings() {
-  static const AbsentFuseSettings fuses;
-  return fuses;
-}
-
-engine::WaterRowRule& unchanged_water_rows() {
-  static UnchangedWaterRows rows;
-  return rows;
 }
 
 engine::DropPlacement& no_drop_place() {
@@ -251,7 +246,8 @@ StartAdapters::StartAdapters(const EngineTurnSettlement& owner, engine::TickWorl
       motion_(motion),
       records_(records),
       settlement_(owner, world),
-      captions_{owner.captions(), owner.parts().activation_prefix} {}
+      captions_{owner.captions(), owner.parts().activation_prefix},
+      fuses_(owner, world) {}
 
 std::int32_t& StartAdapters::team_bars_slide_target() {
   return motion_.slide_target;
@@ -267,7 +263,7 @@ const engine::CaptionContext& StartAdapters::caption_context() {
 }
 
 const engine::SelectedFuseSettings& StartAdapters::selected_fuse_settings() {
-  return owner_.parts().fuses != nullptr ? *owner_.parts().fuses : absent_fuse_settings();
+  return owner_.parts().fuses != nullptr ? *owner_.parts().fuses : fuses_;
 }
 
 engine::SettlementServices& StartAdapters::settlement_services() {

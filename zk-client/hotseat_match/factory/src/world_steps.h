@@ -5,9 +5,8 @@
 // What the match does not hold yet is given the least that works: the weapon words no configuration
 // record holds take their defaults, and the per-tick lists the engine keeps no field for (the
 // pending velocities, the push words of the actors, the spark list, the scorch stamps) live for one
-// call; the scene children are the tick's own. The kinds whose hosts the match lacks (the walking
-// animals, the flames' contacts, the launch of cluster fragments) stop the step with a sentence of
-// their own.
+// call; the scene children are the tick's own. The walking animals, the weapons' and the anonymous
+// world projectile alike, walk with the animal host (animal_wiring.h).
 #pragma once
 
 #include <expected>
@@ -32,8 +31,6 @@ namespace zk::factory {
 
 struct MatchStepResources;
 
-inline constexpr std::string_view kAnimalHostUnavailable =
-    "The animal step has no walk host in this match yet.";
 inline constexpr std::string_view kProjectileJournalUnavailable =
     "The projectile step has no journal in this actor step.";
 
@@ -54,7 +51,7 @@ inline constexpr std::string_view kProjectileJournalUnavailable =
 // tick world's records, after the actor step: graves, the grave request, the kind step of every live
 // record (mines and world objects, weapon flights with their explosions, strike carriers), the
 // blasts, the craters (which join the change log) and the terrain copy the tick keeps. Every refusal
-// is the engine step's text, or one of the sentences above for a kind the match cannot step yet.
+// is the engine step's text.
 [[nodiscard]] std::expected<void, base::TextError> step_match_homing_constructors(
     engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& tick,
     const MatchStepResources& resources);

@@ -235,11 +235,10 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
   engine::KindStepResult step_kind(engine::DeferredKind kind, engine::ActorTable& actors, std::size_t index,
                                    engine::ProjectileRecord& record,
                                    const std::optional<engine::ZorudiVadoOwner>&) override {
-    // The anonymous world projectile walks by the animal rules.
-    if (kind == engine::DeferredKind::mine_or_object &&
-        record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous)) {
-      return std::unexpected(base::TextError(kAnimalHostUnavailable));
-    }
+    // The anonymous world projectile is a world record that walks by the animal rules: the world
+    // step lends it the same animal host as a weapon's animal.
+    const bool anonymous = kind == engine::DeferredKind::mine_or_object &&
+                           record.world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous);
     bind(actors);
     flames_.bind(actors, p_.journal);
     // The kind step's context as run_deferred_kind_step builds it; the flight services and the
@@ -260,9 +259,10 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     parts.flight = &flight_;
     parts.flight_services = &flight;
     std::optional<MatchAnimalStep> animal;
-    if (kind == engine::DeferredKind::animal) {
+    if (kind == engine::DeferredKind::animal || anonymous) {
       animal.emplace(context, animal_step_records());
       parts.animals = &animal->services();
+      world_.animals = &animal->services();
     }
     std::optional<FireballFlight> fireball;
     if (kind == engine::DeferredKind::zorudi_vado) {
@@ -271,6 +271,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
       parts.narrow_zorudi_range = fireball->narrow_range();
     }
     auto result = engine::run_deferred_kind_step(parts, kind, actors, index, record);
+    world_.animals = nullptr;
     homing_.closures = nullptr;
     flames_.settle();
     return result;

@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0x8168'7afc'174f'd5fdULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0x1d62'ae5b'9012'f506ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xcaef'1532'38b7'e789ULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x366d'8c00'040b'be8eULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

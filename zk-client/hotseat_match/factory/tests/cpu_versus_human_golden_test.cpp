@@ -26,7 +26,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kVersusDigest = 0x7af2'ecfb'9cc6'7945ULL;
+constexpr std::uint64_t kVersusDigest = 0x497d'6298'bf7a'f1b9ULL;
 constexpr int kTicks = 6'000;
 constexpr std::uint8_t kHumanTeam = 1;
 constexpr std::uint8_t kComputerTeam = 2;

@@ -23,6 +23,8 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/sim/movement_resources.h"
 #include "zk/sim/roster.h"
+#include "zk/terrain/bit_plane.h"
+#include "zk/terrain_source/terrain_source.h"
 
 namespace zk::factory {
 namespace {
@@ -487,6 +489,93 @@ TEST_F(TurnServices, RisingWaterFloodsRowsThroughTheEnvironmentRule) {
   EXPECT_EQ(rule.rows, (std::vector<std::int32_t>{695, 694}));
   EXPECT_EQ(engine->trailer.entry_context.world_height, 694);
   EXPECT_EQ(engine->settlement.hud_wait_code, engine::kHudWaitRedraw);
+}
+
+// Whether row `y` of the plane has a solid pixel between the clip's columns.
+bool row_has_solid(std::span<const std::uint8_t> plane, const terrain::PlaneLayout& layout, std::int32_t y) {
+  for (std::int32_t x = layout.clip_x0; x < layout.clip_x1; ++x) {
+    const std::uint64_t at =
+        static_cast<std::uint64_t>(y) * layout.stride + static_cast<std::uint64_t>(x) / 8;
+    if ((plane[at] >> (x & 7) & 1u) != 0) return true;
+  }
+  return false;
+}
+
+TEST_F(TurnServices, SuddenDeathWaterFloodsTheTerrainRowsItRisesOver) {
+  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 2);
+  recipe.cluster_layer = true;
+  build(recipe);
+  engine->configuration.water_rise_pixels = 40;
+  const std::int32_t start = engine->trailer.entry_context.world_height;
+  const std::int32_t line = start - 40;
+  const terrain::PlaneLayout layout = engine->terrain.layout();
+  ASSERT_LT(line, layout.clip_y1);
+  const std::vector<std::uint8_t> before(engine->terrain.plane().begin(), engine->terrain.plane().end());
+  bool flooded_solid = false;
+  for (std::int32_t y = std::max(line, layout.clip_y0); y < std::min(start, layout.clip_y1); ++y)
+    flooded_solid = flooded_solid || row_has_solid(before, layout, y);
+  ASSERT_TRUE(flooded_solid) << "the landscape has no ground in the rows the water rises over";
+
+  // Sudden death begins after the last turn of the round, and the water rises at the next pause.
+  ASSERT_EQ(ticks_until(engine::kTurnResultNewTurn, 1), 1);
+  engine->sudden_death.round_ms = 0;
+  engine->sudden_death.transition_delay = 1;
+  engine->turn.turn_left_ms = 20;
+  ASSERT_EQ(ticks_until(engine::kTurnResultTurnOver, 1), 1);
+  ASSERT_EQ(ticks_until(engine::kTurnResultNothing, 1), 1);
+  ASSERT_EQ(engine->sudden_death.water_pending, 1);
+  int rising = 0;
+  while (engine->sudden_death.water_pending != 0 || engine->environment.water_progress >= 0) {
+    ASSERT_TRUE(tick().has_value()) << engine->settlement.hud_wait_code;
+    ASSERT_LT(++rising, 400) << "the water does not finish its rise";
+  }
+  EXPECT_EQ(engine->trailer.entry_context.world_height, line);
+
+  // Every row from the new water line down is water in the collision plane and the indexed image;
+  // the rows above it are as they were.
+  const std::span<const std::uint8_t> after = engine->terrain.plane();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::int32_t y = layout.clip_y0; y < layout.clip_y1; ++y) {
+    if (y >= line && y < start) {
+      EXPECT_FALSE(row_has_solid(after, layout, y)) << "row " << y;
+    } else {
+      const std::uint64_t from = static_cast<std::uint64_t>(y) * layout.stride;
+      EXPECT_TRUE(
+          std::equal(before.begin() + from, before.begin() + from + layout.stride, after.begin() + from))
+          << "row " << y;
+    }
+  }
+  ASSERT_NE(engine->terrain.staged, nullptr);
+  const std::vector<std::uint8_t>& indexed = engine->terrain.staged->second_plane;
+  const std::uint64_t width = engine->terrain.staged->layout().width;
+  for (std::int32_t x = layout.clip_x0; x < layout.clip_x1; ++x)
+    EXPECT_EQ(indexed[static_cast<std::uint64_t>(line) * width + static_cast<std::uint64_t>(x)], 0) << x;
+}
+
+TEST_F(TurnServices, ARefusedFloodFailsTheTickAndLeavesTheWaterAndTheTerrain) {
+  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 2);
+  recipe.cluster_layer = true;
+  build(recipe);
+  engine->environment.water_start = 696 * sim::kFixedOne.raw();
+  engine->environment.water_target = 600 * sim::kFixedOne.raw();
+  engine->environment.water_progress = 0;
+  engine->environment.water_coefficient = 1;
+  ASSERT_TRUE(tick().has_value());
+  // The indexed image of the terrain's cluster layer loses its last byte: no row can be flooded.
+  ASSERT_NE(engine->terrain.staged, nullptr);
+  engine->terrain.staged->second_plane.pop_back();
+  const std::vector<std::uint8_t> plane(engine->terrain.plane().begin(), engine->terrain.plane().end());
+  const engine::Environment environment = engine->environment;
+  const auto turns = engine->turn.turns_started;
+
+  const auto output = tick();
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().message(), "Environmental terrain has incompatible indexed row extents.");
+  EXPECT_EQ(engine->trailer.entry_context.world_height, 696);
+  EXPECT_EQ(engine->environment.water_progress, environment.water_progress);
+  EXPECT_EQ(engine->environment.controller, environment.controller);
+  EXPECT_EQ(engine->turn.turns_started, turns);
+  EXPECT_TRUE(std::ranges::equal(engine->terrain.plane(), plane));
 }
 
 TEST_F(TurnServices, RoundExpiryLeadsIntoSuddenDeathBetweenTurns) {

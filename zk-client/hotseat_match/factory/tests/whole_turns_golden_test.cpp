@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "factory_test_support.h"
+#include "test_launch.h"
 #include "match_step_resources.h"
 #include "world_steps_parts.h"
 #include "zk/engine/constructor_footprints.h"
@@ -34,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x4116335c7ef8e2cdull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x5e662471b17835f5ull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
@@ -68,30 +69,11 @@ class ScriptedServices final : public match_testkit::ForwardingTickServices {
     if (auto stepped = inner_.step_homing_constructors(actors, trailer, world); !stepped) return stepped;
     if (!pending_) return {};
     const std::array<std::int32_t, 2> at = *std::exchange(pending_, std::nullopt);
-    world_steps_detail::MatchFootprintFit fit(footprints_, holders_);
-    std::vector<engine::ProjectileWeaponProfile> profiles;
-    for (const auto& weapon : world.configuration->weapons) {
-      profiles.push_back(engine::projectile_weapon_profile(weapon, engine::ProjectileProfileExtras{}));
-    }
-    auto objects = world.world_objects.borrow_mut();
-    auto sequence = world.projectile_sequence.borrow_mut();
-    auto journal = world.journal.borrow_mut();
-    engine::ConstructorWorld constructor;
-    constructor.profiles = profiles;
-    constructor.table = &objects->projectile;
-    constructor.sequence = &sequence->sequence;
-    constructor.journal = &*journal;
-    constructor.footprints = &fit;
-    constructor.terrain = world.terrain;
-    constructor.slots = &actors.slots();
-    engine::ConstructorLaunch launch;
-    launch.owner = sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500};
-    launch.power = 100;
-    launch.team = 3;
-    launch.member = 2;
     constexpr std::uint64_t kGrenade = 1;  // Bazooka and Grenade are the first configured weapons
-    const auto built = engine::construct_strike_footprints(constructor, launch, kGrenade);
-    if (!built) return std::unexpected(built.error());
+    const auto built = test::launch_configured_weapon(world, actors, footprints_, holders_,
+                                                      sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500}, 3, 2,
+                                                      kGrenade);
+    if (!built) return built;
     ++launched_;
     return {};
   }

@@ -1,12 +1,15 @@
 // The world bodies' steps of a running match over a prepared match's tick world: a grenade dropped
 // beside a tumbet flies, lands and explodes (a crater in the change log, damage on the tumbet), a
 // mine arms and a triggered one explodes through the match's explosion, a fireball knocks the tumbet
-// it reaches, and the kinds and records the match cannot step yet stop the step with their texts.
+// it reaches, a Sheep crate releases a creature that jumps out, lands and bursts, and the records the
+// match cannot step stop the step with their texts.
 #include "world_steps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,13 +19,16 @@
 #include "match_step_resources.h"
 #include "world_steps_parts.h"
 #include "zk/engine/actor_step.h"
+#include "zk/engine/animal_step.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/deferred_constructors.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/melee_strike.h"
+#include "zk/engine/mine_step.h"
 #include "zk/engine/projectile_step.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick.h"
@@ -30,12 +36,16 @@
 #include "zk/engine/zorudi_vado.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
+#include "zk/world_objects/events.h"
 
 namespace zk::factory {
 namespace {
 
 constexpr std::int32_t kOne = 0x10000;
+// The crate content selector of the Sheep: a crate that holds one releases a creature.
+constexpr std::int32_t kWsSheepSelector = 19;
 
 template <typename T>
 void fill(engine::TickCell<T>& cell, T value) {
@@ -52,9 +62,13 @@ struct WorldStepMatch {
   std::unique_ptr<engine::MatchEngine> engine;
   std::unique_ptr<engine::TickWorld> tick = std::make_unique<engine::TickWorld>();
 
-  explicit WorldStepMatch(masks::MatchFootprints cut = test::world_footprints(), std::uint8_t extra_slot = 5)
+  // `cluster_layer`: the match keeps the cluster layer that strong blasts (a radius above 50) are
+  // staged in, as a match prepared from game data does.
+  explicit WorldStepMatch(masks::MatchFootprints cut = test::world_footprints(), std::uint8_t extra_slot = 5,
+                          bool cluster_layer = false)
       : footprints(std::move(cut)), holders(footprints) {
     match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 2);
+    recipe.cluster_layer = cluster_layer;
     recipe.starting_inventory[5] = 3;
     recipe.starting_inventory[extra_slot] = 1;
     auto prepared = match_testkit::build_prepared_match(recipe);
@@ -376,33 +390,99 @@ TEST(WorldSteps, AFireballFliesAlongItsRowAndKnocksTheTumbetItReaches) {
             static_cast<std::int32_t>(engine::kDragonBallBurstSprite));
 }
 
-TEST(WorldSteps, KindsWithoutTheirHostsStopTheDeferredStepWithTheirTexts) {
-  struct Case {
-    std::string name;
-    void (*make)(engine::ProjectileRecord&);
-    std::string_view text;
-  };
-  const std::vector<Case> cases{
-      {"anonymous object",
-       [](engine::ProjectileRecord& r) {
-         r.world.present = static_cast<std::int32_t>(engine::WorldKind::kAnonymous);
-       },
-       kAnimalHostUnavailable},
-  };
-  for (const Case& c : cases) {
-    WorldStepMatch m;
-    engine::ProjectileRecord record;
-    record.order = 600;
-    record.body.x = 300 * kOne;
-    record.body.y = 100 * kOne;
-    record.owner_team = 1;
-    record.owner_member = 1;
-    c.make(record);
-    m.table()[2] = record;
-    const auto stepped = m.deferred();
-    ASSERT_FALSE(stepped.has_value()) << c.name;
-    EXPECT_EQ(stepped.error(), c.text) << c.name;
+// The first free row above the landscape in column `x` (whole pixels) from the top, if any.
+std::optional<std::int32_t> ws_surface(const terrain_source::TerrainSource& terrain, std::int32_t x) {
+  for (std::int32_t y = 20; y < 680; ++y) {
+    if (!match_testkit::tumbet_blocked_at(terrain, x * kOne, y * kOne) &&
+        match_testkit::tumbet_blocked_at(terrain, x * kOne, (y + 1) * kOne)) {
+      return y;
+    }
   }
+  return std::nullopt;
+}
+
+// A crate that holds a Sheep is touched and falls to the ground, where it goes off and releases a
+// creature: the creature is made and stepped in the same deferred pass, jumps out, flies, lands and
+// goes off with its own burst, and its record is retired; the match's steps go on.
+TEST(WorldSteps, ASheepCrateReleasesACreatureThatJumpsOutLandsAndBursts) {
+  WorldStepMatch m(test::world_footprints(), 5, true);
+  const std::int32_t column = (m.engine->actors[m.target()].movement.x >> 16) + 120;
+  const std::optional<std::int32_t> ground = ws_surface(m.engine->terrain, column);
+  ASSERT_TRUE(ground.has_value());
+  engine::ProjectileRecord crate;
+  crate.body = world_objects::registered_object_body(column * kOne, (*ground - 30) * kOne,
+                                                     m.engine->configuration.friction);
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.world.contents = kWsSheepSelector;
+  crate.world.amount = 1;
+  crate.world.event = 0;
+  crate.order = 900;
+  ASSERT_TRUE(world_objects::world_object_contact_receiver(crate, engine::ActorContact{}).has_value());
+  ASSERT_EQ(crate.crate_state, engine::kCrateCollected);
+  m.table()[4] = crate;
+  m.tick->projectile_sequence.borrow_mut()->sequence = 901;
+  {
+    // As the crate's registration registers it.
+    auto journal = m.tick->journal.borrow_mut();
+    ASSERT_TRUE(engine::register_fire_task_source(*journal, engine::PhysicalIdentity::world_object(4, 900),
+                                                  engine::kRegisterSourceAtFront, false, 4, {1, 0, 0, 0, 6})
+                    .has_value());
+  }
+
+  const auto creature = [&]() -> std::optional<std::size_t> {
+    const engine::ProjectileTable& table = m.table();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (!table[i].vacant() &&
+          table[i].world.present == static_cast<std::int32_t>(engine::WorldKind::kAnonymous))
+        return i;
+    }
+    return std::nullopt;
+  };
+  int ticks = 0;
+  for (; ticks < 200 && !creature(); ++ticks) {
+    const auto stepped = m.step();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << ticks << ": " << stepped.error();
+  }
+  ASSERT_TRUE(creature().has_value()) << "the crate never went off";
+  EXPECT_TRUE(m.table()[4].vacant() || m.table()[4].world.present != 2);
+  const std::size_t index = *creature();
+  const engine::ProjectileRecord out = m.table()[index];
+  // It jumps out towards one side; the pass that made it has stepped it already.
+  EXPECT_EQ(out.body.vy, -8 * kOne);
+  EXPECT_EQ(std::abs(out.body.vx), 3 * kOne / 2);
+  EXPECT_EQ(out.animal.fuse_ms, 5'000 - 20);
+  const std::size_t craters = m.craters().size();
+
+  std::int32_t highest = out.body.y;
+  for (; ticks < 600 && creature(); ++ticks) {
+    const auto stepped = m.step();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << ticks << ": " << stepped.error();
+    if (creature()) highest = std::min(highest, m.table()[*creature()].body.y);
+  }
+  ASSERT_FALSE(creature().has_value()) << "the creature still lives after " << ticks << " ticks";
+  // It flew up before it came down.
+  EXPECT_LT(highest, out.body.y - 20 * kOne);
+  // Its burst left a crater of its own.
+  const auto after = m.craters();
+  ASSERT_GT(after.size(), craters);
+  EXPECT_EQ(after.back().size, 75);
+  for (int t = 0; t < 20; ++t) {
+    const auto stepped = m.step();
+    ASSERT_TRUE(stepped.has_value()) << "after the burst, tick " << t << ": " << stepped.error();
+  }
+}
+
+TEST(WorldSteps, AnAnonymousObjectWithoutItsAnimalEventStopsTheDeferredStepWithItsText) {
+  WorldStepMatch m;
+  engine::ProjectileRecord record;
+  record.order = 600;
+  record.body.x = 300 * kOne;
+  record.body.y = 100 * kOne;
+  record.world.present = static_cast<std::int32_t>(engine::WorldKind::kAnonymous);
+  m.table()[2] = record;
+  const auto stepped = m.deferred();
+  ASSERT_FALSE(stepped.has_value());
+  EXPECT_EQ(stepped.error(), engine::kAnonymousStateLost);
 }
 
 TEST(WorldSteps, AProjectileStepRefusalIsTheEngineStepsText) {

@@ -19,6 +19,8 @@
 #include "zk/capabilities/resource_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/resource_fields.h"
+#include "zk/engine/strike_host.h"
+#include "zk/engine/target_cursor.h"
 #include "zk/factory/caption_tables.h"
 #include "zk/factory/match_start.h"
 #include "zk/factory/tick_services.h"
@@ -27,6 +29,7 @@
 #include "zk/preparation/resource_fields.h"
 #include "zk/resources/sprite_groups.h"
 #include "zk/start_order/common_scene.h"
+#include "zk/terrain_tools/girder_placement.h"
 #include "zk/terrain_tools/terrain_stamps.h"
 
 namespace zk::preparation {
@@ -69,6 +72,18 @@ const engine::MatchEngine& PreparedLocalMatch::engine() const noexcept {
 }
 engine::TickServices& PreparedLocalMatch::tick_services() noexcept {
   return *state_->services;
+}
+static_assert(kPreparedActorSlots == sim::kActorSlots);
+
+std::span<const engine::StrikeAim, kPreparedActorSlots> PreparedLocalMatch::chosen_targets() const noexcept {
+  return state_->services->chosen_targets();
+}
+std::array<std::int32_t, kPreparedActorSlots> PreparedLocalMatch::girder_variants() const noexcept {
+  return state_->services->girder_variants();
+}
+engine::CursorGirderImages PreparedLocalMatch::cursor_girder_images() const noexcept {
+  return terrain_tools::cursor_girder_images(capabilities::match_girder_bank(state_->resources),
+                                             state_->girders.get());
 }
 const resources::MatchResources& PreparedLocalMatch::resources() const noexcept {
   return state_->resources;

@@ -14,7 +14,6 @@
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/resources/sprite_groups.h"
-#include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain/landscape_terrain.h"
 #include "zk/terrain_source/cluster_terrain.h"
 #include "zk/terrain_source/terrain_views.h"
@@ -27,11 +26,6 @@ namespace {
 struct ClusterTerrainPart final : resources::ResourcePart {
   explicit ClusterTerrainPart(terrain_source::ClusterTerrain made) : cluster(std::move(made)) {}
   terrain_source::ClusterTerrain cluster;
-};
-
-struct TeamFontsPart final : resources::ResourcePart {
-  explicit TeamFontsPart(team_fonts::TeamFonts loaded) : fonts(std::move(loaded)) {}
-  team_fonts::TeamFonts fonts;
 };
 
 // What the scene previews pose: the movement sprite over the landscape it was loaded with.
@@ -69,6 +63,12 @@ std::optional<root_captions::OriginalCaptions> resource_captions(const resources
   const auto* part = dynamic_cast<const CaptionsPart*>(resources.captions.get());
   if (part == nullptr) return std::nullopt;
   return part->captions;
+}
+
+const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources) {
+  if (!resources.team_fonts) return nullptr;
+  const auto* part = dynamic_cast<const TeamFontsPart*>(resources.team_fonts->get());
+  return part != nullptr ? &part->fonts : nullptr;
 }
 
 PreparationStages::PreparationStages(std::shared_ptr<const assets::AssetStore> store,

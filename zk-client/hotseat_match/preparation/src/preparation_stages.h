@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/base/bytes.h"
@@ -16,6 +17,7 @@
 #include "zk/resources/match_resources.h"
 #include "zk/root_captions/root_captions.h"
 #include "zk/start_order/initial_world.h"
+#include "zk/team_fonts/team_fonts.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -35,6 +37,16 @@ struct CaptionsPart final : resources::ResourcePart {
 // The captions the resources hold, or none.
 [[nodiscard]] std::optional<root_captions::OriginalCaptions> resource_captions(
     const resources::MatchResources& resources);
+
+// The team fonts part of the match resources: the seven fonts of the sprite archive, each a style or
+// the sentence saying why it is absent.
+struct TeamFontsPart final : resources::ResourcePart {
+  explicit TeamFontsPart(team_fonts::TeamFonts loaded) : fonts(std::move(loaded)) {}
+  team_fonts::TeamFonts fonts;
+};
+
+// The team fonts the resources hold, or none when the sprite archive was not read.
+[[nodiscard]] const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources);
 
 class PreparationStages final : public start_order::InitialWorldServices,
                                 public resources::MatchResourceParts,

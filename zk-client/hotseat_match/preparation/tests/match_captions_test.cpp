@@ -1,6 +1,6 @@
-// The captions of the earlier game's executable reach a prepared match: with the executable in the
-// game folder the turn activation and the other root captions of the first turns are its texts,
-// without it the match runs without captions.
+// The captions of the earlier game's executable reach a prepared match: with the fixture's executable
+// in the game folder the turn activation and the other root captions of the first turns are its
+// texts, without it the match runs without captions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,13 +9,12 @@
 #include "preparation_fixture.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/tick.h"
-#include "zk/root_captions/root_captions.h"
-#include "zk/testkit/pe32_writer.h"
 
 namespace zk::preparation {
 namespace {
 
-// The captions the root HUD received while the match ran `ticks` ticks without input.
+// The captions the root HUD received while the match ran `ticks` ticks without input. The entries
+// that carry the fuse settings of a tumbet's selected weapon hold no text and are left out.
 std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
   std::vector<std::string> shown;
   engine::MatchEngine& engine = match.engine();
@@ -26,17 +25,16 @@ std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
     EXPECT_TRUE(output.has_value()) << "tick " << t << ": " << output.error().message();
     if (!output) break;
     carry = output->marks.carry;
-    for (; seen != engine.root_hud.write; seen = (seen + 1) % engine::kRootHudEntries)
-      shown.emplace_back(engine.root_hud.entries[seen].caption());
+    for (; seen != engine.root_hud.write; seen = (seen + 1) % engine::kRootHudEntries) {
+      const engine::RootHudEntry& entry = engine.root_hud.entries[seen];
+      if (!entry.fuse.has_value()) shown.emplace_back(entry.caption());
+    }
   }
   return shown;
 }
 
 TEST(MatchCaptions, ExecutableCaptionsReachTheMatch) {
   test::PreparationFolder folder;
-  folder.folder.add_file(root_captions::kCaptionExecutable,
-                         testkit::write_caption_image(testkit::sample_caption_image_spec()).bytes);
-  folder.open();
   auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const std::vector<std::string> shown = captions_shown(*prepared, 100);
@@ -46,6 +44,8 @@ TEST(MatchCaptions, ExecutableCaptionsReachTheMatch) {
 
 TEST(MatchCaptions, WithoutTheExecutableNoCaptionIsShown) {
   test::PreparationFolder folder;
+  folder.folder.remove(testkit::kMatchCaptionExecutable);
+  folder.open();
   auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   EXPECT_TRUE(captions_shown(*prepared, 100).empty());

@@ -21,7 +21,7 @@
 namespace zk::preparation {
 namespace {
 
-constexpr std::uint64_t kPreparedMatchDigest = 0x7edaa5fbd7973d6dull;
+constexpr std::uint64_t kPreparedMatchDigest = 0x10d9d7b1b2e91c4eull;
 constexpr int kTicks = 2000;
 
 // The script of every 1,000 ticks: ranges of ticks in which the turn's tumbet gets a control code.

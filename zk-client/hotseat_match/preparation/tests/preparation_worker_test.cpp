@@ -151,7 +151,9 @@ TEST(PreparationReadsValidation, ReplacedFileIsAChangeInAFreshIndex) {
 }
 
 TEST(PreparationWorker, FileThatAppearedEmptiesTheCache) {
-  test::PreparationFolder folder;
+  testkit::MatchDataFixture data = test::preparation_data();
+  data.executable.clear();
+  test::PreparationFolder folder(data);
   auto cache = std::make_shared<PreparationCache>();
   ASSERT_TRUE(prepare_on_worker(test::hotseat_inputs(folder), cache).has_value());
   ASSERT_TRUE(cache->holds_entry());

@@ -80,6 +80,23 @@ TEST(ActionResources, MissingWaterSpriteNamesTheArchive) {
   EXPECT_FALSE(holds(l.resources, 534));
 }
 
+// The store's read limit is the match file limit, so a water archive above it is refused by the read,
+// with a sentence naming it, before anything is parsed or loaded.
+TEST(ActionResources, WaterArchiveAboveTheLimitIsRefusedBeforeItIsParsed) {
+  testkit::MatchDataFixture data = with_animals();
+  data.water.set("pad.bin", std::vector<std::uint8_t>(kMaxMatchFileBytes, 0));
+  Loaded l(data);
+  const auto parses = l.resources.archive_cache.parses();
+  const auto done = load_animal_resources(l.resources, *l.match.reader, MatchFolder::request(), std::nullopt);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_TRUE(done.error().message().starts_with("Asset \"Data/Water/Blue/Water.dir\" has "))
+      << done.error().message();
+  EXPECT_TRUE(done.error().message().ends_with("exceeding the 16777216-byte read limit"))
+      << done.error().message();
+  EXPECT_EQ(l.resources.archive_cache.parses(), parses);
+  EXPECT_FALSE(holds(l.resources, 534));
+}
+
 class CountingFireMasks final : public FireMaskLoader {
  public:
   std::expected<void, base::TextError> load_fire_masks(MatchResources&) override {

@@ -193,6 +193,23 @@ TEST(SceneResources, FramelessSpritesAreRefused) {
   SceneCase scene;
   scene.data.level.set("back.spr", testkit::write_plain_theme_spr(4, 8, 6, 0, {}));
   EXPECT_EQ(scene.load().error().message(), "back.spr has no plain theme frames.");
+
+  SceneCase debris;
+  debris.data.level.set(
+      "debris.spr", testkit::write_spr(testkit::theme_spr_spec(formats::SprProfile::Theme80, 4, 4, 0, {})));
+  EXPECT_EQ(debris.load().error().message(), "debris.spr has no ordinary theme frames.");
+}
+
+// The IMG reader refuses an image without rows, so only a record made in memory reaches the gradient
+// colours without one; they have no colour to give.
+TEST(SceneResources, GradientWithoutRowsHasNoColour) {
+  const auto fill_bytes = column_image({0}, std::nullopt);
+  const auto fill = formats::read_img_exact(fill_bytes);
+  ASSERT_TRUE(fill.has_value());
+  formats::ImgRecord empty = *fill;
+  empty.height = 0;
+  EXPECT_EQ(scene_gradient_colours(*fill, empty).error().message(),
+            "The selected gradient has no first-column color.");
 }
 
 }  // namespace

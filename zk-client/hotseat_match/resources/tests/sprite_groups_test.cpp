@@ -7,6 +7,7 @@
 #include "resource_fixture.h"
 #include "zk/formats/owned_dir_archive.h"
 #include "zk/testkit/dir_writer.h"
+#include "zk/testkit/spr_writer.h"
 
 namespace zk::resources {
 namespace {
@@ -56,6 +57,23 @@ TEST(SpriteGroups, HeldGroupsReadNothingAndMissingFilesAreNamed) {
   const std::uint32_t unknown[] = {17};
   EXPECT_EQ(sprites.load_profile_sprites(unknown).error().message(), "Match sprite 0x11 is unavailable.");
   EXPECT_TRUE(has_idle_fidget_sprites(*loaded));
+}
+
+TEST(SpriteGroups, AFramelessSpriteIsRefusedByName) {
+  testkit::MatchDataFixture data = testkit::match_data_fixture();
+  testkit::SprSpec spec = testkit::spr_spec_for_profile(formats::SprProfile::Packed80);
+  spec.blob = {0};
+  data.sprites.set("data\\spr\\bullet.spr", testkit::write_spr(spec));
+  MatchFolder match(data);
+  auto loaded = match.load();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+  const std::size_t held = loaded->sprites.size();
+  MatchResourceSprites sprites(*loaded, *match.reader, std::string(testkit::kMatchSpriteArchive));
+  const std::uint32_t frameless[] = {472};
+  const auto refused = sprites.load_profile_sprites(frameless);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "The selected weapon sprite data\\spr\\bullet.spr has no frames.");
+  EXPECT_EQ(loaded->sprites.size(), held);
 }
 
 TEST(SpriteGroups, TableTotalIsBoundedAtSixteenMebibytes) {

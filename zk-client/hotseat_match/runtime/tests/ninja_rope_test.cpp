@@ -11,6 +11,7 @@
 #include "played_turn.h"
 #include "runtime_test_support.h"
 #include "turn_match.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/hanging_uses.h"
 #include "zk/runtime/match_runtime.h"
@@ -64,6 +65,8 @@ TEST(NinjaRopeThroughTheRuntime, ATumbetHangsClimbsAndJumpsOff) {
   ASSERT_TRUE(aim.has_value());
   ASSERT_NO_FATAL_FAILURE(m.aim_up_to(*aim));
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kAiming);
+  // The aim the rope's steps leave is the actor's aim record, which its aiming pose follows.
+  EXPECT_EQ(m.engine().actor_inventory.aim[m.slot], (engine::ActorAimRecord{1, m.controls().shooting.aim}));
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kStartCharge));
   ASSERT_NO_FATAL_FAILURE(m.step());
   ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kReleaseCharge));

@@ -20,7 +20,7 @@ namespace {
 using testing::kGrenadeCode;
 using testing::TestMatch;
 
-constexpr std::uint64_t kMatchDigest = 0x108c8ab314a90364ull;
+constexpr std::uint64_t kMatchDigest = 0xb570295ec1f682abull;
 constexpr Duration kFrame{0, 16'666'667};
 constexpr int kTurnsPlayed = 3;
 constexpr int kFrameLimit = 20'000;

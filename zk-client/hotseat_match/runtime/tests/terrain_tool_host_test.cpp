@@ -16,6 +16,7 @@
 #include "played_turn.h"
 #include "runtime_test_support.h"
 #include "terrain_tool_bank.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
@@ -193,6 +194,8 @@ TEST(TerrainToolHost, TheBlowTorchAimsAndEveryToolSkipsTheTurn) {
   const std::int32_t aim = m.controls().shooting.aim;
   EXPECT_TRUE(aim == 21504 || aim == 32768 || aim == 43520) << aim;
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kAiming);
+  // The turned aim is the actor's aim record, which the torch's aiming pose follows.
+  EXPECT_EQ(m.engine().actor_inventory.aim[m.slot], (engine::ActorAimRecord{1, aim}));
   ASSERT_TRUE(m.control(ControlSubKind::kRelease, kToolAimUpKey).has_value());
   ASSERT_NO_FATAL_FAILURE(m.run(20));
 

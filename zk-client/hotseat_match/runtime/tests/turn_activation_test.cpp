@@ -1,13 +1,17 @@
 // The turn start's activation of the remembered weapon through the runtime of a running match: a
 // tumbet that chose a weapon in its team's last turn has it selected again when its team's next turn
 // starts, and a tumbet whose remembered weapon has run out takes the team's smallest-code weapon.
+// The activation's announcement carries the fuse settings of the weapon the tumbet has selected.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/root_hud.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 
@@ -75,6 +79,51 @@ TEST(TurnActivationThroughTheRuntime, TheWeaponOfTheLastTurnIsSelectedAgainAtThe
   // weapon (the Bazooka).
   EXPECT_EQ(m.engine().inventory.remembered[8], kBazookaCode);
   EXPECT_EQ(m.controls(8).selected_weapon, m.row_of(kBazookaCode));
+}
+
+// The turn activation entries the root HUD took from ring position `from` up to its write position.
+std::vector<engine::RootHudEntry> activations_since(const engine::RootHud& hud, std::uint64_t from) {
+  std::vector<engine::RootHudEntry> entries;
+  for (std::uint64_t at = from; at != hud.write; at = (at + 1) % engine::kRootHudEntries) {
+    if (hud.entries[at].caption_word == engine::kTurnActivationCaptionWord)
+      entries.push_back(hud.entries[at]);
+  }
+  return entries;
+}
+
+TEST(TurnActivationThroughTheRuntime, AGrenadeTurnShowsItsFuse) {
+  ActivationMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.step_until_turn_of(0, 60));
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSelectWeapon, kGrenadeCode));
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_EQ(m.controls(0).selected_weapon, m.row_of(kGrenadeCode));
+  std::uint64_t from = m.engine().root_hud.write;
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSkipTurn));
+  ASSERT_NO_FATAL_FAILURE(m.step_until_turn_of(8));
+  // The other team's tumbet comes with the Bazooka selected, which takes no fuse: its settings are
+  // shown with the fuse flag clear.
+  std::vector<engine::RootHudEntry> shown = activations_since(m.engine().root_hud, from);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].team, 2u);
+  ASSERT_TRUE(shown[0].fuse.has_value());
+  EXPECT_EQ(shown[0].fuse->words[0], 0u);
+  EXPECT_EQ(shown[0].fuse->words[4], kBazookaCode);
+
+  // The Grenade's tumbet comes back with its Grenade selected: the activation shows its fuse.
+  from = m.engine().root_hud.write;
+  ASSERT_NO_FATAL_FAILURE(m.route(GameplayKind::kSkipTurn));
+  ASSERT_NO_FATAL_FAILURE(m.step_until_turn_of(0));
+  shown = activations_since(m.engine().root_hud, from);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].tag, engine::kRootHudCaptionTag);
+  EXPECT_EQ(shown[0].team, 1u);
+  EXPECT_EQ(shown[0].caption(), "");
+  ASSERT_TRUE(shown[0].fuse.has_value());
+  const std::array<std::uint32_t, 7>& words = shown[0].fuse->words;
+  EXPECT_EQ(words[0], 1u);  // the Grenade takes a fuse
+  EXPECT_EQ(words[1], m.controls(0).shooting.fuse + 1u);
+  EXPECT_EQ(words[4], kGrenadeCode);
+  EXPECT_EQ(static_cast<std::int32_t>(words[5]), m.engine().inventory.ammo[m.row_of(kGrenadeCode)][0]);
 }
 
 TEST(TurnActivationThroughTheRuntime, ARememberedWeaponWithoutAmmunitionGivesWayToTheSmallestCode) {

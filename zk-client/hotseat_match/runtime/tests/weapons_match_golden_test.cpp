@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0x6964'31b6'ff48'2c28ULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0x7615'6467'95fa'f63aULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;

@@ -4,12 +4,23 @@
 //
 // It also holds the match data fixture: the files a match loads while it is prepared, made by our
 // own writers. `match_data_fixture()` is deterministic and holds
-//   Data/Gfx/Gfx.dir              the sprite archive: data\img\masks.img (480 × 32, 8-bit; a tumbet
-//                                 body in x 13..22, y 10..26, a projectile block in x 45..52, y 7..12
-//                                 and a wide block in x 371..472, y 9..27), every built-in match sprite
+//   tumbets2.exe                  the caption executable: the caption writer's sample image (every
+//                                 caption table text reads "caption k.i", tables 5 to 20 with a
+//                                 leading "%s ", the status name "Status", weapon names "weapon i")
+//   Data/Gfx/Gfx.dir              the sprite archive: data\img\masks.img (512 × 64, 8-bit; a tumbet
+//                                 body in x 13..22, y 10..26, a projectile block in x 45..52, y 7..12,
+//                                 a wide block in x 371..472, y 9..27, and solid blocks where the
+//                                 world-object, fire, melee and terrain-tool footprints are cut: x 0..24,
+//                                 y 32..61; x 485..505, y 7..38; x 224..231, y 0..28; x 136..220, y 3..30;
+//                                 x 104..124, y 8..35; x 256..352, y 0..64), every built-in match sprite
 //                                 (movement, actions, markers, team colours and clouds, idle
 //                                 animations) and the up and down variants of the companion bases
-//                                 among them, each a fixture sprite (below)
+//                                 among them, each a fixture sprite (below), the eighteen girder images
+//                                 data\img\grds0.img to grds8.img and grdl0.img to grdl8.img (cell k:
+//                                 (10 + k) × 3, 8-bit, every pixel colour 1 of the palette (k, 1, 2)),
+//                                 and the seven team fonts data\fnt\stdred1.fnt, stdblu1, stdgrn1,
+//                                 stdyel1, stdppl1, stdcyn1 and stdwht1.fnt (the font writer's sample
+//                                 font with two colours of the team's own)
 //   Data/Land/Fixture.lnd         a 1920 × 696 landscape naming the theme folder data\level\Fixture
 //                                 and the water folder data\water\Blue
 //   Data/Level/Fixture/Level.dir  the fixture theme (theme_builder.h) with the scene entries
@@ -19,6 +30,8 @@
 //                                 bubble1.spr to bubble4.spr (profile-0 sprites)
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,14 +47,28 @@ inline constexpr std::string_view kMatchSpriteArchive = "Data/Gfx/Gfx.dir";
 inline constexpr std::string_view kMatchLandscape = "Data/Land/Fixture.lnd";
 inline constexpr std::string_view kMatchLevelArchive = "Data/Level/Fixture/Level.dir";
 inline constexpr std::string_view kMatchWaterArchive = "Data/Water/Blue/Water.dir";
+inline constexpr std::string_view kMatchCaptionExecutable = "tumbets2.exe";
+// The fixture's girder images, short girders 0 to 8 then long girders 0 to 8, and its team fonts in
+// team colour order, as the sprite archive names them.
+inline constexpr std::array<std::string_view, 18> kMatchGirderImages = {
+    "data\\img\\grds0.img", "data\\img\\grds1.img", "data\\img\\grds2.img", "data\\img\\grds3.img",
+    "data\\img\\grds4.img", "data\\img\\grds5.img", "data\\img\\grds6.img", "data\\img\\grds7.img",
+    "data\\img\\grds8.img", "data\\img\\grdl0.img", "data\\img\\grdl1.img", "data\\img\\grdl2.img",
+    "data\\img\\grdl3.img", "data\\img\\grdl4.img", "data\\img\\grdl5.img", "data\\img\\grdl6.img",
+    "data\\img\\grdl7.img", "data\\img\\grdl8.img"};
+inline constexpr std::array<std::string_view, 7> kMatchTeamFonts = {
+    "data\\fnt\\stdred1.fnt", "data\\fnt\\stdblu1.fnt", "data\\fnt\\stdgrn1.fnt", "data\\fnt\\stdyel1.fnt",
+    "data\\fnt\\stdppl1.fnt", "data\\fnt\\stdcyn1.fnt", "data\\fnt\\stdwht1.fnt"};
 
 // The files of a match; each archive is an entry list (the theme builder's editing works for any DIR
-// archive), so that tests remove or replace single entries before writing the folder.
+// archive), so that tests remove or replace single entries before writing the folder. An empty
+// executable is not written, as in a game folder without it.
 struct MatchDataFixture {
   ThemeBuilder sprites;
   ThemeBuilder level;
   ThemeBuilder water;
   std::vector<std::uint8_t> landscape;
+  std::vector<std::uint8_t> executable;
 };
 
 [[nodiscard]] MatchDataFixture match_data_fixture();
@@ -65,6 +92,10 @@ void use_shaded_water_sprites(MatchDataFixture& fixture);
 [[nodiscard]] std::vector<std::uint8_t> fixture_sprite(std::uint32_t id, std::uint32_t rate_word);
 // The masks image of the sprite archive.
 [[nodiscard]] std::vector<std::uint8_t> fixture_masks_image();
+// The fixture's girder image of cell `cell` (0 to 17).
+[[nodiscard]] std::vector<std::uint8_t> fixture_girder_image(std::size_t cell);
+// The fixture's team font of team colour `colour` (0 to 6).
+[[nodiscard]] std::vector<std::uint8_t> fixture_team_font(std::size_t colour);
 
 class GameFolder {
  public:
@@ -98,7 +129,7 @@ class GameFolder {
   GameFolder& remove(std::string_view relative);
   // Renames within the folder, replacing a file at `to`.
   GameFolder& rename(std::string_view from, std::string_view to);
-  // Writes the four files of the match data at their fixture paths.
+  // Writes the files of the match data at their fixture paths (the executable only when it has bytes).
   GameFolder& add_match_data(const MatchDataFixture& data);
 
  private:

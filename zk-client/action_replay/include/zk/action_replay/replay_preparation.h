@@ -133,8 +133,8 @@ class ReplayPreparationHandle {
   ReplayPreparationHandle& operator=(ReplayPreparationHandle&& other) noexcept;
   ReplayPreparationHandle(const ReplayPreparationHandle&) = delete;
   ReplayPreparationHandle& operator=(const ReplayPreparationHandle&) = delete;
-  // Dropping the handle tells the worker (and any worker it replaced) to stop, and waits until each
-  // has ended.
+  // Dropping the handle tells the worker to stop; a worker still at work when the program ends is
+  // waited for.
   ~ReplayPreparationHandle();
 
   // Nothing while the worker is still at work; the prepared runtime or a failure text once it has
@@ -148,8 +148,6 @@ class ReplayPreparationHandle {
 
  private:
   std::shared_ptr<Channel> channel_;
-  // Workers this handle replaced that had not yet ended.
-  std::vector<std::shared_ptr<Channel>> retired_;
 };
 
 // Starts the worker thread for `prepared` (from its clip's anchor when anchor_start_available); the

@@ -1,6 +1,6 @@
 // Shared by the tests of the match capabilities: a game folder holding the match data fixture widened
-// to everything a match can ask for (every sprite of the sprite file table, the girder images, a
-// masks image with every footprint region solid, the water archive's profile sprites), the
+// to everything a match can ask for (every sprite of the sprite file table and the water archive's
+// profile sprites; the fixture brings the girder images and the masks image), the
 // preparation reads over it, the stand-ins for the parts of later subsystems, and a setup with the
 // playable weapon scheme.
 #pragma once
@@ -31,7 +31,6 @@
 #include "zk/resources/sprite_groups.h"
 #include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/weapons/weapon_configuration.h"
@@ -115,44 +114,6 @@ class CountingReader final : public preparation_reads::AssetFileReader {
   preparation_reads::StoreFileReader inner_;
 };
 
-// A 512 × 64 masks image: the fixture's tumbet, projectile and selector-5 blocks, and solid blocks
-// where the world-object, fire, melee and terrain-tool footprints are cut.
-inline std::vector<std::uint8_t> wide_masks_image() {
-  constexpr int kWidth = 512;
-  constexpr int kHeight = 64;
-  testkit::ImgSpec image;
-  image.name = "masks";
-  image.width = kWidth;
-  image.height = kHeight;
-  image.pixels.assign(std::size_t{kWidth} * kHeight, 0);
-  const auto fill = [&](int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) image.pixels[std::size_t(y) * kWidth + std::size_t(x)] = 1;
-  };
-  fill(14, 10, 21, 26);
-  fill(13, 11, 22, 25);
-  fill(45, 7, 52, 12);
-  fill(371, 9, 472, 27);
-  fill(0, 32, 24, 61);
-  fill(485, 7, 505, 38);
-  fill(224, 0, 231, 28);
-  fill(136, 3, 220, 30);
-  fill(104, 8, 124, 35);
-  fill(256, 0, 352, 64);
-  return testkit::write_img(image);
-}
-
-inline std::vector<std::uint8_t> girder_image(std::size_t cell) {
-  testkit::ImgSpec image;
-  image.name = "girder";
-  image.width = static_cast<std::uint16_t>(10 + cell);
-  image.height = 3;
-  image.has_palette = true;
-  image.palette = {static_cast<std::uint8_t>(cell), 1, 2};
-  image.pixels.assign(std::size_t{image.width} * 3, 1);
-  return testkit::write_img(image);
-}
-
 inline void add_profiles(testkit::ThemeBuilder& water, std::span<const resources::SpriteRequest> group) {
   for (const resources::SpriteRequest& r : group) water.set(r.path, testkit::fixture_sprite(r.id));
 }
@@ -160,7 +121,6 @@ inline void add_profiles(testkit::ThemeBuilder& water, std::span<const resources
 // The match data fixture with everything a match can ask for (see complete_match_data).
 inline testkit::MatchDataFixture make_complete_match_data() {
   testkit::MatchDataFixture data = testkit::match_data_fixture();
-  data.sprites.set(std::string(resources::kMasksImagePath), wide_masks_image());
   for (std::uint32_t id = 0; id < 1024; ++id) {
     const auto path = resources::sprite_file_path(id);
     if (path && data.sprites.find(*path) == nullptr) data.sprites.set(*path, testkit::fixture_sprite(id));
@@ -168,8 +128,6 @@ inline testkit::MatchDataFixture make_complete_match_data() {
   // The oil drum's later frames are not in the sprite file table.
   data.sprites.set("data\\spr\\oildrum3.spr", testkit::fixture_sprite(454));
   data.sprites.set("data\\spr\\oildrum4.spr", testkit::fixture_sprite(455));
-  for (std::size_t cell = 0; cell < terrain_tools::kGirderCells; ++cell)
-    data.sprites.set(terrain_tools::girder_image_path(cell), girder_image(cell));
   add_profiles(data.water, resources::animal_profile_group());
   for (std::uint8_t strike = 0; strike < 8; ++strike)
     add_profiles(data.water, resources::strike_profile_group(strike));

@@ -97,15 +97,43 @@ struct AiWorld::Layer {
 };
 
 // The exploration's blocked probe: the world's terrain view with the obstacle categories.
+//
+// The answer depends on the whole pixels of the position alone (the footprint is placed at them) and
+// the world's picture does not change while it lives, so answers are remembered: the route search
+// asks for many positions more than once (a footing step's last probe is the next node's standing
+// probe, and the level-ground checks walk over the same pixels again). The memory is a fixed table
+// in which a newer answer replaces an older one of the same slot; failures are never kept, and once
+// the world holds a deferred error every question goes to the terrain view again, which reports it.
 class AiWorld::Probe final : public sim::NavigationProbe {
  public:
   explicit Probe(AiWorld& world) : world_(world) {}
   [[nodiscard]] std::expected<bool, base::TextError> blocked(std::int32_t x, std::int32_t y) override {
-    return world_.terrain_blocked(x, y, world_.probe_flags());
+    if (world_.deferred_) return world_.terrain_blocked(x, y, world_.probe_flags());
+    const std::uint64_t key =
+        (std::uint64_t{static_cast<std::uint32_t>(whole(x))} << 32) | static_cast<std::uint32_t>(whole(y));
+    if (answers_.empty()) answers_.resize(kSlots);
+    Answer& slot = answers_[slot_of(key)];
+    if (slot.state != kUnknown && slot.key == key) return slot.state == kBlocked;
+    auto answer = world_.terrain_blocked(x, y, world_.probe_flags());
+    if (answer) slot = Answer{key, *answer ? kBlocked : kFree};
+    return answer;
   }
 
  private:
+  static constexpr std::size_t kSlots = 4'096;
+  static constexpr std::uint8_t kUnknown = 0;
+  static constexpr std::uint8_t kFree = 1;
+  static constexpr std::uint8_t kBlocked = 2;
+  struct Answer {
+    std::uint64_t key = 0;
+    std::uint8_t state = kUnknown;
+  };
+  static std::size_t slot_of(std::uint64_t key) noexcept {
+    return static_cast<std::size_t>((key * 0x9E37'79B9'7F4A'7C15ull) >> 52) & (kSlots - 1);
+  }
+
   AiWorld& world_;
+  std::vector<Answer> answers_{};
 };
 
 namespace {

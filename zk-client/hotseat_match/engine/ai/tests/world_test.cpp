@@ -12,6 +12,7 @@
 #include "ai_test_support.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/masks/footprints.h"
+#include "zk/sim/bit_plane.h"
 #include "zk/sim/contact_registry.h"
 #include "zk/sim/cpu_navigation.h"
 #include "zk/terrain/bit_plane.h"
@@ -224,6 +225,55 @@ TEST(AiWorldPixel, GridRowsAnswerAsThePointByPointTest) {
   }
   EXPECT_GT(free_boxes, 0);
   EXPECT_FALSE(rows->free_box(20, 25, 40, 45));  // holds the solid pixel's grid points
+}
+
+// The open tiles of the rows: a box of whole tiles is free exactly when no set pixel of the snapshot
+// lies in its tiles or in the tiles around them, on a plane wide enough that its rows of tiles take
+// several words.
+TEST(AiWorldPixel, GridRowsOpenTilesAreTheTilesWithNoSetPixelAround) {
+  constexpr int kWidth = 1'100;
+  constexpr int kHeight = 60;
+  Fixture f(make_terrain(kWidth, kHeight, [](int x, int y) {
+    const unsigned h = static_cast<unsigned>(x) * 2'654'435'761u ^ static_cast<unsigned>(y) * 40'503u;
+    return (h >> 7) % 4'001 == 0 || (x >= 505 && x <= 520 && y >= 40) || x == 1'099;
+  }));
+  auto world = f.world();
+  const AiTerrainSnapshot& snapshot = world->terrain_snapshot();
+  ASSERT_TRUE(snapshot.available);
+  const AiGridRows* rows = world->snapshot_grid();
+  ASSERT_NE(rows, nullptr);
+  constexpr int kTiles = (kWidth + 7) / 8;
+  constexpr int kTileRows = (kHeight + 7) / 8;
+  const auto tile_set = [&](int tx, int ty) {
+    if (tx < 0 || ty < 0 || tx >= kTiles || ty >= kTileRows) return false;
+    for (int y = ty * 8; y < std::min(ty * 8 + 8, kHeight); ++y) {
+      for (int x = tx * 8; x < tx * 8 + 8; ++x) {
+        if (sim::plane_bit_at(snapshot.plane, x, y)) return true;
+      }
+    }
+    return false;
+  };
+  const auto open = [&](int tx, int ty) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (tile_set(tx + dx, ty + dy)) return false;
+      }
+    }
+    return true;
+  };
+  int open_tiles = 0;
+  // Boxes of one tile and of three by two tiles whose pixels the rows read directly.
+  for (int ty = 1; ty + 2 < kTileRows; ++ty) {
+    for (int tx = 1; tx + 4 < kTiles; ++tx) {
+      const bool one = open(tx, ty);
+      open_tiles += one ? 1 : 0;
+      EXPECT_EQ(rows->free_box(tx * 8, ty * 8, tx * 8 + 7, ty * 8 + 7), one) << tx << "," << ty;
+      bool block = true;
+      for (int k = 0; k < 6; ++k) block = block && open(tx + k % 3, ty + k / 3);
+      EXPECT_EQ(rows->free_box(tx * 8 + 3, ty * 8 + 1, tx * 8 + 20, ty * 8 + 12), block) << tx << "," << ty;
+    }
+  }
+  EXPECT_GT(open_tiles, 100);
 }
 
 // ---------------------------------------------------------------------------------------------

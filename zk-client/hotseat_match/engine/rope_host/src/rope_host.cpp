@@ -9,6 +9,7 @@
 #include "zk/base/fixed.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/ammunition.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/inventory_actions.h"
@@ -202,6 +203,10 @@ std::expected<bool, TextError> rh_vertical_input(RopeContext& c, const engine::M
     } else {
       ZK_TRY(switch_rope_mode(c, cc.slot, MovementMode::kAiming, RopeProviderInput{}));
     }
+    // The aiming poses and the crosshair follow the actor's aim record, so it keeps the aim the step
+    // applied, as the controls' aim does; a rope weapon is always used along its aim.
+    if (c.actor_inventory != nullptr)
+      c.actor_inventory->aim[cc.slot] = engine::ActorAimRecord{1, shooting.aim};
     return true;
   });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/actor_step.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/mobility_input.h"
 #include "zk/engine/principal_visits.h"
@@ -120,6 +121,7 @@ struct RopeEngine {
   engine::RopeSpriteTable rope_sprites{};
   std::vector<RopeUseReceipt> receipts;
   bool activity = false;
+  engine::ActorStepInventory actor_inventory;
   RopeContext context;
 
   RopeEngine() {
@@ -130,6 +132,7 @@ struct RopeEngine {
     modes.journal = &journal;
     context = RopeContext{&actors,  &journal,      inventory.get(), &turn,     weapons,   4,
                           &sprites, &rope_sprites, &modes,          &receipts, &activity, &services};
+    context.actor_inventory = &actor_inventory;
     select(0);
     for (std::uint8_t id : {kRopeWeapon, kDynamite}) {
       inventory->weapons[id] = engine::InventoryWeapon{1, id};
@@ -264,11 +267,50 @@ TEST(RopeHost, TheVerticalInputStepsTheAimInsideItsRange) {
     ASSERT_TRUE(handled.has_value()) << handled.error().message();
     EXPECT_TRUE(*handled);
     EXPECT_EQ(e.inventory->actor_controls[kSlot].shooting.aim, c.after);
+    // The aim a step leaves is the actor's aim record, which the aiming poses follow; both bytes
+    // held step nothing and keep the record.
+    EXPECT_EQ(e.actor_inventory.aim[kSlot],
+              (c.up != c.down ? engine::ActorAimRecord{1, c.after} : engine::ActorAimRecord{}));
   }
   // The first step of the aim takes an idle tumbet into the aiming mode.
   RopeEngine e;
   ASSERT_TRUE(e.run(rh_aim(true, false)).has_value());
   EXPECT_EQ(e.tumbet().mode, MovementMode::kAiming);
+}
+
+TEST(RopeHost, TheAimRecordIsKeptOnlyWhereTheAimIsApplied) {
+  {
+    RopeEngine e;  // hanging, the vertical input binds words and aims nothing
+    e.hang();
+    e.actor_inventory.aim[kSlot] = engine::ActorAimRecord{0, 4096};
+    ASSERT_TRUE(*e.run(rh_aim(true, false)));
+    EXPECT_EQ(e.actor_inventory.aim[kSlot], (engine::ActorAimRecord{0, 4096}));
+  }
+  {
+    RopeEngine e;  // a moving tumbet does not aim
+    e.tumbet().vx = 1 << 16;
+    e.actor_inventory.aim[kSlot] = engine::ActorAimRecord{0, 4096};
+    ASSERT_TRUE(*e.run(rh_aim(true, false)));
+    EXPECT_EQ(e.actor_inventory.aim[kSlot], (engine::ActorAimRecord{0, 4096}));
+  }
+  {
+    RopeEngine e;  // without the actor step's records the aim still steps
+    e.context.actor_inventory = nullptr;
+    e.inventory->actor_controls[kSlot].shooting.aim = 1024;
+    ASSERT_TRUE(*e.run(rh_aim(true, false)));
+    EXPECT_NE(e.inventory->actor_controls[kSlot].shooting.aim, 1024);
+    EXPECT_EQ(e.actor_inventory.aim[kSlot], engine::ActorAimRecord{});
+  }
+  // Only the aiming slot's record changes.
+  RopeEngine e;
+  ASSERT_TRUE(*e.run(rh_aim(true, false)));
+  for (std::uint64_t n = 0; n < sim::kActorSlots; ++n) {
+    if (n != kSlot) {
+      EXPECT_EQ(e.actor_inventory.aim[n], engine::ActorAimRecord{}) << n;
+    }
+  }
+  EXPECT_EQ(e.actor_inventory.aim[kSlot],
+            (engine::ActorAimRecord{1, e.inventory->actor_controls[kSlot].shooting.aim}));
 }
 
 TEST(RopeHost, TheVerticalInputWhileHangingSetsTheBindingWords) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -122,6 +123,15 @@ std::optional<std::uint32_t> ev_content_cue(std::int32_t content) noexcept {
     default:
       return std::nullopt;
   }
+}
+
+// The burst of an anonymous object at (x, y): EngineRandom advances once, and the blast of class 1,
+// power 100 and radius 75 is made in the object's name.
+std::expected<void, TextError> ev_burst(WorldObjectContext& c, std::size_t index, std::int32_t x,
+                                        std::int32_t y) {
+  ZK_CHECK(c.random != nullptr, "world-object context lends EngineRandom");
+  static_cast<void>(c.random->draw());
+  return c.effects->apply_blast(index, FireBlast{x, y, 1, 100, 75});
 }
 
 bool ev_releases_creature(std::int32_t content) noexcept {
@@ -290,6 +300,12 @@ std::expected<std::optional<std::size_t>, TextError> spawn_anonymous_object(Worl
 
   ProjectileRecord record;
   record.body = body;
+  // The object's body steps as an animal's, with the wind and damping roles swapped: its velocity is
+  // damped by the wind-factor word and the wind scaled by the air-damping word. The launch laid the
+  // words out for the named roles, so they are exchanged, as for a released animal: laid out as
+  // launched, the object would lose all its velocity every tick it is off the ground and hang in
+  // mid-air where it left the crate.
+  std::swap(record.air_damping(), record.wind_factor());
   record.world.present = ev_kind_value(WorldKind::kAnonymous);
   record.world.event = 0;
   record.animal.present = 0;
@@ -311,12 +327,19 @@ std::expected<std::optional<std::size_t>, TextError> spawn_anonymous_object(Worl
   ++*c.appearance;
 
   if (!blocked) return std::optional<std::size_t>(i);
-  ZK_CHECK(c.random != nullptr, "world-object context lends EngineRandom");
-  static_cast<void>(c.random->draw());
-  ZK_TRY(c.effects->apply_blast(i, FireBlast{r.x, r.y, 1, 100, 75}));
+  ZK_TRY(ev_burst(c, i, r.x, r.y));
   ZK_TRY(c.effects->retire_task(i, appearance));
   table[i] = engine::vacant_projectile_record();
   return std::optional<std::size_t>{};
+}
+
+std::expected<void, TextError> burst_anonymous_object(WorldObjectContext& c, ProjectileRecord& working,
+                                                      std::size_t index) {
+  ev_check_context(c);
+  ZK_CHECK(index < c.table->size(), "a bursting anonymous object is a record of the table");
+  (*c.table)[index] = working;
+  ZK_TRY(ev_burst(c, index, working.body.x, working.body.y));
+  return c.effects->order_fire_children();
 }
 
 std::expected<void, TextError> world_object_contact_receiver(ProjectileRecord& record,

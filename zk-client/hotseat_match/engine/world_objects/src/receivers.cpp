@@ -25,7 +25,7 @@ bool rc_at_rest(const engine::ProjectileRecord& r) noexcept {
   return r.body.vx == 0 && r.body.vy == 0 && r.body.motion.vx == 0 && r.body.motion.vy == 0;
 }
 
-enum class rc_WorldEvent : std::uint8_t { kCrate, kOilDrum };
+enum class rc_WorldEvent : std::uint8_t { kCrate, kOilDrum, kAnonymousBurst };
 
 // Runs the event with the kind step's journal and fire parts borrowed for the call.
 std::expected<void, TextError> rc_run_world_event(const WorldStepParts& parts,
@@ -46,8 +46,15 @@ std::expected<void, TextError> rc_run_world_event(const WorldStepParts& parts,
   objects.friction_percent = parts.friction_percent;
   objects.creatures = parts.creatures;
   objects.creature_crates = parts.creature_crates;
-  return event == rc_WorldEvent::kCrate ? explode_crate(objects, *context.record, context.index)
-                                        : explode_oil_drum(objects, *context.record, context.index);
+  switch (event) {
+    case rc_WorldEvent::kCrate:
+      return explode_crate(objects, *context.record, context.index);
+    case rc_WorldEvent::kOilDrum:
+      return explode_oil_drum(objects, *context.record, context.index);
+    case rc_WorldEvent::kAnonymousBurst:
+      return burst_anonymous_object(objects, *context.record, context.index);
+  }
+  base::crash("world event of a world record");
 }
 
 }  // namespace
@@ -72,6 +79,11 @@ std::expected<bool, TextError> WorldObjectEventReceivers::receive_oil_drum(engin
   if (context.record->in_water() != 0) return false;
   ZK_TRY(rc_run_world_event(parts_, context, rc_WorldEvent::kOilDrum));
   return true;
+}
+
+std::expected<void, TextError> WorldObjectEventReceivers::burst_anonymous_object(
+    engine::KindStepContext& context) {
+  return rc_run_world_event(parts_, context, rc_WorldEvent::kAnonymousBurst);
 }
 
 std::expected<void, TextError> WorldObjectContactReceiver::mine_contact_receiver(

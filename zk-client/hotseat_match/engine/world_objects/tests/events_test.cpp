@@ -435,6 +435,10 @@ TEST(SpawnAnonymousObject, TakesTheBackOfTheOrder) {
   EXPECT_EQ(r.physical_rank, 2);
   EXPECT_EQ(r.animal.facing, -1);
   EXPECT_EQ(r.collision_mask(), 0xE45E00);
+  // It steps as an animal, with the force roles swapped: the launch's velocity factor (100 percent,
+  // undamped) is in the wind-factor word and its wind factor (0) in the air-damping word.
+  EXPECT_EQ(r.wind_factor(), 0x10000);
+  EXPECT_EQ(r.air_damping(), 0);
   EXPECT_EQ(r.owner_team, 2u);
   EXPECT_EQ(r.owner_member, 3u);
   EXPECT_EQ(r.order, 7u);
@@ -458,6 +462,37 @@ TEST(SpawnAnonymousObject, BlockedObjectBurstsAtOnce) {
   EXPECT_EQ(w.effects.blasts[0],
             (std::pair<std::size_t, FireBlast>{0, FireBlast{px(100), px(50), 1, 100, 75}}));
   EXPECT_EQ(w.effects.retired, (std::vector<std::pair<std::size_t, std::uint64_t>>{{0, 7}}));
+}
+
+TEST(BurstAnonymousObject, WritesTheRecordBackBlastsAtItAndClosesTheFire) {
+  World w;
+  w.table[0] = live_record(2, 0);
+  ProjectileRecord creature = live_record(1, 1);
+  creature.body.x = px(120);
+  creature.body.y = px(60);
+  creature.removed() = 1;
+  w.table[1] = live_record(1, 1);
+  ASSERT_TRUE(burst_anonymous_object(w.context, creature, 1).has_value());
+  EXPECT_EQ(w.table[1].removed(), 1);
+  EXPECT_EQ(w.random.state, sim::EngineRandom{12345}.draw());
+  ASSERT_EQ(w.effects.blasts.size(), 1u);
+  EXPECT_EQ(w.effects.blasts[0],
+            (std::pair<std::size_t, FireBlast>{1, FireBlast{px(120), px(60), 1, 100, 75}}));
+  EXPECT_EQ(w.effects.fire_closes, 1);
+  // The caller retires the record; the burst only makes it go off.
+  EXPECT_TRUE(w.effects.retired.empty());
+  EXPECT_TRUE(w.effects.flames.empty());
+}
+
+TEST(BurstAnonymousObject, BlastFailureIsPassedOnBeforeTheFireCloses) {
+  World w;
+  w.effects.blast_failure = "The fire blast failed.";
+  ProjectileRecord creature = live_record(1, 0);
+  w.table[0] = creature;
+  const auto burst = burst_anonymous_object(w.context, creature, 0);
+  ASSERT_FALSE(burst.has_value());
+  EXPECT_EQ(burst.error().message(), "The fire blast failed.");
+  EXPECT_EQ(w.effects.fire_closes, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,8 +106,12 @@ struct EngineWorld {
   WorldObjectEventReceivers receivers{WorldStepParts{&appearance, 90, &creatures, false, &footprints,
                                                      engine::CueRoster{2, {3, 3, 0, 0, 0, 0}}}};
 
-  EngineWorld() {
-    auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 3));
+  // `cluster_layer`: the match keeps the cluster layer that strong blasts (a radius above 50) are
+  // staged in, as a match prepared from game data does.
+  explicit EngineWorld(bool cluster_layer = false) {
+    match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 3);
+    recipe.cluster_layer = cluster_layer;
+    auto prepared = match_testkit::build_prepared_match(recipe);
     EXPECT_TRUE(prepared.has_value());
     engine = engine::build_match_engine(std::move(*prepared));
     engine->projectile = engine::initial_projectile_table();
@@ -258,6 +262,31 @@ TEST(WorldObjectEventReceivers, SheepCrateReleasesItsCreatureIntoTheTable) {
   ASSERT_NE(creature, w.engine->projectile.end());
   EXPECT_EQ(creature->order, 500u);
   EXPECT_EQ(w.appearance, 501u);
+}
+
+TEST(WorldObjectEventReceivers, SetOffAnonymousObjectBurstsInTheEngine) {
+  EngineWorld w(true);
+  ProjectileRecord creature;
+  creature.world.present = 1;
+  creature.animal.present = 0;
+  creature.body.x = px(400);
+  creature.body.y = px(250);
+  creature.order = 91;
+  w.place(4, creature);
+  w.working.removed() = 1;
+  const std::uint32_t random = w.engine->trailer.random.play.state;
+  const auto burst = w.receivers.burst_anonymous_object(w.context);
+  ASSERT_TRUE(burst) << burst.error().message();
+  // The working record went back into the table before the blast, removed, so that its own blast
+  // does not push it.
+  EXPECT_EQ(w.engine->projectile[4].removed(), 1);
+  ASSERT_EQ(w.craters.size(), 1u);
+  EXPECT_EQ(w.craters[0], (engine::BlastNotice{px(400), px(250), 75, 100, 1}));
+  EXPECT_NE(w.engine->trailer.random.play.state, random);
+  // A burst makes no flames, and the fire context is put back as it was lent.
+  EXPECT_EQ(w.flames_alive(), 0u);
+  EXPECT_EQ(w.fire.journal, nullptr);
+  EXPECT_FALSE(w.shared.journal.held());
 }
 
 TEST(WorldObjectEventReceivers, BurningDrumExplodesOutOfTheWater) {

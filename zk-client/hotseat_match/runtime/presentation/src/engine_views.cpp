@@ -14,6 +14,7 @@
 #include "zk/engine/projectile_record.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/rope.h"
+#include "zk/sim/roster.h"
 
 namespace zk::presentation {
 
@@ -25,6 +26,8 @@ namespace {
 constexpr std::size_t kEvShownDamageWord = 7;
 // The second word of a rope segment is its change of direction; the first is its wrap mark.
 constexpr std::uint32_t kEvSegmentDelta = 1;
+// The local player's aim is drawn at the crosshair's full distance (16.16).
+constexpr std::int32_t kEvFullAimReach = 1 << 16;
 
 [[nodiscard]] std::uint32_t ev_team_count(const engine::MatchEngine& engine) noexcept {
   return static_cast<std::uint32_t>(std::min(engine.configuration.teams.size(), engine::kEngineTeams));
@@ -169,6 +172,21 @@ std::uint32_t EnginePacketView::team_count() const {
 
 std::span<const std::uint8_t> EnginePacketView::weapon_kinds() const {
   return weapon_kinds_;
+}
+
+LocalAimPreviews local_aim_previews(const engine::MatchEngine& engine) noexcept {
+  LocalAimPreviews previews{};
+  const sim::TurnRecord& turn = engine.turn;
+  if ((turn.owner_present & 1u) == 0 || turn.owner_team < 1 || turn.owner_team > engine::kEngineTeams ||
+      turn.owner_member < 1 || turn.owner_member > sim::kTeamMembers)
+    return previews;
+  const auto& cpu = engine.configuration.cpu;
+  if (cpu != nullptr && turn.owner_team <= cpu->teams.size() &&
+      cpu->teams[turn.owner_team - 1u].is_computer != 0)
+    return previews;
+  const std::size_t slot = (turn.owner_team - 1u) * sim::kTeamMembers + (turn.owner_member - 1u);
+  previews[slot] = ControlPreview{.aim_shown = true, .distance = kEvFullAimReach};
+  return previews;
 }
 
 PresentationEngineFacts presentation_engine_facts(const engine::MatchEngine& engine,

@@ -168,9 +168,11 @@ class MvQueueFrame final : public WorldQueueServices {
   // The builders' inputs; the status gives the leading cue flag and value (the turn's team).
   [[nodiscard]] WorldQueueInputs inputs(const engine::MatchStatus& status,
                                         std::span<const ReplayBorderItem> replay_border,
-                                        std::uint32_t label_clock, std::uint8_t label_mode) const {
+                                        std::uint32_t label_clock, std::uint8_t label_mode) {
     WorldQueueInputs inputs;
     inputs.engine = &view_;
+    previews_ = local_aim_previews(engine_);
+    inputs.control_previews = previews_;
     inputs.services = this;
     inputs.events = events_;
     inputs.cues.status_flag = status.turn_actor.has_value();
@@ -252,6 +254,7 @@ class MvQueueFrame final : public WorldQueueServices {
   std::array<MovingTextSlot, kMovingTextSlots> moving_texts_{};
   std::vector<std::uint8_t> health_rows_;
   std::vector<ObservedWorldEvent> events_;
+  LocalAimPreviews previews_{};
 };
 
 // The texts' view of the engine: the actors' teams, members and health, the configuration's teams

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -273,6 +274,50 @@ TEST_F(EngineViewsTest, AnAimingTumbetShowsThePreviewedCrosshairAtTheEngineAim) 
     ASSERT_TRUE(queue_actor_packets(queue, view, nullptr, n, 0, 0));
     EXPECT_TRUE(payloads_of<EffectSpritePacket>(queue).empty());
   }
+}
+
+// Only the tumbet whose turn it is has its player's preview, and only for a team a person plays:
+// through it, its aim is drawn as the crosshair at the full distance, 94 pixels out along the aim.
+TEST_F(EngineViewsTest, TheLocalPlayersTumbetShowsItsAimAsTheCrosshair) {
+  const std::size_t n = slot_of(1, 2);
+  const auto shown_slots = [&]() {
+    std::vector<std::size_t> slots;
+    const LocalAimPreviews previews = local_aim_previews(*engine_);
+    for (std::size_t k = 0; k < previews.size(); ++k)
+      if (previews[k]) slots.push_back(k);
+    return slots;
+  };
+  engine_->turn.owner_present = 0;
+  EXPECT_TRUE(shown_slots().empty());
+  start_turn(1, 2);
+  ASSERT_EQ(shown_slots(), std::vector<std::size_t>{n});
+  EXPECT_EQ(*local_aim_previews(*engine_)[n], (ControlPreview{.aim_shown = true, .distance = kOne}));
+  // A computer team's tumbet aims without a preview.
+  start_turn(2, 1);
+  EXPECT_TRUE(shown_slots().empty());
+  // A turn owner beyond the teams or members has none.
+  engine_->turn.owner_team = 7;
+  EXPECT_TRUE(shown_slots().empty());
+  engine_->turn.owner_team = 1;
+  engine_->turn.owner_member = 9;
+  EXPECT_TRUE(shown_slots().empty());
+
+  start_turn(1, 2);
+  slot(n).movement.mode = sim::MovementMode::kAiming;
+  slot(n).movement.facing = 1;
+  engine_->inventory.actor_controls[n].shooting.aim = 0x8000;  // level
+  engine_->actor_inventory.aim[n] = engine::ActorAimRecord{1, 0x8000};
+  const LocalAimPreviews previews = local_aim_previews(*engine_);
+  const EnginePacketView view(*engine_);
+  WorldQueue queue;
+  ASSERT_TRUE(queue_actor_packets(queue, view, previews[n] ? &*previews[n] : nullptr, n, 0, 0));
+  const auto sprites = payloads_of<EffectSpritePacket>(queue);
+  const auto crosshair = std::find_if(sprites.begin(), sprites.end(),
+                                      [](const auto& entry) { return entry.second == kAimCrosshairKey; });
+  ASSERT_NE(crosshair, sprites.end());
+  EXPECT_EQ(crosshair->first.sprite, (kAimCrosshairSpriteBase + 1) | kSpriteMirrored);
+  const sim::MovementRecord& m = engine_->actors[n].movement;
+  EXPECT_EQ(crosshair->first.point, (WorldPoint{m.x + 94 * kOne, m.y}));
 }
 
 TEST_F(EngineViewsTest, AnAttachedTumbetDrawsItsRopeFromTheAnchor) {

@@ -4,12 +4,14 @@
 // is handed the drawing side as its presentation service last.
 #include "zk/view_assembly/running_match.h"
 
+#include <span>
 #include <utility>
 
 #include "zk/base/crash.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
+#include "zk/engine/strike_host.h"
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
@@ -131,11 +133,19 @@ RunningMatchParts::~RunningMatchParts() = default;
 }  // namespace detail
 
 namespace {
-[[nodiscard]] presentation::MatchViewSources rm_view_sources(const preparation::PreparedLocalMatch& prepared,
-                                                             const BankGirderPreview& girders) {
+// The view's sources: the scene and the girder preview of the prepared match, and the controls'
+// chosen targets and girder variants with the girder images, which the target cursor and the
+// girder's footprint are drawn from.
+[[nodiscard]] presentation::MatchViewSources rm_view_sources(
+    const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
+    const engine::CursorGirderImages& girder_images,
+    std::span<const std::int32_t, preparation::kPreparedActorSlots> girder_variants) {
   presentation::MatchViewSources sources;
   sources.scene = prepared.resources().scene.get();
   sources.girders = &girders;
+  sources.targeting.aims = prepared.chosen_targets();
+  sources.targeting.girder_variants = girder_variants;
+  sources.targeting.girders = &girder_images;
   return sources;
 }
 }  // namespace
@@ -147,7 +157,10 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
       runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
       drawing_(record, *state().engine),
       girder_preview_(match.resources()),
-      view_services_(*state().engine, extras_, rm_view_sources(match, girder_preview_)),
+      cursor_girders_(match.cursor_girder_images()),
+      girder_variants_(match.girder_variants()),
+      view_services_(*state().engine, extras_,
+                     rm_view_sources(match, girder_preview_, cursor_girders_, girder_variants_)),
       drawn_terrain_{state().engine->terrain_revision} {
   state().services.presentation = &drawing_;
 }
@@ -166,6 +179,8 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
     drawing_.present_frame_latency(
         runtime::elapsed_since(*state().services.clock, state().pacing.start_instant));
   }
+  // The controls changed the girder variants where they keep them, beside the armed weapons.
+  girder_variants_ = match.girder_variants();
   const engine::MatchEngine& engine = *state().engine;
   presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine);
   facts.terrain = terrain_colour_inputs(engine, match.resources());

@@ -2,36 +2,47 @@
 // is built from, frames presented while the runtime steps (with the theme's scene moving on), a
 // theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
-// colours of its own, the plain theme's gradient, a failed device palette and the girder preview's
-// view of the prepared girder bank.
+// colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
+// view of the prepared girder bank and the cursor of a target chosen through the runtime.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/strike_host.h"
+#include "zk/formats/game_config.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/presentation/camera_step.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/presentation/scene_seeding.h"
+#include "zk/presentation/target_cursor.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
+#include "zk/runtime/match_runtime.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/index_plane.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -54,10 +65,30 @@ const testkit::MatchDataFixture& ra_data() {
 }
 
 // A running match over a prepared hotseat match, presented headless frame by frame.
+// The fixture's hotseat setup with a weapon scheme whose every weapon is in stock from the first
+// turn on.
+preparation::MatchPreparationInputs ra_stocked_inputs(const preparation::test::PreparationFolder& folder) {
+  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
+  testkit::WeaponRows rows = testkit::playable_weapon_rows();
+  for (auto& row : rows) {
+    row[0] = 3;  // the stock
+    row[1] = 0;  // the delay in turns
+  }
+  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
+  EXPECT_TRUE(inputs.setup.weapon_scheme.has_value());
+  if (!inputs.setup.weapon_scheme) return inputs;
+  std::copy(image.begin(), image.end(), inputs.setup.weapon_scheme->image.begin());
+  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
+  EXPECT_TRUE(words.has_value());
+  if (words) inputs.setup.weapon_scheme->words = *words;
+  return inputs;
+}
+
 class RaView {
  public:
-  explicit RaView(const testkit::MatchDataFixture& data = ra_data()) : folder_(data) {
-    auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder_));
+  explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false) : folder_(data) {
+    auto prepared = preparation::prepare_hotseat_match(stocked ? ra_stocked_inputs(folder_)
+                                                               : preparation::test::hotseat_inputs(folder_));
     EXPECT_TRUE(prepared.has_value()) << prepared.error();
     if (!prepared) return;
     runtime::MatchServices services;
@@ -82,6 +113,8 @@ class RaView {
   [[nodiscard]] RunningLocalMatch& match() { return *match_; }
   [[nodiscard]] ui_testkit::UiHarness& harness() { return *harness_; }
   [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
+  // The paint output of the last frame(); null before the first.
+  [[nodiscard]] const ui::FrameOutput* shown() const { return shown_; }
 
   // One 60 Hz frame: the runtime advances, then the view is presented.
   void frame() {
@@ -89,7 +122,7 @@ class RaView {
     match_->advance(deadline_);
     match_->drain_cue_events([](const runtime::CueRecord&) {});
     ASSERT_FALSE(match_->state().pacing.stop_error.has_value()) << *match_->state().pacing.stop_error;
-    harness_->frame();
+    shown_ = &harness_->frame();
     ASSERT_TRUE(match_->last_frame().has_value());
     ASSERT_TRUE(match_->last_frame()->has_value()) << match_->last_frame()->error().message();
   }
@@ -100,6 +133,7 @@ class RaView {
   runtime::RepaintDeadline deadline_;
   std::unique_ptr<RunningLocalMatch> match_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
+  const ui::FrameOutput* shown_ = nullptr;
 };
 
 // The presentation comes from the prepared match: its terrain image is the engine's indexed
@@ -414,6 +448,68 @@ TEST(RunningMatch, TheGirderPreviewShowsThePreparedGirderBank) {
   const BankGirderPreview none(without);
   for (std::size_t index = 0; index < terrain_tools::kGirderCells; ++index)
     EXPECT_FALSE(none.girder_cell(index).has_value());
+}
+
+// The target cursor's rings in a frame's paint output: yellow circles of six points, unfilled.
+std::vector<ui::Vec2> ra_cursor_rings(const ui::FrameOutput& output) {
+  std::vector<ui::Vec2> centres;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* ring = std::get_if<ui::CircleShape>(&clipped.shape.value);
+    if (ring != nullptr && ring->radius == presentation::kTargetCursorRingRadius &&
+        ring->stroke ==
+            ui::Stroke{presentation::kTargetCursorStrokeWidth, presentation::kTargetCursorColour} &&
+        ring->fill == ui::Color32{})
+      centres.push_back(ring->center);
+  }
+  return centres;
+}
+
+// A target chosen through the runtime reaches the running view: the tick services' controls keep
+// it, and from the frame after the tick that took it the view draws the target cursor around it,
+// where the world pixel lies on the screen.
+TEST(RunningMatch, ATargetChosenThroughTheRuntimeShowsItsCursor) {
+  constexpr std::uint8_t kAirStrikeCode = 21;
+  constexpr std::int32_t kPixel = 1 << 16;
+  RaView view(ra_data(), true);
+  ASSERT_TRUE(view.ready());
+  const sim::TurnRecord& turn = view.engine().turn;
+  for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
+  ASSERT_TRUE(view.match()
+                  .submit_gameplay_action(
+                      runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, kAirStrikeCode})
+                  .has_value());
+  for (int f = 0; f < 10; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  ASSERT_NE(view.shown(), nullptr);
+  EXPECT_TRUE(ra_cursor_rings(*view.shown()).empty());
+
+  const std::size_t slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+  const sim::MovementRecord& tumbet = view.engine().actors[slot].movement;
+  const std::int32_t x = (tumbet.x / kPixel + 150) * kPixel;
+  const std::int32_t y = (tumbet.y / kPixel - 80) * kPixel;
+  const std::optional<runtime::LocalControlView> control = view.match().local_control_view();
+  ASSERT_TRUE(control.has_value());
+  runtime::GameplayAction choose{runtime::GameplayKind::kChooseTarget};
+  choose.target =
+      runtime::TargetChoice{control->tick, control->epoch, turn.owner_team, turn.owner_member, x, y};
+  const auto chosen = view.match().submit_gameplay_action(choose);
+  ASSERT_TRUE(chosen.has_value()) << chosen.error().message();
+  for (int f = 0; f < 4; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  ASSERT_EQ(view.match().prepared().chosen_targets()[slot].target_present, 1);
+  EXPECT_EQ(view.match().prepared().chosen_targets()[slot].target_x, x);
+  EXPECT_EQ(view.match().prepared().chosen_targets()[slot].target_y, y);
+
+  const std::vector<ui::Vec2> rings = ra_cursor_rings(*view.shown());
+  ASSERT_EQ(rings.size(), 1u);
+  // The ring is centred on the target's world pixel as the camera draws it (the match view fills
+  // the screen and nothing shakes it).
+  ASSERT_TRUE(view.match().view().camera.has_value());
+  const presentation::CameraView& camera = *view.match().view().camera;
+  const presentation::CameraTransform drawn = presentation::camera_view_transform(camera);
+  const double zoom = presentation::camera_scale(camera);
+  EXPECT_NEAR(rings[0].x, drawn.origin_x + zoom * (x / kPixel), 0.5);
+  EXPECT_NEAR(rings[0].y, drawn.origin_y + zoom * (y / kPixel), 0.5);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ class ForwardingTickServices : public engine::TickServices {
     return inner_.death_scene_services(world);
   }
   const sim::MoverCollisionView* movement_view() override { return inner_.movement_view(); }
+  engine::RopeVisitWorld* rope_visit_world(engine::TickWorld& world) override {
+    return inner_.rope_visit_world(world);
+  }
   std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override {
     return inner_.aim_choices(slot);
   }

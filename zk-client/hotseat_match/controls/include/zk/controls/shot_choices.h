@@ -11,6 +11,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/controls/control_application.h"
+#include "zk/engine/root_hud.h"
 
 namespace zk::sim {
 struct TurnRecord;
@@ -59,6 +60,36 @@ struct ControlReadout {
 
 // The readout as the dispatch's caption (kind 2 for none).
 [[nodiscard]] engine::ControlCaption readout_caption(const std::optional<ControlReadout>& readout) noexcept;
+
+// The readout of the weapon the slot has selected (its row in `weapons`), whether or not it is armed:
+// none for a slot above 47, no selection, or a selected row outside the list or without a catalogue
+// entry. The herd count is the armed record's when the tables hold one (else 1), the stock the
+// team's ammunition of the row.
+[[nodiscard]] std::optional<ControlReadout> selected_weapon_readout(
+    const engine::EngineInventory& inventory, std::span<const weapons::ConfiguredWeapon> weapons,
+    const ControlTables& tables, std::uint64_t slot);
+
+// The seven words a readout stands for in the HUD's fuse settings, in the readout's field order
+// (the caption's kind first, as the control step stores it).
+[[nodiscard]] engine::FuseSettings readout_fuse_settings(const ControlReadout& readout) noexcept;
+
+// The fuse settings of the selected weapons over one inventory: the readout words of the weapon the
+// slot has selected. The inventory, the weapon list and the tables are read at every call, so one
+// object follows the selections while its step runs.
+class SelectedWeaponFuses final : public engine::SelectedFuseSettings {
+ public:
+  SelectedWeaponFuses(const engine::EngineInventory& inventory,
+                      std::span<const weapons::ConfiguredWeapon> weapons,
+                      const ControlTables& tables) noexcept
+      : inventory_(inventory), weapons_(weapons), tables_(tables) {}
+  [[nodiscard]] std::optional<engine::FuseSettings> selected_fuse_settings(
+      std::span<const configuration::ConfigTeam> teams, std::uint64_t slot) const override;
+
+ private:
+  const engine::EngineInventory& inventory_;
+  std::span<const weapons::ConfiguredWeapon> weapons_;
+  const ControlTables& tables_;
+};
 
 // Disarms the slot when it has a weapon armed or ammunition pending (else nothing): flushes its
 // requests, clears the armed code, hold and value word and pending action word 2, charges the

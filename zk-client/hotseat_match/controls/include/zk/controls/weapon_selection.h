@@ -45,6 +45,14 @@ struct SelectionContext {
 // where the domain requires at most 65536 is a broken invariant.
 [[nodiscard]] std::int32_t aim_domain(std::int32_t terrain_tool_kind, std::uint32_t code, std::int32_t angle);
 
+// Keeps the aim the controls applied to the slot with `weapon` as the actor's aim record: its value
+// is the aim the aiming poses follow and the crosshair is drawn at, and its flag marks the tumbet as
+// aiming, unless the weapon is used at a chosen point instead of along an aim (a strike, the Girder,
+// the Teleport), which shows no crosshair. Nothing is kept where the controls run without the actor
+// step's records.
+void keep_actor_aim(engine::CommandWorld& world, std::uint64_t slot, const weapons::ConfiguredWeapon& weapon,
+                    std::int32_t aim) noexcept;
+
 // Switches the tumbet to mode 103 with the selected pose of weapon `code`, the draw sprite first
 // when `draw` is set and the weapon has one.
 [[nodiscard]] std::expected<void, engine::MovementSessionError> set_selected_pose(

@@ -147,6 +147,10 @@ struct ActorStepWorld {
   // words (gravity, wind, the water level and the counters).
   sim::EngineRandomSet* random = nullptr;
   const sim::ActorTableTrailer* trailer = nullptr;
+  // When set, a successful step marks here every slot whose tumbet ends the step at another
+  // position than the one it began the step at (entry motion, the world phase, walking, the movement
+  // tick): the motion that lets a tumbet collect the crates it comes upon.
+  std::array<std::uint8_t, sim::kActorSlots>* moved = nullptr;
 };
 
 // The services of the layers around the actor step. The engine tick implements them over its tick

@@ -68,6 +68,7 @@ class SelectedFuseSettings;
 class TickCommandConsumers;
 struct StrikeAim;
 struct ProjectileRecord;
+struct ActorStepInventory;
 
 // The tags of a MatchCommand (its first byte). Tag 9 is handled exactly as tag 8.
 enum class CommandTag : std::uint8_t {
@@ -139,6 +140,9 @@ struct CommandWorld {
   // The controls' strike target and direction of every actor (`controls.target`,
   // `strike.direction`); a slot beyond the span has none.
   std::span<StrikeAim> strike_aims{};
+  // The actor step's per-actor records, whose aim record the controls keep at the aim they apply
+  // (null where the controls run outside the actor step, as at the turn start).
+  ActorStepInventory* actor_inventory = nullptr;
   // The projectile table (read only): whether the actor's team has remote bomblets in flight.
   const std::vector<ProjectileRecord>* projectiles = nullptr;
   // The camera regions of this tick.

@@ -36,6 +36,7 @@ namespace zk::engine {
 struct ActorTable;
 struct EngineInventory;
 struct RequestJournal;
+class SlotTable;
 
 // ---------------------------------------------------------------------------------------------
 // Numbers and texts.
@@ -77,7 +78,8 @@ inline constexpr std::string_view kCrateNoticeIdentityText =
 using BoobyTrapBag = sim::ShuffleBag<std::uint8_t, 100>;
 
 // The crate state record of the engine: the booby-trap bag with its defined byte, and per actor
-// the collect flag (raised by the actor step when the tumbet moved) and the collected-crate counter.
+// the collect flag (raised after an actor step in which the tumbet moved, see raise_collect_flags)
+// and the collected-crate counter.
 struct CrateCollectionState {
   BoobyTrapBag booby_bag{};
   std::uint8_t booby_bag_defined = 0;
@@ -151,6 +153,13 @@ struct IteratedBody {
 
 // ---------------------------------------------------------------------------------------------
 // Operations.
+
+// Raises the collect flag of every occupied slot that `moved` marks (the actor step's motion of the
+// tick), unless the tumbet's health record holds damage: a hurt tumbet is the one whose flag the
+// collection clears, so it does not gain the flag by being thrown about. A tumbet at rest keeps the
+// flag it has until the collection clears it. Nothing else is changed.
+void raise_collect_flags(CrateCollectionState& state, const SlotTable& slots,
+                         const std::array<std::uint8_t, 48>& moved) noexcept;
 
 // The actor step's call for one slot: a slot above 47 or vacant gives the text of the slot error.
 [[nodiscard]] std::expected<void, base::TextError> collect_actor_crates(CrateContext& context,

@@ -7,8 +7,14 @@
 // a crate waits, opens its parachute or falls and sinks; an oil drum bubbles in water and hands its own rules
 // to the world-object layer.
 //
-// The crate and oil drum receivers (what a collected crate and a burning drum do) belong to the
-// world-object layer: the step reaches them through WorldObjectReceivers.
+// The animal rules only set an anonymous object off (its triggered byte). Unlike a weapon's animal,
+// a world record is exploded by no later pass, so the step bursts it itself, as a blocked one bursts
+// when it is made, and removes it: left triggered, it would stand where it was set off for the rest
+// of the match.
+//
+// The crate and oil drum receivers (what a collected crate and a burning drum do) and the burst of
+// an anonymous object belong to the world-object layer: the step reaches them through
+// WorldObjectReceivers.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +77,10 @@ class WorldObjectReceivers {
       KindStepContext& context) = 0;
   // An oil drum whose oil event is set; true when the drum is used up.
   [[nodiscard]] virtual std::expected<bool, base::TextError> receive_oil_drum(KindStepContext& context) = 0;
+  // An anonymous world projectile that was set off: it bursts where the working record stands
+  // (the record is removed already; the deferred pass retires it).
+  [[nodiscard]] virtual std::expected<void, base::TextError> burst_anonymous_object(
+      KindStepContext& context) = 0;
 
  protected:
   ~WorldObjectReceivers() = default;
@@ -108,8 +118,10 @@ struct WorldStepServices {
 // byte was set.
 [[nodiscard]] KindStepResult step_world_record(KindStepContext& context, WorldStepServices& services);
 
-// The sub-steps. A mine is any record of another world kind (-1 or the unnamed kind 0); it must
-// carry a mine state.
+// The sub-steps. The anonymous world projectile runs the animal rules and bursts once it is set
+// off. A mine is any record of another world kind (-1 or the unnamed kind 0); it must carry a mine
+// state.
+[[nodiscard]] KindStepResult step_anonymous_object(KindStepContext& context, WorldStepServices& services);
 [[nodiscard]] KindStepResult step_crate(KindStepContext& context, WorldStepServices& services);
 [[nodiscard]] KindStepResult step_oil_drum(KindStepContext& context, WorldStepServices& services);
 [[nodiscard]] KindStepResult step_mine(KindStepContext& context, WorldStepServices& services);

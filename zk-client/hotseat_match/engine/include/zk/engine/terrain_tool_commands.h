@@ -37,6 +37,7 @@ namespace zk::engine {
 
 class GirderStamper;
 class TerrainChangeLog;
+struct ActorStepInventory;
 struct ActorTable;
 struct EngineInventory;
 struct MatchCommand;
@@ -150,6 +151,9 @@ struct TerrainToolCommandContext {
   const GirderStamper* girders = nullptr;
   std::uint8_t* weapon_acted = nullptr;
   std::optional<std::string>* failure_detail = nullptr;
+  // The actor step's records, where the aim a tool applies is kept as the actor's aim record (null:
+  // nothing is kept).
+  ActorStepInventory* actor_inventory = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -11,8 +11,9 @@
 // Phases in order: command checks; working actor table and sudden-death inputs; root HUD copy and
 // the pending cheat words; fall limits and current-tumbet marks; the journal; the tick world; the
 // computer player; the combined command list; the world obstacles; the actor step; homing and
-// deferred constructors, then turn settlement; statistics; the scene task tree; the changed terrain;
-// the commit.
+// deferred constructors, one step of the common children (the sparks, debris and bubbles that fire
+// and blasts leave), then turn settlement; statistics; the scene task tree; the changed terrain; the
+// commit.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // settlement.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -26,6 +27,7 @@ class MatchSpriteTable;
 namespace zk::engine {
 class TurnSettlementServices;
 struct MatchEngine;
+struct StrikeAim;
 }  // namespace zk::engine
 
 namespace zk::factory {
@@ -84,6 +86,12 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] std::optional<std::string> girder_target_refusal(const engine::MatchEngine& engine,
                                                                  std::uint64_t slot, std::int32_t x,
                                                                  std::int32_t y) const;
+  // The controls' choices of every actor slot that the match view shows and the engine does not
+  // keep: the chosen world target with its strike direction (the records stay where they are for
+  // the life of the services, changed in place after every tick), and the girder variant of the
+  // armed weapon as it stands now (the controls keep it beside the rest of the armed weapon).
+  [[nodiscard]] std::span<const engine::StrikeAim, sim::kActorSlots> chosen_targets() const noexcept;
+  [[nodiscard]] std::array<std::int32_t, sim::kActorSlots> girder_variants() const noexcept;
   [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
       engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
   [[nodiscard]] std::expected<void, base::TextError> settle_turn(

@@ -3,12 +3,15 @@
 // the services those steps take in turn (between-turn displays, turn outcome, turn start, the
 // settlement steps and the inventory actions), implemented over the tick world's records.
 //
-// A few of those services belong to subsystems that are not part of the match yet (the caption
-// tables of the game data, the controls layer's fuse settings, the environment's water rule, the
-// world-object layer's drop and crate placement, the round statistics, the computer players). The
+// The rising water floods the terrain through the environment's row rule, and a turn activation
+// shows the fuse settings of the selected weapon as the controls layer reads them; both work on the
+// tick's records at the time of the call. A few services belong to subsystems that are not part of
+// the match yet (the caption tables of the game data, the world-object layer's drop placement, the
+// round statistics), and the turn-end crates need a crate record that the engine does not keep: its
+// counters would have to live in the engine and in the state record beside the crate pickup's. The
 // parts a subsystem provides are passed in TurnServiceParts; what is left out gets the least the
-// turn cycle accepts: no captions, no fuse settings, no drop place (a pending drop is cancelled), no
-// turn-end crates, no round statistics.
+// turn cycle accepts: no captions, no drop place (a pending drop is cancelled), no turn-end crates,
+// no round statistics.
 //
 // The services hold no match state of their own apart from the redraw request of the current
 // settlement (see EngineTurnSettlement), so one object serves every tick of a match.
@@ -70,7 +73,8 @@ inline constexpr std::string_view kDropRegistrationLabel = "timed drop registrat
 // sprite table is required; every pointer must outlive the services. A part that works on the
 // tick's records is called while the step holds some of them; it may borrow only the others:
 // - the water rule, from the team bars step, which holds the root HUD, the team bars, the shared
-//   words, the environment, the announcements, the ambient loop and the journal;
+//   words, the environment, the announcements, the ambient loop, the journal, the working terrain
+//   and the terrain-changed mark;
 // - the drop placement, from the timed drops, which hold the timed drops;
 // - the crate host and source, from the turn-end crates, which hold nothing;
 // - the caption tables and the fuse settings, while the root HUD is held.
@@ -86,10 +90,11 @@ struct TurnServiceParts {
   const engine::RootCaptionTables* captions = nullptr;
   // The prefix text of the turn activation caption (a text beginning with "!" clears the ring).
   std::optional<std::string> activation_prefix{};
-  // The controls layer's fuse settings of the selected weapons; none: no turn shows a fuse.
+  // Fuse settings that replace the controls layer's (a test double); none: the settings of the
+  // weapon the tumbet has selected, from the tick's inventory.
   const engine::SelectedFuseSettings* fuses = nullptr;
-  // The environment's terrain rule for the rising water; none: the water rises over the terrain
-  // without changing it.
+  // A terrain rule for the rising water that replaces the environment's (a test double); none: each
+  // row the water reaches is flooded in the tick's working copy of the terrain.
   engine::WaterRowRule* water_rows = nullptr;
   // The world-object layer's drop placement; none: no place is found and pending drops are cancelled.
   engine::DropPlacement* drop_placement = nullptr;

@@ -32,7 +32,9 @@ struct AssetStore;
 }  // namespace zk::assets
 
 namespace zk::engine {
+struct CursorGirderImages;
 struct MatchEngine;
+struct StrikeAim;
 class TickServices;
 }  // namespace zk::engine
 
@@ -111,6 +113,9 @@ struct ReplaySettings {
   friend bool operator==(const ReplaySettings&, const ReplaySettings&) = default;
 };
 
+// The actor slots of a match (sim::kActorSlots).
+inline constexpr std::size_t kPreparedActorSlots = 48;
+
 // A prepared local match: the engine, the match resources and configuration it was built from, and
 // the tick services over them. The services borrow the resources, so the whole lives in one heap
 // block and moves as one.
@@ -126,6 +131,13 @@ class PreparedLocalMatch {
   [[nodiscard]] const engine::MatchEngine& engine() const noexcept;
   // The production services of the engine tick for this match.
   [[nodiscard]] engine::TickServices& tick_services() noexcept;
+  // What the tick services' controls keep of every actor slot beside the engine and the match view
+  // shows: the chosen world targets with their strike directions (records that last as long as the
+  // match and change in place), and the girder variants of the armed weapons as they are now.
+  [[nodiscard]] std::span<const engine::StrikeAim, kPreparedActorSlots> chosen_targets() const noexcept;
+  [[nodiscard]] std::array<std::int32_t, kPreparedActorSlots> girder_variants() const noexcept;
+  // The match's girder images as the target cursor reads them; empty without a girder bank.
+  [[nodiscard]] engine::CursorGirderImages cursor_girder_images() const noexcept;
   [[nodiscard]] const resources::MatchResources& resources() const noexcept;
   // The configuration the initial world was prepared with (the engine holds a copy).
   [[nodiscard]] const configuration::MatchConfiguration& configuration() const noexcept;

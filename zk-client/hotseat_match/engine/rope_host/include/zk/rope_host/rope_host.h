@@ -44,6 +44,7 @@ struct TurnRecord;
 }  // namespace zk::sim
 
 namespace zk::engine {
+struct ActorStepInventory;
 struct ActorTable;
 struct EngineInventory;
 struct MatchCommand;
@@ -135,6 +136,9 @@ struct RopeContext {
   std::vector<RopeUseReceipt>* receipts = nullptr;
   bool* rope_activity = nullptr;
   RopeHostServices* services = nullptr;
+  // The actor step's records, where the aim on the ground is kept as the actor's aim record (null:
+  // nothing is kept, as for the rope visits, which aim nothing).
+  engine::ActorStepInventory* actor_inventory = nullptr;
 };
 
 // What the dispatcher passes with a command.

@@ -177,6 +177,14 @@ struct AnonymousObjectRequest {
 [[nodiscard]] std::expected<std::optional<std::size_t>, base::TextError> spawn_anonymous_object(
     WorldObjectContext& context, const AnonymousObjectRequest& request);
 
+// An anonymous object that was set off: writes `working` back into record `index`, bursts as a
+// blocked one does when it is made (EngineRandom advances; a blast at its position of class 1,
+// power 100 and radius 75 in its name) and orders the fire's children. The caller retires the
+// record.
+[[nodiscard]] std::expected<void, base::TextError> burst_anonymous_object(WorldObjectContext& context,
+                                                                          engine::ProjectileRecord& working,
+                                                                          std::size_t index);
+
 // A contact (impulse, kind, amount) reaching a world object record.
 [[nodiscard]] std::expected<void, base::TextError> world_object_contact_receiver(
     engine::ProjectileRecord& record, const engine::ActorContact& contact);

@@ -1,6 +1,7 @@
 // The world-object layer as the engine calls it: the receivers of the world-record step (the
-// footprint test of a falling crate, a touched crate, a burning oil drum), the contact receiver of
-// the firearm impacts, the crate production's world host, and the placement of the initial mines.
+// footprint test of a falling crate, a touched crate, a burning oil drum, a set-off anonymous
+// object), the contact receiver of the firearm impacts, the crate production's world host, and the
+// placement of the initial mines.
 #pragma once
 
 #include <array>
@@ -50,6 +51,9 @@ class WorldObjectEventReceivers final : public engine::WorldObjectReceivers {
       engine::KindStepContext& context) override;
   // A burning drum out of the water explodes; one in the water waits (false).
   [[nodiscard]] std::expected<bool, base::TextError> receive_oil_drum(
+      engine::KindStepContext& context) override;
+  // A set-off anonymous object bursts where it stands.
+  [[nodiscard]] std::expected<void, base::TextError> burst_anonymous_object(
       engine::KindStepContext& context) override;
 
  private:

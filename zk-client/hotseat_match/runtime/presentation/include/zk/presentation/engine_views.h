@@ -63,6 +63,12 @@ class EnginePacketView final : public PacketEngineView {
 [[nodiscard]] std::optional<engine::PhysicalIdentity> packet_source_identity(
     const WorldPacketSource& reference) noexcept;
 
+// The local player's aim previews by actor slot: the tumbet whose turn it is shows the aim its
+// player gives it, at the crosshair's full distance, unless a computer player controls its team.
+// Every other slot has none, so that a tumbet left aiming after its turn shows no crosshair.
+using LocalAimPreviews = std::array<std::optional<ControlPreview>, kPacketActorSlots>;
+[[nodiscard]] LocalAimPreviews local_aim_previews(const engine::MatchEngine& engine) noexcept;
+
 // The records PresentationEngineFacts points into; the caller keeps it (one per frame or reused
 // from frame to frame) for as long as it uses the facts.
 struct PresentationFactsStorage {

@@ -19,11 +19,14 @@
 // its sentence for the caller to read and the next frame starts over; the match itself runs on.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 
 #include "zk/base/text_error.h"
+#include "zk/engine/target_cursor.h"
 #include "zk/match_view/match_view_presentation.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/presentation/match_presentation.h"
@@ -104,6 +107,10 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   match_view::MatchViewPresentation drawing_;
   // The girder preview reads the prepared match's girder bank; the view services read it.
   BankGirderPreview girder_preview_;
+  // The view services read the controls' chosen targets where the tick services keep them, and
+  // the girder variants and the girder images from here: the variants are copied before each frame.
+  engine::CursorGirderImages cursor_girders_;
+  std::array<std::int32_t, preparation::kPreparedActorSlots> girder_variants_{};
   presentation::MatchViewServices view_services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
   // The engine's terrain as the view last drew it; a crater or a girder moves the engine on.
