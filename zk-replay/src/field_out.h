@@ -127,6 +127,29 @@ class FieldAppenders {
     u32s([&](std::size_t i) { return fmt::format("{}.{}", prefix, names[i]); }, values);
   }
 
+  // The same words given one by one, which compact mode stores straight into the staging block.
+  // Gathered first into an array on the stack, they would be copied out of it in wide loads that
+  // must wait for the array's narrow stores to land, which costs more than the stores themselves.
+  template <typename PathAt, typename... Words>
+  ZK_FIELD_INLINE void u32_list(PathAt&& path_at, Words... values) {
+    // Each word converts as it would into an array of words: widening only.
+    constexpr std::size_t n = sizeof...(Words);
+    if (self().tracing()) [[unlikely]] {
+      u32s(path_at, std::array<std::uint32_t, n>{values...});
+      return;
+    }
+    static_assert(4 * n <= kStageBytes);
+    std::uint8_t* at = self().stage(4 * n);
+    std::size_t i = 0;
+    (store_le<4>(at + 4 * i++, std::uint32_t{values}), ...);
+  }
+  template <std::size_t N, typename... Words>
+  ZK_FIELD_INLINE void u32_list(std::string_view prefix, const std::array<std::string_view, N>& names,
+                                Words... values) {
+    static_assert(sizeof...(Words) == N, "one word per name");
+    u32_list([&](std::size_t i) { return fmt::format("{}.{}", prefix, names[i]); }, values...);
+  }
+
  private:
   [[nodiscard]] Self& self() noexcept { return static_cast<Self&>(*this); }
 
