@@ -1,8 +1,9 @@
-// The digest worker: a thread that hashes whatever finished bytes a job hands it, chunk by chunk,
-// and the job's side of the hand-over.
+// The digest workers: threads that hash whatever finished bytes a job hands them, chunk by chunk;
+// the pool that lends them; and the job's side of the hand-over.
 #include "record_digest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -110,18 +111,20 @@ void RecordDigestWorker::run() {
   std::unique_lock lock(state_);
   for (;;) {
     parked_ = true;
+    sha_ = nullptr;
     job_wakes_.notify_one();
     worker_wakes_.wait(lock, [this] { return stop_ || open_; });
     if (stop_) return;
     parked_ = false;
     open_ = false;
+    base::Sha256& sha = *sha_;
     lock.unlock();
-    hash_record();
+    hash_record(sha);
     lock.lock();
   }
 }
 
-void RecordDigestWorker::hash_record() {
+void RecordDigestWorker::hash_record(base::Sha256& sha) {
   // The job goes on hashing the first bytes itself until it sees the worker awake.
   awake_.store(true);
   const auto handed = [this] { return handed_over_.load() || closed_.load(); };
@@ -134,7 +137,7 @@ void RecordDigestWorker::hash_record() {
       const std::uint8_t* data = data_.load();
       if (data != nullptr) {
         const std::size_t n = std::min(published_.load() - taken, kDigestChunk);
-        sha_->update(std::span(data + taken, n));
+        sha.update(std::span(data + taken, n));
         taken += n;
       }
       reading_.store(false);
@@ -152,17 +155,83 @@ void RecordDigestWorker::hash_record() {
   }
 }
 
-std::shared_ptr<RecordDigestWorker> start_record_digest_worker() {
-  // With one processor the worker could only take turns with the projection.
-  if (usable_processors() < 2) return nullptr;
+unsigned digest_worker_limit(unsigned processors) noexcept {
+  if (processors < 2) return 0;
+  return std::min(processors - 1, kMaxDigestWorkers);
+}
+
+RecordDigestPool::RecordDigestPool(unsigned processors) : limit_(digest_worker_limit(processors)) {}
+
+RecordDigestPool::~RecordDigestPool() {
+  close();
+  ZK_CHECK(workers_.empty(), "no digest worker is borrowed when its pool ends");
+}
+
+RecordDigestWorker* RecordDigestPool::borrow() {
+  const std::lock_guard lock(mutex_);
+  if (closed_) return nullptr;
+  if (!idle_.empty()) {
+    RecordDigestWorker* worker = idle_.back();
+    idle_.pop_back();
+    ++lent_;
+    return worker;
+  }
+  if (workers_.size() >= limit_) return nullptr;
   try {
-    return std::make_shared<RecordDigestWorker>();
+    workers_.push_back(std::make_unique<RecordDigestWorker>());
   } catch (const std::system_error&) {
     return nullptr;
   }
+  ++started_;
+  ++lent_;
+  return workers_.back().get();
 }
 
-RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker), hold_(worker.job_) {
+void RecordDigestPool::give_back(RecordDigestWorker* worker) {
+  {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(worker);
+    --lent_;
+  }
+  returned_.notify_all();
+}
+
+void RecordDigestPool::close() {
+  std::vector<std::unique_ptr<RecordDigestWorker>> stopping;
+  {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    returned_.wait_for(lock, kDigestCloseWait, [this] { return lent_ == 0; });
+    // The idle workers stop; one still borrowed stays with its caller.
+    for (RecordDigestWorker* worker : idle_) {
+      const auto held = std::ranges::find_if(workers_, [&](const auto& w) { return w.get() == worker; });
+      stopping.push_back(std::move(*held));
+      workers_.erase(held);
+    }
+    idle_.clear();
+  }
+  // Each worker joins its thread as it is destroyed, outside the lock.
+  stopping.clear();
+}
+
+std::size_t RecordDigestPool::started() {
+  const std::lock_guard lock(mutex_);
+  return started_;
+}
+
+RecordDigestPool& record_digest_pool() {
+  // Made once and never destroyed, so that a digest taken while the process ends still finds it
+  // (closed by then: it hashes after writing). The workers hold no library state between records,
+  // so they may be joined before or after any other exit handler.
+  static RecordDigestPool* const pool = [] {
+    auto* made = new RecordDigestPool(usable_processors());
+    std::atexit([] { record_digest_pool().close(); });
+    return made;
+  }();
+  return *pool;
+}
+
+RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
   {
     // The last record's worker parks a moment after its job ended: nothing reads the hand-over
     // while it is reset.
@@ -181,7 +250,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker), 
     worker_.closed_.store(false);
     worker_.awake_.store(false);
     worker_.handed_over_.store(false);
-    worker_.sha_.emplace();
+    worker_.sha_ = &sha_;
     worker_.open_ = true;
   }
   // The worker wakes now, while the first bytes are written, and looks for them.
@@ -189,7 +258,8 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker), 
 }
 
 RecordDigestJob::~RecordDigestJob() {
-  if (!finished_) withdraw();
+  // Finished or not, the worker lets go of the buffer and the context before they end.
+  withdraw();
   worker_.closed_.store(true);
   worker_.wake(worker_.worker_sleeps_, worker_.worker_wakes_);
 }
@@ -203,7 +273,7 @@ void RecordDigestJob::withdraw() {
 void RecordDigestJob::publish(const std::uint8_t* data, std::size_t size) {
   if (!worker_hashes_) {
     // Until the worker is awake the bytes are hashed here, so that hashing starts at once.
-    worker_.sha_->update(std::span(data + handed_, size - handed_));
+    sha_.update(std::span(data + handed_, size - handed_));
     handed_ = size;
     if (!worker_.awake_.load()) return;
     worker_.hashed_.store(size);
@@ -244,15 +314,14 @@ Sha256Digest RecordDigestJob::finish(std::span<const std::uint8_t> record) {
   publish(record.data(), record.size());
   if (!worker_hashes_) {
     finished_ = true;
-    return worker_.sha_->finish();
+    return sha_.finish();
   }
   const std::size_t size = record.size();
   const auto done = [&] { return worker_.hashed_.load() == size; };
   if (!spin_while_moving(done, [this] { return worker_.hashed_.load(); }))
     sleep_until(worker_.state_, worker_.job_wakes_, worker_.job_sleeps_, done);
   finished_ = true;
-  std::optional<base::Sha256>& sha = worker_.sha_;
-  return sha->finish();
+  return sha_.finish();
 }
 
 }  // namespace detail

@@ -1,7 +1,14 @@
-// The pipelined digest of a compact record: a worker thread, owned by the replay cache, hashes the
-// finished front of the record while the projection writes the rest, so that a per-tick check
-// costs about as long as the hashing alone instead of the projection and the hashing one after the
-// other. The digest is the same SHA-256 of the same bytes either way.
+// The pipelined digest of a compact record: a worker thread hashes the finished front of the record
+// while the projection writes the rest, so that a per-tick check costs about as long as the hashing
+// alone instead of the projection and the hashing one after the other. The digest is the same
+// SHA-256 of the same bytes either way.
+//
+// The workers belong to one pool per process. A caller borrows a worker for one record: a worker
+// that is idle, or a new one while fewer than the pool's limit run, so that callers on different
+// threads (a match and the replay preparations digesting in the background) never share one. A
+// caller that finds none, and every caller on a machine with a single processor, hashes the record
+// after it is written. The process's pool starts its first worker on the first large record and
+// joins every worker when the process exits.
 #pragma once
 
 #include <atomic>
@@ -11,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -35,9 +41,17 @@ inline constexpr std::size_t kDigestChunk = 32'768;
 // since its caller has nothing else to do and a wake-up at the end would add to the wait.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
 inline constexpr std::chrono::microseconds kDigestEndSpin{2000};
+// The most workers a pool runs, however many processors there are: more callers at once than this
+// hash after writing.
+inline constexpr unsigned kMaxDigestWorkers = 4;
+// How long a closing pool waits for the workers that callers still hold. A caller's record takes
+// milliseconds; a caller that holds its worker longer keeps it, and its thread ends with the
+// process.
+inline constexpr std::chrono::milliseconds kDigestCloseWait{1000};
 
-// One worker thread and the digest it is taking. It takes one record at a time (RecordDigestJob
-// holds it for that record) and stops and joins its thread when it is destroyed.
+// One worker thread. It takes one record at a time (a RecordDigestJob holds it for that record) and
+// stops and joins its thread when it is destroyed. Between records it holds nothing but its thread:
+// the SHA-256 context is the job's.
 //
 // Between records the worker is parked on the mutex's condition. During a record the hand-over is
 // lock-free: the job stores where the record lies and how much of it is final, the worker stores
@@ -53,29 +67,28 @@ class RecordDigestWorker {
   friend class RecordDigestJob;
 
   void run();
-  // Hashes one record until its job closes.
-  void hash_record();
+  // Hashes one record into the job's context until the job closes.
+  void hash_record(base::Sha256& sha);
   // Wakes the other side if it sleeps on `condition`.
   void wake(const std::atomic<bool>& sleeping, std::condition_variable& condition);
 
-  std::mutex job_;  // held by the job using the worker
-
-  // Guarded by state_: the parking between records, and the SHA-256 context between records.
+  // Guarded by state_: the parking between records and the context of the next record.
   std::mutex state_;
   std::condition_variable worker_wakes_;
   std::condition_variable job_wakes_;
   bool parked_ = false;
   bool open_ = false;  // a record waits to be hashed
   bool stop_ = false;
-  std::optional<base::Sha256> sha_;  // the worker's while a record is open, until it is hashed
+  base::Sha256* sha_ = nullptr;  // the job's context; the worker's to update once it is handed over
 
   // The record's hand-over. The worker reads [hashed, published_) of data_ while data_ is set and
-  // says so in reading_; a job clears data_ and waits for reading_ to fall before the buffer moves.
-  // What the job writes and what the worker writes lie on cache lines of their own, so that
-  // neither side's stores take the line the other is looking at.
+  // says so in reading_; a job clears data_ and waits for reading_ to fall before the buffer moves
+  // or ends. What the job writes and what the worker writes lie on cache lines of their own, so
+  // that neither side's stores take the line the other is looking at.
   //
   // The job hashes the first bytes itself until the worker is awake (`awake_`), then hands the
-  // context over (`handed_over_`) at its next hand-over; the worker touches the context only after.
+  // context over (`handed_over_`) at its next hand-over; the worker touches the context only after,
+  // and only while reading_ is raised over a set data_.
   alignas(64) std::atomic<const std::uint8_t*> data_{nullptr};
   std::atomic<std::size_t> published_{0};
   std::atomic<bool> closed_{false};  // the job ended: the worker parks
@@ -89,13 +102,67 @@ class RecordDigestWorker {
   alignas(64) std::thread thread_;
 };
 
-// Starts a worker; none when the process has a single processor or the system cannot start a
-// thread (the record is then hashed after it is written).
-[[nodiscard]] std::shared_ptr<RecordDigestWorker> start_record_digest_worker();
+// The workers that callers borrow, each for one record at a time.
+class RecordDigestPool {
+ public:
+  // Runs up to digest_worker_limit(processors) workers.
+  explicit RecordDigestPool(unsigned processors);
+  // Closes the pool (see close()).
+  ~RecordDigestPool();
+  RecordDigestPool(const RecordDigestPool&) = delete;
+  RecordDigestPool& operator=(const RecordDigestPool&) = delete;
 
-// The digest of one record on the worker. A job that is not finished is abandoned when it ends:
-// the worker stops reading the buffer before the destructor returns, so the job must end before
-// the buffer does.
+  // An idle worker, else a new one while fewer than the limit run; null when the limit is reached,
+  // the pool is closed or the system cannot start a thread. The caller gives it back when its
+  // record is done.
+  [[nodiscard]] RecordDigestWorker* borrow();
+  void give_back(RecordDigestWorker* worker);
+
+  // Refuses every later borrow, waits (up to kDigestCloseWait) for the borrowed workers to come
+  // back, and stops and joins those it holds.
+  void close();
+
+  // How many workers were ever started, for the callers that check the pool reuses them.
+  [[nodiscard]] std::size_t started();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<RecordDigestWorker>> workers_;
+  std::vector<RecordDigestWorker*> idle_;
+  std::size_t lent_ = 0;
+  std::size_t started_ = 0;
+  unsigned limit_;
+  bool closed_ = false;
+};
+
+// The workers a pool may run on a machine whose process may use `processors` processors: none with
+// a single one, where the worker could only take turns with the projection.
+[[nodiscard]] unsigned digest_worker_limit(unsigned processors) noexcept;
+
+// The process's pool, made on first use; its workers are joined when the process exits.
+[[nodiscard]] RecordDigestPool& record_digest_pool();
+
+// A worker borrowed for one record, given back when this ends; empty when the pool had none.
+class BorrowedDigestWorker {
+ public:
+  explicit BorrowedDigestWorker(RecordDigestPool& pool) : pool_(pool), worker_(pool.borrow()) {}
+  ~BorrowedDigestWorker() {
+    if (worker_ != nullptr) pool_.give_back(worker_);
+  }
+  BorrowedDigestWorker(const BorrowedDigestWorker&) = delete;
+  BorrowedDigestWorker& operator=(const BorrowedDigestWorker&) = delete;
+
+  [[nodiscard]] RecordDigestWorker* get() const noexcept { return worker_; }
+
+ private:
+  RecordDigestPool& pool_;
+  RecordDigestWorker* worker_;
+};
+
+// The digest of one record on a worker. A job that is not finished is abandoned when it ends: the
+// worker stops reading the buffer and the context before the destructor returns, so the job must
+// end before the buffer does.
 class RecordDigestJob {
  public:
   explicit RecordDigestJob(RecordDigestWorker& worker);
@@ -116,7 +183,7 @@ class RecordDigestJob {
   void withdraw();
 
   RecordDigestWorker& worker_;
-  std::unique_lock<std::mutex> hold_;
+  base::Sha256 sha_;
   const std::uint8_t* data_ = nullptr;  // where the worker was last told the record lies
   std::size_t handed_ = 0;              // how much of it was hashed here or handed over
   bool worker_hashes_ = false;          // the context is the worker's

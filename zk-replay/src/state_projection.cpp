@@ -174,11 +174,11 @@ Sha256Digest projection_digest(std::span<const std::uint8_t> record) {
 
 std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
                                                              ReplayCache& cache) {
-  // The last record's length foretells this one's: a small record is hashed once it is written.
-  if (cache.last_length >= detail::kPipelinedDigestMinimum && cache.digest_worker == nullptr) {
-    cache.digest_worker = detail::start_record_digest_worker();
-  }
-  if (cache.last_length < detail::kPipelinedDigestMinimum || cache.digest_worker == nullptr) {
+  // The last record's length foretells this one's: a small record is hashed once it is written, and
+  // so is every record when no worker is free.
+  std::optional<detail::BorrowedDigestWorker> worker;
+  if (cache.last_length >= detail::kPipelinedDigestMinimum) worker.emplace(detail::record_digest_pool());
+  if (!worker.has_value() || worker->get() == nullptr) {
     auto writer = project_engine_state(engine, &cache);
     if (!writer) return std::unexpected(std::move(writer).error());
     cache.last_length = writer->buffer.size();
@@ -186,10 +186,9 @@ std::expected<Sha256Digest, std::string> engine_state_digest(const engine::Match
   }
 
   // The job is declared after the writer, so that it ends first: the worker has stopped reading
-  // the buffer before the buffer is freed, on every path.
-  const std::shared_ptr<detail::RecordDigestWorker> worker = cache.digest_worker;
+  // the buffer before the buffer is freed, on every path, and before the worker is given back.
   SnapshotWriter writer;
-  detail::RecordDigestJob job(*worker);
+  detail::RecordDigestJob job(*worker->get());
   writer.digest = &job;
   if (auto projected = project_into(writer, engine, &cache); !projected) {
     return std::unexpected(std::move(projected).error());

@@ -1,10 +1,16 @@
-// The pipelined record digest: the worker's digest equals the SHA-256 of the finished record
-// whatever the pieces, the moves of the buffer and the order of the hand-overs, an abandoned record
-// leaves the worker ready for the next, and the engine digest through the cache is the same on
-// every call, whether it was taken after the record or while it was written.
+// The pipelined record digest: the worker's digest equals the one-shot SHA-256 of the finished
+// record whatever its size (around the hand-over strides and chunks too), the pieces it is written in
+// and the moves of its buffer; an abandoned record leaves the worker ready for the next; the pool
+// lends each worker to one caller at a time, reuses it, runs none with a single processor and joins
+// its workers when it closes; and the engine digest is the named record's on every call, from one
+// thread or several at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "projection_test_support.h"
@@ -16,6 +22,10 @@
 
 namespace zk::replay {
 namespace {
+
+using detail::kDigestChunk;
+using detail::kDigestStride;
+using detail::kPipelinedDigestMinimum;
 
 // A record of `size` bytes in a fixed pattern, appended in pieces of `piece` bytes through the
 // writer's room check, as the projection appends; `reserve` is the capacity it starts with.
@@ -33,52 +43,64 @@ std::vector<std::uint8_t> write_in_pieces(SnapshotWriter& writer, std::size_t si
   return bytes;
 }
 
-TEST(RecordDigest, TheWorkersDigestIsTheRecordsWhateverThePiecesAndMoves) {
-  struct Case {
-    std::size_t size;
+// The record sizes that matter to the hand-over: nothing, less than a stride, each side of the
+// stride, the chunk and the size from which the digest is pipelined, and a projection's size.
+std::vector<std::size_t> record_sizes() {
+  std::vector<std::size_t> sizes = {0, 1, 100};
+  for (const std::size_t border : {kDigestStride, 2 * kDigestStride, kDigestChunk,
+                                   kDigestChunk + kDigestStride, 2 * kDigestChunk, kPipelinedDigestMinimum}) {
+    sizes.insert(sizes.end(), {border - 1, border, border + 1});
+  }
+  sizes.insert(sizes.end(), {300'000, 405'064});
+  return sizes;
+}
+
+TEST(RecordDigest, TheWorkersDigestIsTheOneShotDigestWhateverTheSizePiecesAndMoves) {
+  // A pool of its own with room for one worker, whatever this machine's processors.
+  detail::RecordDigestPool pool(2);
+  detail::BorrowedDigestWorker worker(pool);
+  ASSERT_NE(worker.get(), nullptr);
+  struct Writing {
     std::size_t piece;
-    std::size_t reserve;  // smaller than the record: the buffer moves while the digest is taken
+    bool reserved;  // false: the buffer starts small and moves while the digest is taken
   };
-  const std::vector<Case> cases = {
-      {0, 1, 0},
-      {1, 1, 16},
-      {4'095, 4'095, 4'096},
-      {4'096, 7, 4'096},
-      {70'001, 2'048, 64},
-      {300'000, 33'000, 4'096},
-      {405'064, 2'048, 405'064},
-      {200'000, 150'000, 1'000},
-  };
-  const auto worker = detail::start_record_digest_worker();
-  if (worker == nullptr) GTEST_SKIP() << "a worker needs a second processor";
+  const std::vector<Writing> writings = {
+      {1, true}, {7, false}, {2'048, true}, {2'048, false}, {33'000, false}};
   // Each case twice, so that the worker is found both asleep and still awake from the last one.
   for (int round = 0; round < 2; ++round) {
-    for (const Case& c : cases) {
-      SnapshotWriter writer;
-      writer.named = false;
-      detail::RecordDigestJob job(*worker);
-      writer.digest = &job;
-      const std::vector<std::uint8_t> bytes = write_in_pieces(writer, c.size, c.piece, c.reserve);
-      writer.digest = nullptr;
-      ASSERT_EQ(writer.buffer, bytes);
-      EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes)) << c.size << " in pieces of " << c.piece;
+    for (const std::size_t size : record_sizes()) {
+      for (const Writing& w : writings) {
+        if (w.piece == 1 && size > 2 * kDigestChunk) continue;  // byte by byte only where it is quick
+        SnapshotWriter writer;
+        writer.named = false;
+        detail::RecordDigestJob job(*worker.get());
+        writer.digest = &job;
+        const std::vector<std::uint8_t> bytes =
+            write_in_pieces(writer, size, w.piece, w.reserved ? size : 64);
+        writer.digest = nullptr;
+        ASSERT_EQ(writer.buffer, bytes);
+        EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes))
+            << size << " bytes in pieces of " << w.piece << (w.reserved ? ", reserved" : ", moving");
+      }
     }
   }
+  EXPECT_EQ(pool.started(), 1u);
 }
 
 TEST(RecordDigest, AnAbandonedRecordLeavesTheWorkerReadyForTheNext) {
-  const auto worker = detail::start_record_digest_worker();
-  if (worker == nullptr) GTEST_SKIP() << "a worker needs a second processor";
+  detail::RecordDigestPool pool(2);
+  detail::BorrowedDigestWorker worker(pool);
+  ASSERT_NE(worker.get(), nullptr);
   for (const std::size_t abandoned_at : {0u, 5'000u, 150'000u}) {
     {
       SnapshotWriter writer;
-      detail::RecordDigestJob job(*worker);
+      detail::RecordDigestJob job(*worker.get());
       writer.digest = &job;
       (void)write_in_pieces(writer, abandoned_at, 3'000, 4'096);
       // The job ends unfinished, then its buffer: the worker has let go of it by then.
     }
     SnapshotWriter writer;
-    detail::RecordDigestJob job(*worker);
+    detail::RecordDigestJob job(*worker.get());
     writer.digest = &job;
     const std::vector<std::uint8_t> bytes = write_in_pieces(writer, 100'000, 5'000, 4'096);
     writer.digest = nullptr;
@@ -86,8 +108,52 @@ TEST(RecordDigest, AnAbandonedRecordLeavesTheWorkerReadyForTheNext) {
   }
 }
 
-// An 18-tumbet match with 500 live world objects: a record of about 400 kB, well past the size
-// from which the digest is taken while the record is written.
+TEST(RecordDigest, APoolRunsOneWorkerFewerThanTheProcessorsUpToItsLimit) {
+  struct Case {
+    unsigned processors;
+    unsigned workers;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{5, 4}, Case{64, 4}}) {
+    EXPECT_EQ(detail::digest_worker_limit(c.processors), c.workers) << c.processors << " processors";
+  }
+  // A single processor: every caller hashes after writing.
+  detail::RecordDigestPool single(1);
+  EXPECT_EQ(single.borrow(), nullptr);
+  EXPECT_EQ(single.started(), 0u);
+}
+
+TEST(RecordDigest, APoolLendsEachWorkerToOneCallerAndReusesIt) {
+  detail::RecordDigestPool pool(3);
+  detail::RecordDigestWorker* first = pool.borrow();
+  detail::RecordDigestWorker* second = pool.borrow();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  // Both are lent and the limit is two: a third caller hashes after writing.
+  EXPECT_EQ(pool.borrow(), nullptr);
+  pool.give_back(first);
+  EXPECT_EQ(pool.borrow(), first);
+  EXPECT_EQ(pool.started(), 2u);
+  pool.give_back(first);
+  pool.give_back(second);
+
+  // Closing waits for a worker still lent, then joins them all; nothing is lent afterwards.
+  detail::RecordDigestWorker* held = pool.borrow();
+  ASSERT_NE(held, nullptr);
+  std::atomic<bool> given_back{false};
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    given_back.store(true);
+    pool.give_back(held);
+  });
+  pool.close();
+  EXPECT_TRUE(given_back.load());
+  caller.join();
+  EXPECT_EQ(pool.borrow(), nullptr);
+}
+
+// An 18-tumbet match with `objects` live world objects: with 500, a record of about 400 kB, well
+// past the size from which the digest is taken while the record is written.
 std::unique_ptr<engine::MatchEngine> large_engine(std::size_t objects) {
   auto engine = test::even_engine(3, 6);
   if (!engine) return nullptr;
@@ -109,14 +175,12 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
   ASSERT_TRUE(engine);
   const Sha256Digest expected = projection_digest(test::named(*engine).buffer);
   ReplayCache cache;
-  // The first call hashes after writing (no length is known yet); the later ones on the worker.
+  // The first call hashes after writing (no length is known yet); the later ones on a worker.
   for (int call = 0; call < 4; ++call) {
     auto digest = engine_state_digest(*engine, cache);
     ASSERT_TRUE(digest.has_value()) << digest.error();
     EXPECT_EQ(*digest, expected) << "call " << call;
   }
-  // The worker exists wherever the process has a second processor.
-  EXPECT_EQ(cache.digest_worker != nullptr, detail::start_record_digest_worker() != nullptr);
   EXPECT_FALSE(cache.borrowed);
 
   // A record longer than the last one moves its buffer while the worker reads it.
@@ -127,11 +191,53 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
   EXPECT_EQ(*digest, projection_digest(test::named(*grown).buffer));
   EXPECT_EQ(cache.last_length, test::named(*grown).buffer.size());
 
-  // A copy of the cache shares the worker and takes the same digest.
+  // A copy of the cache takes the same digest, and so does a record that is smaller than the last
+  // one foretold.
   ReplayCache copy = cache;
   auto again = engine_state_digest(*engine, copy);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, expected);
+  auto small = large_engine(0);
+  ASSERT_TRUE(small);
+  auto small_digest = engine_state_digest(*small, copy);
+  ASSERT_TRUE(small_digest.has_value()) << small_digest.error();
+  EXPECT_EQ(*small_digest, projection_digest(test::named(*small).buffer));
+}
+
+TEST(RecordDigest, TheEngineDigestIsRightFromManyThreadsAtOnce) {
+  // More callers than a pool lends workers: some hash on a worker, some after writing, and each
+  // caller's digest is its own record's.
+  constexpr std::size_t kCallers = 6;
+  constexpr int kCalls = 4;
+  std::vector<std::unique_ptr<engine::MatchEngine>> engines;
+  std::vector<Sha256Digest> expected;
+  for (std::size_t i = 0; i < kCallers; ++i) {
+    engines.push_back(large_engine(300 + 100 * i));
+    ASSERT_TRUE(engines.back());
+    expected.push_back(projection_digest(test::named(*engines.back()).buffer));
+  }
+  std::atomic<std::size_t> ready{0};
+  std::vector<std::vector<Sha256Digest>> taken(kCallers);
+  std::vector<std::thread> callers;
+  for (std::size_t i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      ReplayCache cache;
+      ready.fetch_add(1);
+      while (ready.load() < kCallers) std::this_thread::yield();
+      for (int call = 0; call < kCalls; ++call) {
+        auto digest = engine_state_digest(*engines[i], cache);
+        taken[i].push_back(digest.has_value() ? *digest : Sha256Digest{});
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  for (std::size_t i = 0; i < kCallers; ++i) {
+    ASSERT_EQ(taken[i].size(), static_cast<std::size_t>(kCalls));
+    for (int call = 0; call < kCalls; ++call)
+      EXPECT_EQ(taken[i][call], expected[i]) << "caller " << i << " call " << call;
+  }
+  // The records differ, so no caller read another's.
+  EXPECT_EQ(std::set<Sha256Digest>(expected.begin(), expected.end()).size(), kCallers);
 }
 
 TEST(RecordDigest, ARefusedRecordLeavesNoTraceAndTheNextDigestIsRight) {

@@ -24,10 +24,6 @@ struct MatchResourceFields;
 
 namespace zk::replay {
 
-namespace detail {
-class RecordDigestWorker;
-}
-
 inline constexpr std::string_view kSnapshotMagic = "ZKHS";
 inline constexpr std::uint32_t kSnapshotVersion = 37;
 inline constexpr std::size_t kSnapshotLimit = 2'097'152;  // 2 MiB per record
@@ -48,8 +44,7 @@ struct ReplayIdentity {
 // The match's replay cache: the digests of the configuration and resources projections (recomputed
 // only when their key changed), the terrain digest (recomputed only when the terrain data changed)
 // and the length of the last record, which sizes the next one. Handing it to the projection selects
-// compact mode. Only one user may hold it at a time. Once a record is large, the digest is taken on a
-// worker thread that the cache keeps (and its copies share) while the next records are written.
+// compact mode. Only one user may hold it at a time.
 struct ReplayCache {
   struct ConfigurationKey {
     configuration::MatchConfiguration configuration;
@@ -72,8 +67,6 @@ struct ReplayCache {
   // How often each digest was computed, for the callers that check the cache works.
   std::uint64_t configuration_projections = 0;
   std::uint64_t terrain_digests = 0;
-  // Started by the first digest of a large record; its thread ends with the last cache holding it.
-  std::shared_ptr<detail::RecordDigestWorker> digest_worker;
 };
 
 struct CachedDigests {
