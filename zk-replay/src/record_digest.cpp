@@ -25,8 +25,8 @@ void snapshot_final_for_reader(SnapshotWriter& writer, std::size_t end) {
 namespace detail {
 namespace {
 
-// A short pause between looks. It keeps the processor: giving it up to other programs costs more
-// than the look saves, and a look never lasts longer than kDigestSpin.
+// A short pause between looks. It keeps the processor: on a busy machine a thread that gives it up
+// may not have it back for milliseconds, and a look never lasts longer than kDigestSpin.
 void look_again() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
   for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
@@ -41,26 +41,6 @@ bool spin_until(std::chrono::microseconds limit, Done&& done) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    look_again();
-  }
-  return true;
-}
-
-// The same while `progress` keeps moving: each move gives another kDigestSpin, up to kDigestEndSpin
-// in all. A side that sees the other make no progress sleeps soon, so that the other can have its
-// processor if they share one.
-template <typename Done, typename Progress>
-bool spin_while_moving(Done&& done, Progress&& progress) {
-  const auto start = std::chrono::steady_clock::now();
-  auto until = start + kDigestSpin;
-  auto last = progress();
-  while (!done()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (const auto seen = progress(); seen != last) {
-      last = seen;
-      until = std::min(now + kDigestSpin, start + kDigestEndSpin);
-    }
-    if (now >= until) return false;
     look_again();
   }
   return true;
@@ -113,10 +93,16 @@ void RecordDigestWorker::run() {
     parked_ = true;
     sha_ = nullptr;
     job_wakes_.notify_one();
+    // A record that follows at once (a replay checked snapshot after snapshot) finds the worker
+    // still looking, and starts without a wake-up.
+    lock.unlock();
+    (void)spin_until(kDigestSpin, [this] { return opening_.load(); });
+    lock.lock();
     worker_wakes_.wait(lock, [this] { return stop_ || open_; });
     if (stop_) return;
     parked_ = false;
     open_ = false;
+    opening_.store(false);
     base::Sha256& sha = *sha_;
     lock.unlock();
     hash_record(sha);
@@ -139,13 +125,11 @@ void RecordDigestWorker::hash_record(base::Sha256& sha) {
         const std::size_t n = std::min(published_.load() - taken, kDigestChunk);
         sha.update(std::span(data + taken, n));
         taken += n;
+        // Before reading_ falls: a job that takes the context back reads where to go on from.
+        hashed_.store(taken);
       }
       reading_.store(false);
-      if (data != nullptr) {
-        hashed_.store(taken);
-        wake(job_sleeps_, job_wakes_);
-        continue;
-      }
+      if (data != nullptr) continue;
     }
     if (closed_.load()) return;
     const auto wanted = [&] {
@@ -252,6 +236,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
     worker_.handed_over_.store(false);
     worker_.sha_ = &sha_;
     worker_.open_ = true;
+    worker_.opening_.store(true);
   }
   // The worker wakes now, while the first bytes are written, and looks for them.
   worker_.worker_wakes_.notify_one();
@@ -267,7 +252,16 @@ RecordDigestJob::~RecordDigestJob() {
 void RecordDigestJob::withdraw() {
   worker_.data_.store(nullptr);
   data_ = nullptr;
-  while (worker_.reading_.load()) look_again();
+  // The chunk in hand takes microseconds; past kDigestKeepProcessor the worker has most likely lost
+  // its processor, perhaps to this thread, which then offers it back between looks.
+  const auto until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+  while (worker_.reading_.load()) {
+    if (std::chrono::steady_clock::now() < until) {
+      look_again();
+    } else {
+      std::this_thread::yield();
+    }
+  }
 }
 
 void RecordDigestJob::publish(const std::uint8_t* data, std::size_t size) {
@@ -311,16 +305,15 @@ void RecordDigestJob::final(const std::vector<std::uint8_t>& buffer, std::size_t
 
 Sha256Digest RecordDigestJob::finish(std::span<const std::uint8_t> record) {
   ZK_CHECK(!finished_ && record.size() >= handed_, "a record digest is finished once, over the whole record");
-  publish(record.data(), record.size());
-  if (!worker_hashes_) {
-    finished_ = true;
-    return sha_.finish();
-  }
-  const std::size_t size = record.size();
-  const auto done = [&] { return worker_.hashed_.load() == size; };
-  if (!spin_while_moving(done, [this] { return worker_.hashed_.load(); }))
-    sleep_until(worker_.state_, worker_.job_wakes_, worker_.job_sleeps_, done);
   finished_ = true;
+  if (worker_hashes_) {
+    // The record is written and this thread has nothing else to do, so it takes the context back
+    // once the worker has put down its chunk and hashes the rest itself: waiting for the worker
+    // would be no quicker, and a worker that lost its processor cannot hold the digest up.
+    withdraw();
+    handed_ = worker_.hashed_.load();
+  }
+  sha_.update(record.subspan(handed_));
   return sha_.finish();
 }
 

@@ -31,16 +31,15 @@ namespace zk::replay::detail {
 // more than it saves.
 inline constexpr std::size_t kPipelinedDigestMinimum = 65'536;
 // The worker is handed the finished front of the record each time this many more bytes are final,
-// and takes at most kDigestChunk bytes at a time, so that a buffer that must move waits for no more
-// than one chunk's hashing.
+// and takes at most kDigestChunk bytes at a time, so that a buffer that must move, or a job that
+// takes the rest of the record back, waits for no more than one chunk's hashing (about 6 us).
 inline constexpr std::size_t kDigestStride = 4'096;
-inline constexpr std::size_t kDigestChunk = 32'768;
-// Waking a sleeping thread can take as long as hashing a chunk, so each side looks for what it
-// waits for during this long before it sleeps. The job waits for the digest's end for as long as
-// the worker is seen to make progress, up to kDigestEndSpin (more than a large record's hashing),
-// since its caller has nothing else to do and a wake-up at the end would add to the wait.
+inline constexpr std::size_t kDigestChunk = 8'192;
+// Waking a sleeping thread can take as long as hashing many chunks, so the worker looks for what it
+// waits for during this long before it sleeps. A job waiting for the worker to put down its chunk
+// keeps its processor for kDigestKeepProcessor, then offers it to other threads between looks.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
-inline constexpr std::chrono::microseconds kDigestEndSpin{2000};
+inline constexpr std::chrono::microseconds kDigestKeepProcessor{5};
 // The most workers a pool runs, however many processors there are: more callers at once than this
 // hash after writing.
 inline constexpr unsigned kMaxDigestWorkers = 4;
@@ -53,9 +52,11 @@ inline constexpr std::chrono::milliseconds kDigestCloseWait{1000};
 // stops and joins its thread when it is destroyed. Between records it holds nothing but its thread:
 // the SHA-256 context is the job's.
 //
-// Between records the worker is parked on the mutex's condition. During a record the hand-over is
-// lock-free: the job stores where the record lies and how much of it is final, the worker stores
-// how much it has hashed, and either side sleeps only after looking for a while.
+// Between records the worker is parked on the mutex's condition (after looking for the next record
+// for a while). During a record the hand-over is lock-free: the job stores where the record lies
+// and how much of it is final, the worker stores how much it has hashed, and the worker sleeps only
+// after looking for a while. The job never waits for the worker's progress: it waits at most for
+// the chunk in hand when the buffer moves or the record is finished.
 class RecordDigestWorker {
  public:
   RecordDigestWorker();
@@ -79,6 +80,8 @@ class RecordDigestWorker {
   bool parked_ = false;
   bool open_ = false;  // a record waits to be hashed
   bool stop_ = false;
+  // open_ as the worker sees it while it looks for the next record before it sleeps.
+  std::atomic<bool> opening_{false};
   base::Sha256* sha_ = nullptr;  // the job's context; the worker's to update once it is handed over
 
   // The record's hand-over. The worker reads [hashed, published_) of data_ while data_ is set and
@@ -93,7 +96,6 @@ class RecordDigestWorker {
   std::atomic<std::size_t> published_{0};
   std::atomic<bool> closed_{false};  // the job ended: the worker parks
   std::atomic<bool> handed_over_{false};
-  std::atomic<bool> job_sleeps_{false};
   alignas(64) std::atomic<std::size_t> hashed_{0};
   std::atomic<bool> reading_{false};
   std::atomic<bool> awake_{false};
@@ -160,9 +162,10 @@ class BorrowedDigestWorker {
   RecordDigestWorker* worker_;
 };
 
-// The digest of one record on a worker. A job that is not finished is abandoned when it ends: the
-// worker stops reading the buffer and the context before the destructor returns, so the job must
-// end before the buffer does.
+// The digest of one record on a worker: the worker hashes the front of the record while it is
+// written, and the job hashes the rest once the record is finished. A job that is not finished is
+// abandoned when it ends: the worker stops reading the buffer and the context before the destructor
+// returns, so the job must end before the buffer does.
 class RecordDigestJob {
  public:
   explicit RecordDigestJob(RecordDigestWorker& worker);
