@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/crash.h"
 #include "zk/replay/snapshot_writer.h"
 
 #if defined(__GNUC__)
@@ -65,6 +66,7 @@ template <>
 class ModeOut<true>;
 template <>
 class ModeOut<false>;
+class StagedRun;
 
 // The staging block of a FieldOut, and the bytes a one-byte field's wide store reaches past it.
 inline constexpr std::size_t kStageBytes = 2048;
@@ -255,6 +257,8 @@ class ModeOut<true> : public FieldAppenders<ModeOut<true>> {
 
   [[nodiscard]] static constexpr bool named() noexcept { return true; }
   [[nodiscard]] ModeOut nested() noexcept { return ModeOut(*out_); }
+  // Named mode has no room to make: a run is a nested cursor.
+  [[nodiscard]] ModeOut run(std::size_t) noexcept { return ModeOut(*out_); }
   [[nodiscard]] SnapshotWriter& writer() { return out_->writer(); }
   [[nodiscard]] std::size_t size() const noexcept { return out_->size(); }
 
@@ -281,6 +285,8 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
 
   [[nodiscard]] static constexpr bool named() noexcept { return false; }
   [[nodiscard]] ModeOut nested() noexcept { return ModeOut(out_, fill_, &fill_); }
+  // A cursor over room for the next n bytes (at most the staging block), made at once.
+  [[nodiscard]] StagedRun run(std::size_t n);
   // The writer with every staged byte in its buffer.
   [[nodiscard]] SnapshotWriter& writer() {
     fill_ = spill(*out_, fill_);
@@ -324,6 +330,53 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
   std::size_t fill_;
   std::size_t* owner_fill_;  // where the count goes back to: the FieldOut's or the parent cursor's
 };
+
+// Compact mode's cursor over room made at once in the staging block, for a record of known largest
+// size. Its fields check only that they stay inside the room, on the crash path, so that nothing
+// needs keeping across a flush: the values of a field group are loaded straight into their stores
+// and the cursor stays in a register. It hands its count back to its parent when it ends, and
+// while it lives its parent is not written to.
+class StagedRun : public FieldAppenders<StagedRun> {
+ public:
+  StagedRun(std::uint8_t* base, std::size_t* fill, std::size_t n) noexcept
+      : base_(base), at_(base + *fill), end_(at_ + n), fill_(fill) {}
+  ~StagedRun() { *fill_ = static_cast<std::size_t>(at_ - base_); }
+  StagedRun(const StagedRun&) = delete;
+  StagedRun& operator=(const StagedRun&) = delete;
+
+  [[nodiscard]] static constexpr bool named() noexcept { return false; }
+
+ private:
+  friend class FieldAppenders<StagedRun>;
+  [[nodiscard]] static constexpr bool tracing() noexcept { return false; }
+  template <typename Path>
+  void add_trace(const Path&, std::size_t) {}
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      overrun();
+    std::uint8_t* at = at_;
+    at_ += n;
+    return at;
+  }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) {
+    if (n != 0) std::memcpy(stage(n), data, n);
+  }
+  [[noreturn]] ZK_FIELD_COLD static void overrun() {
+    base::crash("a staged run of projection fields stays inside the room it made");
+  }
+
+  std::uint8_t* base_;
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+  std::size_t* fill_;
+};
+
+inline StagedRun ModeOut<false>::run(std::size_t n) {
+  assert(n <= kStageBytes);
+  if (kStageBytes - fill_ < n) [[unlikely]]
+    fill_ = spill(*out_, fill_);
+  return StagedRun(out_->stage_.data(), &fill_, n);
+}
 
 // Runs f with the FieldOut's mode fixed: f(ModeOut<true>&) in named mode, f(ModeOut<false>&) else.
 template <typename F>

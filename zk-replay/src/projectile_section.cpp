@@ -83,30 +83,19 @@ std::uint32_t u(std::int32_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-template <typename Out>
-void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRecord& r) {
-  auto out = parent.nested();
-  const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
-  out.flag(on(p, "world.present"), world);
-  if (world) {
-    out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
-  }
-  out.i32(on(p, "physical_rank"), r.physical_rank);
+// The most bytes the runs of an occupied entry write (see StagedRun): the lead up to the mine's
+// profile; from the mine's words to the spark's, with every part present; the dragon ball's words
+// after its profile.
+inline constexpr std::size_t kEntryLeadBytes = 1 + 10 * 4 + 4 + 1 + 4;
+inline constexpr std::size_t kEntryMiddleBytes = 13 * 4 + (8 + 1 + 1 + 4 + 4 + 3 * 4) + 11 * 4 +
+                                                 (1 + 8 * 4 + 1) + 8 + (3 + 2 * 4) + 17 * 4 +
+                                                 (2 + 4 + 9 * 4) + (3 + 9 * 4) + 1 + 24 * 4 + 10 * 4;
+inline constexpr std::size_t kDragonTailBytes = 11 * 4 + 4 * 4;
 
-  const engine::MinePart& m = r.mine;
-  const bool mine = m.present != engine::kAbsentPartTag;
-  out.flag(on(p, "mine.present"), mine);
-  out.u32(on(p, "mine.word9c"), r.step_over);
-  if (mine) {
-    const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
-                                      m.profile.fuse_ms, m.profile.y_bias,    m.profile.impulse,
-                                      m.profile.power,   m.profile.variation};
-    write_blast_fuse_record(out.writer(), out.named() ? fmt::format("{}.mine.profile", p) : std::string(),
-                            profile);
-    out.u32_list([&](std::size_t i) { return fmt::format("{}.mine.{}", p, kMineWords[i]); }, u(m.arming_ms),
-                 u(m.fuse_ms), u(m.radius), u(m.response88), u(m.triggered), u(m.forced), u(m.protected_),
-                 u(m.dud), u(m.beep), u(m.water_phase), u(m.water_collision), u(m.contact), u(m.present));
-  }
+// From the order to the spark's words, inside the entry's middle run.
+template <typename Out>
+void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& r, bool carrier, bool dragon,
+                  bool flame, bool debris, bool spark) {
   out.u64(on(p, "order"), r.order);
   out.u8(on(p, "constructor_pending"), r.constructor_pending);
   // The engine keeps neither a team-task notification nor a blast damage per record.
@@ -129,7 +118,6 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   out.u64(on(p, "weapon"), r.weapon);
 
   const engine::StrikeParts& s = r.strike;
-  const bool carrier = s.carrier.present != engine::kAbsentPartTag;
   out.flag(on(p, "strike.carrier.present"), carrier);
   out.flag(on(p, "strike.payload.present"), s.payload.present != 0);
   out.flag(on(p, "strike.sprite.present"), s.sprite.present != 0);
@@ -157,10 +145,6 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
                  u(a.trail_rate));
   }
 
-  const bool dragon = r.dragon_ball.present != 0;
-  const bool flame = r.flame.present != 0;
-  const bool debris = r.common_debris.present != 0;
-  const bool spark = r.fire_spark.present != 0;
   out.flag(on(p, "dragon_ball.present"), dragon);
   out.flag(on(p, "flame.present"), flame);
   out.flag(on(p, "common_debris.present"), debris);
@@ -183,8 +167,12 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
     word_list(out, p, "fire_spark.word", f.first_word, u(f.x), u(f.y), u(f.vx), u(f.vy), u(f.age),
               u(f.age_step), f.kind, u(f.damping), u(f.lift));
   }
-  if (dragon) {
-    const engine::DragonBallPacket& d = r.dragon_ball.packet;
+}
+
+// The dragon ball's profile and words, after the entry's middle run.
+template <typename Out>
+void dragon_ball_tail(Out& entry, std::string_view p, const engine::DragonBallPacket& d) {
+  {
     // The ball carries its weapon's seven profile words as packet words 2 to 8 (the lifetime last);
     // the packet words after them, 9 to 19, are the speed among the words it keeps.
     weapons::MeleeGroup effect;
@@ -193,7 +181,10 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
         d.word2,    static_cast<std::int32_t>(d.sound), d.word4, d.damage, d.knock_power, d.knock_angle,
         d.words8[0]};
     write_weapon_effect_record(
-        out.writer(), out.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
+        entry.writer(), entry.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
+  }
+  auto out = entry.run(kDragonTailBytes);
+  {
     std::array<std::uint32_t, 11> packet{};
     for (std::size_t i = 1; i < d.words8.size(); ++i) packet[i - 1] = u(d.words8[i]);
     packet[d.words8.size() - 1] = u(d.speed);
@@ -204,7 +195,49 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
     out.i32(on(p, "dragon_ball.phase"), d.phase);
     out.i32(on(p, "dragon_ball.remaining_ms"), d.remaining_ms);
   }
-  if (!dragon && !carrier && !flame && !debris && !spark) projectile_motion_state(out, p, r.body);
+}
+
+template <typename Out>
+void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRecord& r) {
+  auto entry = parent.nested();
+  const engine::MinePart& m = r.mine;
+  const bool mine = m.present != engine::kAbsentPartTag;
+  {
+    auto out = entry.run(kEntryLeadBytes);
+    const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
+    out.flag(on(p, "world.present"), world);
+    if (world) {
+      out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
+    }
+    out.i32(on(p, "physical_rank"), r.physical_rank);
+    out.flag(on(p, "mine.present"), mine);
+    out.u32(on(p, "mine.word9c"), r.step_over);
+  }
+  if (mine) {
+    const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
+                                      m.profile.fuse_ms, m.profile.y_bias,    m.profile.impulse,
+                                      m.profile.power,   m.profile.variation};
+    write_blast_fuse_record(entry.writer(), entry.named() ? fmt::format("{}.mine.profile", p) : std::string(),
+                            profile);
+  }
+
+  const engine::StrikeParts& s = r.strike;
+  const bool carrier = s.carrier.present != engine::kAbsentPartTag;
+  const bool dragon = r.dragon_ball.present != 0;
+  const bool flame = r.flame.present != 0;
+  const bool debris = r.common_debris.present != 0;
+  const bool spark = r.fire_spark.present != 0;
+  {
+    auto out = entry.run(kEntryMiddleBytes);
+    if (mine) {
+      out.u32_list([&](std::size_t i) { return fmt::format("{}.mine.{}", p, kMineWords[i]); }, u(m.arming_ms),
+                   u(m.fuse_ms), u(m.radius), u(m.response88), u(m.triggered), u(m.forced), u(m.protected_),
+                   u(m.dud), u(m.beep), u(m.water_phase), u(m.water_collision), u(m.contact), u(m.present));
+    }
+    entry_middle(out, p, r, carrier, dragon, flame, debris, spark);
+  }
+  if (dragon) dragon_ball_tail(entry, p, r.dragon_ball.packet);
+  if (!dragon && !carrier && !flame && !debris && !spark) projectile_motion_state(entry, p, r.body);
 }
 
 template <typename Out>

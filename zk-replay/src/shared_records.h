@@ -59,9 +59,13 @@ inline constexpr std::array<std::string_view, 26> kBodyWords = {"x",
                                                                 "impulse94",
                                                                 "wet"};
 
+// The most bytes projectile_motion_state writes: the profile's ten words and its late notice, the
+// contact flag and its three words, the 26 body words and four flags.
+inline constexpr std::size_t kMotionStateBytes = 10 * 4 + 1 + 1 + 3 * 4 + 26 * 4 + 4;
+
 template <typename Out>
 void projectile_motion_state(Out& parent, std::string_view p, const sim::PhysicalBody& s) {
-  auto out = parent.nested();
+  auto out = parent.run(kMotionStateBytes);
   motion_record(out, sub(out, p, "profile"), s.profile, s.profile.late_notice);
   const bool contact = s.contact.present != 0;
   out.flag(on(p, "contact.present"), contact);
