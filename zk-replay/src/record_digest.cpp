@@ -92,7 +92,6 @@ void RecordDigestWorker::run() {
   for (;;) {
     parked_ = true;
     sha_ = nullptr;
-    job_wakes_.notify_one();
     // A record that follows at once (a replay checked snapshot after snapshot) finds the worker
     // still looking, and starts without a wake-up.
     lock.unlock();
@@ -217,17 +216,20 @@ RecordDigestPool& record_digest_pool() {
 
 RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
   {
-    // The last record's worker parks a moment after its job ended: nothing reads the hand-over
-    // while it is reset.
+    // The last record's worker parks a moment after its job ended, and nothing may read the
+    // hand-over while it is reset. A worker that has not parked by then has lost its processor:
+    // waiting for it could take milliseconds on a busy machine, so this record is hashed here.
     std::unique_lock lock(worker_.state_);
-    const auto parked = [this] { return worker_.parked_; };
-    const auto until = std::chrono::steady_clock::now() + kDigestSpin;
-    while (!parked() && std::chrono::steady_clock::now() < until) {
+    const auto until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+    while (!worker_.parked_ && std::chrono::steady_clock::now() < until) {
       lock.unlock();
       look_again();
       lock.lock();
     }
-    worker_.job_wakes_.wait(lock, parked);
+    if (!worker_.parked_) {
+      attached_ = false;
+      return;
+    }
     worker_.data_.store(nullptr);
     worker_.published_.store(0);
     worker_.hashed_.store(0);
@@ -243,6 +245,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
 }
 
 RecordDigestJob::~RecordDigestJob() {
+  if (!attached_) return;
   // Finished or not, the worker lets go of the buffer and the context before they end.
   withdraw();
   worker_.closed_.store(true);
@@ -250,6 +253,7 @@ RecordDigestJob::~RecordDigestJob() {
 }
 
 void RecordDigestJob::withdraw() {
+  if (!attached_) return;
   worker_.data_.store(nullptr);
   data_ = nullptr;
   // The chunk in hand takes microseconds; past kDigestKeepProcessor the worker has most likely lost
@@ -269,7 +273,7 @@ void RecordDigestJob::publish(const std::uint8_t* data, std::size_t size) {
     // Until the worker is awake the bytes are hashed here, so that hashing starts at once.
     sha_.update(std::span(data + handed_, size - handed_));
     handed_ = size;
-    if (!worker_.awake_.load()) return;
+    if (!attached_ || !worker_.awake_.load()) return;
     worker_.hashed_.store(size);
     worker_.published_.store(size);
     worker_hashes_ = true;

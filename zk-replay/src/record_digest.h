@@ -36,8 +36,9 @@ inline constexpr std::size_t kPipelinedDigestMinimum = 65'536;
 inline constexpr std::size_t kDigestStride = 4'096;
 inline constexpr std::size_t kDigestChunk = 8'192;
 // Waking a sleeping thread can take as long as hashing many chunks, so the worker looks for what it
-// waits for during this long before it sleeps. A job waiting for the worker to put down its chunk
-// keeps its processor for kDigestKeepProcessor, then offers it to other threads between looks.
+// waits for during this long before it sleeps. A job waits kDigestKeepProcessor for the worker to
+// be ready for a record, and as long for it to put down its chunk before it offers its processor
+// to other threads between looks.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
 inline constexpr std::chrono::microseconds kDigestKeepProcessor{5};
 // The most workers a pool runs, however many processors there are: more callers at once than this
@@ -76,7 +77,6 @@ class RecordDigestWorker {
   // Guarded by state_: the parking between records and the context of the next record.
   std::mutex state_;
   std::condition_variable worker_wakes_;
-  std::condition_variable job_wakes_;
   bool parked_ = false;
   bool open_ = false;  // a record waits to be hashed
   bool stop_ = false;
@@ -163,9 +163,10 @@ class BorrowedDigestWorker {
 };
 
 // The digest of one record on a worker: the worker hashes the front of the record while it is
-// written, and the job hashes the rest once the record is finished. A job that is not finished is
-// abandoned when it ends: the worker stops reading the buffer and the context before the destructor
-// returns, so the job must end before the buffer does.
+// written, and the job hashes the rest once the record is finished. A worker that is not ready
+// for the record at once (still ending its last one without a processor) takes none of it. A job that is not
+// finished is abandoned when it ends: the worker stops reading the buffer and the context before the
+// destructor returns, so the job must end before the buffer does.
 class RecordDigestJob {
  public:
   explicit RecordDigestJob(RecordDigestWorker& worker);
@@ -189,6 +190,7 @@ class RecordDigestJob {
   base::Sha256 sha_;
   const std::uint8_t* data_ = nullptr;  // where the worker was last told the record lies
   std::size_t handed_ = 0;              // how much of it was hashed here or handed over
+  bool attached_ = true;                // the worker takes this record (else it is hashed here)
   bool worker_hashes_ = false;          // the context is the worker's
   bool finished_ = false;
 };
