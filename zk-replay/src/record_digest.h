@@ -44,8 +44,8 @@ inline constexpr std::chrono::microseconds kDigestKeepProcessor{5};
 // The most workers a pool runs, however many processors there are: more callers at once than this
 // hash after writing.
 inline constexpr unsigned kMaxDigestWorkers = 4;
-// How long a closing pool waits for the workers that callers still hold. A caller's record takes
-// milliseconds; a caller that holds its worker longer keeps it, and its thread ends with the
+// How long a closing pool waits for the workers that callers still hold. A record takes less than
+// a millisecond; a caller that holds its worker longer keeps it, and its thread ends with the
 // process.
 inline constexpr std::chrono::milliseconds kDigestCloseWait{1000};
 
