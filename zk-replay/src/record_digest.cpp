@@ -138,6 +138,32 @@ void RecordDigestWorker::hash_record(base::Sha256& sha) {
   }
 }
 
+bool DigestPace::pipelined_next() noexcept {
+  const std::uint32_t record = records_.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t pipelined = pipelined_.load(std::memory_order_relaxed);
+  const std::uint64_t serial = serial_.load(std::memory_order_relaxed);
+  if (pipelined == 0) return true;
+  if (serial == 0) return false;
+  const bool faster = pipelined <= serial;
+  return record % kDigestRetry == 0 ? !faster : faster;
+}
+
+void DigestPace::record(bool pipelined, std::chrono::nanoseconds took, std::size_t bytes) noexcept {
+  if (bytes == 0 || took.count() <= 0) return;
+  // At least 1, which marks the way measured. Two callers that record at once may lose one figure,
+  // which only delays the average a little.
+  const std::uint64_t pace =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(took.count()) * 1000 / bytes);
+  std::atomic<std::uint64_t>& average = pipelined ? pipelined_ : serial_;
+  const std::uint64_t last = average.load(std::memory_order_relaxed);
+  average.store(last == 0 ? pace : (3 * last + pace) / 4, std::memory_order_relaxed);
+}
+
+DigestPace& digest_pace() {
+  static DigestPace pace;
+  return pace;
+}
+
 unsigned digest_worker_limit(unsigned processors) noexcept {
   if (processors < 2) return 0;
   return std::min(processors - 1, kMaxDigestWorkers);

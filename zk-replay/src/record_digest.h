@@ -138,6 +138,30 @@ class RecordDigestPool {
   bool closed_ = false;
 };
 
+// How fast large records were digested each way, so that the faster way is taken: on a machine
+// whose processors are all busy, a worker only takes turns with the projection and the digest is
+// slower than one taken after the record is written. Each way is measured before the faster is
+// chosen, and the slower one is taken again every kDigestRetry large records, since a machine's
+// load changes. The figures are shared by every caller in the process, and only choose the way:
+// the digest is the same either way.
+inline constexpr std::uint32_t kDigestRetry = 16;
+class DigestPace {
+ public:
+  // Whether the next large record is digested while it is written.
+  [[nodiscard]] bool pipelined_next() noexcept;
+  // A large record of `bytes` bytes took `took` to be projected and digested.
+  void record(bool pipelined, std::chrono::nanoseconds took, std::size_t bytes) noexcept;
+
+ private:
+  // Picoseconds per byte, averaged over the last few records; 0 before the first.
+  std::atomic<std::uint64_t> serial_{0};
+  std::atomic<std::uint64_t> pipelined_{0};
+  std::atomic<std::uint32_t> records_{0};
+};
+
+// The process's figures.
+[[nodiscard]] DigestPace& digest_pace();
+
 // The workers a pool may run on a machine whose process may use `processors` processors: none with
 // a single one, where the worker could only take turns with the projection.
 [[nodiscard]] unsigned digest_worker_limit(unsigned processors) noexcept;

@@ -4,6 +4,7 @@
 #include "zk/replay/state_projection.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "record_digest.h"
 #include "sections.h"
@@ -175,14 +176,21 @@ Sha256Digest projection_digest(std::span<const std::uint8_t> record) {
 std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
                                                              ReplayCache& cache) {
   // The last record's length foretells this one's: a small record is hashed once it is written, and
-  // so is every record when no worker is free.
+  // so is a large one when that has been the faster way lately or no worker is free.
+  const auto start = std::chrono::steady_clock::now();
+  const bool large = cache.last_length >= detail::kPipelinedDigestMinimum;
+  const bool pipelined = large && detail::digest_pace().pipelined_next();
   std::optional<detail::BorrowedDigestWorker> worker;
-  if (cache.last_length >= detail::kPipelinedDigestMinimum) worker.emplace(detail::record_digest_pool());
+  if (pipelined) worker.emplace(detail::record_digest_pool());
   if (!worker.has_value() || worker->get() == nullptr) {
     auto writer = project_engine_state(engine, &cache);
     if (!writer) return std::unexpected(std::move(writer).error());
     cache.last_length = writer->buffer.size();
-    return projection_digest(writer->buffer);
+    const Sha256Digest digest = projection_digest(writer->buffer);
+    if (large && !pipelined) {
+      detail::digest_pace().record(false, std::chrono::steady_clock::now() - start, writer->buffer.size());
+    }
+    return digest;
   }
 
   // The job is declared after the writer, so that it ends first: the worker has stopped reading
@@ -195,7 +203,9 @@ std::expected<Sha256Digest, std::string> engine_state_digest(const engine::Match
   }
   writer.digest = nullptr;
   cache.last_length = writer.buffer.size();
-  return job.finish(writer.buffer);
+  const Sha256Digest digest = job.finish(writer.buffer);
+  detail::digest_pace().record(true, std::chrono::steady_clock::now() - start, writer.buffer.size());
+  return digest;
 }
 
 }  // namespace zk::replay

@@ -152,6 +152,31 @@ TEST(RecordDigest, APoolLendsEachWorkerToOneCallerAndReusesIt) {
   EXPECT_EQ(pool.borrow(), nullptr);
 }
 
+TEST(RecordDigest, TheFasterWayIsTakenAndTheSlowerTriedAgainNowAndThen) {
+  using namespace std::chrono_literals;
+  detail::DigestPace pace;
+  // Each way is measured first.
+  EXPECT_TRUE(pace.pipelined_next());
+  pace.record(true, 300us, 400'000);
+  EXPECT_FALSE(pace.pipelined_next());
+  pace.record(false, 200us, 400'000);
+  // Hashing after writing was faster: it is taken, except every kDigestRetry-th record.
+  std::size_t pipelined = 0;
+  for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
+  EXPECT_EQ(pipelined, 4u);
+  // The pipelined digests become faster: the average follows within a few records.
+  for (int i = 0; i < 8; ++i) pace.record(true, 150us, 400'000);
+  pipelined = 0;
+  for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
+  EXPECT_EQ(pipelined, 4 * detail::kDigestRetry - 4);
+  // Nothing is learnt from an empty record or a clock that did not move.
+  pace.record(false, 0us, 400'000);
+  pace.record(false, 1us, 0);
+  pipelined = 0;
+  for (std::uint32_t i = 0; i < detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
+  EXPECT_EQ(pipelined, detail::kDigestRetry - 1);
+}
+
 // An 18-tumbet match with `objects` live world objects: with 500, a record of about 400 kB, well
 // past the size from which the digest is taken while the record is written.
 std::unique_ptr<engine::MatchEngine> large_engine(std::size_t objects) {
@@ -175,8 +200,9 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
   ASSERT_TRUE(engine);
   const Sha256Digest expected = projection_digest(test::named(*engine).buffer);
   ReplayCache cache;
-  // The first call hashes after writing (no length is known yet); the later ones on a worker.
-  for (int call = 0; call < 4; ++call) {
+  // The first call hashes after writing (no length is known yet); the later ones on a worker or
+  // after writing, whichever has been the faster lately, and each way at least once in this many.
+  for (std::uint32_t call = 0; call < 2 * detail::kDigestRetry + 2; ++call) {
     auto digest = engine_state_digest(*engine, cache);
     ASSERT_TRUE(digest.has_value()) << digest.error();
     EXPECT_EQ(*digest, expected) << "call " << call;
