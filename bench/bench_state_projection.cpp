@@ -1,11 +1,14 @@
 // Cost of the state projection and its digest for an 18-tumbet match in mid-turn with 500 live world
 // objects: the compact record through a warm replay cache (what replays and network peers take
-// every snapshot) and, for comparison, the named record with its field trace.
+// every snapshot), back to back and once a tick, and, for comparison, the named record with its
+// field trace.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/prepared_match_builder.h"
@@ -58,6 +61,29 @@ void BM_CompactProjectionDigest(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(cache.last_length);
 }
 BENCHMARK(BM_CompactProjectionDigest)->Unit(benchmark::kMicrosecond);
+
+// The same digest taken once a tick, as a peer takes it: between digests the hashing worker has
+// gone to sleep, so each digest also pays for waking it.
+void BM_CompactProjectionDigestEveryTick(benchmark::State& state) {
+  auto engine = mid_turn_engine();
+  if (!engine) {
+    state.SkipWithError("prepared match");
+    return;
+  }
+  replay::ReplayCache cache;
+  for (auto _ : state) {
+    auto digest = replay::engine_state_digest(*engine, cache);
+    if (!digest) {
+      state.SkipWithError(digest.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(digest->data());
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CompactProjectionDigestEveryTick)->Unit(benchmark::kMicrosecond);
 
 // The same record without its digest, and the digest of a record of that size alone, to show the
 // split between the two.

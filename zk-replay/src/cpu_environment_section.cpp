@@ -258,8 +258,10 @@ void write_word_list(FieldOut& out, std::string_view base, std::span<const std::
   out.u32([&] { return fmt::format("{}.word_count", base); }, static_cast<std::uint32_t>(words.size()));
   if (!out.named()) {
     // Compact mode: the words are the bytes, appended in one copy.
-    std::vector<std::uint8_t>& buffer = out.writer().buffer;
+    SnapshotWriter& writer = out.writer();
+    std::vector<std::uint8_t>& buffer = writer.buffer;
     const std::size_t at = buffer.size();
+    make_snapshot_room(writer, 4 * words.size());
     buffer.resize(at + 4 * words.size());
     for (std::size_t i = 0; i < words.size(); ++i) base::put_u32_le(buffer, at + 4 * i, words[i]);
     return;

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/crash.h"
 #include "zk/replay/snapshot_writer.h"
 
 #if defined(__GNUC__)
@@ -65,6 +66,7 @@ template <>
 class ModeOut<true>;
 template <>
 class ModeOut<false>;
+class StagedRun;
 
 // The staging block of a FieldOut, and the bytes a one-byte field's wide store reaches past it.
 inline constexpr std::size_t kStageBytes = 2048;
@@ -127,6 +129,29 @@ class FieldAppenders {
     u32s([&](std::size_t i) { return fmt::format("{}.{}", prefix, names[i]); }, values);
   }
 
+  // The same words given one by one, which compact mode stores straight into the staging block.
+  // Gathered first into an array on the stack, they would be copied out of it in wide loads that
+  // must wait for the array's narrow stores to land, which costs more than the stores themselves.
+  template <typename PathAt, typename... Words>
+  ZK_FIELD_INLINE void u32_list(PathAt&& path_at, Words... values) {
+    // Each word converts as it would into an array of words: widening only.
+    constexpr std::size_t n = sizeof...(Words);
+    if (self().tracing()) [[unlikely]] {
+      u32s(path_at, std::array<std::uint32_t, n>{values...});
+      return;
+    }
+    static_assert(4 * n <= kStageBytes);
+    std::uint8_t* at = self().stage(4 * n);
+    std::size_t i = 0;
+    (store_le<4>(at + 4 * i++, std::uint32_t{values}), ...);
+  }
+  template <std::size_t N, typename... Words>
+  ZK_FIELD_INLINE void u32_list(std::string_view prefix, const std::array<std::string_view, N>& names,
+                                Words... values) {
+    static_assert(sizeof...(Words) == N, "one word per name");
+    u32_list([&](std::size_t i) { return fmt::format("{}.{}", prefix, names[i]); }, values...);
+  }
+
  private:
   [[nodiscard]] Self& self() noexcept { return static_cast<Self&>(*this); }
 
@@ -156,6 +181,7 @@ class FieldOut : public FieldAppenders<FieldOut> {
   // Hands the staged bytes to the writer's buffer.
   void flush() {
     if (fill_ == 0) return;
+    make_snapshot_room(*writer_, fill_);
     writer_->buffer.insert(writer_->buffer.end(), stage_.data(), stage_.data() + fill_);
     fill_ = 0;
   }
@@ -203,6 +229,7 @@ class FieldOut : public FieldAppenders<FieldOut> {
       return;
     }
     flush();
+    make_snapshot_room(*writer_, n);
     writer_->buffer.insert(writer_->buffer.end(), data, data + n);
   }
 
@@ -230,6 +257,8 @@ class ModeOut<true> : public FieldAppenders<ModeOut<true>> {
 
   [[nodiscard]] static constexpr bool named() noexcept { return true; }
   [[nodiscard]] ModeOut nested() noexcept { return ModeOut(*out_); }
+  // Named mode has no room to make: a run is a nested cursor.
+  [[nodiscard]] ModeOut run(std::size_t) noexcept { return ModeOut(*out_); }
   [[nodiscard]] SnapshotWriter& writer() { return out_->writer(); }
   [[nodiscard]] std::size_t size() const noexcept { return out_->size(); }
 
@@ -256,6 +285,8 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
 
   [[nodiscard]] static constexpr bool named() noexcept { return false; }
   [[nodiscard]] ModeOut nested() noexcept { return ModeOut(out_, fill_, &fill_); }
+  // A cursor over room for the next n bytes (at most the staging block), made at once.
+  [[nodiscard]] StagedRun run(std::size_t n);
   // The writer with every staged byte in its buffer.
   [[nodiscard]] SnapshotWriter& writer() {
     fill_ = spill(*out_, fill_);
@@ -291,6 +322,7 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
       return;
     }
     fill_ = spill(*out_, fill_);
+    make_snapshot_room(*out_->writer_, n);
     out_->writer_->buffer.insert(out_->writer_->buffer.end(), data, data + n);
   }
 
@@ -298,6 +330,53 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
   std::size_t fill_;
   std::size_t* owner_fill_;  // where the count goes back to: the FieldOut's or the parent cursor's
 };
+
+// Compact mode's cursor over room made at once in the staging block, for a record of known largest
+// size. Its fields check only that they stay inside the room, on the crash path, so that nothing
+// needs keeping across a flush: the values of a field group are loaded straight into their stores
+// and the cursor stays in a register. It hands its count back to its parent when it ends, and
+// while it lives its parent is not written to.
+class StagedRun : public FieldAppenders<StagedRun> {
+ public:
+  StagedRun(std::uint8_t* base, std::size_t* fill, std::size_t n) noexcept
+      : base_(base), at_(base + *fill), end_(at_ + n), fill_(fill) {}
+  ~StagedRun() { *fill_ = static_cast<std::size_t>(at_ - base_); }
+  StagedRun(const StagedRun&) = delete;
+  StagedRun& operator=(const StagedRun&) = delete;
+
+  [[nodiscard]] static constexpr bool named() noexcept { return false; }
+
+ private:
+  friend class FieldAppenders<StagedRun>;
+  [[nodiscard]] static constexpr bool tracing() noexcept { return false; }
+  template <typename Path>
+  void add_trace(const Path&, std::size_t) {}
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      overrun();
+    std::uint8_t* at = at_;
+    at_ += n;
+    return at;
+  }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) {
+    if (n != 0) std::memcpy(stage(n), data, n);
+  }
+  [[noreturn]] ZK_FIELD_COLD static void overrun() {
+    base::crash("a staged run of projection fields stays inside the room it made");
+  }
+
+  std::uint8_t* base_;
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+  std::size_t* fill_;
+};
+
+inline StagedRun ModeOut<false>::run(std::size_t n) {
+  assert(n <= kStageBytes);
+  if (kStageBytes - fill_ < n) [[unlikely]]
+    fill_ = spill(*out_, fill_);
+  return StagedRun(out_->stage_.data(), &fill_, n);
+}
 
 // Runs f with the FieldOut's mode fixed: f(ModeOut<true>&) in named mode, f(ModeOut<false>&) else.
 template <typename F>

@@ -147,7 +147,9 @@ class RecordWalk {
   [[nodiscard]] std::size_t position() const noexcept { return position_; }
   void finish() {
     if (out_.named() || in_place_) return;
-    std::vector<std::uint8_t>& buffer = out_.writer().buffer;
+    SnapshotWriter& writer = out_.writer();
+    make_snapshot_room(writer, position_);
+    std::vector<std::uint8_t>& buffer = writer.buffer;
     buffer.insert(buffer.end(), record_.begin(), record_.begin() + static_cast<std::ptrdiff_t>(position_));
   }
   [[nodiscard]] bool named() const noexcept { return out_.named(); }
@@ -279,9 +281,13 @@ std::size_t movement_record_size(const engine::MatchEngine& engine) {
   return size;
 }
 
-// Encodes the record into `record`, which holds exactly movement_record_size bytes, all zero.
+// Encodes the record into `record`, which holds exactly movement_record_size bytes, all zero. When
+// the record lies in a writer's buffer from byte `at_in_writer` on, the writer is told after each
+// slot that the bytes before it are final, so that a digest reading the buffer can go on.
 std::expected<void, std::string> encode_movement_record(const engine::MatchEngine& engine,
-                                                        std::span<std::uint8_t> record) {
+                                                        std::span<std::uint8_t> record,
+                                                        SnapshotWriter* writer = nullptr,
+                                                        std::size_t at_in_writer = 0) {
   const sim::ActorSlotArray& slots = engine.actors.slots();
   const sim::ActorTableTrailer& t = engine.trailer;
   std::copy(kMovementMagic.begin(), kMovementMagic.end(), record.begin());
@@ -314,6 +320,7 @@ std::expected<void, std::string> encode_movement_record(const engine::MatchEngin
     auto written = encode_slot(slot, record.subspan(at));
     if (!written) return std::unexpected(std::move(written).error());
     at += *written;
+    if (writer != nullptr) mark_snapshot_final(*writer, at_in_writer + at);
   }
   ZK_CHECK(at == record.size(), "the movement record was sized exactly");
   return {};
@@ -368,11 +375,14 @@ std::expected<void, std::string> project_movement(FieldOut& out, const engine::M
     return walk_movement_record(out.writer(), *record);
   }
   // Compact mode encodes the record in place at the end of the buffer and checks it there.
-  std::vector<std::uint8_t>& buffer = out.writer().buffer;
+  SnapshotWriter& writer = out.writer();
+  std::vector<std::uint8_t>& buffer = writer.buffer;
   const std::size_t at = buffer.size();
-  buffer.resize(at + movement_record_size(engine));
+  const std::size_t size = movement_record_size(engine);
+  make_snapshot_room(writer, size);
+  buffer.resize(at + size);
   const std::span<std::uint8_t> record = std::span(buffer).subspan(at);
-  auto walked = encode_movement_record(engine, record);
+  auto walked = encode_movement_record(engine, record, &writer, at);
   if (walked) {
     RecordWalk walk(out.writer(), record, /*in_place=*/true);
     walked = walk_record(walk, record.size());

@@ -39,24 +39,29 @@ std::array<std::uint32_t, 10> world_words(const engine::ProjectileRecord& r) {
 }
 
 // The record's owner and animal words that have no named field, as its packet.
-std::array<std::uint32_t, 11> packet_words(const engine::ProjectileRecord& r) {
-  return {r.owner_tag[0],
-          r.owner_tag[1],
-          r.owner_team,
-          r.owner_member,
-          r.fragment,
-          static_cast<std::uint32_t>(r.crate_state),
-          static_cast<std::uint32_t>(r.crate_swing),
-          high_word(r.animal.last_jump_cue_tick),
-          r.animal.loop_present,
-          r.homing.child_section | (std::uint32_t{r.homing.start_clear} << 8) |
-              (std::uint32_t{r.homing.detonate} << 16),
-          r.homing.footprint_selector};
-}
+template <typename Out>
+void packet_words(Out& out, std::string_view p, const engine::ProjectileRecord& r);
 
 template <typename Out, std::size_t N>
 void words(Out& out, std::string_view p, std::string_view name, const std::array<std::uint32_t, N>& values) {
   out.u32s([&](std::size_t i) { return fmt::format("{}.{}[{}]", p, name, i); }, values);
+}
+
+// The same for words given one by one (see u32_list), the form for the parts that every record of
+// a kind writes.
+template <typename Out, typename... Words>
+void word_list(Out& out, std::string_view p, std::string_view name, Words... values) {
+  out.u32_list([&](std::size_t i) { return fmt::format("{}.{}[{}]", p, name, i); }, values...);
+}
+
+template <typename Out>
+void packet_words(Out& out, std::string_view p, const engine::ProjectileRecord& r) {
+  word_list(out, p, "packet", r.owner_tag[0], r.owner_tag[1], r.owner_team, r.owner_member, r.fragment,
+            static_cast<std::uint32_t>(r.crate_state), static_cast<std::uint32_t>(r.crate_swing),
+            high_word(r.animal.last_jump_cue_tick), r.animal.loop_present,
+            r.homing.child_section | (std::uint32_t{r.homing.start_clear} << 8) |
+                (std::uint32_t{r.homing.detonate} << 16),
+            r.homing.footprint_selector);
 }
 
 constexpr std::array<std::string_view, 13> kMineWords = {
@@ -78,32 +83,19 @@ std::uint32_t u(std::int32_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-template <typename Out>
-void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRecord& r) {
-  auto out = parent.nested();
-  const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
-  out.flag(on(p, "world.present"), world);
-  if (world) {
-    out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
-  }
-  out.i32(on(p, "physical_rank"), r.physical_rank);
+// The most bytes the runs of an occupied entry write (see StagedRun): the lead up to the mine's
+// profile; from the mine's words to the spark's, with every part present; the dragon ball's words
+// after its profile.
+inline constexpr std::size_t kEntryLeadBytes = 1 + 10 * 4 + 4 + 1 + 4;
+inline constexpr std::size_t kEntryMiddleBytes = 13 * 4 + (8 + 1 + 1 + 4 + 4 + 3 * 4) + 11 * 4 +
+                                                 (1 + 8 * 4 + 1) + 8 + (3 + 2 * 4) + 17 * 4 +
+                                                 (2 + 4 + 9 * 4) + (3 + 9 * 4) + 1 + 24 * 4 + 10 * 4;
+inline constexpr std::size_t kDragonTailBytes = 11 * 4 + 4 * 4;
 
-  const engine::MinePart& m = r.mine;
-  const bool mine = m.present != engine::kAbsentPartTag;
-  out.flag(on(p, "mine.present"), mine);
-  out.u32(on(p, "mine.word9c"), r.step_over);
-  if (mine) {
-    const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
-                                      m.profile.fuse_ms, m.profile.y_bias,    m.profile.impulse,
-                                      m.profile.power,   m.profile.variation};
-    write_blast_fuse_record(out.writer(), out.named() ? fmt::format("{}.mine.profile", p) : std::string(),
-                            profile);
-    out.u32s(
-        [&](std::size_t i) { return fmt::format("{}.mine.{}", p, kMineWords[i]); },
-        std::array<std::uint32_t, 13>{u(m.arming_ms), u(m.fuse_ms), u(m.radius), u(m.response88),
-                                      u(m.triggered), u(m.forced), u(m.protected_), u(m.dud), u(m.beep),
-                                      u(m.water_phase), u(m.water_collision), u(m.contact), u(m.present)});
-  }
+// From the order to the spark's words, inside the entry's middle run.
+template <typename Out>
+void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& r, bool carrier, bool dragon,
+                  bool flame, bool debris, bool spark) {
   out.u64(on(p, "order"), r.order);
   out.u8(on(p, "constructor_pending"), r.constructor_pending);
   // The engine keeps neither a team-task notification nor a blast damage per record.
@@ -113,20 +105,19 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   out.i32(on(p, "trail.accumulator"), r.animal.trail_accumulator);
   out.i32(on(p, "trail.motion.fraction"), r.trail.motion.fraction);
   out.i32(on(p, "trail.motion.rate"), r.trail.motion.rate);
-  words(out, p, "packet", packet_words(r));
+  packet_words(out, p, r);
 
   const engine::HomingPart& h = r.homing;
   out.flag(on(p, "homing.present"), h.present != 0);
   if (h.present != 0) {
-    out.u32s([&](std::size_t i) { return fmt::format("{}.homing.{}", p, kHomingWords[i]); },
-             std::array<std::uint32_t, 8>{u(h.target_x), u(h.target_y), u(h.kind), u(h.delay), u(h.duration),
-                                          u(h.steered_vx), u(h.steered_vy), u(h.activity)});
+    out.u32_list([&](std::size_t i) { return fmt::format("{}.homing.{}", p, kHomingWords[i]); },
+                 u(h.target_x), u(h.target_y), u(h.kind), u(h.delay), u(h.duration), u(h.steered_vx),
+                 u(h.steered_vy), u(h.activity));
     out.u8(on(p, "homing.initialized"), h.initialized);
   }
   out.u64(on(p, "weapon"), r.weapon);
 
   const engine::StrikeParts& s = r.strike;
-  const bool carrier = s.carrier.present != engine::kAbsentPartTag;
   out.flag(on(p, "strike.carrier.present"), carrier);
   out.flag(on(p, "strike.payload.present"), s.payload.present != 0);
   out.flag(on(p, "strike.sprite.present"), s.sprite.present != 0);
@@ -137,11 +128,9 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   if (carrier) {
     const engine::StrikeParts::Carrier& c = s.carrier;
     const engine::StrikeTarget& t = c.target;
-    words(out, p, "strike.carrier",
-          std::array<std::uint32_t, 17>{u(c.phase), c.present, u(c.x), u(c.y), u(c.lead), u(c.payloads),
-                                        t.owner_team, t.owner_member, u(t.owner_position[0]),
-                                        u(t.owner_position[1]), u(t.direction), t.zero_first, u(t.target_x),
-                                        u(t.target_y), t.zero_second, t.bounce, t.fuse});
+    word_list(out, p, "strike.carrier", u(c.phase), c.present, u(c.x), u(c.y), u(c.lead), u(c.payloads),
+              t.owner_team, t.owner_member, u(t.owner_position[0]), u(t.owner_position[1]), u(t.direction),
+              t.zero_first, u(t.target_x), u(t.target_y), t.zero_second, t.bounce, t.fuse);
   }
 
   const engine::AnimalPart& a = r.animal;
@@ -150,64 +139,40 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   out.flag(on(p, "animal.loop.present"), a.loop_present != 0);
   out.u32(on(p, "animal.loop.cue"), a.loop_present != 0 ? a.loop_cue : 0);
   if (animal) {
-    out.u32s([&](std::size_t i) { return fmt::format("{}.animal.{}", p, kAnimalWords[i]); },
-             std::array<std::uint32_t, 9>{a.walk,
-                                          static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction)),
-                                          u(a.facing), a.kind, u(a.timer_ms), low_word(a.last_jump_cue_tick),
-                                          u(a.contact_tally), u(a.fuse_ms), u(a.trail_rate)});
+    out.u32_list([&](std::size_t i) { return fmt::format("{}.animal.{}", p, kAnimalWords[i]); }, a.walk,
+                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction)), u(a.facing), a.kind,
+                 u(a.timer_ms), low_word(a.last_jump_cue_tick), u(a.contact_tally), u(a.fuse_ms),
+                 u(a.trail_rate));
   }
 
-  const bool dragon = r.dragon_ball.present != 0;
-  const bool flame = r.flame.present != 0;
-  const bool debris = r.common_debris.present != 0;
-  const bool spark = r.fire_spark.present != 0;
   out.flag(on(p, "dragon_ball.present"), dragon);
   out.flag(on(p, "flame.present"), flame);
   out.flag(on(p, "common_debris.present"), debris);
   if (debris) {
     const engine::CommonDebrisPart& d = r.common_debris;
-    words(out, p, "common_debris.word",
-          std::array<std::uint32_t, 9>{u(d.x), u(d.y), u(d.vx), u(d.vy), u(d.age), u(d.age_step), u(d.smoke),
-                                       u(d.last_smoke), d.flags});
+    word_list(out, p, "common_debris.word", u(d.x), u(d.y), u(d.vx), u(d.vy), u(d.age), u(d.age_step),
+              u(d.smoke), u(d.last_smoke), d.flags);
   }
   out.flag(on(p, "fire_spark.present"), spark);
   if (flame) {
     const engine::FlameRequest& q = r.flame.request;
     const engine::FlamePart::Live& l = r.flame.live;
-    words(out, p, "flame.word",
-          std::array<std::uint32_t, 24>{u(q.x),
-                                        u(q.y),
-                                        u(q.vx),
-                                        u(q.vy),
-                                        u(q.direction),
-                                        u(q.construction[0]),
-                                        u(q.construction[1]),
-                                        u(q.burn_weight),
-                                        u(q.child_delay),
-                                        u(q.generation),
-                                        u(l.x),
-                                        u(l.y),
-                                        u(l.vx),
-                                        u(l.vy),
-                                        u(l.flicker_x),
-                                        u(l.flicker_y),
-                                        u(l.split_timer),
-                                        u(l.size),
-                                        l.anim_phase,
-                                        u(l.decay),
-                                        l.smoke_accumulator,
-                                        l.scorch_accumulator,
-                                        u(l.contact_cooldown),
-                                        l.owner_byte});
+    word_list(out, p, "flame.word", u(q.x), u(q.y), u(q.vx), u(q.vy), u(q.direction), u(q.construction[0]),
+              u(q.construction[1]), u(q.burn_weight), u(q.child_delay), u(q.generation), u(l.x), u(l.y),
+              u(l.vx), u(l.vy), u(l.flicker_x), u(l.flicker_y), u(l.split_timer), u(l.size), l.anim_phase,
+              u(l.decay), l.smoke_accumulator, l.scorch_accumulator, u(l.contact_cooldown), l.owner_byte);
   }
   if (spark) {
     const engine::FireSparkPart& f = r.fire_spark;
-    words(out, p, "fire_spark.word",
-          std::array<std::uint32_t, 10>{f.first_word, u(f.x), u(f.y), u(f.vx), u(f.vy), u(f.age),
-                                        u(f.age_step), f.kind, u(f.damping), u(f.lift)});
+    word_list(out, p, "fire_spark.word", f.first_word, u(f.x), u(f.y), u(f.vx), u(f.vy), u(f.age),
+              u(f.age_step), f.kind, u(f.damping), u(f.lift));
   }
-  if (dragon) {
-    const engine::DragonBallPacket& d = r.dragon_ball.packet;
+}
+
+// The dragon ball's profile and words, after the entry's middle run.
+template <typename Out>
+void dragon_ball_tail(Out& entry, std::string_view p, const engine::DragonBallPacket& d) {
+  {
     // The ball carries its weapon's seven profile words as packet words 2 to 8 (the lifetime last);
     // the packet words after them, 9 to 19, are the speed among the words it keeps.
     weapons::MeleeGroup effect;
@@ -216,7 +181,10 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
         d.word2,    static_cast<std::int32_t>(d.sound), d.word4, d.damage, d.knock_power, d.knock_angle,
         d.words8[0]};
     write_weapon_effect_record(
-        out.writer(), out.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
+        entry.writer(), entry.named() ? fmt::format("{}.dragon_ball.profile", p) : std::string(), effect);
+  }
+  auto out = entry.run(kDragonTailBytes);
+  {
     std::array<std::uint32_t, 11> packet{};
     for (std::size_t i = 1; i < d.words8.size(); ++i) packet[i - 1] = u(d.words8[i]);
     packet[d.words8.size() - 1] = u(d.speed);
@@ -227,7 +195,49 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
     out.i32(on(p, "dragon_ball.phase"), d.phase);
     out.i32(on(p, "dragon_ball.remaining_ms"), d.remaining_ms);
   }
-  if (!dragon && !carrier && !flame && !debris && !spark) projectile_motion_state(out, p, r.body);
+}
+
+template <typename Out>
+void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRecord& r) {
+  auto entry = parent.nested();
+  const engine::MinePart& m = r.mine;
+  const bool mine = m.present != engine::kAbsentPartTag;
+  {
+    auto out = entry.run(kEntryLeadBytes);
+    const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
+    out.flag(on(p, "world.present"), world);
+    if (world) {
+      out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
+    }
+    out.i32(on(p, "physical_rank"), r.physical_rank);
+    out.flag(on(p, "mine.present"), mine);
+    out.u32(on(p, "mine.word9c"), r.step_over);
+  }
+  if (mine) {
+    const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
+                                      m.profile.fuse_ms, m.profile.y_bias,    m.profile.impulse,
+                                      m.profile.power,   m.profile.variation};
+    write_blast_fuse_record(entry.writer(), entry.named() ? fmt::format("{}.mine.profile", p) : std::string(),
+                            profile);
+  }
+
+  const engine::StrikeParts& s = r.strike;
+  const bool carrier = s.carrier.present != engine::kAbsentPartTag;
+  const bool dragon = r.dragon_ball.present != 0;
+  const bool flame = r.flame.present != 0;
+  const bool debris = r.common_debris.present != 0;
+  const bool spark = r.fire_spark.present != 0;
+  {
+    auto out = entry.run(kEntryMiddleBytes);
+    if (mine) {
+      out.u32_list([&](std::size_t i) { return fmt::format("{}.mine.{}", p, kMineWords[i]); }, u(m.arming_ms),
+                   u(m.fuse_ms), u(m.radius), u(m.response88), u(m.triggered), u(m.forced), u(m.protected_),
+                   u(m.dud), u(m.beep), u(m.water_phase), u(m.water_collision), u(m.contact), u(m.present));
+    }
+    entry_middle(out, p, r, carrier, dragon, flame, debris, spark);
+  }
+  if (dragon) dragon_ball_tail(entry, p, r.dragon_ball.packet);
+  if (!dragon && !carrier && !flame && !debris && !spark) projectile_motion_state(entry, p, r.body);
 }
 
 template <typename Out>

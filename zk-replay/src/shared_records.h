@@ -26,9 +26,9 @@ inline constexpr std::array<std::string_view, 10> kMotionWords = {
 
 template <typename Out, typename Motion>
 void motion_record(Out& out, std::string_view p, const Motion& m, std::uint8_t late_notice) {
-  out.u32s(p, kMotionWords,
-           {word(m.velocity), word(m.wind), word(m.random), word(m.gravity), word(m.bounce), word(m.friction),
-            word(m.primary_fuse), word(m.secondary_fuse), word(m.collision_mask), word(m.impact_mask)});
+  out.u32_list(p, kMotionWords, word(m.velocity), word(m.wind), word(m.random), word(m.gravity),
+               word(m.bounce), word(m.friction), word(m.primary_fuse), word(m.secondary_fuse),
+               word(m.collision_mask), word(m.impact_mask));
   out.u8(on(p, "late_notice"), late_notice);
 }
 
@@ -59,9 +59,13 @@ inline constexpr std::array<std::string_view, 26> kBodyWords = {"x",
                                                                 "impulse94",
                                                                 "wet"};
 
+// The most bytes projectile_motion_state writes: the profile's ten words and its late notice, the
+// contact flag and its three words, the 26 body words and four flags.
+inline constexpr std::size_t kMotionStateBytes = 10 * 4 + 1 + 1 + 3 * 4 + 26 * 4 + 4;
+
 template <typename Out>
 void projectile_motion_state(Out& parent, std::string_view p, const sim::PhysicalBody& s) {
-  auto out = parent.nested();
+  auto out = parent.run(kMotionStateBytes);
   motion_record(out, sub(out, p, "profile"), s.profile, s.profile.late_notice);
   const bool contact = s.contact.present != 0;
   out.flag(on(p, "contact.present"), contact);
@@ -70,33 +74,12 @@ void projectile_motion_state(Out& parent, std::string_view p, const sim::Physica
     out.i32(on(p, "contact.reverse_percent"), s.contact.reverse_percent);
     out.i32(on(p, "contact.remaining"), s.contact.remaining);
   }
-  out.u32s(p, kBodyWords,
-           {word(s.x),
-            word(s.y),
-            word(s.vx),
-            word(s.vy),
-            word(s.impact_vx),
-            word(s.impact_vy),
-            word(s.fuse1),
-            word(s.fuse2),
-            word(s.angular_velocity),
-            word(s.angular_phase),
-            word(s.motion.vx),
-            word(s.motion.vy),
-            word(s.motion.a0),
-            word(s.motion.a4),
-            word(s.motion.a8),
-            word(s.motion.b4),
-            word(s.motion.b8),
-            word(s.motion.bc),
-            word(s.motion.direction),
-            word(s.mask),
-            word(s.force),
-            word(s.sleeping),
-            word(s.held90),
-            word(s.guard_ec),
-            word(s.impulse94),
-            word(s.wet)});
+  out.u32_list(p, kBodyWords, word(s.x), word(s.y), word(s.vx), word(s.vy), word(s.impact_vx),
+               word(s.impact_vy), word(s.fuse1), word(s.fuse2), word(s.angular_velocity),
+               word(s.angular_phase), word(s.motion.vx), word(s.motion.vy), word(s.motion.a0),
+               word(s.motion.a4), word(s.motion.a8), word(s.motion.b4), word(s.motion.b8), word(s.motion.bc),
+               word(s.motion.direction), word(s.mask), word(s.force), word(s.sleeping), word(s.held90),
+               word(s.guard_ec), word(s.impulse94), word(s.wet));
   out.u8(on(p, "enabled"), s.enabled);
   out.u8(on(p, "detonating"), s.detonating);
   out.u8(on(p, "removed"), s.removed);

@@ -4,7 +4,9 @@
 #include "zk/replay/state_projection.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "record_digest.h"
 #include "sections.h"
 #include "zk/base/crash.h"
 #include "zk/base/sha256.h"
@@ -139,9 +141,12 @@ std::expected<void, std::string> project_sections(SnapshotWriter& writer, const 
 
 }  // namespace
 
-std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
-                                                                ReplayCache* cache) {
-  SnapshotWriter writer;
+namespace {
+
+// The sections and the size limit, into a writer the caller owns (and so outlives any digest
+// reading it).
+std::expected<void, std::string> project_into(SnapshotWriter& writer, const engine::MatchEngine& engine,
+                                              ReplayCache* cache) {
   writer.named = cache == nullptr;
   if (cache != nullptr) {
     ZK_CHECK(!cache->borrowed, "no one holds the replay cache while the engine is projected");
@@ -150,7 +155,17 @@ std::expected<SnapshotWriter, std::string> project_engine_state(const engine::Ma
   if (auto sections = project_sections(writer, engine, cache); !sections) {
     return std::unexpected(std::move(sections).error());
   }
-  if (auto limit = check_snapshot_limit(writer); !limit) return std::unexpected(std::move(limit).error());
+  return check_snapshot_limit(writer);
+}
+
+}  // namespace
+
+std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
+                                                                ReplayCache* cache) {
+  SnapshotWriter writer;
+  if (auto projected = project_into(writer, engine, cache); !projected) {
+    return std::unexpected(std::move(projected).error());
+  }
   return writer;
 }
 
@@ -160,10 +175,37 @@ Sha256Digest projection_digest(std::span<const std::uint8_t> record) {
 
 std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
                                                              ReplayCache& cache) {
-  auto writer = project_engine_state(engine, &cache);
-  if (!writer) return std::unexpected(std::move(writer).error());
-  cache.last_length = writer->buffer.size();
-  return projection_digest(writer->buffer);
+  // The last record's length foretells this one's: a small record is hashed once it is written, and
+  // so is a large one when that has been the faster way lately or no worker is free.
+  const auto start = std::chrono::steady_clock::now();
+  const bool large = cache.last_length >= detail::kPipelinedDigestMinimum;
+  const bool pipelined = large && detail::digest_pace().pipelined_next();
+  std::optional<detail::BorrowedDigestWorker> worker;
+  if (pipelined) worker.emplace(detail::record_digest_pool());
+  if (!worker.has_value() || worker->get() == nullptr) {
+    auto writer = project_engine_state(engine, &cache);
+    if (!writer) return std::unexpected(std::move(writer).error());
+    cache.last_length = writer->buffer.size();
+    const Sha256Digest digest = projection_digest(writer->buffer);
+    if (large && !pipelined) {
+      detail::digest_pace().record(false, std::chrono::steady_clock::now() - start, writer->buffer.size());
+    }
+    return digest;
+  }
+
+  // The job is declared after the writer, so that it ends first: the worker has stopped reading
+  // the buffer before the buffer is freed, on every path, and before the worker is given back.
+  SnapshotWriter writer;
+  detail::RecordDigestJob job(*worker->get());
+  writer.digest = &job;
+  if (auto projected = project_into(writer, engine, &cache); !projected) {
+    return std::unexpected(std::move(projected).error());
+  }
+  writer.digest = nullptr;
+  cache.last_length = writer.buffer.size();
+  const Sha256Digest digest = job.finish(writer.buffer);
+  detail::digest_pace().record(true, std::chrono::steady_clock::now() - start, writer.buffer.size());
+  return digest;
 }
 
 }  // namespace zk::replay

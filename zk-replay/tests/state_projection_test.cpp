@@ -177,6 +177,55 @@ TEST(StateProjection, AFireballWritesItsProfileWordsAndItsPacket) {
   EXPECT_EQ(test::find_field(w, "projectile[3].notice"), nullptr);
 }
 
+// A record with every part at once, the largest a projectile writes, and a plain body in contact,
+// the largest motion state, many times over so that they meet the staging block's end at every
+// offset: both modes write the same bytes, and the parts' names are where the named record says.
+TEST(StateProjection, ProjectilesWithEveryPartWriteTheSameBytesInBothModes) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  engine::ProjectileRecord full{};
+  full.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  full.world.contents = 7;
+  full.mine.present = 1;
+  full.mine.fuse_ms = 3000;
+  full.homing.present = 1;
+  full.homing.target_x = 11;
+  full.strike.sprite.present = 1;
+  full.strike.sprite.phase = 12;
+  full.strike.carrier.present = 1;
+  full.strike.carrier.x = 13;
+  full.animal.present = 1;
+  full.animal.loop_present = 1;
+  full.animal.loop_cue = 14;
+  full.common_debris.present = 1;
+  full.common_debris.x = 15;
+  full.flame.present = 1;
+  full.flame.live.x = 16;
+  full.fire_spark.present = 1;
+  full.fire_spark.x = 17;
+  full.dragon_ball.present = 1;
+  full.dragon_ball.packet.x = 18;
+  full.order = 19;
+  engine::ProjectileRecord plain{};
+  plain.body.contact.present = 1;
+  plain.body.contact.remaining = 20;
+  plain.body.x = 21;
+  constexpr std::size_t kEach = 24;
+  for (std::size_t i = 0; i < 2 * kEach; ++i) engine->projectile[i] = i % 2 == 0 ? full : plain;
+  const SnapshotWriter w = test::named(*engine);
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_EQ(compact->buffer, w.buffer);
+  EXPECT_EQ(test::field_u32(w, "projectile[46].world[1]"), 7u);
+  EXPECT_EQ(test::field_u32(w, "projectile[46].mine.fuse_ms"), 3000u);
+  EXPECT_EQ(test::field_u32(w, "projectile[46].strike.carrier[2]"), 13u);
+  EXPECT_EQ(test::field_u32(w, "projectile[46].fire_spark.word[1]"), 17u);
+  EXPECT_EQ(test::field_u32(w, "projectile[46].dragon_ball.x"), 18u);
+  EXPECT_EQ(test::field_u32(w, "projectile[47].contact.remaining"), 20u);
+  EXPECT_EQ(test::field_u32(w, "projectile[47].x"), 21u);
+}
+
 TEST(StateProjection, AnEngineWhoseRecordExceedsTheLimitIsRefused) {
   auto engine = test::even_engine(2, 2);
   ASSERT_TRUE(engine);
