@@ -74,6 +74,57 @@ std::uint8_t to_byte(double v) {
   return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
 }
 
+// The attributes of every context the window gets: OpenGL 4.3 core, double-buffered 8-bit RGB
+// without depth or sRGB encoding, and with `robust` the driver's reset notification (a reset loses
+// the context and says so) together with robust buffer access.
+void set_context_attributes(bool robust) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
+                      robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+}
+
+// Whether the current context reports resets: the reset status query exists and the context was
+// made to lose itself on a reset. Elsewhere a reset goes unreported and the query is never asked.
+bool context_reports_resets() {
+  if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_KHR_robustness") &&
+      !epoxy_has_gl_extension("GL_ARB_robustness")) {
+    return false;
+  }
+  GLint strategy = 0;
+  glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return strategy == GL_LOSE_CONTEXT_ON_RESET;
+}
+
+// A context for the window, made current: with reset notification where the driver offers it, else
+// an ordinary one. Null with SDL's error set when neither can be made.
+SDL_GLContext create_context(SDL_Window* window, bool& reports_resets) {
+  set_context_attributes(true);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) {
+    set_context_attributes(false);
+    context = SDL_GL_CreateContext(window);
+  }
+  set_context_attributes(false);
+  if (context == nullptr) return nullptr;
+  SDL_GL_MakeCurrent(window, context);
+  // Adaptive vertical synchronisation where the driver offers it, else plain vertical
+  // synchronisation: the relaxed first-in-first-out presentation of the window surface.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  reports_resets = context_reports_resets();
+  return context;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> window_icon_rgba() {
@@ -111,15 +162,7 @@ std::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::create(const GlW
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return std::unexpected(std::string(SDL_GetError()));
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlMajor);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+  set_context_attributes(false);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
@@ -138,18 +181,31 @@ std::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::create(const GlW
       SDL_FreeSurface(surface);
     }
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  bool reports_resets = false;
+  SDL_GLContext context = create_context(window, reports_resets);
   if (context == nullptr) {
     std::string error =
         std::string("GPU initialization failed: Unable to open the graphics device: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     return std::unexpected(std::move(error));
   }
-  SDL_GL_MakeCurrent(window, context);
-  // Adaptive vertical synchronisation where the driver offers it, else plain vertical
-  // synchronisation: the relaxed first-in-first-out presentation of the window surface.
-  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  return std::unique_ptr<GlWindow>(new GlWindow(window, context));
+  return std::unique_ptr<GlWindow>(new GlWindow(window, context, reports_resets));
+}
+
+std::expected<void, std::string> GlWindow::renew_context() {
+  SDL_GL_MakeCurrent(window_, nullptr);
+  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  context_ = nullptr;
+  reports_resets_ = false;
+  SDL_ClearError();
+  context_ = create_context(window_, reports_resets_);
+  if (context_ != nullptr) return {};
+  const std::string error = SDL_GetError();
+  return std::unexpected(error.empty() ? std::string("The graphics context could not be created") : error);
+}
+
+bool GlWindow::context_reset() const {
+  return context_ != nullptr && reports_resets_ && glGetGraphicsResetStatus() != GL_NO_ERROR;
 }
 
 GlWindow::~GlWindow() {

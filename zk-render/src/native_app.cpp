@@ -12,6 +12,7 @@
 #include "native_app_handler.h"
 #include "portal_dialogs.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/held_textures.h"
 
 namespace zk::render {
 namespace {
@@ -85,6 +86,7 @@ NativeAppHandler::NativeAppHandler(std::string app_name, NativeWindowOptions opt
       dialogs_(default_native_dialogs()) {
   pending_.viewports[kMainViewport] = {};
   size_query = [this](std::uint32_t& w, std::uint32_t& h) { return window_ && window_->drawable_size(w, h); };
+  reset_query = [this] { return window_ && window_->context_reset(); };
 }
 
 NativeAppHandler::~NativeAppHandler() {
@@ -418,9 +420,13 @@ void NativeAppHandler::execute_commands(const std::vector<ui::PlatformCommand>& 
 std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOutput& output,
                                                                      std::uint32_t width,
                                                                      std::uint32_t height, float ppp) {
+  // The context is the window's surface: without the renderer built on it nothing can be drawn.
+  if (!gpu_ || (window_ && !window_->has_context())) {
+    return std::unexpected(std::string("The native GPU surface is absent"));
+  }
   std::unique_lock lock(gpu_->lock());
   NativeRenderer& renderer = gpu_->renderer();
-  window_->make_current();
+  if (window_) window_->make_current();
   for (const auto& [id, changes] : output.texture_changes.changes) {
     for (const auto& change : changes) renderer.apply_texture_change(id, change);
   }
@@ -428,6 +434,13 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOu
   const auto free_textures = [&] {
     for (const auto& id : output.texture_changes.free_list) renderer.remove_texture(DrawTexture{id});
   };
+  // A reset context is a lost surface: its objects are gone and it draws nothing more. The frame's
+  // frees still apply before the context is made anew.
+  if (reset_query && reset_query()) {
+    free_textures();
+    return recover_lost_context(renderer);
+  }
+  if (!window_) return std::unexpected(std::string("The native GPU surface is absent"));
   // The drawable is the surface: a size that no longer matches is configured anew by drawing at
   // the current size; a size of zero cannot be drawn and retries.
   std::uint32_t w = 0;
@@ -454,6 +467,29 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOu
   while (glGetError() != GL_NO_ERROR) {
   }
   return PresentOutcome::Drawn;
+}
+
+std::expected<PresentOutcome, std::string> NativeAppHandler::recover_lost_context(NativeRenderer& renderer) {
+  // The window stands where the graphics instance would: a new context is made for it.
+  if (!window_) return std::unexpected(std::string("The graphics instance is absent"));
+  // The old names are deleted while the old context is still current, where a lost context ignores
+  // them, so that none is deleted by mistake in the new one.
+  renderer.release_gpu_objects();
+  if (auto renewed = window_->renew_context(); !renewed) return std::unexpected(renewed.error());
+  if (auto rebuilt = renderer.rebuild_gpu_objects(); !rebuilt) return std::unexpected(rebuilt.error());
+  // Every texture the UI still holds is uploaded again from its current image; changes queued for
+  // the next frame apply on top of it as they would have.
+  for (const auto& held : ui::held_textures(context_)) {
+    renderer.apply_texture_change(held.id, ui::TextureChange{held.image, std::nullopt, held.options});
+  }
+  renderer.run_pending_expansions();
+  pending_.max_texture_side = static_cast<float>(renderer.max_texture_side());
+  // The new context draws into the window's drawable at its current size, which configures it; the
+  // frame itself is lost and the next one draws again.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  redraw_requested_ = true;
+  return PresentOutcome::Skipped;
 }
 
 std::expected<void, std::string> NativeAppHandler::run_native_frame() {

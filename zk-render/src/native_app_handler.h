@@ -93,6 +93,16 @@ class NativeAppHandler {
   std::function<bool(std::uint32_t&, std::uint32_t&)> size_query;
   // Runs the frame's platform commands (tests call it directly).
   void execute_commands(const std::vector<ui::PlatformCommand>& commands);
+  // Whether the window's graphics context was reset (lost) since it was made: the driver's reset
+  // status. Tests replace it to model a lost context.
+  std::function<bool()> reset_query;
+  // The frame's presentation (tests call it directly).
+  [[nodiscard]] std::expected<PresentOutcome, std::string> present(ui::FrameOutput& output,
+                                                                   std::uint32_t width, std::uint32_t height,
+                                                                   float ppp);
+  // Hands the window over, leaving the handler without one (tests model a handler whose window is
+  // gone while its renderer stays).
+  [[nodiscard]] std::unique_ptr<GlWindow> release_window() { return std::move(window_); }
 
  private:
   void call_handle_input_now();
@@ -103,9 +113,7 @@ class NativeAppHandler {
   void apply_cursor(ui::CursorIcon icon);
   [[nodiscard]] float points_per_pixel_scale() const;
   [[nodiscard]] ui::WindowGeometry window_geometry() const;
-  [[nodiscard]] std::expected<PresentOutcome, std::string> present(ui::FrameOutput& output,
-                                                                   std::uint32_t width, std::uint32_t height,
-                                                                   float ppp);
+  [[nodiscard]] std::expected<PresentOutcome, std::string> recover_lost_context(NativeRenderer& renderer);
   void start_dialog(std::function<std::optional<std::string>(NativeDialogs&)> run);
 
   std::string app_name_;

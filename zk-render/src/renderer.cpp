@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -258,6 +259,12 @@ std::string untextured_fragment_source(bool srgb_target) {
 }  // namespace
 
 struct NativeRenderer::Impl {
+  // Builds the programs, the vertex array and the white texture in the current context.
+  [[nodiscard]] std::expected<void, std::string> build_gpu_objects();
+  // Deletes every OpenGL object in the current context and forgets it.
+  void release_gpu_objects();
+
+  bool srgb_target = false;
   DrawList list;
   std::vector<GpuDraw> gpu_draws;
   std::vector<std::uint8_t> vertex_staging;
@@ -268,7 +275,8 @@ struct NativeRenderer::Impl {
   GlProgram untextured_program;
   GlProgram expand_program;          // reads through texel views
   GlProgram expand_storage_program;  // reads the storage buffers
-  std::uint64_t max_texel_view = 0;  // texels
+  // Texels; the device's limit once the objects are built, or lower where a caller lowered it.
+  std::uint64_t max_texel_view = std::numeric_limits<std::uint64_t>::max();
   GlVertexArray vertex_array;
   std::map<DrawTexture, GpuTexture> textures;
   GlBuffer vertex_buffer;
@@ -692,40 +700,85 @@ struct NativeRenderer::Impl {
 NativeRenderer::NativeRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NativeRenderer::~NativeRenderer() = default;
 
+std::expected<void, std::string> NativeRenderer::Impl::build_gpu_objects() {
+  std::string error;
+  straight_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, false)}},
+      error);
+  if (straight_program.get() == 0) return std::unexpected(error);
+  sharp_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, true)}},
+      error);
+  if (sharp_program.get() == 0) return std::unexpected(error);
+  untextured_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, untextured_fragment_source(srgb_target)}},
+      error);
+  if (untextured_program.get() == 0) return std::unexpected(error);
+  expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
+  if (expand_program.get() == 0) return std::unexpected(error);
+  expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
+  if (expand_storage_program.get() == 0) return std::unexpected(error);
+  GLint texels = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+  // A limit lowered before a rebuild stays lowered.
+  max_texel_view = std::min(max_texel_view, static_cast<std::uint64_t>(std::max(texels, 0)));
+  GLuint names = 0;
+  glGenVertexArrays(1, &names);
+  vertex_array = GlVertexArray{names};
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  max_texture_side = static_cast<std::uint32_t>(std::max(side, 0));
+  set_texture(WhiteTexture{}, ui::color_image_new({1, 1}, {ui::Color32::rgba(255, 255, 255, 255)}), {});
+  return {};
+}
+
+void NativeRenderer::Impl::release_gpu_objects() {
+  // The text tiles go from the rasters as well, so that each is rendered again when next drawn.
+  std::vector<TextTileKey> tiles;
+  for (const auto& [key, entry] : textures) {
+    if (const auto* tile = std::get_if<TextTileKey>(&key)) tiles.push_back(*tile);
+  }
+  for (const auto& [key, last] : tile_last_used) tiles.push_back(key);
+  for (const auto& key : tiles) {
+    text_cache.remove_text_tile(key);
+    if (text_raster != nullptr && text_raster != &text_cache) text_raster->remove_text_tile(key);
+  }
+  tile_last_used.clear();
+  used_tiles.clear();
+  pending.clear();
+  retained.clear();
+  textures.clear();
+  list.clear();
+  gpu_draws.clear();
+  vertex_buffer.reset();
+  vertex_buffer_bytes = 0;
+  vertex_array.reset();
+  for (auto& sampler : exact_samplers) sampler.reset();
+  straight_program.reset();
+  sharp_program.reset();
+  untextured_program.reset();
+  expand_program.reset();
+  expand_storage_program.reset();
+}
+
 std::expected<std::unique_ptr<NativeRenderer>, std::string> NativeRenderer::create(bool srgb_target) {
   if (!ui::face_for_font(ui::FontId{ui::FontFamily{}, 14.0F}, false)) {
     return std::unexpected(
         std::string("A readable system TrueType font is required for the native interface."));
   }
   auto impl = std::make_unique<Impl>();
-  std::string error;
-  impl->straight_program = link_gl_program(
-      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, false)}},
-      error);
-  if (impl->straight_program.get() == 0) return std::unexpected(error);
-  impl->sharp_program = link_gl_program(
-      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, draw_fragment_source(srgb_target, true)}},
-      error);
-  if (impl->sharp_program.get() == 0) return std::unexpected(error);
-  impl->untextured_program = link_gl_program(
-      {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, untextured_fragment_source(srgb_target)}},
-      error);
-  if (impl->untextured_program.get() == 0) return std::unexpected(error);
-  impl->expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
-  if (impl->expand_program.get() == 0) return std::unexpected(error);
-  impl->expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
-  if (impl->expand_storage_program.get() == 0) return std::unexpected(error);
-  GLint texels = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
-  impl->max_texel_view = static_cast<std::uint64_t>(std::max(texels, 0));
-  GLuint vertex_array = 0;
-  glGenVertexArrays(1, &vertex_array);
-  impl->vertex_array = GlVertexArray{vertex_array};
-  GLint side = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-  impl->max_texture_side = static_cast<std::uint32_t>(std::max(side, 0));
-  impl->set_texture(WhiteTexture{}, ui::color_image_new({1, 1}, {ui::Color32::rgba(255, 255, 255, 255)}), {});
+  impl->srgb_target = srgb_target;
+  if (auto built = impl->build_gpu_objects(); !built) return std::unexpected(built.error());
   return std::unique_ptr<NativeRenderer>(new NativeRenderer(std::move(impl)));
+}
+
+void NativeRenderer::release_gpu_objects() {
+  impl_->release_gpu_objects();
+}
+
+std::expected<void, std::string> NativeRenderer::rebuild_gpu_objects() {
+  impl_->release_gpu_objects();
+  return impl_->build_gpu_objects();
 }
 
 void NativeRenderer::apply_texture_change(ui::TextureId id, const ui::TextureChange& change) {

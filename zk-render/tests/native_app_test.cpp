@@ -9,8 +9,10 @@
 #include "gl_fixture.h"
 #include "native_app_handler.h"
 #include "zk/render/native_app.h"
+#include "zk/ui/index_plane.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widgets.h"
 
 namespace zk::render {
 namespace {
@@ -275,6 +277,192 @@ TEST_F(NativeAppTest, AHandleDroppedOnAnotherThreadIsReleasedByTheNextFrame) {
   EXPECT_TRUE(h.gpu()->renderer().texture_info(DrawTexture{id}).has_value());
   ASSERT_TRUE(h.run_native_frame().has_value());
   EXPECT_FALSE(h.gpu()->renderer().texture_info(DrawTexture{id}).has_value());
+}
+
+// An app that shows a nearest-sampled colour checker, an indexed image expanded on the GPU, a filled
+// rectangle and a label, and can load a spare texture to be freed later.
+class PictureApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext& context, const ui::FrameEnvironment&) override {
+    if (checker) return;
+    const ui::Color32 blue = ui::Color32::rgba(0, 0, 255, 255);
+    const ui::Color32 yellow = ui::Color32::rgba(255, 255, 0, 255);
+    checker = ui::load_ui_texture(context, "checker",
+                                  ui::color_image_new({2, 2}, {blue, yellow, yellow, blue}), {});
+    const std::vector<std::uint8_t> indices{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0};
+    auto image = std::make_shared<ui::IndexedImage>();
+    image->plane = *ui::index_plane_from_bytes({4, 4}, indices);
+    image->palette = {ui::Color32::rgba(255, 0, 255, 255), ui::Color32::rgba(0, 255, 255, 255)};
+    indexed = ui::load_ui_texture(context, "indexed", ui::color_image_new({1, 1}, {ui::Color32{}}), {});
+    ui::set_ui_texture_indexed(*indexed, image, {});
+    spare = ui::load_ui_texture(context, "spare", ui::color_image_new({1, 1}, {blue}), {});
+  }
+  void draw(ui::Ui& ui, const ui::FrameEnvironment&) override {
+    const ui::Painter& painter = ui.painter();
+    ui::painter_rect_filled(painter, {{10, 10}, {50, 40}}, ui::Color32::rgba(255, 0, 0, 255));
+    ui::painter_image(painter, checker->id(), {{10, 60}, {50, 100}}, {{0, 0}, {1, 1}},
+                      ui::Color32{0xffffffffU});
+    ui::painter_image(painter, indexed->id(), {{110, 60}, {150, 100}}, {{0, 0}, {1, 1}},
+                      ui::Color32{0xffffffffU});
+    (void)ui::ui_label(ui, ui::widget_text_from_str("Pelmora"), 0);
+  }
+  std::optional<ui::TextureHandle> checker;
+  std::optional<ui::TextureHandle> indexed;
+  std::optional<ui::TextureHandle> spare;
+};
+
+struct PictureHandler {
+  std::unique_ptr<NativeAppHandler> handler;
+  PictureApp* app = nullptr;
+};
+
+PictureHandler make_picture_handler() {
+  PictureHandler made;
+  made.handler = std::make_unique<NativeAppHandler>(
+      "Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+      [&made](const ui::UiContext&,
+              RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+        auto app = std::make_unique<PictureApp>();
+        made.app = app.get();
+        return app;
+      });
+  made.handler->set_clipboard_available(false);
+  made.handler->ensure_native_window();
+  return made;
+}
+
+// The drawn frame as the window's back buffer holds it after the swap.
+std::vector<std::uint8_t> window_pixels(NativeAppHandler& h, std::uint32_t& width, std::uint32_t& height) {
+  width = height = 0;
+  if (!h.size_query(width, height)) return {};
+  h.window()->make_current();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  return testing::read_back(width, height);
+}
+
+std::array<std::uint8_t, 4> pixel_at(const std::vector<std::uint8_t>& rows, std::uint32_t width,
+                                     std::uint32_t x, std::uint32_t y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+  return {rows[at], rows[at + 1], rows[at + 2], rows[at + 3]};
+}
+
+TEST_F(NativeAppTest, ALostContextIsMadeAnewAndTheNextFrameDrawsTheSamePixels) {
+  auto [h, app] = make_picture_handler();
+  ASSERT_NE(app, nullptr) << h->start_error().value_or("");
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  // The very first frame uploads the textures; the second draws what every later frame draws.
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const auto before = window_pixels(*h, width, height);
+  ASSERT_FALSE(before.empty());
+  ASSERT_GE(width, 160U);
+  ASSERT_GE(height, 120U);
+  const float ppp = ui::display_scale(h->context());
+  ASSERT_EQ(ppp, 1.0F) << "the pixel checks below assume one pixel per point";
+  using P = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(pixel_at(before, width, 20, 20), (P{255, 0, 0, 255}));     // the rectangle
+  EXPECT_EQ(pixel_at(before, width, 15, 65), (P{0, 0, 255, 255}));     // checker top-left
+  EXPECT_EQ(pixel_at(before, width, 45, 65), (P{255, 255, 0, 255}));   // checker top-right
+  EXPECT_EQ(pixel_at(before, width, 115, 65), (P{255, 0, 255, 255}));  // indexed, entry 0
+  EXPECT_EQ(pixel_at(before, width, 145, 65), (P{0, 255, 255, 255}));  // indexed, entry 1
+  EXPECT_EQ(pixel_at(before, width, 300, 220), (P{0, 0, 0, 255}));     // cleared
+
+  const ui::TextureId spare = app->spare->id();
+  ASSERT_TRUE(h->gpu()->renderer().texture_info(DrawTexture{spare}).has_value());
+  const auto old_checker = h->gpu()->renderer().texture_info(DrawTexture{app->checker->id()});
+  ASSERT_TRUE(old_checker.has_value());
+  // The context is reported lost once; the spare texture is freed in that very frame.
+  int resets = 1;
+  h->reset_query = [&resets] { return resets-- > 0; };
+  app->spare.reset();
+  h->clear_redraw();
+  const std::uint64_t frames = h->gpu()->renderer().frame_counter();
+  const auto lost = h->run_native_frame();
+  ASSERT_TRUE(lost.has_value()) << lost.error();
+  EXPECT_EQ(h->gpu()->renderer().frame_counter(), frames) << "a lost frame draws nothing";
+  EXPECT_TRUE(h->redraw_requested());
+  EXPECT_FALSE(h->gpu()->renderer().texture_info(DrawTexture{spare}).has_value());
+  // The held textures are on the new context again, the indexed one expanded on the GPU.
+  const auto checker = h->gpu()->renderer().texture_info(DrawTexture{app->checker->id()});
+  ASSERT_TRUE(checker.has_value());
+  EXPECT_EQ(checker->width, 2U);
+  const auto indexed = h->gpu()->renderer().texture_info(DrawTexture{app->indexed->id()});
+  ASSERT_TRUE(indexed.has_value());
+  EXPECT_TRUE(indexed->indexed);
+  EXPECT_TRUE(h->gpu()->renderer().texture_info(DrawTexture{WhiteTexture{}}).has_value());
+
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  std::uint32_t width_after = 0;
+  std::uint32_t height_after = 0;
+  const auto after = window_pixels(*h, width_after, height_after);
+  ASSERT_EQ(width_after, width);
+  ASSERT_EQ(height_after, height);
+  EXPECT_EQ(pixel_at(after, width, 115, 65), (P{255, 0, 255, 255}));
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0U);
+  if (differing != 0) {
+    testing::write_png(testing::picture_path("lost_context_before.png"), width, height, before);
+    testing::write_png(testing::picture_path("lost_context_after.png"), width, height, after);
+  }
+}
+
+TEST_F(NativeAppTest, ALostContextWithoutAWindowEndsTheFrameAndStillFreesTextures) {
+  auto [h, app] = make_picture_handler();
+  ASSERT_NE(app, nullptr) << h->start_error().value_or("");
+  ASSERT_TRUE(h->run_native_frame().has_value());
+  const ui::TextureId spare = app->spare->id();
+  ASSERT_TRUE(h->gpu()->renderer().texture_info(DrawTexture{spare}).has_value());
+  // The window goes while the renderer stays; its context stays current for the renderer's work.
+  std::unique_ptr<GlWindow> window = h->release_window();
+  ASSERT_TRUE(window);
+  window->make_current();
+  h->reset_query = [] { return true; };
+  ui::FrameOutput output;
+  output.texture_changes.free_list.push_back(spare);
+  const auto presented = h->present(output, 320, 240, 1.0F);
+  ASSERT_FALSE(presented.has_value());
+  EXPECT_EQ(presented.error(), "The graphics instance is absent");
+  EXPECT_FALSE(h->gpu()->renderer().texture_info(DrawTexture{spare}).has_value());
+  // Without a reset and without the window there is nothing to draw into.
+  h->reset_query = [] { return false; };
+  const auto absent = h->present(output, 320, 240, 1.0F);
+  ASSERT_FALSE(absent.has_value());
+  EXPECT_EQ(absent.error(), "The native GPU surface is absent");
+  // The renderer's objects belong to the released window's context: it goes after the handler.
+  app = nullptr;
+  h.reset();
+  window.reset();
+}
+
+TEST_F(NativeAppTest, TheWindowsContextReportsResetsWhereTheDriverCan) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  // The context asks for robust access and for reset notification. Mesa's software rasteriser
+  // grants robust access; where the window system offers no reset notification (Xvfb's does not),
+  // the context reports none and its reset status is never asked.
+  h->window()->make_current();
+  GLint flags = 0;
+  GLint strategy = 0;
+  glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+  glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_NE(flags & GL_CONTEXT_FLAG_ROBUST_ACCESS_BIT, 0);
+  }
+  EXPECT_EQ(h->window()->reports_resets(), strategy == GL_LOSE_CONTEXT_ON_RESET);
+  EXPECT_FALSE(h->window()->context_reset());
+  // A context made anew keeps drawing and reports no reset of its own.
+  ASSERT_TRUE(h->window()->renew_context().has_value());
+  EXPECT_FALSE(h->window()->context_reset());
+  ASSERT_TRUE(h->gpu()->renderer().rebuild_gpu_objects().has_value());
+  ASSERT_TRUE(h->run_native_frame().has_value());
 }
 
 TEST_F(NativeAppTest, AScaleChangeRescalesQueuedPointerPositionsButNotLineWheels) {

@@ -546,6 +546,41 @@ TEST_F(GlTest, TextTilesUnusedForSixHundredFramesAreRemoved) {
   EXPECT_EQ(raster.removed, (std::vector<TextTileKey>{TextTileKey{42}}));
 }
 
+TEST_F(GlTest, ReleasedObjectsAreBuiltAgainAndTextTilesLeaveTheirRaster) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  FakeTextRaster raster;
+  renderer->set_text_raster(&raster);
+  renderer->set_texture(TextTileKey{42}, ui::color_image_new({1, 1}, {kWhite}), {});
+  renderer->apply_texture_change({0, 1}, whole_colour(ui::color_image_new({1, 1}, {kWhite})));
+  renderer->apply_texture_change({0, 2}, whole(indexed_image(8, 8, 8, 16, 3)));
+  const std::vector<ui::ClippedShape> rect{
+      {{{0, 0}, {64, 64}}, {ui::RectShape{{{8, 8}, {24, 24}}, {}, Color32::rgba(255, 0, 0, 255)}}}};
+  renderer->prepare_frame(rect, {64, 64, 1.0F});
+  const std::uint32_t side = renderer->max_texture_side();
+
+  // Released: no texture, no queued expansion, no vertex buffer; the tile leaves its raster.
+  renderer->release_gpu_objects();
+  EXPECT_EQ(renderer->texture_count(), 0U);
+  EXPECT_EQ(renderer->vertex_buffer_bytes(), 0U);
+  EXPECT_EQ(renderer->retained_index_buffers(), 0U);
+  EXPECT_EQ(raster.removed, (std::vector<TextTileKey>{TextTileKey{42}}));
+  renderer->run_pending_expansions();
+  EXPECT_EQ(renderer->expansion_stats().dispatches, 0U);
+
+  // Built again: the white texture alone, and frames draw as before.
+  ASSERT_TRUE(renderer->rebuild_gpu_objects().has_value());
+  EXPECT_EQ(renderer->texture_count(), 1U);
+  EXPECT_TRUE(renderer->texture_info(DrawTexture{WhiteTexture{}}).has_value());
+  EXPECT_EQ(renderer->max_texture_side(), side);
+  Target target(64, 64);
+  renderer->prepare_frame(rect, {64, 64, 1.0F});
+  renderer->draw_frame();
+  const auto px = target.pixels();
+  EXPECT_EQ(target.at(px, 16, 16), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(target.at(px, 40, 40), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
 // Whether the proportional face is the DejaVu Sans of the committed picture.
 bool proportional_face_is_dejavu_sans() {
   const auto face = ui::face_for_font(ui::FontId{}, false);

@@ -8,6 +8,7 @@
 
 #include "context_state.h"
 #include "zk/base/crash.h"
+#include "zk/ui/held_textures.h"
 #include "zk/ui/texture.h"
 
 namespace zk::ui {
@@ -264,6 +265,19 @@ std::optional<TextureOptions> texture_options(const UiContext& context, TextureI
   const auto found = registry.manager.metadata.find(id);
   if (found == registry.manager.metadata.end()) return std::nullopt;
   return found->second.options;
+}
+
+std::vector<HeldTexture> held_textures(const UiContext& context) {
+  TextureRegistry& registry = *context.state().textures;
+  std::shared_lock lock(registry.lock);
+  std::vector<HeldTexture> held;
+  held.reserve(registry.manager.images.size());
+  for (const auto& [id, image] : registry.manager.images) {
+    const auto meta = registry.manager.metadata.find(id);
+    held.push_back(
+        {id, image, meta == registry.manager.metadata.end() ? TextureOptions{} : meta->second.options});
+  }
+  return held;
 }
 
 }  // namespace zk::ui

@@ -6,6 +6,7 @@
 
 #include "context_state.h"
 #include "zk/ui/context.h"
+#include "zk/ui/held_textures.h"
 #include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -133,6 +134,35 @@ TEST(Textures, PatchWithoutAHeldImageRecordsItsOwnSize) {
                         {}, std::array<std::uint64_t, 2>{3, 3});
   EXPECT_EQ(manager.metadata.at(TextureId{0, 4}).size, (std::array<std::uint64_t, 2>{2, 5}));
   EXPECT_FALSE(manager.images.contains(TextureId{0, 4}));
+}
+
+TEST(Textures, HeldTexturesAreTheLiveImagesAsTheyNowStand) {
+  UiContext context;
+  const TextureOptions linear{1, 1, 0};
+  std::optional<TextureHandle> gone = load_ui_texture(context, "gone", solid(1, 1, Color32{9}), {});
+  TextureHandle patched = load_ui_texture(context, "patched", solid(2, 1, Color32{1}), {});
+  set_texture_image(patched, {1, 0}, solid(1, 1, Color32{2}), linear);
+  auto plane = std::make_shared<IndexPlane>();
+  plane->width = 1;
+  plane->height = 1;
+  plane->data = {0, 0, 0, 0};
+  auto indexed_image = std::make_shared<IndexedImage>();
+  indexed_image->plane = plane;
+  indexed_image->palette = {Color32{7}};
+  TextureHandle indexed = load_ui_texture(context, "indexed", solid(1, 1, Color32{}), {});
+  set_ui_texture_indexed(indexed, indexed_image, {0, 0, 1});
+  gone.reset();
+  (void)take_changes(context);  // the frames since then are all applied; the images stay held
+
+  const auto held = held_textures(context);
+  ASSERT_EQ(held.size(), 2U);
+  EXPECT_EQ(held[0].id, patched.id());
+  EXPECT_EQ(held[0].options, linear);
+  const auto& colour = *std::get<std::shared_ptr<const ColorImage>>(held[0].image);
+  EXPECT_EQ(colour.pixels, (std::vector<Color32>{Color32{1}, Color32{2}}));
+  EXPECT_EQ(held[1].id, indexed.id());
+  EXPECT_EQ(held[1].options, (TextureOptions{0, 0, 1}));
+  EXPECT_EQ(std::get<std::shared_ptr<const IndexedImage>>(held[1].image), indexed_image);
 }
 
 TEST(Textures, ColourImagesFromRgbaBytes) {

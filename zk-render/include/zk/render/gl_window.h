@@ -39,14 +39,25 @@ class GlWindow {
   [[nodiscard]] bool drawable_size(std::uint32_t& width, std::uint32_t& height) const;
   // The physical pixels per point (drawable width over window width), or 0 when unknown.
   [[nodiscard]] float scale_factor() const;
+  // Drops the context and creates a new one for the window, made current, as after a reset that
+  // lost the old one. Without a new context the window has none and the error is the driver's text.
+  [[nodiscard]] std::expected<void, std::string> renew_context();
+  // True when the driver reports that the current context was reset since it was made. Where the
+  // driver offers no reset notification nothing is ever reported.
+  [[nodiscard]] bool context_reset() const;
+  [[nodiscard]] bool reports_resets() const { return reports_resets_; }
+  // False after a renewal that could not make a new context.
+  [[nodiscard]] bool has_context() const { return context_ != nullptr; }
   void make_current() const;
   void swap() const;
   void show() const;
 
  private:
-  GlWindow(SDL_Window* window, void* context) : window_(window), context_(context) {}
+  GlWindow(SDL_Window* window, void* context, bool reports_resets)
+      : window_(window), context_(context), reports_resets_(reports_resets) {}
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  bool reports_resets_ = false;
 };
 
 // The 64 x 64 RGBA window icon, row by row from the top, four bytes per pixel.

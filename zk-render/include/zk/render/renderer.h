@@ -61,6 +61,16 @@ class NativeRenderer {
   NativeRenderer& operator=(const NativeRenderer&) = delete;
   ~NativeRenderer();
 
+  // Deletes every OpenGL object of the renderer in the current context and forgets it: textures,
+  // retained index buffers, queued expansions, the vertex buffer and the programs. Text tiles are
+  // removed from the text rasters too. Called with a lost context still current (where the
+  // deletions do nothing) before that context goes; afterwards the renderer holds no OpenGL name.
+  void release_gpu_objects();
+  // Releases whatever the renderer still holds, then builds the programs, the vertex array and the
+  // built-in white texture again in the current context, as `create` does. The UI's textures are
+  // not restored: the caller applies each held image again as a whole change.
+  [[nodiscard]] std::expected<void, std::string> rebuild_gpu_objects();
+
   // One change of one texture of the UI's texture manager; indexed images are expanded on the GPU.
   void apply_texture_change(ui::TextureId id, const ui::TextureChange& change);
   // Creates or replaces a whole texture; empty and oversized images are ignored.
