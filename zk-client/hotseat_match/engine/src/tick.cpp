@@ -206,6 +206,41 @@ class TickProjectileUndo {
   bool open_ = true;
 };
 
+// The tick's journal works on the engine's own common registry, moved into the journal under a
+// mark, instead of on a copy (copying its hash index costs a node allocation per identity every
+// tick). The registry logs every change it makes while a mark is open, so that a failing tick takes
+// them back and hands the registry back to the engine as it was; the commit closes the mark and
+// moves the registry home with the rest of the journal. Nothing else in the engine reads the
+// registry while the tick holds it.
+class TickRegistryMark {
+ public:
+  TickRegistryMark(MatchEngine& engine, TickWorld& world) : engine_(engine) {
+    auto journal = world.journal.borrow_mut();
+    journal->registry = std::move(engine.common_registry);
+    registry_ = &journal->registry;
+    mark_ = registry_->mark();
+  }
+  TickRegistryMark(const TickRegistryMark&) = delete;
+  TickRegistryMark& operator=(const TickRegistryMark&) = delete;
+  ~TickRegistryMark() {
+    if (!open_) return;
+    registry_->rollback(mark_);
+    engine_.common_registry = std::move(*registry_);
+  }
+  // Closes the mark before the commit moves the registry back into the engine.
+  void keep() {
+    ZK_CHECK(open_, "the tick keeps its registry mark once");
+    registry_->keep(mark_);
+    open_ = false;
+  }
+
+ private:
+  MatchEngine& engine_;
+  CommonRegistry* registry_ = nullptr;
+  CommonRegistry::Mark mark_{};
+  bool open_ = true;
+};
+
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
 struct TerrainRebuild {
   std::optional<TerrainCheckpoint> terrain;
@@ -379,9 +414,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     flags.fall_limit = 1;
   }
 
-  // 5. The journal over a copy of the common registry.
+  // 5. The journal; it takes over the engine's common registry in the tick world below.
   RequestJournal journal;
-  journal.registry = engine.common_registry;
 
   // 6. The tick world.
   // Default-initialised: every record starts from its own initialiser, without zeroing the whole
@@ -423,6 +457,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   }
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
+  TickRegistryMark registry_mark(engine, *world);
   fill_cell(world->registry, tick_registry_block(engine, carry));
   {
     auto tasks = world->scene_tasks.borrow_mut();
@@ -686,6 +721,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.kamikaze_started = shared.kamikaze_started;
     engine.environment.health_bars = shared.health_bars;
   }
+  registry_mark.keep();
   RequestJournal committed = world->journal.take();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();

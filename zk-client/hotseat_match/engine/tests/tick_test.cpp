@@ -540,6 +540,59 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
   }
 }
 
+// The tick works on the engine's own common registry under a mark. Registrations, removals and
+// promotions, some of them inside journal marks that are kept or rolled back, must vanish with a
+// failing tick (the registry handed back equal to the one before, with no mark left open) and stay
+// with a committing one, exactly as the same changes made to a copy of the registry.
+TEST(EngineTick, RegistryChangesFollowTheTick) {
+  const auto change = [](CommonRegistry& registry, RequestJournal* journal) {
+    const PhysicalIdentity a = PhysicalIdentity::world_object(3, 33);
+    const PhysicalIdentity b = PhysicalIdentity::world_object(4, 44);
+    const PhysicalIdentity c = PhysicalIdentity::world_object(5, 55);
+    ASSERT_TRUE(register_physical_identity(registry, a).has_value());
+    const auto entry = register_physical_identity(registry, b);
+    ASSERT_TRUE(entry.has_value());
+    promote_physical_identity(registry, *entry);
+    if (journal != nullptr) {
+      // A kept inner mark, then one taken back.
+      RequestJournal::Mark kept = journal->mark();
+      ASSERT_TRUE(unregister_physical_identity(registry, a).has_value());
+      journal->keep(kept);
+      RequestJournal::Mark dropped = journal->mark();
+      ASSERT_TRUE(register_physical_identity(registry, c).has_value());
+      ASSERT_TRUE(unregister_physical_identity(registry, b).has_value());
+      journal->rollback(std::move(dropped));
+    } else {
+      ASSERT_TRUE(unregister_physical_identity(registry, a).has_value());
+    }
+  };
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failing" : "committing");
+    auto engine = test_engine(2, 2);
+    const auto before = engine_digest(*engine);
+    CommonRegistry expected = engine->common_registry;
+    if (!fails) change(expected, nullptr);
+    ScriptedServices services;
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      {
+        auto journal = world.journal.borrow_mut();
+        change(journal->registry, &*journal);
+      }
+      if (fails) return std::unexpected(base::TextError("settlement failed"));
+      return {};
+    };
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), !fails);
+    EXPECT_TRUE(engine->common_registry == expected);
+    EXPECT_FALSE(engine->common_registry.marked());
+    EXPECT_EQ(engine->common_registry.logged_changes(), 0u);
+    if (fails) {
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(EngineTick, TickAfterAFailedTickSeesTheSameEngine) {
   auto failed = test_engine(2, 2);
   auto fresh = test_engine(2, 2);
