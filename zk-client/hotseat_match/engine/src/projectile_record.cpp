@@ -2,6 +2,8 @@
 // mapping from entity ids back to the records they name.
 #include "zk/engine/projectile_record.h"
 
+#include "zk/base/crash.h"
+
 namespace zk::engine {
 
 std::optional<EntityTarget> entity_target(std::uint32_t entity) noexcept {
@@ -26,6 +28,66 @@ GraveRecord vacant_grave_record() noexcept {
   return grave;
 }
 
+ProjectileTable::ProjectileTable(ProjectileTable&& other) noexcept {
+  // A table under an undo hands over its records as they are; its undo stays behind, and logs them
+  // all first, as they leave.
+  other.note_from(0);
+  records_ = std::move(other.records_);
+  other.records_.clear();
+}
+
+ProjectileTable& ProjectileTable::operator=(const ProjectileTable& other) {
+  if (this != &other) {
+    note_from(0);
+    records_ = other.records_;
+  }
+  return *this;
+}
+
+ProjectileTable& ProjectileTable::operator=(ProjectileTable&& other) noexcept {
+  if (this != &other) {
+    note_from(0);
+    other.note_from(0);
+    records_ = std::move(other.records_);
+    other.records_.clear();
+  }
+  return *this;
+}
+
+void ProjectileTable::open_undo() {
+  ZK_CHECK(!undo_open_, "the world-object table opens one undo at a time");
+  undo_open_ = true;
+  undo_length_ = records_.size();
+  logged_.assign((undo_length_ + 63) / 64, 0);
+  log_.clear();
+}
+
+void ProjectileTable::rollback_undo() {
+  ZK_CHECK(undo_open_, "the world-object table rolls back an open undo");
+  // Records appended past the opening length go first; a shortened table is lengthened again, and
+  // every record it lost is in the log.
+  records_.resize(undo_length_);
+  for (const Logged& logged : log_) records_[logged.index] = logged.before;
+  close_undo();
+}
+
+void ProjectileTable::close_undo() noexcept {
+  undo_open_ = false;
+  undo_length_ = 0;
+  logged_.clear();
+  log_.clear();
+}
+
+void ProjectileTable::note_from(std::size_t first) {
+  if (!undo_open_) return;
+  for (std::size_t i = first; i < undo_length_ && i < records_.size(); ++i) note(i);
+}
+
+void ProjectileTable::log(std::size_t index) {
+  logged_[index >> 6] |= std::uint64_t{1} << (index & 63);
+  log_.push_back(Logged{index, records_[index]});
+}
+
 ProjectileTable initial_projectile_table() {
   return ProjectileTable(kInitialProjectileRecords, vacant_projectile_record());
 }
@@ -37,8 +99,10 @@ GraveTable vacant_grave_table() noexcept {
 }
 
 std::optional<std::size_t> take_projectile_slot(ProjectileTable& table) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i].vacant()) return i;
+  // The search reads: only the record taken is the caller's to change.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].vacant()) return i;
   }
   if (table.size() >= kProjectileTableCapacity) return std::nullopt;
   table.push_back(vacant_projectile_record());

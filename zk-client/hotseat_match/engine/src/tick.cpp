@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -140,69 +138,34 @@ class TickSlotMark {
   bool open_ = true;
 };
 
-// The tick works on the engine's own world-object table, moved into the tick world; the undo puts
-// the table back unless the tick keeps it. A table is mostly never-used vacant records past its
-// last used one (a vacant record that was used keeps its leftover bytes, and those are part of the
-// engine's state): the undo copies the records up to the last one that differs from a never-used
-// record byte for byte, and remembers how many records followed it. Putting the table back copies
-// those records and refills the rest with never-used records, whatever the tick did to them. The
-// copy goes into storage kept for the thread's ticks (ticks never nest); it is not part of any
-// engine.
+// The tick works on the engine's own world-object table, moved into the tick world under the
+// table's undo: a record is copied into the undo the first time the tick reaches it for change, so
+// that a tick copies only the records it may have written. Unless the tick keeps its changes, the
+// undo puts the table back and hands it back to the engine as it was.
 class TickProjectileUndo {
  public:
-  explicit TickProjectileUndo(MatchEngine& engine)
-      : engine_(engine), undo_(storage()), size_(engine.projectile.size()) {
-    static_assert(std::is_trivially_copyable_v<ProjectileRecord>);
-    const ProjectileTable& table = engine.projectile;
-    const std::size_t used = used_records(table);
-    undo_.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used));
+  TickProjectileUndo(MatchEngine& engine, TickWorld& world) : engine_(engine) {
+    auto objects = world.world_objects.borrow_mut();
+    objects->projectile = std::move(engine.projectile);
+    table_ = &objects->projectile;
+    table_->open_undo();
   }
   TickProjectileUndo(const TickProjectileUndo&) = delete;
   TickProjectileUndo& operator=(const TickProjectileUndo&) = delete;
   ~TickProjectileUndo() {
     if (!open_) return;
-    ProjectileTable& table = engine_.projectile;
-    table.assign(undo_.begin(), undo_.end());
-    table.resize(size_, never_used());
+    table_->rollback_undo();
+    engine_.projectile = std::move(*table_);
   }
-  void keep() noexcept { open_ = false; }
+  // Closes the undo before the commit moves the table back into the engine.
+  void keep() noexcept {
+    table_->close_undo();
+    open_ = false;
+  }
 
  private:
-  // The number of records up to the last one that is not a never-used record. The records are
-  // compared a block at a time, from the end: a block is all never-used when its last record is and
-  // each of its records equals the next, which one comparison of the block with itself shifted by a
-  // record tells. That costs about half of comparing each record with a never-used one, and a table
-  // is mostly such blocks. A block that fails is searched record by record.
-  static std::size_t used_records(const ProjectileTable& table) {
-    constexpr std::size_t kBlock = 32;
-    const ProjectileRecord& unused = never_used();
-    const auto is_unused = [&](std::size_t n) {
-      return std::memcmp(&table[n], &unused, sizeof(ProjectileRecord)) == 0;
-    };
-    std::size_t used = table.size();
-    while (used >= kBlock) {
-      const std::size_t first = used - kBlock;
-      if (!is_unused(used - 1) ||
-          std::memcmp(&table[first], &table[first + 1], (kBlock - 1) * sizeof(ProjectileRecord)) != 0) {
-        break;
-      }
-      used = first;
-    }
-    while (used > 0 && is_unused(used - 1)) --used;
-    return used;
-  }
-  static ProjectileTable& storage() {
-    thread_local ProjectileTable table;
-    return table;
-  }
-  // A vacant record as the table makes them (copied from this value, padding and all).
-  static const ProjectileRecord& never_used() {
-    static const ProjectileRecord record = initial_projectile_table().front();
-    return record;
-  }
   MatchEngine& engine_;
-  ProjectileTable& undo_;
-  std::size_t size_ = 0;
+  ProjectileTable* table_ = nullptr;
   bool open_ = true;
 };
 
@@ -449,12 +412,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     death->animation = engine.death_animation;
     death->bubble_accumulators = engine.death_bubble_accumulators;
   }
-  TickProjectileUndo projectile_undo(engine);
-  {
-    auto objects = world->world_objects.borrow_mut();
-    objects->projectile = std::move(engine.projectile);
-    objects->grave = engine.grave;
-  }
+  TickProjectileUndo projectile_undo(engine, *world);
+  world->world_objects.borrow_mut()->grave = engine.grave;
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
   TickRegistryMark registry_mark(engine, *world);
@@ -628,6 +587,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   TerrainRebuild rebuild = ZK_TRY(rebuild_changed_terrain(*world, engine, girders));
 
   // 16. Commit: nothing below can fail.
+  projectile_undo.keep();
   TickOutput output;
   output.summary = *stepped;
   if (rebuild.terrain) {
@@ -725,7 +685,6 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   RequestJournal committed = world->journal.take();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
-  projectile_undo.keep();
   engine.trailer = trailer;
   engine.draw_tasks = std::move(draw_tasks);
   engine.pending_sudden_death = 0;

@@ -477,9 +477,9 @@ TEST(EngineTick, MovedTumbetGainsItsCollectFlagWithTheTick) {
   }
 }
 
-// The undo of the world-object table keeps only the records up to the last one that differs from a
-// never-used record; a failing tick must still get back every record byte for byte, the vacant ones
-// with leftover bytes and the never-used ones past them included, and the table's length.
+// The undo of the world-object table copies only the records the tick reaches for change; a failing
+// tick must still get back every record byte for byte, the vacant ones with leftover bytes and the
+// never-used ones included, and the table's length, whatever the shape of the table.
 TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
   struct Case {
     const char* name;
@@ -503,8 +503,7 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
          live(table, 7);
        }},
       {"a leftover record last", [&](ProjectileTable& table) { leftover(table, table.size() - 1); }},
-      // The undo looks for the last used record 32 records at a time from the end: a used record
-      // first in such a run, and one just below it.
+      // Used records among long runs of never-used ones.
       {"a leftover record first in the last 32",
        [&](ProjectileTable& table) { leftover(table, table.size() - 32); }},
       {"a live record just below the last 32",
@@ -527,11 +526,13 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
       auto objects = world.world_objects.borrow_mut();
       ProjectileTable& table = objects->projectile;
       // A never-used record taken and vacated again, with its leftovers; a live record changed; the
-      // last record written; records appended.
+      // last record written; records appended; records dropped and written through an iterator.
       table[length / 2].body.y = 99;
       table[0].body.vy = -5;
       table.back().crate_state = 3;
       table.resize(length + 40, ProjectileRecord{});
+      table.erase(table.cbegin() + 3);
+      for (ProjectileRecord& record : table) record.order += 1;
       return std::unexpected(base::TextError("settlement failed"));
     };
     ASSERT_FALSE(advance_match_tick(*engine, {}, 0, services).has_value());

@@ -242,7 +242,7 @@ std::size_t ProjectileAnimalList::animal_count() const {
 
 engine::AnimalOwnerRecord ProjectileAnimalList::read_animal(std::size_t index) const {
   ZK_CHECK(index < table_->size(), "animal list entry inside the projectile table");
-  const engine::ProjectileRecord& r = (*table_)[index];
+  const engine::ProjectileRecord& r = std::as_const(*table_)[index];
   engine::AnimalOwnerRecord a;
   if (!aw_live_animal(r)) {
     a.present = engine::kAbsentPartTag;

@@ -219,7 +219,7 @@ std::expected<void, base::TextError> MatchExplosionParts::apply_blast(engine::Ex
 }
 
 std::expected<void, base::TextError> MatchExplosionParts::blast_world_objects(
-    std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice, bool exclude,
+    engine::ProjectileTable& world_objects, const engine::ExplosionNotice& notice, bool exclude,
     std::uint64_t exclude_serial, std::uint8_t& blast_marks) {
   return engine::projectile_blast(world_objects, notice, exclude, exclude_serial, blast_marks, receivers());
 }

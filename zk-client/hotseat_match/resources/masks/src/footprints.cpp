@@ -228,7 +228,7 @@ TaskFootprintClass task_footprint_class(const engine::ProjectileRecord& record) 
 }
 
 std::expected<std::vector<TaskCollisionEntry>, base::TextError> projectile_collision_entries(
-    const std::vector<engine::ProjectileRecord>& table, const MatchFootprints& footprints) {
+    const engine::ProjectileTable& table, const MatchFootprints& footprints) {
   std::vector<TaskCollisionEntry> entries;
   // Most records of a match's table are vacant: the scan reads the records through a span taken
   // once, as the growing result could otherwise alias the table's own size word.
