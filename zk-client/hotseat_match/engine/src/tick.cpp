@@ -381,9 +381,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   RequestJournal journal;
 
   // 6. The tick world.
-  // Default-initialised: every record starts from its own initialiser, without zeroing the whole
-  // world first.
-  std::unique_ptr<TickWorld> world(new TickWorld);
+  // Every record starts from its own initialiser, without zeroing the whole world first; the
+  // inventory record and the graves start as copies of the engine's.
+  std::unique_ptr<TickWorld> world(
+      new TickWorld(engine.inventory, engine.manual_selection_locked, cheats_shared, engine.grave));
   world->configuration = &configuration;
   world->terrain = &engine.terrain;
   fill_cell(world->receipts, ReceiptMarks{{}, carry});
@@ -399,12 +400,6 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
                             engine.environment.envelope_triangle});
   fill_cell(world->root_hud, std::move(root_hud));
   fill_cell(world->world_configuration, std::move(world_configuration));
-  {
-    auto inventory = world->inventory.borrow_mut();
-    inventory->inventory = engine.inventory;
-    inventory->manual_selection_locked = engine.manual_selection_locked;
-    inventory->cheats_shared = cheats_shared;
-  }
   fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
   {
     auto death = world->death.borrow_mut();
@@ -413,7 +408,6 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     death->bubble_accumulators = engine.death_bubble_accumulators;
   }
   TickProjectileUndo projectile_undo(engine, *world);
-  world->world_objects.borrow_mut()->grave = engine.grave;
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
   TickRegistryMark registry_mark(engine, *world);
