@@ -190,8 +190,8 @@ std::expected<void, TextError> detonate_flagged_projectiles(ExplosionRootWorld& 
   const ProjectileTable& records = table;
 
   std::vector<RetainedProjectile> flagged;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!records[i].vacant() && (records[i].homing.detonate & 1) != 0) {
+  for (std::size_t i = records.next_occupied(0); i < records.size(); i = records.next_occupied(i + 1)) {
+    if ((records[i].homing.detonate & 1) != 0) {
       flagged.push_back({records[i].order, i});
     }
   }

@@ -2,6 +2,9 @@
 // mapping from entity ids back to the records they name.
 #include "zk/engine/projectile_record.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "zk/base/crash.h"
 
 namespace zk::engine {
@@ -30,32 +33,70 @@ GraveRecord vacant_grave_record() noexcept {
 
 ProjectileTable::ProjectileTable(ProjectileTable&& other) noexcept {
   // A table under an undo hands over its records as they are; its undo stays behind, and logs them
-  // all first, as they leave.
-  other.note_from(0);
+  // all first, as they leave. The records' marks go with them.
+  if (other.undo_open_) other.note_from(0);
   records_ = std::move(other.records_);
+  reached_ = std::move(other.reached_);
   other.records_.clear();
+  other.reached_.clear();
 }
 
 ProjectileTable& ProjectileTable::operator=(const ProjectileTable& other) {
   if (this != &other) {
     note_from(0);
     records_ = other.records_;
+    // A record of this table that is out for change now holds the other table's record.
+    grown(0);
   }
   return *this;
 }
 
 ProjectileTable& ProjectileTable::operator=(ProjectileTable&& other) noexcept {
   if (this != &other) {
-    note_from(0);
-    other.note_from(0);
+    if (undo_open_) note_from(0);
+    if (other.undo_open_) other.note_from(0);
     records_ = std::move(other.records_);
+    reached_ = std::move(other.reached_);
     other.records_.clear();
+    other.reached_.clear();
   }
   return *this;
 }
 
+std::size_t ProjectileTable::next_occupied(std::size_t first) const noexcept {
+  const std::size_t size = records_.size();
+  if (first >= size) return size;
+  std::size_t word = first >> 6;
+  std::uint64_t bits = reached_[word] & (~std::uint64_t{0} << (first & 63));
+  const std::size_t words = (size + 63) / 64;
+  while (true) {
+    while (bits != 0) {
+      const std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (index >= size) return size;
+      if (!records_[index].vacant()) return index;
+      bits &= bits - 1;
+    }
+    if (++word >= words) return size;
+    bits = reached_[word];
+  }
+}
+
+void ProjectileTable::grown(std::size_t first) {
+  reached_.resize((records_.size() + 63) / 64, 0);
+  for (std::size_t i = first; i < records_.size(); ++i) reached_[i >> 6] |= std::uint64_t{1} << (i & 63);
+}
+
+void ProjectileTable::recount() {
+  reached_.assign((records_.size() + 63) / 64, 0);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (!records_[i].vacant()) reached_[i >> 6] |= std::uint64_t{1} << (i & 63);
+  }
+}
+
 void ProjectileTable::open_undo() {
   ZK_CHECK(!undo_open_, "the world-object table opens one undo at a time");
+  // No record is out for change between ticks: the table can look at every record afresh.
+  recount();
   undo_open_ = true;
   undo_length_ = records_.size();
   logged_.assign((undo_length_ + 63) / 64, 0);
@@ -66,7 +107,11 @@ void ProjectileTable::rollback_undo() {
   ZK_CHECK(undo_open_, "the world-object table rolls back an open undo");
   // Records appended past the opening length go first; a shortened table is lengthened again, and
   // every record it lost is in the log.
+  const std::size_t kept = std::min(records_.size(), undo_length_);
   records_.resize(undo_length_);
+  // The logged records were marked when they were handed out; the ones the table lengthened again
+  // are marked here.
+  grown(kept);
   for (const Logged& logged : log_) records_[logged.index] = logged.before;
   close_undo();
 }
@@ -79,8 +124,11 @@ void ProjectileTable::close_undo() noexcept {
 }
 
 void ProjectileTable::note_from(std::size_t first) {
-  if (!undo_open_) return;
-  for (std::size_t i = first; i < undo_length_ && i < records_.size(); ++i) note(i);
+  if (!undo_open_) {
+    grown(first);
+    return;
+  }
+  for (std::size_t i = first; i < records_.size(); ++i) note(i);
 }
 
 void ProjectileTable::log(std::size_t index) {

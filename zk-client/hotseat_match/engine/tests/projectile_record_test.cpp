@@ -173,6 +173,23 @@ ProjectileTable undo_table() {
   return table;
 }
 
+// The occupied records, looked up one by one and through next_occupied().
+std::vector<std::size_t> occupied(const ProjectileTable& table) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!table[i].vacant()) found.push_back(i);
+  }
+  return found;
+}
+std::vector<std::size_t> scanned(const ProjectileTable& table) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    found.push_back(i);
+  }
+  EXPECT_EQ(table.next_occupied(table.size()), table.size());
+  return found;
+}
+
 // The tables hold the same records, byte for byte.
 bool same_bytes(const ProjectileTable& a, const ProjectileTable& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ProjectileRecord)) == 0;
@@ -250,10 +267,42 @@ TEST(ProjectileTableUndo, RollbackPutsBackEveryChange) {
     table.open_undo();
     c.change(table);
     EXPECT_FALSE(table == before);
+    EXPECT_EQ(scanned(table), occupied(table));
     table.rollback_undo();
     EXPECT_FALSE(table.undo_open());
     EXPECT_TRUE(same_bytes(table, before));
+    EXPECT_EQ(scanned(table), occupied(table));
+    // The same change without an undo, and the records it left occupied.
+    ProjectileTable plain = before;
+    c.change(plain);
+    EXPECT_EQ(scanned(plain), occupied(plain));
   }
+}
+
+// next_occupied() visits the occupied records in order and passes over only vacant ones: records
+// across the bit words, records made occupied through a reference handed out before a scan, and
+// records vacated since.
+TEST(ProjectileTableUndo, NextOccupiedVisitsEveryOccupiedRecord) {
+  ProjectileTable table = initial_projectile_table();
+  EXPECT_EQ(table.next_occupied(0), table.size());
+  for (const std::size_t i : {0u, 63u, 64u, 127u, 300u, 511u}) table[i] = ProjectileRecord{};
+  table.push_back(ProjectileRecord{});
+  table.push_back(vacant_projectile_record());
+  EXPECT_EQ(scanned(table), (std::vector<std::size_t>{0, 63, 64, 127, 300, 511, 512}));
+  EXPECT_EQ(table.next_occupied(65), 127u);
+  // Taken for change while vacant, scanned, then made occupied.
+  ProjectileRecord& held = table[200];
+  EXPECT_EQ(table.next_occupied(128), 300u);
+  held = ProjectileRecord{};
+  EXPECT_EQ(table.next_occupied(128), 200u);
+  table[63] = vacant_projectile_record();
+  EXPECT_EQ(scanned(table), occupied(table));
+  // A copy and a table opened under an undo look at their records afresh.
+  const ProjectileTable copy = table;
+  EXPECT_EQ(scanned(copy), occupied(copy));
+  table.open_undo();
+  EXPECT_EQ(scanned(table), occupied(table));
+  table.close_undo();
 }
 
 // The undo copies a record once, the first time it is reached for change, and never a record that

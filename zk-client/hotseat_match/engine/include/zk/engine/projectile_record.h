@@ -461,6 +461,12 @@ struct GraveRecord {
 // records back and the length the table had, so that the table equals the one the undo opened on
 // byte for byte. A record reached for change only to be read is copied all the same: code that
 // only reads takes the table const. Copies and moves carry the records, never an undo.
+//
+// The table also knows which records may be occupied: a record it has not handed out for change
+// since it last found the record vacant is vacant still. next_occupied() passes over those without
+// reading them, so that the many scans a tick makes of a mostly vacant table read only the records
+// that may be occupied. The table looks at every record again when an undo opens (no record is out
+// for change then).
 class ProjectileTable {
  public:
   using Records = std::vector<ProjectileRecord>;
@@ -472,12 +478,14 @@ class ProjectileTable {
   using const_iterator = Records::const_iterator;
 
   ProjectileTable() = default;
-  explicit ProjectileTable(std::size_t count) : records_(count) {}
-  ProjectileTable(std::size_t count, const ProjectileRecord& value) : records_(count, value) {}
-  ProjectileTable(std::initializer_list<ProjectileRecord> records) : records_(records) {}
+  explicit ProjectileTable(std::size_t count) : records_(count) { recount(); }
+  ProjectileTable(std::size_t count, const ProjectileRecord& value) : records_(count, value) { recount(); }
+  ProjectileTable(std::initializer_list<ProjectileRecord> records) : records_(records) { recount(); }
   template <typename It>
-  ProjectileTable(It first, It last) : records_(first, last) {}
-  ProjectileTable(const ProjectileTable& other) : records_(other.records_) {}
+  ProjectileTable(It first, It last) : records_(first, last) {
+    recount();
+  }
+  ProjectileTable(const ProjectileTable& other) : records_(other.records_), reached_(other.reached_) {}
   ProjectileTable(ProjectileTable&& other) noexcept;
   ProjectileTable& operator=(const ProjectileTable& other);
   ProjectileTable& operator=(ProjectileTable&& other) noexcept;
@@ -527,10 +535,15 @@ class ProjectileTable {
   // The records, read only.
   [[nodiscard]] const Records& records() const noexcept { return records_; }
 
-  void push_back(const ProjectileRecord& record) { records_.push_back(record); }
+  void push_back(const ProjectileRecord& record) {
+    records_.push_back(record);
+    grown(records_.size() - 1);
+  }
   template <typename... Args>
   ProjectileRecord& emplace_back(Args&&... args) {
-    return records_.emplace_back(std::forward<Args>(args)...);
+    records_.emplace_back(std::forward<Args>(args)...);
+    grown(records_.size() - 1);
+    return records_.back();
   }
   void pop_back() {
     note(records_.size() - 1);
@@ -538,11 +551,15 @@ class ProjectileTable {
   }
   void resize(std::size_t count) {
     note_from(count);
+    const std::size_t old = records_.size();
     records_.resize(count);
+    grown(old);
   }
   void resize(std::size_t count, const ProjectileRecord& value) {
     note_from(count);
+    const std::size_t old = records_.size();
     records_.resize(count, value);
+    grown(old);
   }
   void clear() {
     note_from(0);
@@ -551,27 +568,40 @@ class ProjectileTable {
   void assign(std::size_t count, const ProjectileRecord& value) {
     note_from(0);
     records_.assign(count, value);
+    grown(0);
   }
   template <typename It>
   void assign(It first, It last) {
     note_from(0);
     records_.assign(first, last);
+    grown(0);
   }
   iterator erase(const_iterator position) {
     const auto offset = position - records_.cbegin();
     note_from(static_cast<std::size_t>(offset));
-    return records_.erase(records_.begin() + offset);
+    const auto next = records_.erase(records_.begin() + offset);
+    grown(static_cast<std::size_t>(offset));
+    return next;
   }
   iterator erase(const_iterator first, const_iterator last) {
     const auto offset = first - records_.cbegin();
     note_from(static_cast<std::size_t>(offset));
-    return records_.erase(records_.begin() + offset, records_.begin() + (last - records_.cbegin()));
+    const auto next =
+        records_.erase(records_.begin() + offset, records_.begin() + (last - records_.cbegin()));
+    grown(static_cast<std::size_t>(offset));
+    return next;
   }
   iterator insert(const_iterator position, const ProjectileRecord& record) {
     const auto offset = position - records_.cbegin();
     note_from(static_cast<std::size_t>(offset));
-    return records_.insert(records_.begin() + offset, record);
+    const auto inserted = records_.insert(records_.begin() + offset, record);
+    grown(static_cast<std::size_t>(offset));
+    return inserted;
   }
+
+  // The index of the first record from `first` on that may be occupied, or size() when there is
+  // none; every record it passes over is vacant.
+  [[nodiscard]] std::size_t next_occupied(std::size_t first) const noexcept;
 
   // Opens the undo on the table as it is now (no undo may be open).
   void open_undo();
@@ -592,16 +622,23 @@ class ProjectileTable {
     std::size_t index = 0;
     ProjectileRecord before{};
   };
-  // Logs the record unless the undo is closed, the record lies past the length the undo opened
-  // with, or it was logged already.
+  // A record handed out for change: it may be occupied from now on, and it is logged unless the
+  // undo is closed, the record lies past the length the undo opened with, or it was logged already.
   void note(std::size_t index) {
+    reached_[index >> 6] |= std::uint64_t{1} << (index & 63);
     if (undo_open_ && index < undo_length_ && (logged_[index >> 6] >> (index & 63) & 1) == 0) log(index);
   }
-  // Logs every record from `first` on.
+  // note() for every record from `first` on.
   void note_from(std::size_t first);
   void log(std::size_t index);
+  // Every record from `first` on may be occupied (after the table grew or its records moved).
+  void grown(std::size_t first);
+  // Looks at every record: only the occupied ones may be.
+  void recount();
 
   Records records_{};
+  // One bit per record: clear when the record is vacant (see next_occupied()).
+  std::vector<std::uint64_t> reached_{};
   bool undo_open_ = false;
   std::size_t undo_length_ = 0;
   // One bit per record below undo_length_: logged already.
