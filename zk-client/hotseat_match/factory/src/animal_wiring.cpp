@@ -240,6 +240,10 @@ std::size_t ProjectileAnimalList::animal_count() const {
   return table_->size();
 }
 
+std::size_t ProjectileAnimalList::next_animal(std::size_t first) const {
+  return table_->next_occupied(first);
+}
+
 engine::AnimalOwnerRecord ProjectileAnimalList::read_animal(std::size_t index) const {
   ZK_CHECK(index < table_->size(), "animal list entry inside the projectile table");
   const engine::ProjectileRecord& r = std::as_const(*table_)[index];
