@@ -262,6 +262,8 @@ void put(Hasher& h, const T& value) {
     }
   } else if constexpr (std::is_same_v<T, engine::SlotTable>) {
     put(h, value.slots());
+  } else if constexpr (std::is_same_v<T, engine::ProjectileTable>) {
+    put(h, value.records());
   } else if constexpr (std::is_same_v<T, engine::CommonRegistry>) {
     put_registry(h, value);
   } else if constexpr (std::is_same_v<T, terrain_source::TerrainSource>) {

@@ -194,7 +194,7 @@ std::expected<bool, MovementSessionError> animal_owner_input(AnimalInputContext&
   AnimalList& animals = *context.animals;
   const std::size_t count = animals.animal_count();
   std::vector<std::pair<std::uint64_t, std::size_t>> candidates;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = animals.next_animal(0); i < count; i = animals.next_animal(i + 1)) {
     const AnimalOwnerRecord r = animals.read_animal(i);
     if (r.present != ai_vacant && r.state != 2 && r.owner_team == team_identity &&
         (r.input_blocked & 1) == 0) {

@@ -23,9 +23,9 @@ std::vector<TaskEvent> common_child_lifecycle(const ProjectileTable& table,
   ZK_CHECK(table.size() <= kProjectileTableCapacity, "projectile table within its capacity");
   // (serial, index) of each child, so that sorting puts them in the order they were made.
   std::vector<std::pair<std::uint64_t, std::size_t>> bodies;
-  for (std::size_t i = 0; i < table.size(); ++i) {
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
     const ProjectileRecord& record = table[i];
-    if (record.vacant() || (record.fire_spark.present == 0 && record.common_debris.present == 0)) continue;
+    if (record.fire_spark.present == 0 && record.common_debris.present == 0) continue;
     bodies.emplace_back(record.order, i);
   }
   std::ranges::sort(bodies);

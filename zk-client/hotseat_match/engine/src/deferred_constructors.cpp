@@ -352,8 +352,8 @@ bool builds_strike_footprints(const StrikeDescriptorWords& descriptor) noexcept 
 
 std::vector<DeferredVisit> deferred_visit_order(const ProjectileTable& table) {
   std::vector<DeferredVisit> visits;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!table[i].vacant()) visits.push_back(DeferredVisit{table[i].order, i});
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    visits.push_back(DeferredVisit{table[i].order, i});
   }
   std::stable_sort(visits.begin(), visits.end(),
                    [](const DeferredVisit& a, const DeferredVisit& b) { return a.order < b.order; });

@@ -186,10 +186,14 @@ std::expected<void, TextError> detonate_flagged_projectiles(ExplosionRootWorld& 
            "explosion root world holds the projectile table");
   HomingExplosionContext& explosion = *world.explosion;
   ProjectileTable& table = *explosion.constructor->table;
+  // Read through a const view: reaching a record for change copies it into the tick's undo.
+  const ProjectileTable& records = table;
 
   std::vector<RetainedProjectile> flagged;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!table[i].vacant() && (table[i].homing.detonate & 1) != 0) flagged.push_back({table[i].order, i});
+  for (std::size_t i = records.next_occupied(0); i < records.size(); i = records.next_occupied(i + 1)) {
+    if ((records[i].homing.detonate & 1) != 0) {
+      flagged.push_back({records[i].order, i});
+    }
   }
   if (flagged.empty()) return {};
 
@@ -204,11 +208,11 @@ std::expected<void, TextError> detonate_flagged_projectiles(ExplosionRootWorld& 
   });
   for (const RetainedProjectile& entry : flagged) {
     // A record an earlier detonation vacated (or vacated and reused) is passed over.
-    if (entry.index >= table.size() || table[entry.index].vacant() ||
-        table[entry.index].order != entry.identity) {
+    if (entry.index >= records.size() || records[entry.index].vacant() ||
+        records[entry.index].order != entry.identity) {
       continue;
     }
-    const ProjectileRecord copy = table[entry.index];
+    const ProjectileRecord copy = records[entry.index];
     ZK_TRY(explode_homing_child(explosion, copy, entry.index));
     ZK_TRY(retire_exploded_record(*explosion.journal, table, entry.index));
   }

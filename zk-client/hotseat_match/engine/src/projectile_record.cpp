@@ -2,6 +2,11 @@
 // mapping from entity ids back to the records they name.
 #include "zk/engine/projectile_record.h"
 
+#include <algorithm>
+#include <bit>
+
+#include "zk/base/crash.h"
+
 namespace zk::engine {
 
 std::optional<EntityTarget> entity_target(std::uint32_t entity) noexcept {
@@ -26,6 +31,111 @@ GraveRecord vacant_grave_record() noexcept {
   return grave;
 }
 
+ProjectileTable::ProjectileTable(ProjectileTable&& other) noexcept {
+  // A table under an undo hands over its records as they are; its undo stays behind, and logs them
+  // all first, as they leave. The records' marks go with them.
+  if (other.undo_open_) other.note_from(0);
+  records_ = std::move(other.records_);
+  reached_ = std::move(other.reached_);
+  other.records_.clear();
+  other.reached_.clear();
+}
+
+ProjectileTable& ProjectileTable::operator=(const ProjectileTable& other) {
+  if (this != &other) {
+    note_from(0);
+    records_ = other.records_;
+    // A record of this table that is out for change now holds the other table's record.
+    grown(0);
+  }
+  return *this;
+}
+
+ProjectileTable& ProjectileTable::operator=(ProjectileTable&& other) noexcept {
+  if (this != &other) {
+    if (undo_open_) note_from(0);
+    if (other.undo_open_) other.note_from(0);
+    records_ = std::move(other.records_);
+    reached_ = std::move(other.reached_);
+    other.records_.clear();
+    other.reached_.clear();
+  }
+  return *this;
+}
+
+std::size_t ProjectileTable::next_occupied(std::size_t first) const noexcept {
+  const std::size_t size = records_.size();
+  if (first >= size) return size;
+  std::size_t word = first >> 6;
+  std::uint64_t bits = reached_[word] & (~std::uint64_t{0} << (first & 63));
+  const std::size_t words = (size + 63) / 64;
+  while (true) {
+    while (bits != 0) {
+      const std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (index >= size) return size;
+      if (!records_[index].vacant()) return index;
+      bits &= bits - 1;
+    }
+    if (++word >= words) return size;
+    bits = reached_[word];
+  }
+}
+
+void ProjectileTable::grown(std::size_t first) {
+  reached_.resize((records_.size() + 63) / 64, 0);
+  for (std::size_t i = first; i < records_.size(); ++i) reached_[i >> 6] |= std::uint64_t{1} << (i & 63);
+}
+
+void ProjectileTable::recount() {
+  reached_.assign((records_.size() + 63) / 64, 0);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (!records_[i].vacant()) reached_[i >> 6] |= std::uint64_t{1} << (i & 63);
+  }
+}
+
+void ProjectileTable::open_undo() {
+  ZK_CHECK(!undo_open_, "the world-object table opens one undo at a time");
+  // No record is out for change between ticks: the table can look at every record afresh.
+  recount();
+  undo_open_ = true;
+  undo_length_ = records_.size();
+  logged_.assign((undo_length_ + 63) / 64, 0);
+  log_.clear();
+}
+
+void ProjectileTable::rollback_undo() {
+  ZK_CHECK(undo_open_, "the world-object table rolls back an open undo");
+  // Records appended past the opening length go first; a shortened table is lengthened again, and
+  // every record it lost is in the log.
+  const std::size_t kept = std::min(records_.size(), undo_length_);
+  records_.resize(undo_length_);
+  // The logged records were marked when they were handed out; the ones the table lengthened again
+  // are marked here.
+  grown(kept);
+  for (const Logged& logged : log_) records_[logged.index] = logged.before;
+  close_undo();
+}
+
+void ProjectileTable::close_undo() noexcept {
+  undo_open_ = false;
+  undo_length_ = 0;
+  logged_.clear();
+  log_.clear();
+}
+
+void ProjectileTable::note_from(std::size_t first) {
+  if (!undo_open_) {
+    grown(first);
+    return;
+  }
+  for (std::size_t i = first; i < records_.size(); ++i) note(i);
+}
+
+void ProjectileTable::log(std::size_t index) {
+  logged_[index >> 6] |= std::uint64_t{1} << (index & 63);
+  log_.push_back(Logged{index, records_[index]});
+}
+
 ProjectileTable initial_projectile_table() {
   return ProjectileTable(kInitialProjectileRecords, vacant_projectile_record());
 }
@@ -37,8 +147,10 @@ GraveTable vacant_grave_table() noexcept {
 }
 
 std::optional<std::size_t> take_projectile_slot(ProjectileTable& table) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i].vacant()) return i;
+  // The search reads: only the record taken is the caller's to change.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].vacant()) return i;
   }
   if (table.size() >= kProjectileTableCapacity) return std::nullopt;
   table.push_back(vacant_projectile_record());

@@ -110,10 +110,12 @@ bool object_is_busy(const WorldObjectWords& w) noexcept {
 std::optional<std::size_t> next_busy_object(std::size_t& position, const ProjectileTable& objects,
                                             const WorldObjectReader& reader) {
   while (position < objects.size()) {
-    const std::size_t i = position++;
-    if (objects[i].vacant()) continue;
+    const std::size_t i = objects.next_occupied(position);
+    if (i >= objects.size()) break;
+    position = i + 1;
     if (object_is_busy(reader.world_object_words(objects[i]))) return i;
   }
+  position = objects.size();
   return std::nullopt;
 }
 

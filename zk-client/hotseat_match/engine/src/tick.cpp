@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -140,69 +138,69 @@ class TickSlotMark {
   bool open_ = true;
 };
 
-// The tick works on the engine's own world-object table, moved into the tick world; the undo puts
-// the table back unless the tick keeps it. A table is mostly never-used vacant records past its
-// last used one (a vacant record that was used keeps its leftover bytes, and those are part of the
-// engine's state): the undo copies the records up to the last one that differs from a never-used
-// record byte for byte, and remembers how many records followed it. Putting the table back copies
-// those records and refills the rest with never-used records, whatever the tick did to them. The
-// copy goes into storage kept for the thread's ticks (ticks never nest); it is not part of any
-// engine.
+// The tick works on the engine's own world-object table, moved into the tick world under the
+// table's undo: a record is copied into the undo the first time the tick reaches it for change, so
+// that a tick copies only the records it may have written. Unless the tick keeps its changes, the
+// undo puts the table back and hands it back to the engine as it was.
 class TickProjectileUndo {
  public:
-  explicit TickProjectileUndo(MatchEngine& engine)
-      : engine_(engine), undo_(storage()), size_(engine.projectile.size()) {
-    static_assert(std::is_trivially_copyable_v<ProjectileRecord>);
-    const ProjectileTable& table = engine.projectile;
-    const std::size_t used = used_records(table);
-    undo_.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used));
+  TickProjectileUndo(MatchEngine& engine, TickWorld& world) : engine_(engine) {
+    auto objects = world.world_objects.borrow_mut();
+    objects->projectile = std::move(engine.projectile);
+    table_ = &objects->projectile;
+    table_->open_undo();
   }
   TickProjectileUndo(const TickProjectileUndo&) = delete;
   TickProjectileUndo& operator=(const TickProjectileUndo&) = delete;
   ~TickProjectileUndo() {
     if (!open_) return;
-    ProjectileTable& table = engine_.projectile;
-    table.assign(undo_.begin(), undo_.end());
-    table.resize(size_, never_used());
+    table_->rollback_undo();
+    engine_.projectile = std::move(*table_);
   }
-  void keep() noexcept { open_ = false; }
+  // Closes the undo before the commit moves the table back into the engine.
+  void keep() noexcept {
+    table_->close_undo();
+    open_ = false;
+  }
 
  private:
-  // The number of records up to the last one that is not a never-used record. The records are
-  // compared a block at a time, from the end: a block is all never-used when its last record is and
-  // each of its records equals the next, which one comparison of the block with itself shifted by a
-  // record tells. That costs about half of comparing each record with a never-used one, and a table
-  // is mostly such blocks. A block that fails is searched record by record.
-  static std::size_t used_records(const ProjectileTable& table) {
-    constexpr std::size_t kBlock = 32;
-    const ProjectileRecord& unused = never_used();
-    const auto is_unused = [&](std::size_t n) {
-      return std::memcmp(&table[n], &unused, sizeof(ProjectileRecord)) == 0;
-    };
-    std::size_t used = table.size();
-    while (used >= kBlock) {
-      const std::size_t first = used - kBlock;
-      if (!is_unused(used - 1) ||
-          std::memcmp(&table[first], &table[first + 1], (kBlock - 1) * sizeof(ProjectileRecord)) != 0) {
-        break;
-      }
-      used = first;
-    }
-    while (used > 0 && is_unused(used - 1)) --used;
-    return used;
-  }
-  static ProjectileTable& storage() {
-    thread_local ProjectileTable table;
-    return table;
-  }
-  // A vacant record as the table makes them (copied from this value, padding and all).
-  static const ProjectileRecord& never_used() {
-    static const ProjectileRecord record = initial_projectile_table().front();
-    return record;
-  }
   MatchEngine& engine_;
-  ProjectileTable& undo_;
-  std::size_t size_ = 0;
+  ProjectileTable* table_ = nullptr;
+  bool open_ = true;
+};
+
+// The tick's journal works on the engine's own common registry, moved into the journal under a
+// mark, instead of on a copy (copying its hash index costs a node allocation per identity every
+// tick). The registry logs every change it makes while a mark is open, so that a failing tick takes
+// them back and hands the registry back to the engine as it was; the commit closes the mark and
+// moves the registry home with the rest of the journal. Nothing else in the engine reads the
+// registry while the tick holds it.
+class TickRegistryMark {
+ public:
+  TickRegistryMark(MatchEngine& engine, TickWorld& world) : engine_(engine) {
+    auto journal = world.journal.borrow_mut();
+    journal->registry = std::move(engine.common_registry);
+    registry_ = &journal->registry;
+    mark_ = registry_->mark();
+  }
+  TickRegistryMark(const TickRegistryMark&) = delete;
+  TickRegistryMark& operator=(const TickRegistryMark&) = delete;
+  ~TickRegistryMark() {
+    if (!open_) return;
+    registry_->rollback(mark_);
+    engine_.common_registry = std::move(*registry_);
+  }
+  // Closes the mark before the commit moves the registry back into the engine.
+  void keep() {
+    ZK_CHECK(open_, "the tick keeps its registry mark once");
+    registry_->keep(mark_);
+    open_ = false;
+  }
+
+ private:
+  MatchEngine& engine_;
+  CommonRegistry* registry_ = nullptr;
+  CommonRegistry::Mark mark_{};
   bool open_ = true;
 };
 
@@ -379,14 +377,14 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     flags.fall_limit = 1;
   }
 
-  // 5. The journal over a copy of the common registry.
+  // 5. The journal; it takes over the engine's common registry in the tick world below.
   RequestJournal journal;
-  journal.registry = engine.common_registry;
 
   // 6. The tick world.
-  // Default-initialised: every record starts from its own initialiser, without zeroing the whole
-  // world first.
-  std::unique_ptr<TickWorld> world(new TickWorld);
+  // Every record starts from its own initialiser, without zeroing the whole world first; the
+  // inventory record and the graves start as copies of the engine's.
+  std::unique_ptr<TickWorld> world(
+      new TickWorld(engine.inventory, engine.manual_selection_locked, cheats_shared, engine.grave));
   world->configuration = &configuration;
   world->terrain = &engine.terrain;
   fill_cell(world->receipts, ReceiptMarks{{}, carry});
@@ -402,12 +400,6 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
                             engine.environment.envelope_triangle});
   fill_cell(world->root_hud, std::move(root_hud));
   fill_cell(world->world_configuration, std::move(world_configuration));
-  {
-    auto inventory = world->inventory.borrow_mut();
-    inventory->inventory = engine.inventory;
-    inventory->manual_selection_locked = engine.manual_selection_locked;
-    inventory->cheats_shared = cheats_shared;
-  }
   fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
   {
     auto death = world->death.borrow_mut();
@@ -415,14 +407,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     death->animation = engine.death_animation;
     death->bubble_accumulators = engine.death_bubble_accumulators;
   }
-  TickProjectileUndo projectile_undo(engine);
-  {
-    auto objects = world->world_objects.borrow_mut();
-    objects->projectile = std::move(engine.projectile);
-    objects->grave = engine.grave;
-  }
+  TickProjectileUndo projectile_undo(engine, *world);
   world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
   fill_cell(world->journal, std::move(journal));
+  TickRegistryMark registry_mark(engine, *world);
   fill_cell(world->registry, tick_registry_block(engine, carry));
   {
     auto tasks = world->scene_tasks.borrow_mut();
@@ -593,6 +581,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   TerrainRebuild rebuild = ZK_TRY(rebuild_changed_terrain(*world, engine, girders));
 
   // 16. Commit: nothing below can fail.
+  projectile_undo.keep();
   TickOutput output;
   output.summary = *stepped;
   if (rebuild.terrain) {
@@ -686,10 +675,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.kamikaze_started = shared.kamikaze_started;
     engine.environment.health_bars = shared.health_bars;
   }
+  registry_mark.keep();
   RequestJournal committed = world->journal.take();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
-  projectile_undo.keep();
   engine.trailer = trailer;
   engine.draw_tasks = std::move(draw_tasks);
   engine.pending_sudden_death = 0;

@@ -352,9 +352,9 @@ class CrtExplosions final : public ExplosionServices {
                                                    std::span<const std::uint8_t>) override {
     return {};
   }
-  std::expected<void, base::TextError> blast_world_objects(std::vector<ProjectileRecord>&,
-                                                           const ExplosionNotice&, bool exclude,
-                                                           std::uint64_t serial, std::uint8_t&) override {
+  std::expected<void, base::TextError> blast_world_objects(ProjectileTable&, const ExplosionNotice&,
+                                                           bool exclude, std::uint64_t serial,
+                                                           std::uint8_t&) override {
     excluded.emplace_back(exclude, serial);
     return {};
   }

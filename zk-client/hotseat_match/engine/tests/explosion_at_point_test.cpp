@@ -53,8 +53,7 @@ class RecordingExplosion final : public ExplosionServices {
     plane_size = bytes.size();
     return note("blast " + std::to_string(notice.x));
   }
-  std::expected<void, TextError> blast_world_objects(std::vector<ProjectileRecord>&,
-                                                     const ExplosionNotice& notice, bool ex,
+  std::expected<void, TextError> blast_world_objects(ProjectileTable&, const ExplosionNotice& notice, bool ex,
                                                      std::uint64_t serial,
                                                      std::uint8_t& blast_marks) override {
     exclude = ex;

@@ -96,7 +96,7 @@ class RecordingExplosions : public ExplosionServices {
     plane_sizes.push_back(plane.size());
     return {};
   }
-  std::expected<void, TextError> blast_world_objects(std::vector<ProjectileRecord>&, const ExplosionNotice&, bool,
+  std::expected<void, TextError> blast_world_objects(ProjectileTable&, const ExplosionNotice&, bool,
                                                      std::uint64_t, std::uint8_t&) override {
     return {};
   }
@@ -174,7 +174,7 @@ struct MeleeFixture {
   ExitContext exit;
   TerrainSource terrain;
   TerrainChangeLog changes;
-  std::vector<ProjectileRecord> world_objects;
+  ProjectileTable world_objects;
   RecordingExplosions explosions;
   ExplosionContext explosion;
   ProjectileTable projectiles = initial_projectile_table();

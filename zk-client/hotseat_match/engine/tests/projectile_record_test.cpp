@@ -1,6 +1,10 @@
-// The projectile table's records: entity ids, the vacant forms, slot taking up to the capacity, and
-// the names the steps use for the words of the shared physics.
+// The projectile table's records: entity ids, the vacant forms, slot taking up to the capacity, the
+// names the steps use for the words of the shared physics, and the table's undo.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include "zk/engine/projectile_record.h"
 
@@ -155,6 +159,180 @@ TEST(ProjectileRecord, AFullTableRefusesAndStaysAsItWas) {
   EXPECT_EQ(table.size(), kProjectileTableCapacity);
   table.back() = vacant_projectile_record();
   EXPECT_EQ(take_projectile_slot(table), kProjectileTableCapacity - 1);
+}
+
+// A table of never-used records with a live record, a vacated one with leftover bytes, and a
+// never-used tail.
+ProjectileTable undo_table() {
+  ProjectileTable table = initial_projectile_table();
+  table[2] = ProjectileRecord{};
+  table[2].body.x = 7 << 16;
+  table[2].order = 3;
+  table[5].body.vx = 0x2345;
+  table[5].mine.fuse_ms = 77;
+  return table;
+}
+
+// The occupied records, looked up one by one and through next_occupied().
+std::vector<std::size_t> occupied(const ProjectileTable& table) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!table[i].vacant()) found.push_back(i);
+  }
+  return found;
+}
+std::vector<std::size_t> scanned(const ProjectileTable& table) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    found.push_back(i);
+  }
+  EXPECT_EQ(table.next_occupied(table.size()), table.size());
+  return found;
+}
+
+// The tables hold the same records, byte for byte.
+bool same_bytes(const ProjectileTable& a, const ProjectileTable& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ProjectileRecord)) == 0;
+}
+
+// Every way of changing the table under an undo is taken back by the rollback, whatever it did to
+// the records and the length.
+TEST(ProjectileTableUndo, RollbackPutsBackEveryChange) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectileTable&)> change;
+  };
+  const Case cases[] = {
+      {"subscript writes, a never-used record included",
+       [](ProjectileTable& t) {
+         t[2].body.y = 5;
+         t[300].body.y = 99;
+         t[5].mine.fuse_ms = 1;
+       }},
+      {"front and back",
+       [](ProjectileTable& t) {
+         t.front().crate_state = 4;
+         t.back().crate_state = 3;
+       }},
+      {"at", [](ProjectileTable& t) { t.at(9).order = 12; }},
+      {"iterators",
+       [](ProjectileTable& t) {
+         for (ProjectileRecord& r : t) r.body.vy = -5;
+       }},
+      {"data", [](ProjectileTable& t) { t.data()[7].order = 8; }},
+      {"appended past the length, with the storage moved",
+       [](ProjectileTable& t) {
+         t[1].order = 2;
+         for (int i = 0; i < 600; ++i) t.push_back(ProjectileRecord{});
+         t.emplace_back().order = 1;
+       }},
+      {"shortened and lengthened again",
+       [](ProjectileTable& t) {
+         t.pop_back();
+         t.resize(3);
+         t.resize(kInitialProjectileRecords + 4, ProjectileRecord{});
+         t.resize(kInitialProjectileRecords + 5);
+       }},
+      {"cleared and refilled",
+       [](ProjectileTable& t) {
+         t.clear();
+         t.push_back(ProjectileRecord{});
+       }},
+      {"assigned", [](ProjectileTable& t) { t.assign(4, ProjectileRecord{}); }},
+      {"assigned from a range",
+       [](ProjectileTable& t) {
+         const ProjectileTable other(3, ProjectileRecord{});
+         t.assign(other.begin(), other.end());
+       }},
+      {"erased and inserted",
+       [](ProjectileTable& t) {
+         t.erase(t.cbegin() + 1);
+         t.insert(t.cbegin() + 3, ProjectileRecord{});
+         t.erase(t.cbegin() + 4, t.cbegin() + 40);
+       }},
+      {"copied over", [](ProjectileTable& t) { t = ProjectileTable(2, ProjectileRecord{}); }},
+      {"moved out, changed and moved back",
+       [](ProjectileTable& t) {
+         ProjectileTable away = std::move(t);
+         away[2].order = 40;
+         away.push_back(ProjectileRecord{});
+         t = std::move(away);
+         t[6].order = 41;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProjectileTable before = undo_table();
+    ProjectileTable table = before;
+    table.open_undo();
+    c.change(table);
+    EXPECT_FALSE(table == before);
+    EXPECT_EQ(scanned(table), occupied(table));
+    table.rollback_undo();
+    EXPECT_FALSE(table.undo_open());
+    EXPECT_TRUE(same_bytes(table, before));
+    EXPECT_EQ(scanned(table), occupied(table));
+    // The same change without an undo, and the records it left occupied.
+    ProjectileTable plain = before;
+    c.change(plain);
+    EXPECT_EQ(scanned(plain), occupied(plain));
+  }
+}
+
+// next_occupied() visits the occupied records in order and passes over only vacant ones: records
+// across the bit words, records made occupied through a reference handed out before a scan, and
+// records vacated since.
+TEST(ProjectileTableUndo, NextOccupiedVisitsEveryOccupiedRecord) {
+  ProjectileTable table = initial_projectile_table();
+  EXPECT_EQ(table.next_occupied(0), table.size());
+  for (const std::size_t i : {0u, 63u, 64u, 127u, 300u, 511u}) table[i] = ProjectileRecord{};
+  table.push_back(ProjectileRecord{});
+  table.push_back(vacant_projectile_record());
+  EXPECT_EQ(scanned(table), (std::vector<std::size_t>{0, 63, 64, 127, 300, 511, 512}));
+  EXPECT_EQ(table.next_occupied(65), 127u);
+  // Taken for change while vacant, scanned, then made occupied.
+  ProjectileRecord& held = table[200];
+  EXPECT_EQ(table.next_occupied(128), 300u);
+  held = ProjectileRecord{};
+  EXPECT_EQ(table.next_occupied(128), 200u);
+  table[63] = vacant_projectile_record();
+  EXPECT_EQ(scanned(table), occupied(table));
+  // A copy and a table opened under an undo look at their records afresh.
+  const ProjectileTable copy = table;
+  EXPECT_EQ(scanned(copy), occupied(copy));
+  table.open_undo();
+  EXPECT_EQ(scanned(table), occupied(table));
+  table.close_undo();
+}
+
+// The undo copies a record once, the first time it is reached for change, and never a record that
+// is only read or that lies past the length it opened with; closing it keeps every change.
+TEST(ProjectileTableUndo, OnlyRecordsReachedForChangeAreCopied) {
+  ProjectileTable table = undo_table();
+  table.open_undo();
+  const ProjectileTable& view = table;
+  std::uint64_t read = 0;
+  for (const ProjectileRecord& r : view) read += r.order;
+  for (std::size_t i = 0; i < view.size(); ++i) read += view[i].order;
+  EXPECT_EQ(read, 6u);
+  EXPECT_EQ(table.logged_records(), 0u);
+  table[2].order = 9;
+  table[2].body.x = 0;
+  table[4].order = 1;
+  table.push_back(ProjectileRecord{});
+  table.back().order = 2;
+  EXPECT_EQ(take_projectile_slot(table), 0u);
+  EXPECT_EQ(table.logged_records(), 2u);
+  // A copy carries the records, never the undo.
+  const ProjectileTable copy = table;
+  EXPECT_FALSE(copy.undo_open());
+  table.close_undo();
+  EXPECT_FALSE(table.undo_open());
+  EXPECT_EQ(table.logged_records(), 0u);
+  EXPECT_EQ(table.size(), kInitialProjectileRecords + 1);
+  EXPECT_EQ(table[2].order, 9u);
+  EXPECT_EQ(table[4].order, 1u);
+  EXPECT_TRUE(table == copy);
 }
 
 }  // namespace

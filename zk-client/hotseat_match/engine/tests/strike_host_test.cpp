@@ -616,8 +616,8 @@ class RecordingExplosion : public ExplosionServices {
     calls.push_back("blast");
     return {};
   }
-  std::expected<void, TextError> blast_world_objects(std::vector<ProjectileRecord>&, const ExplosionNotice&,
-                                                     bool exclude, std::uint64_t, std::uint8_t&) override {
+  std::expected<void, TextError> blast_world_objects(ProjectileTable&, const ExplosionNotice&, bool exclude,
+                                                     std::uint64_t, std::uint8_t&) override {
     calls.push_back(exclude ? "bodies excluding" : "bodies");
     return {};
   }

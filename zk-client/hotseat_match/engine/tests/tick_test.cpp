@@ -479,9 +479,9 @@ TEST(EngineTick, MovedTumbetGainsItsCollectFlagWithTheTick) {
   }
 }
 
-// The undo of the world-object table keeps only the records up to the last one that differs from a
-// never-used record; a failing tick must still get back every record byte for byte, the vacant ones
-// with leftover bytes and the never-used ones past them included, and the table's length.
+// The undo of the world-object table copies only the records the tick reaches for change; a failing
+// tick must still get back every record byte for byte, the vacant ones with leftover bytes and the
+// never-used ones included, and the table's length, whatever the shape of the table.
 TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
   struct Case {
     const char* name;
@@ -505,8 +505,7 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
          live(table, 7);
        }},
       {"a leftover record last", [&](ProjectileTable& table) { leftover(table, table.size() - 1); }},
-      // The undo looks for the last used record 32 records at a time from the end: a used record
-      // first in such a run, and one just below it.
+      // Used records among long runs of never-used ones.
       {"a leftover record first in the last 32",
        [&](ProjectileTable& table) { leftover(table, table.size() - 32); }},
       {"a live record just below the last 32",
@@ -529,16 +528,71 @@ TEST(EngineTick, FailingTickRestoresTheWorldObjectTable) {
       auto objects = world.world_objects.borrow_mut();
       ProjectileTable& table = objects->projectile;
       // A never-used record taken and vacated again, with its leftovers; a live record changed; the
-      // last record written; records appended.
+      // last record written; records appended; records dropped and written through an iterator.
       table[length / 2].body.y = 99;
       table[0].body.vy = -5;
       table.back().crate_state = 3;
       table.resize(length + 40, ProjectileRecord{});
+      table.erase(table.cbegin() + 3);
+      for (ProjectileRecord& record : table) record.order += 1;
       return std::unexpected(base::TextError("settlement failed"));
     };
     ASSERT_FALSE(advance_match_tick(*engine, {}, 0, services).has_value());
     EXPECT_EQ(engine->projectile.size(), length);
     EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+  }
+}
+
+// The tick works on the engine's own common registry under a mark. Registrations, removals and
+// promotions, some of them inside journal marks that are kept or rolled back, must vanish with a
+// failing tick (the registry handed back equal to the one before, with no mark left open) and stay
+// with a committing one, exactly as the same changes made to a copy of the registry.
+TEST(EngineTick, RegistryChangesFollowTheTick) {
+  const auto change = [](CommonRegistry& registry, RequestJournal* journal) {
+    const PhysicalIdentity a = PhysicalIdentity::world_object(3, 33);
+    const PhysicalIdentity b = PhysicalIdentity::world_object(4, 44);
+    const PhysicalIdentity c = PhysicalIdentity::world_object(5, 55);
+    ASSERT_TRUE(register_physical_identity(registry, a).has_value());
+    const auto entry = register_physical_identity(registry, b);
+    ASSERT_TRUE(entry.has_value());
+    promote_physical_identity(registry, *entry);
+    if (journal != nullptr) {
+      // A kept inner mark, then one taken back.
+      RequestJournal::Mark kept = journal->mark();
+      ASSERT_TRUE(unregister_physical_identity(registry, a).has_value());
+      journal->keep(kept);
+      RequestJournal::Mark dropped = journal->mark();
+      ASSERT_TRUE(register_physical_identity(registry, c).has_value());
+      ASSERT_TRUE(unregister_physical_identity(registry, b).has_value());
+      journal->rollback(std::move(dropped));
+    } else {
+      ASSERT_TRUE(unregister_physical_identity(registry, a).has_value());
+    }
+  };
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failing" : "committing");
+    auto engine = test_engine(2, 2);
+    const auto before = engine_digest(*engine);
+    CommonRegistry expected = engine->common_registry;
+    if (!fails) change(expected, nullptr);
+    ScriptedServices services;
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      {
+        auto journal = world.journal.borrow_mut();
+        change(journal->registry, &*journal);
+      }
+      if (fails) return std::unexpected(base::TextError("settlement failed"));
+      return {};
+    };
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), !fails);
+    EXPECT_TRUE(engine->common_registry == expected);
+    EXPECT_FALSE(engine->common_registry.marked());
+    EXPECT_EQ(engine->common_registry.logged_changes(), 0u);
+    if (fails) {
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
   }
 }
 

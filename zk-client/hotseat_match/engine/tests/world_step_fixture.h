@@ -45,9 +45,8 @@ class RecordedExplosions final : public ExplosionServices {
                                                    std::span<const std::uint8_t>) override {
     return {};
   }
-  std::expected<void, base::TextError> blast_world_objects(std::vector<ProjectileRecord>&,
-                                                           const ExplosionNotice&, bool, std::uint64_t,
-                                                           std::uint8_t&) override {
+  std::expected<void, base::TextError> blast_world_objects(ProjectileTable&, const ExplosionNotice&, bool,
+                                                           std::uint64_t, std::uint8_t&) override {
     return {};
   }
 };

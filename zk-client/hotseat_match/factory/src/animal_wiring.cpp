@@ -240,9 +240,13 @@ std::size_t ProjectileAnimalList::animal_count() const {
   return table_->size();
 }
 
+std::size_t ProjectileAnimalList::next_animal(std::size_t first) const {
+  return table_->next_occupied(first);
+}
+
 engine::AnimalOwnerRecord ProjectileAnimalList::read_animal(std::size_t index) const {
   ZK_CHECK(index < table_->size(), "animal list entry inside the projectile table");
-  const engine::ProjectileRecord& r = (*table_)[index];
+  const engine::ProjectileRecord& r = std::as_const(*table_)[index];
   engine::AnimalOwnerRecord a;
   if (!aw_live_animal(r)) {
     a.present = engine::kAbsentPartTag;

@@ -95,6 +95,8 @@ class ProjectileAnimalList final : public engine::AnimalList {
       : table_(&table), weapons_(weapons) {}
   [[nodiscard]] std::size_t animal_count() const override;
   [[nodiscard]] engine::AnimalOwnerRecord read_animal(std::size_t index) const override;
+  // A vacant record holds no animal.
+  [[nodiscard]] std::size_t next_animal(std::size_t first) const override;
   void write_animal(std::size_t index, const engine::AnimalOwnerRecord& record) override;
   [[nodiscard]] std::optional<engine::AnimalControlProfile> animal_profile(
       std::uint64_t profile) const override;

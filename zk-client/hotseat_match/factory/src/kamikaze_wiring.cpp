@@ -206,7 +206,7 @@ std::expected<void, base::TextError> MeleeLendings::Blasts::apply_blast(engine::
 }
 
 std::expected<void, base::TextError> MeleeLendings::Blasts::blast_world_objects(
-    std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice, bool exclude,
+    engine::ProjectileTable& world_objects, const engine::ExplosionNotice& notice, bool exclude,
     std::uint64_t exclude_serial, std::uint8_t& blast_marks) {
   return explosion_.parts().blast_world_objects(world_objects, notice, exclude, exclude_serial, blast_marks);
 }

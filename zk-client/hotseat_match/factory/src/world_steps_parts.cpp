@@ -219,7 +219,7 @@ std::expected<void, base::TextError> MatchExplosionParts::apply_blast(engine::Ex
 }
 
 std::expected<void, base::TextError> MatchExplosionParts::blast_world_objects(
-    std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice, bool exclude,
+    engine::ProjectileTable& world_objects, const engine::ExplosionNotice& notice, bool exclude,
     std::uint64_t exclude_serial, std::uint8_t& blast_marks) {
   return engine::projectile_blast(world_objects, notice, exclude, exclude_serial, blast_marks, receivers());
 }
@@ -306,9 +306,8 @@ std::vector<engine::ProjectileWeaponProfile> match_weapon_profiles(
 
 std::uint32_t live_crates(const engine::ProjectileTable& table) noexcept {
   std::uint32_t count = 0;
-  for (const engine::ProjectileRecord& record : table) {
-    if (!record.vacant() && record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate))
-      ++count;
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    if (table[i].world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate)) ++count;
   }
   return count;
 }

@@ -210,8 +210,8 @@ class MatchExplosionParts final : public engine::ExplosionServices {
       engine::ExplosionContext& context, const engine::ExplosionNotice& notice,
       std::span<const std::uint8_t> plane) override;
   [[nodiscard]] std::expected<void, base::TextError> blast_world_objects(
-      std::vector<engine::ProjectileRecord>& world_objects, const engine::ExplosionNotice& notice,
-      bool exclude, std::uint64_t exclude_serial, std::uint8_t& blast_marks) override;
+      engine::ProjectileTable& world_objects, const engine::ExplosionNotice& notice, bool exclude,
+      std::uint64_t exclude_serial, std::uint8_t& blast_marks) override;
 
   [[nodiscard]] engine::ProjectileBlastReceivers receivers() noexcept { return {&flames_, &bodies_}; }
   // Points the blast, its exit and the fire at another actor table (the deferred step's private

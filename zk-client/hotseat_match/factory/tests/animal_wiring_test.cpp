@@ -121,6 +121,24 @@ TEST(AnimalWiring, AFireSetsOffEveryLiveAnimalOfTheOwnersTeamOnly) {
   EXPECT_FALSE(w.offer(engine::CommandTag::Fire));
 }
 
+// The owner input looks only at the records that may be occupied: animals far apart in a mostly
+// vacant table are all found, and the list passes over vacant records only.
+TEST(AnimalWiring, AnimalsAmongVacantRecordsAreAllFound) {
+  AwWorld w;
+  w.table = engine::initial_projectile_table();
+  w.table[3] = aw_animal(7, 1);
+  w.table[400] = aw_animal(3, 1);
+  w.table.push_back(aw_animal(5, 1));
+  EXPECT_EQ(w.list.next_animal(0), 3u);
+  EXPECT_EQ(w.list.next_animal(4), 400u);
+  EXPECT_EQ(w.list.next_animal(401), engine::kInitialProjectileRecords);
+  EXPECT_EQ(w.list.next_animal(engine::kInitialProjectileRecords + 1), w.list.animal_count());
+  EXPECT_TRUE(w.offer(engine::CommandTag::Fire));
+  EXPECT_EQ(w.table[3].triggered(), 1);
+  EXPECT_EQ(w.table[400].triggered(), 1);
+  EXPECT_EQ(w.table.back().triggered(), 1);
+}
+
 TEST(AnimalWiring, ASteeredAnimalIsLaunchedTurnedBroughtDownAndThenSetOff) {
   AwWorld w;
   w.table.push_back(aw_animal(9, 2));

@@ -228,14 +228,11 @@ TaskFootprintClass task_footprint_class(const engine::ProjectileRecord& record) 
 }
 
 std::expected<std::vector<TaskCollisionEntry>, base::TextError> projectile_collision_entries(
-    const std::vector<engine::ProjectileRecord>& table, const MatchFootprints& footprints) {
+    const engine::ProjectileTable& table, const MatchFootprints& footprints) {
   std::vector<TaskCollisionEntry> entries;
-  // Most records of a match's table are vacant: the scan reads the records through a span taken
-  // once, as the growing result could otherwise alias the table's own size word.
-  const std::span<const engine::ProjectileRecord> records(table);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const engine::ProjectileRecord& record = records[i];
-    if (record.vacant()) continue;
+  // Most records of a match's table are vacant: the scan visits only the ones that may be occupied.
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    const engine::ProjectileRecord& record = table[i];
     const TaskFootprintClass kind = task_footprint_class(record);
     if (!kind.has_entry) continue;
     const auto selected = select_projectile_footprint(footprints, kind.selector);

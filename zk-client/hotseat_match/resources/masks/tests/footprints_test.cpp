@@ -213,7 +213,7 @@ engine::ProjectileRecord body_at(std::int32_t kind, std::int32_t x, std::int32_t
 TEST(MatchFootprints, WorldBodiesHaveCollisionEntriesByKind) {
   MatchFootprints f = match_footprints();
   f.world_objects = std::array<OwnedFootprint, 2>{solid_footprint(10, 10, -5, -5), solid_footprint(12, 14, -6, -7)};
-  std::vector<engine::ProjectileRecord> table(6, engine::vacant_projectile_record());
+  engine::ProjectileTable table(6, engine::vacant_projectile_record());
   table[0] = body_at(2, 100, 50);  // crate
   table[1] = body_at(-1, 10, 10);  // weapon body without a mine part: no entry
   table[2] = body_at(-1, 20, 20);

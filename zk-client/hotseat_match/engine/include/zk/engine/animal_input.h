@@ -97,6 +97,9 @@ class AnimalList {
   virtual ~AnimalList() = default;
   [[nodiscard]] virtual std::size_t animal_count() const = 0;
   [[nodiscard]] virtual AnimalOwnerRecord read_animal(std::size_t index) const = 0;
+  // The first index from `first` on that may hold an animal (animal_count() or more when none); the
+  // indexes it passes over read as vacant. Every index may, unless the list knows better.
+  [[nodiscard]] virtual std::size_t next_animal(std::size_t first) const { return first; }
   virtual void write_animal(std::size_t index, const AnimalOwnerRecord& record) = 0;
   // The animal profile of descriptor `profile`; nothing when the index lies outside the descriptor
   // list or the descriptor has no animal profile.

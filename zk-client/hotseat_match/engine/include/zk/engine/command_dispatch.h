@@ -68,6 +68,7 @@ class SelectedFuseSettings;
 class TickCommandConsumers;
 struct StrikeAim;
 struct ProjectileRecord;
+class ProjectileTable;
 struct ActorStepInventory;
 
 // The tags of a MatchCommand (its first byte). Tag 9 is handled exactly as tag 8.
@@ -144,7 +145,7 @@ struct CommandWorld {
   // (null where the controls run outside the actor step, as at the turn start).
   ActorStepInventory* actor_inventory = nullptr;
   // The projectile table (read only): whether the actor's team has remote bomblets in flight.
-  const std::vector<ProjectileRecord>* projectiles = nullptr;
+  const ProjectileTable* projectiles = nullptr;
   // The camera regions of this tick.
   CameraRegionRecord* camera = nullptr;
   const CameraTeamTable* camera_teams = nullptr;

@@ -23,6 +23,7 @@ namespace zk::engine {
 
 struct ActorTable;
 struct ProjectileRecord;
+class ProjectileTable;
 struct RequestJournal;
 
 // ---------------------------------------------------------------------------------------------
@@ -63,14 +64,14 @@ class ExplosionServices {
   // The blast on every occupied world object but the excluded one, setting the percentage bands in
   // `blast_marks`.
   [[nodiscard]] virtual std::expected<void, base::TextError> blast_world_objects(
-      std::vector<ProjectileRecord>& world_objects, const ExplosionNotice& notice, bool exclude,
+      ProjectileTable& world_objects, const ExplosionNotice& notice, bool exclude,
       std::uint64_t exclude_serial, std::uint8_t& blast_marks) = 0;
 };
 
 // What an explosion works on: the world-object list, the match terrain, the tick's changed-terrain
 // copy when it has one, the journal, and the services with the further records they hold.
 struct ExplosionContext {
-  std::vector<ProjectileRecord>* world_objects = nullptr;
+  ProjectileTable* world_objects = nullptr;
   const terrain_source::TerrainSource* terrain = nullptr;
   std::optional<std::span<const std::uint8_t>> changed_terrain{};
   RequestJournal* journal = nullptr;

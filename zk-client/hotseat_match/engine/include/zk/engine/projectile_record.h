@@ -18,7 +18,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "zk/sim/launched_body.h"
@@ -450,7 +452,199 @@ struct GraveRecord {
 
 // The engine's table: indexes stay stable while a record lives (records are vacated, never
 // erased), and it never grows past kProjectileTableCapacity.
-using ProjectileTable = std::vector<ProjectileRecord>;
+//
+// The table reads like a vector of records. Its undo is what lets a failing tick take the table
+// back without copying it: while an undo is open, every way of reaching a record for change (the
+// non-const subscript, front and back, iterators and data) first copies the record into the undo
+// log, once per record, and every way of shortening the table logs the records it drops; records
+// appended past the length the undo opened with need no copy. rollback_undo() puts the logged
+// records back and the length the table had, so that the table equals the one the undo opened on
+// byte for byte. A record reached for change only to be read is copied all the same: code that
+// only reads takes the table const. Copies and moves carry the records, never an undo.
+//
+// The table also knows which records may be occupied: a record it has not handed out for change
+// since it last found the record vacant is vacant still. next_occupied() passes over those without
+// reading them, so that the many scans a tick makes of a mostly vacant table read only the records
+// that may be occupied. The table looks at every record again when an undo opens (no record is out
+// for change then).
+class ProjectileTable {
+ public:
+  using Records = std::vector<ProjectileRecord>;
+  using value_type = ProjectileRecord;
+  using size_type = std::size_t;
+  using reference = ProjectileRecord&;
+  using const_reference = const ProjectileRecord&;
+  using iterator = Records::iterator;
+  using const_iterator = Records::const_iterator;
+
+  ProjectileTable() = default;
+  explicit ProjectileTable(std::size_t count) : records_(count) { recount(); }
+  ProjectileTable(std::size_t count, const ProjectileRecord& value) : records_(count, value) { recount(); }
+  ProjectileTable(std::initializer_list<ProjectileRecord> records) : records_(records) { recount(); }
+  template <typename It>
+  ProjectileTable(It first, It last) : records_(first, last) {
+    recount();
+  }
+  ProjectileTable(const ProjectileTable& other) : records_(other.records_), reached_(other.reached_) {}
+  ProjectileTable(ProjectileTable&& other) noexcept;
+  ProjectileTable& operator=(const ProjectileTable& other);
+  ProjectileTable& operator=(ProjectileTable&& other) noexcept;
+  ~ProjectileTable() = default;
+
+  [[nodiscard]] std::size_t size() const noexcept { return records_.size(); }
+  [[nodiscard]] bool empty() const noexcept { return records_.empty(); }
+  [[nodiscard]] std::size_t capacity() const noexcept { return records_.capacity(); }
+  void reserve(std::size_t count) { records_.reserve(count); }
+
+  [[nodiscard]] const ProjectileRecord& operator[](std::size_t index) const noexcept {
+    return records_[index];
+  }
+  [[nodiscard]] ProjectileRecord& operator[](std::size_t index) {
+    note(index);
+    return records_[index];
+  }
+  [[nodiscard]] const ProjectileRecord& at(std::size_t index) const { return records_.at(index); }
+  [[nodiscard]] ProjectileRecord& at(std::size_t index) {
+    ProjectileRecord& record = records_.at(index);
+    note(index);
+    return record;
+  }
+  [[nodiscard]] const ProjectileRecord& front() const noexcept { return records_.front(); }
+  [[nodiscard]] ProjectileRecord& front() { return (*this)[0]; }
+  [[nodiscard]] const ProjectileRecord& back() const noexcept { return records_.back(); }
+  [[nodiscard]] ProjectileRecord& back() { return (*this)[records_.size() - 1]; }
+
+  [[nodiscard]] const_iterator begin() const noexcept { return records_.begin(); }
+  [[nodiscard]] const_iterator end() const noexcept { return records_.end(); }
+  [[nodiscard]] const_iterator cbegin() const noexcept { return records_.cbegin(); }
+  [[nodiscard]] const_iterator cend() const noexcept { return records_.cend(); }
+  // Iterators and data for change log every record.
+  [[nodiscard]] iterator begin() {
+    note_from(0);
+    return records_.begin();
+  }
+  [[nodiscard]] iterator end() {
+    note_from(0);
+    return records_.end();
+  }
+  [[nodiscard]] const ProjectileRecord* data() const noexcept { return records_.data(); }
+  [[nodiscard]] ProjectileRecord* data() {
+    note_from(0);
+    return records_.data();
+  }
+  // The records, read only.
+  [[nodiscard]] const Records& records() const noexcept { return records_; }
+
+  void push_back(const ProjectileRecord& record) {
+    records_.push_back(record);
+    grown(records_.size() - 1);
+  }
+  template <typename... Args>
+  ProjectileRecord& emplace_back(Args&&... args) {
+    records_.emplace_back(std::forward<Args>(args)...);
+    grown(records_.size() - 1);
+    return records_.back();
+  }
+  void pop_back() {
+    note(records_.size() - 1);
+    records_.pop_back();
+  }
+  void resize(std::size_t count) {
+    note_from(count);
+    const std::size_t old = records_.size();
+    records_.resize(count);
+    grown(old);
+  }
+  void resize(std::size_t count, const ProjectileRecord& value) {
+    note_from(count);
+    const std::size_t old = records_.size();
+    records_.resize(count, value);
+    grown(old);
+  }
+  void clear() {
+    note_from(0);
+    records_.clear();
+  }
+  void assign(std::size_t count, const ProjectileRecord& value) {
+    note_from(0);
+    records_.assign(count, value);
+    grown(0);
+  }
+  template <typename It>
+  void assign(It first, It last) {
+    note_from(0);
+    records_.assign(first, last);
+    grown(0);
+  }
+  iterator erase(const_iterator position) {
+    const auto offset = position - records_.cbegin();
+    note_from(static_cast<std::size_t>(offset));
+    const auto next = records_.erase(records_.begin() + offset);
+    grown(static_cast<std::size_t>(offset));
+    return next;
+  }
+  iterator erase(const_iterator first, const_iterator last) {
+    const auto offset = first - records_.cbegin();
+    note_from(static_cast<std::size_t>(offset));
+    const auto next =
+        records_.erase(records_.begin() + offset, records_.begin() + (last - records_.cbegin()));
+    grown(static_cast<std::size_t>(offset));
+    return next;
+  }
+  iterator insert(const_iterator position, const ProjectileRecord& record) {
+    const auto offset = position - records_.cbegin();
+    note_from(static_cast<std::size_t>(offset));
+    const auto inserted = records_.insert(records_.begin() + offset, record);
+    grown(static_cast<std::size_t>(offset));
+    return inserted;
+  }
+
+  // The index of the first record from `first` on that may be occupied, or size() when there is
+  // none; every record it passes over is vacant.
+  [[nodiscard]] std::size_t next_occupied(std::size_t first) const noexcept;
+
+  // Opens the undo on the table as it is now (no undo may be open).
+  void open_undo();
+  // Puts the table back as it was when the undo opened, and closes it.
+  void rollback_undo();
+  // Keeps every change and closes the undo.
+  void close_undo() noexcept;
+  [[nodiscard]] bool undo_open() const noexcept { return undo_open_; }
+  // The number of records in the undo log (what a rollback would put back).
+  [[nodiscard]] std::size_t logged_records() const noexcept { return log_.size(); }
+
+  friend bool operator==(const ProjectileTable& a, const ProjectileTable& b) noexcept {
+    return a.records_ == b.records_;
+  }
+
+ private:
+  struct Logged {
+    std::size_t index = 0;
+    ProjectileRecord before{};
+  };
+  // A record handed out for change: it may be occupied from now on, and it is logged unless the
+  // undo is closed, the record lies past the length the undo opened with, or it was logged already.
+  void note(std::size_t index) {
+    reached_[index >> 6] |= std::uint64_t{1} << (index & 63);
+    if (undo_open_ && index < undo_length_ && (logged_[index >> 6] >> (index & 63) & 1) == 0) log(index);
+  }
+  // note() for every record from `first` on.
+  void note_from(std::size_t first);
+  void log(std::size_t index);
+  // Every record from `first` on may be occupied (after the table grew or its records moved).
+  void grown(std::size_t first);
+  // Looks at every record: only the occupied ones may be.
+  void recount();
+
+  Records records_{};
+  // One bit per record: clear when the record is vacant (see next_occupied()).
+  std::vector<std::uint64_t> reached_{};
+  bool undo_open_ = false;
+  std::size_t undo_length_ = 0;
+  // One bit per record below undo_length_: logged already.
+  std::vector<std::uint64_t> logged_{};
+  std::vector<Logged> log_{};
+};
 using GraveTable = std::array<GraveRecord, kGraveRecords>;
 
 // kInitialProjectileRecords vacant records.

@@ -81,6 +81,10 @@ class TickCell {
 
   TickCell() = default;
   explicit TickCell(T value) : value_(std::move(value)) {}
+  // Builds the value from the arguments in place (braced), for a large record that starts as a
+  // copy of the engine's: built blank first, it would be written twice.
+  template <typename... Args>
+  explicit TickCell(std::in_place_t, Args&&... args) : value_{std::forward<Args>(args)...} {}
   TickCell(const TickCell&) = delete;
   TickCell& operator=(const TickCell&) = delete;
   ~TickCell() = default;
@@ -237,6 +241,13 @@ struct TickTurn {
 // own fields (read only); the commands are the tick's whole command list, the computer player's
 // first.
 struct TickWorld {
+  TickWorld() = default;
+  // A tick world whose inventory record and graves start as copies of the engine's.
+  TickWorld(const EngineInventory& engine_inventory, std::uint8_t manual_selection_locked,
+            std::uint8_t cheats_shared, const GraveTable& graves)
+      : inventory(std::in_place, engine_inventory, manual_selection_locked, cheats_shared),
+        world_objects(std::in_place, ProjectileTable{}, graves) {}
+
   // Tells this tick world from every other one of the process, also from a later one at the same
   // address, for results that services keep while a tick lasts.
   std::uint64_t serial = next_tick_world_serial();

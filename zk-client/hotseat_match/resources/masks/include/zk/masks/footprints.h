@@ -25,6 +25,7 @@
 
 namespace zk::engine {
 struct ProjectileRecord;
+class ProjectileTable;
 }  // namespace zk::engine
 
 namespace zk::masks {
@@ -194,7 +195,7 @@ struct TaskFootprintClass {
 
 // One entry per live world body in table order; the first footprint refusal ends the call.
 [[nodiscard]] std::expected<std::vector<TaskCollisionEntry>, base::TextError> projectile_collision_entries(
-    const std::vector<engine::ProjectileRecord>& table, const MatchFootprints& footprints);
+    const engine::ProjectileTable& table, const MatchFootprints& footprints);
 
 // Whether the footprint of `selector` placed at (x, y) in 16.16 overlaps the target body's own
 // footprint (the selector of its kind) at the target's position.
