@@ -61,7 +61,8 @@ std::unexpected<ProjectilePhysicsError> bp_fail(ProjectilePhysicsError::Cause ca
 // The candidate rows of a body's probes, and those of them that a probe near the first one can
 // meet. They stand while the rows, their flags and the body's mask stand: a body's tick takes them
 // when the body is marked and again after each contact rule; an empty store is filled at the next
-// probe.
+// probe. The terrain plan is kept and taken again in the same way, as a contact rule may stage
+// another context.
 struct BpRows {
   // Probes at most this many whole pixels from the first one in both directions test the near
   // rows; a body moves less than that in a tick, and a probe farther away tests them all.
@@ -74,10 +75,13 @@ struct BpRows {
   // Kept as the probe takes it, so that each probe copies a value written before it rather than
   // one it has just assembled.
   std::optional<std::uint64_t> near{};
+  // The terrain plan of the body's footprint, which stands as long as the rows do.
+  std::optional<StagedTerrainPlan> terrain{};
 
   void reset() noexcept {
     all.reset();
     centred = false;
+    terrain.reset();
   }
 };
 
@@ -89,6 +93,7 @@ class BpStagedProbe final : public sim::BodyProbe {
 
   sim::BodyProbeAnswer probe_at(std::int32_t x, std::int32_t y) override {
     if (!rows_.all) rows_.all = staged_row_candidates(staged_, static_cast<std::uint32_t>(body_.mask));
+    if (!rows_.terrain) rows_.terrain = staged_terrain_plan(staged_);
     const std::int64_t px = x >> 16;
     const std::int64_t py = y >> 16;
     if (!rows_.centred) {
@@ -99,7 +104,8 @@ class BpStagedProbe final : public sim::BodyProbe {
     }
     const bool near = px - rows_.x <= BpRows::kReach && rows_.x - px <= BpRows::kReach &&
                       py - rows_.y <= BpRows::kReach && rows_.y - py <= BpRows::kReach;
-    const auto r = staged_collision_overlap(staged_, body_, x, y, near ? rows_.near : rows_.all);
+    const auto r =
+        staged_collision_overlap(staged_, body_, x, y, near ? rows_.near : rows_.all, *rows_.terrain);
     if (!r) return sim::BodyProbeAnswer::Failed;
     if (!r->has_value()) {
       contact_.reset();
@@ -259,7 +265,9 @@ std::string_view ProjectilePhysicsError::text() const noexcept {
   return "match projectile physics: contact preparation or force query";
 }
 
-std::string ProjectilePhysicsError::message() const { return std::string(text()); }
+std::string ProjectilePhysicsError::message() const {
+  return std::string(text());
+}
 
 std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
     sim::PhysicalBody& body, const BodyTickEnvironment& environment, StagedCollisionContext& staged,
@@ -280,10 +288,16 @@ std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
 
   // 4. What the body already overlaps is ignored by its probes this tick; the marks give the
   // candidate rows of its probes.
-  const auto marked = mark_initial_overlaps_with_rows(staged, body);
+  const auto marked = mark_initial_overlaps_near(staged, body, BpRows::kReach);
   if (!marked) return bp_fail(Cause::ContactPreparation);
   BpRows rows;
-  rows.all = *marked;
+  rows.all = marked->candidates;
+  // The near rows are centred on the body's position rather than on its first probe: any centre
+  // gives the probes within reach of it the same answers.
+  rows.near = marked->near;
+  rows.x = body.x >> 16;
+  rows.y = body.y >> 16;
+  rows.centred = true;
 
   // 5-6. Water, else gravity and wind.
   const bool in_water = ZK_TRY(bp_water(body, environment, staged, rows, outcome));
