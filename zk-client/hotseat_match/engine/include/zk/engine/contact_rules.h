@@ -155,6 +155,18 @@ struct RecordedCues {
     RequestJournal& journal, ActorTable& actors, std::uint64_t entity, std::uint64_t handle,
     std::uint64_t owner_value, std::span<const CueRequest> cues);
 
+// What the caller of raise_recorded_cues knows of the slots' requests.
+enum class CueFlush : std::uint8_t {
+  kFlushFirst,    // nothing: the requests are flushed before the cues
+  kSlotsFlushed,  // a flush has emptied every slot and nothing has touched the slots, their cursors
+                  // or the poison latch since, so a flush would find nothing and is left out
+};
+
+// The same raise, with the flush left out when the caller knows that it would find nothing.
+[[nodiscard]] std::expected<void, MovementSessionError> raise_recorded_cues(
+    RequestJournal& journal, ActorTable& actors, std::uint64_t entity, std::uint64_t handle,
+    std::uint64_t owner_value, std::span<const CueRequest> cues, CueFlush flush);
+
 // The owner value a record's cues carry: its owner tag's two words, the first in the low half.
 [[nodiscard]] std::uint64_t owner_tag_value(const ProjectileRecord& record) noexcept;
 
