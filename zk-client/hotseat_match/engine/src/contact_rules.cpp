@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -121,7 +122,14 @@ std::expected<void, MovementSessionError> raise_recorded_cues(RequestJournal& jo
   // slots, their cursors nor the poison latch: the flush before a later cue would find nothing to
   // commit or to clear and would mark the same slots as flushed again. So the first flush serves
   // every cue.
-  if (flush == CueFlush::kFlushFirst && !cues.empty()) ZK_TRY(flush_actor_requests(journal, actors));
+  if (flush == CueFlush::kSlotsFlushed) {
+    std::array<std::array<std::uint8_t, 20>, std::tuple_size_v<decltype(RecordedCues::cues)>> payloads{};
+    ZK_CHECK(cues.size() <= payloads.size(), "cues raised together are those of one tick");
+    for (std::size_t n = 0; n < cues.size(); ++n) payloads[n] = cue_payload(cues[n]);
+    return push_unowned_entity_effects(journal, entity, handle, owner_value,
+                                       std::span(payloads.data(), cues.size()), kImpactCueEffectKind);
+  }
+  if (!cues.empty()) ZK_TRY(flush_actor_requests(journal, actors));
   for (const CueRequest& cue : cues) {
     ZK_TRY(push_unowned_entity_effect(journal, entity, handle, owner_value, cue_payload(cue),
                                       kImpactCueEffectKind));

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -285,10 +286,9 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
         return raise_recorded_cues(*c.journal, *c.actors, projectile_entity_id(i), record.order, owner,
                                    tick->cues.entries(), flush);
       };
-      // Without a flush, a single cue is pushed whole or refused before anything changes: it needs
-      // no transaction around it.
-      const bool lone_push = flush == CueFlush::kSlotsFlushed && tick->cues.count == 1;
-      const auto raised = lone_push ? raise() : run_actor_transaction(*c.journal, *c.actors, raise);
+      // Without a flush the cues go in all or none: they need no transaction around them.
+      const auto raised =
+          flush == CueFlush::kSlotsFlushed ? raise() : run_actor_transaction(*c.journal, *c.actors, raise);
       if (!raised) {
         *c.random = random_before;
         put_back();
@@ -313,6 +313,11 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
   graves.random = c.random;
   graves.journal = c.journal;
   graves.actors = c.actors;
+  // The graves meet every live record: the index gives that list too, leaving out no slot.
+  if (indexed) {
+    index.fill(table, std::numeric_limits<std::size_t>::max(), staged.bodies);
+    graves.bodies_staged = true;
+  }
   ZK_TRY(run_grave_pass(graves));
 
   // 4. What the graves' contacts gave to the other bodies.

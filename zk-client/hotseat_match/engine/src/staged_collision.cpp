@@ -125,48 +125,42 @@ StagedTerrainPlan sc_terrain_plan(const sim::BitPlane& plane, const sim::Footpri
   const bool mask_fits = !__builtin_mul_overflow(last_row, m.stride, &mask_last) && mask_limit >= mask_read &&
                          mask_last <= mask_limit - mask_read;
   if (!mask_fits || plane_limit < 8) return plan;
-  plan.mask = m.data;
-  plan.mask_stride = m.stride;
   plan.keep = (std::uint64_t{1} << width) - 1u;
-  plan.plane = plane.data;
-  plan.plane_stride = plane.stride;
-  plan.plane_limit = plane_limit;
+  plan.plane_last = plane_limit - 8;
   plan.first_x = std::max<std::int64_t>(0, plane.clip_x0);
   plan.first_y = std::max<std::int64_t>(0, plane.clip_y0);
   plan.last_x = std::int64_t{plane.clip_x1} - width;
   plan.last_y = std::int64_t{plane.clip_y1} - height;
-  plan.height = height;
   plan.mask_read = static_cast<std::uint8_t>(mask_read);
   return plan;
 }
 
-std::optional<bool> sc_terrain_overlap_inside(const StagedTerrainPlan& plan, std::int64_t ox,
+std::optional<bool> sc_terrain_overlap_inside(const StagedTerrainPlan& plan, const sim::BitPlane& plane,
+                                              const sim::FootprintView& footprint, std::int64_t ox,
                                               std::int64_t oy) noexcept {
   if (plan.mask_read == 0 || ox < plan.first_x || oy < plan.first_y || ox > plan.last_x || oy > plan.last_y)
     return std::nullopt;
-  const auto last_row = static_cast<std::uint64_t>(plan.height - 1);
+  const std::int32_t height = footprint.height;
+  const sim::BitPlane& m = footprint.plane;
+  const auto last_row = static_cast<std::uint64_t>(height - 1);
   const auto first_col = static_cast<std::uint64_t>(ox);
   const auto first_row = static_cast<std::uint64_t>(oy);
   std::uint64_t plane_last = 0;
-  const bool fits = !__builtin_mul_overflow(first_row + last_row, plan.plane_stride, &plane_last) &&
+  const bool fits = !__builtin_mul_overflow(first_row + last_row, plane.stride, &plane_last) &&
                     !__builtin_add_overflow(plane_last, first_col / 8, &plane_last) &&
-                    plane_last <= plan.plane_limit - 8;
+                    plane_last <= plan.plane_last;
   if (!fits) return std::nullopt;
-  const std::uint8_t* plane_row = plan.plane + first_row * plan.plane_stride + first_col / 8;
+  const std::uint8_t* plane_row = plane.data + first_row * plane.stride + first_col / 8;
   const auto shift = static_cast<unsigned>(first_col & 7u);
   switch (plan.mask_read) {
     case 1:
-      return sc_scan_rows<1>(plan.mask, plan.mask_stride, plan.keep, plane_row, plan.plane_stride, shift,
-                             plan.height);
+      return sc_scan_rows<1>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     case 2:
-      return sc_scan_rows<2>(plan.mask, plan.mask_stride, plan.keep, plane_row, plan.plane_stride, shift,
-                             plan.height);
+      return sc_scan_rows<2>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     case 4:
-      return sc_scan_rows<4>(plan.mask, plan.mask_stride, plan.keep, plane_row, plan.plane_stride, shift,
-                             plan.height);
+      return sc_scan_rows<4>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     default:
-      return sc_scan_rows<8>(plan.mask, plan.mask_stride, plan.keep, plane_row, plan.plane_stride, shift,
-                             plan.height);
+      return sc_scan_rows<8>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
   }
 }
 
@@ -175,7 +169,8 @@ bool sc_terrain_overlap(const StagedCollisionContext& context, const StagedTerra
   const HolderFootprint& mover = context.body_footprint;
   const std::int64_t ox = sc_origin(x, mover.offset_x);
   const std::int64_t oy = sc_origin(y, mover.offset_y);
-  if (const auto inside = sc_terrain_overlap_inside(plan, ox, oy)) return *inside;
+  if (const auto inside = sc_terrain_overlap_inside(plan, context.terrain, mover.footprint, ox, oy))
+    return *inside;
   return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint), sc_saturate(ox),
                                   sc_saturate(oy));
 }

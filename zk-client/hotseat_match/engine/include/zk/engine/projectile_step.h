@@ -18,10 +18,10 @@
 // keeps them in an index over the table instead of scanning the whole table for every record, so that
 // a table full of fragments and flames costs one pass; the index gives the same list, entry for
 // entry, as collect_staged_bodies. In the same way it keeps the staged context's index of active
-// actor rows, and it leaves out the flush before a record's cues when the step's last flush emptied
-// the slots and only ticks that cannot reach them ran since. StagedBodyIndexing::kRebuildPerRecord
-// runs the plain path (rebuilt lists, scanned rows, a flush before every record's cues) for
-// comparison.
+// actor rows, it hands the graves their list of every live record from the same index, and it leaves
+// out the flush before a record's cues when the step's last flush emptied the slots and only ticks
+// that cannot reach them ran since. StagedBodyIndexing::kRebuildPerRecord runs the plain path
+// (rebuilt lists, scanned rows, a flush before every record's cues) for comparison.
 #pragma once
 
 #include <array>

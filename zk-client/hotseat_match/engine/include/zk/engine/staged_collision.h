@@ -152,18 +152,13 @@ struct StagedCollisionError {
 // footprint can be read row by row against the terrain's rows, and what is read. It stands while
 // the context's body footprint and terrain stand.
 struct StagedTerrainPlan {
-  const std::uint8_t* mask = nullptr;
-  std::uint64_t mask_stride = 0;
-  std::uint64_t keep = 0;  // the footprint's pixels of a row
-  const std::uint8_t* plane = nullptr;
-  std::uint64_t plane_stride = 0;
-  std::uint64_t plane_limit = 0;  // readable bytes of the terrain
+  std::uint64_t keep = 0;        // the footprint's pixels of a row
+  std::uint64_t plane_last = 0;  // the last terrain byte offset at which eight bytes can be read
   // The placements of the footprint's first pixel that keep it inside the terrain's clip.
   std::int64_t first_x = 0;
   std::int64_t first_y = 0;
   std::int64_t last_x = -1;
   std::int64_t last_y = -1;
-  std::int32_t height = 0;
   std::uint8_t mask_read = 0;  // bytes read of a footprint row; 0: the row by row read never serves
 };
 
