@@ -3,8 +3,9 @@
 // in every direction with gravity, wind and the match footprints (which raise impact cues at their
 // contacts), half of them flames (footprint selected and checked, then left to the deferred pass).
 // Before each iteration (outside the timing) the table, the graves, the journal and the random
-// state are put back. The second argument picks how the other-body list is made: 0 the step's index
-// of world objects and mines, 1 collect_staged_bodies over the whole table for every record.
+// state are put back. The second argument picks the path: 0 the step's indexes (world objects and
+// mines, active actor rows, flushed slots), 1 the plain path (collect_staged_bodies over the whole
+// table for every record, scanned rows and a flush before every record's cues).
 #include <benchmark/benchmark.h>
 
 #include <array>

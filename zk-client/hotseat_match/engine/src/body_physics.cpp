@@ -58,14 +58,17 @@ std::unexpected<ProjectilePhysicsError> bp_fail(ProjectilePhysicsError::Cause ca
   return std::unexpected(bp_error(cause));
 }
 
-// The candidate rows of a body's probes, and those of them that a probe near the first one can
-// meet. They stand while the rows, their flags and the body's mask stand: a body's tick takes them
-// when the body is marked and again after each contact rule; an empty store is filled at the next
-// probe.
+// The candidate rows of a body's probes, and those of them that a probe near the body's position
+// can meet. They stand while the rows, their flags and the body's mask stand: a body's tick takes
+// them when the body is marked and again after each contact of a rule that may restage; an empty
+// store is filled at the next probe. The terrain plan is taken with the rows and again with them,
+// as such a rule may stage another context.
 struct BpRows {
   // Probes at most this many whole pixels from the first one in both directions test the near
   // rows; a body moves less than that in a tick, and a probe farther away tests them all.
   static constexpr std::int32_t kReach = 64;
+
+  explicit BpRows(const StagedCollisionContext& staged) noexcept : terrain(staged_terrain_plan(staged)) {}
 
   std::optional<std::uint64_t> all{};  // staged_row_candidates for the body's mask
   bool centred = false;                // the near rows are taken around (x, y)
@@ -74,10 +77,15 @@ struct BpRows {
   // Kept as the probe takes it, so that each probe copies a value written before it rather than
   // one it has just assembled.
   std::optional<std::uint64_t> near{};
+  // The terrain plan of the body's footprint, which stands as long as the footprint and the
+  // terrain do.
+  StagedTerrainPlan terrain;
 
-  void reset() noexcept {
+  // After a contact rule, which may have changed the rows, their flags or the whole context.
+  void reset(const StagedCollisionContext& staged) noexcept {
     all.reset();
     centred = false;
+    terrain = staged_terrain_plan(staged);
   }
 };
 
@@ -99,7 +107,8 @@ class BpStagedProbe final : public sim::BodyProbe {
     }
     const bool near = px - rows_.x <= BpRows::kReach && rows_.x - px <= BpRows::kReach &&
                       py - rows_.y <= BpRows::kReach && rows_.y - py <= BpRows::kReach;
-    const auto r = staged_collision_overlap(staged_, body_, x, y, near ? rows_.near : rows_.all);
+    const auto r =
+        staged_collision_overlap(staged_, body_, x, y, near ? rows_.near : rows_.all, rows_.terrain);
     if (!r) return sim::BodyProbeAnswer::Failed;
     if (!r->has_value()) {
       contact_.reset();
@@ -189,7 +198,10 @@ std::expected<void, ProjectilePhysicsError> bp_sweep(sim::PhysicalBody& body, St
     outcome.contacts = static_cast<std::uint8_t>(outcome.contacts + 1);
     const auto direction = static_cast<ContactDirection>((*stop)->edge);
     const auto handled = rule.at_contact(body, contact, direction, staged, random);
-    rows.reset();
+    // The rows and the plan stand after a rule that only gives velocities: the candidates depend
+    // on the rows' states, flags and categories, the near rows on their positions (and serve any
+    // probe within reach of where they were taken), and the plan on the footprint and the terrain.
+    if (rule.may_restage()) rows.reset(staged);
     if (!handled) return std::unexpected(handled.error());
     // A body its rule stopped (triggered) is not swept on: a second pass would only meet the same
     // contact again and run the rule a second time.
@@ -259,7 +271,9 @@ std::string_view ProjectilePhysicsError::text() const noexcept {
   return "match projectile physics: contact preparation or force query";
 }
 
-std::string ProjectilePhysicsError::message() const { return std::string(text()); }
+std::string ProjectilePhysicsError::message() const {
+  return std::string(text());
+}
 
 std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
     sim::PhysicalBody& body, const BodyTickEnvironment& environment, StagedCollisionContext& staged,
@@ -280,10 +294,16 @@ std::expected<BodyPhysicsOutcome, ProjectilePhysicsError> step_body_physics(
 
   // 4. What the body already overlaps is ignored by its probes this tick; the marks give the
   // candidate rows of its probes.
-  const auto marked = mark_initial_overlaps_with_rows(staged, body);
+  const auto marked = mark_initial_overlaps_near(staged, body, BpRows::kReach);
   if (!marked) return bp_fail(Cause::ContactPreparation);
-  BpRows rows;
-  rows.all = *marked;
+  BpRows rows(staged);
+  rows.all = marked->candidates;
+  // The near rows are centred on the body's position rather than on its first probe: any centre
+  // gives the probes within reach of it the same answers.
+  rows.near = marked->near;
+  rows.x = body.x >> 16;
+  rows.y = body.y >> 16;
+  rows.centred = true;
 
   // 5-6. Water, else gravity and wind.
   const bool in_water = ZK_TRY(bp_water(body, environment, staged, rows, outcome));
@@ -323,13 +343,13 @@ std::expected<void, ProjectilePhysicsError> apply_gravity_and_wind(sim::Physical
                                                                    const BodyTickEnvironment& environment,
                                                                    const StagedCollisionContext& staged,
                                                                    ForceRoles roles) {
-  BpRows rows;
+  BpRows rows(staged);
   return bp_gravity_and_wind(body, environment, staged, roles, rows);
 }
 
 std::expected<void, ProjectilePhysicsError> settle_body(sim::PhysicalBody& body,
                                                         const StagedCollisionContext& staged) {
-  BpRows rows;
+  BpRows rows(staged);
   return bp_settle(body, staged, rows);
 }
 

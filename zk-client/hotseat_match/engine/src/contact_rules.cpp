@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -108,8 +109,28 @@ std::expected<void, MovementSessionError> raise_recorded_cues(RequestJournal& jo
                                                               std::uint64_t entity, std::uint64_t handle,
                                                               std::uint64_t owner_value,
                                                               std::span<const CueRequest> cues) {
+  return raise_recorded_cues(journal, actors, entity, handle, owner_value, cues, CueFlush::kFlushFirst);
+}
+
+std::expected<void, MovementSessionError> raise_recorded_cues(RequestJournal& journal, ActorTable& actors,
+                                                              std::uint64_t entity, std::uint64_t handle,
+                                                              std::uint64_t owner_value,
+                                                              std::span<const CueRequest> cues,
+                                                              CueFlush flush) {
+  // Every cue is raised after a flush. A successful flush leaves every occupied slot without
+  // requests, receipts or cursor and the journal unpoisoned, and pushing a cue touches neither the
+  // slots, their cursors nor the poison latch: the flush before a later cue would find nothing to
+  // commit or to clear and would mark the same slots as flushed again. So the first flush serves
+  // every cue.
+  if (flush == CueFlush::kSlotsFlushed) {
+    std::array<std::array<std::uint8_t, 20>, std::tuple_size_v<decltype(RecordedCues::cues)>> payloads{};
+    ZK_CHECK(cues.size() <= payloads.size(), "cues raised together are those of one tick");
+    for (std::size_t n = 0; n < cues.size(); ++n) payloads[n] = cue_payload(cues[n]);
+    return push_unowned_entity_effects(journal, entity, handle, owner_value,
+                                       std::span(payloads.data(), cues.size()), kImpactCueEffectKind);
+  }
+  if (!cues.empty()) ZK_TRY(flush_actor_requests(journal, actors));
   for (const CueRequest& cue : cues) {
-    ZK_TRY(flush_actor_requests(journal, actors));
     ZK_TRY(push_unowned_entity_effect(journal, entity, handle, owner_value, cue_payload(cue),
                                       kImpactCueEffectKind));
   }
@@ -194,8 +215,7 @@ std::string_view kind_tick_label(ProjectileKind kind) noexcept {
 }
 
 MovementSessionError kind_failure(ProjectileKind kind, const ProjectilePhysicsError& error) noexcept {
-  if (kind == ProjectileKind::kProjectile)
-    return MovementSessionError::invalid(error.text());
+  if (kind == ProjectileKind::kProjectile) return MovementSessionError::invalid(error.text());
   return MovementSessionError::invalid(kind_tick_label(kind));
 }
 

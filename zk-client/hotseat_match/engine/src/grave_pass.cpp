@@ -35,9 +35,11 @@ std::expected<void, MovementSessionError> run_grave_pass(GravePassContext& conte
            "grave pass has its context");
   StagedCollisionContext& staged = *context.staged;
   // Every live record takes part: no slot is left out.
-  staged.bodies = collect_staged_bodies(*context.projectiles, std::numeric_limits<std::size_t>::max(),
-                                        kDefaultFootprintSelector)
-                      .bodies;
+  if (!context.bodies_staged) {
+    staged.bodies = collect_staged_bodies(*context.projectiles, std::numeric_limits<std::size_t>::max(),
+                                          kDefaultFootprintSelector)
+                        .bodies;
+  }
   const auto footprint = context.footprints->select_projectile_footprint(kDefaultFootprintSelector);
   ZK_CHECK(footprint.has_value(), "checked owned footprint");
   if (!stage_body_footprint(staged, *footprint)) {

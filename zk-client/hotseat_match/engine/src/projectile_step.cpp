@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -132,6 +133,37 @@ bool ps_journals_in_tick(ProjectileKind kind) noexcept {
          kind == ProjectileKind::kMingVase || kind == ProjectileKind::kStrikePayload;
 }
 
+// Kinds whose tick reaches neither the actor slots, the journal nor the state of the actor rows:
+// their rules are handed the body, the staged context (whose rows they only give velocities) and
+// the random state, and nothing else. What held of the slots and the rows before such a tick
+// still holds after it.
+bool ps_leaves_slots_and_rows(ProjectileKind kind) noexcept {
+  return kind == ProjectileKind::kProjectile || kind == ProjectileKind::kWorldProjectile ||
+         kind == ProjectileKind::kOilDrum;
+}
+
+// The staged context's index of active actor rows while the step runs: taken when the step starts
+// and again after every tick that may have changed the rows (an animal's tick stages a new
+// context), and cleared when the step ends, however it ends.
+class PsActiveRows {
+ public:
+  PsActiveRows(StagedCollisionContext& staged, bool kept) noexcept : staged_(staged), kept_(kept) {
+    refresh();
+  }
+  PsActiveRows(const PsActiveRows&) = delete;
+  PsActiveRows& operator=(const PsActiveRows&) = delete;
+  ~PsActiveRows() { staged_.active_rows.reset(); }
+
+  void refresh() noexcept {
+    staged_.active_rows.reset();
+    if (kept_) staged_.active_rows = staged_active_rows(staged_);
+  }
+
+ private:
+  StagedCollisionContext& staged_;
+  bool kept_;
+};
+
 }  // namespace
 
 std::uint32_t projectile_footprint_selector(const ProjectileRecord& record,
@@ -180,6 +212,11 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
   PsStagedIndex index;
   PsSelectedFootprints selected(*c.footprints);
   const bool indexed = c.indexing == StagedBodyIndexing::kIndexed;
+  PsActiveRows active_rows(staged, indexed);
+  // Whether the last flush of the step emptied every slot and no tick since can have touched the
+  // slots: the cues raised next then need no flush of their own. Cues are raised after most ticks
+  // of a busy table, and a flush walks every slot's requests.
+  bool slots_flushed = false;
   for (std::size_t i = 0; i < table.size() && i < kProjectileTableCapacity; ++i) {
     // The tick copies the whole record: ask for the next one's memory while this one runs.
     if (i + 1 < table.size()) ps_prefetch(table[i + 1]);
@@ -201,9 +238,17 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
       if (!moves) continue;
     }
 
-    // The tick works on copies of the record and the random state; a strike burst may grow the
-    // table, so nothing refers into it across the tick.
-    ProjectileRecord record = table[i];
+    // The tick works on a copy of the random state, and on a copy of the record when it may grow
+    // the table (a strike burst), so that nothing refers into the table across such a tick. A kind
+    // that reaches nothing but its body ticks the record in place instead, with the copy kept to
+    // put back should the tick or its cues fail.
+    const ProjectileKind kind = projectile_kind(table[i], c.descriptors);
+    const bool in_place = indexed && ps_leaves_slots_and_rows(kind);
+    ProjectileRecord spare = table[i];
+    ProjectileRecord& record = in_place ? table[i] : spare;
+    const auto put_back = [&] {
+      if (in_place) table[i] = spare;
+    };
     const sim::EngineRandom random_before = *c.random;
     sim::EngineRandom random = random_before;
     KindTickContext kind_context;
@@ -219,31 +264,43 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
     kind_context.index = i;
     kind_context.animals = c.animals;
     kind_context.explosion = c.explosion;
-    const ProjectileKind kind = projectile_kind(record, c.descriptors);
     const auto tick = ps_journals_in_tick(kind)
                           ? run_actor_transaction(*c.journal, *c.actors,
                                                   [&] { return step_kind_tick(kind, record, kind_context); })
                           : step_kind_tick(kind, record, kind_context);
     if (!tick) {
       *c.random = random_before;
+      put_back();
       return std::unexpected(tick.error());
     }
+    ZK_CHECK(!in_place || !tick->services_called, "a record ticked in place calls no service");
     if (tick->services_called) index.invalidate();
+    if (tick->services_called || !ps_leaves_slots_and_rows(kind)) {
+      active_rows.refresh();
+      slots_flushed = false;
+    }
     if (tick->cues.count != 0) {
       const std::uint64_t owner = kind == ProjectileKind::kOilDrum ? 0 : owner_tag_value(record);
-      const auto raised = run_actor_transaction(*c.journal, *c.actors, [&] {
+      const CueFlush flush = indexed && slots_flushed ? CueFlush::kSlotsFlushed : CueFlush::kFlushFirst;
+      const auto raise = [&] {
         return raise_recorded_cues(*c.journal, *c.actors, projectile_entity_id(i), record.order, owner,
-                                   tick->cues.entries());
-      });
+                                   tick->cues.entries(), flush);
+      };
+      // Without a flush the cues go in all or none: they need no transaction around them.
+      const auto raised =
+          flush == CueFlush::kSlotsFlushed ? raise() : run_actor_transaction(*c.journal, *c.actors, raise);
       if (!raised) {
         *c.random = random_before;
+        put_back();
         return std::unexpected(raised.error());
       }
+      slots_flushed = true;
     }
     *c.random = random;
     if (kind == ProjectileKind::kCrate) ps_swing_crate(record);
+    // The other bodies' entries never name the record itself, so the hand-back leaves it alone.
     ps_apply_marked(staged, table);
-    table[i] = record;
+    if (!in_place) table[i] = spare;
   }
 
   // 3. The graves, against every live record.
@@ -256,6 +313,11 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
   graves.random = c.random;
   graves.journal = c.journal;
   graves.actors = c.actors;
+  // The graves meet every live record: the index gives that list too, leaving out no slot.
+  if (indexed) {
+    index.fill(table, std::numeric_limits<std::size_t>::max(), staged.bodies);
+    graves.bodies_staged = true;
+  }
   ZK_TRY(run_grave_pass(graves));
 
   // 4. What the graves' contacts gave to the other bodies.

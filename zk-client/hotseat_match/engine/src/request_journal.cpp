@@ -217,13 +217,30 @@ std::expected<void, TextError> flush_actor_requests_text(RequestJournal& journal
   return movement_error_text(flush_actor_requests(journal, actors));
 }
 
+namespace {
+
+constexpr std::uint64_t kEntityEffectWeight = 24 + 48;  // its index entry and the effect
+
+bool unowned_entity_valid(std::uint64_t entity) noexcept {
+  return (entity >= 48 && entity <= 607) || (entity >= 609 && entity <= kLargestEntityId);
+}
+
+// Whether a journal with these list lengths and this weight refuses one more effect.
+bool refuses_entity_effect(const RequestJournal& journal, std::size_t index_length,
+                           std::uint64_t weight) noexcept {
+  return journal.poisoned || index_length >= kJournalIndexLimit ||
+         weight + kEntityEffectWeight > kJournalByteBudget;
+}
+
+}  // namespace
+
 std::expected<void, MovementSessionError> push_unowned_entity_effect(
     RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
     const std::array<std::uint8_t, 20>& payload, std::uint32_t kind) {
-  const bool valid = (entity >= 48 && entity <= 607) || (entity >= 609 && entity <= kLargestEntityId);
-  if (!valid) return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
+  if (!unowned_entity_valid(entity))
+    return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
   if (journal.entity_effects.size() >= kJournalEffectLimit) return {};
-  if (journal.poisoned || journal.index.size() >= kJournalIndexLimit || !journal.fits(72)) {
+  if (refuses_entity_effect(journal, journal.index.size(), journal.weight())) {
     return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
   }
   const auto position = static_cast<std::uint32_t>(journal.entity_effects.size());
@@ -232,6 +249,33 @@ std::expected<void, MovementSessionError> push_unowned_entity_effect(
       kind,
       {position, static_cast<std::uint32_t>(handle), static_cast<std::uint32_t>(handle >> 32)}});
   journal.entity_effects.push_back(EntityEffect{entity, handle, value, payload});
+  return {};
+}
+
+std::expected<void, MovementSessionError> push_unowned_entity_effects(
+    RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
+    std::span<const std::array<std::uint8_t, 20>> payloads, std::uint32_t kind) {
+  if (payloads.empty()) return {};
+  if (!unowned_entity_valid(entity))
+    return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
+  // The pushes one by one: an effect beyond the list's limit is left out (and so is every one after
+  // it), any other is refused or taken with its index entry.
+  std::size_t effects = journal.entity_effects.size();
+  std::size_t index_length = journal.index.size();
+  std::uint64_t weight = journal.weight();
+  for (std::size_t n = 0; n < payloads.size(); ++n) {
+    if (effects >= kJournalEffectLimit) break;
+    if (refuses_entity_effect(journal, index_length, weight)) {
+      return std::unexpected(MovementSessionError::invalid(kEntityEffectBudget));
+    }
+    ++effects;
+    ++index_length;
+    weight += kEntityEffectWeight;
+  }
+  for (const std::array<std::uint8_t, 20>& payload : payloads) {
+    const auto pushed = push_unowned_entity_effect(journal, entity, handle, value, payload, kind);
+    ZK_CHECK(pushed.has_value(), "entity effects checked together are pushed one by one");
+  }
   return {};
 }
 

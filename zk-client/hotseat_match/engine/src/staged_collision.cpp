@@ -63,6 +63,15 @@ class ScPlacedMover {
     return dy < other_height_ && dy + mover_height_ > 0;
   }
 
+  // The rectangle test of staged_rows_within: whether some placement of the moving footprint within
+  // `reach` whole pixels of this one (in both directions) may overlap the other footprint at (ox, oy).
+  [[nodiscard]] bool within(std::int32_t ox, std::int32_t oy, std::int32_t reach) const noexcept {
+    const std::int64_t dx = x_ - (ox >> 16);
+    const std::int64_t dy = y_ - (oy >> 16);
+    return !(dx - reach >= other_width_ || dx + reach + mover_width_ <= 0 || dy - reach >= other_height_ ||
+             dy + reach + mover_height_ <= 0);
+  }
+
  private:
   std::int64_t x_;
   std::int64_t y_;
@@ -98,52 +107,70 @@ bool sc_scan_rows(const std::uint8_t* mask_row, std::uint64_t mask_stride, std::
 // wholly inside the terrain, its clip and its stored rows. There the footprint's rows are read
 // straight against the terrain's rows; a footprint at or over an edge, or one whose rows cannot be
 // read as words, goes to mask_overlaps_plane. Both give the same answer wherever the quick one runs.
-std::optional<bool> sc_terrain_overlap_inside(const sim::BitPlane& plane, const sim::FootprintView& footprint,
-                                              std::int64_t ox, std::int64_t oy) noexcept {
+// What depends on the footprint and the terrain alone is worked out once in the plan.
+StagedTerrainPlan sc_terrain_plan(const sim::BitPlane& plane, const sim::FootprintView& footprint) noexcept {
   constexpr std::int32_t kRunPixels = 56;
+  StagedTerrainPlan plan;
   const std::int32_t width = footprint.width;
   const std::int32_t height = footprint.height;
   const sim::BitPlane& m = footprint.plane;
-  if (width <= 0 || height <= 0 || width > kRunPixels) return std::nullopt;
-  if (m.clip_x0 > 0 || m.clip_y0 > 0 || m.clip_x1 < width || m.clip_y1 < height) return std::nullopt;
-  if (ox < 0 || oy < 0 || ox < plane.clip_x0 || oy < plane.clip_y0 || ox + width > plane.clip_x1 ||
-      oy + height > plane.clip_y1)
-    return std::nullopt;
+  if (width <= 0 || height <= 0 || width > kRunPixels) return plan;
+  if (m.clip_x0 > 0 || m.clip_y0 > 0 || m.clip_x1 < width || m.clip_y1 < height) return plan;
   const auto mask_bytes = static_cast<unsigned>((width + 7) / 8);
   const unsigned mask_read = mask_bytes <= 1 ? 1 : mask_bytes <= 2 ? 2 : mask_bytes <= 4 ? 4 : 8;
   const std::uint64_t mask_limit = std::min(m.valid_len, m.data_len);
   const std::uint64_t plane_limit = std::min(plane.valid_len, plane.data_len);
   const auto last_row = static_cast<std::uint64_t>(height - 1);
+  std::uint64_t mask_last = 0;
+  const bool mask_fits = !__builtin_mul_overflow(last_row, m.stride, &mask_last) && mask_limit >= mask_read &&
+                         mask_last <= mask_limit - mask_read;
+  if (!mask_fits || plane_limit < 8) return plan;
+  plan.keep = (std::uint64_t{1} << width) - 1u;
+  plan.plane_last = plane_limit - 8;
+  plan.first_x = std::max<std::int64_t>(0, plane.clip_x0);
+  plan.first_y = std::max<std::int64_t>(0, plane.clip_y0);
+  plan.last_x = std::int64_t{plane.clip_x1} - width;
+  plan.last_y = std::int64_t{plane.clip_y1} - height;
+  plan.mask_read = static_cast<std::uint8_t>(mask_read);
+  return plan;
+}
+
+std::optional<bool> sc_terrain_overlap_inside(const StagedTerrainPlan& plan, const sim::BitPlane& plane,
+                                              const sim::FootprintView& footprint, std::int64_t ox,
+                                              std::int64_t oy) noexcept {
+  if (plan.mask_read == 0 || ox < plan.first_x || oy < plan.first_y || ox > plan.last_x || oy > plan.last_y)
+    return std::nullopt;
+  const std::int32_t height = footprint.height;
+  const sim::BitPlane& m = footprint.plane;
+  const auto last_row = static_cast<std::uint64_t>(height - 1);
   const auto first_col = static_cast<std::uint64_t>(ox);
   const auto first_row = static_cast<std::uint64_t>(oy);
-  std::uint64_t mask_last = 0;
   std::uint64_t plane_last = 0;
-  const bool fits = !__builtin_mul_overflow(last_row, m.stride, &mask_last) && mask_limit >= mask_read &&
-                    mask_last <= mask_limit - mask_read &&
-                    !__builtin_mul_overflow(first_row + last_row, plane.stride, &plane_last) &&
-                    !__builtin_add_overflow(plane_last, first_col / 8, &plane_last) && plane_limit >= 8 &&
-                    plane_last <= plane_limit - 8;
+  const bool fits = !__builtin_mul_overflow(first_row + last_row, plane.stride, &plane_last) &&
+                    !__builtin_add_overflow(plane_last, first_col / 8, &plane_last) &&
+                    plane_last <= plan.plane_last;
   if (!fits) return std::nullopt;
-  const std::uint64_t keep = (std::uint64_t{1} << width) - 1u;
   const std::uint8_t* plane_row = plane.data + first_row * plane.stride + first_col / 8;
   const auto shift = static_cast<unsigned>(first_col & 7u);
-  switch (mask_read) {
+  switch (plan.mask_read) {
     case 1:
-      return sc_scan_rows<1>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+      return sc_scan_rows<1>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     case 2:
-      return sc_scan_rows<2>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+      return sc_scan_rows<2>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     case 4:
-      return sc_scan_rows<4>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+      return sc_scan_rows<4>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
     default:
-      return sc_scan_rows<8>(m.data, m.stride, keep, plane_row, plane.stride, shift, height);
+      return sc_scan_rows<8>(m.data, m.stride, plan.keep, plane_row, plane.stride, shift, height);
   }
 }
 
-bool sc_terrain_overlap(const StagedCollisionContext& context, std::int32_t x, std::int32_t y) noexcept {
+bool sc_terrain_overlap(const StagedCollisionContext& context, const StagedTerrainPlan& plan, std::int32_t x,
+                        std::int32_t y) noexcept {
   const HolderFootprint& mover = context.body_footprint;
   const std::int64_t ox = sc_origin(x, mover.offset_x);
   const std::int64_t oy = sc_origin(y, mover.offset_y);
-  if (const auto inside = sc_terrain_overlap_inside(context.terrain, mover.footprint, ox, oy)) return *inside;
+  if (const auto inside = sc_terrain_overlap_inside(plan, context.terrain, mover.footprint, ox, oy))
+    return *inside;
   return sim::mask_overlaps_plane(context.terrain, sim::BodyMask::of(mover.footprint), sc_saturate(ox),
                                   sc_saturate(oy));
 }
@@ -212,14 +239,32 @@ std::string StagedCollisionError::message() const {
   return "The staged collision context failed.";
 }
 
-std::uint64_t staged_row_candidates(const StagedCollisionContext& context, std::uint32_t mask) noexcept {
-  // Most rows of a match are empty, and the same rows are empty at every probe.
-  std::uint64_t candidates = 0;
+std::uint64_t staged_active_rows(const StagedCollisionContext& context) noexcept {
+  // Most rows are empty: the active ones are gathered without a branch per row.
+  std::uint64_t active = 0;
 #pragma GCC unroll 48
   for (std::size_t r = 0; r < kStagedActorRows; ++r) {
-    const StagedActorRow& row = context.actor_rows[r];
+    active |= std::uint64_t{context.actor_rows[r].state == kActorRowActive} << r;
+  }
+  return active;
+}
+
+namespace {
+
+std::uint64_t sc_active_rows(const StagedCollisionContext& context) noexcept {
+  return context.active_rows ? *context.active_rows : staged_active_rows(context);
+}
+
+}  // namespace
+
+std::uint64_t staged_row_candidates(const StagedCollisionContext& context, std::uint32_t mask) noexcept {
+  // Most rows of a match are empty, and the same rows are empty at every probe: only the active
+  // ones are looked at.
+  std::uint64_t candidates = 0;
+  for (std::uint64_t left = sc_active_rows(context); left != 0; left &= left - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(left));
     const bool candidate =
-        row.state == kActorRowActive && context.initial_overlaps[r] == 0 && sc_in_mask(mask, row.category);
+        context.initial_overlaps[r] == 0 && sc_in_mask(mask, context.actor_rows[r].category);
     candidates |= std::uint64_t{candidate} << r;
   }
   return candidates;
@@ -253,9 +298,19 @@ std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collisi
   return staged_collision_overlap(context, body, x, y, std::nullopt);
 }
 
+StagedTerrainPlan staged_terrain_plan(const StagedCollisionContext& context) noexcept {
+  return sc_terrain_plan(context.terrain, context.body_footprint.footprint);
+}
+
 std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
     const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y,
     std::optional<std::uint64_t> row_candidates) {
+  return staged_collision_overlap(context, body, x, y, row_candidates, staged_terrain_plan(context));
+}
+
+std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
+    const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y,
+    std::optional<std::uint64_t> row_candidates, const StagedTerrainPlan& terrain) {
   const auto mask = static_cast<std::uint32_t>(body.mask);
   ScFootprints footprints(context);
   // The contact found so far, kept as plain values (not an optional) so that it stays in registers
@@ -286,7 +341,7 @@ std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collisi
     }
   }
   if ((!hit || found.category > kTerrainContactCategory) && sc_in_mask(mask, kTerrainContactCategory) &&
-      sc_terrain_overlap(context, x, y)) {
+      sc_terrain_overlap(context, terrain, x, y)) {
     hit = true;
     found = StagedContact{kTerrainContactEntity, 0, 0, kTerrainContactCategory};
   }
@@ -312,16 +367,19 @@ std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collisi
 
 std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_rows(
     StagedCollisionContext& context, const sim::PhysicalBody& body) {
+  const auto marked = mark_initial_overlaps_near(context, body, -1);
+  if (!marked) return std::unexpected(marked.error());
+  return marked->candidates;
+}
+
+std::expected<StagedRowMarks, StagedCollisionError> mark_initial_overlaps_near(
+    StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t reach) {
   const auto mask = static_cast<std::uint32_t>(body.mask);
   ScFootprints footprints(context);
   std::array<std::uint8_t, kStagedActorRows> rows{};
   std::uint64_t candidates = 0;
-  // Most rows are empty: the active ones are gathered first, without a branch per row.
-  std::uint64_t active = 0;
-#pragma GCC unroll 48
-  for (std::size_t r = 0; r < kStagedActorRows; ++r) {
-    active |= std::uint64_t{context.actor_rows[r].state == kActorRowActive} << r;
-  }
+  std::uint64_t near = 0;
+  std::uint64_t active = sc_active_rows(context);
   if (active != 0) {
     const auto actor = footprints.actor();
     if (!actor) return std::unexpected(actor.error());
@@ -334,8 +392,12 @@ std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_ro
           placed.may_overlap(row.x, row.y) &&
           sc_footprints_overlap(context.body_footprint, body.x, body.y, actor_footprint, row.x, row.y);
       rows[r] = overlapping ? 1 : 0;
-      // The rows left for the probes: those of staged_row_candidates once the flags are written.
-      if (!overlapping && sc_in_mask(mask, row.category)) candidates |= std::uint64_t{1} << r;
+      // The rows left for the probes: those of staged_row_candidates once the flags are written,
+      // and those of them that staged_rows_within keeps.
+      if (!overlapping && sc_in_mask(mask, row.category)) {
+        candidates |= std::uint64_t{1} << r;
+        if (reach < 0 || placed.within(row.x, row.y, reach)) near |= std::uint64_t{1} << r;
+      }
     }
   }
   // Every stamp footprint is fetched before any flag is written, so that a refusal changes nothing.
@@ -353,7 +415,7 @@ std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_ro
       entry.initially_overlapping = 1;
   }
   context.initial_overlaps = rows;
-  return candidates;
+  return StagedRowMarks{candidates, near};
 }
 
 std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,

@@ -259,6 +259,52 @@ TEST(BodyPhysicsSweep, TheSecondPassTestsTheRowsAsTheContactRuleLeftThem) {
   EXPECT_EQ(rule.seen[1].category, 9);
 }
 
+TEST(BodyPhysicsSweep, ARuleOfVelocitiesOnlyKeepsItsRowsAndPlanAndAnswersAsOneThatMayRestage) {
+  // Bodies thrown at the floor, two walls and tumbets (one tumbling, so that it takes a push) hit
+  // things and bounce; the plain rule keeps the candidate rows and the terrain plan across its
+  // contacts, the recording rule has them taken again, and both leave the same bodies, rows and
+  // random states.
+  StagedWorld w;
+  w.solid_row(40);
+  w.solid_column(2);
+  w.solid_column(60);
+  w.tumbet(3, 20, 36, 9, 123);
+  w.tumbet(8, 40, 30, 9);
+  w.tumbet(30, 44, 37, 10, 123);
+  PlainContactRule plain;
+  ASSERT_FALSE(plain.may_restage());
+  int contacts = 0;
+  for (const int x : {8, 18, 30, 42, 54}) {
+    for (const int y : {12, 28, 35}) {
+      for (const std::int32_t vx : {raw(-11.0_fx), raw(6.5_fx)}) {
+        for (const std::int32_t vy : {raw(9.0_fx), raw(-3.0_fx)}) {
+          ProjectileRecord a = staged_body(x, y);
+          a.collision_mask() = (1 << 9) | (1 << 10) | (1 << 18);
+          a.body.vx = vx;
+          a.body.vy = vy;
+          a.wall_bounce() = raw(0.75_fx);
+          a.floor_bounce() = raw(0.5_fx);
+          ProjectileRecord b = a;
+          StagedCollisionContext kept = w.staged;
+          StagedCollisionContext taken = w.staged;
+          sim::EngineRandom kept_random{5};
+          sim::EngineRandom taken_random{5};
+          BptRecordingRule recording;
+          const auto ka = step_body_physics(a.body, bpt_env(raw(0.5_fx)), kept, kept_random, plain);
+          const auto kb = step_body_physics(b.body, bpt_env(raw(0.5_fx)), taken, taken_random, recording);
+          ASSERT_TRUE(ka.has_value() && kb.has_value());
+          ASSERT_EQ(*ka, *kb) << x << ", " << y;
+          ASSERT_EQ(a, b) << x << ", " << y;
+          ASSERT_EQ(kept.actor_rows, taken.actor_rows) << x << ", " << y;
+          ASSERT_EQ(kept_random, taken_random) << x << ", " << y;
+          contacts += ka->contacts;
+        }
+      }
+    }
+  }
+  EXPECT_GT(contacts, 30);
+}
+
 TEST(BodyPhysicsSweep, SpeedsAreClampedAfterTheMove) {
   StagedWorld w;
   ProjectileRecord r = staged_body(5, 5);

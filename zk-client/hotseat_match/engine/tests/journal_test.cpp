@@ -156,6 +156,46 @@ TEST(EngineJournal, EntityEffects) {
   EXPECT_FALSE(push_unowned_entity_effect(w.journal, 609, 1, 2, payload, 17).has_value());
 }
 
+TEST(EngineJournal, EntityEffectsPushedTogetherAreAllOrNoneOfThePushesOneByOne) {
+  // Each case starts from a journal near one of the limits; the pushes one by one, taken back
+  // when one is refused, are the reference.
+  struct Case {
+    std::size_t index_entries;
+    std::size_t effects;
+    bool poisoned;
+    std::uint64_t entity;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {0, 0, false, 609, 2},                        // room for both
+      {kJournalIndexLimit - 1, 0, false, 609, 2},   // room for the first only: none
+      {0, kJournalEffectLimit - 1, false, 609, 2},  // the second is beyond the list's limit
+      {0, kJournalEffectLimit, false, 609, 2},      // both beyond it
+      {0, 0, true, 609, 2},                         // poisoned
+      {0, 0, false, 608, 2},                        // not an unowned entity
+      {0, 0, false, 608, 0},                        // nothing to push
+      {kJournalIndexLimit - 1, 0, false, 609, 1},   // one, which fits
+  };
+  const std::array<std::array<std::uint8_t, 20>, 2> payloads{{{1, 2, 3}, {4, 5, 6}}};
+  for (const Case& c : cases) {
+    RequestJournal start;
+    start.index.resize(c.index_entries);
+    start.entity_effects.resize(c.effects);
+    start.poisoned = c.poisoned;
+    RequestJournal reference = start;
+    std::expected<void, MovementSessionError> expected{};
+    for (std::size_t n = 0; n < c.count && expected; ++n) {
+      expected = push_unowned_entity_effect(reference, c.entity, 7, 9, payloads[n], 17);
+    }
+    if (!expected) reference = start;
+    RequestJournal together = start;
+    const auto pushed =
+        push_unowned_entity_effects(together, c.entity, 7, 9, std::span(payloads.data(), c.count), 17);
+    EXPECT_EQ(pushed, expected) << c.index_entries << " " << c.effects << " " << c.entity;
+    EXPECT_TRUE(together == reference) << c.index_entries << " " << c.effects << " " << c.entity;
+  }
+}
+
 TEST(EngineJournal, Accessors) {
   World w;
   MatchActorSlot& a = w.add(5);

@@ -391,6 +391,14 @@ TEST(ProjectileStepIndex, TheIndexOfOtherBodiesGivesTheSameMatchAsTheRebuild) {
   PstMatch rebuilt;
   ASSERT_EQ(match_testkit::engine_digest(*indexed.engine), match_testkit::engine_digest(*rebuilt.engine));
   for (std::uint32_t tick = 0; tick < 25; ++tick) {
+    // Requests left in some slots before the step: the step's first flush commits them, wherever
+    // it falls.
+    for (PstMatch* m : {&indexed, &rebuilt}) {
+      for (std::size_t k = 0; k < sim::kActorSlots; ++k) {
+        if (!m->engine->actors[k].occupied() || (k + tick) % 3 != 0) continue;
+        ASSERT_TRUE(m->engine->actors.edit(k).append_request(30, tick, static_cast<std::uint32_t>(k), 1));
+      }
+    }
     ProjectileStepContext a = indexed.context(StagedBodyIndexing::kIndexed);
     ProjectileStepContext b = rebuilt.context(StagedBodyIndexing::kRebuildPerRecord);
     a.tick = b.tick = tick;
@@ -402,8 +410,44 @@ TEST(ProjectileStepIndex, TheIndexOfOtherBodiesGivesTheSameMatchAsTheRebuild) {
   EXPECT_EQ(indexed.journal, rebuilt.journal);
   EXPECT_EQ(indexed.pushes.velocity, rebuilt.pushes.velocity);
   EXPECT_EQ(indexed.staged.actor_rows, rebuilt.staged.actor_rows);
-  // The match did move: contacts were met and cues raised.
+  EXPECT_EQ(indexed.actors.flushed, rebuilt.actors.flushed);
+  // The match did move: contacts were met, cues raised and the slots' requests committed.
   EXPECT_FALSE(indexed.journal.entity_effects.empty());
+  EXPECT_FALSE(indexed.journal.index.empty());
+  // The step leaves no index of active rows behind.
+  EXPECT_FALSE(indexed.staged.active_rows.has_value());
+}
+
+TEST(ProjectileStepIndex, ACueRefusedWithoutItsOwnFlushPutsItsRecordBackAsThePlainPathDoes) {
+  // Two grenades land on the floor; the journal has room for one more index entry, which the
+  // first grenade's cue takes after the step's first flush. The second grenade's cue, raised
+  // without a flush of its own, is refused: its record is put back as it was.
+  const auto run = [](StagedBodyIndexing indexing, PsWorld& s) {
+    s.w.solid_row(23);
+    for (const std::size_t slot : {0u, 1u}) {
+      ProjectileRecord r = ps_weapon_body(10 + 20 * static_cast<int>(slot), 20, kPsGrenade);
+      r.body.vy = raw(5.0_fx);
+      s.put(slot, r);
+    }
+    s.journal.index.resize(kJournalIndexLimit - 1);
+    ProjectileStepContext c = s.context();
+    c.indexing = indexing;
+    return step_projectiles(c);
+  };
+  PsWorld quick;
+  PsWorld plain;
+  const auto a = run(StagedBodyIndexing::kIndexed, quick);
+  const auto b = run(StagedBodyIndexing::kRebuildPerRecord, plain);
+  ASSERT_FALSE(a.has_value());
+  EXPECT_EQ(a.error(), MovementSessionError::invalid("match unowned entity effect budget"));
+  ASSERT_FALSE(b.has_value());
+  EXPECT_EQ(a.error(), b.error());
+  EXPECT_EQ(quick.table, plain.table);
+  EXPECT_EQ(quick.table[0].body.vy, raw(-5.0_fx));
+  EXPECT_EQ(quick.table[1].body.vy, raw(5.0_fx));
+  EXPECT_EQ(quick.journal, plain.journal);
+  EXPECT_EQ(quick.journal.entity_effects.size(), 1u);
+  EXPECT_EQ(quick.random, plain.random);
 }
 
 }  // namespace

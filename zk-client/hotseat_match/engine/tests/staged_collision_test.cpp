@@ -118,7 +118,7 @@ TEST(StagedCollisionOverlap, TerrainAnswersAsTheMaskTestAtEveryPlacement) {
     std::int32_t offset_x;
     std::int32_t offset_y;
   };
-  const Case cases[] = {{1, 1, 0, 0}, {7, 5, -3, -2}, {10, 16, -4, -9}, {17, 3, 0, -1},
+  const Case cases[] = {{1, 1, 0, 0},    {7, 5, -3, -2},   {10, 16, -4, -9}, {17, 3, 0, -1},
                         {33, 2, -16, 0}, {56, 4, -20, -2}, {57, 3, -28, -1}};
   StagedWorld w;
   for (int y = 0; y < 64; ++y) {
@@ -143,6 +143,8 @@ TEST(StagedCollisionOverlap, TerrainAnswersAsTheMaskTestAtEveryPlacement) {
     w.staged.body_footprint = HolderFootprint{mover.view(), c.offset_x, c.offset_y};
     for (const sim::BitPlane& terrain : terrains) {
       w.staged.terrain = terrain;
+      // The plan taken once answers as the probe that takes its own.
+      const StagedTerrainPlan plan = staged_terrain_plan(w.staged);
       int hits = 0;
       for (int y = -24; y < 88; ++y) {
         for (int x = -64; x < 88; ++x) {
@@ -150,7 +152,12 @@ TEST(StagedCollisionOverlap, TerrainAnswersAsTheMaskTestAtEveryPlacement) {
                                                          x + c.offset_x, y + c.offset_y);
           const auto probed = staged_collision_overlap(w.staged, r.body, staged_mid(x), staged_mid(y));
           ASSERT_TRUE(probed.has_value());
-          ASSERT_EQ(probed->has_value(), expected) << c.width << " x " << c.height << " at " << x << ", " << y;
+          ASSERT_EQ(probed->has_value(), expected)
+              << c.width << " x " << c.height << " at " << x << ", " << y;
+          const auto planned =
+              staged_collision_overlap(w.staged, r.body, staged_mid(x), staged_mid(y), std::nullopt, plan);
+          ASSERT_TRUE(planned.has_value());
+          ASSERT_EQ(*planned, *probed) << c.width << " x " << c.height << " at " << x << ", " << y;
           hits += expected ? 1 : 0;
         }
       }
@@ -256,6 +263,74 @@ TEST(StagedCollisionOverlap, ProbesWithTheMarkedRowsAnswerAsThePlainOnes) {
     }
   }
   EXPECT_GT(contacts, 100);
+}
+
+TEST(MarkInitialOverlaps, TheIndexOfActiveRowsGivesTheMarksNearRowsAndProbesOfTheScan) {
+  // Rows of three categories, overlapping and apart, an empty row between them and one at the end
+  // of the table; the body is marked at every position of a table, with and without the index.
+  StagedWorld w;
+  w.solid_row(40);
+  w.tumbet(0, 12, 12, 9);
+  w.tumbet(1, 13, 13, 10);
+  w.tumbet(2, 30, 20, 9).state = kActorRowEmpty;
+  w.tumbet(5, 30, 22, 11);
+  w.tumbet(17, 50, 38, 9);
+  w.tumbet(47, 20, 30, 10);
+  w.other(3, 14, 14, 9);
+  w.staged.body_footprint = HolderFootprint{w.square.view(), -2, -1};
+  const std::uint64_t active = (std::uint64_t{1} << 0) | (std::uint64_t{1} << 1) | (std::uint64_t{1} << 5) |
+                               (std::uint64_t{1} << 17) | (std::uint64_t{1} << 47);
+  EXPECT_EQ(staged_active_rows(w.staged), active);
+  constexpr std::int32_t kReach = 6;
+  struct Position {
+    int x;
+    int y;
+  };
+  const Position positions[] = {{12, 12}, {13, 14}, {30, 22}, {2, 2}, {50, 37}, {20, 30}, {40, 10}, {25, 25}};
+  ProjectileRecord r = staged_body(0, 0);
+  r.collision_mask() = kMask9_10_18;
+  int met = 0;
+  for (const Position& p : positions) {
+    r.body.x = staged_mid(p.x);
+    r.body.y = staged_mid(p.y);
+    StagedCollisionContext scanned = w.staged;
+    StagedCollisionContext indexed = w.staged;
+    indexed.active_rows = staged_active_rows(w.staged);
+    const auto plain = mark_initial_overlaps_near(scanned, r.body, kReach);
+    const auto quick = mark_initial_overlaps_near(indexed, r.body, kReach);
+    ASSERT_TRUE(plain.has_value() && quick.has_value());
+    EXPECT_EQ(plain->candidates, quick->candidates) << p.x << ", " << p.y;
+    EXPECT_EQ(plain->near, quick->near) << p.x << ", " << p.y;
+    EXPECT_EQ(scanned.initial_overlaps, indexed.initial_overlaps) << p.x << ", " << p.y;
+    EXPECT_EQ(scanned.bodies, indexed.bodies) << p.x << ", " << p.y;
+    // The pass gives what the separate steps give.
+    EXPECT_EQ(plain->candidates, staged_row_candidates(scanned, static_cast<std::uint32_t>(r.body.mask)));
+    EXPECT_EQ(quick->candidates, staged_row_candidates(indexed, static_cast<std::uint32_t>(r.body.mask)));
+    EXPECT_EQ(plain->near, staged_rows_within(scanned, plain->candidates, r.body.x, r.body.y, kReach));
+    StagedCollisionContext again = w.staged;
+    const auto rows = mark_initial_overlaps_with_rows(again, r.body);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(*rows, plain->candidates);
+    // Every probe within reach answers the same with the scanned rows, the index, or the near rows.
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        const std::int32_t x = r.body.x + dx * 0x10000;
+        const std::int32_t y = r.body.y + dy * 0x10000;
+        const auto a = staged_collision_overlap(scanned, r.body, x, y);
+        const auto b = staged_collision_overlap(indexed, r.body, x, y);
+        const auto c = staged_collision_overlap(indexed, r.body, x, y, quick->near);
+        ASSERT_TRUE(a.has_value() && b.has_value() && c.has_value());
+        ASSERT_EQ(*a, *b) << x << " " << y;
+        ASSERT_EQ(*a, *c) << x << " " << y;
+        met += a->has_value() && (*a)->partner < kStagedActorRows ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GE(met, 20);
+  // A negative reach keeps every candidate as near.
+  const auto all = mark_initial_overlaps_near(w.staged, r.body, -1);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->near, all->candidates);
 }
 
 TEST(StagedRowsWithin, LeavesOutTheRowsNoPlacementInReachTouches) {

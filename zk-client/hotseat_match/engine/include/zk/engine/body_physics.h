@@ -77,6 +77,11 @@ class BodyContactRule {
                                                                                ContactDirection direction,
                                                                                StagedCollisionContext& staged,
                                                                                sim::EngineRandom& random) = 0;
+  // Whether the rule may change more of what the body's probes test than the velocities of the
+  // rows and bodies it met: their states, flags or positions, the footprints or the terrain, or
+  // the whole staged context. The body's tick takes its candidate rows and its terrain plan again
+  // after each contact of a rule that may.
+  [[nodiscard]] virtual bool may_restage() const noexcept { return true; }
 
  protected:
   ~BodyContactRule() = default;
@@ -135,6 +140,8 @@ class PlainContactRule final : public BodyContactRule {
                                                                        ContactDirection direction,
                                                                        StagedCollisionContext& staged,
                                                                        sim::EngineRandom& random) override;
+  // The bounce gives velocities only.
+  [[nodiscard]] bool may_restage() const noexcept override { return false; }
 };
 
 // The bounce: offered first to push_tumbet_at_contact; otherwise restitution on the normal and

@@ -155,6 +155,20 @@ struct RecordedCues {
     RequestJournal& journal, ActorTable& actors, std::uint64_t entity, std::uint64_t handle,
     std::uint64_t owner_value, std::span<const CueRequest> cues);
 
+// What the caller of raise_recorded_cues knows of the slots' requests.
+enum class CueFlush : std::uint8_t {
+  kFlushFirst,    // nothing: the requests are flushed before the cues
+  kSlotsFlushed,  // a flush has emptied every slot and nothing has touched the slots, their cursors
+                  // or the poison latch since, so a flush would find nothing and is left out
+};
+
+// The same raise, with the flush left out when the caller knows that it would find nothing. Then
+// the cues (at most as many as a tick records) go in all or none, so that the raise needs no mark
+// around it.
+[[nodiscard]] std::expected<void, MovementSessionError> raise_recorded_cues(
+    RequestJournal& journal, ActorTable& actors, std::uint64_t entity, std::uint64_t handle,
+    std::uint64_t owner_value, std::span<const CueRequest> cues, CueFlush flush);
+
 // The owner value a record's cues carry: its owner tag's two words, the first in the low half.
 [[nodiscard]] std::uint64_t owner_tag_value(const ProjectileRecord& record) noexcept;
 
@@ -314,6 +328,8 @@ class ProjectileContactRule final : public BodyContactRule {
                                                                        StagedCollisionContext& staged,
                                                                        sim::EngineRandom& random) override;
   [[nodiscard]] const RecordedCues& cues() const noexcept { return cues_; }
+  // The plain rule with a recorded cue: velocities only.
+  [[nodiscard]] bool may_restage() const noexcept override { return false; }
 
  private:
   ProjectileRecord& record_;
@@ -349,6 +365,8 @@ class RecordingPlainContactRule final : public BodyContactRule {
                                                                        StagedCollisionContext& staged,
                                                                        sim::EngineRandom& random) override;
   [[nodiscard]] const RecordedCues& cues() const noexcept { return cues_; }
+  // The plain rule with a recorded cue: velocities only.
+  [[nodiscard]] bool may_restage() const noexcept override { return false; }
 
  private:
   std::uint32_t sound_;

@@ -50,6 +50,10 @@ struct GravePassContext {
   sim::EngineRandom* random = nullptr;  // the match's EngineRandom
   RequestJournal* journal = nullptr;
   ActorTable* actors = nullptr;
+  // The staged context holds the other-body list of every live record already (what
+  // collect_staged_bodies gives over the whole table), kept by the caller: the pass leaves it as
+  // it is instead of collecting it again.
+  bool bodies_staged = false;
 };
 
 // Moves every grave that is not vacant, in grave order, against every live projectile record. A

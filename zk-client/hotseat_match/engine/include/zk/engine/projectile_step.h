@@ -17,8 +17,11 @@
 // The other bodies a moving body can meet are the world objects and mines of the table. The step
 // keeps them in an index over the table instead of scanning the whole table for every record, so that
 // a table full of fragments and flames costs one pass; the index gives the same list, entry for
-// entry, as collect_staged_bodies, and StagedBodyIndexing::kRebuildPerRecord runs the plain rebuild
-// for comparison.
+// entry, as collect_staged_bodies. In the same way it keeps the staged context's index of active
+// actor rows, it hands the graves their list of every live record from the same index, and it leaves
+// out the flush before a record's cues when the step's last flush emptied the slots and only ticks
+// that cannot reach them ran since. StagedBodyIndexing::kRebuildPerRecord runs the plain path
+// (rebuilt lists, scanned rows, a flush before every record's cues) for comparison.
 #pragma once
 
 #include <array>
@@ -73,8 +76,9 @@ class ActorPushVelocities {
 };
 
 enum class StagedBodyIndexing : std::uint8_t {
-  kIndexed,           // the other-body list comes from the step's index of world objects and mines
-  kRebuildPerRecord,  // collect_staged_bodies over the whole table for every record
+  kIndexed,           // the step's indexes: world objects and mines, active rows, flushed slots
+  kRebuildPerRecord,  // collect_staged_bodies over the whole table for every record, scanned rows
+                      // and a flush before every record's cues
 };
 
 struct ProjectileStepContext {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -188,6 +189,13 @@ auto run_actor_transaction(RequestJournal& journal, ActorTable& actors, Step&& s
 [[nodiscard]] std::expected<void, MovementSessionError> push_unowned_entity_effect(
     RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
     const std::array<std::uint8_t, 20>& payload, std::uint32_t kind);
+
+// Pushes the effects of one entity in order as push_unowned_entity_effect does, all or none: the
+// pushes are checked together first, so that a refusal leaves the journal as it was and needs no
+// mark around it.
+[[nodiscard]] std::expected<void, MovementSessionError> push_unowned_entity_effects(
+    RequestJournal& journal, std::uint64_t entity, std::uint64_t handle, std::uint64_t value,
+    std::span<const std::array<std::uint8_t, 20>> payloads, std::uint32_t kind);
 
 // Appends one index entry that is not a slot request (a detach or a weapon use), under the budget.
 [[nodiscard]] std::expected<void, base::TextError> append_journal_entry(RequestJournal& journal,

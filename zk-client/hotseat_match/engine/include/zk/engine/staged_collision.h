@@ -85,7 +85,15 @@ struct StagedCollisionContext {
   sim::BitPlane terrain{};
   // The actor footprint of the rows and the stamp footprints of the other bodies, by selector.
   const HolderFootprints* footprints = nullptr;
+  // The active actor rows (bit r: row r is active), kept by an owner that stages many bodies
+  // against the same rows, so that the marks and the probes visit those rows only instead of
+  // scanning all 48. Whoever changes a row's state sets it again (staged_active_rows) or clears
+  // it; without it the rows are scanned.
+  std::optional<std::uint64_t> active_rows{};
 };
+
+// The active actor rows of the context, scanned from the rows themselves (the index is not read).
+[[nodiscard]] std::uint64_t staged_active_rows(const StagedCollisionContext& context) noexcept;
 
 // What a probe met: the partner's entity id (0..47 a tumbet, 608 the terrain, else a projectile
 // record), its current velocity (zero for the terrain) and the contact category.
@@ -140,6 +148,29 @@ struct StagedCollisionError {
     const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y,
     std::optional<std::uint64_t> row_candidates);
 
+// The terrain test of the context's body footprint, worked out once for many probes: whether the
+// footprint can be read row by row against the terrain's rows, and what is read. It stands while
+// the context's body footprint and terrain stand.
+struct StagedTerrainPlan {
+  std::uint64_t keep = 0;        // the footprint's pixels of a row
+  std::uint64_t plane_last = 0;  // the last terrain byte offset at which eight bytes can be read
+  // The placements of the footprint's first pixel that keep it inside the terrain's clip.
+  std::int64_t first_x = 0;
+  std::int64_t first_y = 0;
+  std::int64_t last_x = -1;
+  std::int64_t last_y = -1;
+  std::uint8_t mask_read = 0;  // bytes read of a footprint row; 0: the row by row read never serves
+};
+
+// The plan of the context's body footprint against its terrain.
+[[nodiscard]] StagedTerrainPlan staged_terrain_plan(const StagedCollisionContext& context) noexcept;
+
+// The same probe with the terrain plan taken beforehand by staged_terrain_plan; it gives the same
+// answer as the probe without it while the body footprint and the terrain stand.
+[[nodiscard]] std::expected<std::optional<StagedContact>, StagedCollisionError> staged_collision_overlap(
+    const StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t x, std::int32_t y,
+    std::optional<std::uint64_t> row_candidates, const StagedTerrainPlan& terrain);
+
 // Sets the initial-overlap flag of every active actor row and every active other-body entry that
 // the body's footprint overlaps at the body's position, and clears the others.
 [[nodiscard]] std::expected<void, StagedCollisionError> mark_initial_overlaps(StagedCollisionContext& context,
@@ -149,6 +180,16 @@ struct StagedCollisionError {
 // something changes the rows, their flags or the mask.
 [[nodiscard]] std::expected<std::uint64_t, StagedCollisionError> mark_initial_overlaps_with_rows(
     StagedCollisionContext& context, const sim::PhysicalBody& body);
+
+struct StagedRowMarks {
+  std::uint64_t candidates = 0;  // what mark_initial_overlaps_with_rows gives
+  std::uint64_t near = 0;        // staged_rows_within(candidates, body.x, body.y, reach)
+};
+// The same marks and candidate rows, with the candidates a probe within `reach` whole pixels of the
+// body's position can meet, taken in the same pass over the rows (all candidates for a negative
+// reach).
+[[nodiscard]] std::expected<StagedRowMarks, StagedCollisionError> mark_initial_overlaps_near(
+    StagedCollisionContext& context, const sim::PhysicalBody& body, std::int32_t reach);
 
 // One velocity handed to a projectile record for the next projectile step.
 struct PendingVelocity {
