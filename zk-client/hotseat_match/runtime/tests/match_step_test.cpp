@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -11,9 +12,12 @@
 #include "turn_match.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/runtime/command_admission.h"
+#include "zk/runtime/presentation_state.h"
 
 namespace zk::runtime {
 namespace {
@@ -308,6 +312,87 @@ TEST(MatchStep, ExhaustedSerialsFailBeforeAnythingChanges) {
   m.state().pacing.step_credits = 0;
   m.state().next_receipt = std::numeric_limits<std::uint64_t>::max() - engine_next_tick(m.engine());
   EXPECT_EQ(run_match_step(m.state()).error().message(), kWorkSerialText);
+}
+
+// A world object of `kind` in `state`, high above the ground in the middle of the world.
+[[nodiscard]] engine::ProjectileRecord world_object(engine::WorldKind kind, std::int32_t state) {
+  engine::ProjectileRecord record;
+  record.body.x = 600 << 16;
+  record.body.y = 40 << 16;
+  record.world.present = static_cast<std::int32_t>(kind);
+  record.world.event = 0;
+  record.crate_state = state;
+  record.air_damping() = 59'637;
+  record.crate_swing = 0x1234;
+  return record;
+}
+
+TEST(ResolutionSkip, OnlyCratesThatWaitOrHangFromTheirParachuteStartToFall) {
+  struct Case {
+    engine::WorldKind kind;
+    std::int32_t state;
+    bool vacant;
+    bool falls;
+  };
+  const std::array<Case, 7> cases{{
+      {engine::WorldKind::kCrate, engine::kCrateWaiting, false, true},
+      {engine::WorldKind::kCrate, engine::kCrateParachute, false, true},
+      {engine::WorldKind::kCrate, engine::kCrateSinking, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateCollected, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateFalling, false, false},
+      {engine::WorldKind::kOilDrum, engine::kCrateWaiting, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateParachute, true, false},
+  }};
+  engine::MatchEngine match;
+  for (const Case& c : cases) {
+    engine::ProjectileRecord record = world_object(c.kind, c.state);
+    if (c.vacant) record.body.contact.present = engine::kVacantRecordTag;
+    match.projectile.push_back(record);
+  }
+  const engine::ProjectileTable before = match.projectile;
+  const std::vector<SkippedCrate> skipped = apply_resolution_skip(match);
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedCrate{0, engine::kCrateWaiting, 59'637, 0x1234}));
+  EXPECT_EQ(skipped[1].index, 1u);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const engine::ProjectileRecord& record = match.projectile[i];
+    if (!cases[i].falls) {
+      EXPECT_EQ(record, before[i]) << i;
+      continue;
+    }
+    EXPECT_EQ(record.crate_state, engine::kCrateFalling) << i;
+    EXPECT_EQ(record.air_damping(), 65536) << i;
+    EXPECT_EQ(record.crate_swing, 0) << i;
+  }
+  undo_resolution_skip(match, skipped);
+  EXPECT_EQ(match.projectile, before);
+}
+
+TEST(MatchStep, AFailedTickGivesTheSkippedCratesBack) {
+  StepMatch m;
+  FailingTick failing(*m.tick_services);
+  m.state().services.tick = &failing;
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kCrate, engine::kCrateWaiting));
+  m.engine().turn.phase = sim::TurnPhase::TurnOver;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kStartCharge));
+  const engine::ProjectileTable before = m.engine().projectile;
+  ASSERT_FALSE(run_match_step(m.state()).has_value());
+  EXPECT_EQ(m.engine().projectile, before);
+}
+
+TEST(CameraInFlight, FollowsACrateUntilItFallsFreely) {
+  StepMatch m;
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kCrate, engine::kCrateParachute));
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kOilDrum, engine::kCrateParachute));
+  const FocusBox box{600 << 16, 40 << 16, 600 << 16, 40 << 16};
+  const auto boxes = [&] {
+    return presentation_inputs(m.engine(), ControllerProfile::kOrdinaryOffline).in_flight;
+  };
+  EXPECT_EQ(boxes(), std::vector<FocusBox>{box});
+  m.engine().projectile[m.engine().projectile.size() - 2].crate_state = engine::kCrateWaiting;
+  EXPECT_EQ(boxes(), std::vector<FocusBox>{box});
+  m.engine().projectile[m.engine().projectile.size() - 2].crate_state = engine::kCrateFalling;
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST(CueSources, AdmitTheOccupiedSlotsAndTheRegisteredBodies) {
