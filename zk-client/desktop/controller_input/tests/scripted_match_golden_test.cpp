@@ -60,7 +60,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0x43389a394a061789ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0x4526b260db1d77d1ull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;

@@ -358,6 +358,8 @@ struct PhysicalWords {
 // The step's rollback copy of what a base visit changes.
 struct VisitRollback {
   PresentationState presentation;
+  // The draw pairs that the visit's controls move.
+  std::array<engine::ActorControls, sim::kActorSlots> actor_controls{};
   std::uint64_t visit_credits = 0;
   std::size_t history_size = 0;
   std::optional<AcceptedCommand> last_accepted;
@@ -366,6 +368,7 @@ struct VisitRollback {
 
   void restore(MatchRuntimeState& state) const {
     state.presentation = presentation;
+    state.engine->inventory.actor_controls = actor_controls;
     state.pacing.visit_credits = visit_credits;
     state.accepted_history.resize(history_size);
     state.last_accepted = last_accepted;
@@ -586,8 +589,10 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
 
   std::optional<VisitRollback> rollback;
   if (visit) {
-    rollback = VisitRollback{state.presentation,  state.pacing.visit_credits, state.accepted_history.size(),
-                             state.last_accepted, state.accepted_history_len, state.next_receipt};
+    rollback = VisitRollback{state.presentation,         engine.inventory.actor_controls,
+                             state.pacing.visit_credits, state.accepted_history.size(),
+                             state.last_accepted,        state.accepted_history_len,
+                             state.next_receipt};
     RuntimePacingHost visit_host(state);
     const BaseVisitCommand base = base_visit_command(visit_host.base_visit_scene());
     if (auto admitted = admit_command(state, RuntimeCommand::base_visit(base.flag, base.scene_caller),

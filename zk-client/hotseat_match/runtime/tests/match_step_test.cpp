@@ -239,6 +239,10 @@ TEST(MatchStep, ReplayCheckSnapshotsFollowTheInterval) {
 class FailingTick final : public engine::TickServices {
  public:
   explicit FailingTick(engine::TickServices& inner) : inner_(inner) {}
+  std::expected<std::size_t, base::TextError> step_presentation_controls(engine::MatchEngine& e, bool enable,
+                                                                         bool short_request) override {
+    return inner_.step_presentation_controls(e, enable, short_request);
+  }
   std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(const engine::CpuPlayerRecord& r) override {
     return inner_.copy_cpu_record(r);
   }
@@ -283,6 +287,11 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   m.state().pacing.step_credits = 1;
   m.state().pacing.visit_credits = 1;
   m.admit(RuntimeCommand::control(ControlSubKind::kPress, 0));
+  // The visit's controls would move this draw pair; the failed tick takes that back too.
+  std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+      m.engine().inventory.actor_controls[0].actor_draw;
+  draw[0] = 0;
+  draw[2] = 65536;
   const std::uint64_t digest = match_testkit::engine_digest(m.engine()).whole;
   const PresentationState presentation = m.state().presentation;
   const std::uint64_t receipt = m.state().next_receipt;
@@ -292,6 +301,7 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message(), "settlement failed");
   EXPECT_EQ(match_testkit::engine_digest(m.engine()).whole, digest);
+  EXPECT_EQ(draw[0], 0u);
   EXPECT_EQ(m.state().presentation, presentation);
   EXPECT_EQ(m.state().next_receipt, receipt);
   EXPECT_EQ(m.state().accepted_history_len, history);
@@ -299,6 +309,43 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   EXPECT_EQ(m.state().pacing.step_credits, 1u);
   EXPECT_FALSE(m.state().held[0]);
   EXPECT_EQ(m.state().pending.size(), 1u);
+}
+
+TEST(VisitControls, ABaseVisitMovesEveryShownDrawPairTowardsItsTarget) {
+  StepMatch m;
+  const std::uint64_t slot = active_slot(m.engine()).value_or(0);
+  std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+      m.engine().inventory.actor_controls[slot].actor_draw;
+  draw[0] = 0;
+  draw[2] = 65536;
+  // Without a step credit no visit runs and the pair stays.
+  m.step();
+  EXPECT_EQ(draw[0], 0u);
+  m.state().pacing.step_credits = 1;
+  m.state().pacing.visit_credits = 1;
+  m.step();
+  // The first step of 0 towards 65536 is 5 % of the distance.
+  EXPECT_EQ(draw[0], 3276u);
+}
+
+TEST(VisitControls, ATumbetThatRestedLongEnoughRaisesItsIdleRequest) {
+  for (const std::uint32_t rest : {249u, 250u}) {
+    StepMatch m;
+    const std::uint64_t slot = active_slot(m.engine()).value_or(0);
+    m.engine().inventory.slot_words[slot].controlled = 1;
+    sim::MovementRecord& movement = m.engine().actors.edit(slot).movement;
+    movement.vx = 0;
+    movement.vy = 0;
+    movement.rest_words = {};
+    std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+        m.engine().inventory.actor_controls[slot].actor_draw;
+    draw = {0, 0, 0, 0, rest, 0, 0, 0};
+    const auto raised = m.tick_services->step_presentation_controls(m.engine(), true, false);
+    ASSERT_TRUE(raised.has_value()) << raised.error().message();
+    EXPECT_EQ(*raised, rest == 250u ? 1u : 0u) << rest;
+    EXPECT_EQ(draw[2], rest == 250u ? 65536u : 0u) << rest;
+    EXPECT_EQ(draw[3], rest == 250u ? 65536u : 0u) << rest;
+  }
 }
 
 TEST(MatchStep, ExhaustedSerialsFailBeforeAnythingChanges) {
