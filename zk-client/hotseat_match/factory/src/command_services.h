@@ -72,6 +72,9 @@ struct MatchControlState {
   std::array<mobility_tools::MobilityRecord, sim::kActorSlots> mobility{};
   // The animal actor of every actor slot (its release phase and countdowns).
   animal_host::AnimalActorTable animals{};
+  // Bit j: the tumbet in slot j rested until its idle request and has no choice to make for its
+  // weapon (the presentation's control step only adds bits).
+  std::uint64_t idle_mask = 0;
 };
 
 // The records a CommandWorld is built over. Wherever the controls run (the tick's command dispatch

@@ -24,6 +24,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/controls/initial_control_state.h"
+#include "zk/controls/shot_choices.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/cpu_step.h"
 #include "zk/engine/death_scenes.h"
@@ -611,6 +612,20 @@ std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t 
   if (slot >= sim::kActorSlots) return std::nullopt;
   const engine::StrikeAim& aim = state_->controls.aims[slot];
   return engine::AimChoices{aim.target_present != 0, aim.direction != 0, aim.direction};
+}
+
+std::expected<std::size_t, base::TextError> EngineTickServices::step_presentation_controls(
+    engine::MatchEngine& engine, bool enable, bool short_request) {
+  state_->start_controls(engine.configuration);
+  controls::ControlTables tables;
+  tables.catalogue = engine.configuration.descriptor;
+  tables.armed = &state_->controls.armed;
+  // The visit's requests go to a journal of its own: the tick's journal is the tick's alone.
+  engine::RequestJournal journal;
+  ZK_TRY(controls::step_control_draws(engine.inventory, engine.actors, engine.turn, journal,
+                                      engine.configuration.weapons, tables, enable, short_request,
+                                      state_->controls.idle_mask));
+  return journal.index.size();
 }
 
 std::span<const engine::StrikeAim, sim::kActorSlots> EngineTickServices::chosen_targets() const noexcept {

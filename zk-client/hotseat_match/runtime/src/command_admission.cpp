@@ -311,6 +311,22 @@ constexpr std::int32_t kSceneCallerCycle = 2432;
   return {};
 }
 
+// The per-visit control work of a match whose controls live beside its engine, with its tick
+// services: the visit's idle requests are raised at the long request value.
+class ServiceVisitControls final : public VisitControls {
+ public:
+  ServiceVisitControls(engine::MatchEngine& engine, engine::TickServices& services) noexcept
+      : engine_(engine), services_(services) {}
+  [[nodiscard]] std::expected<void, base::TextError> run_visit_controls(const PresentationState&) override {
+    ZK_TRY(services_.step_presentation_controls(engine_, true, false));
+    return {};
+  }
+
+ private:
+  engine::MatchEngine& engine_;
+  engine::TickServices& services_;
+};
+
 }  // namespace
 
 bool active_tumbet_on_tool(const engine::MatchEngine& engine) noexcept {
@@ -458,9 +474,15 @@ std::expected<Admission, TextError> admit_command(MatchRuntimeState& state, cons
     case CommandClass::kBaseVisit: {
       ZK_TRY(check_base_visit(state, command, accepted.tick, accepted.receipt, input_ordinal));
       const PresentationInputs inputs = presentation_inputs(engine, engine_controller_profile(engine));
-      admission.visit = ZK_TRY(
-          update_presentation_state(state.presentation, inputs, !state.pacing.recorded_playback, command.flag,
-                                    command.word, state.pacing, state.services.visit_controls));
+      // Without controls of its own the visit runs those of the match's tick services.
+      std::optional<ServiceVisitControls> service_controls;
+      VisitControls* controls = state.services.visit_controls;
+      if (controls == nullptr && state.services.tick != nullptr) {
+        controls = &service_controls.emplace(*state.engine, *state.services.tick);
+      }
+      admission.visit =
+          ZK_TRY(update_presentation_state(state.presentation, inputs, !state.pacing.recorded_playback,
+                                           command.flag, command.word, state.pacing, controls));
       break;
     }
     case CommandClass::kOrdinary:

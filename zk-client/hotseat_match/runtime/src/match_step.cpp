@@ -13,6 +13,8 @@
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
 #include "zk/factory/weapon_hosts.h"
 #include "zk/runtime/action_window.h"
@@ -47,6 +49,8 @@ constexpr std::array<std::uint32_t, 7> kMarkerKinds{
 constexpr std::uint64_t kFirstLargePrincipalIdentity = 97;
 constexpr std::string_view kNoSoundRegistryText = "This match has no sound registry for its queued cues.";
 constexpr std::uint16_t kSmallPrincipals = 512;
+// A falling crate is pulled down at the full rate (its parachute's drag is gone).
+constexpr std::int32_t kCrateFallingFactor = 65536;
 
 [[nodiscard]] MatchCommand control_of(CommandTag tag, std::uint64_t slot) {
   return MatchCommand::make(static_cast<std::uint8_t>(tag), slot);
@@ -354,6 +358,8 @@ struct PhysicalWords {
 // The step's rollback copy of what a base visit changes.
 struct VisitRollback {
   PresentationState presentation;
+  // The draw pairs that the visit's controls move.
+  std::array<engine::ActorControls, sim::kActorSlots> actor_controls{};
   std::uint64_t visit_credits = 0;
   std::size_t history_size = 0;
   std::optional<AcceptedCommand> last_accepted;
@@ -362,6 +368,7 @@ struct VisitRollback {
 
   void restore(MatchRuntimeState& state) const {
     state.presentation = presentation;
+    state.engine->inventory.actor_controls = actor_controls;
     state.pacing.visit_credits = visit_credits;
     state.accepted_history.resize(history_size);
     state.last_accepted = last_accepted;
@@ -410,6 +417,31 @@ std::uint8_t rotation_direction(std::uint8_t stored, std::span<const AcceptedCom
   // The variant stays within the Girder's 18 (0 to 17): one step on from the walked direction.
   const std::uint32_t step = code == kRotateLeftKey ? kPlacementDirections - 1 : 1;
   return static_cast<std::uint8_t>((d + step) % kPlacementDirections);
+}
+
+std::vector<SkippedCrate> apply_resolution_skip(engine::MatchEngine& engine) {
+  std::vector<SkippedCrate> skipped;
+  for (std::size_t i = 0; i < engine.projectile.size(); ++i) {
+    engine::ProjectileRecord& record = engine.projectile[i];
+    if (record.vacant() || record.world.present != static_cast<std::int32_t>(engine::WorldKind::kCrate))
+      continue;
+    if (record.crate_state != engine::kCrateWaiting && record.crate_state != engine::kCrateParachute)
+      continue;
+    skipped.push_back(SkippedCrate{i, record.crate_state, record.air_damping(), record.crate_swing});
+    record.crate_state = engine::kCrateFalling;
+    record.air_damping() = kCrateFallingFactor;
+    record.crate_swing = 0;
+  }
+  return skipped;
+}
+
+void undo_resolution_skip(engine::MatchEngine& engine, std::span<const SkippedCrate> skipped) noexcept {
+  for (const SkippedCrate& crate : skipped) {
+    engine::ProjectileRecord& record = engine.projectile[crate.index];
+    record.crate_state = crate.state;
+    record.air_damping() = crate.falling_factor;
+    record.crate_swing = crate.swing;
+  }
 }
 
 std::vector<controls::PendingSelectionCommand> pending_selection_commands(const MatchRuntimeState& state) {
@@ -557,8 +589,10 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
 
   std::optional<VisitRollback> rollback;
   if (visit) {
-    rollback = VisitRollback{state.presentation,  state.pacing.visit_credits, state.accepted_history.size(),
-                             state.last_accepted, state.accepted_history_len, state.next_receipt};
+    rollback = VisitRollback{state.presentation,         engine.inventory.actor_controls,
+                             state.pacing.visit_credits, state.accepted_history.size(),
+                             state.last_accepted,        state.accepted_history_len,
+                             state.next_receipt};
     RuntimePacingHost visit_host(state);
     const BaseVisitCommand base = base_visit_command(visit_host.base_visit_scene());
     if (auto admitted = admit_command(state, RuntimeCommand::base_visit(base.flag, base.scene_caller),
@@ -575,16 +609,23 @@ std::expected<void, TextError> run_match_step(MatchRuntimeState& state) {
     snapshot = state.services.recorder->project_runtime_state(state);
   }
 
+  // The resolution skip (a fire while shots resolve) lets the dropping crates fall at once; whether
+  // shots still resolve is checked again before it does.
+  std::vector<SkippedCrate> skipped;
+  if (resolution_skip && engine_controller_profile(engine) != ControllerProfile::kNetworkController &&
+      (engine_turn_phase(engine) == 0 || engine_turn_phase(engine) == 3)) {
+    skipped = apply_resolution_skip(engine);
+  }
+
   std::expected<engine::TickOutput, TextError> output =
       engine::advance_match_tick(engine, commands, state.tick_carry, *state.services.tick);
   if (!output) {
+    // The tick leaves no trace of its own; the skip's changes are given back with it.
+    undo_resolution_skip(engine, skipped);
     if (rollback) rollback->restore(state);
     restore_input();
     return std::unexpected(std::move(output).error());
   }
-  // The resolution skip (a fire while shots resolve) ends the flights of the engine principals; the
-  // engine keeps no principal state and mode words for it yet, so the request only holds the fire back.
-  static_cast<void>(resolution_skip);
   state.tick_carry = output->marks.carry;
 
   if (visit) {

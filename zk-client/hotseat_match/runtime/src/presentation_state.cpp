@@ -8,6 +8,8 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/sim/actor_slot.h"
 
 namespace zk::runtime {
@@ -310,6 +312,14 @@ PresentationInputs presentation_inputs(const engine::MatchEngine& engine, Contro
                                (slot.movement.vy < 0 ? -std::int64_t{slot.movement.vy} : slot.movement.vy);
     if (static_cast<std::uint32_t>(slot.movement.mode) == kFlyingMode && speed > kInFlightSpeed)
       in.in_flight.push_back(slot_box(slot));
+  }
+  // A crate that waits to fall or comes down on its parachute is in flight too: the camera follows a
+  // drop until the crate falls freely.
+  for (const engine::ProjectileRecord& record : engine.projectile) {
+    if (record.vacant() || record.world.present != static_cast<std::int32_t>(engine::WorldKind::kCrate))
+      continue;
+    if (record.crate_state == engine::kCrateWaiting || record.crate_state == engine::kCrateParachute)
+      in.in_flight.push_back(FocusBox{record.body.x, record.body.y, record.body.x, record.body.y});
   }
   // The first candidate is the tumbet that holds the turn.
   if (turn.owner_present != 0 && turn.owner_team >= 1 && turn.owner_member >= 1) {

@@ -17,12 +17,15 @@
 #include "zk/base/try.h"
 #include "zk/engine/crate_collection.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick_world.h"
 #include "zk/factory/tick_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/forwarding_tick_services.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/presentation_state.h"
 #include "zk/world_objects/effects.h"
 #include "zk/world_objects/events.h"
 
@@ -117,7 +120,6 @@ class CrateDrops final : public match_testkit::ForwardingTickServices {
     std::int32_t content = 0;
     std::int32_t amount = 0;
   };
-
 
   std::optional<Drop> pending_;
   std::optional<std::size_t> dropped_;
@@ -256,6 +258,32 @@ TEST(CratePickup, ATumbetAtRestBesideACrateLeavesIt) {
   EXPECT_TRUE(m.live(*m.drops->dropped()));
   EXPECT_EQ(m.stock(kGrenadeCode), grenades);
   EXPECT_EQ(m.engine().crates.collected[m.slot], 0u);
+}
+
+// A fire while shots resolve does not fire: it lets a crate that waits in the air fall at once.
+TEST(CrateDrop, AFireWhileShotsResolveLetsAWaitingCrateFall) {
+  CrateMatch m;
+  ASSERT_NO_FATAL_FAILURE(m.run(kSettleTicks));
+  m.drops->drop_at(m.tumbet().x + m.tumbet().facing * kCrateAhead * kWhole, m.tumbet().y - 200 * kWhole,
+                   kWeaponCrateContent, kWeaponCrateAmount);
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  const std::optional<std::size_t> crate = m.drops->dropped();
+  ASSERT_TRUE(crate.has_value());
+  ASSERT_EQ(m.engine().projectile[*crate].crate_state, engine::kCrateWaiting);
+  // The camera follows the crate while it waits.
+  const std::int32_t crate_x = m.engine().projectile[*crate].body.x;
+  const PresentationInputs waiting = presentation_inputs(m.engine(), ControllerProfile::kOrdinaryOffline);
+  ASSERT_EQ(waiting.in_flight.size(), 1u);
+  EXPECT_EQ(waiting.in_flight[0].left, crate_x);
+
+  m.engine().turn.phase = sim::TurnPhase::TurnOver;
+  ASSERT_TRUE(
+      admit_command(m.state(), RuntimeCommand::gameplay(GameplayKind::kStartCharge), std::nullopt, true)
+          .has_value());
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  EXPECT_EQ(m.engine().projectile[*crate].crate_state, engine::kCrateFalling);
+  EXPECT_EQ(m.engine().projectile[*crate].air_damping(), kWhole);
+  EXPECT_TRUE(presentation_inputs(m.engine(), ControllerProfile::kOrdinaryOffline).in_flight.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -11,9 +12,12 @@
 #include "turn_match.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/runtime/command_admission.h"
+#include "zk/runtime/presentation_state.h"
 
 namespace zk::runtime {
 namespace {
@@ -235,6 +239,10 @@ TEST(MatchStep, ReplayCheckSnapshotsFollowTheInterval) {
 class FailingTick final : public engine::TickServices {
  public:
   explicit FailingTick(engine::TickServices& inner) : inner_(inner) {}
+  std::expected<std::size_t, base::TextError> step_presentation_controls(engine::MatchEngine& e, bool enable,
+                                                                         bool short_request) override {
+    return inner_.step_presentation_controls(e, enable, short_request);
+  }
   std::shared_ptr<engine::CpuPlayerRecord> copy_cpu_record(const engine::CpuPlayerRecord& r) override {
     return inner_.copy_cpu_record(r);
   }
@@ -279,6 +287,11 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   m.state().pacing.step_credits = 1;
   m.state().pacing.visit_credits = 1;
   m.admit(RuntimeCommand::control(ControlSubKind::kPress, 0));
+  // The visit's controls would move this draw pair; the failed tick takes that back too.
+  std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+      m.engine().inventory.actor_controls[0].actor_draw;
+  draw[0] = 0;
+  draw[2] = 65536;
   const std::uint64_t digest = match_testkit::engine_digest(m.engine()).whole;
   const PresentationState presentation = m.state().presentation;
   const std::uint64_t receipt = m.state().next_receipt;
@@ -288,6 +301,7 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message(), "settlement failed");
   EXPECT_EQ(match_testkit::engine_digest(m.engine()).whole, digest);
+  EXPECT_EQ(draw[0], 0u);
   EXPECT_EQ(m.state().presentation, presentation);
   EXPECT_EQ(m.state().next_receipt, receipt);
   EXPECT_EQ(m.state().accepted_history_len, history);
@@ -295,6 +309,43 @@ TEST(MatchStep, AFailedTickRollsTheBaseVisitBack) {
   EXPECT_EQ(m.state().pacing.step_credits, 1u);
   EXPECT_FALSE(m.state().held[0]);
   EXPECT_EQ(m.state().pending.size(), 1u);
+}
+
+TEST(VisitControls, ABaseVisitMovesEveryShownDrawPairTowardsItsTarget) {
+  StepMatch m;
+  const std::uint64_t slot = active_slot(m.engine()).value_or(0);
+  std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+      m.engine().inventory.actor_controls[slot].actor_draw;
+  draw[0] = 0;
+  draw[2] = 65536;
+  // Without a step credit no visit runs and the pair stays.
+  m.step();
+  EXPECT_EQ(draw[0], 0u);
+  m.state().pacing.step_credits = 1;
+  m.state().pacing.visit_credits = 1;
+  m.step();
+  // The first step of 0 towards 65536 is 5 % of the distance.
+  EXPECT_EQ(draw[0], 3276u);
+}
+
+TEST(VisitControls, ATumbetThatRestedLongEnoughRaisesItsIdleRequest) {
+  for (const std::uint32_t rest : {249u, 250u}) {
+    StepMatch m;
+    const std::uint64_t slot = active_slot(m.engine()).value_or(0);
+    m.engine().inventory.slot_words[slot].controlled = 1;
+    sim::MovementRecord& movement = m.engine().actors.edit(slot).movement;
+    movement.vx = 0;
+    movement.vy = 0;
+    movement.rest_words = {};
+    std::array<std::uint32_t, engine::kActorDrawWords>& draw =
+        m.engine().inventory.actor_controls[slot].actor_draw;
+    draw = {0, 0, 0, 0, rest, 0, 0, 0};
+    const auto raised = m.tick_services->step_presentation_controls(m.engine(), true, false);
+    ASSERT_TRUE(raised.has_value()) << raised.error().message();
+    EXPECT_EQ(*raised, rest == 250u ? 1u : 0u) << rest;
+    EXPECT_EQ(draw[2], rest == 250u ? 65536u : 0u) << rest;
+    EXPECT_EQ(draw[3], rest == 250u ? 65536u : 0u) << rest;
+  }
 }
 
 TEST(MatchStep, ExhaustedSerialsFailBeforeAnythingChanges) {
@@ -308,6 +359,87 @@ TEST(MatchStep, ExhaustedSerialsFailBeforeAnythingChanges) {
   m.state().pacing.step_credits = 0;
   m.state().next_receipt = std::numeric_limits<std::uint64_t>::max() - engine_next_tick(m.engine());
   EXPECT_EQ(run_match_step(m.state()).error().message(), kWorkSerialText);
+}
+
+// A world object of `kind` in `state`, high above the ground in the middle of the world.
+[[nodiscard]] engine::ProjectileRecord world_object(engine::WorldKind kind, std::int32_t state) {
+  engine::ProjectileRecord record;
+  record.body.x = 600 << 16;
+  record.body.y = 40 << 16;
+  record.world.present = static_cast<std::int32_t>(kind);
+  record.world.event = 0;
+  record.crate_state = state;
+  record.air_damping() = 59'637;
+  record.crate_swing = 0x1234;
+  return record;
+}
+
+TEST(ResolutionSkip, OnlyCratesThatWaitOrHangFromTheirParachuteStartToFall) {
+  struct Case {
+    engine::WorldKind kind;
+    std::int32_t state;
+    bool vacant;
+    bool falls;
+  };
+  const std::array<Case, 7> cases{{
+      {engine::WorldKind::kCrate, engine::kCrateWaiting, false, true},
+      {engine::WorldKind::kCrate, engine::kCrateParachute, false, true},
+      {engine::WorldKind::kCrate, engine::kCrateSinking, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateCollected, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateFalling, false, false},
+      {engine::WorldKind::kOilDrum, engine::kCrateWaiting, false, false},
+      {engine::WorldKind::kCrate, engine::kCrateParachute, true, false},
+  }};
+  engine::MatchEngine match;
+  for (const Case& c : cases) {
+    engine::ProjectileRecord record = world_object(c.kind, c.state);
+    if (c.vacant) record.body.contact.present = engine::kVacantRecordTag;
+    match.projectile.push_back(record);
+  }
+  const engine::ProjectileTable before = match.projectile;
+  const std::vector<SkippedCrate> skipped = apply_resolution_skip(match);
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0], (SkippedCrate{0, engine::kCrateWaiting, 59'637, 0x1234}));
+  EXPECT_EQ(skipped[1].index, 1u);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const engine::ProjectileRecord& record = match.projectile[i];
+    if (!cases[i].falls) {
+      EXPECT_EQ(record, before[i]) << i;
+      continue;
+    }
+    EXPECT_EQ(record.crate_state, engine::kCrateFalling) << i;
+    EXPECT_EQ(record.air_damping(), 65536) << i;
+    EXPECT_EQ(record.crate_swing, 0) << i;
+  }
+  undo_resolution_skip(match, skipped);
+  EXPECT_EQ(match.projectile, before);
+}
+
+TEST(MatchStep, AFailedTickGivesTheSkippedCratesBack) {
+  StepMatch m;
+  FailingTick failing(*m.tick_services);
+  m.state().services.tick = &failing;
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kCrate, engine::kCrateWaiting));
+  m.engine().turn.phase = sim::TurnPhase::TurnOver;
+  m.admit(RuntimeCommand::gameplay(GameplayKind::kStartCharge));
+  const engine::ProjectileTable before = m.engine().projectile;
+  ASSERT_FALSE(run_match_step(m.state()).has_value());
+  EXPECT_EQ(m.engine().projectile, before);
+}
+
+TEST(CameraInFlight, FollowsACrateUntilItFallsFreely) {
+  StepMatch m;
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kCrate, engine::kCrateParachute));
+  m.engine().projectile.push_back(world_object(engine::WorldKind::kOilDrum, engine::kCrateParachute));
+  const FocusBox box{600 << 16, 40 << 16, 600 << 16, 40 << 16};
+  const auto boxes = [&] {
+    return presentation_inputs(m.engine(), ControllerProfile::kOrdinaryOffline).in_flight;
+  };
+  EXPECT_EQ(boxes(), std::vector<FocusBox>{box});
+  m.engine().projectile[m.engine().projectile.size() - 2].crate_state = engine::kCrateWaiting;
+  EXPECT_EQ(boxes(), std::vector<FocusBox>{box});
+  m.engine().projectile[m.engine().projectile.size() - 2].crate_state = engine::kCrateFalling;
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST(CueSources, AdmitTheOccupiedSlotsAndTheRegisteredBodies) {

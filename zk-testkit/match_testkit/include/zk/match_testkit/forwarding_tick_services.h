@@ -39,6 +39,11 @@ class ForwardingTickServices : public engine::TickServices {
   std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override {
     return inner_.aim_choices(slot);
   }
+  std::expected<std::size_t, base::TextError> step_presentation_controls(engine::MatchEngine& engine,
+                                                                         bool enable,
+                                                                         bool short_request) override {
+    return inner_.step_presentation_controls(engine, enable, short_request);
+  }
   std::expected<void, base::TextError> step_homing_constructors(engine::SlotTable& actors,
                                                                 sim::ActorTableTrailer& trailer,
                                                                 engine::TickWorld& world) override {

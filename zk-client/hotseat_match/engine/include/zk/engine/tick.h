@@ -16,6 +16,7 @@
 // commit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -119,6 +120,18 @@ class TickServices {
   [[nodiscard]] virtual std::optional<AimChoices> aim_choices(std::uint64_t slot) const {
     static_cast<void>(slot);
     return std::nullopt;
+  }
+
+  // The controls' part of a presentation base visit, outside the tick: every tumbet's shown draw
+  // pair approaches its target, and a tumbet that has rested long enough takes new targets and raises
+  // its idle request into a working journal of the visit. All or nothing on `engine`. Answers the
+  // number of detached requests raised; services that keep no controls change nothing.
+  [[nodiscard]] virtual std::expected<std::size_t, base::TextError> step_presentation_controls(
+      MatchEngine& engine, bool enable, bool short_request) {
+    static_cast<void>(engine);
+    static_cast<void>(enable);
+    static_cast<void>(short_request);
+    return std::size_t{0};
   }
 
   // Homing and deferred constructors, after the actor step.

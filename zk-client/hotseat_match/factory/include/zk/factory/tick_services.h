@@ -81,6 +81,10 @@ class EngineTickServices final : public engine::TickServices {
   [[nodiscard]] const sim::MoverCollisionView* movement_view() override;
   [[nodiscard]] engine::RopeVisitWorld* rope_visit_world(engine::TickWorld& world) override;
   [[nodiscard]] std::optional<engine::AimChoices> aim_choices(std::uint64_t slot) const override;
+  // The draw pairs and idle requests of the controls (zk_controls' step_control_draws) over the
+  // armed weapons these services keep, with a fresh working journal for the visit.
+  [[nodiscard]] std::expected<std::size_t, base::TextError> step_presentation_controls(
+      engine::MatchEngine& engine, bool enable, bool short_request) override;
   // The refusal of a Girder target at (x, y) (16.16) for the tumbet in `slot`, with the girder
   // variant these services hold for it; none when the girder fits there (terrain_tool_wiring.h).
   [[nodiscard]] std::optional<std::string> girder_target_refusal(const engine::MatchEngine& engine,

@@ -59,6 +59,22 @@ inline constexpr std::uint32_t kPlacementDirections = 18;
 [[nodiscard]] std::expected<std::vector<engine::MatchCommand>, base::TextError> translate_pending_commands(
     MatchRuntimeState& state, bool& resolution_skip);
 
+// What the resolution skip changed of one crate, so that a failed tick can give it back.
+struct SkippedCrate {
+  std::size_t index = 0;
+  std::int32_t state = 0;
+  std::int32_t falling_factor = 0;
+  std::int32_t swing = 0;
+  friend bool operator==(const SkippedCrate&, const SkippedCrate&) = default;
+};
+
+// The resolution skip of a fire while shots resolve: every crate still waiting to fall or coming
+// down on its parachute starts its fall at once (falling state, full falling factor, swing counter
+// at zero), as the engine's own crate step starts a fall. Returns what it changed, in table order.
+[[nodiscard]] std::vector<SkippedCrate> apply_resolution_skip(engine::MatchEngine& engine);
+// Gives the crates back what apply_resolution_skip took from them.
+void undo_resolution_skip(engine::MatchEngine& engine, std::span<const SkippedCrate> skipped) noexcept;
+
 // The placement direction a rotation key gives: from the stored direction, walked over the pending
 // commands received before `receipt`.
 [[nodiscard]] std::uint8_t rotation_direction(std::uint8_t stored, std::span<const AcceptedCommand> pending,
