@@ -707,8 +707,9 @@ PointerAimInput MatchViewServices::pointer_aim_input(TargetingState& targeting, 
                                                      bool aiming_possible, std::int32_t current_aim) {
   if (!pointer_facts_)
     pointer_facts_ = pointer_targeting_facts(*engine_, sources_.targeting, sources_.aim_domain);
-  return presentation::pointer_aim_input(targeting, viewport, camera, *pointer_facts_, std::nullopt,
-                                         aiming_possible, current_aim);
+  pointer_aim_ = presentation::pointer_aim_input(targeting, viewport, camera, *pointer_facts_, std::nullopt,
+                                                 aiming_possible, current_aim);
+  return pointer_aim_;
 }
 
 // The HUD's world pointer widgets will be laid out here.

@@ -9,6 +9,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/controls/weapon_selection.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/strike_host.h"
@@ -177,9 +178,10 @@ RunningMatchParts::~RunningMatchParts() = default;
 }  // namespace detail
 
 namespace {
-// The view's sources: the scene and the girder preview of the prepared match, and the controls'
+// The view's sources: the scene and the girder preview of the prepared match, the controls'
 // chosen targets and girder variants with the girder images, which the target cursor and the
-// girder's footprint are drawn from.
+// girder's footprint are drawn from, and the controls' aim domains, so that the pointer asks for
+// the aims the keys can reach.
 [[nodiscard]] presentation::MatchViewSources rm_view_sources(
     const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
     const detail::MatchTextSources& texts, const engine::CursorGirderImages& girder_images,
@@ -194,6 +196,7 @@ namespace {
   sources.targeting.aims = prepared.chosen_targets();
   sources.targeting.girder_variants = girder_variants;
   sources.targeting.girders = &girder_images;
+  sources.aim_domain = &controls::aim_domain;
   return sources;
 }
 }  // namespace
@@ -233,6 +236,11 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   const engine::MatchEngine& engine = *state().engine;
   presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine);
   facts.terrain = terrain_colour_inputs(engine, match.resources());
+  facts.helpers = presentation::presentation_engine_facts(engine, helper_facts_, {});
+  const presentation::LocalAimPreviews previews = presentation::local_aim_previews(engine);
+  for (std::size_t slot = 0; slot < preview_aim_flags_.size(); ++slot)
+    preview_aim_flags_[slot] = previews[slot] && previews[slot]->aim_shown ? 1 : 0;
+  facts.preview_aim_flags = preview_aim_flags_;
   presentation::follow_terrain_change(record, facts.terrain, engine.terrain_revision, drawn_terrain_);
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
                                                   true, view_services_);

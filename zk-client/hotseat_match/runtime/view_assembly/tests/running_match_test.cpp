@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +25,7 @@
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/controls/weapon_selection.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/root_hud.h"
@@ -569,6 +573,179 @@ TEST(RunningMatch, TheBannerIsPaintedInTheTeamFontsAndTheTurnsCaptionIsNoAnnounc
         << text << " is painted " << f << " frames into the turn";
   }
   EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
+}
+
+// ---- Pointer aiming ------------------------------------------------------------------------------
+
+namespace ra_aim {
+
+// A thrown weapon whose aim domain stops short of straight up, at 64512, and one whose aim domain
+// keeps it between level (32768) and 55705.
+constexpr std::uint8_t kThrownWeaponCode = 3;
+constexpr std::uint8_t kLevelledWeaponCode = 28;
+constexpr std::int32_t kPixel = 1 << 16;
+// The control input kinds and codes of the desktop's input dispatch: a gameplay control pressed or
+// released, the pointer aim, and the Aim up and Aim down controls.
+constexpr std::uint8_t kPressKind = 0;
+constexpr std::uint8_t kReleaseKind = 1;
+constexpr std::uint8_t kPointerAimKind = 5;
+constexpr std::uint8_t kAimUpControl = 4;
+constexpr std::uint8_t kAimDownControl = 5;
+constexpr std::uint8_t kPointerUp = 1;
+constexpr std::uint8_t kPointerDown = 255;
+constexpr int kAimFrames = 400;
+constexpr int kSettleFrames = 10;
+
+// The pointer aim the input dispatch sends for the frame's reported aim steps: one way from two
+// steps on, the other way from minus two, else none.
+std::uint8_t dispatched_pointer_aim(const presentation::PointerAimInput& aim) {
+  if (aim.aiming == 0) return 0;
+  if (aim.aim_steps >= 2) return kPointerUp;
+  if (aim.aim_steps <= -2) return kPointerDown;
+  return 0;
+}
+
+// A running stocked match whose first turn's tumbet has armed a weapon and aimed it up a step,
+// which puts it in its aiming pose.
+struct AimMatch {
+  RaView view{ra_data(), true};
+  std::uint64_t ordinal = 0;
+  std::size_t slot = 0;
+
+  void start(std::uint8_t code) {
+    ASSERT_TRUE(view.ready());
+    const sim::TurnRecord& turn = view.engine().turn;
+    for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
+      ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
+    slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+    const auto selected = view.match().submit_gameplay_action(
+        runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
+    ASSERT_TRUE(selected.has_value()) << selected.error().message();
+    for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(send(kPressKind, kAimUpControl));
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(send(kReleaseKind, kAimUpControl));
+    for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  void send(std::uint8_t kind, std::uint8_t code) {
+    const std::optional<runtime::LocalControlView> control = view.match().local_control_view();
+    ASSERT_TRUE(control.has_value());
+    const auto sent = view.match().submit_control_input(
+        runtime::ControlInput{control->tick, control->epoch, ++ordinal, kind, code});
+    ASSERT_TRUE(sent.has_value()) << sent.error().message();
+  }
+  [[nodiscard]] std::int32_t aim() { return view.engine().inventory.actor_controls[slot].shooting.aim; }
+  // The screen point of a world pixel as the camera draws it.
+  [[nodiscard]] ui::Vec2 on_screen(std::int32_t x, std::int32_t y) {
+    const presentation::CameraView& camera = *view.match().view().camera;
+    const presentation::CameraTransform drawn = presentation::camera_view_transform(camera);
+    const double zoom = presentation::camera_scale(camera);
+    return {static_cast<float>(drawn.origin_x + zoom * (x + 0.5)),
+            static_cast<float>(drawn.origin_y + zoom * (y + 0.5))};
+  }
+};
+
+// What one aim did, frame by frame: the inputs sent (frame, kind, code) and the tumbet's aim after
+// every frame.
+struct AimRun {
+  std::vector<std::array<int, 2>> pointer_inputs;  // frame, pointer aim
+  std::vector<std::int32_t> aims;
+  presentation::PointerAimInput last{};
+};
+
+}  // namespace ra_aim
+
+// The pointer over the world aims the turn's tumbet as the keys do: with the pointer at a world
+// point, every frame reports the aim steps from the tumbet's aim to the pointer's aim, snapped to the
+// weapon's aim domain (straight up is out of its reach); the input dispatch turns them into the pointer aim
+// until the tumbet's aim is within a step of it. Holding Aim up or Aim down over the same frames moves the
+// tumbet through the same aims, frame by frame. A click on the world in the local runtime's compact frame
+// chooses no target: that frame shows no target choice, so targeting is never available there.
+TEST(RunningMatch, ThePointerAimsTheActiveTumbetAsTheKeysDo) {
+  using namespace ra_aim;
+  struct Case {
+    std::uint8_t code;
+    std::int32_t dx, dy;  // the pointer's offset from the tumbet, in world pixels
+    bool moves;           // the aim is more than a step from the snapped pointer's aim
+  };
+  // Below the tumbet the levelled weapon's domain keeps the aim level, a step from where it is.
+  for (const Case c : {Case{kThrownWeaponCode, 60, -60, true}, Case{kThrownWeaponCode, 0, -90, true},
+                       Case{kThrownWeaponCode, -50, 20, true}, Case{kLevelledWeaponCode, 0, -90, true},
+                       Case{kLevelledWeaponCode, 10, 80, false}}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{c.code} << " offset " << c.dx << ", " << c.dy);
+    AimRun by_pointer;
+    std::int32_t tumbet_x = 0;
+    std::int32_t tumbet_y = 0;
+    {
+      AimMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(c.code));
+      const sim::MovementRecord& tumbet = m.view.engine().actors[m.slot].movement;
+      tumbet_x = tumbet.x / kPixel;
+      tumbet_y = tumbet.y / kPixel;
+      m.view.harness().move_to(m.on_screen(tumbet_x + c.dx, tumbet_y + c.dy));
+      std::uint8_t sent = 0;
+      for (int f = 0; f < kAimFrames; ++f) {
+        ASSERT_NO_FATAL_FAILURE(m.view.frame());
+        by_pointer.last = m.view.match().view_services().last_pointer_aim();
+        const std::uint8_t wanted = dispatched_pointer_aim(by_pointer.last);
+        if (wanted != sent) {
+          ASSERT_NO_FATAL_FAILURE(m.send(kPointerAimKind, wanted));
+          by_pointer.pointer_inputs.push_back({f, wanted});
+          sent = wanted;
+        }
+        by_pointer.aims.push_back(m.aim());
+        // The aim has settled a while after the last pointer aim was sent.
+        const int last_input = by_pointer.pointer_inputs.empty() ? 0 : by_pointer.pointer_inputs.back()[0];
+        if (sent == 0 && f > last_input + kSettleFrames) break;
+      }
+      // The frame reported aiming, the pointer aim was sent where the aim had to move and ended
+      // with the aim reached.
+      EXPECT_EQ(!by_pointer.pointer_inputs.empty(), c.moves);
+      EXPECT_EQ(by_pointer.last.aiming, 1);
+      EXPECT_TRUE(by_pointer.last.pointer_over_view);
+      EXPECT_LE(std::abs(by_pointer.last.aim_steps), 1);
+      EXPECT_EQ(sent, 0);
+      // The pointer's aim, snapped as the controls snap the weapon's: within a step of the tumbet's.
+      const double g = std::atan2(std::abs(static_cast<double>(c.dx)), static_cast<double>(c.dy)) /
+                       std::numbers::pi * 65536.0;
+      const std::int32_t snapped = controls::aim_domain(-1, c.code, static_cast<std::int32_t>(g));
+      EXPECT_LE(std::abs(snapped - m.aim()), 2 * presentation::kAimStep) << m.aim();
+
+      // A click on the world chooses nothing in the compact frame.
+      const std::int32_t before_target = m.view.match().prepared().chosen_targets()[m.slot].target_present;
+      m.view.harness().click_at(m.on_screen(tumbet_x + c.dx, tumbet_y + c.dy));
+      ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      EXPECT_FALSE(m.view.match().last_frame()->value().present());
+      EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, before_target);
+    }
+
+    // The same aim by the keys: Aim up or Aim down held over the frames the pointer aimed.
+    AimRun by_keys;
+    {
+      AimMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(c.code));
+      std::size_t next = 0;
+      std::uint8_t held = 0;
+      for (std::size_t f = 0; f < by_pointer.aims.size(); ++f) {
+        ASSERT_NO_FATAL_FAILURE(m.view.frame());
+        if (next < by_pointer.pointer_inputs.size() &&
+            by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
+          const auto wanted = static_cast<std::uint8_t>(by_pointer.pointer_inputs[next][1]);
+          if (held != 0) {
+            ASSERT_NO_FATAL_FAILURE(m.send(kReleaseKind, held));
+          }
+          held = wanted == kPointerUp ? kAimUpControl : wanted == kPointerDown ? kAimDownControl : 0;
+          if (held != 0) {
+            ASSERT_NO_FATAL_FAILURE(m.send(kPressKind, held));
+          }
+          ++next;
+        }
+        by_keys.aims.push_back(m.aim());
+      }
+    }
+    EXPECT_EQ(by_keys.aims, by_pointer.aims);
+  }
 }
 
 }  // namespace

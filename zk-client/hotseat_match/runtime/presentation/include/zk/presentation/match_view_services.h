@@ -145,6 +145,9 @@ class MatchViewServices final : public MatchFrameServices {
   [[nodiscard]] const EnvironmentSceneState& environment() const noexcept { return environment_; }
   // The packets the world queue's budget dropped so far, and whether the view's notice was shown.
   [[nodiscard]] const WorldQueueDropNotice& drop_notice() const noexcept { return drops_; }
+  // What the pointer aim step of the last frame reported: the aim steps and the turn that the
+  // caller's input dispatch hands to the controls as the pointer aim.
+  [[nodiscard]] const PointerAimInput& last_pointer_aim() const noexcept { return pointer_aim_; }
 
  private:
   const engine::MatchEngine* engine_;
@@ -159,6 +162,7 @@ class MatchViewServices final : public MatchFrameServices {
   const MatchPresentation* frame_presentation_ = nullptr;
   // The pointer steps' facts, read once per frame by the map click, the first of the three steps.
   std::optional<PointerTargetingFacts> pointer_facts_;
+  PointerAimInput pointer_aim_{};
 };
 
 }  // namespace zk::presentation

@@ -14,6 +14,10 @@
 // After the engine rebuilt its terrain (a crater, a girder), the next frame draws the terrain as the
 // engine's indexed plane now holds it.
 //
+// Every frame reads the engine's facts of its helpers and the local player's aim previews, so the
+// pointer over the world aims the turn's tumbet while it aims; the frame's pointer aim is left in
+// the view services for the input dispatch, which hands it to the controls.
+//
 // The view starts at the match's own detail level; a Visual detail choice stored in UI memory
 // replaces it from the next frame on. Every frame the runtime presents draws the compact frame of the local
 // runtime into the region it is given, with the runtime's outer presentation clock. A frame that fails keeps
@@ -30,6 +34,7 @@
 #include "zk/engine/target_cursor.h"
 #include "zk/match_view/match_view_presentation.h"
 #include "zk/preparation/match_preparation.h"
+#include "zk/presentation/engine_views.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/match_view_services.h"
 #include "zk/presentation/targeting_state.h"
@@ -130,6 +135,10 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   std::array<std::int32_t, preparation::kPreparedActorSlots> girder_variants_{};
   presentation::MatchViewServices view_services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
+  // The engine facts the frame's helpers read (the turn's tumbet and its aim among them) and the
+  // aim previews of the local player, filled again before each frame.
+  presentation::PresentationFactsStorage helper_facts_;
+  std::array<std::int32_t, presentation::kPacketActorSlots> preview_aim_flags_{};
   // The engine's terrain as the view last drew it; a crater or a girder moves the engine on.
   presentation::DrawnTerrainRevision drawn_terrain_;
 };
