@@ -220,6 +220,81 @@ std::int32_t ai_side_weight(const AiTerrainProbes& probes, const AiTerrainPlane&
   return weight;
 }
 
+AiSideWalks::Trace* AiSideWalks::trace(std::int32_t x, std::int32_t direction) {
+  // The columns of the plane, at most 65,536 of them.
+  constexpr std::int32_t kColumnLimit = 65'536;
+  const std::int32_t columns = std::clamp(plane_.plane.clip_x1, 0, kColumnLimit);
+  if (x < 0 || x >= columns) return nullptr;
+  std::vector<Trace>& traces = traces_[direction < 0 ? 0 : 1];
+  if (traces.empty()) traces.resize(static_cast<std::size_t>(columns));
+  return &traces[static_cast<std::size_t>(x)];
+}
+
+std::int32_t AiSideWalks::weight(std::int32_t x, std::int32_t y, std::int32_t direction) {
+  if (direction != 1 && direction != -1) return ai_side_weight(probes_, plane_, x, y, direction);
+  std::optional<std::int64_t> ground;
+  for (std::int64_t row = std::int64_t{y} + 1; row <= plane_.height; ++row) {
+    if (probes_.ring_touches_terrain(plane_, x, static_cast<std::int32_t>(row))) {
+      ground = row;
+      break;
+    }
+  }
+  if (!ground) return kEdgeWeightStart;
+  std::int32_t cx = x;
+  auto cy = static_cast<std::int32_t>(*ground - 1);
+  // How the walk ends: at the step of its wall or fatal drop, or with its steps run out (at or after
+  // the last step) standing at (cx, cy).
+  Trace::End end = Trace::End::Open;
+  std::int32_t end_step = kEdgeWalkSteps;
+  stood_.clear();
+  std::int32_t step = 0;
+  while (step < kEdgeWalkSteps) {
+    if (const Trace* t = trace(cx, direction); t != nullptr && t->end != Trace::End::Unknown && t->y == cy) {
+      if (t->end != Trace::End::Open || step + t->remaining >= kEdgeWalkSteps) {
+        end = t->end;
+        end_step = step + t->remaining;
+        if (t->end == Trace::End::Open) {
+          cx = t->last_x;
+          cy = t->last_y;
+        }
+        break;
+      }
+      // The earlier walk stepped on from here without an end; this one stands where it then stood.
+      step += t->remaining;
+      cx = t->last_x;
+      cy = t->last_y;
+      continue;
+    }
+    stood_.push_back(Stood{cx, cy, step});
+    const AiGroundStep next = probes_.ai_ground_probe(plane_, cx, cy, direction, kGroundProbeRows);
+    if (next.status == 0) {
+      end = Trace::End::Wall;
+      end_step = step;
+      break;
+    }
+    if (next.status > 0) {
+      cx = next.x;
+      cy = next.y;
+    } else {
+      const std::int64_t landing = std::int64_t{next.y} - std::int64_t{next.status} - 1;
+      if (landing >= plane_.height) {
+        end = Trace::End::Fall;
+        end_step = step;
+        break;
+      }
+      cx = next.x;
+      cy = static_cast<std::int32_t>(landing);
+    }
+    ++step;
+  }
+  for (const Stood& s : stood_) {
+    if (Trace* t = trace(s.x, direction)) *t = Trace{end, s.y, end_step - s.step, cx, cy};
+  }
+  if (end_step >= kEdgeWalkSteps) return kEdgeWeightStart - kEdgeWalkSteps * kEdgeWeightStep;
+  if (end == Trace::End::Wall) return 0;
+  return kEdgeWeightStart - end_step * kEdgeWeightStep;
+}
+
 std::expected<AiProbeChoice, base::TextError> ai_terrain_probe_view(
     const AiProbeWorld& world, std::span<const AiStandCandidate> candidates, AiPoint a, AiPoint b,
     std::uint32_t flags) {
@@ -228,6 +303,7 @@ std::expected<AiProbeChoice, base::TextError> ai_terrain_probe_view(
     return std::unexpected(base::TextError("CPU terrain lower limit is outside its checked normal domain."));
   }
   const AiTerrainPlane plane{layout.plane, static_cast<std::uint16_t>(world.lower_limit)};
+  AiSideWalks walks(world.probes, plane);
 
   AiProbeChoice best;
   std::int64_t best_score = 0;
@@ -248,8 +324,8 @@ std::expected<AiProbeChoice, base::TextError> ai_terrain_probe_view(
       score -= ai_probe_object_penalty(object, cx, cy);
     }
     score += 20 * ((std::int64_t{a.y} - cy) / 65536);
-    const std::int64_t left = ai_side_weight(world.probes, plane, px, py, -1);
-    const std::int64_t right = ai_side_weight(world.probes, plane, px, py, +1);
+    const std::int64_t left = walks.weight(px, py, -1);
+    const std::int64_t right = walks.weight(px, py, +1);
     score -= (left + right) / 100;
     if ((flags & kAiProbeAwayFromB) != 0) {
       score += 2 * ((std::abs(cx - b.x) + std::abs(cy - b.y)) / 65536);

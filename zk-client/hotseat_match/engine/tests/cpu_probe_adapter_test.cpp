@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +69,46 @@ TEST(CpuTerrainProbes, SideWeightsAgreeWithDropDanger) {
   EXPECT_NE(std::ranges::find(seen, 0), seen.end());
   EXPECT_NE(std::ranges::find(seen, 78643), seen.end());
   EXPECT_NE(std::ranges::find(seen, 78643 - 256), seen.end());
+}
+
+// A wide rolling ground with steps, a wall, a pit to the bottom and a ledge above the ground, 900 x
+// 120, the world's bottom at row 116: walks of every length meet there.
+OwnedPlane wide_landscape() {
+  OwnedPlane p = blank_plane(900, 120);
+  for (int x = 0; x < 900; ++x) {
+    if (x >= 600 && x < 640) continue;  // the pit
+    const int phase = x % 60;
+    const int top = 80 - (phase < 30 ? phase / 3 : (60 - phase) / 3) + (x >= 300 ? 7 : 0);
+    fill(p, x, top, x, 119);
+  }
+  fill(p, 450, 40, 453, 95);   // a wall
+  fill(p, 150, 50, 260, 53);   // a ledge
+  fill(p, 700, 60, 703, 119);  // another wall beyond the pit
+  return p;
+}
+
+// The weights of the standing-position choice, remembered from walk to walk, are those of one walk
+// each, whatever order the points come in and however the walks meet.
+TEST(CpuTerrainProbes, RememberedSideWeightsAreThoseOfSingleWalks) {
+  const OwnedPlane p = wide_landscape();
+  const AiTerrainPlane plane{p.view().plane, 116};
+  const CpuTerrainProbes probes;
+  AiSideWalks walks(probes, plane);
+  std::vector<std::int32_t> seen;
+  // Every column from several rows, in an order that jumps about the landscape.
+  for (std::int32_t k = 0; k < 900 * 3; ++k) {
+    const std::int32_t x = (k * 389) % 900;
+    const std::int32_t y = std::array{10, 45, 60}[static_cast<std::size_t>(k / 900)];
+    for (const std::int32_t d : {-1, 1}) {
+      const std::int32_t weight = walks.weight(x, y, d);
+      ASSERT_EQ(weight, ai_side_weight(probes, plane, x, y, d)) << x << "," << y << " " << d;
+      seen.push_back(weight);
+    }
+  }
+  EXPECT_NE(std::ranges::find(seen, 0), seen.end());       // a wall
+  EXPECT_NE(std::ranges::find(seen, 0x3333), seen.end());  // 256 safe steps
+  EXPECT_NE(std::ranges::find(seen, 78643), seen.end());   // at the brink
+  EXPECT_GT(std::ranges::count_if(seen, [](std::int32_t w) { return w > 0x3333 && w < 78643; }), 100);
 }
 
 }  // namespace

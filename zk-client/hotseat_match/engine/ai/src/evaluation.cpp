@@ -236,19 +236,10 @@ class FlightGrid {
     return world_.ai_grid_blocked(snapshot_->available ? snapshot_ : nullptr, gx, gy);
   }
 
-  // Whether blocked is known to answer free for every position between (x0, y0) and (x1, y1)
-  // (16.16, both corners included) without asking for each.
-  [[nodiscard]] bool free_between(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
+  // The rows with their open tiles, or none when the snapshot is unavailable.
+  [[nodiscard]] const AiGridRows* rows() const {
     fetch();
-    if (rows_ == nullptr) return false;
-    const std::int64_t left = whole(std::min(x0, x1));
-    const std::int64_t right = whole(std::max(x0, x1));
-    const std::int64_t top = whole(std::min(y0, y1));
-    const std::int64_t bottom = whole(std::max(y0, y1));
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
-    return rows_->free_box(left, top, right, bottom);
+    return rows_;
   }
 
  private:
@@ -657,116 +648,156 @@ class SubStep {
 // The most ticks a flight tries to pass at once in open air.
 constexpr std::int64_t kOpenRunLongest = 256;
 
-// One axis of `ticks` ticks of a flight in closed form: each tick adds the pull `g` to the speed and
-// then the speed to the position, so after j ticks the position is p + j v + g j (j + 1) / 2, the
-// same integers the ticks add up. With the end come the least and the greatest position on the way
-// (the start included): the moves change sign at most once, and the turn lies after the last move
-// of the first sign.
-struct AxisRun {
-  std::int64_t end = 0;
-  std::int64_t speed = 0;
-  std::int64_t low = 0;
-  std::int64_t high = 0;
-};
+// The positions that do not refuse a throw, one rectangle of 16.16 positions with both ends
+// included: a position at row 8 or above refuses it under the top check, and one left of column 9,
+// right of column 1,911 or below row 687 under the world bounds.
+struct FlightBounds {
+  std::int64_t x0 = std::numeric_limits<std::int64_t>::min();
+  std::int64_t x1 = std::numeric_limits<std::int64_t>::max();
+  std::int64_t y0 = std::numeric_limits<std::int64_t>::min();
+  std::int64_t y1 = std::numeric_limits<std::int64_t>::max();
+  bool any = false;  // whether either check applies
 
-AxisRun axis_run(std::int64_t p, std::int64_t v, std::int64_t g, std::int64_t ticks) noexcept {
-  const auto at = [&](std::int64_t j) { return p + j * v + g * (j * (j + 1) / 2); };
-  AxisRun run;
-  run.end = at(ticks);
-  run.speed = v + ticks * g;
-  run.low = std::min(p, run.end);
-  run.high = std::max(p, run.end);
-  const std::int64_t first = v + g;
-  if ((first > 0 && run.speed < 0) || (first < 0 && run.speed > 0)) {
-    // The moves j = 1, 2, ... keep the first one's sign while j |g| < |v|.
-    const std::int64_t turn = std::min<std::int64_t>((std::llabs(v) - 1) / std::llabs(g), ticks);
-    for (const std::int64_t j : {turn, std::min(turn + 1, ticks)}) {
-      run.low = std::min(run.low, at(j));
-      run.high = std::max(run.high, at(j));
+  explicit FlightBounds(const ThrowFlightStart& start) noexcept : any(start.top_check || start.bounds) {
+    if (start.top_check) y0 = (kThrowTopRow + 1) * kPixel;
+    if (start.bounds) {
+      x0 = kThrowLeftColumn * kPixel;
+      x1 = (kThrowRightColumn + 1) * kPixel - 1;
+      y1 = (kThrowBottomRow + 1) * kPixel - 1;
     }
   }
-  return run;
+  [[nodiscard]] bool holds(std::int64_t x, std::int64_t y) const noexcept {
+    return !any || (x >= x0 && x <= x1 && y >= y0 && y <= y1);
+  }
+};
+
+// Each tick adds the pull g to the speed and then the speed to the position, so after j ticks the
+// position is p + j v + g j (j + 1) / 2: a run of ticks is moved in closed form to the same integers
+// the ticks add up.
+std::int64_t position_after(std::int64_t p, std::int64_t v, std::int64_t g, std::int64_t j) noexcept {
+  return p + j * v + g * (j * (j + 1) / 2);
 }
 
-ThrowFlight fly(const FlightGrid& grid, const ThrowFlightStart& start, FlightSteps steps) {
+// Whether the moves of a run change sign: its first move and the speed at its end have opposite
+// signs. They change sign at most once.
+bool run_turns(std::int64_t first, std::int64_t last) noexcept {
+  return (first > 0 && last < 0) || (first < 0 && last > 0);
+}
+
+// Widens [low, high], the range of one axis's positions at the two ends of a run of `ticks` ticks,
+// by the positions at its turn, which lies after the last move of the first sign: the moves
+// j = 1, 2, ... keep the first one's sign while j |g| < |v|.
+void hold_turn(std::int64_t p, std::int64_t v, std::int64_t g, std::int64_t ticks, std::int64_t& low,
+               std::int64_t& high) noexcept {
+  const std::int64_t turn = std::min<std::int64_t>((std::llabs(v) - 1) / std::llabs(g), ticks);
+  for (const std::int64_t j : {turn, std::min(turn + 1, ticks)}) {
+    low = std::min(low, position_after(p, v, g, j));
+    high = std::max(high, position_after(p, v, g, j));
+  }
+}
+
+// The flight of a throw, tick by tick, every position tested as it comes.
+ThrowFlight fly_each_tick(const FlightGrid& grid, const ThrowFlightStart& start) {
   ThrowFlight f;
+  const FlightBounds bounds(start);
   std::int64_t x = start.x;
   std::int64_t y = start.y;
   std::int64_t vx = start.vx;
   std::int64_t vy = start.vy;
-  // The positions that refuse the throw; the others form one rectangle of whole pixels.
-  auto outside = [&](std::int64_t px, std::int64_t py) {
-    if (start.top_check && whole(py) <= kThrowTopRow) return true;
-    if (start.bounds &&
-        (whole(px) < kThrowLeftColumn || whole(px) > kThrowRightColumn || whole(py) > kThrowBottomRow))
-      return true;
-    return false;
-  };
-  // Tests one position; ends the flight there when it is blocked.
+  // Tests one position; ends the flight there when it is refused or blocked.
   auto test = [&](std::int64_t px, std::int64_t py, std::int64_t ticks) {
-    if (outside(px, py)) {
+    if (!bounds.holds(px, py)) {
       f.refused = true;
       return true;
     }
     if (!grid.blocked(px, py)) return false;
-    f.x = px;
-    f.y = py;
-    f.ticks = ticks;
-    f.hit = true;
+    f = ThrowFlight{px, py, ticks, true, false};
     return true;
   };
-  // One tick with its tests; whether the flight ended in it. A slow tick tests where it starts and
-  // ends, a fast one its sub-steps, the last of which is its whole move. Every tick but the first
-  // starts where the tick before has already been found free, so with open runs only the first tick
-  // tests its start; and with open runs a tick whose move lies in open air tests nothing.
-  const bool each_tick = steps == FlightSteps::EachTick;
-  bool open_tick = false;  // whether the last tick passed in open air without a test
-  auto tick_once = [&](std::int64_t tick) {
+  for (std::int64_t tick = 1; tick <= start.ticks; ++tick) {
     vx += start.gx;
     vy += start.gy;
-    open_tick =
-        !each_tick && !outside(x, y) && !outside(x + vx, y + vy) && grid.free_between(x, y, x + vx, y + vy);
     const std::int64_t speed = std::llabs(vx) + std::llabs(vy);
-    if (open_tick) {
-      // Every position of the tick lies between its two ends, inside the same refusal bounds and in
-      // open air: none of them can end the flight.
-    } else if (speed < kThrowSlowSpeed * kPixel) {
-      if (((each_tick || tick == 1) && test(x, y, tick - 1)) || test(x + vx, y + vy, tick)) return true;
+    if (speed < kThrowSlowSpeed * kPixel) {
+      // A slow tick tests where it starts and where it ends.
+      if (test(x, y, tick - 1) || test(x + vx, y + vy, tick)) return f;
     } else {
+      // A fast one tests its sub-steps, the last of which is its whole move.
       const std::int64_t parts = speed / (kThrowSlowSpeed * kPixel) + 1;
       SubStep sx(vx, parts);
       SubStep sy(vy, parts);
       for (std::int64_t j = 1; j <= parts; ++j) {
-        if (test(x + sx.next(), y + sy.next(), tick)) return true;
+        if (test(x + sx.next(), y + sy.next(), tick)) return f;
       }
     }
     x += vx;
     y += vy;
-    return false;
+  }
+  return ThrowFlight{x, y, start.ticks, false, false};
+}
+
+// The same flight with the tests whose answer is known left out. Every tick but the first starts
+// where the tick before has already been found free, so only the first tick tests its start; a tick
+// whose move lies in open air inside the refusal bounds tests nothing; and a run of ticks whose
+// positions on the way (their box holds each sub-step and each slow tick's positions) all lie there
+// is moved at once. The run length grows while runs hold; after the first that does not, the lengths
+// halve down to the tick where open air ends, which is then tested as a plain tick.
+ThrowFlight fly_open_runs(const FlightGrid& grid, const ThrowFlightStart& start) {
+  ThrowFlight f;
+  const FlightBounds bounds(start);
+  const AiGridRows* rows = grid.rows();
+  const std::int64_t gx = start.gx;
+  const std::int64_t gy = start.gy;
+  std::int64_t x = start.x;
+  std::int64_t y = start.y;
+  std::int64_t vx = start.vx;
+  std::int64_t vy = start.vy;
+  // Whether every position of the box between the two corners (16.16, inclusive) lies inside the
+  // refusal bounds and in open air. Beside the plane only whole pixels that fit 32 bits count, for
+  // the grid test reads the pixels they name.
+  auto open_box = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    if (rows == nullptr || !bounds.holds(x0, y0) || !bounds.holds(x1, y1)) return false;
+    const std::int64_t left = whole(x0);
+    const std::int64_t top = whole(y0);
+    const std::int64_t right = whole(x1);
+    const std::int64_t bottom = whole(y1);
+    if (rows->among_tiles(left, top, right, bottom)) return rows->tiles_open(left, top, right, bottom);
+    return left >= kWordMin && top >= kWordMin && right <= kWordMax && bottom <= kWordMax &&
+           rows->beside_plane(left, top, right, bottom);
   };
-  // Moves `count` ticks at once, to the same integers, when every position they would test lies
-  // inside the refusal bounds and in open air: the box of the positions on the way holds each
-  // sub-step and each slow tick's positions, and no test in it can end the flight. Whether it moved.
-  auto open_run = [&](std::int64_t count) {
-    const AxisRun rx = axis_run(x, vx, start.gx, count);
-    const AxisRun ry = axis_run(y, vy, start.gy, count);
-    if (outside(rx.low, ry.low) || outside(rx.high, ry.high) ||
-        !grid.free_between(rx.low, ry.low, rx.high, ry.high))
-      return false;
-    x = rx.end;
-    y = ry.end;
-    vx = rx.speed;
-    vy = ry.speed;
+  // Tests one position; ends the flight there when it is refused or blocked.
+  auto test = [&](std::int64_t px, std::int64_t py, std::int64_t ticks) {
+    if (!bounds.holds(px, py)) {
+      f.refused = true;
+      return true;
+    }
+    if (!grid.blocked(px, py)) return false;
+    f = ThrowFlight{px, py, ticks, true, false};
     return true;
   };
-  // The run length grows while runs hold; after the first that does not, the lengths halve down to
-  // the tick where open air ends, which is then tested as a plain tick.
   std::int64_t run = 1;
   bool growing = true;
   for (std::int64_t tick = 1; tick <= start.ticks;) {
     const std::int64_t count = std::min(run, start.ticks - tick + 1);
     if (count > 1) {
-      if (open_run(count)) {
+      const std::int64_t fall = count * (count + 1) / 2;
+      const std::int64_t ex = x + count * vx + gx * fall;
+      const std::int64_t ey = y + count * vy + gy * fall;
+      const std::int64_t evx = vx + count * gx;
+      const std::int64_t evy = vy + count * gy;
+      std::int64_t left = std::min(x, ex);
+      std::int64_t right = std::max(x, ex);
+      std::int64_t top = std::min(y, ey);
+      std::int64_t bottom = std::max(y, ey);
+      if (run_turns(vx + gx, evx)) [[unlikely]]
+        hold_turn(x, vx, gx, count, left, right);
+      if (run_turns(vy + gy, evy)) [[unlikely]]
+        hold_turn(y, vy, gy, count, top, bottom);
+      if (open_box(left, top, right, bottom)) {
+        x = ex;
+        y = ey;
+        vx = evx;
+        vy = evy;
         tick += count;
         run = growing ? std::min(run * 2, kOpenRunLongest) : run / 2;
         continue;
@@ -775,18 +806,38 @@ ThrowFlight fly(const FlightGrid& grid, const ThrowFlightStart& start, FlightSte
       run /= 2;
       if (run > 1) continue;
     }
-    if (tick_once(tick)) return f;
+    vx += gx;
+    vy += gy;
+    const std::int64_t nx = x + vx;
+    const std::int64_t ny = y + vy;
+    const bool open_tick = open_box(std::min(x, nx), std::min(y, ny), std::max(x, nx), std::max(y, ny));
+    if (!open_tick) {
+      const std::int64_t speed = std::llabs(vx) + std::llabs(vy);
+      if (speed < kThrowSlowSpeed * kPixel) {
+        if ((tick == 1 && test(x, y, 0)) || test(nx, ny, tick)) return f;
+      } else {
+        const std::int64_t parts = speed / (kThrowSlowSpeed * kPixel) + 1;
+        SubStep sx(vx, parts);
+        SubStep sy(vy, parts);
+        for (std::int64_t j = 1; j <= parts; ++j) {
+          if (test(x + sx.next(), y + sy.next(), tick)) return f;
+        }
+      }
+    }
+    x = nx;
+    y = ny;
     ++tick;
     // Runs are tried again once a tick has passed in open air.
-    if (!each_tick && open_tick) {
+    if (open_tick) {
       run = 2;
       growing = true;
     }
   }
-  f.x = x;
-  f.y = y;
-  f.ticks = start.ticks;
-  return f;
+  return ThrowFlight{x, y, start.ticks, false, false};
+}
+
+ThrowFlight fly(const FlightGrid& grid, const ThrowFlightStart& start, FlightSteps steps) {
+  return steps == FlightSteps::EachTick ? fly_each_tick(grid, start) : fly_open_runs(grid, start);
 }
 
 std::expected<void, base::TextError> evaluate_thrown(Branch& b) {

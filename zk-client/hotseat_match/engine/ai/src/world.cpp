@@ -316,71 +316,132 @@ AiGridRows::AiGridRows(const AiTerrainSnapshot& snapshot, bool open_tiles)
       usable_(snapshot.plane.data != nullptr && snapshot.plane.stride <= kSnapshotPlaneLimit),
       clip_(plane_rect(snapshot.plane)),
       beside_free_(open_tiles && snapshot.occupants.empty()) {
-  if (!open_tiles || !usable_ || stride_ == 0 || limit_ == 0) return;
-  // The rows of each band of tiles are or-ed together first; a tile is set when its bytes of the band
-  // hold a set bit.
-  constexpr std::uint64_t kTileBytes = kTilePixels / 8;
+  // A row wider than its stored pixels would carry the grid test's reads into the next row; such a
+  // plane keeps no open tiles.
+  if (!open_tiles || !usable_ || stride_ == 0 || limit_ == 0 ||
+      static_cast<std::uint64_t>(std::max(clip_.x1, 0)) > stride_ * 8)
+    return;
+  build_open_tiles();
+}
+
+namespace {
+
+// Eight bytes of the tiles' working rows as one word, and back.
+std::uint64_t load_word(const std::uint8_t* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+void store_word(std::uint8_t* bytes, std::uint64_t word) noexcept {
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+constexpr std::uint64_t kLowNibbles = 0x0F0F'0F0F'0F0F'0F0Full;
+constexpr std::uint64_t kHighNibbles = 0xF0F0'F0F0'F0F0'F0F0ull;
+constexpr std::uint64_t kLowBits = 0x0101'0101'0101'0101ull;
+constexpr std::uint64_t kLowSeven = 0x7F7F'7F7F'7F7F'7F7Full;
+
+// 1 in each byte of the word that is zero, 0 in each other.
+std::uint64_t zero_bytes(std::uint64_t word) noexcept {
+  const std::uint64_t nonzero = ((word & kLowSeven) + kLowSeven) | word;
+  return ((nonzero >> 7) & kLowBits) ^ kLowBits;
+}
+
+}  // namespace
+
+// A tile of 8 x 8 pixels is open when the grid test of every point in it reads no set pixel: its
+// nine pixels lie at most 4 pixels beside the point, so the tile is open when no set pixel lies in
+// the 16 x 16 pixels from 4 before the tile to 4 after it both ways. Every tile is one byte of a row
+// wide, so the pixels around tile column c are the upper half of byte c - 1, byte c and the lower
+// half of byte c + 1 of each of its rows, rows 8 ty - 4 to 8 ty + 11: four groups of four rows. The
+// rows of each group are or-ed together, each group is widened by the half bytes beside its bytes,
+// and the four groups around each tile row are or-ed into the tiles, eight bytes at a time.
+void AiGridRows::build_open_tiles() {
+  constexpr std::uint64_t kGroupRows = 4;
+  constexpr std::uint64_t kPad = sizeof(std::uint64_t);
   const std::uint64_t rows = (limit_ + stride_ - 1) / stride_;
-  tile_columns_ = (stride_ + kTileBytes - 1) / kTileBytes;
+  tile_columns_ = stride_;
   tile_rows_ = (rows + kTilePixels - 1) / kTilePixels;
-  std::vector<std::uint8_t> set(tile_columns_ * tile_rows_, 0);
-  std::vector<std::uint8_t> band(tile_columns_ * kTileBytes, 0);
-  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
-    std::fill(band.begin(), band.end(), std::uint8_t{0});
-    for (std::uint64_t row = ty * kTilePixels; row < std::min(rows, (ty + 1) * kTilePixels); ++row) {
-      const std::uint64_t begin = row * stride_;
-      const std::uint64_t count = std::min(stride_, limit_ - begin);
-      const std::uint8_t* bytes = data_ + begin;
+  // Group g (rows 4 g to 4 g + 3) is line g + 1 of the working lines; line 0 and the lines after the
+  // last group hold no pixel, and every line has a word of clear bytes on either side, so that the
+  // bytes beside a row's first and last byte, and the words past its end, read as clear. Every byte
+  // of the lines is written before it is read.
+  const std::uint64_t groups = (rows + kGroupRows - 1) / kGroupRows;
+  const std::uint64_t lines = 2 * tile_rows_ + 3;
+  const std::uint64_t line = stride_ + 2 * kPad;
+  const std::uint64_t words = (stride_ + kPad - 1) / kPad;
+  const auto grouped = std::make_unique_for_overwrite<std::uint8_t[]>(line);
+  const auto widened = std::make_unique_for_overwrite<std::uint8_t[]>(lines * line);
+  std::memset(grouped.get(), 0, line);
+  std::memset(widened.get(), 0, line);
+  std::memset(widened.get() + (groups + 1) * line, 0, (lines - groups - 1) * line);
+  for (std::uint64_t g = 0; g < groups; ++g) {
+    std::uint8_t* to = grouped.get() + kPad;
+    const std::uint64_t top = g * kGroupRows * stride_;
+    if (top + kGroupRows * stride_ <= limit_) {
+      // Four whole rows.
+      const std::uint8_t* from = data_ + top;
+      const std::uint64_t s = stride_;
       std::uint64_t i = 0;
-      for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t)) {
-        std::uint64_t have = 0;
-        std::uint64_t more = 0;
-        std::memcpy(&have, band.data() + i, sizeof have);
-        std::memcpy(&more, bytes + i, sizeof more);
-        have |= more;
-        std::memcpy(band.data() + i, &have, sizeof have);
+      for (; i + kPad <= s; i += kPad) {
+        store_word(to + i, load_word(from + i) | load_word(from + s + i) | load_word(from + 2 * s + i) |
+                               load_word(from + 3 * s + i));
       }
-      for (; i < count; ++i) band[i] |= bytes[i];
+      for (; i < s; ++i) to[i] = from[i] | from[s + i] | from[2 * s + i] | from[3 * s + i];
+    } else {
+      // The last group, with fewer rows or a row cut short.
+      std::memset(to, 0, stride_);
+      for (std::uint64_t row = g * kGroupRows; row < rows; ++row) {
+        const std::uint64_t begin = row * stride_;
+        const std::uint64_t count = std::min(stride_, limit_ - begin);
+        for (std::uint64_t i = 0; i < count; ++i) to[i] |= data_[begin + i];
+      }
     }
-    std::uint8_t* tiles = set.data() + ty * tile_columns_;
-    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
-      std::uint8_t any = 0;
-      for (std::uint64_t k = 0; k < kTileBytes; ++k) any |= band[tx * kTileBytes + k];
-      tiles[tx] = any != 0 ? 1 : 0;
+    std::uint8_t* wide = widened.get() + (g + 1) * line;
+    std::memset(wide, 0, kPad);
+    std::memset(wide + kPad + words * kPad, 0, line - kPad - words * kPad);
+    wide += kPad;
+    for (std::uint64_t w = 0; w < words; ++w) {
+      const std::uint64_t i = w * kPad;
+      store_word(wide + i, (load_word(to + i - 1) & kHighNibbles) | load_word(to + i) |
+                               (load_word(to + i + 1) & kLowNibbles));
     }
   }
-  // A tile is open when neither it nor one of its eight neighbours is set: the set tiles are widened
-  // by one tile along each row, and those widened rows by one tile along each column.
-  std::vector<std::uint8_t> wide(set.size(), 0);
+  // The open flags, with a word of room after the last tile for the last word's store.
+  open_ = std::make_unique_for_overwrite<std::uint8_t[]>(tile_columns_ * tile_rows_ + kPad);
   for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
-    const std::uint8_t* from = set.data() + ty * tile_columns_;
-    std::uint8_t* to = wide.data() + ty * tile_columns_;
-    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
-      to[tx] = static_cast<std::uint8_t>(from[tx] | (tx > 0 ? from[tx - 1] : 0) |
-                                         (tx + 1 < tile_columns_ ? from[tx + 1] : 0));
+    // Groups 2 ty - 1 to 2 ty + 2, lines 2 ty to 2 ty + 3.
+    const std::uint8_t* first = widened.get() + 2 * ty * line + kPad;
+    std::uint8_t* open = open_.get() + ty * tile_columns_;
+    for (std::uint64_t w = 0; w < words; ++w) {
+      const std::uint64_t i = w * kPad;
+      const std::uint64_t near = load_word(first + i) | load_word(first + line + i) |
+                                 load_word(first + 2 * line + i) | load_word(first + 3 * line + i);
+      store_word(open + i, zero_bytes(near));
     }
   }
-  open_.assign(tile_columns_ * tile_rows_, 0);
-  for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
-    const std::uint8_t* middle = wide.data() + ty * tile_columns_;
-    const std::uint8_t* above = ty > 0 ? middle - tile_columns_ : nullptr;
-    const std::uint8_t* below = ty + 1 < tile_rows_ ? middle + tile_columns_ : nullptr;
-    std::uint8_t* open = open_.data() + ty * tile_columns_;
-    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
-      const std::uint8_t closed = static_cast<std::uint8_t>(middle[tx] | (above != nullptr ? above[tx] : 0) |
-                                                            (below != nullptr ? below[tx] : 0));
-      open[tx] = closed != 0 ? 0 : 1;
-    }
-  }
+  // The counts of closed tiles above and left of each tile corner: the closed tiles above each
+  // column are kept up to date row by row, and each row of corners adds them up from the left.
   const std::uint64_t row = tile_columns_ + 1;
-  closed_before_.assign(row * (tile_rows_ + 1), 0);
+  closed_before_ = std::make_unique_for_overwrite<std::uint32_t[]>(row * (tile_rows_ + 1));
+  std::fill_n(closed_before_.get(), row, 0u);
+  std::vector<std::uint32_t> column(tile_columns_, 0);
   for (std::uint64_t ty = 0; ty < tile_rows_; ++ty) {
+    const std::uint8_t* open = open_.get() + ty * tile_columns_;
+    for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) column[tx] += open[tx] ^ 1u;
+    std::uint32_t* corner = closed_before_.get() + (ty + 1) * row;
+    std::uint32_t sum = 0;
+    corner[0] = 0;
     for (std::uint64_t tx = 0; tx < tile_columns_; ++tx) {
-      closed_before_[(ty + 1) * row + tx + 1] =
-          closed_before_[ty * row + tx + 1] + closed_before_[(ty + 1) * row + tx] -
-          closed_before_[ty * row + tx] + (open_[ty * tile_columns_ + tx] == 0 ? 1u : 0u);
+      sum += column[tx];
+      corner[tx + 1] = sum;
     }
   }
+  closed_row_ = row;
+  open_x0_ = x_first_;
+  open_x1_ = std::min<std::int64_t>(x_last_, static_cast<std::int64_t>(tile_columns_ * kTilePixels) - 1);
+  open_y0_ = y_first_;
+  open_y1_ = std::min<std::int64_t>(y_last_, static_cast<std::int64_t>(tile_rows_ * kTilePixels) - 1);
 }
 
 bool AiGridRows::edge_blocked(std::int32_t x, std::int32_t y) const noexcept {

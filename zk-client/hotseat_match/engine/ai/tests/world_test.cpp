@@ -228,9 +228,9 @@ TEST(AiWorldPixel, GridRowsAnswerAsThePointByPointTest) {
 }
 
 // The open tiles of the rows: a box of whole tiles is free exactly when no set pixel of the snapshot
-// lies in its tiles or in the tiles around them, on a plane wide enough that its rows of tiles take
-// several words.
-TEST(AiWorldPixel, GridRowsOpenTilesAreTheTilesWithNoSetPixelAround) {
+// lies within 4 pixels of its tiles (where the grid test of a point in them reads), on a plane wide
+// enough that its rows of tiles take several words.
+TEST(AiWorldPixel, GridRowsOpenTilesAreTheTilesWithNoSetPixelWithinFour) {
   constexpr int kWidth = 1'100;
   constexpr int kHeight = 60;
   Fixture f(make_terrain(kWidth, kHeight, [](int x, int y) {
@@ -244,29 +244,21 @@ TEST(AiWorldPixel, GridRowsOpenTilesAreTheTilesWithNoSetPixelAround) {
   ASSERT_NE(rows, nullptr);
   constexpr int kTiles = (kWidth + 7) / 8;
   constexpr int kTileRows = (kHeight + 7) / 8;
-  const auto tile_set = [&](int tx, int ty) {
-    if (tx < 0 || ty < 0 || tx >= kTiles || ty >= kTileRows) return false;
-    for (int y = ty * 8; y < std::min(ty * 8 + 8, kHeight); ++y) {
-      for (int x = tx * 8; x < tx * 8 + 8; ++x) {
-        if (sim::plane_bit_at(snapshot.plane, x, y)) return true;
-      }
-    }
-    return false;
-  };
   const auto open = [&](int tx, int ty) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if (tile_set(tx + dx, ty + dy)) return false;
+    for (int y = ty * 8 - 4; y < ty * 8 + 12; ++y) {
+      for (int x = tx * 8 - 4; x < tx * 8 + 12; ++x) {
+        if (sim::plane_bit_at(snapshot.plane, x, y)) return false;
       }
     }
     return true;
   };
   int open_tiles = 0;
+  int closed_tiles = 0;
   // Boxes of one tile and of three by two tiles whose pixels the rows read directly.
   for (int ty = 1; ty + 2 < kTileRows; ++ty) {
     for (int tx = 1; tx + 4 < kTiles; ++tx) {
       const bool one = open(tx, ty);
-      open_tiles += one ? 1 : 0;
+      (one ? open_tiles : closed_tiles) += 1;
       EXPECT_EQ(rows->free_box(tx * 8, ty * 8, tx * 8 + 7, ty * 8 + 7), one) << tx << "," << ty;
       bool block = true;
       for (int k = 0; k < 6; ++k) block = block && open(tx + k % 3, ty + k / 3);
@@ -274,6 +266,28 @@ TEST(AiWorldPixel, GridRowsOpenTilesAreTheTilesWithNoSetPixelAround) {
     }
   }
   EXPECT_GT(open_tiles, 100);
+  EXPECT_GT(closed_tiles, 50);
+}
+
+// A set pixel 4 pixels beside a tile closes it and one 5 pixels beside does not, on each side, and
+// pixels in the byte before or after a tile's byte count only in their near half.
+TEST(AiWorldPixel, GridRowsOpenTilesReachFourPixels) {
+  struct Case {
+    int x, y;
+    bool open;  // whether tile (5, 5), pixels 40 to 47 both ways, stays open
+  };
+  const Case cases[] = {
+      {36, 44, false}, {35, 44, true},  {51, 44, false}, {52, 44, true},  {44, 36, false},
+      {44, 35, true},  {44, 51, false}, {44, 52, true},  {36, 36, false}, {51, 51, false},
+      {35, 36, true},  {52, 51, true},  {44, 44, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(make_terrain(96, 96, [&](int x, int y) { return x == c.x && y == c.y; }));
+    auto world = f.world();
+    const AiGridRows* rows = world->snapshot_grid();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->free_box(40, 40, 47, 47), c.open) << c.x << "," << c.y;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/engine/holder_profiles.h"
@@ -134,7 +135,8 @@ struct FireChildPlacement {
 using AiTerrainPlane = sim::AiTerrainPlane;
 using AiGroundStep = sim::GroundStep;
 
-// The simulation's pixel probes of the computer players.
+// The simulation's pixel probes of the computer players. Their answers depend on their arguments
+// alone: the standing-position choice remembers them.
 class AiTerrainProbes {
  public:
   virtual ~AiTerrainProbes() = default;
@@ -205,6 +207,39 @@ struct AiProbeChoice {
 // limit keeps the weight it had reached.
 [[nodiscard]] std::int32_t ai_side_weight(const AiTerrainProbes& probes, const AiTerrainPlane& plane,
                                           std::int32_t x, std::int32_t y, std::int32_t direction);
+
+// The edge weights of many standing points on one plane, each as ai_side_weight gives it. Walks from
+// points on the same ground follow the same ground, so every walk leaves behind, for each column it
+// stepped from, where it stood there and how its walk went on from there (after how many more steps
+// it met a wall or a fatal drop, or where it stood once its steps ran out). A later walk that stands
+// where an earlier one stood goes on from that record instead of probing the same ground again.
+class AiSideWalks {
+ public:
+  AiSideWalks(const AiTerrainProbes& probes, const AiTerrainPlane& plane) : probes_(probes), plane_(plane) {}
+  [[nodiscard]] std::int32_t weight(std::int32_t x, std::int32_t y, std::int32_t direction);
+
+ private:
+  // How a walk went on from where it stood in a column.
+  struct Trace {
+    enum class End : std::uint8_t { Unknown, Wall, Fall, Open };
+    End end = End::Unknown;
+    std::int32_t y = 0;          // where the walk stood in the column
+    std::int32_t remaining = 0;  // the steps that followed before the end (Open: before they ran out)
+    std::int32_t last_x = 0;     // Open: where the walk then stood
+    std::int32_t last_y = 0;
+  };
+  struct Stood {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t step = 0;
+  };
+  [[nodiscard]] Trace* trace(std::int32_t x, std::int32_t direction);
+
+  const AiTerrainProbes& probes_;
+  AiTerrainPlane plane_;
+  std::vector<Trace> traces_[2];  // by direction (left, right), then by column
+  std::vector<Stood> stood_;      // the walk under way
+};
 
 // Chooses the best standing position among the candidates, the earlier of equal scores; none when no
 // candidate was scored.

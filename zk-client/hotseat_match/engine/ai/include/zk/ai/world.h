@@ -142,7 +142,7 @@ struct AiTerrainSnapshot {
 // straight from a snapshot plane's bytes. It answers for the points whose nine pixels lie inside the
 // plane's clip rectangle and stored bytes, and gives nothing for any other point, which then takes
 // the pixel-by-pixel form. The throw search asks this for every tick of every flight it tries; for
-// it the rows also keep a map of open tiles (8 x 8 pixels with no set byte within one tile around
+// it the rows also keep a map of open tiles (8 x 8 pixels with no set pixel within 4 pixels around
 // them), so that a point in open air is answered from that small map alone, and a run of a flight's
 // ticks in open air from four reads of it.
 class AiGridRows {
@@ -187,18 +187,30 @@ class AiGridRows {
   // occupants, or within the directly read points and open tiles alone.
   [[nodiscard]] bool free_box(std::int64_t x0, std::int64_t y0, std::int64_t x1,
                               std::int64_t y1) const noexcept {
-    if (beside_free_ && (x1 + 4 < clip_.x0 || x0 - 4 >= clip_.x1 || y1 + 4 < clip_.y0 || y0 - 4 >= clip_.y1))
-      return true;
-    if (!usable_ || open_.empty() || x0 < x_first_ || x1 > x_last_ || y0 < y_first_ || y1 > y_last_)
-      return false;
+    // A box among the open tiles cannot also lie beside the plane, so the tiles are asked first.
+    if (among_tiles(x0, y0, x1, y1)) return tiles_open(x0, y0, x1, y1);
+    return beside_plane(x0, y0, x1, y1);
+  }
+  // The two halves of free_box: whether the box lies where the open tiles answer for it, and
+  // then whether all its tiles are open; or else whether it lies wholly beside the plane of a
+  // snapshot without occupants.
+  [[nodiscard]] bool among_tiles(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                 std::int64_t y1) const noexcept {
+    return x0 >= open_x0_ && x1 <= open_x1_ && y0 >= open_y0_ && y1 <= open_y1_;
+  }
+  [[nodiscard]] bool tiles_open(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                std::int64_t y1) const noexcept {
     const auto tx0 = static_cast<std::uint64_t>(x0) / kTilePixels;
-    const auto tx1 = static_cast<std::uint64_t>(x1) / kTilePixels;
-    const auto ty0 = static_cast<std::uint64_t>(y0) / kTilePixels;
-    const auto ty1 = static_cast<std::uint64_t>(y1) / kTilePixels;
-    if (tx1 >= tile_columns_ || ty1 >= tile_rows_) return false;
-    const std::uint64_t row = tile_columns_ + 1;
-    const auto closed = [&](std::uint64_t tx, std::uint64_t ty) { return closed_before_[ty * row + tx]; };
-    return closed(tx1 + 1, ty1 + 1) - closed(tx0, ty1 + 1) - closed(tx1 + 1, ty0) + closed(tx0, ty0) == 0;
+    const auto tx1 = static_cast<std::uint64_t>(x1) / kTilePixels + 1;
+    const std::uint64_t above = static_cast<std::uint64_t>(y0) / kTilePixels * closed_row_;
+    const std::uint64_t below = (static_cast<std::uint64_t>(y1) / kTilePixels + 1) * closed_row_;
+    const std::uint32_t* closed = closed_before_.get();
+    return closed[below + tx1] - closed[below + tx0] - closed[above + tx1] + closed[above + tx0] == 0;
+  }
+  [[nodiscard]] bool beside_plane(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                  std::int64_t y1) const noexcept {
+    return beside_free_ &&
+           (x1 + 4 < clip_.x0 || x0 - 4 >= clip_.x1 || y1 + 4 < clip_.y0 || y0 - 4 >= clip_.y1);
   }
 
  private:
@@ -207,6 +219,7 @@ class AiGridRows {
   // The grid test pixel by pixel for a point near the plane's edge of a snapshot without occupants,
   // where the pixels outside the plane are clear.
   [[nodiscard]] bool edge_blocked(std::int32_t x, std::int32_t y) const noexcept;
+  void build_open_tiles();
 
   const std::uint8_t* data_ = nullptr;
   std::uint64_t stride_ = 0;
@@ -218,13 +231,21 @@ class AiGridRows {
   bool usable_ = false;
   AiRect clip_{};
   bool beside_free_ = false;
-  // Per tile (row-major) 1 when the tile and its eight neighbours hold no set byte.
-  std::vector<std::uint8_t> open_{};
+  // Per tile (row-major) 1 when no set pixel lies within 4 pixels of the tile, so that the grid
+  // test of any point in it reads none.
+  std::unique_ptr<std::uint8_t[]> open_{};
   // The number of tiles that are not open above and left of each tile corner (row-major, one more
   // column and row than the tiles), so that a box of tiles is counted with four reads.
-  std::vector<std::uint32_t> closed_before_{};
+  std::unique_ptr<std::uint32_t[]> closed_before_{};
   std::uint64_t tile_columns_ = 0;
   std::uint64_t tile_rows_ = 0;
+  std::uint64_t closed_row_ = 0;  // tile_columns_ + 1
+  // The boxes free_box answers from the open tiles: inside the directly read points and the tiles
+  // (an empty range without open tiles).
+  std::int64_t open_x0_ = 0;
+  std::int64_t open_x1_ = -1;
+  std::int64_t open_y0_ = 0;
+  std::int64_t open_y1_ = -1;
 };
 
 // One entry of the occupant index: a body or the text of the failure that ended the walk.
