@@ -1,6 +1,7 @@
 // The first sections after the header: the computer players' state, the statistics, draw-task and
 // common-registry word lists, the per-actor draw words, the environment and the seed. Word lists are
 // built whole in a temporary list and then written as a count and one field per word.
+#include <bit>
 #include <vector>
 
 #include "sections.h"
@@ -257,13 +258,20 @@ std::vector<std::uint32_t> root_hud_words(const engine::RootHud& hud, const engi
 void write_word_list(FieldOut& out, std::string_view base, std::span<const std::uint32_t> words) {
   out.u32([&] { return fmt::format("{}.word_count", base); }, static_cast<std::uint32_t>(words.size()));
   if (!out.named()) {
-    // Compact mode: the words are the bytes, appended in one copy.
+    // Compact mode: the words are the bytes, appended in one copy. On a little-endian host they
+    // are copied as they lie in memory, so that the buffer is not zero-filled first only to be
+    // written over word by word.
     SnapshotWriter& writer = out.writer();
     std::vector<std::uint8_t>& buffer = writer.buffer;
-    const std::size_t at = buffer.size();
     make_snapshot_room(writer, 4 * words.size());
-    buffer.resize(at + 4 * words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) base::put_u32_le(buffer, at + 4 * i, words[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.data());
+      buffer.insert(buffer.end(), bytes, bytes + 4 * words.size());
+    } else {
+      const std::size_t at = buffer.size();
+      buffer.resize(at + 4 * words.size());
+      for (std::size_t i = 0; i < words.size(); ++i) base::put_u32_le(buffer, at + 4 * i, words[i]);
+    }
     return;
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -292,12 +300,14 @@ void project_cpu_and_environment(FieldOut& out, const engine::MatchEngine& engin
   write_word_list(out, "draw_tasks", draw_task_words(engine.draw_tasks));
   write_word_list(out, "common_registry", engine::common_registry_words(engine.common_registry));
 
-  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
-    const auto& draw = engine.inventory.actor_controls[a].actor_draw;
-    for (std::size_t k = 0; k < draw.size(); ++k) {
-      out.u32([&] { return fmt::format("controls.actor_draw[{}].word[{}]", a, k); }, draw[k]);
+  // Each actor's draw words go in as one group, which compact mode stores in one go.
+  with_mode(out, [&](auto& mode) {
+    auto draws = mode.nested();
+    for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+      draws.u32s([&](std::size_t k) { return fmt::format("controls.actor_draw[{}].word[{}]", a, k); },
+                 engine.inventory.actor_controls[a].actor_draw);
     }
-  }
+  });
 
   const engine::Environment& env = engine.environment;
   out.i32("environment.water_start", env.water_start);

@@ -331,6 +331,8 @@ class ModeOut<false> : public FieldAppenders<ModeOut<false>> {
   std::size_t* owner_fill_;  // where the count goes back to: the FieldOut's or the parent cursor's
 };
 
+class StagedGroup;
+
 // Compact mode's cursor over room made at once in the staging block, for a record of known largest
 // size. Its fields check only that they stay inside the room, on the crash path, so that nothing
 // needs keeping across a flush: the values of a field group are loaded straight into their stores
@@ -345,6 +347,8 @@ class StagedRun : public FieldAppenders<StagedRun> {
   StagedRun& operator=(const StagedRun&) = delete;
 
   [[nodiscard]] static constexpr bool named() noexcept { return false; }
+  // A cursor over the next n bytes of this room (see StagedGroup).
+  [[nodiscard]] StagedGroup run(std::size_t n);
 
  private:
   friend class FieldAppenders<StagedRun>;
@@ -370,6 +374,55 @@ class StagedRun : public FieldAppenders<StagedRun> {
   std::uint8_t* end_;
   std::size_t* fill_;
 };
+
+// A group of fields written one after another inside a staged run, with no field between them
+// left out: the group's room is checked once against the run's, and since each of its fields lies
+// at a fixed distance from the group's start, the compiler sees that each stays inside the group
+// and drops the field's own check. Groups nest; while one lives, its parent is not written to.
+class StagedGroup : public FieldAppenders<StagedGroup> {
+ public:
+  StagedGroup(std::uint8_t** owner_at, std::size_t n) noexcept
+      : at_(*owner_at), end_(*owner_at + n), owner_at_(owner_at) {}
+  ~StagedGroup() { *owner_at_ = at_; }
+  StagedGroup(const StagedGroup&) = delete;
+  StagedGroup& operator=(const StagedGroup&) = delete;
+
+  [[nodiscard]] static constexpr bool named() noexcept { return false; }
+  [[nodiscard]] StagedGroup run(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      overrun();
+    return StagedGroup(&at_, n);
+  }
+
+ private:
+  friend class FieldAppenders<StagedGroup>;
+  [[nodiscard]] static constexpr bool tracing() noexcept { return false; }
+  template <typename Path>
+  void add_trace(const Path&, std::size_t) {}
+  ZK_FIELD_INLINE std::uint8_t* stage(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      overrun();
+    std::uint8_t* at = at_;
+    at_ += n;
+    return at;
+  }
+  ZK_FIELD_INLINE void append(const std::uint8_t* data, std::size_t n) {
+    if (n != 0) std::memcpy(stage(n), data, n);
+  }
+  [[noreturn]] ZK_FIELD_COLD static void overrun() {
+    base::crash("a group of projection fields stays inside the room it made");
+  }
+
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+  std::uint8_t** owner_at_;  // the parent run's or group's cursor, which takes this one's back
+};
+
+inline StagedGroup StagedRun::run(std::size_t n) {
+  if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+    overrun();
+  return StagedGroup(&at_, n);
+}
 
 inline StagedRun ModeOut<false>::run(std::size_t n) {
   assert(n <= kStageBytes);

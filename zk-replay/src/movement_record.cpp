@@ -263,8 +263,11 @@ std::expected<std::size_t, std::string> encode_slot(const sim::MatchActorSlot& s
   const std::size_t expected = slot.health.bound == 1 ? kHealthSlotBodyBytes : kSlotBodyBytes;
   ZK_CHECK(*written <= expected && *written + kReceiptCount * kReceiptBytes >= expected,
            "the actor snapshot ends in its health receipts");
-  for (std::size_t at = *written; at < expected; at += kReceiptBytes)
+  // The receipts are written whole, since `out` need not have been cleared.
+  for (std::size_t at = *written; at < expected; at += kReceiptBytes) {
     base::put_u32_le(out, at, kAbsentReceipt);
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + 4), kReceiptBytes - 4, std::uint8_t{0});
+  }
   for (std::size_t r = 0; r < sim::kSlotRequestLimit; ++r) {
     base::put_u32_le(out, kRequestRowsOffset + r * kRequestRowBytes, 0);
   }
@@ -281,18 +284,13 @@ std::size_t movement_record_size(const engine::MatchEngine& engine) {
   return size;
 }
 
-// Encodes the record into `record`, which holds exactly movement_record_size bytes, all zero. When
-// the record lies in a writer's buffer from byte `at_in_writer` on, the writer is told after each
-// slot that the bytes before it are final, so that a digest reading the buffer can go on.
-std::expected<void, std::string> encode_movement_record(const engine::MatchEngine& engine,
-                                                        std::span<std::uint8_t> record,
-                                                        SnapshotWriter* writer = nullptr,
-                                                        std::size_t at_in_writer = 0) {
-  const sim::ActorSlotArray& slots = engine.actors.slots();
+// The record's header: its schema words, the next tick and the header words.
+void encode_movement_header(const engine::MatchEngine& engine,
+                            std::span<std::uint8_t, kMovementHeaderBytes> out) {
   const sim::ActorTableTrailer& t = engine.trailer;
-  std::copy(kMovementMagic.begin(), kMovementMagic.end(), record.begin());
-  base::put_u32_le(record, 4, kMovementVersion);
-  for (std::size_t i = 0; i < 8; ++i) record[8 + i] = static_cast<std::uint8_t>(t.tick_counter >> (8 * i));
+  std::copy(kMovementMagic.begin(), kMovementMagic.end(), out.begin());
+  base::put_u32_le(out, 4, kMovementVersion);
+  for (std::size_t i = 0; i < 8; ++i) out[8 + i] = static_cast<std::uint8_t>(t.tick_counter >> (8 * i));
   const std::array<std::uint32_t, 14> header = {t.entry_counter,
                                                 t.actor_step_counter,
                                                 t.random.setup.state,
@@ -307,10 +305,15 @@ std::expected<void, std::string> encode_movement_record(const engine::MatchEngin
                                                 static_cast<std::uint32_t>(t.entry_context.force_y),
                                                 t.entry_context.context,
                                                 static_cast<std::uint32_t>(sim::kActorSlots)};
-  for (std::size_t i = 0; i < header.size(); ++i) base::put_u32_le(record, 16 + 4 * i, header[i]);
+  for (std::size_t i = 0; i < header.size(); ++i) base::put_u32_le(out, 16 + 4 * i, header[i]);
+}
 
+// Encodes the record into `record`, which holds exactly movement_record_size bytes, all zero.
+std::expected<void, std::string> encode_movement_record(const engine::MatchEngine& engine,
+                                                        std::span<std::uint8_t> record) {
+  encode_movement_header(engine, record.first<kMovementHeaderBytes>());
   std::size_t at = kMovementHeaderBytes;
-  for (const sim::MatchActorSlot& slot : slots) {
+  for (const sim::MatchActorSlot& slot : engine.actors.slots()) {
     if (!slot.occupied()) {
       at += kVacantSlotEntryBytes;
       continue;
@@ -320,9 +323,42 @@ std::expected<void, std::string> encode_movement_record(const engine::MatchEngin
     auto written = encode_slot(slot, record.subspan(at));
     if (!written) return std::unexpected(std::move(written).error());
     at += *written;
-    if (writer != nullptr) mark_snapshot_final(*writer, at_in_writer + at);
   }
   ZK_CHECK(at == record.size(), "the movement record was sized exactly");
+  return {};
+}
+
+// Appends the record of `size` bytes to the writer's buffer, each entry written once: an occupied
+// slot is encoded into a block on the stack, which stays in the nearest cache, and appended from
+// there, so that the buffer is never zero-filled first only to be written over. After each entry the
+// writer is told that the bytes before it are final, so that a digest reading the buffer can go on.
+// On failure the buffer may hold part of the record; the caller cuts it back.
+std::expected<void, std::string> append_movement_record(const engine::MatchEngine& engine,
+                                                        SnapshotWriter& writer, std::size_t size) {
+  std::vector<std::uint8_t>& buffer = writer.buffer;
+  const std::size_t end = buffer.size() + size;
+  // The record's room is made once, growing the buffer as an append would, so that no entry moves
+  // it and a digest reading the buffer has let go of it before it moves.
+  make_snapshot_room(writer, size);
+  if (buffer.capacity() < end) buffer.reserve(std::max(end, 2 * buffer.capacity()));
+
+  std::array<std::uint8_t, kMovementHeaderBytes> header;
+  encode_movement_header(engine, header);
+  buffer.insert(buffer.end(), header.begin(), header.end());
+  constexpr std::array<std::uint8_t, kVacantSlotEntryBytes> kVacant{};
+  std::array<std::uint8_t, kHealthSlotEntryBytes> entry;
+  for (const sim::MatchActorSlot& slot : engine.actors.slots()) {
+    if (!slot.occupied()) {
+      buffer.insert(buffer.end(), kVacant.begin(), kVacant.end());
+      continue;
+    }
+    base::put_u32_le(entry, 0, 1);
+    auto written = encode_slot(slot, std::span(entry).subspan(4));
+    if (!written) return std::unexpected(std::move(written).error());
+    buffer.insert(buffer.end(), entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(4 + *written));
+    mark_snapshot_final(writer, buffer.size());
+  }
+  ZK_CHECK(buffer.size() == end, "the movement record was sized exactly");
   return {};
 }
 
@@ -374,18 +410,15 @@ std::expected<void, std::string> project_movement(FieldOut& out, const engine::M
     if (!record) return std::unexpected(std::move(record).error());
     return walk_movement_record(out.writer(), *record);
   }
-  // Compact mode encodes the record in place at the end of the buffer and checks it there.
+  // Compact mode writes the record at the end of the buffer and checks it there.
   SnapshotWriter& writer = out.writer();
   std::vector<std::uint8_t>& buffer = writer.buffer;
   const std::size_t at = buffer.size();
   const std::size_t size = movement_record_size(engine);
-  make_snapshot_room(writer, size);
-  buffer.resize(at + size);
-  const std::span<std::uint8_t> record = std::span(buffer).subspan(at);
-  auto walked = encode_movement_record(engine, record, &writer, at);
+  auto walked = append_movement_record(engine, writer, size);
   if (walked) {
-    RecordWalk walk(out.writer(), record, /*in_place=*/true);
-    walked = walk_record(walk, record.size());
+    RecordWalk walk(out.writer(), std::span(buffer).subspan(at), /*in_place=*/true);
+    walked = walk_record(walk, size);
   }
   if (!walked) buffer.resize(at);
   return walked;

@@ -83,47 +83,63 @@ std::uint32_t u(std::int32_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-// The most bytes the runs of an occupied entry write (see StagedRun): the lead up to the mine's
-// profile; from the mine's words to the spark's, with every part present; the dragon ball's words
-// after its profile.
-inline constexpr std::size_t kEntryLeadBytes = 1 + 10 * 4 + 4 + 1 + 4;
+// The most bytes the runs of an occupied entry write (see StagedRun): the lead from its presence
+// byte up to the mine's profile; from the mine's words to the spark's, with every part present; the
+// dragon ball's words after its profile. Inside a run, the fields that every entry writes one after
+// another are written as groups (see StagedGroup), each of the size given here.
+inline constexpr std::size_t kEntryLeadBytes = 1 + 1 + 10 * 4 + 4 + 1 + 4;
 inline constexpr std::size_t kEntryMiddleBytes = 13 * 4 + (8 + 1 + 1 + 4 + 4 + 3 * 4) + 11 * 4 +
                                                  (1 + 8 * 4 + 1) + 8 + (3 + 2 * 4) + 17 * 4 +
                                                  (2 + 4 + 9 * 4) + (3 + 9 * 4) + 1 + 24 * 4 + 10 * 4;
 inline constexpr std::size_t kDragonTailBytes = 11 * 4 + 4 * 4;
+inline constexpr std::size_t kLeadFlagBytes = 1 + 1;
+inline constexpr std::size_t kLeadTailBytes = 4 + 1 + 4;
+inline constexpr std::size_t kMiddleHeadBytes = 8 + 1 + 1 + 4 + 4 + 3 * 4 + 11 * 4 + 1;
+inline constexpr std::size_t kHomingBytes = 8 * 4 + 1;
+inline constexpr std::size_t kWeaponStrikeBytes = 8 + 1 + 1 + 1;
+inline constexpr std::size_t kSpriteBytes = 2 * 4;
+inline constexpr std::size_t kAnimalFlagBytes = 1 + 1 + 4;
+inline constexpr std::size_t kPartFlagBytes = 1 + 1 + 1;
 
 // From the order to the spark's words, inside the entry's middle run.
 template <typename Out>
 void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& r, bool carrier, bool dragon,
                   bool flame, bool debris, bool spark) {
-  out.u64(on(p, "order"), r.order);
-  out.u8(on(p, "constructor_pending"), r.constructor_pending);
-  // The engine keeps neither a team-task notification nor a blast damage per record.
-  out.u8(on(p, "team_task_notification"), 0);
-  out.u32(on(p, "blast_damage"), 0);
-  out.u32(on(p, "remote"), r.remote);
-  out.i32(on(p, "trail.accumulator"), r.animal.trail_accumulator);
-  out.i32(on(p, "trail.motion.fraction"), r.trail.motion.fraction);
-  out.i32(on(p, "trail.motion.rate"), r.trail.motion.rate);
-  packet_words(out, p, r);
-
   const engine::HomingPart& h = r.homing;
-  out.flag(on(p, "homing.present"), h.present != 0);
-  if (h.present != 0) {
-    out.u32_list([&](std::size_t i) { return fmt::format("{}.homing.{}", p, kHomingWords[i]); },
-                 u(h.target_x), u(h.target_y), u(h.kind), u(h.delay), u(h.duration), u(h.steered_vx),
-                 u(h.steered_vy), u(h.activity));
-    out.u8(on(p, "homing.initialized"), h.initialized);
+  {
+    auto g = out.run(kMiddleHeadBytes);
+    g.u64(on(p, "order"), r.order);
+    g.u8(on(p, "constructor_pending"), r.constructor_pending);
+    // The engine keeps neither a team-task notification nor a blast damage per record.
+    g.u8(on(p, "team_task_notification"), 0);
+    g.u32(on(p, "blast_damage"), 0);
+    g.u32(on(p, "remote"), r.remote);
+    g.i32(on(p, "trail.accumulator"), r.animal.trail_accumulator);
+    g.i32(on(p, "trail.motion.fraction"), r.trail.motion.fraction);
+    g.i32(on(p, "trail.motion.rate"), r.trail.motion.rate);
+    packet_words(g, p, r);
+    g.flag(on(p, "homing.present"), h.present != 0);
   }
-  out.u64(on(p, "weapon"), r.weapon);
+  if (h.present != 0) {
+    auto g = out.run(kHomingBytes);
+    g.u32_list([&](std::size_t i) { return fmt::format("{}.homing.{}", p, kHomingWords[i]); }, u(h.target_x),
+               u(h.target_y), u(h.kind), u(h.delay), u(h.duration), u(h.steered_vx), u(h.steered_vy),
+               u(h.activity));
+    g.u8(on(p, "homing.initialized"), h.initialized);
+  }
 
   const engine::StrikeParts& s = r.strike;
-  out.flag(on(p, "strike.carrier.present"), carrier);
-  out.flag(on(p, "strike.payload.present"), s.payload.present != 0);
-  out.flag(on(p, "strike.sprite.present"), s.sprite.present != 0);
+  {
+    auto g = out.run(kWeaponStrikeBytes);
+    g.u64(on(p, "weapon"), r.weapon);
+    g.flag(on(p, "strike.carrier.present"), carrier);
+    g.flag(on(p, "strike.payload.present"), s.payload.present != 0);
+    g.flag(on(p, "strike.sprite.present"), s.sprite.present != 0);
+  }
   if (s.sprite.present != 0) {
-    out.i32(on(p, "strike.sprite.phase3b8"), s.sprite.phase);
-    out.i32(on(p, "strike.sprite.rate160"), s.sprite.speed);
+    auto g = out.run(kSpriteBytes);
+    g.i32(on(p, "strike.sprite.phase3b8"), s.sprite.phase);
+    g.i32(on(p, "strike.sprite.rate160"), s.sprite.speed);
   }
   if (carrier) {
     const engine::StrikeParts::Carrier& c = s.carrier;
@@ -135,9 +151,12 @@ void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& 
 
   const engine::AnimalPart& a = r.animal;
   const bool animal = a.present != engine::kAbsentPartTag;
-  out.flag(on(p, "animal.present"), animal);
-  out.flag(on(p, "animal.loop.present"), a.loop_present != 0);
-  out.u32(on(p, "animal.loop.cue"), a.loop_present != 0 ? a.loop_cue : 0);
+  {
+    auto g = out.run(kAnimalFlagBytes);
+    g.flag(on(p, "animal.present"), animal);
+    g.flag(on(p, "animal.loop.present"), a.loop_present != 0);
+    g.u32(on(p, "animal.loop.cue"), a.loop_present != 0 ? a.loop_cue : 0);
+  }
   if (animal) {
     out.u32_list([&](std::size_t i) { return fmt::format("{}.animal.{}", p, kAnimalWords[i]); }, a.walk,
                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(a.direction)), u(a.facing), a.kind,
@@ -145,9 +164,12 @@ void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& 
                  u(a.trail_rate));
   }
 
-  out.flag(on(p, "dragon_ball.present"), dragon);
-  out.flag(on(p, "flame.present"), flame);
-  out.flag(on(p, "common_debris.present"), debris);
+  {
+    auto g = out.run(kPartFlagBytes);
+    g.flag(on(p, "dragon_ball.present"), dragon);
+    g.flag(on(p, "flame.present"), flame);
+    g.flag(on(p, "common_debris.present"), debris);
+  }
   if (debris) {
     const engine::CommonDebrisPart& d = r.common_debris;
     word_list(out, p, "common_debris.word", u(d.x), u(d.y), u(d.vx), u(d.vy), u(d.age), u(d.age_step),
@@ -205,13 +227,18 @@ void occupied_entry(Out& parent, std::string_view p, const engine::ProjectileRec
   {
     auto out = entry.run(kEntryLeadBytes);
     const bool world = r.world.present != static_cast<std::int32_t>(engine::WorldKind::kNone);
-    out.flag(on(p, "world.present"), world);
+    {
+      auto g = out.run(kLeadFlagBytes);
+      g.flag(on(p, "present"), true);
+      g.flag(on(p, "world.present"), world);
+    }
     if (world) {
       out.u32s([&](std::size_t i) { return fmt::format("{}.world[{}]", p, i); }, world_words(r));
     }
-    out.i32(on(p, "physical_rank"), r.physical_rank);
-    out.flag(on(p, "mine.present"), mine);
-    out.u32(on(p, "mine.word9c"), r.step_over);
+    auto g = out.run(kLeadTailBytes);
+    g.i32(on(p, "physical_rank"), r.physical_rank);
+    g.flag(on(p, "mine.present"), mine);
+    g.u32(on(p, "mine.word9c"), r.step_over);
   }
   if (mine) {
     const weapons::MineRecord profile{m.profile.radius,  m.profile.arming_ms, m.profile.proximity_mask,
@@ -248,8 +275,12 @@ void projectile_table(Out& parent, const engine::ProjectileTable& table) {
     const bool vacant = r.vacant();
     if (vacant && i >= kAlwaysPresentEntries) continue;
     const std::string p = out.named() ? fmt::format("projectile[{}]", i) : std::string();
-    out.flag(on(p, "present"), !vacant);
-    if (!vacant) occupied_entry(out, p, r);
+    // An occupied entry writes its presence byte in its first run.
+    if (vacant) {
+      out.flag(on(p, "present"), false);
+    } else {
+      occupied_entry(out, p, r);
+    }
   }
 }
 

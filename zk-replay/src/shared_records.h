@@ -60,20 +60,30 @@ inline constexpr std::array<std::string_view, 26> kBodyWords = {"x",
                                                                 "wet"};
 
 // The most bytes projectile_motion_state writes: the profile's ten words and its late notice, the
-// contact flag and its three words, the 26 body words and four flags.
-inline constexpr std::size_t kMotionStateBytes = 10 * 4 + 1 + 1 + 3 * 4 + 26 * 4 + 4;
+// contact flag and its three words, the 26 body words and four flags. The groups written one after
+// another inside its run (see StagedGroup) are the profile with the contact flag, the contact's
+// words, and the body.
+inline constexpr std::size_t kMotionProfileBytes = 10 * 4 + 1 + 1;
+inline constexpr std::size_t kMotionContactBytes = 3 * 4;
+inline constexpr std::size_t kMotionBodyBytes = 26 * 4 + 4;
+inline constexpr std::size_t kMotionStateBytes = kMotionProfileBytes + kMotionContactBytes + kMotionBodyBytes;
 
 template <typename Out>
 void projectile_motion_state(Out& parent, std::string_view p, const sim::PhysicalBody& s) {
-  auto out = parent.run(kMotionStateBytes);
-  motion_record(out, sub(out, p, "profile"), s.profile, s.profile.late_notice);
+  auto run = parent.run(kMotionStateBytes);
   const bool contact = s.contact.present != 0;
-  out.flag(on(p, "contact.present"), contact);
+  {
+    auto out = run.run(kMotionProfileBytes);
+    motion_record(out, sub(out, p, "profile"), s.profile, s.profile.late_notice);
+    out.flag(on(p, "contact.present"), contact);
+  }
   if (contact) {
+    auto out = run.run(kMotionContactBytes);
     out.i32(on(p, "contact.edge_mask"), s.contact.edge_mask);
     out.i32(on(p, "contact.reverse_percent"), s.contact.reverse_percent);
     out.i32(on(p, "contact.remaining"), s.contact.remaining);
   }
+  auto out = run.run(kMotionBodyBytes);
   out.u32_list(p, kBodyWords, word(s.x), word(s.y), word(s.vx), word(s.vy), word(s.impact_vx),
                word(s.impact_vy), word(s.fuse1), word(s.fuse2), word(s.angular_velocity),
                word(s.angular_phase), word(s.motion.vx), word(s.motion.vy), word(s.motion.a0),

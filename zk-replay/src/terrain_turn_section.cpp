@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::size_t kTerrainKeyLimit = 64;
 
+// The bytes of one actor's entry in each per-actor table.
+constexpr std::size_t kShootingBytes = 5 * 4 + 1 + 8 + 1 + 4 + 1;
+constexpr std::size_t kFirearmBytes = 6 * 4 + 1;
+constexpr std::size_t kTerrainToolBytes = 13 * 4 + 4 + 4 * 4 + 4;
+constexpr std::size_t kMeleeBytes = 4 * 4;
+
 constexpr std::array<std::string_view, 13> kTerrainToolWords = {
     "phase",          "actions_used",    "remaining",      "remaining_ms250", "torch_phase1e0",
     "torch_whole1dc", "torch_anchor1e4", "girder.present", "girder.variant",  "girder.left",
@@ -99,36 +105,42 @@ void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engin
   out.u32("turn.config.retreat", turn.retreat_seconds);
   out.u32("turn.config.previous", engine.configuration.previous_team);
 
+  // The per-actor tables: each actor's fields in a table make one run, whose room is made once.
   const auto& controls = engine.inventory.actor_controls;
-  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
-    const engine::ActorControls& c = controls[a];
-    out.u32([&] { return fmt::format("shooting[{}].phase", a); }, c.shooting.phase);
-    out.i32([&] { return fmt::format("shooting[{}].aim", a); }, c.shooting.aim);
-    out.i32([&] { return fmt::format("shooting[{}].charge", a); }, c.shooting.charge);
-    out.i32([&] { return fmt::format("shooting[{}].remaining", a); }, c.shooting.remaining);
-    out.u32([&] { return fmt::format("shooting[{}].fuse", a); }, c.shooting.fuse);
-    out.u8([&] { return fmt::format("shooting[{}].bounce", a); }, c.shooting.bounce);
-    // The weapon of the use in progress.
-    out.u64([&] { return fmt::format("shooting[{}].weapon", a); }, c.exit.exit_word);
-    out.u8([&] { return fmt::format("shooting[{}].selection_present", a); }, c.selection_present);
-    out.u32([&] { return fmt::format("shooting[{}].selected_stock16c", a); }, c.selected_weapon);
-    out.u8([&] { return fmt::format("shooting[{}].ammo_pending", a); }, c.shooting.ammo_pending);
-  }
-  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
-    const engine::FirearmState& f = controls[a].firearm;
-    out.u32([&] { return fmt::format("firearm[{}].phase", a); }, f.phase);
-    out.u32([&] { return fmt::format("firearm[{}].actions_used", a); }, f.actions_used);
-    out.u32([&] { return fmt::format("firearm[{}].shot", a); }, f.shot);
-    out.u32([&] { return fmt::format("firearm[{}].shots", a); }, f.shots);
-    out.i32([&] { return fmt::format("firearm[{}].remaining", a); }, f.remaining);
-    out.i32([&] { return fmt::format("firearm[{}].repeat_remaining_ms", a); }, f.repeat_remaining_ms);
-    out.u8([&] { return fmt::format("firearm[{}].loop", a); }, controls[a].loop);
-  }
-  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
-    const engine::TerrainToolState& t = controls[a].terrain_tool;
-    const engine::ExitRecord& e = controls[a].exit;
-    const bool girder = t.girder_present != 0;
-    out.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].{}", a, kTerrainToolWords[k]); },
+  with_mode(out, [&](auto& mode) {
+    auto tables = mode.nested();
+    for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+      const engine::ActorControls& c = controls[a];
+      auto r = tables.run(kShootingBytes);
+      r.u32([&] { return fmt::format("shooting[{}].phase", a); }, c.shooting.phase);
+      r.i32([&] { return fmt::format("shooting[{}].aim", a); }, c.shooting.aim);
+      r.i32([&] { return fmt::format("shooting[{}].charge", a); }, c.shooting.charge);
+      r.i32([&] { return fmt::format("shooting[{}].remaining", a); }, c.shooting.remaining);
+      r.u32([&] { return fmt::format("shooting[{}].fuse", a); }, c.shooting.fuse);
+      r.u8([&] { return fmt::format("shooting[{}].bounce", a); }, c.shooting.bounce);
+      // The weapon of the use in progress.
+      r.u64([&] { return fmt::format("shooting[{}].weapon", a); }, c.exit.exit_word);
+      r.u8([&] { return fmt::format("shooting[{}].selection_present", a); }, c.selection_present);
+      r.u32([&] { return fmt::format("shooting[{}].selected_stock16c", a); }, c.selected_weapon);
+      r.u8([&] { return fmt::format("shooting[{}].ammo_pending", a); }, c.shooting.ammo_pending);
+    }
+    for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+      const engine::FirearmState& f = controls[a].firearm;
+      auto r = tables.run(kFirearmBytes);
+      r.u32([&] { return fmt::format("firearm[{}].phase", a); }, f.phase);
+      r.u32([&] { return fmt::format("firearm[{}].actions_used", a); }, f.actions_used);
+      r.u32([&] { return fmt::format("firearm[{}].shot", a); }, f.shot);
+      r.u32([&] { return fmt::format("firearm[{}].shots", a); }, f.shots);
+      r.i32([&] { return fmt::format("firearm[{}].remaining", a); }, f.remaining);
+      r.i32([&] { return fmt::format("firearm[{}].repeat_remaining_ms", a); }, f.repeat_remaining_ms);
+      r.u8([&] { return fmt::format("firearm[{}].loop", a); }, controls[a].loop);
+    }
+    for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+      const engine::TerrainToolState& t = controls[a].terrain_tool;
+      const engine::ExitRecord& e = controls[a].exit;
+      const bool girder = t.girder_present != 0;
+      auto r = tables.run(kTerrainToolBytes);
+      r.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].{}", a, kTerrainToolWords[k]); },
              std::array<std::uint32_t, 13>{
                  t.phase,
                  t.actions_used,
@@ -144,21 +156,23 @@ void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engin
                  girder ? static_cast<std::uint32_t>(t.girder_width) : 0,
                  girder ? static_cast<std::uint32_t>(t.girder_height) : 0,
              });
-    out.u32([&] { return fmt::format("terrain_tool[{}].girder_variant2bc", a); }, t.working);
-    // The loop words of a tool use are the counts and the flag of the use's exit record.
-    out.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].loop_parameter[{}]", a, k); },
+      r.u32([&] { return fmt::format("terrain_tool[{}].girder_variant2bc", a); }, t.working);
+      // The loop words of a tool use are the counts and the flag of the use's exit record.
+      r.u32s([&](std::size_t k) { return fmt::format("terrain_tool[{}].loop_parameter[{}]", a, k); },
              std::array<std::uint32_t, 4>{static_cast<std::uint32_t>(e.exit_count),
                                           static_cast<std::uint32_t>(e.exit_limit), e.exit_flag,
                                           static_cast<std::uint32_t>(e.closing_count)});
-    out.i32([&] { return fmt::format("terrain_tool[{}].loop_volume", a); }, e.closing_limit);
-  }
-  for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
-    const engine::MeleeState& m = controls[a].melee;
-    out.u32([&] { return fmt::format("melee[{}].phase", a); }, m.phase);
-    out.u32([&] { return fmt::format("melee[{}].actions_used", a); }, m.actions_used);
-    out.i32([&] { return fmt::format("melee[{}].remaining", a); }, m.remaining);
-    out.i32([&] { return fmt::format("melee[{}].remaining_dig_ms", a); }, m.remaining_dig_ms);
-  }
+      r.i32([&] { return fmt::format("terrain_tool[{}].loop_volume", a); }, e.closing_limit);
+    }
+    for (std::size_t a = 0; a < sim::kActorSlots; ++a) {
+      const engine::MeleeState& m = controls[a].melee;
+      auto r = tables.run(kMeleeBytes);
+      r.u32([&] { return fmt::format("melee[{}].phase", a); }, m.phase);
+      r.u32([&] { return fmt::format("melee[{}].actions_used", a); }, m.actions_used);
+      r.i32([&] { return fmt::format("melee[{}].remaining", a); }, m.remaining);
+      r.i32([&] { return fmt::format("melee[{}].remaining_dig_ms", a); }, m.remaining_dig_ms);
+    }
+  });
 }
 
 }  // namespace zk::replay::detail

@@ -4,6 +4,7 @@
 
 #include "projection_test_support.h"
 #include "zk/replay/movement_record.h"
+#include "zk/replay/state_projection.h"
 
 namespace zk::replay {
 namespace {
@@ -83,6 +84,36 @@ TEST(MovementRecord, SanitisedRequestWordsAndTheUnencodedSlotWordsDoNotReachTheR
   auto changed = build_movement_record(*engine);
   ASSERT_TRUE(changed.has_value());
   EXPECT_NE(*before, *changed);
+}
+
+// The compact projection writes each slot's entry once, from a block it reuses for the next slot:
+// a slot whose receipts are absent follows one whose receipts carry words, and still gives its
+// absent receipts as their mark and zeros, as the record built from cleared bytes does.
+TEST(MovementRecord, TheCompactRecordOfAbsentReceiptsAfterLiveOnesMatchesTheNamedRecord) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  sim::MatchActorSlot& live = engine->actors.edit(0);
+  ASSERT_EQ(live.health.bound, 1u);
+  live.health_receipts[0] =
+      sim::HealthReceipt{1, 0x11111111, 0x22222222, 0x33333333, 0x44444444, 0x55555555, 0};
+  live.health_receipts[1] =
+      sim::HealthReceipt{1, 0x66666666, 0x77777777, 0x88888888, 0x99999999, 0xAAAAAAAA, 0};
+  sim::MatchActorSlot& absent = engine->actors.edit(1);
+  ASSERT_EQ(absent.health.bound, 1u);
+  absent.health_receipts[0].present = 2;
+  absent.health_receipts[1].present = 2;
+
+  const SnapshotWriter named = test::named(*engine);
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value()) << compact.error();
+  EXPECT_EQ(compact->buffer, named.buffer);
+
+  std::vector<std::uint8_t> receipts(48, 0);
+  receipts[0] = 2;
+  receipts[24] = 2;
+  EXPECT_EQ(test::field_bytes(named, "actor[1].health.sanitized_notifications"), receipts);
+  EXPECT_NE(test::field_bytes(named, "actor[0].health.sanitized_notifications"), receipts);
 }
 
 TEST(MovementRecord, ARecordOfAnotherLayoutIsRefusedWithoutWritingPastIt) {

@@ -1,6 +1,9 @@
-// The field writer's two modes and the record's size limit.
+// The field writer's two modes, the staged runs and groups of fields, and the record's size limit.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "field_out.h"
 #include "zk/replay/snapshot_writer.h"
 #include "zk/replay/state_projection.h"
 
@@ -32,6 +35,61 @@ TEST(SnapshotWriter, AnEmptyFieldIsStillTraced) {
   ASSERT_EQ(w.trace.size(), 1u);
   EXPECT_EQ(w.trace[0].length, 0u);
   EXPECT_TRUE(w.buffer.empty());
+}
+
+// Groups inside a run, nested too, write their fields in order, and the run and its parent go on
+// after them; a group larger than what is left of its run or its parent group ends on the crash
+// path before it writes.
+TEST(StagedGroup, GroupsWriteInOrderInsideTheirRunAndOneTooLargeCrashes) {
+  SnapshotWriter w;
+  w.named = false;
+  {
+    detail::FieldOut out(w);
+    detail::ModeOut<false> mode(out);
+    mode.u8("", 1);
+    {
+      auto run = mode.run(12);
+      {
+        auto g = run.run(5);
+        g.u8("", 2);
+        auto inner = g.run(4);
+        inner.u32("", 0x06050403);
+      }
+      run.u32("", 0x0A090807);
+      auto g = run.run(3);
+      g.u8("", 11);
+      g.u8("", 12);
+      g.u8("", 13);
+    }
+    mode.u8("", 14);
+  }
+  EXPECT_EQ(w.buffer, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+
+  EXPECT_DEATH(
+      {
+        SnapshotWriter d;
+        d.named = false;
+        detail::FieldOut out(d);
+        detail::ModeOut<false> mode(out);
+        auto run = mode.run(8);
+        run.u32("", 1);
+        auto g = run.run(5);
+        g.u8("", 2);
+      },
+      "a staged run of projection fields stays inside the room it made");
+  EXPECT_DEATH(
+      {
+        SnapshotWriter d;
+        d.named = false;
+        detail::FieldOut out(d);
+        detail::ModeOut<false> mode(out);
+        auto run = mode.run(8);
+        auto g = run.run(6);
+        g.u8("", 1);
+        auto inner = g.run(6);
+        inner.u8("", 2);
+      },
+      "a group of projection fields stays inside the room it made");
 }
 
 TEST(SnapshotLimit, TwoMebibytesAreAcceptedAndOneByteMoreIsRefused) {
