@@ -95,9 +95,12 @@ std::expected<engine::IdlePose, base::TextError> MatchActorModes::actor_idle_pos
 }
 
 std::expected<void, base::TextError> MatchActorModes::release_terrain_binding(engine::ModeContext&,
-                                                                              engine::ActorTable&,
-                                                                              std::uint64_t) {
-  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+                                                                              engine::ActorTable& actors,
+                                                                              std::uint64_t slot) {
+  // The mode switch has taken the configuration byte into the slot's owner word already; what is
+  // left is the slot's own unbinding, which clears the binding word and the motion latch it set.
+  ZK_CHECK(actors.slots != nullptr, "mode switch holds its slots");
+  return engine::unbind_slot_tool(*actors.slots, slot);
 }
 
 std::expected<void, base::TextError> MatchActorModes::detach_held_actor(engine::ModeContext& context,
