@@ -131,8 +131,8 @@ std::expected<void, base::TextError> MatchActorModes::register_strike_carrier(en
 
 namespace {
 
-// The torch exit of a contact or a melee mode switch: the exit descriptors are the tool layer's,
-// which the match does not have yet, so an exit finds none; the sprites are the match's.
+// The torch exit of a contact or a melee mode switch: the exit's aiming kind is that of the terrain
+// tool the tumbet has selected (none for any other weapon); the sprites are the match's.
 class MatchExitServices final : public engine::ExitServices {
  public:
   MatchExitServices(sim::MatchSpriteTable& sprites, std::span<const weapons::ConfiguredWeapon> weapons,
