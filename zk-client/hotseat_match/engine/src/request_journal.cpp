@@ -30,7 +30,7 @@ namespace {
 // compile, right beside mark(), rollback() and keep(), which must then cover the new member as well.
 [[maybe_unused]] void every_journal_member_is_marked(const RequestJournal& journal) {
   [[maybe_unused]] const auto& [registry, registry_events, task_events, index, health_receipts, actor_effects,
-                                common_cues, entity_effects, request_cursors, fall_sprites,
+                                common_cues, entity_effects, pending_effects, request_cursors, fall_sprites,
                                 fall_sprite_index_cursor, fall_sprite_record_cursor, controller_position,
                                 poisoned, latched_failure, blast_marks, blast_marker] = journal;
 }
@@ -53,6 +53,7 @@ RequestJournal::Mark RequestJournal::mark() {
             actor_effects.size(),
             common_cues.size(),
             entity_effects.size(),
+            pending_effects.size(),
             {},
             fall_sprites.size(),
             fall_sprite_index_cursor,
@@ -77,6 +78,7 @@ void RequestJournal::rollback(Mark mark) {
   shrink_to_mark(actor_effects, mark.actor_effects);
   shrink_to_mark(common_cues, mark.common_cues);
   shrink_to_mark(entity_effects, mark.entity_effects);
+  shrink_to_mark(pending_effects, mark.pending_effects);
   for (std::vector<std::uint64_t>& cursor : request_cursors) cursor.clear();
   for (auto& [slot, cursor] : mark.request_cursors) request_cursors[slot] = std::move(cursor);
   shrink_to_mark(fall_sprites, mark.fall_sprites);

@@ -692,6 +692,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   output.actor_effects = std::move(committed.actor_effects);
   output.common_cues = std::move(committed.common_cues);
   output.entity_effects = std::move(committed.entity_effects);
+  output.pending_effects = std::move(committed.pending_effects);
   {
     TickOutputLists lists = world->outputs.take();
     output.output_a = std::move(lists.a);

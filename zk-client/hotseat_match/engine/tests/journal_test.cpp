@@ -238,7 +238,7 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1608,
+static_assert(sizeof(RequestJournal) == 1632,
               "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
@@ -265,6 +265,7 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   j.actor_effects.push_back({7});
   j.common_cues.push_back(CommonCueRecord{});
   j.entity_effects.push_back(EntityEffect{48, 1, 2, {}});
+  j.pending_effects.push_back(WorldBubble{0x10000, 0x20000, 3, 4});
   j.request_cursors[3].clear();
   j.request_cursors[9] = {1, 2};
   j.fall_sprites.push_back(FallSpriteRecord{1, EffectSpriteRequest{.sprite = 663}});

@@ -138,7 +138,8 @@ struct WorldStepWorld {
   sim::EffectSpriteList sprites{};
   ActivityBox animal_box{};
   WorldActivity world_box{};
-  std::vector<WorldBubble> bubbles;
+  // The bubbles go where the running match puts them: the journal's pending effect list.
+  std::vector<WorldBubble>& bubbles = journal.pending_effects;
   std::uint32_t crate_count = 1;
   std::array<std::uint32_t, 48> crate_counters{};
   AnimalStepServices animal;

@@ -95,9 +95,12 @@ std::expected<engine::IdlePose, base::TextError> MatchActorModes::actor_idle_pos
 }
 
 std::expected<void, base::TextError> MatchActorModes::release_terrain_binding(engine::ModeContext&,
-                                                                              engine::ActorTable&,
-                                                                              std::uint64_t) {
-  return std::unexpected(base::TextError(kToolModeServiceUnavailable));
+                                                                              engine::ActorTable& actors,
+                                                                              std::uint64_t slot) {
+  // The mode switch has taken the configuration byte into the slot's owner word already; what is
+  // left is the slot's own unbinding, which clears the binding word and the motion latch it set.
+  ZK_CHECK(actors.slots != nullptr, "mode switch holds its slots");
+  return engine::unbind_slot_tool(*actors.slots, slot);
 }
 
 std::expected<void, base::TextError> MatchActorModes::detach_held_actor(engine::ModeContext& context,
@@ -128,8 +131,8 @@ std::expected<void, base::TextError> MatchActorModes::register_strike_carrier(en
 
 namespace {
 
-// The torch exit of a contact or a melee mode switch: the exit descriptors are the tool layer's,
-// which the match does not have yet, so an exit finds none; the sprites are the match's.
+// The torch exit of a contact or a melee mode switch: the exit's aiming kind is that of the terrain
+// tool the tumbet has selected (none for any other weapon); the sprites are the match's.
 class MatchExitServices final : public engine::ExitServices {
  public:
   MatchExitServices(sim::MatchSpriteTable& sprites, std::span<const weapons::ConfiguredWeapon> weapons,

@@ -34,8 +34,9 @@ namespace principal_detail {
 [[nodiscard]] engine::SurrenderFlags surrender_flags(const engine::EngineInventory& inventory) noexcept;
 
 // The actor mode services of the match: sprites from the match sprite table, the idle pose of the
-// tumbet's team and health, the detach of a held actor; the terrain bindings, attached tools and
-// strike targets belong to the terrain tool and strike layers, which refuse with their sentence.
+// tumbet's team and health, the detach of a held actor and the release of its terrain binding; the
+// attached tools and strike targets belong to the terrain tool and strike layers, which refuse with
+// their sentence.
 class MatchActorModes final : public engine::ActorModeServices {
  public:
   MatchActorModes(sim::MatchSpriteTable& sprites, const engine::EngineInventory& inventory) noexcept

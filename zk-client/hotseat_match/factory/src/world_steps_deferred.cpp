@@ -101,7 +101,6 @@ struct DeferredParts {
   std::optional<terrain_source::TerrainCheckpoint> terrain_copy{};
   std::vector<engine::RetainedProjectile> retained{};
   engine::WorldActivity world_activity{};
-  std::vector<engine::WorldBubble> bubbles{};
   bool strike_activity = false;
   std::uint32_t crate_count = 0;
   // The tick's crate record: the crates an animal collects for its owner, and the creature bag the
@@ -180,7 +179,7 @@ class MatchDeferredServices final : public engine::DeferredConstructorServices {
     world_.mine_deck = &mine_deck;
     world_.crate_count = &p_.crate_count;
     world_.activity = &p_.world_activity;
-    world_.bubbles = &p_.bubbles;
+    world_.bubbles = &p_.journal.pending_effects;
     world_.duds_enabled = p_.configuration.dud_mines;
     world_.mine_friction_percent = p_.configuration.friction;
     world_.water_level = p_.tail.entry_context.world_height;

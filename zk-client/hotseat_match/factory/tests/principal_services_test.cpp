@@ -17,6 +17,8 @@
 #include "factory_test_support.h"
 #include "match_step_resources.h"
 #include "principal_services.h"
+#include "principal_services_detail.h"
+#include "zk/engine/actor_modes.h"
 #include "zk/engine/control_records.h"
 #include "zk/engine/drowning_step.h"
 #include "zk/engine/explosion_at_point.h"
@@ -866,6 +868,43 @@ TEST(PrincipalServices, AnIdleTumbetWhoseProjectileIsInUseTakesTheWeaponStep) {
   EXPECT_TRUE(std::none_of(quiet->index.begin(), quiet->index.end(), [](const engine::JournalIndexEntry& e) {
     return e.kind == engine::kWeaponUseEntryCode;
   }));
+}
+
+// A mode switch of a tumbet that the rope or a tool still binds to the terrain releases the binding:
+// the slot takes the configuration byte as its owner word and loses its binding word and the motion
+// latch that came with it (before, the switch refused and stopped the tick); an unbound tumbet keeps
+// its owner word.
+TEST(PrincipalServices, TheMatchModeSwitchReleasesATerrainBinding) {
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 2));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  test::FixedSprites sprites;
+  principal_detail::MatchActorModes services(sprites, engine->inventory);
+  engine::RequestJournal journal;
+  journal.registry = engine->common_registry;
+  engine::ModeContext modes;
+  modes.services = &services;
+  modes.inventory = &engine->inventory;
+  modes.journal = &journal;
+  modes.configuration_byte = 3;
+  engine::ActorTable actors{{}, &engine->actors};
+
+  sim::MatchActorSlot& bound = engine->actors.edit(kShooter);
+  bound.movement.entry_word = 5;
+  bound.movement.entry_value = 7;
+  bound.movement.context_flag = 0;
+  const auto switched = engine::switch_actor_mode(modes, actors, kShooter, MovementMode::kAiming);
+  ASSERT_TRUE(switched.has_value()) << switched.error().message();
+  EXPECT_EQ(engine->actors[kShooter].movement.entry_word, 0u);
+  EXPECT_EQ(engine->actors[kShooter].movement.entry_value, 0u);
+  EXPECT_EQ(engine->actors[kShooter].movement.context_flag, 3);
+  EXPECT_EQ(engine->actors[kShooter].movement.mode, MovementMode::kAiming);
+
+  // Unbound now, the tumbet keeps its owner word through the next switch.
+  engine->actors.edit(kShooter).movement.context_flag = 9;
+  const auto unbound = engine::switch_actor_mode(modes, actors, kShooter, MovementMode::kAiming);
+  ASSERT_TRUE(unbound.has_value()) << unbound.error().message();
+  EXPECT_EQ(engine->actors[kShooter].movement.context_flag, 9);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "factory_test_support.h"
+#include "zk/engine/identity_registry.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/mine_step.h"
+#include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
 #include "zk/engine/tick_world.h"
 #include "zk/factory/tick_services.h"
@@ -160,6 +163,58 @@ TEST(TickServices, ATumbetDroppedFromTheAirFallsAndLands) {
   EXPECT_GT(s.movement.y, start);
   EXPECT_TRUE(
       match_testkit::tumbet_blocked_at(match.engine->terrain, s.movement.x, s.movement.y + (1 << 16)));
+}
+
+// A crate sinking in the water gives its bubbles to the tick's output, a bubble every fourth tick. A
+// tick that fails hands on nothing and keeps nothing: the next tick gives only its own bubbles.
+TEST(TickServices, ASinkingCrateGivesItsBubblesWithTheTickAndAFailedTickLeavesNone) {
+  Match m(match_testkit::even_recipe(2, 2));
+  m.footprints = test::world_footprints();
+  m.engine->projectile = engine::initial_projectile_table();
+  engine::ProjectileRecord crate;
+  crate.body.x = 100 << 16;
+  crate.body.y = (m.engine->trailer.entry_context.world_height + 10) << 16;
+  crate.body.enabled = 1;
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.world.event = 0;
+  crate.crate_state = engine::kCrateSinking;
+  crate.in_water() = 1;
+  crate.order = 900;
+  m.engine->projectile[4] = crate;
+  ASSERT_TRUE(engine::register_physical_identity(m.engine->common_registry,
+                                                 engine::PhysicalIdentity::world_object(4, 900))
+                  .has_value());
+
+  std::vector<engine::WorldBubble> bubbles;
+  for (int tick = 0; tick < 4; ++tick) {
+    const auto output = m.tick();
+    ASSERT_TRUE(output.has_value()) << "tick " << tick << ": " << output.error().message();
+    bubbles.insert(bubbles.end(), output->pending_effects.begin(), output->pending_effects.end());
+  }
+  ASSERT_EQ(bubbles.size(), 1u);
+  EXPECT_EQ(bubbles[0].order, 900u);
+  EXPECT_GE(bubbles[0].variant, 1u);
+  EXPECT_LE(bubbles[0].variant, 4u);
+
+  // A crate that lost its receiver fails the tick after the sinking crate has bubbled in it.
+  const std::int32_t phase = m.engine->projectile[4].world.bubble_phase;
+  m.engine->projectile[9] = crate;
+  m.engine->projectile[9].order = 901;
+  m.engine->projectile[9].world.event = engine::kAbsentPartTag;
+  for (int tick = 0; tick < 4; ++tick) {
+    const auto failed = m.tick();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message(), engine::kCrateReceiverLost);
+  }
+  EXPECT_EQ(m.engine->projectile[4].world.bubble_phase, phase);
+  m.engine->projectile[9] = engine::initial_projectile_table()[9];
+  bubbles.clear();
+  for (int tick = 0; tick < 4; ++tick) {
+    const auto output = m.tick();
+    ASSERT_TRUE(output.has_value()) << "tick " << tick << ": " << output.error().message();
+    bubbles.insert(bubbles.end(), output->pending_effects.begin(), output->pending_effects.end());
+  }
+  EXPECT_EQ(bubbles.size(), 1u);
 }
 
 }  // namespace

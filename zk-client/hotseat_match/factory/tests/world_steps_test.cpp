@@ -472,6 +472,47 @@ TEST(WorldSteps, ASheepCrateReleasesACreatureThatJumpsOutLandsAndBursts) {
   }
 }
 
+// A crate that sinks in the water gives off a bubble every fourth tick into the journal's pending
+// effect list, which the tick hands on with its output; a step that is taken back leaves none.
+TEST(WorldSteps, ASinkingCrateGivesItsBubblesToTheJournalAndATakenBackStepLeavesNone) {
+  WorldStepMatch m;
+  engine::ProjectileRecord crate;
+  crate.body = world_objects::registered_object_body(
+      100 * kOne, (m.engine->trailer.entry_context.world_height + 10) * kOne,
+      m.engine->configuration.friction);
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.world.event = 0;
+  crate.crate_state = engine::kCrateSinking;
+  crate.in_water() = 1;
+  crate.order = 900;
+  m.table()[4] = crate;
+  m.tick->projectile_sequence.borrow_mut()->sequence = 901;
+  {
+    auto journal = m.tick->journal.borrow_mut();
+    ASSERT_TRUE(engine::register_fire_task_source(*journal, engine::PhysicalIdentity::world_object(4, 900),
+                                                  engine::kRegisterSourceAtFront, false, 4, {1, 0, 0, 0, 6})
+                    .has_value());
+  }
+  for (int tick = 0; tick < 4; ++tick) {
+    const auto stepped = m.deferred();
+    ASSERT_TRUE(stepped.has_value()) << "tick " << tick << ": " << stepped.error();
+  }
+  {
+    const auto journal = m.tick->journal.borrow();
+    ASSERT_EQ(journal->pending_effects.size(), 1u);
+    const engine::WorldBubble& bubble = journal->pending_effects[0];
+    EXPECT_EQ(bubble.order, 900u);
+    EXPECT_EQ(bubble.x, m.table()[4].body.x);
+    EXPECT_GE(bubble.variant, 1u);
+    EXPECT_LE(bubble.variant, 4u);
+  }
+  engine::RequestJournal::Mark mark = m.tick->journal.borrow_mut()->mark();
+  for (int tick = 0; tick < 4; ++tick) ASSERT_TRUE(m.deferred().has_value());
+  EXPECT_EQ(m.tick->journal.borrow()->pending_effects.size(), 2u);
+  m.tick->journal.borrow_mut()->rollback(std::move(mark));
+  EXPECT_EQ(m.tick->journal.borrow()->pending_effects.size(), 1u);
+}
+
 // Puts a touched crate holding a Sheep into record `index` of the table, `height` pixels above the
 // ground of column `column`, registered as its registration registers it.
 void ws_touched_sheep_crate(WorldStepMatch& m, std::size_t index, std::int32_t column, std::uint64_t order) {

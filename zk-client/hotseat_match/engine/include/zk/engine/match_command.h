@@ -53,6 +53,8 @@ struct TickOutput {
   std::vector<std::array<std::uint8_t, 20>> actor_effects{};
   std::vector<CommonCueRecord> common_cues{};
   std::vector<EntityEffect> entity_effects{};
+  // The bubbles the world records gave off in water.
+  std::vector<WorldBubble> pending_effects{};
   std::array<std::vector<TickListEntry>, 2> scene_task_lists{};
   std::vector<TickListEntry> output_a{};
   std::vector<TickListEntry> output_b{};

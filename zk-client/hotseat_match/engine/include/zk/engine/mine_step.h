@@ -26,6 +26,7 @@
 #include "zk/base/text_error.h"
 #include "zk/engine/animal_step.h"
 #include "zk/engine/kind_step.h"
+#include "zk/engine/request_journal.h"
 #include "zk/sim/random.h"
 
 namespace zk::engine {
@@ -53,17 +54,8 @@ inline constexpr std::uint32_t kMineSplashSound = 25;
 inline constexpr std::int32_t kMineBeepMs = 250;
 // The world-object activity box is held this many ticks after a move.
 inline constexpr std::int32_t kWorldActivityHold = 12;
-// The most entries the journal's pending effect list takes bubbles up to.
-inline constexpr std::size_t kSceneBubbleLimit = 8'191;
-
-// One bubble of the scene bubble list: the body's position (16.16), its order and the variant 1..4.
-struct WorldBubble {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint64_t order = 0;
-  std::uint32_t variant = 0;
-  friend bool operator==(const WorldBubble&, const WorldBubble&) = default;
-};
+// A bubble is added while the journal's pending effect list holds at most this many entries.
+inline constexpr std::size_t kSceneBubbleLimit = kJournalPendingEffectLimit - 1;
 
 // The world-object layer's receivers of crates and oil drums, and the footprint test of a
 // falling crate.
@@ -104,7 +96,8 @@ struct WorldStepServices {
   sim::MineDeck* mine_deck = nullptr;
   std::uint32_t* crate_count = nullptr;
   WorldActivity* activity = nullptr;
-  // The scene bubble list (at most 8,192 entries; bubbles are added while it holds at most 8,191).
+  // The journal's pending effect list, where the bubbles of sinking crates and drums go (at most
+  // 8,192 entries; bubbles are added while it holds at most 8,191).
   std::vector<WorldBubble>* bubbles = nullptr;
   // The configuration: whether mines may be duds, and the friction percentage an armed mine takes.
   bool duds_enabled = false;

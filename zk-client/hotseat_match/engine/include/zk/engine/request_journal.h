@@ -25,6 +25,7 @@ inline constexpr std::uint64_t kJournalByteBudget = 33554432;  // 32 MiB
 inline constexpr std::size_t kJournalIndexLimit = 262144;
 inline constexpr std::size_t kJournalReceiptLimit = 262144;
 inline constexpr std::size_t kJournalEffectLimit = 8192;
+inline constexpr std::size_t kJournalPendingEffectLimit = 8192;
 inline constexpr std::size_t kJournalTaskEventLimit = 127720;
 inline constexpr std::uint64_t kLargestEntityId = 63860;
 inline constexpr std::uint64_t kCommonCueEntity = ~std::uint64_t{0};
@@ -71,6 +72,17 @@ struct BlastMarker {
   friend bool operator==(const BlastMarker&, const BlastMarker&) = default;
 };
 
+// One bubble of the pending effect list: the position (16.16) and order of the body that gives it
+// off, and its variant 1 to 4. No engine step reads a bubble again: the tick hands the list on
+// with its output.
+struct WorldBubble {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint64_t order = 0;
+  std::uint32_t variant = 0;
+  friend bool operator==(const WorldBubble&, const WorldBubble&) = default;
+};
+
 struct EntityEffect {
   std::uint64_t entity = 0;
   std::uint64_t handle = 0;
@@ -95,6 +107,7 @@ struct RequestJournal {
     std::size_t actor_effects = 0;
     std::size_t common_cues = 0;
     std::size_t entity_effects = 0;
+    std::size_t pending_effects = 0;
     // The slot and the cursor of every cursor that is not empty; the others are empty.
     std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> request_cursors{};
     std::size_t fall_sprites = 0;
@@ -115,6 +128,9 @@ struct RequestJournal {
   std::vector<std::array<std::uint8_t, 20>> actor_effects{};
   std::vector<CommonCueRecord> common_cues{};
   std::vector<EntityEffect> entity_effects{};
+  // The bubbles of the world records in water (at most 8,192). They are effects of the scene
+  // only and weigh nothing against the byte budget.
+  std::vector<WorldBubble> pending_effects{};
   std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
   // The committed sprite requests, and how far the fall-sprite commit has read: the index position
   // of the next entry it looks at, and the number of records it has moved (or dropped).
