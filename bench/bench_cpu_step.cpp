@@ -134,7 +134,11 @@ std::unique_ptr<engine::TickWorld> tick_world(engine::MatchEngine& e) {
   *w->statistics.borrow_mut() = e.statistics;
   w->inventory.borrow_mut()->inventory = e.inventory;
   *w->turn.borrow_mut() = engine::TickTurn{e.turn, e.turn_control};
-  *w->world_objects.borrow_mut() = engine::TickWorldObjects{e.projectile, e.grave};
+  {
+    auto objects = w->world_objects.borrow_mut();
+    objects->projectile = e.projectile;
+    objects->grave = e.grave;
+  }
   w->journal.borrow_mut()->registry = e.common_registry;
   *w->sudden_death.borrow_mut() = e.sudden_death;
   return w;

@@ -558,10 +558,10 @@ class Step {
   }
 
   void camera_region(std::size_t n) {
-    const MatchActorSlot* candidate = world_.camera_candidates->take(n);
-    if (!candidate || !candidate->occupied() || !slots_[n].occupied()) return;
-    if (!camera_candidate_counts(*candidate)) return;
-    record_camera_region(*world_.camera, world_.team_count, world_.team_table, *candidate,
+    const CameraCandidate* candidate = world_.camera_candidates->take(n);
+    if (!candidate || !candidate->occupied || !slots_[n].occupied()) return;
+    if (!camera_candidate_counts(candidate->movement)) return;
+    record_camera_region(*world_.camera, world_.team_count, world_.team_table, candidate->movement,
                          *world_.camera_bounds);
   }
 
@@ -585,14 +585,14 @@ std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept {
          actor_step_detail::fixed_product(value, actor_step_detail::kSmoothNew);
 }
 
-bool camera_candidate_counts(const sim::MatchActorSlot& candidate) noexcept {
-  const std::uint32_t m = sim::mode_code(candidate.movement.mode);
+bool camera_candidate_counts(const sim::MovementRecord& candidate) noexcept {
+  const std::uint32_t m = sim::mode_code(candidate.mode);
   switch (m) {
     case 120:
     case 121:
     case 127:
     case 128:
-      return !actor_step_detail::five_motion_words_zero(candidate.movement);
+      return !actor_step_detail::five_motion_words_zero(candidate);
     case 115:
     case 129:
     case 130:

@@ -37,22 +37,24 @@ void CameraCandidates::set(std::size_t slot, const sim::MatchActorSlot& copy) {
   if (place_[slot] == 0) {
     // Room for every actor at once, so that no copy moves while a caller reads it.
     if (copies_.empty()) copies_.reserve(sim::kActorSlots);
-    copies_.push_back(copy);
+    copies_.push_back(CameraCandidate{copy.movement, copy.occupied()});
     place_[slot] = static_cast<std::uint8_t>(copies_.size());
   } else {
-    copies_[place_[slot] - 1u] = copy;
+    CameraCandidate& candidate = copies_[place_[slot] - 1u];
+    candidate.movement = copy.movement;
+    candidate.occupied = copy.occupied();
   }
   present_ |= std::uint64_t{1} << slot;
 }
 
-const sim::MatchActorSlot* CameraCandidates::find(std::size_t slot) const {
+const CameraCandidate* CameraCandidates::find(std::size_t slot) const {
   ZK_CHECK(slot < sim::kActorSlots, "camera candidate slot is below 48");
   if ((present_ >> slot & 1u) == 0) return nullptr;
   return &copies_[place_[slot] - 1u];
 }
 
-const sim::MatchActorSlot* CameraCandidates::take(std::size_t slot) {
-  const sim::MatchActorSlot* copy = find(slot);
+const CameraCandidate* CameraCandidates::take(std::size_t slot) {
+  const CameraCandidate* copy = find(slot);
   present_ &= ~(std::uint64_t{1} << slot);
   return copy;
 }
@@ -64,7 +66,12 @@ CameraBounds camera_bounds(base::Fixed left_fixed, base::Fixed top_fixed) noexce
 void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
                           const CameraTeamTable* team_table, const sim::MatchActorSlot& actor,
                           const CameraBounds& bounds) {
-  const sim::MovementRecord& m = actor.movement;
+  record_camera_region(record, team_count, team_table, actor.movement, bounds);
+}
+
+void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
+                          const CameraTeamTable* team_table, const sim::MovementRecord& m,
+                          const CameraBounds& bounds) {
   if (m.fall_block != 0 && record.current_team_present == 0) return;
   const std::uint32_t team = m.team;
   if (team < 1 || team - 1 >= team_count) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -204,6 +205,30 @@ class TickRegistryMark {
   bool open_ = true;
 };
 
+// The tick works on the engine's own inventory and graves in place (see TickInventory and
+// TickWorldObjects), each with a copy taken before the tick world is built: unless the tick keeps its
+// changes, the copy is put back, so that a failing tick leaves the record as it found it. The copy
+// lives on the heap: the records are too large for the tick's stack frame.
+template <typename Record>
+class TickRecordUndo {
+ public:
+  explicit TickRecordUndo(Record& record) : record_(record), saved_(std::make_unique<Record>(record)) {}
+  TickRecordUndo(const TickRecordUndo&) = delete;
+  TickRecordUndo& operator=(const TickRecordUndo&) = delete;
+  ~TickRecordUndo() {
+    if (open_) record_ = *saved_;
+  }
+  void keep() {
+    ZK_CHECK(open_, "the tick keeps its record undo once");
+    open_ = false;
+  }
+
+ private:
+  Record& record_;
+  std::unique_ptr<Record> saved_;
+  bool open_ = true;
+};
+
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
 struct TerrainRebuild {
   std::optional<TerrainCheckpoint> terrain;
@@ -382,7 +407,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
 
   // 6. The tick world.
   // Every record starts from its own initialiser, without zeroing the whole world first; the
-  // inventory record and the graves start as copies of the engine's.
+  // inventory record and the graves are the engine's own, under their undos. The undos are opened
+  // before the world, so that the world is gone before they put the records back.
+  TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
+  TickRecordUndo<GraveTable> grave_undo(engine.grave);
   std::unique_ptr<TickWorld> world(
       new TickWorld(engine.inventory, engine.manual_selection_locked, cheats_shared, engine.grave));
   world->configuration = &configuration;
@@ -612,8 +640,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   }
   engine.world_configuration = std::move(world->world_configuration.take_parts());
   {
-    TickInventory& record = world->inventory.take_parts();
-    engine.inventory = std::move(record.inventory);
+    // The inventory record worked on the engine's own inventory: only the bytes beside it move.
+    const TickInventory& record = world->inventory.take_parts();
+    inventory_undo.keep();
     engine.manual_selection_locked = record.manual_selection_locked;
     engine.cheats_shared = record.cheats_shared;
   }
@@ -631,7 +660,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   {
     TickWorldObjects& objects = world->world_objects.take_parts();
     engine.projectile = std::move(objects.projectile);
-    engine.grave = objects.grave;
+    // The graves were worked on in place.
+    grave_undo.keep();
   }
   {
     TickProjectileSequence& sequence = world->projectile_sequence.take_parts();

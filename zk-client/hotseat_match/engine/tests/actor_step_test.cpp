@@ -697,7 +697,7 @@ TEST(EngineActorStep, CameraCandidates) {
     sim::MatchActorSlot candidate = sim::new_actor_slot(1, 1, 100, 0, 0);
     candidate.movement.mode = c.mode;
     if (c.moving) candidate.movement.vx = 1;
-    EXPECT_EQ(camera_candidate_counts(candidate), c.counts) << sim::mode_code(c.mode);
+    EXPECT_EQ(camera_candidate_counts(candidate.movement), c.counts) << sim::mode_code(c.mode);
   }
 
   // A counting candidate is recorded after the actor's turn and taken out of the candidates.

@@ -141,7 +141,11 @@ struct CpuMatch {
     *w->statistics.borrow_mut() = engine->statistics;
     w->inventory.borrow_mut()->inventory = engine->inventory;
     *w->turn.borrow_mut() = TickTurn{engine->turn, engine->turn_control};
-    *w->world_objects.borrow_mut() = TickWorldObjects{engine->projectile, engine->grave};
+    {
+      auto objects = w->world_objects.borrow_mut();
+      objects->projectile = engine->projectile;
+      objects->grave = engine->grave;
+    }
     w->journal.borrow_mut()->registry = engine->common_registry;
     *w->sudden_death.borrow_mut() = engine->sudden_death;
     return w;

@@ -452,6 +452,81 @@ TEST(EngineTick, FailingPhasesLeaveTheEngineUnchanged) {
   }
 }
 
+// The tick works on the engine's own inventory and graves, with copies to put back. Whichever phase
+// fails after they were written (the computer player, settlement, or the scene task tree after a
+// settlement that succeeded), the engine gets them back byte for byte; a committing tick keeps every
+// write.
+TEST(EngineTick, FailingTickPutsTheInventoryAndGravesBack) {
+  enum class Fail { None, ComputerPlayer, Settle, TaskTree };
+  const auto write_graves = [](GraveTable& graves, std::uint32_t seed) {
+    graves[0].damage += static_cast<std::int32_t>(seed);
+    graves[kGraveRecords - 1].body.x = static_cast<std::int32_t>(seed) << 16;
+  };
+  const auto write = [](EngineInventory& inventory, std::uint32_t seed) {
+    inventory.tools[3].countdown = seed;
+    inventory.holders[5].second = -static_cast<std::int32_t>(seed);
+    inventory.rope[7][19] = static_cast<std::uint8_t>(seed);
+    inventory.ammo[48][5] = static_cast<std::int32_t>(seed);
+    inventory.delay[0][0] += 1;
+    inventory.team_turns[2] += seed;
+    inventory.active_tumbet[1] = 3;
+    inventory.actor_controls[9].selected_weapon = seed;
+    inventory.activated[9] = ActivityStamp{1, seed};
+    inventory.slot_words[sim::kActorSlots - 1].tool_counter = seed;
+  };
+  for (const Fail fail : {Fail::None, Fail::ComputerPlayer, Fail::Settle, Fail::TaskTree}) {
+    SCOPED_TRACE(static_cast<int>(fail));
+    auto engine = test_engine(3, 2);
+    engine->inventory.ammo[48][5] = -1;
+    const auto before = engine_digest(*engine);
+    const EngineInventory inventory_before = engine->inventory;
+    const GraveTable graves_before = engine->grave;
+    EngineInventory expected = engine->inventory;
+    write(expected, 11);
+    write(expected, 23);
+    GraveTable expected_graves = engine->grave;
+    write_graves(expected_graves, 11);
+    write_graves(expected_graves, 23);
+    ScriptedServices services;
+    services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+      write(world.inventory.borrow_mut()->inventory, 11);
+      write_graves(world.world_objects.borrow_mut()->grave, 11);
+      if (fail == Fail::ComputerPlayer) return std::unexpected(base::TextError("cpu failed"));
+      return {};
+    };
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      write(world.inventory.borrow_mut()->inventory, 23);
+      write_graves(world.world_objects.borrow_mut()->grave, 23);
+      if (fail == Fail::TaskTree) world.journal.borrow_mut()->task_events.push_back(TaskEvent{});
+      if (fail == Fail::Settle) return std::unexpected(base::TextError("settlement failed"));
+      return {};
+    };
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), fail == Fail::None);
+    if (fail == Fail::None) {
+      EXPECT_TRUE(engine->inventory == expected);
+      EXPECT_TRUE(engine->grave == expected_graves);
+    } else {
+      EXPECT_TRUE(engine->inventory == inventory_before);
+      EXPECT_TRUE(engine->grave == graves_before);
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
+}
+
+// A tick world built without an engine works on an inventory and vacant graves of its own.
+TEST(EngineTick, ATickWorldWithoutAnEngineHoldsItsOwnInventoryAndGraves) {
+  auto a = std::make_unique<TickWorld>();
+  auto b = std::make_unique<TickWorld>();
+  EXPECT_TRUE(a->world_objects.borrow()->grave == vacant_grave_table());
+  a->inventory.borrow_mut()->inventory.ammo[0][0] = 5;
+  a->world_objects.borrow_mut()->grave[0].damage = 5;
+  EXPECT_EQ(b->inventory.borrow()->inventory.ammo[0][0], 0);
+  EXPECT_TRUE(a->inventory.borrow()->inventory != b->inventory.borrow()->inventory);
+  EXPECT_TRUE(b->world_objects.borrow()->grave == vacant_grave_table());
+}
+
 // A tumbet that the actor step moves gains its crate collect flag with the tick, and only when the
 // whole tick succeeds.
 TEST(EngineTick, MovedTumbetGainsItsCollectFlagWithTheTick) {

@@ -246,14 +246,16 @@ struct FlameStepMatch {
     engine->projectile = engine::initial_projectile_table();
     tick->configuration = &engine->configuration;
     tick->terrain = &engine->terrain;
-    fw_fill(tick->world_objects, engine::TickWorldObjects{engine->projectile, engine->grave});
+    {
+      auto objects = tick->world_objects.borrow_mut();
+      objects->projectile = engine->projectile;
+      objects->grave = engine->grave;
+    }
     tick->projectile_sequence.borrow_mut()->sequence = engine->projectile_sequence;
     engine::RequestJournal journal;
     journal.registry = engine->common_registry;
     fw_fill(tick->journal, std::move(journal));
-    engine::TickInventory inventory;
-    inventory.inventory = engine->inventory;
-    fw_fill(tick->inventory, std::move(inventory));
+    tick->inventory.borrow_mut()->inventory = engine->inventory;
     fw_fill(tick->turn, engine::TickTurn{engine->turn, engine->turn_control});
     fw_fill(tick->actor_blast_words, engine->actor_blast_words);
     engine::TickEnvironment environment;

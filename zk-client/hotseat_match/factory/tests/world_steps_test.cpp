@@ -77,14 +77,16 @@ struct WorldStepMatch {
     engine->projectile = engine::initial_projectile_table();
     tick->configuration = &engine->configuration;
     tick->terrain = &engine->terrain;
-    fill(tick->world_objects, engine::TickWorldObjects{engine->projectile, engine->grave});
+    {
+      auto objects = tick->world_objects.borrow_mut();
+      objects->projectile = engine->projectile;
+      objects->grave = engine->grave;
+    }
     tick->projectile_sequence.borrow_mut()->sequence = engine->projectile_sequence;
     engine::RequestJournal journal;
     journal.registry = engine->common_registry;
     fill(tick->journal, std::move(journal));
-    engine::TickInventory inventory;
-    inventory.inventory = engine->inventory;
-    fill(tick->inventory, std::move(inventory));
+    tick->inventory.borrow_mut()->inventory = engine->inventory;
     fill(tick->turn, engine::TickTurn{engine->turn, engine->turn_control});
     fill(tick->actor_blast_words, engine->actor_blast_words);
     engine::TickEnvironment environment;

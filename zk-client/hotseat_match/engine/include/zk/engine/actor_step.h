@@ -272,8 +272,8 @@ inline constexpr std::string_view kRopeVisitsUnavailable = "rope visits without 
 // 0.8 old + 0.2 new in 16.16, each product rounded toward minus infinity.
 [[nodiscard]] std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept;
 
-// Whether a camera candidate in its mode counts for the camera regions.
-[[nodiscard]] bool camera_candidate_counts(const sim::MatchActorSlot& candidate) noexcept;
+// Whether a camera candidate in its mode (its movement record's) counts for the camera regions.
+[[nodiscard]] bool camera_candidate_counts(const sim::MovementRecord& candidate) noexcept;
 
 // One tick of every actor. `slots` and `trailer` are the actor table; see the file comment.
 [[nodiscard]] std::expected<ActorStepSummary, MovementSessionError> step_match_actors(

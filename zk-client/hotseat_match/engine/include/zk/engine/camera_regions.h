@@ -60,21 +60,30 @@ struct CameraBounds {
 // The bounds from the engine's controller bounds: left, 1920.0 minus left, and top.
 [[nodiscard]] CameraBounds camera_bounds(base::Fixed left_fixed, base::Fixed top_fixed) noexcept;
 
-// The camera candidates of one tick: at most one slot copy per actor, left by the actor's movement
-// tick and taken after the actor's turn. Only the copies the tick makes take room: a table of 48
-// optional slots would be cleared every tick, which cost as much as the tick's own work.
+// What the camera regions read of an actor's candidate copy: its movement record and whether the
+// slot was occupied. The rest of the slot is not kept: it is large, and a copy is made for every
+// actor's movement tick.
+struct CameraCandidate {
+  sim::MovementRecord movement{};
+  bool occupied = false;
+  friend bool operator==(const CameraCandidate&, const CameraCandidate&) = default;
+};
+
+// The camera candidates of one tick: at most one copy per actor, left by the actor's movement tick
+// and taken after the actor's turn. Only the copies the tick makes take room: a table of 48 optional
+// copies would be cleared every tick, which cost as much as the tick's own work.
 class CameraCandidates {
  public:
   void set(std::size_t slot, const sim::MatchActorSlot& copy);
   // The actor's copy, or null; it stays readable until the next set() of the same actor.
-  [[nodiscard]] const sim::MatchActorSlot* find(std::size_t slot) const;
+  [[nodiscard]] const CameraCandidate* find(std::size_t slot) const;
   // Like find(), and the actor has no candidate afterwards.
-  [[nodiscard]] const sim::MatchActorSlot* take(std::size_t slot);
+  [[nodiscard]] const CameraCandidate* take(std::size_t slot);
 
  private:
   std::uint64_t present_ = 0;                           // bit N: actor N has a candidate
   std::array<std::uint8_t, sim::kActorSlots> place_{};  // 0: never set; else the copy's index + 1
-  std::vector<sim::MatchActorSlot> copies_{};
+  std::vector<CameraCandidate> copies_{};
 };
 
 // The roster's byte per team (team index 0 to 5) that is compared with the current team byte.
@@ -85,6 +94,10 @@ using CameraTeamTable = std::array<std::uint8_t, kCameraTeamTableSize>;
 // With a team table, a team number above 6 within the team count is a broken invariant.
 void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
                           const CameraTeamTable* team_table, const sim::MatchActorSlot& actor,
+                          const CameraBounds& bounds);
+// The same for an actor's movement record (all that the rule reads of the actor).
+void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
+                          const CameraTeamTable* team_table, const sim::MovementRecord& movement,
                           const CameraBounds& bounds);
 
 // The tumbet the manual selection of a team moves to.

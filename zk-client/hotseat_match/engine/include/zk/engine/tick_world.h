@@ -1,7 +1,10 @@
 // The tick world: the records that the phases of one engine tick share. The tick fills it with
 // working copies of the engine parts it may change, the phases borrow the records they change one
 // by one, and only a tick whose phases all succeeded moves the copies into the engine; a failed
-// tick drops the whole world, so the engine never sees a half-finished tick.
+// tick drops the whole world, so the engine never sees a half-finished tick. A few large records
+// (the world-object table, the common registry, the inventory and the graves) are the engine's own,
+// worked on in place under an undo that the tick opens beside the world and that puts them back
+// unless the tick commits.
 //
 // Every record is a TickCell: a value that is borrowed shared (any number of readers) or exclusive
 // (one writer, no readers). A phase that holds several records takes them in a fixed order and
@@ -11,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -172,8 +176,22 @@ struct TickRootHud {
 };
 
 // The inventory with the match's shared cheat bits (`cheats.shared`) and `manual_selection.locked`.
+// The tick works on the engine's own inventory in place: it is large, and a working copy would be
+// copied in and copied back every tick. The tick keeps a copy of it to put back when the tick fails
+// instead. A record built without an engine inventory holds one of its own.
 struct TickInventory {
-  EngineInventory inventory{};
+  TickInventory() : own_(std::make_unique<EngineInventory>()), inventory(*own_) {}
+  TickInventory(EngineInventory& engine_inventory, std::uint8_t locked, std::uint8_t cheats) noexcept
+      : inventory(engine_inventory), manual_selection_locked(locked), cheats_shared(cheats) {}
+  TickInventory(const TickInventory&) = delete;
+  TickInventory& operator=(const TickInventory&) = delete;
+  ~TickInventory() = default;
+
+ private:
+  std::unique_ptr<EngineInventory> own_;  // set only in a record built without an engine inventory
+
+ public:
+  EngineInventory& inventory;
   std::uint8_t manual_selection_locked = 0;
   std::uint8_t cheats_shared = 0;
 };
@@ -189,10 +207,23 @@ struct TickDeath {
   std::array<std::int32_t, sim::kActorSlots> bubble_accumulators{};  // 16.16
 };
 
-// The world-object list and the graves.
+// The world-object list and the graves. Like the inventory, the graves are worked on in place: the
+// tick works on the engine's own graves and keeps a copy to put back when it fails. A record built
+// without engine graves holds vacant graves of its own.
 struct TickWorldObjects {
+  TickWorldObjects() : own_grave_(std::make_unique<GraveTable>(vacant_grave_table())), grave(*own_grave_) {}
+  explicit TickWorldObjects(GraveTable& engine_graves) noexcept : grave(engine_graves) {}
+  TickWorldObjects(const TickWorldObjects&) = delete;
+  TickWorldObjects& operator=(const TickWorldObjects&) = delete;
+  ~TickWorldObjects() = default;
+
   ProjectileTable projectile{};
-  GraveTable grave = vacant_grave_table();
+
+ private:
+  std::unique_ptr<GraveTable> own_grave_;  // set only in a record built without engine graves
+
+ public:
+  GraveTable& grave;
 };
 
 // The next world-object serial number, the three lists of the projectile and fire steps and their
@@ -242,11 +273,11 @@ struct TickTurn {
 // first.
 struct TickWorld {
   TickWorld() = default;
-  // A tick world whose inventory record and graves start as copies of the engine's.
-  TickWorld(const EngineInventory& engine_inventory, std::uint8_t manual_selection_locked,
-            std::uint8_t cheats_shared, const GraveTable& graves)
+  // A tick world whose inventory record and graves are the engine's own, worked on in place.
+  TickWorld(EngineInventory& engine_inventory, std::uint8_t manual_selection_locked,
+            std::uint8_t cheats_shared, GraveTable& graves)
       : inventory(std::in_place, engine_inventory, manual_selection_locked, cheats_shared),
-        world_objects(std::in_place, ProjectileTable{}, graves) {}
+        world_objects(std::in_place, graves) {}
 
   // Tells this tick world from every other one of the process, also from a later one at the same
   // address, for results that services keep while a tick lasts.
