@@ -336,10 +336,28 @@ void RecordDigestJob::final(const std::vector<std::uint8_t>& buffer, std::size_t
 Sha256Digest RecordDigestJob::finish(std::span<const std::uint8_t> record) {
   ZK_CHECK(!finished_ && record.size() >= handed_, "a record digest is finished once, over the whole record");
   finished_ = true;
+  if (worker_hashes_ && record.data() == data_) {
+    // The record is written: the worker, already at work, hashes it to its end while this thread
+    // waits, so that it is still looking when the next record follows at once and that record's
+    // writing overlaps its hashing. A worker that stops making progress (it lost its processor) is
+    // not waited for: the context is taken back and the rest hashed here.
+    if (record.size() > handed_) {
+      worker_.published_.store(record.size());
+      handed_ = record.size();
+      worker_.wake(worker_.worker_sleeps_, worker_.worker_wakes_);
+    }
+    std::size_t seen = worker_.hashed_.load();
+    auto until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+    while (seen < record.size() && std::chrono::steady_clock::now() < until) {
+      look_again();
+      const std::size_t now = worker_.hashed_.load();
+      if (now != seen) {
+        seen = now;
+        until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+      }
+    }
+  }
   if (worker_hashes_) {
-    // The record is written and this thread has nothing else to do, so it takes the context back
-    // once the worker has put down its chunk and hashes the rest itself: waiting for the worker
-    // would be no quicker, and a worker that lost its processor cannot hold the digest up.
     withdraw();
     handed_ = worker_.hashed_.load();
   }
