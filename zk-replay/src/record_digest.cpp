@@ -347,13 +347,13 @@ Sha256Digest RecordDigestJob::finish(std::span<const std::uint8_t> record) {
       worker_.wake(worker_.worker_sleeps_, worker_.worker_wakes_);
     }
     std::size_t seen = worker_.hashed_.load();
-    auto until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+    auto until = std::chrono::steady_clock::now() + kDigestProgressWait;
     while (seen < record.size() && std::chrono::steady_clock::now() < until) {
       look_again();
       const std::size_t now = worker_.hashed_.load();
       if (now != seen) {
         seen = now;
-        until = std::chrono::steady_clock::now() + kDigestKeepProcessor;
+        until = std::chrono::steady_clock::now() + kDigestProgressWait;
       }
     }
   }

@@ -41,6 +41,10 @@ inline constexpr std::size_t kDigestChunk = 8'192;
 // to other threads between looks.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
 inline constexpr std::chrono::microseconds kDigestKeepProcessor{5};
+// A job whose record is written waits for the worker to hash the rest while the worker finishes a
+// chunk at least this often; a chunk takes about 6 us, so a longer gap means the worker lost its
+// processor and the job hashes the rest itself.
+inline constexpr std::chrono::microseconds kDigestProgressWait{20};
 // The most workers a pool runs, however many processors there are: more callers at once than this
 // hash after writing.
 inline constexpr unsigned kMaxDigestWorkers = 4;
@@ -56,8 +60,10 @@ inline constexpr std::chrono::milliseconds kDigestCloseWait{1000};
 // Between records the worker is parked on the mutex's condition (after looking for the next record
 // for a while). During a record the hand-over is lock-free: the job stores where the record lies
 // and how much of it is final, the worker stores how much it has hashed, and the worker sleeps only
-// after looking for a while. The job never waits for the worker's progress: it waits at most for
-// the chunk in hand when the buffer moves or the record is finished.
+// after looking for a while. While the record is being written the job never waits for the worker's
+// progress: it waits at most for the chunk in hand when the buffer moves. Once the record is
+// written the job waits while the worker keeps finishing chunks, and takes the rest back when it
+// stops.
 class RecordDigestWorker {
  public:
   RecordDigestWorker();
