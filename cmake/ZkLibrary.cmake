@@ -77,12 +77,14 @@ endfunction()
 # (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), so that ctest still spreads the work over the cores while
 # a binary starts a few times instead of once per test: under the sanitizers a large test binary
 # takes about half a second to start, which per test cost more than the tests themselves. A failing
-# shard prints the failing tests by name; run one with `<binary> --gtest_filter=Suite.Name`.
+# shard prints the failing tests by name; run one with `<binary> --gtest_filter=Suite.Name`. The shard
+# runs through cmake/run-test-shard.sh, which runs it again only when the leak checker itself crashed.
 set(ZK_TEST_SHARDS 8 CACHE STRING "Number of ctest shards each test binary is split into")
 function(zk_add_test_shards target)
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
   foreach(_shard RANGE 0 ${_last})
-    add_test(NAME ${target}.shard${_shard} COMMAND ${target} --gtest_brief=1)
+    add_test(NAME ${target}.shard${_shard} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-test-shard.sh
+             $<TARGET_FILE:${target}> --gtest_brief=1)
     set_tests_properties(${target}.shard${_shard} PROPERTIES ENVIRONMENT
                          "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${ZK_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
   endforeach()
