@@ -391,7 +391,7 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
   const MatchHudFrame hud{fade, presentation.presentation_diagnostics, team_colour_words(engine.helpers),
                           &darken_by_outer_fade};
   services.match_hud(ui, engine, hud);
-  services.replay_overlay(ui, presentation.replay_overlay_progress);
+  services.replay_overlay(ui, presentation.replay_overlay_progress, viewport.response.rect);
 
   // 12.
   if (local_runtime) return ChosenTarget{};

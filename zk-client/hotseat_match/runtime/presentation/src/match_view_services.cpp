@@ -21,6 +21,7 @@
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_font.h"
 #include "zk/match_ui/announcements.h"
+#include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/backdrop_layers.h"
@@ -594,6 +595,18 @@ AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue
   return state;
 }
 
+match_ui::WorldPointer world_pointer_record(const PointerAimInput& aim) noexcept {
+  match_ui::WorldPointer pointer;
+  pointer.kind = aim.aiming != 0 ? match_ui::WorldPointer::kAiming : match_ui::WorldPointer::kPointing;
+  pointer.aim_step = aim.aim_steps;
+  pointer.drives_aiming = aim.pointer_over_view ? 1 : 0;
+  pointer.ui_claims_primary = aim.awaiting_map_target ? 1 : 0;
+  pointer.hold_walk = aim.manual_selection_ready ? 1 : 0;
+  pointer.keys_aim = aim.mode_120 ? 1 : 0;
+  pointer.walk = static_cast<std::int8_t>(std::clamp<int>(aim.turn, -1, 1));
+  return pointer;
+}
+
 MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const WorldEntityExtras& extras,
                                      CommonResourceFacts resources) noexcept
     : engine_(&engine), extras_(&extras) {
@@ -627,8 +640,14 @@ void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext& conte
 // The match HUD with its roster will be drawn here.
 void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchHudFrame&) {}
 
-// The replay overlay will be drawn here.
-void MatchViewServices::replay_overlay(ui::Ui&, std::int32_t) {}
+// The replay frame itself is painted with the world; the overlay gives it its accessibility node,
+// which names the replay artwork that could not be prepared.
+void MatchViewServices::replay_overlay(ui::Ui& ui, std::int32_t progress, const ui::Rect& viewport) {
+  static const match_ui::ReplayArtworkFailures kNoFailures{};
+  const match_ui::ReplayArtworkFailures& failures =
+      sources_.replay_artwork != nullptr ? *sources_.replay_artwork : kNoFailures;
+  match_ui::describe_replay_frame(progress != 0 ? 1U : 0U, ui, viewport, failures);
+}
 
 // The target choice needs the resolver that says where an accepted target lands.
 ChosenTarget MatchViewServices::target_choice(ui::Ui& ui, MatchPresentation& presentation,
@@ -712,8 +731,14 @@ PointerAimInput MatchViewServices::pointer_aim_input(TargetingState& targeting, 
   return pointer_aim_;
 }
 
-// The HUD's world pointer widgets will be laid out here.
-void MatchViewServices::match_world_pointer_widgets(ui::Ui&, const MatchViewport&, const PointerAimInput&) {}
+// The pointer aim step's report becomes the world pointer record that the desktop's input dispatch
+// reads before the next frame: the pointer over the world drives the aim and owns its buttons, an
+// awaited map target claims the primary button for the interface, a tumbet that may still be chosen
+// by hand walks only while clicked, and on the rope the aim keys climb.
+void MatchViewServices::match_world_pointer_widgets(ui::Ui& ui, const MatchViewport&,
+                                                    const PointerAimInput& aim) {
+  match_ui::store_world_pointer(world_pointer_record(aim), ui.context());
+}
 
 std::optional<sim::FixedPair> MatchViewServices::hover_target_point(TargetingState& targeting,
                                                                     const MatchViewport& viewport,

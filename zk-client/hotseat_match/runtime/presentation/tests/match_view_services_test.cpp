@@ -35,6 +35,7 @@
 #include "zk/formats/palette_registry.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/match_ui/announcements.h"
+#include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/atlas_palette.h"
@@ -736,6 +737,93 @@ TEST_F(MatchViewServicesTest, AnAnnouncementHandedOverIsPaintedInItsSelectorsFon
   ASSERT_TRUE(frame().has_value());
   EXPECT_EQ(mv_label(*harness_, kText), nullptr);
   EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
+}
+
+// The pointer aim step's report, field by field, as the world pointer record of the next frame's
+// input dispatch.
+TEST(WorldPointerRecord, ThePointerAimReportBecomesTheRecordTheDispatchReads) {
+  struct Case {
+    PointerAimInput aim;
+    match_ui::WorldPointer record;
+  };
+  const auto record = [](std::uint32_t kind, std::int32_t step, std::uint8_t drives, std::uint8_t claims,
+                         std::uint8_t hold, std::uint8_t keys, std::int8_t walk) {
+    match_ui::WorldPointer r;
+    r.kind = kind;
+    r.aim_step = step;
+    r.drives_aiming = drives;
+    r.ui_claims_primary = claims;
+    r.hold_walk = hold;
+    r.keys_aim = keys;
+    r.walk = walk;
+    return r;
+  };
+  const Case cases[] = {
+      {PointerAimInput{}, record(0, 0, 0, 0, 0, 0, 0)},
+      {PointerAimInput{1, -7, true, false, false, false, -1}, record(1, -7, 1, 0, 0, 0, -1)},
+      {PointerAimInput{1, 12, true, true, false, false, 1}, record(1, 12, 1, 1, 0, 0, 1)},
+      {PointerAimInput{0, 0, true, false, true, false, 0}, record(0, 0, 1, 0, 1, 0, 0)},
+      {PointerAimInput{1, 3, false, false, false, true, 0}, record(1, 3, 0, 0, 0, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "aiming " << c.aim.aiming << " steps " << c.aim.aim_steps);
+    EXPECT_EQ(world_pointer_record(c.aim), c.record);
+  }
+}
+
+// Every frame drawn stores the pointer aim step's report under "match-world-pointer", stamped with
+// the frame's number: the pointer over the world view drives the aim, the pointer outside it does not.
+TEST_F(MatchViewServicesTest, EveryFrameStoresItsPointerAimAsTheWorldPointer) {
+  harness_->move_to(tumbet_point(0) + ui::Vec2{60.0F, -60.0F});
+  ASSERT_TRUE(frame().has_value());
+  ASSERT_TRUE(frame().has_value());
+  std::optional<match_ui::WorldPointer> stored = match_ui::world_pointer(harness_->context());
+  ASSERT_TRUE(stored.has_value());
+  match_ui::WorldPointer expected = world_pointer_record(services_->last_pointer_aim());
+  expected.frame = ui::frame_number(harness_->context());
+  EXPECT_EQ(*stored, expected);
+  EXPECT_EQ(stored->drives_aiming, 1);
+
+  harness_->move_to({-20.0F, -20.0F});
+  ASSERT_TRUE(frame().has_value());
+  stored = match_ui::world_pointer(harness_->context());
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->frame, ui::frame_number(harness_->context()));
+  EXPECT_EQ(stored->drives_aiming, 0);
+  EXPECT_EQ(stored->kind, match_ui::WorldPointer::kPointing);
+}
+
+// While the replay frame is shown the overlay gives it a label node over the world view, whose
+// description names the replay artwork that could not be prepared; without the frame there is none.
+TEST_F(MatchViewServicesTest, TheShownReplayFrameIsALabelNamingItsMissingArtwork) {
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(harness_->find_node(ui::Role::Label, "Action replay frame"), nullptr);
+
+  presentation_->replay_overlay_progress = 0x10000;
+  ASSERT_TRUE(frame().has_value());
+  const ui::AccessNode* node = harness_->find_node(ui::Role::Label, "Action replay frame");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->description, "TV frame and animated replay indicator.");
+  const ui::AccessNode* viewport = harness_->find_node(ui::Role::Image, kMatchCameraLabel);
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(node->bounds, viewport->bounds);
+
+  match_ui::ReplayArtworkFailures failures;
+  failures.border[0] = "Replay border sprite 9 is unavailable.";
+  failures.animation = "The replay animation is unavailable.";
+  MatchViewSources view;
+  view.replay_artwork = &failures;
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  ASSERT_TRUE(frame().has_value());
+  node = harness_->find_node(ui::Role::Label, "Action replay frame");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->description,
+            "TV frame and animated replay indicator. Replay border sprite 9 is unavailable. The replay "
+            "animation is unavailable.");
+
+  presentation_->replay_overlay_progress = 0;
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(harness_->find_node(ui::Role::Label, "Action replay frame"), nullptr);
 }
 
 }  // namespace

@@ -216,7 +216,8 @@ class MatchFrameServices {
       ui::Ui& ui, const MatchFrameEngine& engine, const engine::MatchStatus& status) = 0;
   virtual void clear_announcement_diagnostic(const ui::UiContext& context) = 0;
   virtual void match_hud(ui::Ui& ui, const MatchFrameEngine& engine, const MatchHudFrame& hud) = 0;
-  virtual void replay_overlay(ui::Ui& ui, std::int32_t progress) = 0;
+  // The replay overlay over the world viewport's rectangle.
+  virtual void replay_overlay(ui::Ui& ui, std::int32_t progress, const ui::Rect& viewport) = 0;
   // The target choice of the normal frame, with the homing target panel when not immersive.
   [[nodiscard]] virtual ChosenTarget target_choice(ui::Ui& ui, MatchPresentation& presentation,
                                                    const MatchFrameEngine& engine, bool immersive) = 0;

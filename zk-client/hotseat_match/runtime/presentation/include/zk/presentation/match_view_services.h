@@ -39,6 +39,11 @@ struct AnnouncementQueue;
 struct MatchEngine;
 }  // namespace zk::engine
 
+namespace zk::match_ui {
+struct ReplayArtworkFailures;
+struct WorldPointer;
+}  // namespace zk::match_ui
+
 namespace zk::resources {
 struct SceneResources;
 }  // namespace zk::resources
@@ -80,6 +85,9 @@ struct MatchViewSources {
   const AnnouncementServices* announcements = nullptr;
   // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
   AimDomainSnap aim_domain = nullptr;
+  // What could not be prepared of the replay artwork, named by the replay frame's accessibility
+  // node; without it the node names nothing missing.
+  const match_ui::ReplayArtworkFailures* replay_artwork = nullptr;
 };
 
 // The engine's announcement queue as the announcements read it: the current slot is the head's, shown
@@ -87,6 +95,10 @@ struct MatchViewSources {
 // no announcement records in its queue, so every slot is empty.
 [[nodiscard]] AnnouncementQueueState engine_announcement_queue(
     const engine::AnnouncementQueue& queue) noexcept;
+
+// The world pointer record of a frame's pointer aim step, as the desktop's input dispatch reads it
+// in the next frame; its frame is set when it is stored.
+[[nodiscard]] match_ui::WorldPointer world_pointer_record(const PointerAimInput& aim) noexcept;
 
 class MatchViewServices final : public MatchFrameServices {
  public:
@@ -103,7 +115,7 @@ class MatchViewServices final : public MatchFrameServices {
       ui::Ui& ui, const MatchFrameEngine& engine, const engine::MatchStatus& status) override;
   void clear_announcement_diagnostic(const ui::UiContext& context) override;
   void match_hud(ui::Ui& ui, const MatchFrameEngine& engine, const MatchHudFrame& hud) override;
-  void replay_overlay(ui::Ui& ui, std::int32_t progress) override;
+  void replay_overlay(ui::Ui& ui, std::int32_t progress, const ui::Rect& viewport) override;
   [[nodiscard]] ChosenTarget target_choice(ui::Ui& ui, MatchPresentation& presentation,
                                            const MatchFrameEngine& engine, bool immersive) override;
   [[nodiscard]] std::expected<MatchViewport, base::TextError> view_controls_and_camera(
