@@ -10,6 +10,7 @@
 #include "zk/controller_input/binding_capture.h"
 #include "zk/controller_input/classic_chat.h"
 #include "zk/controller_input/controls_store.h"
+#include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/ui/context.h"
 #include "zk/ui/widget_memory.h"
@@ -513,6 +514,24 @@ void refresh_gameplay_input(MatchInputDesktop& desktop) {
   }
 }
 
+WorldPointer read_world_pointer(const ui::UiContext& context) {
+  const std::optional<match_ui::WorldPointer> stored = match_ui::world_pointer(context);
+  WorldPointer pointer;
+  if (!stored) return pointer;
+  pointer.state = stored->kind == match_ui::WorldPointer::kAiming ? WorldPointer::kAiming : std::uint8_t{0};
+  pointer.aim_offset = stored->aim_step;
+  pointer.drives_aiming = stored->drives_aiming != 0;
+  pointer.ui_claims_primary = stored->ui_claims_primary != 0;
+  pointer.hold_walk = stored->hold_walk != 0;
+  pointer.keys_aim = stored->keys_aim != 0;
+  pointer.walk = static_cast<std::int8_t>(std::clamp<int>(stored->walk, -1, 1));
+  return pointer;
+}
+
+WorldPointer MatchInputDesktop::world_pointer(const ui::UiContext& context) const {
+  return read_world_pointer(context);
+}
+
 void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& context, ui::FrameInput& input) {
   GameplayControlsPage& page = desktop.controls_page();
   GameplayInputState& state = desktop.gameplay_input();
@@ -564,7 +583,7 @@ void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& con
   }
 
   // 7 and 8. The world pointer and the pointer flags.
-  state.world_pointer = desktop.world_pointer();
+  state.world_pointer = desktop.world_pointer(context);
   id_pointer_flags(desktop, context, view, menu_open);
 
   // 9. The effective focus.

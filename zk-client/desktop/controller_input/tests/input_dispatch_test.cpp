@@ -2,7 +2,8 @@
 // shortcuts, the chat shortcut in local and network matches, the pointer flags and the pointer hold,
 // captures armed on the controls page completed or cancelled, the controller's navigation repeats
 // and its retry, the classic presentation shortcuts, the mouse-play weapon pick, the direction
-// prompt, a refused input in a burst, and the settings page's key capture filter.
+// prompt, a refused input in a burst, the settings page's key capture filter, and the world pointer
+// that a drawn frame hands to the next frame's input.
 #include "zk/controller_input/input_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "zk/controller_input/binding_capture.h"
 #include "zk/controller_input/classic_chat.h"
 #include "zk/controller_input/game_controls_page.h"
+#include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
@@ -344,6 +346,82 @@ TEST(InputDispatch, TheSettingsKeyCaptureTakesTheFirstKeyAndNoticesMore) {
   EXPECT_FALSE(settings_key_capture_filter(capture, InputEvent::key_event(Key::H, true)));
   EXPECT_TRUE(capture.more_than_one);
   EXPECT_EQ(capture.slot->first, Key::G);
+}
+
+// The match presentation stores its world pointer while it draws a frame; the dispatch that runs
+// before the next frame reads it, so the pointer aims: a record three steps below the pointer's aim
+// sends the pointer aim up once the pointer has moved over the world. The record still counts in the
+// input after one more frame that stored none, and is gone after the second, which ends the aim.
+TEST(InputDispatch, TheWorldPointerADrawnFrameStoredReachesTheNextFramesInput) {
+  IdDispatch d;
+  std::optional<match_ui::WorldPointer> drawn;
+  d.harness.set_page([&drawn](ui::Ui& ui) {
+    if (drawn) match_ui::store_world_pointer(*drawn, ui.context());
+  });
+  match_ui::WorldPointer aiming;
+  aiming.kind = match_ui::WorldPointer::kAiming;
+  aiming.aim_step = 3;
+  aiming.drives_aiming = 1;
+  drawn = aiming;
+  (void)d.harness.frame();
+  (void)d.frame({InputEvent::pointer_moved({300.0F, 200.0F})});
+  const WorldPointer& read = d.desktop.input.world_pointer;
+  EXPECT_EQ(read.state, WorldPointer::kAiming);
+  EXPECT_EQ(read.aim_offset, 3);
+  EXPECT_TRUE(read.drives_aiming);
+  EXPECT_EQ(d.runtime.given(), (IdGiven{{5, 1}}));
+
+  drawn.reset();
+  (void)d.harness.frame();
+  (void)d.frame({});
+  EXPECT_TRUE(d.desktop.input.world_pointer.present());
+  EXPECT_EQ(d.runtime.given(), (IdGiven{{5, 1}}));
+  (void)d.harness.frame();
+  (void)d.frame({});
+  EXPECT_FALSE(d.desktop.input.world_pointer.present());
+  EXPECT_EQ(d.runtime.given(), (IdGiven{{5, 1}, {5, 0}}));
+}
+
+// Each field of the stored record as the mapping reads it; nothing stored reads as absent.
+TEST(InputDispatch, TheStoredWorldPointerReadsFieldByField) {
+  ui_testkit::UiHarness harness{[](ui::Ui&) {}};
+  EXPECT_EQ(read_world_pointer(harness.context()).state, WorldPointer::kAbsent);
+  struct Case {
+    match_ui::WorldPointer stored;
+    WorldPointer read;
+  };
+  const auto stored = [](std::uint32_t kind, std::int32_t step, std::uint8_t drives, std::uint8_t claims,
+                         std::uint8_t hold, std::uint8_t keys, std::int8_t walk) {
+    match_ui::WorldPointer p;
+    p.kind = kind;
+    p.aim_step = step;
+    p.drives_aiming = drives;
+    p.ui_claims_primary = claims;
+    p.hold_walk = hold;
+    p.keys_aim = keys;
+    p.walk = walk;
+    return p;
+  };
+  const Case cases[] = {
+      {stored(0, 0, 0, 0, 0, 0, 0), WorldPointer{0, 0, false, false, false, false, 0}},
+      {stored(1, -9, 1, 0, 0, 0, -1), WorldPointer{1, -9, true, false, false, false, -1}},
+      {stored(1, 4, 1, 1, 0, 0, 1), WorldPointer{1, 4, true, true, false, false, 1}},
+      {stored(0, 0, 1, 0, 1, 1, 1), WorldPointer{0, 0, true, false, true, true, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.stored.kind << " step " << c.stored.aim_step);
+    std::optional<match_ui::WorldPointer> drawn = c.stored;
+    harness.set_page([&drawn](ui::Ui& ui) { match_ui::store_world_pointer(*drawn, ui.context()); });
+    (void)harness.frame();
+    const WorldPointer read = read_world_pointer(harness.context());
+    EXPECT_EQ(read.state, c.read.state);
+    EXPECT_EQ(read.aim_offset, c.read.aim_offset);
+    EXPECT_EQ(read.drives_aiming, c.read.drives_aiming);
+    EXPECT_EQ(read.ui_claims_primary, c.read.ui_claims_primary);
+    EXPECT_EQ(read.hold_walk, c.read.hold_walk);
+    EXPECT_EQ(read.keys_aim, c.read.keys_aim);
+    EXPECT_EQ(read.walk, c.read.walk);
+  }
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ class FakeMatchInputDesktop final : public MatchInputDesktop {
   bool immersive = true;
   bool blocking = false;
   bool menu_open = false;
-  WorldPointer pointer{};
   std::optional<ui::WidgetId> grab{};
   int grab_releases = 0;
   std::vector<bool> pointer_holds{};
@@ -95,7 +94,6 @@ class FakeMatchInputDesktop final : public MatchInputDesktop {
   [[nodiscard]] bool immersive_match() const override { return immersive; }
   [[nodiscard]] bool panels_blocking() const override { return blocking; }
   [[nodiscard]] bool match_menu_open() const override { return menu_open; }
-  [[nodiscard]] WorldPointer world_pointer() const override { return pointer; }
   [[nodiscard]] std::optional<ui::WidgetId> current_pointer_grab() const override { return grab; }
   void release_pointer_grab() override {
     ++grab_releases;

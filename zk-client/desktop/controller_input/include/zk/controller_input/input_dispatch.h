@@ -149,8 +149,9 @@ class MatchInputDesktop : public ClassicOverlayDesktop {
   [[nodiscard]] virtual bool panels_blocking() const = 0;
   // The classic in-match menu is open for the current match.
   [[nodiscard]] virtual bool match_menu_open() const = 0;
-  // The match presentation's world pointer of this frame.
-  [[nodiscard]] virtual WorldPointer world_pointer() const = 0;
+  // The match presentation's world pointer of this frame: the record the last drawn frame stored,
+  // read through `read_world_pointer`.
+  [[nodiscard]] virtual WorldPointer world_pointer(const ui::UiContext& context) const;
   // The widget holding the UI context's pointer grab now, and the release of the match's grab.
   [[nodiscard]] virtual std::optional<ui::WidgetId> current_pointer_grab() const = 0;
   virtual void release_pointer_grab() = 0;
@@ -163,6 +164,11 @@ class MatchInputDesktop : public ClassicOverlayDesktop {
   open_controller_service() = 0;
   [[nodiscard]] virtual std::uint64_t precise_system_time() const = 0;
 };
+
+// The world pointer that the match presentation stored while it drew the last frame, as the mapping
+// reads it; absent when no frame stored one or the record is two or more frames old, so that a
+// presentation that stops drawing stops steering the input.
+[[nodiscard]] WorldPointer read_world_pointer(const ui::UiContext& context);
 
 // One frame's dispatch; `input` is the frame's raw input, from which what the match takes is removed.
 void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& context, ui::FrameInput& input);
