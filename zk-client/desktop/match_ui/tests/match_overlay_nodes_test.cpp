@@ -143,15 +143,17 @@ TEST(ReplayFrameNode, AHiddenFrameOrAnEmptyRectangleRegistersNoNode) {
     std::uint32_t shown;
     ui::Rect frame;
   };
-  for (const Case c : {Case{0, {{40.0F, 30.0F}, {600.0F, 450.0F}}}, Case{1, {{40.0F, 30.0F}, {40.0F, 450.0F}}},
-                       Case{1, {{40.0F, 30.0F}, {600.0F, 30.0F}}}, Case{7, {{600.0F, 30.0F}, {40.0F, 450.0F}}}}) {
+  for (const Case c :
+       {Case{0, {{40.0F, 30.0F}, {600.0F, 450.0F}}}, Case{1, {{40.0F, 30.0F}, {40.0F, 450.0F}}},
+        Case{1, {{40.0F, 30.0F}, {600.0F, 30.0F}}}, Case{7, {{600.0F, 30.0F}, {40.0F, 450.0F}}}}) {
     SCOPED_TRACE(testing::Message() << "shown " << c.shown << " right " << c.frame.max.x);
     ReplayFrameRun run;
     run.shown = c.shown;
     run.frame = c.frame;
     run.draw();
     EXPECT_EQ(run.node(), nullptr);
-    for (const auto& [id, node] : run.tree.nodes) EXPECT_NE(ui_testkit::node_name(node), "Action replay frame");
+    for (const auto& [id, node] : run.tree.nodes)
+      EXPECT_NE(ui_testkit::node_name(node), "Action replay frame");
   }
 }
 

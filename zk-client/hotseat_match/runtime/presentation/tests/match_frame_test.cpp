@@ -68,7 +68,9 @@ class RecordingFrameServices final : public MatchFrameServices {
     calls.emplace_back("match_hud");
     EXPECT_EQ(hud.colour_transform(0x8000, 0x0001C8FF), 0x0000647Fu);
   }
-  void replay_overlay(ui::Ui&, std::int32_t, const ui::Rect&) override { calls.emplace_back("replay_overlay"); }
+  void replay_overlay(ui::Ui&, std::int32_t, const ui::Rect&) override {
+    calls.emplace_back("replay_overlay");
+  }
   ChosenTarget target_choice(ui::Ui&, MatchPresentation&, const MatchFrameEngine&, bool) override {
     calls.emplace_back("target_choice");
     return panel_target;
