@@ -16,41 +16,28 @@
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped with
 // the reason.
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <set>
 #include <span>
-#include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
-#include "gl_fixture.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
+#include "running_match_picture.h"
 #include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
-#include "zk/preparation/match_preparation.h"
 #include "zk/presentation/match_presentation.h"
-#include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
-#include "zk/runtime/repaint_deadline.h"
 #include "zk/sim/roster.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/index_plane.h"
-#include "zk/ui/paint.h"
-#include "zk/ui/texture.h"
-#include "zk/ui_testkit/harness.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::pelmora_image_test {
@@ -59,14 +46,11 @@ namespace {
 namespace rt = runtime;
 using pelmora_pictures::check_picture;
 using pelmora_pictures::colour_at;
-using pelmora_pictures::PictureTarget;
+using pelmora_pictures::kMatchFrameLimit;
+using pelmora_pictures::kMatchHeight;
+using pelmora_pictures::kMatchWidth;
+using pelmora_pictures::kWorldPixel;
 using Rgb = std::array<std::uint8_t, 3>;
-
-constexpr std::uint32_t kWidth = 1280;
-constexpr std::uint32_t kHeight = 720;
-constexpr rt::Duration kFrame{0, 16'666'667};
-constexpr int kFrameLimit = 3'000;
-constexpr std::int32_t kWorldPixel = 1 << 16;
 
 // The turn's script, by the ticks since the turn's owner took over.
 constexpr std::uint64_t kWalkFrom = 20;
@@ -86,29 +70,6 @@ constexpr std::uint64_t kExplosionShown = 3;
 constexpr std::uint8_t kWalkRightCode = 1;
 constexpr std::uint8_t kAimUpCode = 4;
 constexpr std::uint8_t kChargeCode = 9;
-// The weapon scheme's words of a weapon's stock and of its delay in turns.
-constexpr std::size_t kSchemeAmmoWord = 0;
-constexpr std::size_t kSchemeDelayWord = 1;
-constexpr std::int32_t kSchemeAmmo = 3;
-
-// The fixture's hotseat setup with a weapon scheme whose every weapon is in stock from the first
-// turn on, so that the first turn can throw its Grenade.
-preparation::MatchPreparationInputs match_inputs(const preparation::test::PreparationFolder& folder) {
-  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
-  testkit::WeaponRows rows = testkit::playable_weapon_rows();
-  for (auto& row : rows) {
-    row[kSchemeAmmoWord] = kSchemeAmmo;
-    row[kSchemeDelayWord] = 0;
-  }
-  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
-  EXPECT_TRUE(inputs.setup.weapon_scheme.has_value());
-  configuration::SetupWeaponScheme& scheme = *inputs.setup.weapon_scheme;
-  std::copy(image.begin(), image.end(), scheme.image.begin());
-  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
-  EXPECT_TRUE(words.has_value());
-  scheme.words = words.value_or(weapons::GameWords{});
-  return inputs;
-}
 
 // The non-vacant projectile records by their creation order.
 std::set<std::uint64_t> live_bodies(const engine::MatchEngine& engine) {
@@ -119,57 +80,24 @@ std::set<std::uint64_t> live_bodies(const engine::MatchEngine& engine) {
   return orders;
 }
 
-// Where a 16.16 world position is drawn: the view looks at the world's centre, pixel (960, 348),
-// at zoom 1.
-std::array<std::int32_t, 2> screen_point(std::int32_t x, std::int32_t y) {
-  return {x / kWorldPixel - 960 + static_cast<std::int32_t>(kWidth / 2),
-          y / kWorldPixel - 348 + static_cast<std::int32_t>(kHeight / 2)};
-}
-
 // The moments of the script that are shown.
 enum class Moment : std::uint8_t { kWalk, kAim, kFlight, kExplosion };
 
-// A prepared match behind the local runtime, with its presentation and a headless match view.
-class MatchFrameImageTest : public render::testing::GlTest {
+// The fixture's match of two teams of three tumbets, every weapon in stock, presented by the
+// running match's own frame.
+class MatchFrameImageTest : public pelmora_pictures::RunningMatchPictureTest {
  protected:
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<PictureTarget>(kWidth, kHeight);
-
-    folder_ = std::make_unique<preparation::test::PreparationFolder>(view_assembly::test::shown_theme_data());
-    auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
-    ASSERT_TRUE(prepared.has_value()) << prepared.error();
-
-    // The running match keeps the prepared match and its tick services, takes its engine over and
-    // builds its presentation; the clock, the audio and the sounds are the runtime's doubles.
-    rt::MatchServices services;
-    services.clock = &clock_;
-    services.audio = &audio_;
-    services.sounds = &sounds_;
-    auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
-    ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
-    match_ = *std::move(assembled);
-    match_->restart_presentation_clock(rt::PresentationClockHandle{});
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
+    start_match(
+        view_assembly::test::shown_theme_data(),
+        [](const preparation::test::PreparationFolder& folder) {
+          return pelmora_pictures::stocked_hotseat_inputs(folder);
+        },
+        pelmora_pictures::MatchTextLayout::kHarness);
   }
 
-  [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
   // Plays the script up to a moment and returns its picture (empty after a failure).
   [[nodiscard]] std::vector<std::uint8_t> play_until(Moment moment);
-
-  // One 60 Hz frame of the runtime.
-  void advance() {
-    clock_.advance(kFrame);
-    match_->advance(deadline_);
-    match_->drain_cue_events([](const rt::CueRecord&) {});
-    match_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
-    ASSERT_FALSE(match_->state().pacing.stop_error.has_value()) << *match_->state().pacing.stop_error;
-  }
 
   void control(rt::ControlSubKind kind, std::uint8_t code) {
     const std::optional<rt::LocalControlView> view = match_->local_control_view();
@@ -179,41 +107,7 @@ class MatchFrameImageTest : public render::testing::GlTest {
     ASSERT_TRUE(submitted.has_value()) << submitted.error().message();
   }
 
-  // Presents the match view into a paint list, draws it and reads it back.
-  [[nodiscard]] std::vector<std::uint8_t> picture() {
-    const ui::FrameOutput& output = harness_->frame();
-    const auto& result = match_->last_frame();
-    EXPECT_TRUE(result.has_value() && result->has_value())
-        << (result && !result->has_value() ? result->error().message() : "no frame");
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
-  }
-
-  // Presents a frame between the pictures, as the program presents one after every step: its
-  // texture changes reach the renderer, so a later picture draws the textures as they were changed
-  // since they were made.
-  void present() {
-    const ui::FrameOutput& output = harness_->frame();
-    const auto& result = match_->last_frame();
-    ASSERT_TRUE(result.has_value() && result->has_value())
-        << (result && !result->has_value() ? result->error().message() : "no frame");
-    pelmora_pictures::apply_frame_textures(*renderer_, output);
-  }
-
-  // The running match presents its own frame, as the program's match page has it do.
-  void page(ui::Ui& ui) { match_->present_frame(ui); }
-
-  // In the order they depend on each other: the running match reads its services, the page reads
-  // the running match, and the GL objects go while the display's context is still current.
-  std::unique_ptr<preparation::test::PreparationFolder> folder_;
-  rt::testing::FakeClock clock_;
-  rt::testing::RecordingAudio audio_;
-  rt::testing::EverySound sounds_;
-  rt::RepaintDeadline deadline_;
   std::uint64_t ordinal_ = 0;
-  std::unique_ptr<view_assembly::RunningLocalMatch> match_;
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<PictureTarget> target_;
-  std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
 // Plays the first turn's script until `moment` and returns the picture of it.
@@ -240,8 +134,8 @@ std::vector<std::uint8_t> MatchFrameImageTest::play_until(Moment moment) {
   std::optional<std::uint64_t> grenade;  // its creation order
   std::optional<std::uint64_t> thrown_at;
   std::optional<std::uint64_t> exploded_at;
-  for (int frame = 0; frame < kFrameLimit; ++frame) {
-    advance();
+  for (int frame = 0; frame < kMatchFrameLimit; ++frame) {
+    step();
     if (::testing::Test::HasFatalFailure()) return {};
     const std::optional<rt::LocalControlView> view = match_->local_control_view();
     EXPECT_TRUE(view.has_value());
@@ -322,10 +216,10 @@ std::vector<Rgb> scene_colours() {
 // its position): a colour that is none of the scene's or the landscape's.
 bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::int32_t y) {
   static const std::vector<Rgb> scene = scene_colours();
-  const std::array<std::int32_t, 2> centre = screen_point(x, y);
+  const std::array<std::int32_t, 2> centre = pelmora_pictures::centred_screen_point(x, y);
   for (std::int32_t dy = -4; dy <= 4; ++dy) {
     for (std::int32_t dx = -4; dx <= 4; ++dx) {
-      const auto colour = colour_at(pixels, kWidth, kHeight, centre[0] + dx, centre[1] + dy);
+      const auto colour = colour_at(pixels, kMatchWidth, kMatchHeight, centre[0] + dx, centre[1] + dy);
       if (colour && std::none_of(scene.begin(), scene.end(),
                                  [&](const Rgb& s) { return pelmora_pictures::colours_near(*colour, s); }))
         return true;
@@ -337,7 +231,7 @@ bool drawn_near(const std::vector<std::uint8_t>& pixels, std::int32_t x, std::in
 TEST_F(MatchFrameImageTest, TheTumbetWalking) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kWalk);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_walk.png", kWidth, kHeight, pixels);
+  check_picture("match_walk.png", kMatchWidth, kMatchHeight, pixels);
   // Every tumbet is drawn where it stands.
   std::size_t tumbets = 0;
   for (std::uint32_t slot = 0; slot < sim::kActorSlots; ++slot) {
@@ -354,7 +248,7 @@ TEST_F(MatchFrameImageTest, TheTumbetWalking) {
 TEST_F(MatchFrameImageTest, TheTumbetAimingItsGrenade) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kAim);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_aim.png", kWidth, kHeight, pixels);
+  check_picture("match_aim.png", kMatchWidth, kMatchHeight, pixels);
   const sim::TurnRecord& turn = engine().turn;
   ASSERT_GE(turn.owner_team, 1);
   ASSERT_GE(turn.owner_member, 1);
@@ -381,7 +275,7 @@ TEST_F(MatchFrameImageTest, TheTumbetAimingItsGrenade) {
 TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kFlight);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_grenade.png", kWidth, kHeight, pixels);
+  check_picture("match_grenade.png", kMatchWidth, kMatchHeight, pixels);
   // The Grenade is drawn where it flies, above the ground.
   const auto flying = std::find_if(engine().projectile.begin(), engine().projectile.end(),
                                    [](const engine::ProjectileRecord& r) { return !r.vacant(); });
@@ -398,7 +292,7 @@ TEST_F(MatchFrameImageTest, TheGrenadeInFlight) {
 TEST_F(MatchFrameImageTest, TheExplosion) {
   const std::vector<std::uint8_t> pixels = play_until(Moment::kExplosion);
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_explosion.png", kWidth, kHeight, pixels);
+  check_picture("match_explosion.png", kMatchWidth, kMatchHeight, pixels);
   // The blast rebuilt the engine's terrain after the terrain texture was made; the view draws the
   // terrain as the engine's indexed plane holds it now: its match image is the plane through its
   // palette, and the texture's image has the plane's indices, pixel for pixel.

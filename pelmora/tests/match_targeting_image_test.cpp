@@ -14,7 +14,6 @@
 // After a change of the painters, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the tests are skipped.
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,41 +21,29 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "gl_fixture.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
-#include "runtime_test_support.h"
+#include "running_match_picture.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/engine/holder_profiles.h"
 #include "zk/engine/match_engine.h"
-#include "zk/engine/observation.h"
 #include "zk/engine/strike_host.h"
 #include "zk/engine/target_cursor.h"
-#include "zk/preparation/match_preparation.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/camera_step.h"
-#include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/match_view_services.h"
 #include "zk/presentation/target_cursor.h"
 #include "zk/presentation/targeting_engine.h"
 #include "zk/presentation/targeting_panel.h"
 #include "zk/presentation/view_controls.h"
-#include "zk/presentation/world_entity_sprites.h"
-#include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
-#include "zk/runtime/repaint_deadline.h"
 #include "zk/terrain_tools/girder_bank.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
-#include "zk/ui/paint.h"
-#include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/view_assembly/girder_preview.h"
 #include "zk/view_assembly/running_match.h"
@@ -67,14 +54,12 @@ namespace {
 namespace rt = runtime;
 using pelmora_pictures::check_picture;
 using pelmora_pictures::colour_at;
-using pelmora_pictures::PictureTarget;
+using pelmora_pictures::kMatchFrameLimit;
+using pelmora_pictures::kMatchHeight;
+using pelmora_pictures::kMatchWidth;
+using pelmora_pictures::kWorldPixel;
 using Rgb = std::array<std::uint8_t, 3>;
 
-constexpr std::uint32_t kWidth = 1280;
-constexpr std::uint32_t kHeight = 720;
-constexpr rt::Duration kFrame{0, 16'666'667};
-constexpr int kFrameLimit = 3'000;
-constexpr std::int32_t kWorldPixel = 1 << 16;
 constexpr std::size_t kTeams = 6;
 
 // The weapon codes of the Air Strike and of the Girder.
@@ -82,45 +67,15 @@ constexpr std::uint8_t kAirStrikeCode = 21;
 constexpr std::uint8_t kGirderCode = 27;
 // The large girder laid flat: size 1 (large) x 9 + orientation 4.
 constexpr std::int32_t kLargeFlatGirder = 13;
-// The weapon scheme's words of a weapon's stock and of its delay in turns.
-constexpr std::size_t kSchemeAmmoWord = 0;
-constexpr std::size_t kSchemeDelayWord = 1;
-constexpr std::int32_t kSchemeAmmo = 3;
 // The target cursor's colour.
 constexpr Rgb kCursorYellow{255, 255, 0};
-
-// The fixture's hotseat setup of six teams of one tumbet each, with a weapon scheme whose every
-// weapon is in stock from the first turn on.
-preparation::MatchPreparationInputs match_inputs(const preparation::test::PreparationFolder& folder) {
-  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder, kTeams, 1);
-  testkit::WeaponRows rows = testkit::playable_weapon_rows();
-  for (auto& row : rows) {
-    row[kSchemeAmmoWord] = kSchemeAmmo;
-    row[kSchemeDelayWord] = 0;
-  }
-  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
-  EXPECT_TRUE(inputs.setup.weapon_scheme.has_value());
-  configuration::SetupWeaponScheme& scheme = *inputs.setup.weapon_scheme;
-  std::copy(image.begin(), image.end(), scheme.image.begin());
-  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
-  EXPECT_TRUE(words.has_value());
-  scheme.words = words.value_or(weapons::GameWords{});
-  return inputs;
-}
-
-// Where a 16.16 world position is drawn: the view looks at the world's centre, pixel (960, 348),
-// at zoom 1.
-std::array<std::int32_t, 2> screen_point(std::int32_t x, std::int32_t y) {
-  return {x / kWorldPixel - 960 + static_cast<std::int32_t>(kWidth / 2),
-          y / kWorldPixel - 348 + static_cast<std::int32_t>(kHeight / 2)};
-}
 
 // Whether `colour` is drawn within `reach` pixels of a screen point.
 bool colour_near(const std::vector<std::uint8_t>& pixels, std::array<std::int32_t, 2> at, std::int32_t reach,
                  const Rgb& colour) {
   for (std::int32_t dy = -reach; dy <= reach; ++dy) {
     for (std::int32_t dx = -reach; dx <= reach; ++dx) {
-      const auto seen = colour_at(pixels, kWidth, kHeight, at[0] + dx, at[1] + dy);
+      const auto seen = colour_at(pixels, kMatchWidth, kMatchHeight, at[0] + dx, at[1] + dy);
       if (seen && pelmora_pictures::colours_near(*seen, colour)) return true;
     }
   }
@@ -147,30 +102,18 @@ class HeldGirderBank final : public engine::GirderBank {
   }
 };
 
-// A running match of six teams whose view is presented through the production frame services with
-// the controls' side records the test keeps.
-class MatchTargetingImageTest : public render::testing::GlTest {
+// A running match of six teams of one tumbet each, every weapon in stock, whose view is presented
+// through the production frame services with the controls' side records the test keeps.
+class MatchTargetingImageTest : public pelmora_pictures::RunningMatchPictureTest {
  protected:
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<PictureTarget>(kWidth, kHeight);
-
-    folder_ = std::make_unique<preparation::test::PreparationFolder>(view_assembly::test::shown_theme_data());
-    auto prepared = preparation::prepare_hotseat_match(match_inputs(*folder_));
-    ASSERT_TRUE(prepared.has_value()) << prepared.error();
-    rt::MatchServices services;
-    services.clock = &clock_;
-    services.audio = &audio_;
-    services.sounds = &sounds_;
-    auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
-    ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
-    match_ = *std::move(assembled);
-    match_->restart_presentation_clock(rt::PresentationClockHandle{});
-
+    start_match(
+        view_assembly::test::shown_theme_data(),
+        [](const preparation::test::PreparationFolder& folder) {
+          return pelmora_pictures::stocked_hotseat_inputs(folder, kTeams, 1);
+        },
+        pelmora_pictures::MatchTextLayout::kWindowFonts);
+    if (IsSkipped() || HasFatalFailure()) return;
     girders_ = std::make_unique<view_assembly::BankGirderPreview>(match_->prepared().resources());
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
@@ -185,32 +128,12 @@ class MatchTargetingImageTest : public render::testing::GlTest {
     view.targeting.girders = &girder_images_;
     view.targeting.aims = aims_;
     view.targeting.girder_variants = girder_variants_;
-    services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    // The window's own font layout, as the program draws its texts.
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
-  }
-
-  [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
-
-  // One 60 Hz frame of the runtime, then the match view's frame; its texture changes reach the
-  // renderer.
-  void advance() {
-    clock_.advance(kFrame);
-    match_->advance(deadline_);
-    match_->drain_cue_events([](const rt::CueRecord&) {});
-    match_->drain_environment_audio([](std::span<const bool>, const rt::EnvironmentAudioRecord&) {});
-    ASSERT_FALSE(match_->state().pacing.stop_error.has_value()) << *match_->state().pacing.stop_error;
-    const ui::FrameOutput& output = harness_->frame();
-    ASSERT_TRUE(result_.has_value() && result_->has_value())
-        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
-    pelmora_pictures::apply_frame_textures(*renderer_, output);
+    present_with(view);
   }
 
   // Runs until the first turn's owner took over, and `extra` frames more.
   void play_to_first_turn(int extra) {
-    for (int frame = 0; frame < kFrameLimit; ++frame) {
+    for (int frame = 0; frame < kMatchFrameLimit; ++frame) {
       advance();
       if (::testing::Test::HasFatalFailure()) return;
       if (engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active) {
@@ -226,50 +149,14 @@ class MatchTargetingImageTest : public render::testing::GlTest {
     return std::size_t{engine().turn.owner_team - 1u} * 8 + (engine().turn.owner_member - 1u);
   }
 
-  // Presents the match view into a paint list, draws it and reads it back.
-  [[nodiscard]] std::vector<std::uint8_t> picture() {
-    const ui::FrameOutput& output = harness_->frame();
-    EXPECT_TRUE(result_.has_value() && result_->has_value())
-        << (result_ && !result_->has_value() ? result_->error().message() : "no frame");
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
-  }
-
-  // The view's frame as the running match presents it, with the outer presentation clock it keeps.
-  void page(ui::Ui& ui) {
-    match_->rt::LocalMatchRuntime::present_frame(ui);
-    presentation::MatchPresentation& record = match_->view();
-    record.local_clock.counter = match_->state().presentation.outer.counter;
-    record.local_clock.outer_fade = match_->state().presentation.outer.level;
-    presentation::MatchFrameEngine facts = presentation::match_frame_engine(engine());
-    facts.terrain = view_assembly::terrain_colour_inputs(engine(), match_->prepared().resources());
-    result_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine()),
-                                                local_runtime_, *services_);
-  }
-
-  // In the order they depend on each other: the running match reads its services, the view services
-  // read the running match and the side records, the page reads both, and the GL objects go while
-  // the display's context is still current.
-  std::unique_ptr<preparation::test::PreparationFolder> folder_;
-  rt::testing::FakeClock clock_;
-  rt::testing::RecordingAudio audio_;
-  rt::testing::EverySound sounds_;
-  rt::RepaintDeadline deadline_;
-  std::unique_ptr<view_assembly::RunningLocalMatch> match_;
-  // The controls' chosen targets and girder variants of every actor slot.
+  // The controls' chosen targets and girder variants of every actor slot, which the view services
+  // read as the controls' side records.
   std::array<engine::StrikeAim, sim::kActorSlots> aims_{};
   std::array<std::int32_t, sim::kActorSlots> girder_variants_{};
   std::unique_ptr<view_assembly::BankGirderPreview> girders_;
   const AcceptingResolver resolver_;
   const HeldGirderBank held_bank_;
   engine::CursorGirderImages girder_images_;
-  // Clear: the network runtime's normal frame, with its target choice.
-  bool local_runtime_ = true;
-  const presentation::WorldEntityExtras extras_;
-  std::unique_ptr<presentation::MatchViewServices> services_;
-  std::optional<std::expected<presentation::ChosenTarget, base::TextError>> result_;
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<PictureTarget> target_;
-  std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
 // At the start of the first turn every tumbet of the six teams carries its name label. The tumbets
@@ -289,7 +176,7 @@ TEST_F(MatchTargetingImageTest, TheLabelsOfSixTeams) {
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<std::uint8_t> pixels = picture();
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_six_team_labels.png", kWidth, kHeight, pixels);
+  check_picture("match_six_team_labels.png", kMatchWidth, kMatchHeight, pixels);
   // Each team's label is a node of the tree: its accessible text names the team by its number and
   // its configured name.
   for (std::size_t team = 1; team <= kTeams; ++team) {
@@ -322,9 +209,9 @@ TEST_F(MatchTargetingImageTest, AnAirStrikeTargetWithItsCursor) {
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<std::uint8_t> pixels = picture();
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_air_strike_target.png", kWidth, kHeight, pixels);
+  check_picture("match_air_strike_target.png", kMatchWidth, kMatchHeight, pixels);
   // The ring of six points and the cross of ten around the target.
-  const std::array<std::int32_t, 2> at = screen_point(x, y);
+  const std::array<std::int32_t, 2> at = pelmora_pictures::centred_screen_point(x, y);
   EXPECT_TRUE(colour_near(pixels, {at[0] + 10, at[1]}, 1, kCursorYellow));
   EXPECT_TRUE(colour_near(pixels, {at[0], at[1] - 6}, 1, kCursorYellow));
 }
@@ -349,7 +236,7 @@ TEST_F(MatchTargetingImageTest, AGirderPreview) {
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<std::uint8_t> pixels = picture();
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_girder_preview.png", kWidth, kHeight, pixels);
+  check_picture("match_girder_preview.png", kMatchWidth, kMatchHeight, pixels);
   // The girder's centre pixel is drawn in one of the girder palette's colours.
   const std::optional<presentation::GirderCell> cell = girders_->girder_cell(kLargeFlatGirder);
   ASSERT_TRUE(cell.has_value());
@@ -360,7 +247,7 @@ TEST_F(MatchTargetingImageTest, AGirderPreview) {
   const std::uint8_t index = cell->pixels[centre];
   ASSERT_NE(index, 0);
   const presentation::GirderColour& colour = (*palette)[index];
-  const std::array<std::int32_t, 2> at = screen_point(x, y);
+  const std::array<std::int32_t, 2> at = pelmora_pictures::centred_screen_point(x, y);
   EXPECT_TRUE(colour_near(pixels, at, 0, Rgb{colour.red, colour.green, colour.blue}));
 }
 
@@ -419,7 +306,7 @@ TEST_F(MatchTargetingImageTest, AGirderPreviewAtThePointer) {
   ASSERT_TRUE(match_->view().hover_target_present);
   const std::vector<std::uint8_t> pixels = picture();
   ASSERT_FALSE(pixels.empty());
-  check_picture("match_girder_preview_at_pointer.png", kWidth, kHeight, pixels);
+  check_picture("match_girder_preview_at_pointer.png", kMatchWidth, kMatchHeight, pixels);
 
   // The girder is drawn centred on the hover point in the girder palette's colour.
   const sim::FixedPair hover = match_->view().hover_target;
