@@ -38,8 +38,11 @@
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
+#include "zk/presentation/pointer_targeting.h"
 #include "zk/presentation/scene_seeding.h"
 #include "zk/presentation/target_cursor.h"
+#include "zk/presentation/targeting_panel.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/runtime/match_runtime.h"
@@ -95,7 +98,9 @@ preparation::MatchPreparationInputs ra_stocked_inputs(const preparation::test::P
 
 class RaView {
  public:
-  explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false) : folder_(data) {
+  explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false,
+                  ui::Vec2 screen = kRaScreen)
+      : folder_(data) {
     auto prepared = preparation::prepare_hotseat_match(stocked ? ra_stocked_inputs(folder_)
                                                                : preparation::test::hotseat_inputs(folder_));
     EXPECT_TRUE(prepared.has_value()) << prepared.error();
@@ -108,7 +113,7 @@ class RaView {
     match_ = *std::move(assembled);
     match_->restart_presentation_clock(runtime::PresentationClockHandle{});
     harness_ =
-        std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { match_->present_frame(ui); }, kRaScreen);
+        std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { match_->present_frame(ui); }, screen);
   }
 
   [[nodiscard]] bool ready() const { return harness_ != nullptr; }
@@ -745,6 +750,192 @@ TEST(RunningMatch, ThePointerAimsTheActiveTumbetAsTheKeysDo) {
       }
     }
     EXPECT_EQ(by_keys.aims, by_pointer.aims);
+  }
+}
+
+// ---- Target choice in the normal frame ---------------------------------------------------------
+
+namespace ra_target {
+
+constexpr std::uint8_t kAirStrikeCode = 21;
+constexpr std::uint8_t kGirderCode = 27;
+constexpr std::uint8_t kTeleportCode = 32;
+constexpr std::int32_t kPixel = 1 << 16;
+constexpr std::int32_t kNudge = 16;
+// Room for the targeting panel and the page controls above a world view of a useful size.
+constexpr ui::Vec2 kNormalScreen{1600.0F, 1200.0F};
+constexpr int kSettleFrames = 4;
+
+// A node of the last frame that the player acts on (no label) with the given name.
+const ui::AccessNode* ra_control(ui_testkit::UiHarness& harness, std::string_view name,
+                                 ui::WidgetId* id = nullptr) {
+  for (const auto& [node_id, node] : harness.tree().nodes) {
+    if (node.role == ui::Role::Label || ui_testkit::node_name(node) != name || !node.bounds) continue;
+    if (id != nullptr) *id = node_id;
+    return &node;
+  }
+  return nullptr;
+}
+
+// The commands the runtime admitted that are gameplay actions, with the tick a target was made for
+// left out: the keys take more frames than the pointer to reach the same target.
+std::vector<runtime::RuntimeCommand> ra_gameplay_commands(const runtime::MatchRuntimeState& state) {
+  std::vector<runtime::RuntimeCommand> commands;
+  for (const runtime::AcceptedCommand& record : state.accepted_history) {
+    if (record.command.kind > runtime::kLastGameplayKind) continue;
+    runtime::RuntimeCommand command = record.command;
+    command.target.tick = 0;
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+// A running stocked match presenting the normal frame, whose first turn's tumbet has selected a
+// weapon that takes a world target.
+struct TargetMatch {
+  RaView view{ra_data(), true, kNormalScreen};
+  std::size_t slot = 0;
+
+  void start(std::uint8_t code) {
+    ASSERT_TRUE(view.ready());
+    view.match().present_frames_as(MatchFrameKind::kNormal);
+    const sim::TurnRecord& turn = view.engine().turn;
+    for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
+      ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
+    slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+    const auto selected = view.match().submit_gameplay_action(
+        runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
+    ASSERT_TRUE(selected.has_value()) << selected.error().message();
+    for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_TRUE(view.match().view().targeting.targeting_available);
+  }
+  [[nodiscard]] const presentation::TargetingState& targeting() { return view.match().view().targeting; }
+  [[nodiscard]] sim::FixedPair tumbet() {
+    const sim::MovementRecord& m = view.engine().actors[slot].movement;
+    return {m.x / kPixel, m.y / kPixel};
+  }
+  void click_control(std::string_view name) {
+    const ui::AccessNode* node = ra_control(view.harness(), name);
+    ASSERT_NE(node, nullptr) << name;
+    const auto& b = *node->bounds;
+    view.harness().click_at(
+        {static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  // Gives the control the keyboard focus, then presses Enter on it.
+  void press_with_keys(std::string_view name) {
+    ui::WidgetId id{};
+    ASSERT_NE(ra_control(view.harness(), name, &id), nullptr) << name;
+    view.harness().push(ui::InputEvent::accessibility_action(id, ui::kActionFocus));
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    view.harness().key(ui::Key::Enter);
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  // A screen point the world view maps to exactly the whole world pixel (x, y): the pointer's world
+  // point keeps the fraction of the screen point, the keys give whole pixels.
+  [[nodiscard]] std::optional<ui::Vec2> exactly_on(std::int32_t x, std::int32_t y) {
+    const ui::AccessNode* node = ra_control(view.harness(), presentation::kMatchCameraLabel);
+    if (node == nullptr || !view.match().view().camera) return std::nullopt;
+    const auto& b = *node->bounds;
+    const ui::Rect rect{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                        {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+    const presentation::CameraView& camera = *view.match().view().camera;
+    const presentation::CameraTransform t = presentation::camera_view_transform(camera);
+    const double zoom = presentation::camera_scale(camera);
+    ui::Vec2 p{static_cast<float>(rect.min.x + t.origin_x + zoom * x),
+               static_cast<float>(rect.min.y + t.origin_y + zoom * y)};
+    const auto settle = [&](float& coordinate, bool horizontal, std::int32_t wanted) {
+      const float start = coordinate;
+      for (int step = 0; step < 256; ++step) {
+        const std::optional<sim::FixedPair> w = presentation::view_point_to_world(camera, rect, p);
+        if (w && (horizontal ? w->x : w->y) == wanted * kPixel) return true;
+        const bool below = !w || (horizontal ? w->x : w->y) < wanted * kPixel;
+        coordinate = std::nextafter(coordinate, below ? start + 1.0F : start - 1.0F);
+      }
+      return false;
+    };
+    if (!settle(p.x, true, x) || !settle(p.y, false, y)) return std::nullopt;
+    return p;
+  }
+  [[nodiscard]] std::vector<runtime::RuntimeCommand> commands() {
+    return ra_gameplay_commands(view.match().state());
+  }
+};
+
+// The target the keys reach from the world's centre, where a new tumbet's target starts, in nudges
+// of 16 pixels: the whole pixel nearest to the point on that grid.
+sim::FixedPair ra_on_nudge_grid(const engine::MatchEngine& engine, std::int32_t x, std::int32_t y) {
+  const std::uint32_t dimensions = engine.terrain.dimensions();
+  const auto cx = static_cast<std::int32_t>((dimensions & 0xFFFF) / 2);
+  const auto cy = static_cast<std::int32_t>((dimensions >> 16) / 2);
+  const auto snap = [](std::int32_t v, std::int32_t c) {
+    return c + kNudge * static_cast<std::int32_t>(std::lround(static_cast<double>(v - c) / kNudge));
+  };
+  return {snap(x, cx), snap(y, cy)};
+}
+
+}  // namespace ra_target
+
+// In the running match's normal frame a click on the world chooses the active tumbet's target as the
+// targeting panel's keys do: with the air strike, the girder and the teleport selected, the map
+// click (after "Choose target on map") at a point of open sky above the tumbet and the nudges from
+// the world's centre followed by "Use world target", all by focus and Enter, give the same admitted
+// gameplay actions, and the target reaches the controls' records with the next tick. The compact
+// frame of the local runtime skips target choice; the normal frame is the one that offers it.
+TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) {
+  using namespace ra_target;
+  for (const std::uint8_t code : {kAirStrikeCode, kGirderCode, kTeleportCode}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{code});
+    sim::FixedPair target{};
+    std::vector<runtime::RuntimeCommand> by_pointer;
+    {
+      TargetMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(code));
+      const sim::FixedPair tumbet = m.tumbet();
+      target = ra_on_nudge_grid(m.view.engine(), tumbet.x + 40, tumbet.y - 70);
+      ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+      ASSERT_TRUE(m.targeting().choose_on_map);
+      const std::optional<ui::Vec2> point = m.exactly_on(target.x, target.y);
+      ASSERT_TRUE(point.has_value());
+      m.view.harness().click_at(*point);
+      ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      EXPECT_EQ(m.view.match().last_frame()->value(),
+                (presentation::ChosenTarget{1, target.x * kPixel, target.y * kPixel}));
+      EXPECT_FALSE(m.targeting().choose_on_map);
+      EXPECT_FALSE(m.targeting().awaiting_target);
+      EXPECT_EQ(m.targeting().target_refusal, "");
+      for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      const engine::StrikeAim& aim = m.view.match().prepared().chosen_targets()[m.slot];
+      EXPECT_EQ(aim.target_present, 1);
+      EXPECT_EQ(aim.target_x, target.x * kPixel);
+      EXPECT_EQ(aim.target_y, target.y * kPixel);
+      by_pointer = m.commands();
+    }
+
+    std::vector<runtime::RuntimeCommand> by_keys;
+    {
+      TargetMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(code));
+      const presentation::TargetingState& state = m.targeting();
+      while (state.target_x != target.x) {
+        ASSERT_NO_FATAL_FAILURE(m.press_with_keys(state.target_x < target.x ? presentation::kTargetRightText
+                                                                            : presentation::kTargetLeftText));
+      }
+      while (state.target_y != target.y) {
+        ASSERT_NO_FATAL_FAILURE(m.press_with_keys(state.target_y < target.y ? presentation::kTargetDownText
+                                                                            : presentation::kTargetUpText));
+      }
+      ASSERT_NO_FATAL_FAILURE(m.press_with_keys(presentation::kUseWorldTargetText));
+      for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, 1);
+      by_keys = m.commands();
+    }
+    ASSERT_EQ(by_pointer.size(), 2u);
+    EXPECT_TRUE(by_pointer[1].is_gameplay(runtime::GameplayKind::kChooseTarget));
+    EXPECT_EQ(by_pointer[1].target.x, target.x * kPixel);
+    EXPECT_EQ(by_pointer[1].target.y, target.y * kPixel);
+    EXPECT_EQ(by_keys, by_pointer);
   }
 }
 
