@@ -939,5 +939,99 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
   }
 }
 
+// The normal frame's refusals and its other choices. A girder target in the ground and a Teleport
+// target deep in it are refused by the target cursor: its sentence becomes the target feedback line,
+// the toggle stays on and nothing is submitted. The girder size and the strike's side chosen in the
+// targeting panel are admitted as gameplay actions and reach the controls' records. A click on the
+// world view where it shows no world chooses nothing and refuses nothing.
+TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachTheMatch) {
+  using namespace ra_target;
+  const auto feedback_shown = [](TargetMatch& m, const std::string& text) {
+    return ra_node(m.view.harness(), [&](const std::string& n) { return n == text; }) != nullptr;
+  };
+  const auto admitted = [](TargetMatch& m, runtime::GameplayKind kind) {
+    std::vector<runtime::RuntimeCommand> found;
+    for (const runtime::RuntimeCommand& c : m.commands()) {
+      if (c.is_gameplay(kind)) found.push_back(c);
+    }
+    return found;
+  };
+  struct Case {
+    std::uint8_t code;
+    std::int32_t depth;  // how far below the tumbet the click is, in world pixels
+    std::string_view refusal;
+  };
+  for (const Case c : {Case{kGirderCode, 60, engine::kGirderCannotBePlaced},
+                       Case{kTeleportCode, 0, engine::kNoFreeTeleportPosition}}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{c.code});
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(c.code));
+    ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+    const sim::FixedPair tumbet = m.tumbet();
+    // The Teleport's click lies deeper in the ground than its search reaches, above and below.
+    const std::int32_t y =
+        c.code == kTeleportCode ? m.view.engine().terrain.layout().height - 40 : tumbet.y + c.depth;
+    const std::optional<ui::Vec2> point = m.exactly_on(tumbet.x, y);
+    ASSERT_TRUE(point.has_value());
+    m.view.harness().click_at(*point);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_EQ(m.targeting().target_refusal, c.refusal);
+    EXPECT_TRUE(m.targeting().choose_on_map);
+    EXPECT_TRUE(m.targeting().awaiting_target);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_TRUE(feedback_shown(m, std::string(c.refusal)));
+    EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
+    EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, 0);
+  }
+
+  {
+    SCOPED_TRACE("girder size");
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(kGirderCode));
+    ASSERT_NO_FATAL_FAILURE(m.click_control("Large girder"));
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    const std::vector<runtime::RuntimeCommand> variants = admitted(m, runtime::GameplayKind::kGirderVariant);
+    ASSERT_EQ(variants.size(), 1u);
+    EXPECT_EQ(variants[0].value, 9);
+    EXPECT_EQ(m.view.match().prepared().girder_variants()[m.slot], 9);
+    EXPECT_EQ(m.targeting().pending_girder_variant, std::nullopt);
+  }
+
+  {
+    SCOPED_TRACE("strike side");
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(kAirStrikeCode));
+    ASSERT_NO_FATAL_FAILURE(m.click_control("Strike from right"));
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    const std::vector<runtime::RuntimeCommand> sides = admitted(m, runtime::GameplayKind::kStrikeDirection);
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].value, -1);
+    EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].direction, -1);
+    EXPECT_EQ(m.targeting().pending_strike_direction, std::nullopt);
+
+    // Where the world view shows no world a click names no point.
+    ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+    const ui::AccessNode* view = ra_control(m.view.harness(), presentation::kMatchCameraLabel);
+    ASSERT_NE(view, nullptr);
+    const auto& b = *view->bounds;
+    const ui::Rect rect{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                        {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+    const presentation::CameraView& camera = *m.view.match().view().camera;
+    std::optional<ui::Vec2> outside;
+    for (const ui::Vec2 corner :
+         {rect.min, rect.max, ui::Vec2{rect.min.x, rect.max.y}, ui::Vec2{rect.max.x, rect.min.y}}) {
+      if (!presentation::view_point_to_world(camera, rect, corner)) outside = corner;
+    }
+    // The world view is taller than the world it shows at this size.
+    ASSERT_TRUE(outside.has_value());
+    m.view.harness().click_at(*outside);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_EQ(m.targeting().target_refusal, "");
+    EXPECT_TRUE(m.targeting().choose_on_map);
+  }
+}
+
 }  // namespace
 }  // namespace zk::view_assembly
