@@ -130,8 +130,12 @@ class RaView {
   // The paint output of the last frame(); null before the first.
   [[nodiscard]] const ui::FrameOutput* shown() const { return shown_; }
 
+  // The frames run so far.
+  [[nodiscard]] std::uint64_t frames() const { return frames_; }
+
   // One 60 Hz frame: the runtime advances, then the view is presented.
   void frame() {
+    ++frames_;
     clock_.reading = runtime::saturating_add(clock_.reading, kRaFrame);
     match_->advance(deadline_);
     match_->drain_cue_events([](const runtime::CueRecord&) {});
@@ -148,6 +152,7 @@ class RaView {
   std::unique_ptr<RunningLocalMatch> match_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   const ui::FrameOutput* shown_ = nullptr;
+  std::uint64_t frames_ = 0;
 };
 
 // The presentation comes from the prepared match: its terrain image is the engine's indexed
@@ -757,6 +762,7 @@ TEST(RunningMatch, ThePointerAimsTheActiveTumbetAsTheKeysDo) {
 
 namespace ra_target {
 
+constexpr std::uint8_t kHomingMissileCode = 2;
 constexpr std::uint8_t kAirStrikeCode = 21;
 constexpr std::uint8_t kGirderCode = 27;
 constexpr std::uint8_t kTeleportCode = 32;
@@ -765,6 +771,9 @@ constexpr std::int32_t kNudge = 16;
 // Room for the targeting panel and the page controls above a world view of a useful size.
 constexpr ui::Vec2 kNormalScreen{1600.0F, 1200.0F};
 constexpr int kSettleFrames = 4;
+// Six 60 Hz frames take as long as five ticks: runs whose frame counts agree modulo six meet the
+// ticks at the same point of their frames.
+constexpr std::uint64_t kTickCycleFrames = 6;
 
 // A node of the last frame that the player acts on (no label) with the given name.
 const ui::AccessNode* ra_control(ui_testkit::UiHarness& harness, std::string_view name,
@@ -861,6 +870,23 @@ struct TargetMatch {
   [[nodiscard]] std::vector<runtime::RuntimeCommand> commands() {
     return ra_gameplay_commands(view.match().state());
   }
+  void send(std::uint8_t kind, std::uint8_t code) {
+    const std::optional<runtime::LocalControlView> control = view.match().local_control_view();
+    ASSERT_TRUE(control.has_value());
+    const auto sent = view.match().submit_control_input(
+        runtime::ControlInput{control->tick, control->epoch, ++ordinal, kind, code});
+    ASSERT_TRUE(sent.has_value()) << sent.error().message();
+  }
+  // Aims up a step, which puts the tumbet in its aiming pose.
+  void take_aiming_pose() {
+    ASSERT_NO_FATAL_FAILURE(send(ra_aim::kPressKind, ra_aim::kAimUpControl));
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(send(ra_aim::kReleaseKind, ra_aim::kAimUpControl));
+    for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  [[nodiscard]] std::int32_t aim() { return view.engine().inventory.actor_controls[slot].shooting.aim; }
+
+  std::uint64_t ordinal = 0;
 };
 
 // The target the keys reach from the world's centre, where a new tumbet's target starts, in nudges
@@ -878,17 +904,22 @@ sim::FixedPair ra_on_nudge_grid(const engine::MatchEngine& engine, std::int32_t 
 }  // namespace ra_target
 
 // In the running match's normal frame a click on the world chooses the active tumbet's target as the
-// targeting panel's keys do: with the air strike, the girder and the teleport selected, the map
-// click (after "Choose target on map") at a point of open sky above the tumbet and the nudges from
-// the world's centre followed by "Use world target", all by focus and Enter, give the same admitted
-// gameplay actions, and the target reaches the controls' records with the next tick. The compact
-// frame of the local runtime skips target choice; the normal frame is the one that offers it.
+// targeting panel's keys do: with the Homing Missile, the air strike, the girder and the teleport
+// selected, the map click (after "Choose target on map") at a point of open sky above the tumbet and
+// the nudges from the world's centre followed by "Use world target", all by focus and Enter, give the
+// same admitted gameplay actions, and the target reaches the controls' records with the next tick.
+// Once the Homing Missile has its target the pointer over the world aims it as Aim up and Aim down
+// held over the same frames do. The compact frame of the local runtime skips target choice; the
+// normal frame is the one that offers it.
 TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) {
   using namespace ra_target;
-  for (const std::uint8_t code : {kAirStrikeCode, kGirderCode, kTeleportCode}) {
+  for (const std::uint8_t code : {kHomingMissileCode, kAirStrikeCode, kGirderCode, kTeleportCode}) {
     SCOPED_TRACE(testing::Message() << "weapon " << int{code});
+    const bool aims = code == kHomingMissileCode;
     sim::FixedPair target{};
     std::vector<runtime::RuntimeCommand> by_pointer;
+    ra_aim::AimRun aimed_by_pointer;
+    std::uint64_t aim_phase = 0;
     {
       TargetMatch m;
       ASSERT_NO_FATAL_FAILURE(m.start(code));
@@ -910,6 +941,32 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
       EXPECT_EQ(aim.target_present, 1);
       EXPECT_EQ(aim.target_x, target.x * kPixel);
       EXPECT_EQ(aim.target_y, target.y * kPixel);
+      if (aims) {
+        aim_phase = m.view.frames() % kTickCycleFrames;
+        ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
+        const std::optional<ui::Vec2> aim_point = m.exactly_on(tumbet.x - 50, tumbet.y - 60);
+        ASSERT_TRUE(aim_point.has_value());
+        m.view.harness().move_to(*aim_point);
+        std::uint8_t sent = 0;
+        for (int f = 0; f < ra_aim::kAimFrames; ++f) {
+          ASSERT_NO_FATAL_FAILURE(m.view.frame());
+          aimed_by_pointer.last = m.view.match().view_services().last_pointer_aim();
+          const std::uint8_t wanted = ra_aim::dispatched_pointer_aim(aimed_by_pointer.last);
+          if (wanted != sent) {
+            ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kPointerAimKind, wanted));
+            aimed_by_pointer.pointer_inputs.push_back({f, wanted});
+            sent = wanted;
+          }
+          aimed_by_pointer.aims.push_back(m.aim());
+          const int last_input =
+              aimed_by_pointer.pointer_inputs.empty() ? 0 : aimed_by_pointer.pointer_inputs.back()[0];
+          if (sent == 0 && f > last_input + ra_aim::kSettleFrames) break;
+        }
+        EXPECT_FALSE(aimed_by_pointer.pointer_inputs.empty());
+        EXPECT_EQ(aimed_by_pointer.last.aiming, 1);
+        EXPECT_TRUE(aimed_by_pointer.last.pointer_over_view);
+        EXPECT_LE(std::abs(aimed_by_pointer.last.aim_steps), 1);
+      }
       by_pointer = m.commands();
     }
 
@@ -929,6 +986,33 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
       ASSERT_NO_FATAL_FAILURE(m.press_with_keys(presentation::kUseWorldTargetText));
       for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
       EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, 1);
+      if (aims) {
+        // The keys aim from the same point of the tick cycle as the pointer did.
+        while (m.view.frames() % kTickCycleFrames != aim_phase) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+        ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
+        std::vector<std::int32_t> aimed_by_keys;
+        std::size_t next = 0;
+        std::uint8_t held = 0;
+        for (std::size_t f = 0; f < aimed_by_pointer.aims.size(); ++f) {
+          ASSERT_NO_FATAL_FAILURE(m.view.frame());
+          if (next < aimed_by_pointer.pointer_inputs.size() &&
+              aimed_by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
+            const auto wanted = static_cast<std::uint8_t>(aimed_by_pointer.pointer_inputs[next][1]);
+            if (held != 0) {
+              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kReleaseKind, held));
+            }
+            held = wanted == ra_aim::kPointerUp     ? ra_aim::kAimUpControl
+                   : wanted == ra_aim::kPointerDown ? ra_aim::kAimDownControl
+                                                    : 0;
+            if (held != 0) {
+              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kPressKind, held));
+            }
+            ++next;
+          }
+          aimed_by_keys.push_back(m.aim());
+        }
+        EXPECT_EQ(aimed_by_keys, aimed_by_pointer.aims);
+      }
       by_keys = m.commands();
     }
     ASSERT_EQ(by_pointer.size(), 2u);
