@@ -257,6 +257,13 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   if (!compact && last_frame_->has_value()) submit_view_choices();
 }
 
+void RunningLocalMatch::present_frames_as(MatchFrameKind kind) noexcept {
+  frame_kind_ = kind;
+  // Only the normal frame works out whether targeting is available; the compact frame leaves the
+  // targeting state as it was.
+  if (kind == MatchFrameKind::kCompact) record.targeting.targeting_available = false;
+}
+
 void RunningLocalMatch::submit_view_choices() {
   presentation::TargetingState& targeting = record.targeting;
   if (targeting.pending_refusal) {

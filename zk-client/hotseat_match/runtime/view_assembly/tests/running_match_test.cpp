@@ -3,8 +3,10 @@
 // theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
 // colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
-// view of the prepared girder bank, the cursor of a target chosen through the runtime, and the
-// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD.
+// view of the prepared girder bank, the cursor of a target chosen through the runtime, the
+// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD,
+// the pointer's aim against the aim keys', and, in the normal frame, targets chosen by a click on the
+// world against those of the targeting panel's keys, with the refusals and panel choices on the way.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -1027,7 +1029,8 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
 // target deep in it are refused by the target cursor: its sentence becomes the target feedback line,
 // the toggle stays on and nothing is submitted. The girder size and the strike's side chosen in the
 // targeting panel are admitted as gameplay actions and reach the controls' records. A click on the
-// world view where it shows no world chooses nothing and refuses nothing.
+// world view where it shows no world chooses nothing and refuses nothing, and once the view is back
+// in the compact frame no click chooses a target.
 TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachTheMatch) {
   using namespace ra_target;
   const auto feedback_shown = [](TargetMatch& m, const std::string& text) {
@@ -1114,6 +1117,18 @@ TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachThe
     EXPECT_FALSE(m.view.match().last_frame()->value().present());
     EXPECT_EQ(m.targeting().target_refusal, "");
     EXPECT_TRUE(m.targeting().choose_on_map);
+
+    // Back in the compact frame a click on the world chooses nothing either.
+    const sim::FixedPair tumbet = m.tumbet();
+    const std::optional<ui::Vec2> sky = m.exactly_on(tumbet.x, tumbet.y - 80);
+    ASSERT_TRUE(sky.has_value());
+    m.view.match().present_frames_as(MatchFrameKind::kCompact);
+    m.view.harness().click_at(*sky);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_TRUE(m.targeting().awaiting_target);
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
   }
 }
 

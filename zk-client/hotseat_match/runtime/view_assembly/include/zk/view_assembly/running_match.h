@@ -128,8 +128,9 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // after a normal frame, the submission of what its target choice asked for.
   void present_frame(ui::Ui& ui) override;
 
-  // The frame the next frames present; the compact frame until the caller chooses.
-  void present_frames_as(MatchFrameKind kind) noexcept { frame_kind_ = kind; }
+  // The frame the next frames present; the compact frame until the caller chooses. Back in the
+  // compact frame targeting is no longer available, so that a click on the world chooses nothing.
+  void present_frames_as(MatchFrameKind kind) noexcept;
   [[nodiscard]] MatchFrameKind frame_kind() const noexcept { return frame_kind_; }
 
   // The last frame's chosen target, or the sentence that ended it; none before the first frame.
