@@ -35,6 +35,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_settlement.h"
+#include "zk/factory/target_cursor_world.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/sim/body_motion.h"
@@ -645,6 +646,12 @@ std::optional<std::string> EngineTickServices::girder_target_refusal(const engin
   if (slot >= sim::kActorSlots) return std::nullopt;
   return factory::girder_target_refusal(engine, state_->resources,
                                         state_->controls.armed[slot].girder_variant, slot, x, y);
+}
+
+std::unique_ptr<MatchTargetCursorWorld> EngineTickServices::target_cursor_world(
+    const engine::MatchEngine& engine, const engine::CursorGirderImages& girders) const {
+  return std::make_unique<MatchTargetCursorWorld>(engine, state_->footprints, state_->holder_footprints,
+                                                  state_->controls.armed, girders);
 }
 
 std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(

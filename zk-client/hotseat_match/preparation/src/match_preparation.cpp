@@ -23,6 +23,7 @@
 #include "zk/engine/target_cursor.h"
 #include "zk/factory/caption_tables.h"
 #include "zk/factory/match_start.h"
+#include "zk/factory/target_cursor_world.h"
 #include "zk/factory/tick_services.h"
 #include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
@@ -84,6 +85,10 @@ std::array<std::int32_t, kPreparedActorSlots> PreparedLocalMatch::girder_variant
 engine::CursorGirderImages PreparedLocalMatch::cursor_girder_images() const noexcept {
   return terrain_tools::cursor_girder_images(capabilities::match_girder_bank(state_->resources),
                                              state_->girders.get());
+}
+std::unique_ptr<factory::MatchTargetCursorWorld> PreparedLocalMatch::target_cursor_world(
+    const engine::MatchEngine& engine, const engine::CursorGirderImages& girders) const {
+  return state_->services->target_cursor_world(engine, girders);
 }
 const resources::MatchResources& PreparedLocalMatch::resources() const noexcept {
   return state_->resources;

@@ -14,6 +14,7 @@
 #include "zk/engine/observation.h"
 #include "zk/engine/strike_host.h"
 #include "zk/engine/team_bars.h"
+#include "zk/factory/target_cursor_world.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
 #include "zk/presentation/announcements.h"
@@ -23,6 +24,7 @@
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/root_captions/root_captions.h"
+#include "zk/runtime/command_admission.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_source/terrain_source.h"
@@ -180,13 +182,15 @@ RunningMatchParts::~RunningMatchParts() = default;
 namespace {
 // The view's sources: the scene and the girder preview of the prepared match, the controls'
 // chosen targets and girder variants with the girder images, which the target cursor and the
-// girder's footprint are drawn from, and the controls' aim domains, so that the pointer asks for
-// the aims the keys can reach.
+// girder's footprint are drawn from, the resolver of the targets the view chooses, and the controls'
+// aim domains, so that the pointer asks for the aims the keys can reach.
 [[nodiscard]] presentation::MatchViewSources rm_view_sources(
     const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
     const detail::MatchTextSources& texts, const engine::CursorGirderImages& girder_images,
-    std::span<const std::int32_t, preparation::kPreparedActorSlots> girder_variants) {
+    std::span<const std::int32_t, preparation::kPreparedActorSlots> girder_variants,
+    const presentation::TargetResolver& resolver) {
   presentation::MatchViewSources sources;
+  sources.target_resolver = &resolver;
   sources.scene = prepared.resources().scene.get();
   sources.girders = &girders;
   static_assert(presentation::kPaletteFontSlots == team_fonts::kTeamFontCount);
@@ -211,8 +215,11 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
       texts_(std::make_unique<const detail::MatchTextSources>(match)),
       cursor_girders_(match.cursor_girder_images()),
       girder_variants_(match.girder_variants()),
+      cursor_world_(match.target_cursor_world(*state().engine, cursor_girders_)),
+      target_resolver_(*state().engine, cursor_world_->world()),
       view_services_(*state().engine, extras_,
-                     rm_view_sources(match, girder_preview_, *texts_, cursor_girders_, girder_variants_)),
+                     rm_view_sources(match, girder_preview_, *texts_, cursor_girders_, girder_variants_,
+                                     target_resolver_)),
       drawn_terrain_{state().engine->terrain_revision} {
   state().services.presentation = &drawing_;
 }
@@ -242,8 +249,59 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
     preview_aim_flags_[slot] = previews[slot] && previews[slot]->aim_shown ? 1 : 0;
   facts.preview_aim_flags = preview_aim_flags_;
   presentation::follow_terrain_change(record, facts.terrain, engine.terrain_revision, drawn_terrain_);
+  // Only the normal frame lets the player choose targets in the view.
+  const bool compact = frame_kind_ == MatchFrameKind::kCompact;
+  record.local_targeting_allowed = !compact;
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
-                                                  true, view_services_);
+                                                  compact, view_services_);
+  if (!compact && last_frame_->has_value()) submit_view_choices();
+}
+
+void RunningLocalMatch::present_frames_as(MatchFrameKind kind) noexcept {
+  frame_kind_ = kind;
+  // Only the normal frame works out whether targeting is available; the compact frame leaves the
+  // targeting state as it was.
+  if (kind == MatchFrameKind::kCompact) record.targeting.targeting_available = false;
+}
+
+void RunningLocalMatch::submit_view_choices() {
+  presentation::TargetingState& targeting = record.targeting;
+  if (targeting.pending_refusal) {
+    targeting.target_refusal = *std::move(targeting.pending_refusal);
+    targeting.pending_refusal.reset();
+  }
+  std::vector<runtime::GameplayAction> actions;
+  const presentation::ChosenTarget chosen = **last_frame_;
+  if (chosen.present()) {
+    // The target is the active tumbet's at the tick it is made for.
+    const sim::TurnRecord& turn = state().engine->turn;
+    const std::optional<runtime::LocalControlView> control = local_control_view();
+    if (turn.owner_present != 1 || !control) {
+      targeting.target_refusal = std::string(runtime::kNoTargetOwnerText);
+    } else {
+      runtime::GameplayAction choose{runtime::GameplayKind::kChooseTarget};
+      choose.target = runtime::TargetChoice{control->tick,     control->epoch, turn.owner_team,
+                                            turn.owner_member, chosen.x,       chosen.y};
+      actions.push_back(choose);
+    }
+  }
+  if (targeting.pending_strike_direction) {
+    runtime::GameplayAction direction{runtime::GameplayKind::kStrikeDirection};
+    direction.value = *targeting.pending_strike_direction;
+    actions.push_back(direction);
+  }
+  if (targeting.pending_girder_variant) {
+    runtime::GameplayAction variant{runtime::GameplayKind::kGirderVariant};
+    variant.value = *targeting.pending_girder_variant;
+    actions.push_back(variant);
+  }
+  targeting.pending_strike_direction.reset();
+  targeting.pending_girder_variant.reset();
+  targeting.pointer_weapon_known = 0;
+  for (const runtime::GameplayAction& action : actions) {
+    if (auto admitted = submit_gameplay_action(action); !admitted)
+      targeting.target_refusal = std::move(admitted).error().message();
+  }
 }
 
 std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(

@@ -3,8 +3,10 @@
 // theme that fails to load, the Visual detail choice read from UI memory, a prepared match whose
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
 // colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
-// view of the prepared girder bank, the cursor of a target chosen through the runtime, and the
-// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD.
+// view of the prepared girder bank, the cursor of a target chosen through the runtime, the
+// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD,
+// the pointer's aim against the aim keys', and, in the normal frame, targets chosen by a click on the
+// world against those of the targeting panel's keys, with the refusals and panel choices on the way.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +40,11 @@
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette.h"
 #include "zk/presentation/palette_prefix.h"
+#include "zk/presentation/pointer_targeting.h"
 #include "zk/presentation/scene_seeding.h"
 #include "zk/presentation/target_cursor.h"
+#include "zk/presentation/targeting_panel.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/runtime/match_runtime.h"
@@ -95,7 +100,9 @@ preparation::MatchPreparationInputs ra_stocked_inputs(const preparation::test::P
 
 class RaView {
  public:
-  explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false) : folder_(data) {
+  explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false,
+                  ui::Vec2 screen = kRaScreen)
+      : folder_(data) {
     auto prepared = preparation::prepare_hotseat_match(stocked ? ra_stocked_inputs(folder_)
                                                                : preparation::test::hotseat_inputs(folder_));
     EXPECT_TRUE(prepared.has_value()) << prepared.error();
@@ -108,7 +115,7 @@ class RaView {
     match_ = *std::move(assembled);
     match_->restart_presentation_clock(runtime::PresentationClockHandle{});
     harness_ =
-        std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { match_->present_frame(ui); }, kRaScreen);
+        std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { match_->present_frame(ui); }, screen);
   }
 
   [[nodiscard]] bool ready() const { return harness_ != nullptr; }
@@ -125,8 +132,12 @@ class RaView {
   // The paint output of the last frame(); null before the first.
   [[nodiscard]] const ui::FrameOutput* shown() const { return shown_; }
 
+  // The frames run so far.
+  [[nodiscard]] std::uint64_t frames() const { return frames_; }
+
   // One 60 Hz frame: the runtime advances, then the view is presented.
   void frame() {
+    ++frames_;
     clock_.reading = runtime::saturating_add(clock_.reading, kRaFrame);
     match_->advance(deadline_);
     match_->drain_cue_events([](const runtime::CueRecord&) {});
@@ -143,6 +154,7 @@ class RaView {
   std::unique_ptr<RunningLocalMatch> match_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   const ui::FrameOutput* shown_ = nullptr;
+  std::uint64_t frames_ = 0;
 };
 
 // The presentation comes from the prepared match: its terrain image is the engine's indexed
@@ -745,6 +757,378 @@ TEST(RunningMatch, ThePointerAimsTheActiveTumbetAsTheKeysDo) {
       }
     }
     EXPECT_EQ(by_keys.aims, by_pointer.aims);
+  }
+}
+
+// ---- Target choice in the normal frame ---------------------------------------------------------
+
+namespace ra_target {
+
+constexpr std::uint8_t kHomingMissileCode = 2;
+constexpr std::uint8_t kAirStrikeCode = 21;
+constexpr std::uint8_t kGirderCode = 27;
+constexpr std::uint8_t kTeleportCode = 32;
+constexpr std::int32_t kPixel = 1 << 16;
+constexpr std::int32_t kNudge = 16;
+// Room for the targeting panel and the page controls above a world view of a useful size.
+constexpr ui::Vec2 kNormalScreen{1600.0F, 1200.0F};
+constexpr int kSettleFrames = 4;
+// Six 60 Hz frames take as long as five ticks: runs whose frame counts agree modulo six meet the
+// ticks at the same point of their frames.
+constexpr std::uint64_t kTickCycleFrames = 6;
+
+// A node of the last frame that the player acts on (no label) with the given name.
+const ui::AccessNode* ra_control(ui_testkit::UiHarness& harness, std::string_view name,
+                                 ui::WidgetId* id = nullptr) {
+  for (const auto& [node_id, node] : harness.tree().nodes) {
+    if (node.role == ui::Role::Label || ui_testkit::node_name(node) != name || !node.bounds) continue;
+    if (id != nullptr) *id = node_id;
+    return &node;
+  }
+  return nullptr;
+}
+
+// The commands the runtime admitted that are gameplay actions, with the tick a target was made for
+// left out: the keys take more frames than the pointer to reach the same target.
+std::vector<runtime::RuntimeCommand> ra_gameplay_commands(const runtime::MatchRuntimeState& state) {
+  std::vector<runtime::RuntimeCommand> commands;
+  for (const runtime::AcceptedCommand& record : state.accepted_history) {
+    if (record.command.kind > runtime::kLastGameplayKind) continue;
+    runtime::RuntimeCommand command = record.command;
+    command.target.tick = 0;
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+// A running stocked match presenting the normal frame, whose first turn's tumbet has selected a
+// weapon that takes a world target.
+struct TargetMatch {
+  RaView view{ra_data(), true, kNormalScreen};
+  std::size_t slot = 0;
+
+  void start(std::uint8_t code) {
+    ASSERT_TRUE(view.ready());
+    view.match().present_frames_as(MatchFrameKind::kNormal);
+    const sim::TurnRecord& turn = view.engine().turn;
+    for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
+      ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
+    slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+    const auto selected = view.match().submit_gameplay_action(
+        runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
+    ASSERT_TRUE(selected.has_value()) << selected.error().message();
+    for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_TRUE(view.match().view().targeting.targeting_available);
+  }
+  [[nodiscard]] const presentation::TargetingState& targeting() { return view.match().view().targeting; }
+  [[nodiscard]] sim::FixedPair tumbet() {
+    const sim::MovementRecord& m = view.engine().actors[slot].movement;
+    return {m.x / kPixel, m.y / kPixel};
+  }
+  void click_control(std::string_view name) {
+    const ui::AccessNode* node = ra_control(view.harness(), name);
+    ASSERT_NE(node, nullptr) << name;
+    const auto& b = *node->bounds;
+    view.harness().click_at(
+        {static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  // Gives the control the keyboard focus, then presses Enter on it.
+  void press_with_keys(std::string_view name) {
+    ui::WidgetId id{};
+    ASSERT_NE(ra_control(view.harness(), name, &id), nullptr) << name;
+    view.harness().push(ui::InputEvent::accessibility_action(id, ui::kActionFocus));
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    view.harness().key(ui::Key::Enter);
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  // A screen point the world view maps to exactly the whole world pixel (x, y): the pointer's world
+  // point keeps the fraction of the screen point, the keys give whole pixels.
+  [[nodiscard]] std::optional<ui::Vec2> exactly_on(std::int32_t x, std::int32_t y) {
+    const ui::AccessNode* node = ra_control(view.harness(), presentation::kMatchCameraLabel);
+    if (node == nullptr || !view.match().view().camera) return std::nullopt;
+    const auto& b = *node->bounds;
+    const ui::Rect rect{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                        {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+    const presentation::CameraView& camera = *view.match().view().camera;
+    const presentation::CameraTransform t = presentation::camera_view_transform(camera);
+    const double zoom = presentation::camera_scale(camera);
+    ui::Vec2 p{static_cast<float>(rect.min.x + t.origin_x + zoom * x),
+               static_cast<float>(rect.min.y + t.origin_y + zoom * y)};
+    const auto settle = [&](float& coordinate, bool horizontal, std::int32_t wanted) {
+      const float start = coordinate;
+      for (int step = 0; step < 256; ++step) {
+        const std::optional<sim::FixedPair> w = presentation::view_point_to_world(camera, rect, p);
+        if (w && (horizontal ? w->x : w->y) == wanted * kPixel) return true;
+        const bool below = !w || (horizontal ? w->x : w->y) < wanted * kPixel;
+        coordinate = std::nextafter(coordinate, below ? start + 1.0F : start - 1.0F);
+      }
+      return false;
+    };
+    if (!settle(p.x, true, x) || !settle(p.y, false, y)) return std::nullopt;
+    return p;
+  }
+  [[nodiscard]] std::vector<runtime::RuntimeCommand> commands() {
+    return ra_gameplay_commands(view.match().state());
+  }
+  void send(std::uint8_t kind, std::uint8_t code) {
+    const std::optional<runtime::LocalControlView> control = view.match().local_control_view();
+    ASSERT_TRUE(control.has_value());
+    const auto sent = view.match().submit_control_input(
+        runtime::ControlInput{control->tick, control->epoch, ++ordinal, kind, code});
+    ASSERT_TRUE(sent.has_value()) << sent.error().message();
+  }
+  // Aims up a step, which puts the tumbet in its aiming pose.
+  void take_aiming_pose() {
+    ASSERT_NO_FATAL_FAILURE(send(ra_aim::kPressKind, ra_aim::kAimUpControl));
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(send(ra_aim::kReleaseKind, ra_aim::kAimUpControl));
+    for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  }
+  [[nodiscard]] std::int32_t aim() { return view.engine().inventory.actor_controls[slot].shooting.aim; }
+
+  std::uint64_t ordinal = 0;
+};
+
+// The target the keys reach from the world's centre, where a new tumbet's target starts, in nudges
+// of 16 pixels: the whole pixel nearest to the point on that grid.
+sim::FixedPair ra_on_nudge_grid(const engine::MatchEngine& engine, std::int32_t x, std::int32_t y) {
+  const std::uint32_t dimensions = engine.terrain.dimensions();
+  const auto cx = static_cast<std::int32_t>((dimensions & 0xFFFF) / 2);
+  const auto cy = static_cast<std::int32_t>((dimensions >> 16) / 2);
+  const auto snap = [](std::int32_t v, std::int32_t c) {
+    return c + kNudge * static_cast<std::int32_t>(std::lround(static_cast<double>(v - c) / kNudge));
+  };
+  return {snap(x, cx), snap(y, cy)};
+}
+
+}  // namespace ra_target
+
+// In the running match's normal frame a click on the world chooses the active tumbet's target as the
+// targeting panel's keys do: with the Homing Missile, the air strike, the girder and the teleport
+// selected, the map click (after "Choose target on map") at a point of open sky above the tumbet and
+// the nudges from the world's centre followed by "Use world target", all by focus and Enter, give the
+// same admitted gameplay actions, and the target reaches the controls' records with the next tick.
+// Once the Homing Missile has its target the pointer over the world aims it as Aim up and Aim down
+// held over the same frames do. The compact frame of the local runtime skips target choice; the
+// normal frame is the one that offers it.
+TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) {
+  using namespace ra_target;
+  for (const std::uint8_t code : {kHomingMissileCode, kAirStrikeCode, kGirderCode, kTeleportCode}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{code});
+    const bool aims = code == kHomingMissileCode;
+    sim::FixedPair target{};
+    std::vector<runtime::RuntimeCommand> by_pointer;
+    ra_aim::AimRun aimed_by_pointer;
+    std::uint64_t aim_phase = 0;
+    {
+      TargetMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(code));
+      const sim::FixedPair tumbet = m.tumbet();
+      target = ra_on_nudge_grid(m.view.engine(), tumbet.x + 40, tumbet.y - 70);
+      ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+      ASSERT_TRUE(m.targeting().choose_on_map);
+      const std::optional<ui::Vec2> point = m.exactly_on(target.x, target.y);
+      ASSERT_TRUE(point.has_value());
+      m.view.harness().click_at(*point);
+      ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      EXPECT_EQ(m.view.match().last_frame()->value(),
+                (presentation::ChosenTarget{1, target.x * kPixel, target.y * kPixel}));
+      EXPECT_FALSE(m.targeting().choose_on_map);
+      EXPECT_FALSE(m.targeting().awaiting_target);
+      EXPECT_EQ(m.targeting().target_refusal, "");
+      for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      const engine::StrikeAim& aim = m.view.match().prepared().chosen_targets()[m.slot];
+      EXPECT_EQ(aim.target_present, 1);
+      EXPECT_EQ(aim.target_x, target.x * kPixel);
+      EXPECT_EQ(aim.target_y, target.y * kPixel);
+      if (aims) {
+        aim_phase = m.view.frames() % kTickCycleFrames;
+        ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
+        const std::optional<ui::Vec2> aim_point = m.exactly_on(tumbet.x - 50, tumbet.y - 60);
+        ASSERT_TRUE(aim_point.has_value());
+        m.view.harness().move_to(*aim_point);
+        std::uint8_t sent = 0;
+        for (int f = 0; f < ra_aim::kAimFrames; ++f) {
+          ASSERT_NO_FATAL_FAILURE(m.view.frame());
+          aimed_by_pointer.last = m.view.match().view_services().last_pointer_aim();
+          const std::uint8_t wanted = ra_aim::dispatched_pointer_aim(aimed_by_pointer.last);
+          if (wanted != sent) {
+            ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kPointerAimKind, wanted));
+            aimed_by_pointer.pointer_inputs.push_back({f, wanted});
+            sent = wanted;
+          }
+          aimed_by_pointer.aims.push_back(m.aim());
+          const int last_input =
+              aimed_by_pointer.pointer_inputs.empty() ? 0 : aimed_by_pointer.pointer_inputs.back()[0];
+          if (sent == 0 && f > last_input + ra_aim::kSettleFrames) break;
+        }
+        EXPECT_FALSE(aimed_by_pointer.pointer_inputs.empty());
+        EXPECT_EQ(aimed_by_pointer.last.aiming, 1);
+        EXPECT_TRUE(aimed_by_pointer.last.pointer_over_view);
+        EXPECT_LE(std::abs(aimed_by_pointer.last.aim_steps), 1);
+      }
+      by_pointer = m.commands();
+    }
+
+    std::vector<runtime::RuntimeCommand> by_keys;
+    {
+      TargetMatch m;
+      ASSERT_NO_FATAL_FAILURE(m.start(code));
+      const presentation::TargetingState& state = m.targeting();
+      while (state.target_x != target.x) {
+        ASSERT_NO_FATAL_FAILURE(m.press_with_keys(state.target_x < target.x ? presentation::kTargetRightText
+                                                                            : presentation::kTargetLeftText));
+      }
+      while (state.target_y != target.y) {
+        ASSERT_NO_FATAL_FAILURE(m.press_with_keys(state.target_y < target.y ? presentation::kTargetDownText
+                                                                            : presentation::kTargetUpText));
+      }
+      ASSERT_NO_FATAL_FAILURE(m.press_with_keys(presentation::kUseWorldTargetText));
+      for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+      EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, 1);
+      if (aims) {
+        // The keys aim from the same point of the tick cycle as the pointer did.
+        while (m.view.frames() % kTickCycleFrames != aim_phase) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+        ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
+        std::vector<std::int32_t> aimed_by_keys;
+        std::size_t next = 0;
+        std::uint8_t held = 0;
+        for (std::size_t f = 0; f < aimed_by_pointer.aims.size(); ++f) {
+          ASSERT_NO_FATAL_FAILURE(m.view.frame());
+          if (next < aimed_by_pointer.pointer_inputs.size() &&
+              aimed_by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
+            const auto wanted = static_cast<std::uint8_t>(aimed_by_pointer.pointer_inputs[next][1]);
+            if (held != 0) {
+              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kReleaseKind, held));
+            }
+            held = wanted == ra_aim::kPointerUp     ? ra_aim::kAimUpControl
+                   : wanted == ra_aim::kPointerDown ? ra_aim::kAimDownControl
+                                                    : 0;
+            if (held != 0) {
+              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kPressKind, held));
+            }
+            ++next;
+          }
+          aimed_by_keys.push_back(m.aim());
+        }
+        EXPECT_EQ(aimed_by_keys, aimed_by_pointer.aims);
+      }
+      by_keys = m.commands();
+    }
+    ASSERT_EQ(by_pointer.size(), 2u);
+    EXPECT_TRUE(by_pointer[1].is_gameplay(runtime::GameplayKind::kChooseTarget));
+    EXPECT_EQ(by_pointer[1].target.x, target.x * kPixel);
+    EXPECT_EQ(by_pointer[1].target.y, target.y * kPixel);
+    EXPECT_EQ(by_keys, by_pointer);
+  }
+}
+
+// The normal frame's refusals and its other choices. A girder target in the ground and a Teleport
+// target deep in it are refused by the target cursor: its sentence becomes the target feedback line,
+// the toggle stays on and nothing is submitted. The girder size and the strike's side chosen in the
+// targeting panel are admitted as gameplay actions and reach the controls' records. A click on the
+// world view where it shows no world chooses nothing and refuses nothing, and once the view is back
+// in the compact frame no click chooses a target.
+TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachTheMatch) {
+  using namespace ra_target;
+  const auto feedback_shown = [](TargetMatch& m, const std::string& text) {
+    return ra_node(m.view.harness(), [&](const std::string& n) { return n == text; }) != nullptr;
+  };
+  const auto admitted = [](TargetMatch& m, runtime::GameplayKind kind) {
+    std::vector<runtime::RuntimeCommand> found;
+    for (const runtime::RuntimeCommand& c : m.commands()) {
+      if (c.is_gameplay(kind)) found.push_back(c);
+    }
+    return found;
+  };
+  struct Case {
+    std::uint8_t code;
+    std::int32_t depth;  // how far below the tumbet the click is, in world pixels
+    std::string_view refusal;
+  };
+  for (const Case c : {Case{kGirderCode, 60, engine::kGirderCannotBePlaced},
+                       Case{kTeleportCode, 0, engine::kNoFreeTeleportPosition}}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{c.code});
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(c.code));
+    ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+    const sim::FixedPair tumbet = m.tumbet();
+    // The Teleport's click lies deeper in the ground than its search reaches, above and below.
+    const std::int32_t y =
+        c.code == kTeleportCode ? m.view.engine().terrain.layout().height - 40 : tumbet.y + c.depth;
+    const std::optional<ui::Vec2> point = m.exactly_on(tumbet.x, y);
+    ASSERT_TRUE(point.has_value());
+    m.view.harness().click_at(*point);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_EQ(m.targeting().target_refusal, c.refusal);
+    EXPECT_TRUE(m.targeting().choose_on_map);
+    EXPECT_TRUE(m.targeting().awaiting_target);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_TRUE(feedback_shown(m, std::string(c.refusal)));
+    EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
+    EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].target_present, 0);
+  }
+
+  {
+    SCOPED_TRACE("girder size");
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(kGirderCode));
+    ASSERT_NO_FATAL_FAILURE(m.click_control("Large girder"));
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    const std::vector<runtime::RuntimeCommand> variants = admitted(m, runtime::GameplayKind::kGirderVariant);
+    ASSERT_EQ(variants.size(), 1u);
+    EXPECT_EQ(variants[0].value, 9);
+    EXPECT_EQ(m.view.match().prepared().girder_variants()[m.slot], 9);
+    EXPECT_EQ(m.targeting().pending_girder_variant, std::nullopt);
+  }
+
+  {
+    SCOPED_TRACE("strike side");
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(kAirStrikeCode));
+    ASSERT_NO_FATAL_FAILURE(m.click_control("Strike from right"));
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    const std::vector<runtime::RuntimeCommand> sides = admitted(m, runtime::GameplayKind::kStrikeDirection);
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].value, -1);
+    EXPECT_EQ(m.view.match().prepared().chosen_targets()[m.slot].direction, -1);
+    EXPECT_EQ(m.targeting().pending_strike_direction, std::nullopt);
+
+    // Where the world view shows no world a click names no point.
+    ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+    const ui::AccessNode* view = ra_control(m.view.harness(), presentation::kMatchCameraLabel);
+    ASSERT_NE(view, nullptr);
+    const auto& b = *view->bounds;
+    const ui::Rect rect{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                        {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+    const presentation::CameraView& camera = *m.view.match().view().camera;
+    std::optional<ui::Vec2> outside;
+    for (const ui::Vec2 corner :
+         {rect.min, rect.max, ui::Vec2{rect.min.x, rect.max.y}, ui::Vec2{rect.max.x, rect.min.y}}) {
+      if (!presentation::view_point_to_world(camera, rect, corner)) outside = corner;
+    }
+    // The world view is taller than the world it shows at this size.
+    ASSERT_TRUE(outside.has_value());
+    m.view.harness().click_at(*outside);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_EQ(m.targeting().target_refusal, "");
+    EXPECT_TRUE(m.targeting().choose_on_map);
+
+    // Back in the compact frame a click on the world chooses nothing either.
+    const sim::FixedPair tumbet = m.tumbet();
+    const std::optional<ui::Vec2> sky = m.exactly_on(tumbet.x, tumbet.y - 80);
+    ASSERT_TRUE(sky.has_value());
+    m.view.match().present_frames_as(MatchFrameKind::kCompact);
+    m.view.harness().click_at(*sky);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_FALSE(m.view.match().last_frame()->value().present());
+    EXPECT_TRUE(m.targeting().awaiting_target);
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
   }
 }
 

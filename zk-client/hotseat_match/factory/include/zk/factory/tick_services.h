@@ -26,6 +26,7 @@ class MatchSpriteTable;
 }
 namespace zk::engine {
 class TurnSettlementServices;
+struct CursorGirderImages;
 struct MatchEngine;
 struct StrikeAim;
 }  // namespace zk::engine
@@ -33,6 +34,7 @@ struct StrikeAim;
 namespace zk::factory {
 
 class EngineTurnSettlement;
+class MatchTargetCursorWorld;
 
 // The obstacle rows of the world objects: one per live world body of the table (a weapon body only
 // while it carries a mine part), whose kind and category are the body's contact category (13 an
@@ -96,6 +98,11 @@ class EngineTickServices final : public engine::TickServices {
   // armed weapon as it stands now (the controls keep it beside the rest of the armed weapon).
   [[nodiscard]] std::span<const engine::StrikeAim, sim::kActorSlots> chosen_targets() const noexcept;
   [[nodiscard]] std::array<std::int32_t, sim::kActorSlots> girder_variants() const noexcept;
+  // The target cursor's world over `engine` (the engine these services tick) with the controls'
+  // records these services keep and the match's footprints; `girders` are the match's girder images.
+  // The engine, the girder images and these services must outlive it.
+  [[nodiscard]] std::unique_ptr<MatchTargetCursorWorld> target_cursor_world(
+      const engine::MatchEngine& engine, const engine::CursorGirderImages& girders) const;
   [[nodiscard]] std::expected<void, base::TextError> step_homing_constructors(
       engine::SlotTable& actors, sim::ActorTableTrailer& trailer, engine::TickWorld& world) override;
   [[nodiscard]] std::expected<void, base::TextError> settle_turn(

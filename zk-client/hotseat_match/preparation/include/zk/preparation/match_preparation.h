@@ -38,6 +38,10 @@ struct StrikeAim;
 class TickServices;
 }  // namespace zk::engine
 
+namespace zk::factory {
+class MatchTargetCursorWorld;
+}  // namespace zk::factory
+
 namespace zk::root_captions {
 struct OriginalCaptions;
 }  // namespace zk::root_captions
@@ -146,6 +150,11 @@ class PreparedLocalMatch {
   [[nodiscard]] std::array<std::int32_t, kPreparedActorSlots> girder_variants() const noexcept;
   // The match's girder images as the target cursor reads them; empty without a girder bank.
   [[nodiscard]] engine::CursorGirderImages cursor_girder_images() const noexcept;
+  // The target cursor's world over `engine`, the engine this match's tick services tick (which may
+  // have moved out of the prepared match), with `girders` as its girder images; the engine, the
+  // images and this match must outlive it.
+  [[nodiscard]] std::unique_ptr<factory::MatchTargetCursorWorld> target_cursor_world(
+      const engine::MatchEngine& engine, const engine::CursorGirderImages& girders) const;
   [[nodiscard]] const resources::MatchResources& resources() const noexcept;
   // The match's seven team fonts, and its captions; null when the resources hold none.
   [[nodiscard]] const team_fonts::TeamFonts* team_fonts() const noexcept;

@@ -20,8 +20,17 @@
 //
 // The view starts at the match's own detail level; a Visual detail choice stored in UI memory
 // replaces it from the next frame on. Every frame the runtime presents draws the compact frame of the local
-// runtime into the region it is given, with the runtime's outer presentation clock. A frame that fails keeps
-// its sentence for the caller to read and the next frame starts over; the match itself runs on.
+// runtime into the region it is given, with the runtime's outer presentation clock, unless the caller
+// asks for the normal frame. A frame that fails keeps its sentence for the caller to read and the next
+// frame starts over; the match itself runs on.
+//
+// The compact frame chooses no targets: the local runtime's targets come through its gameplay
+// actions. The normal frame shows the target choice and lets a click on the world choose the active
+// tumbet's target; the engine's target cursor, over the factory's view of the match beside the
+// engine, says where a chosen target lands or why it is refused. After such a frame the target, the
+// strike direction and the girder variant the view asked for are submitted as gameplay actions, so
+// the engine sees them only once they are admitted; a refusal, the cursor's or the admission's, is
+// shown as the view's target feedback line.
 #pragma once
 
 #include <array>
@@ -37,11 +46,16 @@
 #include "zk/presentation/engine_views.h"
 #include "zk/presentation/match_presentation.h"
 #include "zk/presentation/match_view_services.h"
+#include "zk/presentation/targeting_engine.h"
 #include "zk/presentation/targeting_state.h"
 #include "zk/presentation/terrain_change.h"
 #include "zk/presentation/world_entity_sprites.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/view_assembly/girder_preview.h"
+
+namespace zk::factory {
+class MatchTargetCursorWorld;
+}  // namespace zk::factory
 
 namespace zk::presentation {
 class AtlasFrameServices;
@@ -95,6 +109,10 @@ struct RunningMatchParts {
 };
 }  // namespace detail
 
+// Which frame the running match presents: the compact frame of the local runtime, or the normal
+// frame with its target choice.
+enum class MatchFrameKind : std::uint8_t { kCompact, kNormal };
+
 // The running match: the local runtime over the prepared match's engine, with its match view.
 class RunningLocalMatch final : private detail::RunningMatchParts, public runtime::LocalMatchRuntime {
  public:
@@ -106,8 +124,14 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   RunningLocalMatch& operator=(const RunningLocalMatch&) = delete;
   ~RunningLocalMatch() override;
 
-  // The runtime's present-frame operation: the clock catch-up, then the frame of the match view.
+  // The runtime's present-frame operation: the clock catch-up, then the frame of the match view and,
+  // after a normal frame, the submission of what its target choice asked for.
   void present_frame(ui::Ui& ui) override;
+
+  // The frame the next frames present; the compact frame until the caller chooses. Back in the
+  // compact frame targeting is no longer available, so that a click on the world chooses nothing.
+  void present_frames_as(MatchFrameKind kind) noexcept;
+  [[nodiscard]] MatchFrameKind frame_kind() const noexcept { return frame_kind_; }
 
   // The last frame's chosen target, or the sentence that ended it; none before the first frame.
   [[nodiscard]] const std::optional<std::expected<presentation::ChosenTarget, base::TextError>>& last_frame()
@@ -133,6 +157,10 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // the girder variants and the girder images from here: the variants are copied before each frame.
   engine::CursorGirderImages cursor_girders_;
   std::array<std::int32_t, preparation::kPreparedActorSlots> girder_variants_{};
+  // The target cursor's world of the factory and the resolver over it, which the normal frame's
+  // target choice and map clicks ask where a target lands.
+  std::unique_ptr<factory::MatchTargetCursorWorld> cursor_world_;
+  presentation::EngineTargetResolver target_resolver_;
   presentation::MatchViewServices view_services_;
   std::optional<std::expected<presentation::ChosenTarget, base::TextError>> last_frame_;
   // The engine facts the frame's helpers read (the turn's tumbet and its aim among them) and the
@@ -141,6 +169,10 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   std::array<std::int32_t, presentation::kPacketActorSlots> preview_aim_flags_{};
   // The engine's terrain as the view last drew it; a crater or a girder moves the engine on.
   presentation::DrawnTerrainRevision drawn_terrain_;
+  MatchFrameKind frame_kind_ = MatchFrameKind::kCompact;
+
+  // Submits the target, strike direction and girder variant the last normal frame asked for.
+  void submit_view_choices();
 };
 
 // Takes the prepared match over and assembles its running match: the presentation's build failure
