@@ -99,7 +99,7 @@ class MatchAnnouncementImageTest : public render::testing::GlTest {
   [[nodiscard]] engine::MatchEngine& engine() { return *match_->state().engine; }
 
   // From the next frame on the match view is presented by view services of the test's own, with the
-  // prepared match's team fonts, whose announcements are those of `values`.
+  // prepared match's team fonts and HUD palette fonts, whose announcements are those of `values`.
   void present_with(const presentation::AnnouncementServices& values) {
     if (const team_fonts::TeamFonts* loaded = match_->prepared().team_fonts()) {
       for (std::size_t k = 0; k < fonts_.size(); ++k) {
@@ -113,6 +113,7 @@ class MatchAnnouncementImageTest : public render::testing::GlTest {
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
     for (std::size_t k = 0; k < fonts_.size(); ++k) view.palette_fonts[k] = fonts_[k] ? &*fonts_[k] : nullptr;
+    view.ui_resources = match_->prepared().match_ui_resources().get();
     view.announcements = &values;
     services_ = std::make_unique<presentation::MatchViewServices>(engine(), extras_, view);
   }
