@@ -182,9 +182,9 @@ RunningMatchParts::~RunningMatchParts() = default;
 
 namespace {
 // The view's sources: the scene, the girder preview, the team fonts and the HUD's palette fonts of
-// the prepared match, the controls' chosen targets and girder variants with the girder images, which the
-// target cursor and the girder's footprint are drawn from, and the controls' aim domains, so that the pointer
-// asks for the aims the keys can reach.
+// the prepared match, the controls' chosen targets and girder variants with the girder images, which
+// the target cursor and the girder's footprint are drawn from, and the controls' aim domains, so that
+// the pointer asks for the aims the keys can reach.
 [[nodiscard]] presentation::MatchViewSources rm_view_sources(
     const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
     const detail::MatchTextSources& texts, const engine::CursorGirderImages& girder_images,
