@@ -1,6 +1,6 @@
 // The match HUD's artwork on arbitrary bytes: the same bytes as a palette font, a weapon icon, a wind
-// image and a replay border sprite of an archive, and as the whole archive. The load never fails; an
-// item and its failure text are never both present, every text names its item's path, and the
+// image, a replay border sprite and the replay animation of an archive, and as the whole archive. The load
+// never fails; an item and its failure text are never both present, every text names its item's path, and the
 // pictures stay within their bounds.
 #include <string>
 #include <vector>
@@ -53,6 +53,23 @@ void check_record(const MatchUiResources& r) {
     require(border->frame.width <= kMaxReplayBorderWidth && border->frame.height <= kMaxReplayBorderHeight);
     require(border->frame.pixels.size() == std::size_t{border->frame.width} * border->frame.height * 4);
   }
+  require(r.replay_animation.has_value() != r.replay_animation_failure.has_value());
+  if (r.replay_animation) {
+    const ReplayAnimation& animation = *r.replay_animation;
+    require(animation.frames.size() == animation.frame_count);
+    std::uint64_t total = 0;
+    for (const auto& frame : animation.frames) {
+      if (!frame) continue;
+      require(frame->width <= kMaxReplayFrameWidth && frame->height <= kMaxReplayFrameHeight);
+      require(frame->pixels.size() == std::size_t{frame->width} * frame->height * 4);
+      total += frame->pixels.size();
+    }
+    require(total <= kMaxReplayFramePixelBytes);
+    for (const std::int32_t phase : {-1, 0, 20000, 65535, 65536, 1 << 30}) {
+      const auto answer = replay_animation_phase(r, kReplayAnimationSprite, phase);
+      require(answer.has_value());
+    }
+  }
 }
 
 }  // namespace
@@ -64,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.add("data\\icons\\hi\\nuke.img", input);
   writer.add(kWindImageFiles[0], input);
   writer.add(kReplayBorderFiles[0], input);
+  writer.add(kReplayAnimationFile, input);
   const auto bytes = writer.bytes();
   if (const auto archive = zk::formats::parse_dir_archive(bytes))
     check_record(*load_match_ui_resources(*archive));
@@ -86,10 +104,12 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   seeds.push_back(write_img(image));
   const std::vector<SprFrameImage> frames = {sample_spr_frame(6, 4, 3, 1), sample_spr_frame(2, 2, 2, 2)};
   seeds.push_back(write_spr(packed_spr_spec(zk::formats::SprProfile::Packed80, 8, 8, 0, frames, 1)));
+  seeds.push_back(write_spr(theme_spr_spec(zk::formats::SprProfile::Theme80, 8, 8, 2, frames)));
   DirWriter archive;
   archive.add(kPaletteFontFiles[0].path, seeds[0]);
   archive.add("data\\icons\\lo\\cow.img", seeds[1]);
   archive.add(kReplayBorderFiles[4], seeds[2]);
+  archive.add(kReplayAnimationFile, seeds[3]);
   seeds.push_back(archive.bytes());
   return seeds;
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -12,6 +13,7 @@
 #include "zk/formats/img.h"
 #include "zk/formats/palette_font.h"
 #include "zk/formats/palette_registry.h"
+#include "zk/formats/spr.h"
 
 namespace zk::match_ui_resources {
 
@@ -161,6 +163,40 @@ std::optional<std::string_view> palette_font_failure(const MatchUiResources& res
   return *resources.font_failures[*position];
 }
 
+std::expected<std::optional<ReplaySpriteFrame>, std::string> replay_animation_phase(
+    const MatchUiResources& resources, std::uint32_t sprite, std::int32_t phase) {
+  if (sprite >= kFirstReplayBorderSprite && sprite < kFirstReplayBorderSprite + kReplayBorderFiles.size()) {
+    const std::optional<ResourceSprite>& border = resources.replay_border[sprite - kFirstReplayBorderSprite];
+    if (!border) return std::nullopt;
+    return ReplaySpriteFrame{&border->frame, &border->source_digest};
+  }
+  if (sprite != kReplayAnimationSprite) return std::unexpected(std::string(kReplayNoRegistration));
+  const std::optional<ReplayAnimation>& animation = resources.replay_animation;
+  if (!animation || animation->frames.empty()) return std::nullopt;
+  const auto n = static_cast<std::int64_t>(animation->frames.size());
+  const std::int64_t p = (animation->phase_flags & kReplayPhaseWraps) != 0
+                             ? std::int64_t{static_cast<std::uint16_t>(phase)}
+                             : std::clamp<std::int64_t>(phase, 0, 65535);
+  std::int64_t index = 0;
+  if ((animation->phase_flags & kReplayForwardAndBack) != 0) {
+    index = p * (2 * n - 1) / 65536;
+    if (index >= n) index = 2 * n - 1 - index;
+  } else {
+    index = p * n / 65536;
+  }
+  if (index < 0 || index >= n) {
+    formats::SprPhaseError error;
+    error.kind = formats::SprPhaseError::Kind::FrameIndexOutOfRange;
+    error.index = static_cast<std::int32_t>(index);
+    error.frame_count = static_cast<std::uint16_t>(n);
+    return std::unexpected(error.message());
+  }
+  const std::optional<sprite_preview::DecodedFrame>& frame =
+      animation->frames[static_cast<std::size_t>(index)];
+  if (!frame) return std::nullopt;
+  return ReplaySpriteFrame{&*frame, &animation->source_digest};
+}
+
 std::shared_ptr<const MatchUiResources> load_match_ui_resources(const formats::DirArchive& archive) {
   auto resources = std::make_shared<MatchUiResources>();
   ur_load_fonts(archive, *resources);
@@ -181,6 +217,17 @@ std::shared_ptr<const MatchUiResources> load_match_ui_resources(const formats::D
     } else {
       resources->replay_border_failures[position] = ur_failure(kReplayBorderFiles[position], border.error());
     }
+  }
+  if (const formats::DirEntry* entry = formats::find_dir_entry(archive, kReplayAnimationFile)) {
+    auto animation = load_replay_animation(entry->payload);
+    if (animation) {
+      resources->replay_animation = *std::move(animation);
+    } else {
+      resources->replay_animation_failure = ur_failure(kReplayAnimationFile, animation.error());
+    }
+  } else {
+    resources->replay_animation_failure =
+        fmt::format("{}: missing original animated replay artwork", kReplayAnimationFile);
   }
   return resources;
 }

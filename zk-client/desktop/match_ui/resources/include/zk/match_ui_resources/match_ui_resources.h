@@ -1,6 +1,7 @@
 // The earlier game's artwork of the in-match overlay, read once from its graphics archive when a
 // match is prepared: twenty palette fonts (the clock and label fonts), the 48 weapon icons in a
-// highlighted and a plain variant, the two wind images and the five sprites of the replay border.
+// highlighted and a plain variant, the two wind images, the five sprites of the replay border and the
+// animated replay sprite.
 //
 // Every item is loaded on its own. An item that cannot be used keeps a failure text in its place
 // ("{path}: {reason}") and the load goes on, so the record as a whole always loads; what a missing
@@ -16,7 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include <expected>
+
 #include "zk/base/sha256.h"
+#include "zk/match_ui_resources/replay_animation.h"
 #include "zk/preview/image_preview.h"
 #include "zk/sprite_preview/sprite_preview.h"
 
@@ -162,7 +166,18 @@ struct MatchUiResources {
   std::array<std::optional<std::string>, 2> wind_failures{};
   std::array<std::optional<ResourceSprite>, 5> replay_border{};
   std::array<std::optional<std::string>, 5> replay_border_failures{};
+  std::optional<ReplayAnimation> replay_animation{};
+  std::optional<std::string> replay_animation_failure{};
 };
+
+// A frame to draw with the digest of the sprite it came from; both live as long as the record.
+struct ReplaySpriteFrame {
+  const sprite_preview::DecodedFrame* frame = nullptr;
+  const base::Digest* source_digest = nullptr;
+};
+
+inline constexpr std::string_view kReplayNoRegistration =
+    "The replay packet has no checked resource registration.";
 
 // The list position of a palette font selector (1 to 8 and 16 to 27); none for any other selector,
 // the team fonts' 9 to 15 among them.
@@ -173,6 +188,11 @@ struct MatchUiResources {
 // The failure text kept for a selector's font; none when the font loaded or the selector names none.
 [[nodiscard]] std::optional<std::string_view> palette_font_failure(const MatchUiResources& resources,
                                                                    std::uint8_t selector) noexcept;
+
+// The frame that sprite 602 (the replay animation) shows at a phase, or the replay border sprite of
+// ids 9 to 13; none when there is nothing to draw. Any other id is refused.
+[[nodiscard]] std::expected<std::optional<ReplaySpriteFrame>, std::string> replay_animation_phase(
+    const MatchUiResources& resources, std::uint32_t sprite, std::int32_t phase);
 
 // Reads every item from the archive; never fails as a whole.
 [[nodiscard]] std::shared_ptr<const MatchUiResources> load_match_ui_resources(
