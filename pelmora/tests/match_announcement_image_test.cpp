@@ -68,7 +68,7 @@ class MatchAnnouncementImageTest : public pelmora_pictures::RunningMatchPictureT
   }
 
   // From the next frame on the match view is presented by view services of the test's own, with the
-  // prepared match's team fonts, whose announcements are those of `values`.
+  // prepared match's team fonts and HUD palette fonts, whose announcements are those of `values`.
   void present_with_announcements(const presentation::AnnouncementServices& values) {
     if (const team_fonts::TeamFonts* loaded = match_->prepared().team_fonts()) {
       for (std::size_t k = 0; k < fonts_.size(); ++k) {
@@ -82,6 +82,7 @@ class MatchAnnouncementImageTest : public pelmora_pictures::RunningMatchPictureT
     presentation::MatchViewSources view;
     view.scene = match_->prepared().resources().scene.get();
     for (std::size_t k = 0; k < fonts_.size(); ++k) view.palette_fonts[k] = fonts_[k] ? &*fonts_[k] : nullptr;
+    view.ui_resources = match_->prepared().match_ui_resources().get();
     view.announcements = &values;
     present_with(view);
   }

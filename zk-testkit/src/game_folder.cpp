@@ -194,6 +194,14 @@ void use_legible_team_fonts(MatchDataFixture& fixture, std::span<const std::uint
   }
 }
 
+void use_legible_palette_fonts(MatchDataFixture& fixture, std::span<const std::uint8_t> palette) {
+  for (std::size_t position = 0; position < kMatchPaletteFonts.size(); ++position) {
+    FontSpec spec = legible_font_spec(std::vector<std::uint8_t>(palette.begin(), palette.end()));
+    spec.name = fmt::format("legible palette font {}", position);
+    fixture.sprites.set(kMatchPaletteFonts[position], write_font(spec));
+  }
+}
+
 namespace {
 
 MatchDataFixture make_match_data_fixture() {

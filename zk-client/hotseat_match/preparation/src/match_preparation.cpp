@@ -96,6 +96,9 @@ const resources::MatchResources& PreparedLocalMatch::resources() const noexcept 
 const team_fonts::TeamFonts* PreparedLocalMatch::team_fonts() const noexcept {
   return resource_team_fonts(state_->resources);
 }
+std::shared_ptr<const match_ui_resources::MatchUiResources> PreparedLocalMatch::match_ui_resources() const {
+  return resource_match_ui_resources(state_->resources);
+}
 const root_captions::OriginalCaptions* PreparedLocalMatch::captions() const noexcept {
   return resource_caption_record(state_->resources);
 }

@@ -1,7 +1,6 @@
-// The production stages of the initial world. The resource parts that belong to subsystems a match
-// does not have yet (the HUD graphics and the scene palette) keep a sentence in the resources, which
-// the match can do without; the walking scene keeps the landscape's identity and movement sprite for
-// the scene previews.
+// The production stages of the initial world. The match HUD's artwork is read from the sprite
+// archive item by item and never fails as a whole; the walking scene keeps the landscape's identity
+// and movement sprite for the scene previews.
 #include "preparation_stages.h"
 
 #include <utility>
@@ -11,6 +10,9 @@
 #include "zk/base/try.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/configuration/configuration_setup.h"
+#include "zk/formats/dir_archive.h"
+#include "zk/formats/owned_dir_archive.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/resources/sprite_groups.h"
@@ -71,6 +73,13 @@ const root_captions::OriginalCaptions* resource_caption_record(const resources::
   return &*part->captions;
 }
 
+std::shared_ptr<const match_ui_resources::MatchUiResources> resource_match_ui_resources(
+    const resources::MatchResources& resources) {
+  if (!resources.hud) return nullptr;
+  const auto* part = dynamic_cast<const MatchUiResourcesPart*>(resources.hud->get());
+  return part != nullptr ? part->record : nullptr;
+}
+
 const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources) {
   if (!resources.team_fonts) return nullptr;
   const auto* part = dynamic_cast<const TeamFontsPart*>(resources.team_fonts->get());
@@ -122,8 +131,10 @@ resources::ResourcePartOutcome PreparationStages::load_team_fonts(const formats:
   return std::make_shared<const TeamFontsPart>(team_fonts::load_team_fonts(sprites));
 }
 
-resources::ResourcePartOutcome PreparationStages::load_match_hud_resources(const formats::OwnedDirArchive&) {
-  return std::unexpected(base::TextError(kHudResourcesAbsentText));
+resources::ResourcePartOutcome PreparationStages::load_match_hud_resources(
+    const formats::OwnedDirArchive& sprites) {
+  const formats::DirArchive view = formats::view_owned_dir_archive(sprites);
+  return std::make_shared<const MatchUiResourcesPart>(match_ui_resources::load_match_ui_resources(view));
 }
 
 resources::ResourcePartOutcome PreparationStages::walking_scene(

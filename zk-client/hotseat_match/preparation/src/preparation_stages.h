@@ -1,6 +1,6 @@
 // The production stages that the initial world runs in their places: the resource parts of the
-// match resource load (cluster terrain, team fonts, captions and the parts of subsystems that are
-// not part of a match yet), the resource capability checks, the match and world-object
+// match resource load (cluster terrain, team fonts, the match HUD's artwork, captions and the scene
+// palette), the resource capability checks, the match and world-object
 // capabilities, and the roster step. One object serves one preparation; it reads through that
 // preparation's read cache.
 #pragma once
@@ -23,10 +23,11 @@ namespace zk::assets {
 struct AssetStore;
 }  // namespace zk::assets
 
-namespace zk::preparation {
+namespace zk::match_ui_resources {
+struct MatchUiResources;
+}  // namespace zk::match_ui_resources
 
-inline constexpr std::string_view kHudResourcesAbsentText =
-    "The match HUD resources are not part of this match.";
+namespace zk::preparation {
 
 // The captions part of the match resources: the executable's captions, absent without it.
 struct CaptionsPart final : resources::ResourcePart {
@@ -45,6 +46,17 @@ struct TeamFontsPart final : resources::ResourcePart {
   team_fonts::TeamFonts fonts;
 };
 
+// The match HUD's artwork part of the match resources: the shared record of its palette fonts,
+// icons, wind images and replay border, each item or the text saying why it is absent.
+struct MatchUiResourcesPart final : resources::ResourcePart {
+  explicit MatchUiResourcesPart(std::shared_ptr<const match_ui_resources::MatchUiResources> loaded)
+      : record(std::move(loaded)) {}
+  std::shared_ptr<const match_ui_resources::MatchUiResources> record;
+};
+
+// The HUD's artwork the resources hold, or null when the sprite archive was not read.
+[[nodiscard]] std::shared_ptr<const match_ui_resources::MatchUiResources> resource_match_ui_resources(
+    const resources::MatchResources& resources);
 // The team fonts the resources hold, or none when the sprite archive was not read.
 [[nodiscard]] const team_fonts::TeamFonts* resource_team_fonts(const resources::MatchResources& resources);
 // The captions the resources hold, borrowed; null when they hold none.

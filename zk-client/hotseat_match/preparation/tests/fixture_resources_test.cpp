@@ -1,6 +1,7 @@
 // The resources of the fixture game folder reach a prepared match: the executable's captions, the
-// seven team fonts and the girder bank. Each of their files removed or damaged gives its own outcome:
-// a match without captions, a team font kept as its sentence, or a refusal that names the file.
+// seven team fonts, the match HUD's artwork and the girder bank. Each of their files removed or damaged gives
+// its own outcome: a match without captions, a team font kept as its sentence, or a refusal that names the
+// file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,9 +11,12 @@
 #include "preparation_fixture.h"
 #include "preparation_stages.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/formats/palette_font.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/root_captions/root_captions.h"
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_tools/girder_bank.h"
+#include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::preparation {
@@ -27,6 +31,9 @@ TEST(FixtureResources, TheFixtureNamesTheFilesTheMatchReads) {
   EXPECT_EQ(testkit::kMatchTeamFonts.size(), team_fonts::kTeamFontCount);
   for (std::size_t i = 0; i < team_fonts::kTeamFontCount; ++i)
     EXPECT_EQ(testkit::kMatchTeamFonts.at(i), team_fonts::kTeamFontFiles[i]);
+  EXPECT_EQ(testkit::kMatchPaletteFonts.size(), match_ui_resources::kPaletteFontCount);
+  for (std::size_t p = 0; p < match_ui_resources::kPaletteFontCount; ++p)
+    EXPECT_EQ(testkit::kMatchPaletteFonts.at(p), match_ui_resources::kPaletteFontFiles[p].path);
 }
 
 TEST(FixtureResources, APreparedMatchHoldsTheCaptionsTeamFontsAndGirders) {
@@ -56,6 +63,32 @@ TEST(FixtureResources, APreparedMatchHoldsTheCaptionsTeamFontsAndGirders) {
     EXPECT_EQ((*entry)->height, 3u);
     EXPECT_TRUE((*entry)->bound);
   }
+}
+
+// The HUD's artwork comes from the sprite archive with the match; what the archive lacks keeps its
+// failure text and does not stop the match.
+TEST(FixtureResources, APreparedMatchHoldsTheHudArtwork) {
+  testkit::MatchDataFixture data = test::preparation_data();
+  for (std::size_t p = 1; p < match_ui_resources::kPaletteFontCount; ++p) {
+    const auto shade = static_cast<std::uint8_t>(p);
+    data.sprites.set(match_ui_resources::kPaletteFontFiles[p].path,
+                     testkit::write_font(testkit::sample_font_spec({shade, 1, 2})));
+  }
+  test::PreparationFolder folder(data);
+  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const std::shared_ptr<const match_ui_resources::MatchUiResources> hud = prepared->match_ui_resources();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->fonts[0], nullptr);
+  EXPECT_EQ(hud->font_failures[0], "data\\fnt\\smlred1.fnt: missing original clock font");
+  for (std::size_t p = 1; p < match_ui_resources::kPaletteFontCount; ++p) {
+    ASSERT_NE(hud->fonts[p], nullptr) << p << ": " << hud->font_failures[p].value_or("");
+    EXPECT_EQ(hud->fonts[p]->source_palette.at(0).red, p);
+  }
+  EXPECT_EQ(match_ui_resources::palette_font(*hud, 23), hud->fonts[15].get());
+  EXPECT_EQ(hud->wind_failures[0], "data\\img\\windl.img: missing original wind artwork");
+  // The record is shared with the resources, not copied.
+  EXPECT_EQ(resource_match_ui_resources(prepared->resources()), hud);
 }
 
 // What a preparation from a changed fixture gives: the refusal, or a note on the prepared match.

@@ -60,6 +60,17 @@ inline constexpr std::array<std::string_view, 7> kMatchTeamFonts = {
     "data\\fnt\\stdred1.fnt", "data\\fnt\\stdblu1.fnt", "data\\fnt\\stdgrn1.fnt", "data\\fnt\\stdyel1.fnt",
     "data\\fnt\\stdppl1.fnt", "data\\fnt\\stdcyn1.fnt", "data\\fnt\\stdwht1.fnt"};
 
+// The match HUD's twenty palette fonts, in the order the HUD loads them. The fixture holds none of
+// them; add_palette_prefix_files and use_legible_palette_fonts add them.
+inline constexpr std::array<std::string_view, 20> kMatchPaletteFonts = {
+    "data\\fnt\\smlred1.fnt",  "data\\fnt\\smlblu1.fnt",  "data\\fnt\\smlgrn1.fnt",
+    "data\\fnt\\smlyel1.fnt",  "data\\fnt\\smlppl1.fnt",  "data\\fnt\\smlcyn1.fnt",
+    "data\\fnt\\smlwht1.fnt",  "data\\fnt\\smlwht2.fnt",  "data\\fnt\\stdwht2.fnt",
+    "data\\fnt\\medred1.fnt",  "data\\fnt\\medblu1.fnt",  "data\\fnt\\medgrn1.fnt",
+    "data\\fnt\\medyel1.fnt",  "data\\fnt\\medppl1.fnt",  "data\\fnt\\medcyn1.fnt",
+    "data\\fnt\\medwht1.fnt",  "data\\fnt\\lnumred1.fnt", "data\\fnt\\lnumwht1.fnt",
+    "data\\fnt\\lnumred2.fnt", "data\\fnt\\lnumwht2.fnt"};
+
 // The files of a match; each archive is an entry list (the theme builder's editing works for any DIR
 // archive), so that tests remove or replace single entries before writing the folder. An empty
 // executable is not written, as in a game folder without it.
@@ -100,6 +111,9 @@ void use_shaded_water_sprites(MatchDataFixture& fixture);
 // match draws in them can be read in its pictures: in the fixture's team shades, or all in `palette`
 // (RGB triples) when it is given, for a fixture whose palette groups have no room for more colours.
 void use_legible_team_fonts(MatchDataFixture& fixture, std::span<const std::uint8_t> palette = {});
+// Writes readable fonts (as above, all in the RGB triples of `palette`) under the twenty palette font
+// names of the match HUD, so that the announcements drawn in them can be read.
+void use_legible_palette_fonts(MatchDataFixture& fixture, std::span<const std::uint8_t> palette);
 
 class GameFolder {
  public:

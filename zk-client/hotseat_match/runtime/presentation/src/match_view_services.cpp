@@ -23,6 +23,7 @@
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/backdrop_layers.h"
 #include "zk/presentation/camera_step.h"
@@ -430,11 +431,10 @@ class MvAnnouncements final : public AnnouncementServices, private match_ui::Ann
   }
 
  private:
-  // Selectors 17 to 23 take the team fonts of the colour indices 9 to 15.
+  // The palette fonts of the match HUD's artwork, by selector.
   const formats::FontStyle* palette_font(std::uint8_t selector) const override {
-    if (selector < kFirstAnnouncementSelector || selector > kNeutralAnnouncementSelector) return nullptr;
-    const PaletteFont* font = sources_.palette_fonts[selector - kFirstAnnouncementSelector];
-    return font != nullptr ? font->style : nullptr;
+    if (sources_.ui_resources == nullptr) return nullptr;
+    return match_ui_resources::palette_font(*sources_.ui_resources, selector);
   }
 
   const engine::MatchEngine& engine_;

@@ -37,6 +37,7 @@
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/match_frame.h"
@@ -636,10 +637,11 @@ TEST(EngineAnnouncementQueue, TheHeadsSlotSlidInAsFarAsItsOpacity) {
   }
 }
 
-// A readable font for every palette-font slot, as the match's team fonts would be handed over.
+// A readable font for every team font slot and every palette font of the HUD's artwork, as the
+// match's resources would be handed over; `without` leaves one HUD font out, with its failure text.
 class MvLegibleFonts {
  public:
-  MvLegibleFonts() {
+  explicit MvLegibleFonts(std::optional<std::uint8_t> without = std::nullopt) {
     auto registry = formats::palette_registry_with_range(1, 255);
     EXPECT_TRUE(registry.has_value());
     const std::vector<std::uint8_t> file = testkit::write_font(testkit::legible_font_spec(palette_));
@@ -647,13 +649,24 @@ class MvLegibleFonts {
     EXPECT_TRUE(loaded.has_value()) << loaded.error().message();
     style_ = std::move(loaded->style);
     font_ = PaletteFont{style_.get(), palette_, style_->font_height};
+    hud_.fonts.fill(style_);
+    if (without) {
+      const std::size_t position = *match_ui_resources::palette_font_position(*without);
+      hud_.fonts[position] = nullptr;
+      hud_.font_failures[position] = "a font left out";
+    }
   }
-  void hand_over(MatchViewSources& sources) const { sources.palette_fonts.fill(&font_); }
+  void hand_over(MatchViewSources& sources) const {
+    hand_over_team_fonts(sources);
+    sources.ui_resources = &hud_;
+  }
+  void hand_over_team_fonts(MatchViewSources& sources) const { sources.palette_fonts.fill(&font_); }
 
  private:
   std::vector<std::uint8_t> palette_{250, 10, 10, 10, 10, 250};
   std::shared_ptr<const formats::FontStyle> style_;
   PaletteFont font_{};
+  match_ui_resources::MatchUiResources hud_{};
 };
 
 // The label of the last frame's tree with the given name.
@@ -689,10 +702,11 @@ TEST_F(MatchViewServicesTest, ARootHudCaptionIsNoGameAnnouncement) {
 }
 
 // An announcement handed over in place of the engine's queue is painted while the engine's queue
-// has an announcement waiting (its announcement value): a literal in slot 0 in the font of its
-// selector, slid three quarters in at the top of the view, and a label of the tree. It is not painted
-// once it is no longer shown or the engine's queue holds nothing; without the fonts its failure
-// becomes the frame's announcement diagnostic while the frame goes on.
+// has an announcement waiting (its announcement value): a literal in slot 0 in the HUD's palette
+// font of its selector, slid three quarters in at the top of the view, and a label of the tree. It is
+// not painted once it is no longer shown or the engine's queue holds nothing; without the HUD's fonts
+// (the team fonts do not stand in for them) or without its selector's font its failure becomes the
+// frame's announcement diagnostic while the frame goes on.
 TEST_F(MatchViewServicesTest, AnAnnouncementHandedOverIsPaintedInItsSelectorsFont) {
   constexpr std::string_view kText = "A GAME ANNOUNCEMENT";
   test::AnnouncementServicesDouble values;
@@ -705,13 +719,25 @@ TEST_F(MatchViewServicesTest, AnAnnouncementHandedOverIsPaintedInItsSelectorsFon
   values.queue.slide = 0xC000;
   engine_->announcements = engine::AnnouncementQueue{1, 0, 2, 0, 0x10000};
 
+  const MvLegibleFonts team_fonts_only;
   MatchViewSources bare;
+  team_fonts_only.hand_over_team_fonts(bare);
   bare.announcements = &values;
   services_ = std::make_unique<MatchViewServices>(*engine_, extras_, bare);
   const auto& failed = frame();
   ASSERT_TRUE(failed.has_value()) << failed.error().message();
   EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()),
             std::optional<std::string>("Original announcement initial font23 is unavailable."));
+
+  const MvLegibleFonts without_19(19);
+  MatchViewSources partial;
+  without_19.hand_over(partial);
+  partial.announcements = &values;
+  services_ = std::make_unique<MatchViewServices>(*engine_, extras_, partial);
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()),
+            std::optional<std::string>("The selected original announcement font is unavailable."));
+  EXPECT_EQ(mv_label(*harness_, kText), nullptr);
 
   const MvLegibleFonts fonts;
   MatchViewSources view;

@@ -147,9 +147,11 @@ presentation::AnnouncementCaptions announcement_captions(const root_captions::Or
 }
 
 namespace detail {
-// The team fonts that loaded, each with its palette as red, green and blue bytes, and the captions.
+// The team fonts that loaded, each with its palette as red, green and blue bytes, the HUD's artwork
+// with its palette fonts, and the captions.
 struct MatchTextSources {
-  explicit MatchTextSources(const preparation::PreparedLocalMatch& prepared) {
+  explicit MatchTextSources(const preparation::PreparedLocalMatch& prepared)
+      : hud(prepared.match_ui_resources()) {
     if (const team_fonts::TeamFonts* loaded = prepared.team_fonts()) {
       for (std::size_t k = 0; k < fonts.size(); ++k) {
         const auto& entry = loaded->entries[k];
@@ -169,6 +171,7 @@ struct MatchTextSources {
   std::array<std::vector<std::uint8_t>, team_fonts::kTeamFontCount> palettes;
   std::array<std::optional<presentation::PaletteFont>, team_fonts::kTeamFontCount> fonts;
   std::optional<presentation::AnnouncementCaptions> captions;
+  std::shared_ptr<const match_ui_resources::MatchUiResources> hud;
 };
 
 RunningMatchParts::RunningMatchParts(preparation::PreparedLocalMatch prepared,
@@ -180,10 +183,10 @@ RunningMatchParts::~RunningMatchParts() = default;
 }  // namespace detail
 
 namespace {
-// The view's sources: the scene and the girder preview of the prepared match, the controls'
-// chosen targets and girder variants with the girder images, which the target cursor and the
-// girder's footprint are drawn from, the resolver of the targets the view chooses, and the controls'
-// aim domains, so that the pointer asks for the aims the keys can reach.
+// The view's sources: the scene, the girder preview, the team fonts and the HUD's palette fonts of
+// the prepared match, the controls' chosen targets and girder variants with the girder images, which
+// the target cursor and the girder's footprint are drawn from, the resolver of the targets the view
+// chooses, and the controls' aim domains, so that the pointer asks for the aims the keys can reach.
 [[nodiscard]] presentation::MatchViewSources rm_view_sources(
     const preparation::PreparedLocalMatch& prepared, const BankGirderPreview& girders,
     const detail::MatchTextSources& texts, const engine::CursorGirderImages& girder_images,
@@ -196,6 +199,7 @@ namespace {
   static_assert(presentation::kPaletteFontSlots == team_fonts::kTeamFontCount);
   for (std::size_t k = 0; k < texts.fonts.size(); ++k)
     sources.palette_fonts[k] = texts.fonts[k] ? &*texts.fonts[k] : nullptr;
+  sources.ui_resources = texts.hud.get();
   sources.captions = texts.captions ? &*texts.captions : nullptr;
   sources.targeting.aims = prepared.chosen_targets();
   sources.targeting.girder_variants = girder_variants;

@@ -334,15 +334,16 @@ inline const testkit::MatchDataFixture& shown_theme_data() {
   return data;
 }
 
-// The shown theme with team fonts that can be read, so that the texts the match draws in them (the
-// labels, the game announcements and the pre-action banner) show what they say. They keep the two
-// colours of the palette prefix's fonts, which the palette groups already hold. Made once per test
-// binary.
+// The shown theme with team fonts and HUD palette fonts that can be read, so that the texts the
+// match draws in them (the labels in the team fonts, the game announcements and the pre-action banner
+// in the palette fonts) show what they say. They keep the two colours of the palette prefix's fonts,
+// which the palette groups already hold. Made once per test binary.
 inline constexpr std::array<std::uint8_t, 6> kLegibleFontColours = {250, 10, 10, 10, 10, 250};
 inline const testkit::MatchDataFixture& legible_theme_data() {
   static const testkit::MatchDataFixture data = [] {
     testkit::MatchDataFixture shown = make_shown_theme_data();
     testkit::use_legible_team_fonts(shown, kLegibleFontColours);
+    testkit::use_legible_palette_fonts(shown, kLegibleFontColours);
     return shown;
   }();
   return data;

@@ -4,9 +4,10 @@
 // presentation cannot be built, the terrain drawn after the engine rebuilt it, a landscape in
 // colours of its own, the plain theme's gradient, a failed device palette, the girder preview's
 // view of the prepared girder bank, the cursor of a target chosen through the runtime, the
-// pre-action banner painted in the team fonts while the turn's root HUD caption is left to the HUD,
-// the pointer's aim against the aim keys', and, in the normal frame, targets chosen by a click on the
-// world against those of the targeting panel's keys, with the refusals and panel choices on the way.
+// pre-action banner painted in the HUD's palette fonts while the turn's root HUD caption is left to
+// the HUD, the pointer's aim against the aim keys', and, in the normal frame, targets chosen by a
+// click on the world against those of the targeting panel's keys, with the refusals and panel
+// choices on the way.
 #include "zk/view_assembly/running_match.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_tools/girder_bank.h"
+#include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/index_plane.h"
@@ -550,11 +552,11 @@ bool ra_glyph_texture(const ui::UiContext& context, int selector) {
 }
 
 // Before the first turn the countdown names the team about to act, in the team's font or the
-// neutral one (the fonts of selectors 17 to 23 are the match's team fonts), as a label of the tree.
+// neutral one (the HUD's palette fonts of selectors 17 to 23), as a label of the tree.
 // Once the turn has begun the root HUD holds the caption of the tumbet whose turn it is; that caption
 // is the HUD's to paint and no game announcement, so it is not painted over the match for the rest of
 // the turn. Nothing went wrong on the way.
-TEST(RunningMatch, TheBannerIsPaintedInTheTeamFontsAndTheTurnsCaptionIsNoAnnouncement) {
+TEST(RunningMatch, TheBannerIsPaintedInThePaletteFontsAndTheTurnsCaptionIsNoAnnouncement) {
   RaView view(test::legible_theme_data());
   ASSERT_TRUE(view.ready());
   const auto get_ready = [](const std::string& name) { return name.ends_with(" : get ready"); };
@@ -585,6 +587,31 @@ TEST(RunningMatch, TheBannerIsPaintedInTheTeamFontsAndTheTurnsCaptionIsNoAnnounc
         << text << " is painted " << f << " frames into the turn";
   }
   EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
+}
+
+// Each phase of the banner takes its own palette font from the HUD's artwork: with a neutral font
+// (selector 23) that maps no glyph, the neutral phase fails with the font's sentence as the frame's
+// diagnostic, while the team's phase is painted in the team's palette font.
+TEST(RunningMatch, TheBannerTakesEachSelectorsOwnPaletteFont) {
+  testkit::MatchDataFixture data = test::legible_theme_data();
+  testkit::FontSpec blank = testkit::legible_font_spec(
+      std::vector<std::uint8_t>(test::kLegibleFontColours.begin(), test::kLegibleFontColours.end()));
+  blank.character_map.fill(0);
+  data.sprites.set("data\\fnt\\medwht1.fnt", testkit::write_font(blank));
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  const auto get_ready = [](const std::string& name) { return name.ends_with(" : get ready"); };
+  bool refused = false;
+  bool painted = false;
+  for (int f = 0; f < 600 && !(refused && painted); ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    refused = refused || match_ui::announcement_diagnostic(view.harness().context()) ==
+                             std::optional<std::string>("No drawable glyph is mapped for this label.");
+    painted = painted || ra_node(view.harness(), get_ready) != nullptr;
+  }
+  EXPECT_TRUE(refused) << "the neutral phase was not refused";
+  EXPECT_TRUE(painted) << "no pre-action banner in the team's phase";
+  EXPECT_FALSE(ra_glyph_texture(view.harness().context(), 23));
 }
 
 // ---- Pointer aiming ------------------------------------------------------------------------------

@@ -41,6 +41,9 @@ class TickServices;
 namespace zk::factory {
 class MatchTargetCursorWorld;
 }  // namespace zk::factory
+namespace zk::match_ui_resources {
+struct MatchUiResources;
+}  // namespace zk::match_ui_resources
 
 namespace zk::root_captions {
 struct OriginalCaptions;
@@ -159,6 +162,9 @@ class PreparedLocalMatch {
   // The match's seven team fonts, and its captions; null when the resources hold none.
   [[nodiscard]] const team_fonts::TeamFonts* team_fonts() const noexcept;
   [[nodiscard]] const root_captions::OriginalCaptions* captions() const noexcept;
+  // The match HUD's artwork (palette fonts, icons, wind images, replay border), shared with whoever
+  // draws the match; null when the resources hold none.
+  [[nodiscard]] std::shared_ptr<const match_ui_resources::MatchUiResources> match_ui_resources() const;
   // The configuration the initial world was prepared with (the engine holds a copy).
   [[nodiscard]] const configuration::MatchConfiguration& configuration() const noexcept;
   [[nodiscard]] const MatchIdentityRecord& identity() const noexcept;

@@ -9,8 +9,9 @@
 // the palette fonts the caller hands over, drawn by the HUD's palette-font renderer, else in the UI
 // font); the team markers, the target cursor and, with a target resolver, the target choice come from
 // the targeting facts of the engine. The game announcement (the current one of the engine's
-// announcement queue) and the pre-action banner are painted by the HUD's announcement surface in those
-// palette fonts, and their failures noted as the frame's announcement diagnostic.
+// announcement queue) and the pre-action banner are painted by the HUD's announcement surface in the
+// palette fonts of the match HUD's artwork, and their failures noted as the frame's announcement
+// diagnostic.
 //
 // The page controls, the camera's moves and the pointer targeting steps read the engine and the
 // targeting facts; the pointer's aim takes the controls' aim domains when the caller hands them
@@ -43,6 +44,9 @@ namespace zk::match_ui {
 struct ReplayArtworkFailures;
 struct WorldPointer;
 }  // namespace zk::match_ui
+namespace zk::match_ui_resources {
+struct MatchUiResources;
+}  // namespace zk::match_ui_resources
 
 namespace zk::resources {
 struct SceneResources;
@@ -70,10 +74,13 @@ struct MatchViewSources {
   const TargetResolver* target_resolver = nullptr;
   // The controls' chosen targets and girder variants.
   TargetingSideRecords targeting{};
-  // The palette fonts of the colour indices 9 to 15 (entry colour - 9); without them every text is
-  // drawn in the UI font. They also stand for the announcement fonts of selectors 17 to 23 (selector
-  // - 17), which the match does not load on their own.
+  // The team fonts of the colour indices 9 to 15 (entry colour - 9); without them every world text is
+  // drawn in the UI font.
   std::array<const PaletteFont*, kPaletteFontSlots> palette_fonts{};
+  // The match HUD's artwork, whose palette fonts (selectors 1 to 8 and 16 to 27) the announcements
+  // and the pre-action banner are drawn in; without it, or without the font a text names, the
+  // announcement is not drawn and its failure becomes the frame's announcement diagnostic.
+  const match_ui_resources::MatchUiResources* ui_resources = nullptr;
   // Draws the palette-font texts instead of the HUD's renderer when set.
   OriginalTextRenderer* text_renderer = nullptr;
   const GirderPreviewSource* girders = nullptr;
