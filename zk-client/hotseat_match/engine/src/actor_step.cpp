@@ -259,14 +259,19 @@ class Step {
     Baseline baseline{};
     for (std::size_t n = 0; n < kActorSlots; ++n) {
       if (!slots_[n].occupied()) continue;
-      MatchActorSlot moving = take_slot(slots_, n);
-      auto obstacles = obstacles_for(n, world_obstacles_);
-      if (!obstacles) {
-        put_slot(slots_, n, moving);
+      // The slot's own row is left out of its obstacles, so the table is the same whether the slot
+      // is in the table or out of it.
+      if (auto obstacles = obstacles_for(n, world_obstacles_); !obstacles) {
         return std::unexpected(std::move(obstacles.error()));
       }
-      auto entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
-      put_slot(slots_, n, moving);
+      std::expected<void, sim::PreparedMovementError> entered;
+      if (services_.entry_reaches_table(world_, slots_[n], obstacles_)) {
+        MatchActorSlot moving = take_slot(slots_, n);
+        entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
+        put_slot(slots_, n, moving);
+      } else {
+        entered = services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry_context(n));
+      }
       if (!entered) return std::unexpected(MovementSessionError::actor_slot(n, std::move(entered.error())));
       if (services_.contact_effects_overflowed(world_)) {
         return std::unexpected(MovementSessionError::invalid(kContactEffects));

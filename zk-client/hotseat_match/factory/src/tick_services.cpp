@@ -347,7 +347,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     contacts_.bodies = registry_;
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
-    // within the body's reach this tick no tumbet can be touched.
+    // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
+    // alone (entry_reaches_table).
     if (tick_services_detail::actor_within_reach(obstacles, slot)) {
       contact_editor_.table = actors.slots;
       contacts_.slots = &actors.slots->slots();
@@ -368,6 +369,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     contacts_.bodies = {};
     if (!moved) return std::unexpected(moved.error());
     return {};
+  }
+  // Only an entry with another tumbet within its body's reach hands the table to the contacts; any
+  // other entry reads nothing but the slot and the obstacles.
+  bool entry_reaches_table(engine::ActorStepWorld&, const sim::MatchActorSlot& slot,
+                           const engine::ObstacleTable& obstacles) override {
+    return tick_services_detail::actor_within_reach(obstacles, slot);
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(

@@ -161,11 +161,24 @@ class ActorStepServices {
  public:
   virtual ~ActorStepServices() = default;
 
-  // Movement entry (the body motion of the tick) of one slot, with the tick's movement context; the
-  // slot is out of the table meanwhile. Fills the contact-effects record.
+  // Movement entry (the body motion of the tick) of one slot, with the tick's movement context. Fills
+  // the contact-effects record. An entry that may reach the table (see entry_reaches_table) has the
+  // slot out of the table meanwhile; one that does not is handed the slot in the table itself, and
+  // must then leave the table alone.
   [[nodiscard]] virtual std::expected<void, sim::PreparedMovementError> enter_actor_movement(
       ActorStepWorld& world, sim::MatchActorSlot& slot, const ObstacleTable& obstacles, ActorTable& actors,
       const ActorEntryContext& entry) = 0;
+  // Whether the entry of the slot, with these obstacles (its own row is not among them), may read or
+  // write the table beside the slot, as a contact with another tumbet does. Taking a slot out of the
+  // table and putting it back costs three copies of it, so the step does that only for an entry that
+  // may see the table.
+  [[nodiscard]] virtual bool entry_reaches_table(ActorStepWorld& world, const sim::MatchActorSlot& slot,
+                                                 const ObstacleTable& obstacles) {
+    static_cast<void>(world);
+    static_cast<void>(slot);
+    static_cast<void>(obstacles);
+    return true;
+  }
   [[nodiscard]] virtual bool contact_effects_overflowed(ActorStepWorld& world) = 0;
   // The movement tick with input kind 4, on the slot in the table (the call is not handed the table;
   // the slot's own row is not among the obstacles).
