@@ -6,6 +6,8 @@
 #include "zk/engine/idle_poses.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -147,15 +149,24 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   const auto core_failure = [slot_number](sim::PreparedMovementError e) {
     return MovementSessionError::actor_slot(slot_number, std::move(e));
   };
-  MatchActorSlot copy = slot;
+  // The changes are made on a copy that replaces the slot only when they all succeeded. The copy is
+  // taken at the first change: most idle tumbets keep their pose, and for them the slot (which is
+  // large) is neither copied nor written back. It lives on the heap: an empty std::optional of the
+  // slot would still cost a blanking of the slot's size on every call.
+  std::unique_ptr<MatchActorSlot> working;
+  const auto copy = [&]() -> MatchActorSlot& {
+    if (working == nullptr) working = std::make_unique<MatchActorSlot>(slot);
+    return *working;
+  };
   const std::uint32_t waiting = last_waiting_sprite(slot.movement.provider);
   const auto to_base = [&]() -> std::expected<void, MovementSessionError> {
     const std::vector<ProviderEntry> records = ZK_TRY(idle_base_resource(sprites, base));
     if (waiting == records.back().sprite) return {};
     // A queue with no room left for the base (a long descent after a jump queues its sprites again
     // on every tick) starts over from empty: the tumbet is idle, and what waits there is stale.
-    const bool reset = records.size() > provider_queue_room(copy.movement.provider);
-    ZK_TRY_WITH(sim::append_provider_items(copy, reset, records), core_failure);
+    const MatchActorSlot& now = working != nullptr ? *working : slot;
+    const bool reset = records.size() > provider_queue_room(now.movement.provider);
+    ZK_TRY_WITH(sim::append_provider_items(copy(), reset, records), core_failure);
     return {};
   };
 
@@ -167,12 +178,12 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
     ZK_CHECK(row.has_value(), "an aim sprite has its pose row");
     if (current.phase != kAimFrameCentre) {
       if (current.rate != 0) return {};
-      copy.movement.provider.current.phase = aim_frame_toward_centre(current.phase);
+      copy().movement.provider.current.phase = aim_frame_toward_centre(current.phase);
     } else if (row->put_away == base) {
       ZK_TRY(to_base());
     } else if (auto put_away = lookup_idle_sprite(sprites, row->put_away)) {
       if (waiting == put_away->sprite) return {};
-      ZK_TRY_WITH(sim::append_provider_metadata(copy, *put_away), core_failure);
+      ZK_TRY_WITH(sim::append_provider_metadata(copy(), *put_away), core_failure);
     } else {
       ZK_TRY(to_base());
     }
@@ -181,7 +192,7 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   } else {
     ZK_TRY(to_base());
   }
-  slot = copy;
+  if (working != nullptr) slot = *working;
   return {};
 }
 
