@@ -329,8 +329,9 @@ class Step {
   };
 
   // The world obstacles and the table of slot n. The table of the actor's first call is never read
-  // (the second call, after the prefix, builds the one the drowning step sees), so the first call
-  // (`build` false) only checks that the rows fit, which is all of that table that shows.
+  // (the second call, after the prefix, builds the one the drowning step sees, when the drowning
+  // step reads one), so a call that builds no table (`build` false) only checks that the rows fit,
+  // which is all of that table that shows.
   std::expected<void, MovementSessionError> actor_obstacles(std::size_t n, const StepTerrain& terrain,
                                                             std::vector<ObstacleEntry>& objects, bool build) {
     auto collected = services_.collect_world_obstacles(world_, terrain);
@@ -432,7 +433,9 @@ class Step {
     if (rows != world_.terrain->row_extent())
       return std::unexpected(MovementSessionError::invalid(kPostPrefixTerrain));
     services_.owned_footprint_view(world_, terrain.step());
-    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, true); !obstacles) {
+    // The table is built only for a drowning step that reads it (see actor_obstacles).
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, services_.drowning_reads_obstacles());
+        !obstacles) {
       return std::unexpected(std::move(obstacles.error()));
     }
 

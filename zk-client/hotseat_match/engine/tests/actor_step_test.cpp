@@ -64,6 +64,7 @@ class RecordingServices final : public ActorStepServices {
   bool finished = false;
   std::expected<bool, MovementSessionError> principal = false;
   std::vector<ObstacleTable> drowning_tables;
+  bool drowning_reads = true;
   struct DamageText {
     std::int32_t x, y;
     std::uint32_t damage, team;
@@ -161,6 +162,7 @@ class RecordingServices final : public ActorStepServices {
     drowning_tables.push_back(table);
     return drowning(slot);
   }
+  bool drowning_reads_obstacles() const override { return drowning_reads; }
   std::expected<void, base::TextError> consume_pending_ammo(ActorStepWorld&, std::uint64_t slot) override {
     calls.push_back("ammo:" + std::to_string(slot));
     return {};
@@ -535,6 +537,48 @@ TEST(EngineActorStep, FixedFailures) {
     const auto result = f.step();
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error(), MovementSessionError::invalid(c.text)) << c.name;
+  }
+}
+
+// The drowning step gets the table of the actor's rows and the world obstacles after the prefix; one
+// that reads no table gets none built, but the rows are still checked against the table's size.
+TEST(EngineActorStep, TheDrowningTableIsBuiltOnlyForADrowningStepThatReadsIt) {
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads);
+    Fixture f;
+    f.add(2);
+    f.add(6);
+    f.services.drowning_reads = reads;
+    std::vector<ObstacleEntry> rows(2);
+    rows[0].kind = 3;
+    rows[1].kind = 4;
+    // The world obstacles that the prefix of slot 6 leaves.
+    f.services.on_prefix = [&](ActorTable&, std::uint64_t n) {
+      if (n == 6) f.services.world_obstacles = rows;
+    };
+    ASSERT_TRUE(f.step().has_value());
+    ASSERT_EQ(f.services.drowning_tables.size(), 2u);
+    const ObstacleTable& table = f.services.drowning_tables[1];
+    if (reads) {
+      ASSERT_EQ(table.count, 3u);  // slot 2, then the two world obstacles
+      EXPECT_EQ(table.rows[0].slot, 2u);
+      EXPECT_EQ(table.rows[1], rows[0]);
+      EXPECT_EQ(table.rows[2], rows[1]);
+    } else {
+      EXPECT_EQ(table, f.services.drowning_tables[0]);  // what the step built before
+    }
+
+    // Rows that do not fit fail the step either way.
+    Fixture full;
+    full.add(2);
+    full.add(6);
+    full.services.drowning_reads = reads;
+    full.services.on_prefix = [&](ActorTable&, std::uint64_t n) {
+      if (n == 6) full.services.world_obstacles = std::vector<ObstacleEntry>(kObstacleRows);
+    };
+    const auto result = full.step();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), MovementSessionError::invalid("registry obstacles"));
   }
 }
 

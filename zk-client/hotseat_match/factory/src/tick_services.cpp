@@ -474,6 +474,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       const engine::StepTerrain&, const engine::ObstacleTable&, std::int32_t removal_y) override {
     return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
   }
+  // The drowning step above works on the slots alone.
+  bool drowning_reads_obstacles() const override { return false; }
   std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld& world,
                                                             std::uint64_t slot) override {
     // A tumbet that drowns with its shot under way gives up the unit the shot marked.

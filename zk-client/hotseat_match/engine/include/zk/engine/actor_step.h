@@ -231,6 +231,10 @@ class ActorStepServices {
   [[nodiscard]] virtual std::expected<std::uint8_t, base::TextError> step_drowning_actor(
       ActorStepWorld& world, ActorTable& actors, std::uint64_t slot, const StepTerrain& terrain,
       const ObstacleTable& obstacles, std::int32_t removal_y) = 0;
+  // Whether step_drowning_actor reads the obstacle table it is handed. When it does not, the step
+  // builds no table for it and only checks that the rows would fit, which is all of that table that
+  // shows; the table it is handed then holds what an earlier build left.
+  [[nodiscard]] virtual bool drowning_reads_obstacles() const { return true; }
   [[nodiscard]] virtual std::expected<void, base::TextError> consume_pending_ammo(ActorStepWorld& world,
                                                                                   std::uint64_t slot) = 0;
   // The damage text task of a removed actor at (x, y) 16.16.
