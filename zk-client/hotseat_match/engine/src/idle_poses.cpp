@@ -43,6 +43,31 @@ constexpr std::array<PoseRow, 41> kIdlePoseTable{{
     {420, 426, true},
 }};
 
+// The pose table by sprite number, for the lookups that every idle tumbet makes every tick: for each
+// sprite up to the largest in the table, one more than the index of its first row as sprite (0: none)
+// and whether some row puts away to it.
+struct PoseIndex {
+  static constexpr std::uint32_t kSprites = 512;
+  std::array<std::uint8_t, kSprites> row_of{};
+  std::array<bool, kSprites> put_away{};
+};
+
+constexpr PoseIndex pose_index() {
+  PoseIndex index;
+  for (std::size_t i = 0; i < kIdlePoseTable.size(); ++i) {
+    const PoseRow& row = kIdlePoseTable[i];
+    if (index.row_of[row.sprite] == 0) index.row_of[row.sprite] = static_cast<std::uint8_t>(i + 1);
+    index.put_away[row.put_away] = true;
+  }
+  return index;
+}
+
+constexpr PoseIndex kPoseIndex = pose_index();
+static_assert(kIdlePoseTable.size() < 255, "a row number fits the index byte");
+static_assert(std::ranges::all_of(kIdlePoseTable, [](const PoseRow& row) {
+  return row.sprite < PoseIndex::kSprites && row.put_away < PoseIndex::kSprites;
+}));
+
 // The fidget sprites, every third from 48 to 90, stay as they are at rest.
 constexpr std::uint32_t kIdleFidgetFirst = 48;
 constexpr std::uint32_t kIdleFidgetLast = 90;
@@ -83,9 +108,8 @@ std::int32_t aim_frame_toward_centre(std::int32_t value) noexcept {
 }  // namespace
 
 std::optional<PoseRow> pose_row(std::uint32_t sprite) noexcept {
-  const auto it = std::ranges::find(kIdlePoseTable, sprite, &PoseRow::sprite);
-  if (it == kIdlePoseTable.end()) return std::nullopt;
-  return *it;
+  if (sprite >= PoseIndex::kSprites || kPoseIndex.row_of[sprite] == 0) return std::nullopt;
+  return kIdlePoseTable[kPoseIndex.row_of[sprite] - 1u];
 }
 
 bool is_aim_sprite(std::uint32_t sprite) noexcept {
@@ -94,7 +118,7 @@ bool is_aim_sprite(std::uint32_t sprite) noexcept {
 }
 
 bool is_put_away_sprite(std::uint32_t sprite) noexcept {
-  return std::ranges::find(kIdlePoseTable, sprite, &PoseRow::put_away) != kIdlePoseTable.end();
+  return sprite < PoseIndex::kSprites && kPoseIndex.put_away[sprite];
 }
 
 std::uint32_t idle_base_sprite(const MatchActorSlot& slot, bool surrendered) noexcept {
