@@ -54,6 +54,8 @@ using Baseline = std::array<std::uint64_t, kActorSlots>;
 
 Baseline request_counts(const SlotTable& slots) {
   Baseline b{};
+  // Taken before and after every actor's turn: unrolled, it runs without a loop branch per slot.
+#pragma GCC unroll 48
   for (std::size_t n = 0; n < kActorSlots; ++n) b[n] = slots[n].occupied() ? slots[n].request_count : 0;
   return b;
 }
@@ -264,14 +266,15 @@ class Step {
       if (auto obstacles = obstacles_for(n, world_obstacles_); !obstacles) {
         return std::unexpected(std::move(obstacles.error()));
       }
-      std::expected<void, sim::PreparedMovementError> entered;
-      if (services_.entry_reaches_table(world_, slots_[n], obstacles_)) {
+      auto entered = [&] {
+        if (!services_.entry_reaches_table(world_, slots_[n], obstacles_)) {
+          return services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry_context(n));
+        }
         MatchActorSlot moving = take_slot(slots_, n);
-        entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
+        auto result = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
         put_slot(slots_, n, moving);
-      } else {
-        entered = services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry_context(n));
-      }
+        return result;
+      }();
       if (!entered) return std::unexpected(MovementSessionError::actor_slot(n, std::move(entered.error())));
       if (services_.contact_effects_overflowed(world_)) {
         return std::unexpected(MovementSessionError::invalid(kContactEffects));
