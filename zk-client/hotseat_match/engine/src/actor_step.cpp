@@ -267,11 +267,13 @@ class Step {
         return std::unexpected(std::move(obstacles.error()));
       }
       auto entered = [&] {
-        if (!services_.entry_reaches_table(world_, slots_[n], obstacles_)) {
-          return services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry_context(n));
+        ActorEntryContext entry = entry_context(n);
+        entry.reaches_table = services_.entry_reaches_table(world_, slots_[n], obstacles_);
+        if (!entry.reaches_table) {
+          return services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry);
         }
         MatchActorSlot moving = take_slot(slots_, n);
-        auto result = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
+        auto result = services_.enter_actor_movement(world_, moving, obstacles_, view, entry);
         put_slot(slots_, n, moving);
         return result;
       }();

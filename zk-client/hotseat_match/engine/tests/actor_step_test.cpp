@@ -80,6 +80,7 @@ class RecordingServices final : public ActorStepServices {
       const ActorEntryContext& entry) override {
     calls.push_back("entry:" + std::to_string(entry.slot));
     entries.push_back(entry);
+    EXPECT_EQ(entry.reaches_table, !in_place.contains(entry.slot));
     if (in_place.contains(entry.slot)) {
       EXPECT_EQ(&(*actors.slots)[entry.slot], &slot) << "the entry works on the slot in the table";
     } else {

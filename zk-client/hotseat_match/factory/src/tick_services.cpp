@@ -348,8 +348,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
     // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
-    // alone (entry_reaches_table).
-    if (tick_services_detail::actor_within_reach(obstacles, slot)) {
+    // alone: the step asked entry_reaches_table, which tells just that, before the call.
+    if (entry.reaches_table) {
       contact_editor_.table = actors.slots;
       contacts_.slots = &actors.slots->slots();
       contacts_.editor = &contact_editor_;

@@ -63,6 +63,9 @@ struct ActorEntryContext {
   sim::EntryContextWords words{};
   std::uint64_t slot = 0;
   std::uint32_t actor_step_counter = 0;
+  // What ActorStepServices::entry_reaches_table answered for this entry: false when the entry runs
+  // on the slot in the table and must leave the table alone.
+  bool reaches_table = true;
 };
 
 // The terrain a stage sees: the source itself, or a terrain with the turn's changes applied.
