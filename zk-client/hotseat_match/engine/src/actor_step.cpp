@@ -54,6 +54,8 @@ using Baseline = std::array<std::uint64_t, kActorSlots>;
 
 Baseline request_counts(const SlotTable& slots) {
   Baseline b{};
+  // Taken before and after every actor's turn: unrolled, it runs without a loop branch per slot.
+#pragma GCC unroll 48
   for (std::size_t n = 0; n < kActorSlots; ++n) b[n] = slots[n].occupied() ? slots[n].request_count : 0;
   return b;
 }
@@ -259,14 +261,22 @@ class Step {
     Baseline baseline{};
     for (std::size_t n = 0; n < kActorSlots; ++n) {
       if (!slots_[n].occupied()) continue;
-      MatchActorSlot moving = take_slot(slots_, n);
-      auto obstacles = obstacles_for(n, world_obstacles_);
-      if (!obstacles) {
-        put_slot(slots_, n, moving);
+      // The slot's own row is left out of its obstacles, so the table is the same whether the slot
+      // is in the table or out of it.
+      if (auto obstacles = obstacles_for(n, world_obstacles_); !obstacles) {
         return std::unexpected(std::move(obstacles.error()));
       }
-      auto entered = services_.enter_actor_movement(world_, moving, obstacles_, view, entry_context(n));
-      put_slot(slots_, n, moving);
+      auto entered = [&] {
+        ActorEntryContext entry = entry_context(n);
+        entry.reaches_table = services_.entry_reaches_table(world_, slots_[n], obstacles_);
+        if (!entry.reaches_table) {
+          return services_.enter_actor_movement(world_, slots_.edit(n), obstacles_, view, entry);
+        }
+        MatchActorSlot moving = take_slot(slots_, n);
+        auto result = services_.enter_actor_movement(world_, moving, obstacles_, view, entry);
+        put_slot(slots_, n, moving);
+        return result;
+      }();
       if (!entered) return std::unexpected(MovementSessionError::actor_slot(n, std::move(entered.error())));
       if (services_.contact_effects_overflowed(world_)) {
         return std::unexpected(MovementSessionError::invalid(kContactEffects));
@@ -324,8 +334,9 @@ class Step {
   };
 
   // The world obstacles and the table of slot n. The table of the actor's first call is never read
-  // (the second call, after the prefix, builds the one the drowning step sees), so the first call
-  // (`build` false) only checks that the rows fit, which is all of that table that shows.
+  // (the second call, after the prefix, builds the one the drowning step sees, when the drowning
+  // step reads one), so a call that builds no table (`build` false) only checks that the rows fit,
+  // which is all of that table that shows.
   std::expected<void, MovementSessionError> actor_obstacles(std::size_t n, const StepTerrain& terrain,
                                                             std::vector<ObstacleEntry>& objects, bool build) {
     auto collected = services_.collect_world_obstacles(world_, terrain);
@@ -427,7 +438,9 @@ class Step {
     if (rows != world_.terrain->row_extent())
       return std::unexpected(MovementSessionError::invalid(kPostPrefixTerrain));
     services_.owned_footprint_view(world_, terrain.step());
-    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, true); !obstacles) {
+    // The table is built only for a drowning step that reads it (see actor_obstacles).
+    if (auto obstacles = actor_obstacles(n, terrain.step(), objects, services_.drowning_reads_obstacles());
+        !obstacles) {
       return std::unexpected(std::move(obstacles.error()));
     }
 

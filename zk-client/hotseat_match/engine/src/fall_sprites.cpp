@@ -4,7 +4,7 @@
 #include "zk/engine/fall_sprites.h"
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <string_view>
 
 #include "zk/base/crash.h"
@@ -65,15 +65,16 @@ std::expected<std::uint64_t, MovementSessionError> commit_fall_sprite_requests(R
 
   // The sprites are added to a working copy, which replaces the list only when the whole commit
   // succeeds. The copy is made at the first sprite added: most commits add none, and for them the
-  // list is neither copied nor written back.
-  std::optional<sim::EffectSpriteList> list;
+  // list is neither copied nor written back. It lives on the heap: an empty std::optional of the
+  // list would still cost a blanking of the list's size on every commit.
+  std::unique_ptr<sim::EffectSpriteList> list;
   std::uint64_t added = 0;
   const auto push = [&](const sim::EffectSprite& sprite) {
-    if (!list) list.emplace(sprites);
+    if (list == nullptr) list = std::make_unique<sim::EffectSpriteList>(sprites);
     if (list->push(sprite)) ++added;
   };
   const auto store = [&] {
-    if (list) sprites = *list;
+    if (list != nullptr) sprites = *list;
     journal.fall_sprite_index_cursor = h;
     journal.fall_sprite_record_cursor = i;
     return added;

@@ -6,6 +6,8 @@
 #include "zk/engine/idle_poses.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -40,6 +42,31 @@ constexpr std::array<PoseRow, 41> kIdlePoseTable{{
     {366, 375, true},  {369, 372, true},  {381, 387, true},  {393, 402, true},  {408, 414, true},
     {420, 426, true},
 }};
+
+// The pose table by sprite number, for the lookups that every idle tumbet makes every tick: for each
+// sprite up to the largest in the table, one more than the index of its first row as sprite (0: none)
+// and whether some row puts away to it.
+struct PoseIndex {
+  static constexpr std::uint32_t kSprites = 512;
+  std::array<std::uint8_t, kSprites> row_of{};
+  std::array<bool, kSprites> put_away{};
+};
+
+constexpr PoseIndex pose_index() {
+  PoseIndex index;
+  for (std::size_t i = 0; i < kIdlePoseTable.size(); ++i) {
+    const PoseRow& row = kIdlePoseTable[i];
+    if (index.row_of[row.sprite] == 0) index.row_of[row.sprite] = static_cast<std::uint8_t>(i + 1);
+    index.put_away[row.put_away] = true;
+  }
+  return index;
+}
+
+constexpr PoseIndex kPoseIndex = pose_index();
+static_assert(kIdlePoseTable.size() < 255, "a row number fits the index byte");
+static_assert(std::ranges::all_of(kIdlePoseTable, [](const PoseRow& row) {
+  return row.sprite < PoseIndex::kSprites && row.put_away < PoseIndex::kSprites;
+}));
 
 // The fidget sprites, every third from 48 to 90, stay as they are at rest.
 constexpr std::uint32_t kIdleFidgetFirst = 48;
@@ -81,9 +108,8 @@ std::int32_t aim_frame_toward_centre(std::int32_t value) noexcept {
 }  // namespace
 
 std::optional<PoseRow> pose_row(std::uint32_t sprite) noexcept {
-  const auto it = std::ranges::find(kIdlePoseTable, sprite, &PoseRow::sprite);
-  if (it == kIdlePoseTable.end()) return std::nullopt;
-  return *it;
+  if (sprite >= PoseIndex::kSprites || kPoseIndex.row_of[sprite] == 0) return std::nullopt;
+  return kIdlePoseTable[kPoseIndex.row_of[sprite] - 1u];
 }
 
 bool is_aim_sprite(std::uint32_t sprite) noexcept {
@@ -92,7 +118,7 @@ bool is_aim_sprite(std::uint32_t sprite) noexcept {
 }
 
 bool is_put_away_sprite(std::uint32_t sprite) noexcept {
-  return std::ranges::find(kIdlePoseTable, sprite, &PoseRow::put_away) != kIdlePoseTable.end();
+  return sprite < PoseIndex::kSprites && kPoseIndex.put_away[sprite];
 }
 
 std::uint32_t idle_base_sprite(const MatchActorSlot& slot, bool surrendered) noexcept {
@@ -147,15 +173,24 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   const auto core_failure = [slot_number](sim::PreparedMovementError e) {
     return MovementSessionError::actor_slot(slot_number, std::move(e));
   };
-  MatchActorSlot copy = slot;
+  // The changes are made on a copy that replaces the slot only when they all succeeded. The copy is
+  // taken at the first change: most idle tumbets keep their pose, and for them the slot (which is
+  // large) is neither copied nor written back. It lives on the heap: an empty std::optional of the
+  // slot would still cost a blanking of the slot's size on every call.
+  std::unique_ptr<MatchActorSlot> working;
+  const auto copy = [&]() -> MatchActorSlot& {
+    if (working == nullptr) working = std::make_unique<MatchActorSlot>(slot);
+    return *working;
+  };
   const std::uint32_t waiting = last_waiting_sprite(slot.movement.provider);
   const auto to_base = [&]() -> std::expected<void, MovementSessionError> {
     const std::vector<ProviderEntry> records = ZK_TRY(idle_base_resource(sprites, base));
     if (waiting == records.back().sprite) return {};
     // A queue with no room left for the base (a long descent after a jump queues its sprites again
     // on every tick) starts over from empty: the tumbet is idle, and what waits there is stale.
-    const bool reset = records.size() > provider_queue_room(copy.movement.provider);
-    ZK_TRY_WITH(sim::append_provider_items(copy, reset, records), core_failure);
+    const MatchActorSlot& now = working != nullptr ? *working : slot;
+    const bool reset = records.size() > provider_queue_room(now.movement.provider);
+    ZK_TRY_WITH(sim::append_provider_items(copy(), reset, records), core_failure);
     return {};
   };
 
@@ -167,12 +202,12 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
     ZK_CHECK(row.has_value(), "an aim sprite has its pose row");
     if (current.phase != kAimFrameCentre) {
       if (current.rate != 0) return {};
-      copy.movement.provider.current.phase = aim_frame_toward_centre(current.phase);
+      copy().movement.provider.current.phase = aim_frame_toward_centre(current.phase);
     } else if (row->put_away == base) {
       ZK_TRY(to_base());
     } else if (auto put_away = lookup_idle_sprite(sprites, row->put_away)) {
       if (waiting == put_away->sprite) return {};
-      ZK_TRY_WITH(sim::append_provider_metadata(copy, *put_away), core_failure);
+      ZK_TRY_WITH(sim::append_provider_metadata(copy(), *put_away), core_failure);
     } else {
       ZK_TRY(to_base());
     }
@@ -181,7 +216,7 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   } else {
     ZK_TRY(to_base());
   }
-  slot = copy;
+  if (working != nullptr) slot = *working;
   return {};
 }
 

@@ -196,19 +196,32 @@ std::expected<void, TextError> announce_round_over(TurnOutcomeRecords r, const T
   return push_common_cue_receipt(r.journal, turn_flow_team_cue(winner, sound), r.roster);
 }
 
+namespace {
+
+// Steps 24 to 30 in order, with no undo of their own.
+std::expected<void, TextError> outcome_steps(TurnOutcomeRecords r, const TurnOutcomeInputs& in,
+                                             TurnOutcomeServices& services) {
+  ZK_TRY(check_restored_controls(r, in));
+  retain_controller_reply(r.journal, r.cycle.controller);
+  ZK_TRY(push_turn_time_cues(r, in, services));
+  ZK_TRY(pass_tick_statistics(r, in, services));
+  ZK_TRY(announce_round_over(r, in, services));
+  ZK_TRY(services.end_finished_cpu_task(r.inventory));
+  // An outcome (a draw or a winner) ends the computer task whatever its state.
+  if (r.turn.no_winner != 0 || r.turn.outcome_team != 0) ZK_TRY(services.end_cpu_task(r.inventory));
+  return {};
+}
+
+}  // namespace
+
 std::expected<void, TextError> settle_turn_outcome(TurnOutcomeRecords r, const TurnOutcomeInputs& in,
                                                    TurnOutcomeServices& services) {
-  return outcome_outcome_transaction(r, [&]() -> std::expected<void, TextError> {
-    ZK_TRY(check_restored_controls(r, in));
-    retain_controller_reply(r.journal, r.cycle.controller);
-    ZK_TRY(push_turn_time_cues(r, in, services));
-    ZK_TRY(pass_tick_statistics(r, in, services));
-    ZK_TRY(announce_round_over(r, in, services));
-    ZK_TRY(services.end_finished_cpu_task(r.inventory));
-    // An outcome (a draw or a winner) ends the computer task whatever its state.
-    if (r.turn.no_winner != 0 || r.turn.outcome_team != 0) ZK_TRY(services.end_cpu_task(r.inventory));
-    return {};
-  });
+  return outcome_outcome_transaction(r, [&] { return outcome_steps(r, in, services); });
+}
+
+std::expected<void, TextError> settle_tick_turn_outcome(TurnOutcomeRecords r, const TurnOutcomeInputs& in,
+                                                        TurnOutcomeServices& services) {
+  return outcome_steps(r, in, services);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,7 +233,8 @@ std::expected<void, TextError> sudden_death_notice(std::vector<CueRequest>& cues
   if (hud != nullptr) {
     ZK_TRY(raise_root_caption(*hud, random, captions, kSuddenDeathCaptionKind, 0, kRoundCaptionNumber, {}));
   }
-  cues.push_back(CueRequest{kSuddenDeathSound, kToSuddenDeathCueKind, sim::kFixedOne.raw(), sim::kFixedOne.raw(), 0});
+  cues.push_back(
+      CueRequest{kSuddenDeathSound, kToSuddenDeathCueKind, sim::kFixedOne.raw(), sim::kFixedOne.raw(), 0});
   return {};
 }
 

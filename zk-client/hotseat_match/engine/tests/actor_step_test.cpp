@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class RecordingServices final : public ActorStepServices {
       on_entry;
   std::function<std::expected<void, sim::PreparedMovementError>(sim::MatchActorSlot&, const ObstacleTable&)>
       on_tick;
+  // The slots whose entry cannot reach the table: they enter in place.
+  std::set<std::uint64_t> in_place;
   bool overflow = false;
   std::expected<bool, base::TextError> footprints = true;
   std::expected<void, MovementSessionError> projectiles{};
@@ -61,6 +64,7 @@ class RecordingServices final : public ActorStepServices {
   bool finished = false;
   std::expected<bool, MovementSessionError> principal = false;
   std::vector<ObstacleTable> drowning_tables;
+  bool drowning_reads = true;
   struct DamageText {
     std::int32_t x, y;
     std::uint32_t damage, team;
@@ -76,9 +80,18 @@ class RecordingServices final : public ActorStepServices {
       const ActorEntryContext& entry) override {
     calls.push_back("entry:" + std::to_string(entry.slot));
     entries.push_back(entry);
-    EXPECT_FALSE((*actors.slots)[entry.slot].occupied()) << "the moving slot is out of the table";
+    EXPECT_EQ(entry.reaches_table, !in_place.contains(entry.slot));
+    if (in_place.contains(entry.slot)) {
+      EXPECT_EQ(&(*actors.slots)[entry.slot], &slot) << "the entry works on the slot in the table";
+    } else {
+      EXPECT_FALSE((*actors.slots)[entry.slot].occupied()) << "the moving slot is out of the table";
+    }
     for (std::uint64_t r = 0; r < obstacles.count; ++r) EXPECT_NE(obstacles.rows[r].slot, entry.slot);
     return on_entry ? on_entry(slot, actors, entry) : std::expected<void, sim::PreparedMovementError>{};
+  }
+  bool entry_reaches_table(ActorStepWorld&, const sim::MatchActorSlot& slot, const ObstacleTable&) override {
+    const std::uint64_t n = (slot.movement.team - 1) * 8 + (slot.movement.member - 1);
+    return !in_place.contains(n);
   }
   bool contact_effects_overflowed(ActorStepWorld&) override { return overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
@@ -150,6 +163,7 @@ class RecordingServices final : public ActorStepServices {
     drowning_tables.push_back(table);
     return drowning(slot);
   }
+  bool drowning_reads_obstacles() const override { return drowning_reads; }
   std::expected<void, base::TextError> consume_pending_ammo(ActorStepWorld&, std::uint64_t slot) override {
     calls.push_back("ammo:" + std::to_string(slot));
     return {};
@@ -398,27 +412,60 @@ TEST(EngineActorStep, MarksTheTumbetsThatMoved) {
   EXPECT_EQ(untouched, (std::array<std::uint8_t, sim::kActorSlots>{}));
 }
 
-TEST(EngineActorStep, FailedStepLeavesTheActorTableAsItWas) {
-  Fixture f;
-  f.add(0);
-  f.add(5);
-  f.trailer.tick_counter = 3;
-  const SlotTable before = *f.slots;
-  const sim::ActorTableTrailer trailer_before = f.trailer;
-  f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext&) {
-    moving.movement.x += 1 << 16;
-    return std::expected<void, sim::PreparedMovementError>{};
+// An entry that cannot reach the table runs on the slot in the table, one that may reach it on the
+// slot taken out; both leave the same slots, and the later entries see the earlier ones' changes.
+TEST(EngineActorStep, AnEntryThatCannotReachTheTableRunsOnTheSlotInPlace) {
+  const auto run = [](std::set<std::uint64_t> in_place) {
+    Fixture f;
+    f.add(0);
+    f.add(5);
+    f.add(9);
+    f.services.in_place = std::move(in_place);
+    f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable& actors,
+                             const ActorEntryContext& entry) {
+      moving.movement.x += static_cast<std::int32_t>(entry.slot + 1) << 16;
+      // What the earlier entries left in the table.
+      if (entry.slot == 9) moving.movement.y = (*actors.slots)[0].movement.x + (*actors.slots)[5].movement.x;
+      return std::expected<void, sim::PreparedMovementError>{};
+    };
+    EXPECT_TRUE(f.step().has_value());
+    EXPECT_FALSE(f.slots->marked());
+    return std::make_unique<SlotTable>(*f.slots);
   };
-  f.services.crates = std::unexpected(base::TextError("The crate list is broken."));
-  const auto result = f.step();
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), MovementSessionError::invalid("automatic crate pickup"));
-  EXPECT_EQ(f.last_failure, "The crate list is broken.");
-  EXPECT_EQ(*f.slots, before);
-  EXPECT_EQ(f.trailer, trailer_before);
-  EXPECT_FALSE(f.slots->marked());
-  // The step stops at once: actor 5's turn never starts.
-  EXPECT_EQ(position_of(f.services.calls, "prefix:5"), f.services.calls.size());
+  const auto taken_out = run({});
+  EXPECT_EQ((*taken_out)[0].movement.x, (100 + 1) << 16);
+  EXPECT_EQ((*taken_out)[9].movement.y, ((100 + 1) << 16) + ((105 + 6) << 16));
+  for (const std::set<std::uint64_t>& in_place :
+       {std::set<std::uint64_t>{0}, std::set<std::uint64_t>{5, 9}, std::set<std::uint64_t>{0, 5, 9}}) {
+    EXPECT_EQ(*run(in_place), *taken_out);
+  }
+}
+
+TEST(EngineActorStep, FailedStepLeavesTheActorTableAsItWas) {
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place);
+    Fixture f;
+    f.add(0);
+    f.add(5);
+    if (in_place) f.services.in_place = {0, 5};
+    f.trailer.tick_counter = 3;
+    const SlotTable before = *f.slots;
+    const sim::ActorTableTrailer trailer_before = f.trailer;
+    f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext&) {
+      moving.movement.x += 1 << 16;
+      return std::expected<void, sim::PreparedMovementError>{};
+    };
+    f.services.crates = std::unexpected(base::TextError("The crate list is broken."));
+    const auto result = f.step();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), MovementSessionError::invalid("automatic crate pickup"));
+    EXPECT_EQ(f.last_failure, "The crate list is broken.");
+    EXPECT_EQ(*f.slots, before);
+    EXPECT_EQ(f.trailer, trailer_before);
+    EXPECT_FALSE(f.slots->marked());
+    // The step stops at once: actor 5's turn never starts.
+    EXPECT_EQ(position_of(f.services.calls, "prefix:5"), f.services.calls.size());
+  }
 }
 
 TEST(EngineActorStep, EntryAndMovementTickFailuresNameTheSlot) {
@@ -491,6 +538,48 @@ TEST(EngineActorStep, FixedFailures) {
     const auto result = f.step();
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error(), MovementSessionError::invalid(c.text)) << c.name;
+  }
+}
+
+// The drowning step gets the table of the actor's rows and the world obstacles after the prefix; one
+// that reads no table gets none built, but the rows are still checked against the table's size.
+TEST(EngineActorStep, TheDrowningTableIsBuiltOnlyForADrowningStepThatReadsIt) {
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads);
+    Fixture f;
+    f.add(2);
+    f.add(6);
+    f.services.drowning_reads = reads;
+    std::vector<ObstacleEntry> rows(2);
+    rows[0].kind = 3;
+    rows[1].kind = 4;
+    // The world obstacles that the prefix of slot 6 leaves.
+    f.services.on_prefix = [&](ActorTable&, std::uint64_t n) {
+      if (n == 6) f.services.world_obstacles = rows;
+    };
+    ASSERT_TRUE(f.step().has_value());
+    ASSERT_EQ(f.services.drowning_tables.size(), 2u);
+    const ObstacleTable& table = f.services.drowning_tables[1];
+    if (reads) {
+      ASSERT_EQ(table.count, 3u);  // slot 2, then the two world obstacles
+      EXPECT_EQ(table.rows[0].slot, 2u);
+      EXPECT_EQ(table.rows[1], rows[0]);
+      EXPECT_EQ(table.rows[2], rows[1]);
+    } else {
+      EXPECT_EQ(table, f.services.drowning_tables[0]);  // what the step built before
+    }
+
+    // Rows that do not fit fail the step either way.
+    Fixture full;
+    full.add(2);
+    full.add(6);
+    full.services.drowning_reads = reads;
+    full.services.on_prefix = [&](ActorTable&, std::uint64_t n) {
+      if (n == 6) full.services.world_obstacles = std::vector<ObstacleEntry>(kObstacleRows);
+    };
+    const auto result = full.step();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), MovementSessionError::invalid("registry obstacles"));
   }
 }
 

@@ -309,6 +309,14 @@ TEST(IdlePoses, AimSpritesAreExactlyTheAimRows) {
   EXPECT_FALSE(pose_row(97).has_value());
   EXPECT_TRUE(is_put_away_sprite(97));
   EXPECT_FALSE(is_put_away_sprite(94));
+  // Sprite numbers past every pose row, the largest word included.
+  for (const std::uint32_t sprite : {427u, 511u, 512u, 4096u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(pose_row(sprite).has_value()) << sprite;
+    EXPECT_FALSE(is_aim_sprite(sprite)) << sprite;
+    EXPECT_FALSE(is_put_away_sprite(sprite)) << sprite;
+  }
+  EXPECT_EQ(pose_row(420), (PoseRow{420, 426, true}));
+  EXPECT_TRUE(is_put_away_sprite(426));
 }
 
 TEST(IdlePoses, IdleWeaponCheck) {

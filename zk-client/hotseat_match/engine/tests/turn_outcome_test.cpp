@@ -167,6 +167,43 @@ TEST(TurnOutcome, ATimeOutPlaysItsCueOnceAndEndsTheTurn) {
   EXPECT_EQ(o.inventory.active_tumbet[0], 0u);
 }
 
+// The tick's form of the outcome does the same work; only a failure differs, which it leaves for the
+// tick around it to take back.
+TEST(TurnOutcome, TheTicksFormDoesTheSameWorkWithoutAnUndo) {
+  Outcome all_or_nothing;
+  Outcome in_tick;
+  for (Outcome* o : {&all_or_nothing, &in_tick}) o->turn.turn_left_ms = 5019;
+  for (int tick = 0; tick < 300; ++tick) {
+    for (Outcome* o : {&all_or_nothing, &in_tick}) {
+      TurnOutcomeInputs in;
+      in.before = o->view();
+      in.result = clock_tick(o->turn);
+      const auto settled = o == &in_tick ? settle_tick_turn_outcome(o->records(), in, o->services)
+                                         : settle_turn_outcome(o->records(), in, o->services);
+      ASSERT_TRUE(settled) << tick;
+    }
+  }
+  ASSERT_TRUE(in_tick.turn_over);
+  EXPECT_TRUE(in_tick.journal == all_or_nothing.journal);
+  EXPECT_EQ(in_tick.turn, all_or_nothing.turn);
+  EXPECT_TRUE(in_tick.inventory == all_or_nothing.inventory);
+  EXPECT_EQ(in_tick.countdown, all_or_nothing.countdown);
+  EXPECT_EQ(in_tick.services.finished_slots, all_or_nothing.services.finished_slots);
+
+  // A time-out without a retained position fails after the time-out cue was pushed: the tick's form
+  // leaves the cue for the tick's undo.
+  Outcome failing;
+  failing.cycle.controller.reset();
+  failing.turn.turn_left_ms = 20;
+  TurnOutcomeInputs in;
+  in.before = failing.view();
+  in.result = clock_tick(failing.turn);
+  const auto r = settle_tick_turn_outcome(failing.records(), in, failing.services);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "The timeout reply has no retained controller position.");
+  EXPECT_EQ(failing.cues_of(kTurnTimeoutSound).size(), 1u);
+}
+
 TEST(TurnOutcome, TheLastSecondsSpeakOnceThenTickEachWholeSecond) {
   Outcome o;
   o.turn.turn_left_ms = 5019;  // 4,999 ms after the first tick

@@ -348,8 +348,9 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     contacts_.bodies = registry_;
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
-    // within the body's reach this tick no tumbet can be touched.
-    if (tick_services_detail::actor_within_reach(obstacles, slot)) {
+    // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
+    // alone: the step asked entry_reaches_table, which tells just that, before the call.
+    if (entry.reaches_table) {
       contact_editor_.table = actors.slots;
       contacts_.slots = &actors.slots->slots();
       contacts_.editor = &contact_editor_;
@@ -369,6 +370,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     contacts_.bodies = {};
     if (!moved) return std::unexpected(moved.error());
     return {};
+  }
+  // Only an entry with another tumbet within its body's reach hands the table to the contacts; any
+  // other entry reads nothing but the slot and the obstacles.
+  bool entry_reaches_table(engine::ActorStepWorld&, const sim::MatchActorSlot& slot,
+                           const engine::ObstacleTable& obstacles) override {
+    return tick_services_detail::actor_within_reach(obstacles, slot);
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
@@ -468,6 +475,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       const engine::StepTerrain&, const engine::ObstacleTable&, std::int32_t removal_y) override {
     return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
   }
+  // The drowning step above works on the slots alone.
+  bool drowning_reads_obstacles() const override { return false; }
   std::expected<void, base::TextError> consume_pending_ammo(engine::ActorStepWorld& world,
                                                             std::uint64_t slot) override {
     // A tumbet that drowns with its shot under way gives up the unit the shot marked.

@@ -344,7 +344,9 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::turn_outcome(
         *countdown, hud->hud, captions(), configuration.teams, roster,        state.marks.turn_over};
     tsd::TickAdapters replies(*this, world);
     tsd::OutcomeAdapters adapters(*this, state, records, replies, *statistics, now);
-    settled = engine::settle_turn_outcome(records, engine::turn_outcome_inputs(follow_up, result), adapters);
+    // The tick's undo takes back whatever a failing outcome changed: the outcome keeps no copies.
+    settled =
+        engine::settle_tick_turn_outcome(records, engine::turn_outcome_inputs(follow_up, result), adapters);
   }
   if (!settled)
     return std::unexpected(tsd::stage_failure(world, settled.error().message(), kTurnOutcomeLabel));

@@ -20,6 +20,7 @@
 #include "zk/engine/tick.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_outcome.h"
+#include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/sim/movement_resources.h"
 #include "zk/sim/roster.h"
@@ -424,6 +425,42 @@ TEST_F(TurnServices, LastTeamStandingEndsTheRoundOnceTheFieldIsQuiet) {
       return e.caption_word == winner + engine::kTeamCaptionBase && e.caption().starts_with("caption 1 ");
     }));
   }
+}
+
+// The turn outcome of a tick keeps no copies of its own: when it fails (here at the winner's caption,
+// after the tick has retired the last team's tumbet from the inventory and settled the turn), the
+// tick's undo leaves the whole engine as it was, and the same tick runs through once the caption is
+// there.
+TEST_F(TurnServices, AFailingTurnOutcomeFailsTheTickAndLeavesTheEngine) {
+  ASSERT_EQ(ticks_until(engine::kTurnResultNewTurn, 1), 1);
+  const std::uint8_t winner = engine->turn.owner_team;
+  engine->inventory.surrendered[2u - winner] = 1;
+  engine->turn_control.controls_ended = 1;
+  captions.refused_kind = engine::kWinnerCaptionKind;
+  int failed_at = -1;
+  for (int n = 1; n <= 500 && failed_at < 0; ++n) {
+    const auto digest = match_testkit::engine_digest(*engine);
+    const engine::EngineInventory inventory = engine->inventory;
+    const auto output = tick();
+    if (output) continue;
+    failed_at = n;
+    EXPECT_EQ(output.error().message(), "The caption table refused.");
+    EXPECT_EQ(match_testkit::changed_fields(digest, match_testkit::engine_digest(*engine)),
+              std::vector<std::string>{});
+    EXPECT_TRUE(engine->inventory == inventory);
+    EXPECT_FALSE(engine->actors.marked());
+    EXPECT_FALSE(engine->common_registry.marked());
+  }
+  ASSERT_GE(failed_at, 1);
+  EXPECT_NE(engine->turn.phase, TurnPhase::MatchOver);
+  captions.refused_kind.reset();
+  const engine::EngineInventory before_round_over = engine->inventory;
+  const auto output = tick();
+  ASSERT_TRUE(output.has_value()) << output.error().message();
+  EXPECT_FALSE(engine->inventory == before_round_over);
+  EXPECT_EQ(engine->settlement.result.code, engine::kTurnResultRoundOver);
+  EXPECT_EQ(engine->turn.phase, TurnPhase::MatchOver);
+  EXPECT_TRUE(has_cue(*output, engine::kCommonTeamCue, winner, engine::kFlawlessWinSound));
 }
 
 TEST_F(TurnServices, RefusedStageTextFailsTheTickAndLeavesTheEngine) {

@@ -63,6 +63,9 @@ struct ActorEntryContext {
   sim::EntryContextWords words{};
   std::uint64_t slot = 0;
   std::uint32_t actor_step_counter = 0;
+  // What ActorStepServices::entry_reaches_table answered for this entry: false when the entry runs
+  // on the slot in the table and must leave the table alone.
+  bool reaches_table = true;
 };
 
 // The terrain a stage sees: the source itself, or a terrain with the turn's changes applied.
@@ -161,11 +164,24 @@ class ActorStepServices {
  public:
   virtual ~ActorStepServices() = default;
 
-  // Movement entry (the body motion of the tick) of one slot, with the tick's movement context; the
-  // slot is out of the table meanwhile. Fills the contact-effects record.
+  // Movement entry (the body motion of the tick) of one slot, with the tick's movement context. Fills
+  // the contact-effects record. An entry that may reach the table (see entry_reaches_table) has the
+  // slot out of the table meanwhile; one that does not is handed the slot in the table itself, and
+  // must then leave the table alone.
   [[nodiscard]] virtual std::expected<void, sim::PreparedMovementError> enter_actor_movement(
       ActorStepWorld& world, sim::MatchActorSlot& slot, const ObstacleTable& obstacles, ActorTable& actors,
       const ActorEntryContext& entry) = 0;
+  // Whether the entry of the slot, with these obstacles (its own row is not among them), may read or
+  // write the table beside the slot, as a contact with another tumbet does. Taking a slot out of the
+  // table and putting it back costs three copies of it, so the step does that only for an entry that
+  // may see the table.
+  [[nodiscard]] virtual bool entry_reaches_table(ActorStepWorld& world, const sim::MatchActorSlot& slot,
+                                                 const ObstacleTable& obstacles) {
+    static_cast<void>(world);
+    static_cast<void>(slot);
+    static_cast<void>(obstacles);
+    return true;
+  }
   [[nodiscard]] virtual bool contact_effects_overflowed(ActorStepWorld& world) = 0;
   // The movement tick with input kind 4, on the slot in the table (the call is not handed the table;
   // the slot's own row is not among the obstacles).
@@ -218,6 +234,10 @@ class ActorStepServices {
   [[nodiscard]] virtual std::expected<std::uint8_t, base::TextError> step_drowning_actor(
       ActorStepWorld& world, ActorTable& actors, std::uint64_t slot, const StepTerrain& terrain,
       const ObstacleTable& obstacles, std::int32_t removal_y) = 0;
+  // Whether step_drowning_actor reads the obstacle table it is handed. When it does not, the step
+  // builds no table for it and only checks that the rows would fit, which is all of that table that
+  // shows; the table it is handed then holds what an earlier build left.
+  [[nodiscard]] virtual bool drowning_reads_obstacles() const { return true; }
   [[nodiscard]] virtual std::expected<void, base::TextError> consume_pending_ammo(ActorStepWorld& world,
                                                                                   std::uint64_t slot) = 0;
   // The damage text task of a removed actor at (x, y) 16.16.

@@ -10,7 +10,8 @@
 // `turn.retirement_ready` = retreat_ended, `turn.previous_team` = current_team).
 //
 // Every operation is all or nothing over the records it is handed: the journal, the slots, the turn
-// words, the countdown record, the root HUD and the random words are put back when it fails.
+// words, the countdown record, the root HUD and the random words are put back when it fails; the
+// tick's own form of the outcome leaves that to the tick, which fails with it.
 #pragma once
 
 #include <cstdint>
@@ -147,6 +148,16 @@ struct TurnOutcomeInputs {
 [[nodiscard]] std::expected<void, base::TextError> settle_turn_outcome(TurnOutcomeRecords records,
                                                                        const TurnOutcomeInputs& inputs,
                                                                        TurnOutcomeServices& services);
+
+// The same steps as one step of a tick's turn settlement, without an undo of their own: a failure
+// fails the settlement and with it the tick, whose own undo puts back every record handed here (the
+// tick works on copies of the turn words, the turn cycle, the countdown, the root HUD, the random
+// words and the journal, and on the engine's slots, inventory and registry under their marks). The
+// records the outcome would otherwise copy every tick are large (the inventory above all), and the
+// tick would only throw those copies away with the rest of its work.
+[[nodiscard]] std::expected<void, base::TextError> settle_tick_turn_outcome(TurnOutcomeRecords records,
+                                                                            const TurnOutcomeInputs& inputs,
+                                                                            TurnOutcomeServices& services);
 
 // The single steps (each all or nothing; settle_turn_outcome runs them under one mark).
 [[nodiscard]] std::expected<void, base::TextError> check_restored_controls(TurnOutcomeRecords records,
