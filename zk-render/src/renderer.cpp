@@ -33,6 +33,13 @@ constexpr std::size_t kMaxRetainedIndexBuffers = 255;
 constexpr GLuint kExpandRun = 4;
 constexpr GLuint kExpandGroupX = 32;
 constexpr GLuint kExpandGroupY = 8;
+// The vertices drawn between two flushes. A software rasteriser bins the triangles of every draw
+// on the calling thread and starts its raster threads only when the work is flushed; flushing
+// every 32768 vertices (some 11,000 triangles) lets them fill the pixels of the frame's first
+// part while the calling thread still bins the rest, instead of waiting for the whole frame. A
+// hardware driver takes a flush as one more submission. Smaller batches cost more in per-batch
+// work than they win in overlap.
+constexpr std::uint32_t kFlushVertices = 32768;
 
 constexpr const char* kVertexSource = R"(#version 430 core
 layout(location = 0) in vec2 position;
@@ -650,6 +657,7 @@ struct NativeRenderer::Impl {
     GLuint current_texture = 0;
     GLuint current_sampler = 0;
     std::optional<Scissor> current_scissor;
+    std::uint32_t unflushed = 0;
     for (const auto& draw : gpu_draws) {
       const auto found = textures.find(draw.texture);
       if (found == textures.end()) continue;
@@ -686,8 +694,19 @@ struct NativeRenderer::Impl {
         glBindSampler(0, sampler);
         current_sampler = sampler;
       }
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(draw.first), static_cast<GLsizei>(draw.end - draw.first));
-      ++draw_calls;
+      // The draw goes out in pieces that fill the flush batch, each piece whole triangles.
+      for (std::uint32_t at = draw.first; at < draw.end;) {
+        const std::uint32_t room = kFlushVertices - unflushed;
+        const std::uint32_t stop = draw.end - at <= room ? draw.end : at + room / 3 * 3;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at), static_cast<GLsizei>(stop - at));
+        ++draw_calls;
+        unflushed += stop - at;
+        if (kFlushVertices - unflushed < 3) {
+          glFlush();
+          unflushed = 0;
+        }
+        at = stop;
+      }
     }
     glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);

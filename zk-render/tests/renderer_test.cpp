@@ -326,6 +326,45 @@ TEST_F(GlTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {
   EXPECT_TRUE(renderer->draw_list().commands.empty());
 }
 
+// A frame of many triangles goes out in several draws with flushes between them, so that a software
+// rasteriser starts on its first part early; every triangle is still drawn once, in paint order.
+TEST_F(GlTest, ALongRunIsDrawnInPiecesThatKeepEveryTriangleOnce) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kSide = 100;
+  Target target(kSide, kSide);
+  const auto colour_at = [](std::uint32_t x, std::uint32_t y) {
+    return Color32::rgba(static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2),
+                         static_cast<std::uint8_t>((x + y) % 256), 255);
+  };
+  std::vector<ui::ClippedShape> shapes;
+  const Rect screen{{0, 0}, {kSide, kSide}};
+  // One pixel-sized square per pixel, 10,000 squares of six vertices each; then a second layer
+  // over the first row, which must be drawn after the squares under it.
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const auto fx = static_cast<float>(x);
+      const auto fy = static_cast<float>(y);
+      shapes.push_back({screen, {ui::RectShape{{{fx, fy}, {fx + 1, fy + 1}}, {}, colour_at(x, y)}}});
+    }
+  }
+  shapes.push_back({screen, {ui::RectShape{{{0, 0}, {kSide, 1}}, {}, kWhite}}});
+  renderer->prepare_frame(shapes, {kSide, kSide, 1.0F});
+  renderer->draw_frame();
+  // 60,006 vertices in one run: two pieces of 32,766 and 27,240.
+  EXPECT_EQ(renderer->draw_list().vertices.size(), 60006U);
+  EXPECT_EQ(renderer->draw_calls_last_frame(), 2U);
+  const auto px = target.pixels();
+  std::size_t wrong = 0;
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const Color32 c = y == 0 ? kWhite : colour_at(x, y);
+      if (target.at(px, x, y) != std::array<std::uint8_t, 4>{c.r(), c.g(), c.b(), c.a()}) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0U);
+}
+
 TEST_F(GlTest, TextureEntriesFollowTheirChanges) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);
