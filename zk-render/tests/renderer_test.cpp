@@ -365,6 +365,66 @@ TEST_F(GlTest, ALongRunIsDrawnInPiecesThatKeepEveryTriangleOnce) {
   EXPECT_EQ(wrong, 0U);
 }
 
+// Circles and rounded rectangles are filled by ears rather than by fans: the same pixels, exactly,
+// at every size and fractional position tried, in a translucent colour that would show any pixel
+// covered twice or missed.
+TEST_F(GlTest, FillsByEarsCoverExactlyThePixelsOfFans) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 320;
+  constexpr std::uint32_t kH = 240;
+  const Color32 colour = Color32::rgba(200, 120, 40, 150);
+  std::vector<std::vector<Vec2>> outlines;
+  for (int i = 0; i < 40; ++i) {
+    const float fx = static_cast<float>(i % 8) * 40.0F + static_cast<float>(i) * 0.137F;
+    const float fy = static_cast<float>(i / 8) * 45.0F + static_cast<float>(i) * 0.291F;
+    std::vector<Vec2> circle;
+    const float radius = 0.4F + static_cast<float>(i) * 0.55F;
+    const ui::Shape shape{ui::CircleShape{{fx + 20.0F, fy + 22.0F}, {}, radius, colour}};
+    DrawList scratch_list;
+    std::vector<Vec2> points;
+    TessellationTarget t{scratch_list, points, 1.0F};
+    tessellate_shape(shape, Scissor{0, 0, kW, kH}, t);
+    outlines.push_back(points);  // the circle's outline, as the tessellation built it
+    std::vector<Vec2> rounded;
+    const auto r = static_cast<std::uint8_t>(i % 12);
+    rounded_rect_outline({{fx + 1.3F, fy + 2.6F}, {fx + 8.0F + static_cast<float>(i), fy + 12.5F}},
+                         {r, static_cast<std::uint8_t>(i % 5), 0, static_cast<std::uint8_t>(20 - i % 20)},
+                         rounded);
+    outlines.push_back(rounded);
+  }
+  const auto draw = [&](bool ears) {
+    Target target(kW, kH);
+    auto mesh = std::make_shared<ui::Mesh>();
+    DrawList list;
+    for (const auto& outline : outlines) {
+      if (ears) {
+        append_convex_fill_by_ears(outline, colour, Scissor{0, 0, kW, kH}, list);
+      } else {
+        append_convex_fill(outline, colour, Scissor{0, 0, kW, kH}, list);
+      }
+    }
+    for (const auto& v : list.vertices) {
+      mesh->indices.push_back(static_cast<std::uint32_t>(mesh->vertices.size()));
+      mesh->vertices.push_back(v);
+    }
+    std::vector<ui::ClippedShape> shapes{{{{0, 0}, {kW, kH}}, {ui::MeshShape{mesh}}}};
+    renderer->prepare_frame(shapes, {kW, kH, 1.0F});
+    renderer->draw_frame();
+    return target.pixels();
+  };
+  const auto fan = draw(false);
+  const auto ears = draw(true);
+  std::size_t differing = 0;
+  std::size_t drawn = 0;
+  for (std::size_t i = 0; i < fan.size(); i += 4) {
+    if (std::memcmp(fan.data() + i, ears.data() + i, 4) != 0) ++differing;
+    if (fan[i] != 0) ++drawn;
+  }
+  EXPECT_EQ(differing, 0U);
+  EXPECT_GT(drawn, 10000U);
+}
+
 TEST_F(GlTest, TextureEntriesFollowTheirChanges) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);
