@@ -46,14 +46,18 @@ class Writer {
 
   // Only after `reserve`. The uv floats and the colour's packed bytes (red first on this
   // little-endian machine) are the GPU vertex's as they stand.
-  void put(const ui::Vertex& v) {
+  void put(const ui::Vertex& v) { put_all(std::span(&v, 1)); }
+  void put_all(std::span<const ui::Vertex> vertices) {
     static_assert(std::endian::native == std::endian::little);
     std::uint8_t* out = bytes_.data() + static_cast<std::size_t>(count_) * kGpuVertexBytes;
-    const float position[2] = {v.pos.x / width_ * 2.0F - 1.0F, 1.0F - v.pos.y / height_ * 2.0F};
-    std::memcpy(out, position, 8);
-    std::memcpy(out + 8, &v.uv, 8);
-    std::memcpy(out + 16, &v.color, 4);
-    ++count_;
+    for (const ui::Vertex& v : vertices) {
+      const float position[2] = {v.pos.x / width_ * 2.0F - 1.0F, 1.0F - v.pos.y / height_ * 2.0F};
+      std::memcpy(out, position, 8);
+      std::memcpy(out + 8, &v.uv, 8);
+      std::memcpy(out + 16, &v.color, 4);
+      out += kGpuVertexBytes;
+    }
+    count_ += static_cast<std::uint32_t>(vertices.size());
   }
 
  private:
@@ -155,6 +159,12 @@ bool texel_exact(std::span<const ui::Vertex> vertices, float p, std::array<std::
   });
 }
 
+bool all_finite(std::span<const ui::Vertex> vertices) {
+  bool finite = true;
+  for (const ui::Vertex& v : vertices) finite &= std::isfinite(v.pos.x) & std::isfinite(v.pos.y);
+  return finite;
+}
+
 bool one_colour(const ui::Vertex* t) {
   return t[0].color == t[1].color && t[0].color == t[2].color;
 }
@@ -180,18 +190,25 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
     const std::uint32_t whole = command.first + (end - std::min(end, command.first)) / 3 * 3;
     bool scissored = false;
     writer.reserve(end - std::min(end, command.first));
-    for (std::uint32_t v = command.first; v < whole; v += 3) {
-      const ui::Vertex* t = list.vertices.data() + v;
-      const Place place = place_of(t, bounds, p);
-      if (place == Place::Inside) {
-        writer.put(t[0]);
-        writer.put(t[1]);
-        writer.put(t[2]);
-      } else if (place == Place::Cut && untextured && one_colour(t)) {
-        cut_triangle(t, bounds, writer);
-      } else if (place != Place::Outside) {
-        scissored = true;
-        break;
+    const auto run = command.first < whole
+                         ? std::span(list.vertices).subspan(command.first, whole - command.first)
+                         : std::span<const ui::Vertex>{};
+    const bool open = bounds.x0 == -kOpen && bounds.y0 == -kOpen && bounds.x1 == kOpen && bounds.y1 == kOpen;
+    if (open && all_finite(run)) {
+      // A scissor that is the whole screen cuts nothing: every finite triangle lies inside it.
+      writer.put_all(run);
+    } else {
+      for (std::size_t v = 0; v < run.size(); v += 3) {
+        const ui::Vertex* t = run.data() + v;
+        const Place place = place_of(t, bounds, p);
+        if (place == Place::Inside) {
+          writer.put_all(run.subspan(v, 3));
+        } else if (place == Place::Cut && untextured && one_colour(t)) {
+          cut_triangle(t, bounds, writer);
+        } else if (place != Place::Outside) {
+          scissored = true;
+          break;
+        }
       }
     }
     if (scissored || whole != end) {
