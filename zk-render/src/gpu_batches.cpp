@@ -169,7 +169,61 @@ bool one_colour(const ui::Vertex* t) {
   return t[0].color == t[1].color && t[0].color == t[2].color;
 }
 
+// The recently kept vertices that a new one is compared with, by a hash of its bytes.
+constexpr std::size_t kShareSlots = 1024;
+
+// A GPU vertex's 20 bytes as three words, for comparing and moving it whole.
+struct VertexWords {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::uint32_t c = 0;
+};
+
+VertexWords load_vertex(const std::uint8_t* v) {
+  VertexWords w;
+  std::memcpy(&w.a, v, 8);
+  std::memcpy(&w.b, v + 8, 8);
+  std::memcpy(&w.c, v + 16, 4);
+  return w;
+}
+
+void store_vertex(std::uint8_t* v, const VertexWords& w) {
+  std::memcpy(v, &w.a, 8);
+  std::memcpy(v + 8, &w.b, 8);
+  std::memcpy(v + 16, &w.c, 4);
+}
+
 }  // namespace
+
+std::size_t share_gpu_vertices(std::vector<std::uint8_t>& bytes, std::size_t count,
+                               std::vector<std::uint32_t>& indices) {
+  count = std::min(count, bytes.size() / kGpuVertexBytes);
+  indices.resize(count);
+  // A slot names a kept vertex; the largest value is an empty slot.
+  std::array<std::uint32_t, kShareSlots> slots;
+  slots.fill(std::numeric_limits<std::uint32_t>::max());
+  std::uint32_t kept = 0;
+  std::uint8_t* data = bytes.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const VertexWords v = load_vertex(data + i * kGpuVertexBytes);
+    std::uint64_t h =
+        (v.a * 0x9E3779B97F4A7C15ULL) ^ (v.b * 0xC2B2AE3D27D4EB4FULL) ^ (v.c * 0x165667B19E3779F9ULL);
+    h ^= h >> 29;
+    std::uint32_t& slot = slots[h % kShareSlots];
+    if (slot < kept) {
+      const VertexWords k = load_vertex(data + std::size_t{slot} * kGpuVertexBytes);
+      if (k.a == v.a && k.b == v.b && k.c == v.c) {
+        indices[i] = slot;
+        continue;
+      }
+    }
+    // The kept vertices never pass the one being read, so nothing unread is overwritten.
+    store_vertex(data + std::size_t{kept} * kGpuVertexBytes, v);
+    slot = kept;
+    indices[i] = kept++;
+  }
+  return kept;
+}
 
 std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen,
                             std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws,

@@ -39,4 +39,13 @@ using LinearTextureSize = std::function<std::optional<std::array<std::uint32_t, 
 
 inline constexpr std::size_t kGpuVertexBytes = 20;
 
+// Shares the repeated vertices of the first `count` GPU vertices of `bytes`: the distinct ones are
+// moved to the front, in the order they first appear, and `indices[i]` becomes the place there of
+// the vertex that stood at `i`; returns the number of distinct vertices. A vertex is shared when
+// its bytes equal those of one recently kept (a fan's centre, a quad's diagonal, the point two
+// triangles of a polygon share), so that a driver that shades each vertex of an indexed draw once
+// shades about half as many; drawing the indices gives exactly the triangles of the vertices.
+[[nodiscard]] std::size_t share_gpu_vertices(std::vector<std::uint8_t>& bytes, std::size_t count,
+                                             std::vector<std::uint32_t>& indices);
+
 }  // namespace zk::render

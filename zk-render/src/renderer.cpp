@@ -1,6 +1,7 @@
 // The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs
-// (and an untextured form of the first for the white texture), one vertex buffer that grows by
-// powers of two and is drawn with the fewest draws that give the frame's pixels (gpu_batches.h), and
+// (and an untextured form of the first for the white texture), one vertex buffer of the frame's
+// distinct vertices with its index buffer, both growing by powers of two, drawn with the fewest
+// draws that give the frame's pixels (gpu_batches.h) and flushed in batches, and
 // the compute expansion of indexed images whose index planes stay on the GPU between frames and are
 // shared by every texture that uses them.
 #include "zk/render/renderer.h"
@@ -287,6 +288,8 @@ struct NativeRenderer::Impl {
   GlVertexArray vertex_array;
   std::map<DrawTexture, GpuTexture> textures;
   GlBuffer vertex_buffer;
+  GlBuffer vertex_index_buffer;  // as many indices as the vertex buffer has room for vertices
+  std::vector<std::uint32_t> vertex_indices;
   std::uint64_t vertex_buffer_bytes = 0;
   std::uint64_t frame_counter = 0;
   float pixels_per_point = 1.0F;
@@ -611,17 +614,33 @@ struct NativeRenderer::Impl {
     for (const auto& key : used_tiles) tile_last_used[key] = frame_counter;
     const std::size_t count = build_gpu_draws(list, s, vertex_staging, gpu_draws, linear_texture_size);
     if (count != 0) {
+      // The draws name vertices by their places in the index list, which has one index for each
+      // vertex that `build_gpu_draws` wrote; the buffers are sized for that many in either case,
+      // so that a frame's sharing never changes when they grow.
+      const std::size_t distinct = share_gpu_vertices(vertex_staging, count, vertex_indices);
       const std::size_t bytes = count * kGpuVertexBytes;
       if (vertex_buffer.get() == 0 || vertex_buffer_bytes < bytes) {
         vertex_buffer = make_gl_buffer();
         vertex_buffer_bytes = std::bit_ceil(static_cast<std::uint64_t>(bytes));
         glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_buffer_bytes), nullptr, GL_DYNAMIC_DRAW);
+        vertex_index_buffer = make_gl_buffer();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, vertex_index_buffer.get());
+        glBufferData(GL_COPY_WRITE_BUFFER,
+                     static_cast<GLsizeiptr>(vertex_buffer_bytes / kGpuVertexBytes * sizeof(std::uint32_t)),
+                     nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         bind_vertex_layout();
       }
       glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertex_staging.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(distinct * kGpuVertexBytes),
+                      vertex_staging.data());
       glBindBuffer(GL_ARRAY_BUFFER, 0);
+      // Written through the copy target: the element binding belongs to the vertex array.
+      glBindBuffer(GL_COPY_WRITE_BUFFER, vertex_index_buffer.get());
+      glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(std::uint32_t)),
+                      vertex_indices.data());
+      glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
     evict_old_text_tiles();
   }
@@ -629,6 +648,7 @@ struct NativeRenderer::Impl {
   void bind_vertex_layout() {
     glBindVertexArray(vertex_array.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vertex_index_buffer.get());
     constexpr GLsizei kStride = sizeof(ui::Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(0));
@@ -698,7 +718,8 @@ struct NativeRenderer::Impl {
       for (std::uint32_t at = draw.first; at < draw.end;) {
         const std::uint32_t room = kFlushVertices - unflushed;
         const std::uint32_t stop = draw.end - at <= room ? draw.end : at + room / 3 * 3;
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at), static_cast<GLsizei>(stop - at));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(stop - at), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t{at} * sizeof(std::uint32_t)));
         ++draw_calls;
         unflushed += stop - at;
         if (kFlushVertices - unflushed < 3) {
@@ -770,6 +791,7 @@ void NativeRenderer::Impl::release_gpu_objects() {
   list.clear();
   gpu_draws.clear();
   vertex_buffer.reset();
+  vertex_index_buffer.reset();
   vertex_buffer_bytes = 0;
   vertex_array.reset();
   for (auto& sampler : exact_samplers) sampler.reset();
