@@ -169,6 +169,13 @@ bool one_colour(const ui::Vertex* t) {
   return t[0].color == t[1].color && t[0].color == t[2].color;
 }
 
+// Whether every whole triangle of the vertices has one colour.
+bool one_colour_triangles(std::span<const ui::Vertex> vertices) {
+  bool one = true;
+  for (std::size_t v = 0; v + 3 <= vertices.size(); v += 3) one &= one_colour(vertices.data() + v);
+  return one;
+}
+
 // The recently kept vertices that a new one is compared with, by a hash of its bytes.
 constexpr std::size_t kShareSlots = 1024;
 
@@ -282,11 +289,14 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
         exact = texel_exact(std::span(list.vertices).subspan(command.first, end - command.first), p, *size);
       }
     }
+    // The cut triangles keep the colour of the one they were cut from.
+    const bool flat = untextured && one_colour_triangles(run);
     if (!draws.empty() && draws.back().end == start && draws.back().texture == command.texture &&
-        draws.back().scissor == scissor && draws.back().texel_exact == exact) {
+        draws.back().scissor == scissor && draws.back().texel_exact == exact &&
+        draws.back().one_colour == flat) {
       draws.back().end = stop;
     } else {
-      draws.push_back({command.texture, start, stop, scissor, exact});
+      draws.push_back({command.texture, start, stop, scissor, exact, flat});
     }
   }
   return writer.count();

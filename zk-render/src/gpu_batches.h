@@ -25,6 +25,9 @@ struct GpuDraw {
   // Every texel centre of the texture falls on a pixel centre (the texture is drawn at its size, at
   // whole pixels), so a linear sampler reads exactly the texels that a nearest one does.
   bool texel_exact = false;
+  // Untextured, and each triangle has one colour at its three vertices: the colour can be taken
+  // from one vertex rather than interpolated, which gives the same value without the work.
+  bool one_colour = false;
 };
 
 // The size in texels of a texture that the caller would sample linearly, else none.

@@ -42,6 +42,18 @@ constexpr GLuint kExpandGroupY = 8;
 // work than they win in overlap.
 constexpr std::uint32_t kFlushVertices = 32768;
 
+// The vertex stage of the untextured program for triangles of one colour each: the colour is
+// passed flat, from one vertex, rather than interpolated between three equal ones.
+constexpr const char* kFlatVertexSource = R"(#version 430 core
+layout(location = 0) in vec2 position;
+layout(location = 2) in vec4 color;
+flat out vec4 v_color;
+void main() {
+  gl_Position = vec4(position, 0.0, 1.0);
+  v_color = color;
+}
+)";
+
 constexpr const char* kVertexSource = R"(#version 430 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
@@ -264,6 +276,12 @@ std::string untextured_fragment_source(bool srgb_target) {
   replace_all(text, "#define UNTEXTURED 0", "#define UNTEXTURED 1");
   return text;
 }
+
+std::string flat_fragment_source(bool srgb_target) {
+  std::string text = untextured_fragment_source(srgb_target);
+  replace_all(text, "in vec4 v_color;", "flat in vec4 v_color;");
+  return text;
+}
 }  // namespace
 
 struct NativeRenderer::Impl {
@@ -281,6 +299,7 @@ struct NativeRenderer::Impl {
   GlProgram straight_program;
   GlProgram sharp_program;
   GlProgram untextured_program;
+  GlProgram flat_program;            // untextured, for triangles of one colour each
   GlProgram expand_program;          // reads through texel views
   GlProgram expand_storage_program;  // reads the storage buffers
   // Texels; the device's limit once the objects are built, or lower where a caller lowered it.
@@ -684,6 +703,7 @@ struct NativeRenderer::Impl {
       const GpuTexture& entry = found->second;
       // The white texture multiplies by exactly one: its draws skip the texture fetch.
       const GLuint program = entry.options.magnification == kMagnifySharp         ? sharp_program.get()
+                             : draw.one_colour                                    ? flat_program.get()
                              : std::holds_alternative<WhiteTexture>(draw.texture) ? untextured_program.get()
                                                                                   : straight_program.get();
       if (program != current_program) {
@@ -754,6 +774,10 @@ std::expected<void, std::string> NativeRenderer::Impl::build_gpu_objects() {
       {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, untextured_fragment_source(srgb_target)}},
       error);
   if (untextured_program.get() == 0) return std::unexpected(error);
+  flat_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kFlatVertexSource}, {GL_FRAGMENT_SHADER, flat_fragment_source(srgb_target)}},
+      error);
+  if (flat_program.get() == 0) return std::unexpected(error);
   expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
   if (expand_program.get() == 0) return std::unexpected(error);
   expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
@@ -798,6 +822,7 @@ void NativeRenderer::Impl::release_gpu_objects() {
   straight_program.reset();
   sharp_program.reset();
   untextured_program.reset();
+  flat_program.reset();
   expand_program.reset();
   expand_storage_program.reset();
 }

@@ -155,6 +155,25 @@ TEST(GpuDraws, ScissorsInPhysicalPixelsMeetPositionsInPoints) {
   }
 }
 
+// Untextured draws whose triangles each have one colour may take it flat; a shaded triangle in
+// the run, or a texture, makes the draw interpolate, and the two kinds are not merged.
+TEST(GpuDraws, DrawsOfOneColouredTrianglesSaySo) {
+  DrawList list;
+  const Scissor full{0, 0, 100, 80};
+  triangle(list, {10, 10}, {20, 10}, {20, 20}, kRed, WhiteTexture{}, full);
+  triangle(list, {30, 10}, {40, 10}, {40, 20}, kBlue, WhiteTexture{}, full);
+  // Cut by its scissor on the processor: the pieces keep its one colour.
+  triangle(list, {0, 0}, {60, 0}, {60, 60}, kRed, WhiteTexture{}, Scissor{10, 10, 20, 20});
+  triangle(list, {50, 50}, {60, 50}, {60, 60}, kRed, ui::TextureId{0, 3}, full);
+  triangle(list, {70, 10}, {80, 10}, {80, 20}, kRed, WhiteTexture{}, Scissor{1, 1, 98, 78}, kBlue);
+  const auto b = build(list);
+  ASSERT_EQ(b.draws.size(), 3U);
+  EXPECT_TRUE(b.draws[0].one_colour);
+  EXPECT_FALSE(b.draws[0].scissor.has_value());
+  EXPECT_FALSE(b.draws[1].one_colour);  // textured
+  EXPECT_FALSE(b.draws[2].one_colour);  // shaded
+}
+
 // Repeated vertices are kept once, in the order they first appear, and every place names the
 // vertex that stood there; vertices that differ in any byte stay apart.
 TEST(GpuDraws, RepeatedVerticesAreSharedAndEveryPlaceKeepsItsVertex) {

@@ -425,6 +425,65 @@ TEST_F(GlTest, FillsByEarsCoverExactlyThePixelsOfFans) {
   EXPECT_GT(drawn, 10000U);
 }
 
+// Triangles of one colour each are drawn with their colour taken flat: the same pixels as when
+// a shaded triangle in their run has the whole run interpolated, whose gradient still shows.
+TEST_F(GlTest, TrianglesOfOneColourDrawTheSameFlatAsInterpolated) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 320;
+  constexpr std::uint32_t kH = 120;
+  const Rect screen{{0, 0}, {kW, kH}};
+  std::vector<ui::ClippedShape> shapes;
+  for (int i = 0; i < 24; ++i) {
+    const float x = static_cast<float>(i % 8) * 32.0F + static_cast<float>(i) * 0.173F;
+    const float y = static_cast<float>(i / 8) * 38.0F + static_cast<float>(i) * 0.311F;
+    const Color32 c =
+        Color32::rgba(static_cast<std::uint8_t>(40 + i * 9), static_cast<std::uint8_t>(200 - i * 7),
+                      static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(90 + i * 6));
+    shapes.push_back(
+        {screen,
+         {ui::CircleShape{{x + 12.0F, y + 12.0F}, {1.0F, c}, 3.0F + static_cast<float>(i) * 0.4F, c}}});
+    shapes.push_back(
+        {screen, {ui::RectShape{{{x + 2.5F, y + 20.25F}, {x + 29.0F, y + 35.0F}}, {3, 0, 5, 2}, c}}});
+  }
+  // A shaded triangle right of the shapes, first in their run.
+  auto mesh = std::make_shared<ui::Mesh>();
+  mesh->vertices = {{{290, 10}, {}, Color32::rgba(255, 0, 0, 255)},
+                    {{318, 10}, {}, Color32::rgba(0, 255, 0, 255)},
+                    {{290, 110}, {}, Color32::rgba(0, 0, 255, 255)}};
+  mesh->indices = {0, 1, 2};
+  const auto draw = [&](bool shaded) {
+    Target target(kW, kH);
+    std::vector<ui::ClippedShape> frame;
+    if (shaded) frame.push_back({screen, {ui::MeshShape{mesh}}});
+    frame.insert(frame.end(), shapes.begin(), shapes.end());
+    renderer->prepare_frame(frame, {kW, kH, 1.0F});
+    renderer->draw_frame();
+    EXPECT_EQ(renderer->draw_calls_last_frame(), 1U);
+    return target.pixels();
+  };
+  const auto flat = draw(false);
+  const auto interpolated = draw(true);
+  std::size_t differing = 0;
+  std::size_t drawn = 0;
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < 288; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+      if (std::memcmp(flat.data() + i, interpolated.data() + i, 4) != 0) ++differing;
+      if (flat[i] != 0) ++drawn;
+    }
+  }
+  EXPECT_EQ(differing, 0U);
+  EXPECT_GT(drawn, 3000U);
+  // The shaded triangle is interpolated: red near its first corner, blue near its last.
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+    return std::array<std::uint8_t, 3>{interpolated[i], interpolated[i + 1], interpolated[i + 2]};
+  };
+  EXPECT_GT(at(291, 12)[0], 200);
+  EXPECT_GT(at(290, 100)[2], 200);
+}
+
 TEST_F(GlTest, TextureEntriesFollowTheirChanges) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);
