@@ -8,7 +8,10 @@
 //     env LP_NUM_THREADS=8 build/release/bench/bench_render_frame --benchmark_repetitions=5
 // The software rasteriser's threads share the machine with whatever else runs, so its figures move
 // with the load; LP_NUM_THREADS=0 rasterises on the calling thread alone, which measures the work
-// itself most steadily. The frame's draw_calls counter is the number of draws after merging.
+// itself most steadily. The frame's draw_calls counter is the number of draw calls made: the draws
+// after merging, a long one split where the renderer flushes. Under callgrind (with
+// LP_NUM_THREADS=0, --benchmark_min_time=0 and --dump-before/--dump-after on BM_RenderFrame) one
+// iteration's instruction count is the same from run to run, which compares changes on a busy host.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 

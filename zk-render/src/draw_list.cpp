@@ -18,6 +18,8 @@ constexpr float kMinSegmentLengthSquared = 1.1920929e-7F;
 constexpr std::uint32_t kMinCircleSegments = 16;
 constexpr std::uint32_t kMaxCircleSegments = 96;
 constexpr int kCornerPoints = 7;
+// Below 256, so that a point's place in the polygon fits a byte.
+constexpr std::size_t kMaxEarPoints = 128;
 
 std::uint32_t clamp_to_u32(float v, std::uint32_t limit) {
   if (!(v > 0.0F)) return 0;  // NaN and negatives
@@ -56,7 +58,7 @@ void tessellate_rect(const ui::RectShape& shape, const Scissor& scissor, Tessell
     }
   } else {
     rounded_rect_outline(r, shape.corner_radius, target.scratch);
-    append_convex_fill(target.scratch, shape.fill, scissor, target.list);
+    append_convex_fill_by_ears(target.scratch, shape.fill, scissor, target.list);
   }
   if (!(shape.stroke.width > 0.0F) || shape.stroke.color.a() == 0) return;
   float offset = -shape.stroke.width / 2.0F;
@@ -172,6 +174,34 @@ void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, con
     list.vertices.push_back({points[0], {}, color});
     list.vertices.push_back({points[i], {}, color});
     list.vertices.push_back({points[i + 1], {}, color});
+  }
+  record_run(list, WhiteTexture{}, scissor, before);
+}
+
+void append_convex_fill_by_ears(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
+                                DrawList& list) {
+  if (points.size() > kMaxEarPoints) {
+    append_convex_fill(points, color, scissor, list);
+    return;
+  }
+  if (points.size() < 3 || color.a() == 0) return;
+  const std::size_t before = list.vertices.size();
+  list.vertices.reserve(before + 3 * (points.size() - 2));
+  // The points of the polygon still to be cut, in their order; every triangle keeps it.
+  std::array<std::uint8_t, kMaxEarPoints> kept{};
+  std::size_t count = points.size();
+  for (std::size_t i = 0; i < count; ++i) kept[i] = static_cast<std::uint8_t>(i);
+  while (count >= 3) {
+    std::size_t next = 0;
+    std::size_t i = 0;
+    for (; i + 2 < count; i += 2) {
+      list.vertices.push_back({points[kept[i]], {}, color});
+      list.vertices.push_back({points[kept[i + 1]], {}, color});
+      list.vertices.push_back({points[kept[i + 2]], {}, color});
+      kept[next++] = kept[i];
+    }
+    for (; i < count; ++i) kept[next++] = kept[i];
+    count = next;
   }
   record_run(list, WhiteTexture{}, scissor, before);
 }
@@ -303,7 +333,7 @@ void tessellate_shape(const ui::Shape& shape, const Scissor& scissor, Tessellati
           tessellate_rect(s, scissor, target);
         } else if constexpr (std::is_same_v<T, ui::CircleShape>) {
           circle_points(s, target.scratch);
-          append_convex_fill(target.scratch, s.fill, scissor, target.list);
+          append_convex_fill_by_ears(target.scratch, s.fill, scissor, target.list);
           stroke_polyline_quads(target.scratch, true, s.stroke, scissor, target.list);
         } else if constexpr (std::is_same_v<T, ui::LineSegmentShape>) {
           stroke_polyline_quads(s.points, false, s.stroke, scissor, target.list);

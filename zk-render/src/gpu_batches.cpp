@@ -46,14 +46,18 @@ class Writer {
 
   // Only after `reserve`. The uv floats and the colour's packed bytes (red first on this
   // little-endian machine) are the GPU vertex's as they stand.
-  void put(const ui::Vertex& v) {
+  void put(const ui::Vertex& v) { put_all(std::span(&v, 1)); }
+  void put_all(std::span<const ui::Vertex> vertices) {
     static_assert(std::endian::native == std::endian::little);
     std::uint8_t* out = bytes_.data() + static_cast<std::size_t>(count_) * kGpuVertexBytes;
-    const float position[2] = {v.pos.x / width_ * 2.0F - 1.0F, 1.0F - v.pos.y / height_ * 2.0F};
-    std::memcpy(out, position, 8);
-    std::memcpy(out + 8, &v.uv, 8);
-    std::memcpy(out + 16, &v.color, 4);
-    ++count_;
+    for (const ui::Vertex& v : vertices) {
+      const float position[2] = {v.pos.x / width_ * 2.0F - 1.0F, 1.0F - v.pos.y / height_ * 2.0F};
+      std::memcpy(out, position, 8);
+      std::memcpy(out + 8, &v.uv, 8);
+      std::memcpy(out + 16, &v.color, 4);
+      out += kGpuVertexBytes;
+    }
+    count_ += static_cast<std::uint32_t>(vertices.size());
   }
 
  private:
@@ -155,11 +159,78 @@ bool texel_exact(std::span<const ui::Vertex> vertices, float p, std::array<std::
   });
 }
 
+bool all_finite(std::span<const ui::Vertex> vertices) {
+  bool finite = true;
+  for (const ui::Vertex& v : vertices) finite &= std::isfinite(v.pos.x) & std::isfinite(v.pos.y);
+  return finite;
+}
+
 bool one_colour(const ui::Vertex* t) {
   return t[0].color == t[1].color && t[0].color == t[2].color;
 }
 
+// Whether every whole triangle of the vertices has one colour.
+bool one_colour_triangles(std::span<const ui::Vertex> vertices) {
+  bool one = true;
+  for (std::size_t v = 0; v + 3 <= vertices.size(); v += 3) one &= one_colour(vertices.data() + v);
+  return one;
+}
+
+// The recently kept vertices that a new one is compared with, by a hash of its bytes.
+constexpr std::size_t kShareSlots = 1024;
+
+// A GPU vertex's 20 bytes as three words, for comparing and moving it whole.
+struct VertexWords {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::uint32_t c = 0;
+};
+
+VertexWords load_vertex(const std::uint8_t* v) {
+  VertexWords w;
+  std::memcpy(&w.a, v, 8);
+  std::memcpy(&w.b, v + 8, 8);
+  std::memcpy(&w.c, v + 16, 4);
+  return w;
+}
+
+void store_vertex(std::uint8_t* v, const VertexWords& w) {
+  std::memcpy(v, &w.a, 8);
+  std::memcpy(v + 8, &w.b, 8);
+  std::memcpy(v + 16, &w.c, 4);
+}
+
 }  // namespace
+
+std::size_t share_gpu_vertices(std::vector<std::uint8_t>& bytes, std::size_t count,
+                               std::vector<std::uint32_t>& indices) {
+  count = std::min(count, bytes.size() / kGpuVertexBytes);
+  indices.resize(count);
+  // A slot names a kept vertex; the largest value is an empty slot.
+  std::array<std::uint32_t, kShareSlots> slots;
+  slots.fill(std::numeric_limits<std::uint32_t>::max());
+  std::uint32_t kept = 0;
+  std::uint8_t* data = bytes.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const VertexWords v = load_vertex(data + i * kGpuVertexBytes);
+    std::uint64_t h =
+        (v.a * 0x9E3779B97F4A7C15ULL) ^ (v.b * 0xC2B2AE3D27D4EB4FULL) ^ (v.c * 0x165667B19E3779F9ULL);
+    h ^= h >> 29;
+    std::uint32_t& slot = slots[h % kShareSlots];
+    if (slot < kept) {
+      const VertexWords k = load_vertex(data + std::size_t{slot} * kGpuVertexBytes);
+      if (k.a == v.a && k.b == v.b && k.c == v.c) {
+        indices[i] = slot;
+        continue;
+      }
+    }
+    // The kept vertices never pass the one being read, so nothing unread is overwritten.
+    store_vertex(data + std::size_t{kept} * kGpuVertexBytes, v);
+    slot = kept;
+    indices[i] = kept++;
+  }
+  return kept;
+}
 
 std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen,
                             std::vector<std::uint8_t>& bytes, std::vector<GpuDraw>& draws,
@@ -180,18 +251,25 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
     const std::uint32_t whole = command.first + (end - std::min(end, command.first)) / 3 * 3;
     bool scissored = false;
     writer.reserve(end - std::min(end, command.first));
-    for (std::uint32_t v = command.first; v < whole; v += 3) {
-      const ui::Vertex* t = list.vertices.data() + v;
-      const Place place = place_of(t, bounds, p);
-      if (place == Place::Inside) {
-        writer.put(t[0]);
-        writer.put(t[1]);
-        writer.put(t[2]);
-      } else if (place == Place::Cut && untextured && one_colour(t)) {
-        cut_triangle(t, bounds, writer);
-      } else if (place != Place::Outside) {
-        scissored = true;
-        break;
+    const auto run = command.first < whole
+                         ? std::span(list.vertices).subspan(command.first, whole - command.first)
+                         : std::span<const ui::Vertex>{};
+    const bool open = bounds.x0 == -kOpen && bounds.y0 == -kOpen && bounds.x1 == kOpen && bounds.y1 == kOpen;
+    if (open && all_finite(run)) {
+      // A scissor that is the whole screen cuts nothing: every finite triangle lies inside it.
+      writer.put_all(run);
+    } else {
+      for (std::size_t v = 0; v < run.size(); v += 3) {
+        const ui::Vertex* t = run.data() + v;
+        const Place place = place_of(t, bounds, p);
+        if (place == Place::Inside) {
+          writer.put_all(run.subspan(v, 3));
+        } else if (place == Place::Cut && untextured && one_colour(t)) {
+          cut_triangle(t, bounds, writer);
+        } else if (place != Place::Outside) {
+          scissored = true;
+          break;
+        }
       }
     }
     if (scissored || whole != end) {
@@ -211,11 +289,14 @@ std::size_t build_gpu_draws(const DrawList& list, const ScreenDescriptor& screen
         exact = texel_exact(std::span(list.vertices).subspan(command.first, end - command.first), p, *size);
       }
     }
+    // The cut triangles keep the colour of the one they were cut from.
+    const bool flat = untextured && one_colour_triangles(run);
     if (!draws.empty() && draws.back().end == start && draws.back().texture == command.texture &&
-        draws.back().scissor == scissor && draws.back().texel_exact == exact) {
+        draws.back().scissor == scissor && draws.back().texel_exact == exact &&
+        draws.back().one_colour == flat) {
       draws.back().end = stop;
     } else {
-      draws.push_back({command.texture, start, stop, scissor, exact});
+      draws.push_back({command.texture, start, stop, scissor, exact, flat});
     }
   }
   return writer.count();

@@ -25,6 +25,9 @@ struct GpuDraw {
   // Every texel centre of the texture falls on a pixel centre (the texture is drawn at its size, at
   // whole pixels), so a linear sampler reads exactly the texels that a nearest one does.
   bool texel_exact = false;
+  // Untextured, and each triangle has one colour at its three vertices: the colour can be taken
+  // from one vertex rather than interpolated, which gives the same value without the work.
+  bool one_colour = false;
 };
 
 // The size in texels of a texture that the caller would sample linearly, else none.
@@ -38,5 +41,14 @@ using LinearTextureSize = std::function<std::optional<std::array<std::uint32_t, 
                                           const LinearTextureSize& linear_size = {});
 
 inline constexpr std::size_t kGpuVertexBytes = 20;
+
+// Shares the repeated vertices of the first `count` GPU vertices of `bytes`: the distinct ones are
+// moved to the front, in the order they first appear, and `indices[i]` becomes the place there of
+// the vertex that stood at `i`; returns the number of distinct vertices. A vertex is shared when
+// its bytes equal those of one recently kept (a fan's centre, a quad's diagonal, the point two
+// triangles of a polygon share), so that a driver that shades each vertex of an indexed draw once
+// shades about half as many; drawing the indices gives exactly the triangles of the vertices.
+[[nodiscard]] std::size_t share_gpu_vertices(std::vector<std::uint8_t>& bytes, std::size_t count,
+                                             std::vector<std::uint32_t>& indices);
 
 }  // namespace zk::render

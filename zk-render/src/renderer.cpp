@@ -1,6 +1,7 @@
 // The OpenGL renderer: textures keyed by `DrawTexture`, the straight-alpha and pixel-art programs
-// (and an untextured form of the first for the white texture), one vertex buffer that grows by
-// powers of two and is drawn with the fewest draws that give the frame's pixels (gpu_batches.h), and
+// (and an untextured form of the first for the white texture), one vertex buffer of the frame's
+// distinct vertices with its index buffer, both growing by powers of two, drawn with the fewest
+// draws that give the frame's pixels (gpu_batches.h) and flushed in batches, and
 // the compute expansion of indexed images whose index planes stay on the GPU between frames and are
 // shared by every texture that uses them.
 #include "zk/render/renderer.h"
@@ -33,6 +34,25 @@ constexpr std::size_t kMaxRetainedIndexBuffers = 255;
 constexpr GLuint kExpandRun = 4;
 constexpr GLuint kExpandGroupX = 32;
 constexpr GLuint kExpandGroupY = 8;
+// The vertices drawn between two flushes. A software rasteriser bins the triangles of every draw
+// on the calling thread and starts its raster threads only when the work is flushed; flushing
+// every 32768 vertices (some 11,000 triangles) lets them fill the pixels of the frame's first
+// part while the calling thread still bins the rest, instead of waiting for the whole frame. A
+// hardware driver takes a flush as one more submission. Smaller batches cost more in per-batch
+// work than they win in overlap.
+constexpr std::uint32_t kFlushVertices = 32768;
+
+// The vertex stage of the untextured program for triangles of one colour each: the colour is
+// passed flat, from one vertex, rather than interpolated between three equal ones.
+constexpr const char* kFlatVertexSource = R"(#version 430 core
+layout(location = 0) in vec2 position;
+layout(location = 2) in vec4 color;
+flat out vec4 v_color;
+void main() {
+  gl_Position = vec4(position, 0.0, 1.0);
+  v_color = color;
+}
+)";
 
 constexpr const char* kVertexSource = R"(#version 430 core
 layout(location = 0) in vec2 position;
@@ -256,6 +276,12 @@ std::string untextured_fragment_source(bool srgb_target) {
   replace_all(text, "#define UNTEXTURED 0", "#define UNTEXTURED 1");
   return text;
 }
+
+std::string flat_fragment_source(bool srgb_target) {
+  std::string text = untextured_fragment_source(srgb_target);
+  replace_all(text, "in vec4 v_color;", "flat in vec4 v_color;");
+  return text;
+}
 }  // namespace
 
 struct NativeRenderer::Impl {
@@ -273,6 +299,7 @@ struct NativeRenderer::Impl {
   GlProgram straight_program;
   GlProgram sharp_program;
   GlProgram untextured_program;
+  GlProgram flat_program;            // untextured, for triangles of one colour each
   GlProgram expand_program;          // reads through texel views
   GlProgram expand_storage_program;  // reads the storage buffers
   // Texels; the device's limit once the objects are built, or lower where a caller lowered it.
@@ -280,6 +307,8 @@ struct NativeRenderer::Impl {
   GlVertexArray vertex_array;
   std::map<DrawTexture, GpuTexture> textures;
   GlBuffer vertex_buffer;
+  GlBuffer vertex_index_buffer;  // as many indices as the vertex buffer has room for vertices
+  std::vector<std::uint32_t> vertex_indices;
   std::uint64_t vertex_buffer_bytes = 0;
   std::uint64_t frame_counter = 0;
   float pixels_per_point = 1.0F;
@@ -604,17 +633,33 @@ struct NativeRenderer::Impl {
     for (const auto& key : used_tiles) tile_last_used[key] = frame_counter;
     const std::size_t count = build_gpu_draws(list, s, vertex_staging, gpu_draws, linear_texture_size);
     if (count != 0) {
+      // The draws name vertices by their places in the index list, which has one index for each
+      // vertex that `build_gpu_draws` wrote; the buffers are sized for that many in either case,
+      // so that a frame's sharing never changes when they grow.
+      const std::size_t distinct = share_gpu_vertices(vertex_staging, count, vertex_indices);
       const std::size_t bytes = count * kGpuVertexBytes;
       if (vertex_buffer.get() == 0 || vertex_buffer_bytes < bytes) {
         vertex_buffer = make_gl_buffer();
         vertex_buffer_bytes = std::bit_ceil(static_cast<std::uint64_t>(bytes));
         glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_buffer_bytes), nullptr, GL_DYNAMIC_DRAW);
+        vertex_index_buffer = make_gl_buffer();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, vertex_index_buffer.get());
+        glBufferData(GL_COPY_WRITE_BUFFER,
+                     static_cast<GLsizeiptr>(vertex_buffer_bytes / kGpuVertexBytes * sizeof(std::uint32_t)),
+                     nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         bind_vertex_layout();
       }
       glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertex_staging.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(distinct * kGpuVertexBytes),
+                      vertex_staging.data());
       glBindBuffer(GL_ARRAY_BUFFER, 0);
+      // Written through the copy target: the element binding belongs to the vertex array.
+      glBindBuffer(GL_COPY_WRITE_BUFFER, vertex_index_buffer.get());
+      glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(std::uint32_t)),
+                      vertex_indices.data());
+      glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
     evict_old_text_tiles();
   }
@@ -622,6 +667,7 @@ struct NativeRenderer::Impl {
   void bind_vertex_layout() {
     glBindVertexArray(vertex_array.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vertex_index_buffer.get());
     constexpr GLsizei kStride = sizeof(ui::Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(0));
@@ -650,12 +696,14 @@ struct NativeRenderer::Impl {
     GLuint current_texture = 0;
     GLuint current_sampler = 0;
     std::optional<Scissor> current_scissor;
+    std::uint32_t unflushed = 0;
     for (const auto& draw : gpu_draws) {
       const auto found = textures.find(draw.texture);
       if (found == textures.end()) continue;
       const GpuTexture& entry = found->second;
       // The white texture multiplies by exactly one: its draws skip the texture fetch.
       const GLuint program = entry.options.magnification == kMagnifySharp         ? sharp_program.get()
+                             : draw.one_colour                                    ? flat_program.get()
                              : std::holds_alternative<WhiteTexture>(draw.texture) ? untextured_program.get()
                                                                                   : straight_program.get();
       if (program != current_program) {
@@ -686,8 +734,20 @@ struct NativeRenderer::Impl {
         glBindSampler(0, sampler);
         current_sampler = sampler;
       }
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(draw.first), static_cast<GLsizei>(draw.end - draw.first));
-      ++draw_calls;
+      // The draw goes out in pieces that fill the flush batch, each piece whole triangles.
+      for (std::uint32_t at = draw.first; at < draw.end;) {
+        const std::uint32_t room = kFlushVertices - unflushed;
+        const std::uint32_t stop = draw.end - at <= room ? draw.end : at + room / 3 * 3;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(stop - at), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t{at} * sizeof(std::uint32_t)));
+        ++draw_calls;
+        unflushed += stop - at;
+        if (kFlushVertices - unflushed < 3) {
+          glFlush();
+          unflushed = 0;
+        }
+        at = stop;
+      }
     }
     glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -714,6 +774,10 @@ std::expected<void, std::string> NativeRenderer::Impl::build_gpu_objects() {
       {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, untextured_fragment_source(srgb_target)}},
       error);
   if (untextured_program.get() == 0) return std::unexpected(error);
+  flat_program = link_gl_program(
+      {{GL_VERTEX_SHADER, kFlatVertexSource}, {GL_FRAGMENT_SHADER, flat_fragment_source(srgb_target)}},
+      error);
+  if (flat_program.get() == 0) return std::unexpected(error);
   expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
   if (expand_program.get() == 0) return std::unexpected(error);
   expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
@@ -751,12 +815,14 @@ void NativeRenderer::Impl::release_gpu_objects() {
   list.clear();
   gpu_draws.clear();
   vertex_buffer.reset();
+  vertex_index_buffer.reset();
   vertex_buffer_bytes = 0;
   vertex_array.reset();
   for (auto& sampler : exact_samplers) sampler.reset();
   straight_program.reset();
   sharp_program.reset();
   untextured_program.reset();
+  flat_program.reset();
   expand_program.reset();
   expand_storage_program.reset();
 }

@@ -168,6 +168,50 @@ TEST(Tessellation, RunsMergeBySameTextureAndScissor) {
   EXPECT_EQ(list.commands[2].end, 21U);
 }
 
+TEST(Tessellation, FillsByEarsCutEveryOtherPointEachRound) {
+  // The points' places in the polygon, three to a triangle, for polygons of 3 to 9 points.
+  const std::vector<std::vector<int>> cases[] = {
+      {{0, 1, 2}},
+      {{0, 1, 2}, {0, 2, 3}},
+      {{0, 1, 2}, {2, 3, 4}, {0, 2, 4}},
+      {{0, 1, 2}, {2, 3, 4}, {0, 2, 4}, {0, 4, 5}},
+      {{0, 1, 2}, {2, 3, 4}, {4, 5, 6}, {0, 2, 4}, {0, 4, 6}},
+      {{0, 1, 2}, {2, 3, 4}, {4, 5, 6}, {0, 2, 4}, {4, 6, 7}, {0, 4, 7}},
+      {{0, 1, 2}, {2, 3, 4}, {4, 5, 6}, {6, 7, 8}, {0, 2, 4}, {4, 6, 8}, {0, 4, 8}},
+  };
+  for (const auto& triangles : cases) {
+    const std::size_t n = triangles.size() + 2;
+    std::vector<Vec2> points;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float theta = static_cast<float>(i) * 6.2831853F / static_cast<float>(n);
+      points.push_back({10.0F * std::cos(theta), 10.0F * std::sin(theta)});
+    }
+    DrawList list;
+    append_convex_fill_by_ears(points, kRed, kFull, list);
+    ASSERT_EQ(list.vertices.size(), 3 * triangles.size()) << n;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(list.vertices[3 * t + k].pos, points[static_cast<std::size_t>(triangles[t][k])]) << n;
+        EXPECT_EQ(list.vertices[3 * t + k].color, kRed);
+      }
+    }
+    ASSERT_EQ(list.commands.size(), 1U);
+    EXPECT_EQ(list.commands[0].texture, DrawTexture{WhiteTexture{}});
+  }
+  // Nothing for fewer than three points or a transparent colour; a fan past 128 points.
+  DrawList list;
+  append_convex_fill_by_ears(std::vector<Vec2>{{0, 0}, {1, 0}}, kRed, kFull, list);
+  append_convex_fill_by_ears(std::vector<Vec2>{{0, 0}, {1, 0}, {0, 1}}, ui::kTransparent, kFull, list);
+  EXPECT_TRUE(list.vertices.empty());
+  std::vector<Vec2> many;
+  for (int i = 0; i < 129; ++i) many.push_back({static_cast<float>(i), static_cast<float>(i * i)});
+  append_convex_fill_by_ears(many, kRed, kFull, list);
+  DrawList fan;
+  append_convex_fill(many, kRed, kFull, fan);
+  ASSERT_EQ(list.vertices.size(), fan.vertices.size());
+  for (std::size_t i = 0; i < fan.vertices.size(); ++i) EXPECT_EQ(list.vertices[i].pos, fan.vertices[i].pos);
+}
+
 TEST(Tessellation, ListsTessellateEveryElementInOrder) {
   Tess t;
   ui::ListShape list;

@@ -155,5 +155,58 @@ TEST(GpuDraws, ScissorsInPhysicalPixelsMeetPositionsInPoints) {
   }
 }
 
+// Untextured draws whose triangles each have one colour may take it flat; a shaded triangle in
+// the run, or a texture, makes the draw interpolate, and the two kinds are not merged.
+TEST(GpuDraws, DrawsOfOneColouredTrianglesSaySo) {
+  DrawList list;
+  const Scissor full{0, 0, 100, 80};
+  triangle(list, {10, 10}, {20, 10}, {20, 20}, kRed, WhiteTexture{}, full);
+  triangle(list, {30, 10}, {40, 10}, {40, 20}, kBlue, WhiteTexture{}, full);
+  // Cut by its scissor on the processor: the pieces keep its one colour.
+  triangle(list, {0, 0}, {60, 0}, {60, 60}, kRed, WhiteTexture{}, Scissor{10, 10, 20, 20});
+  triangle(list, {50, 50}, {60, 50}, {60, 60}, kRed, ui::TextureId{0, 3}, full);
+  triangle(list, {70, 10}, {80, 10}, {80, 20}, kRed, WhiteTexture{}, Scissor{1, 1, 98, 78}, kBlue);
+  const auto b = build(list);
+  ASSERT_EQ(b.draws.size(), 3U);
+  EXPECT_TRUE(b.draws[0].one_colour);
+  EXPECT_FALSE(b.draws[0].scissor.has_value());
+  EXPECT_FALSE(b.draws[1].one_colour);  // textured
+  EXPECT_FALSE(b.draws[2].one_colour);  // shaded
+}
+
+// Repeated vertices are kept once, in the order they first appear, and every place names the
+// vertex that stood there; vertices that differ in any byte stay apart.
+TEST(GpuDraws, RepeatedVerticesAreSharedAndEveryPlaceKeepsItsVertex) {
+  DrawList list;
+  const Scissor full{0, 0, 100, 80};
+  // A quad as two triangles (four distinct corners) and a triangle that repeats one corner in
+  // another colour, which is another vertex.
+  triangle(list, {10, 10}, {20, 10}, {20, 20}, kRed, WhiteTexture{}, full);
+  list.vertices.push_back(list.vertices[0]);
+  list.vertices.push_back(list.vertices[2]);
+  list.vertices.push_back({{10, 20}, {0, 1}, kRed});
+  record_run(list, WhiteTexture{}, full, 3);
+  triangle(list, {10, 10}, {30, 10}, {30, 30}, kBlue, WhiteTexture{}, full);
+  auto b = build(list);
+  ASSERT_EQ(b.count, 9U);
+  const std::vector<std::uint8_t> written(b.bytes.begin(), b.bytes.begin() + 9 * kGpuVertexBytes);
+  std::vector<std::uint32_t> indices;
+  EXPECT_EQ(share_gpu_vertices(b.bytes, b.count, indices), 7U);
+  EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}));
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    EXPECT_EQ(std::memcmp(b.bytes.data() + indices[i] * kGpuVertexBytes, written.data() + i * kGpuVertexBytes,
+                          kGpuVertexBytes),
+              0)
+        << i;
+  }
+  // Nothing written, nothing kept; a count past the bytes is cut to them.
+  std::vector<std::uint8_t> none;
+  EXPECT_EQ(share_gpu_vertices(none, 0, indices), 0U);
+  EXPECT_TRUE(indices.empty());
+  std::vector<std::uint8_t> one(kGpuVertexBytes, 7);
+  EXPECT_EQ(share_gpu_vertices(one, 5, indices), 1U);
+  EXPECT_EQ(indices, (std::vector<std::uint32_t>{0}));
+}
+
 }  // namespace
 }  // namespace zk::render

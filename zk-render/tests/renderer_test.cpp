@@ -326,6 +326,164 @@ TEST_F(GlTest, VertexBufferGrowsByPowersOfTwoAndNeverShrinks) {
   EXPECT_TRUE(renderer->draw_list().commands.empty());
 }
 
+// A frame of many triangles goes out in several draws with flushes between them, so that a software
+// rasteriser starts on its first part early; every triangle is still drawn once, in paint order.
+TEST_F(GlTest, ALongRunIsDrawnInPiecesThatKeepEveryTriangleOnce) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kSide = 100;
+  Target target(kSide, kSide);
+  const auto colour_at = [](std::uint32_t x, std::uint32_t y) {
+    return Color32::rgba(static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2),
+                         static_cast<std::uint8_t>((x + y) % 256), 255);
+  };
+  std::vector<ui::ClippedShape> shapes;
+  const Rect screen{{0, 0}, {kSide, kSide}};
+  // One pixel-sized square per pixel, 10,000 squares of six vertices each; then a second layer
+  // over the first row, which must be drawn after the squares under it.
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const auto fx = static_cast<float>(x);
+      const auto fy = static_cast<float>(y);
+      shapes.push_back({screen, {ui::RectShape{{{fx, fy}, {fx + 1, fy + 1}}, {}, colour_at(x, y)}}});
+    }
+  }
+  shapes.push_back({screen, {ui::RectShape{{{0, 0}, {kSide, 1}}, {}, kWhite}}});
+  renderer->prepare_frame(shapes, {kSide, kSide, 1.0F});
+  renderer->draw_frame();
+  // 60,006 vertices in one run: two pieces of 32,766 and 27,240.
+  EXPECT_EQ(renderer->draw_list().vertices.size(), 60006U);
+  EXPECT_EQ(renderer->draw_calls_last_frame(), 2U);
+  const auto px = target.pixels();
+  std::size_t wrong = 0;
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const Color32 c = y == 0 ? kWhite : colour_at(x, y);
+      if (target.at(px, x, y) != std::array<std::uint8_t, 4>{c.r(), c.g(), c.b(), c.a()}) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0U);
+}
+
+// Circles and rounded rectangles are filled by ears rather than by fans: the same pixels, exactly,
+// at every size and fractional position tried, in a translucent colour that would show any pixel
+// covered twice or missed.
+TEST_F(GlTest, FillsByEarsCoverExactlyThePixelsOfFans) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 320;
+  constexpr std::uint32_t kH = 240;
+  const Color32 colour = Color32::rgba(200, 120, 40, 150);
+  std::vector<std::vector<Vec2>> outlines;
+  for (int i = 0; i < 40; ++i) {
+    const float fx = static_cast<float>(i % 8) * 40.0F + static_cast<float>(i) * 0.137F;
+    const float fy = static_cast<float>(i / 8) * 45.0F + static_cast<float>(i) * 0.291F;
+    std::vector<Vec2> circle;
+    const float radius = 0.4F + static_cast<float>(i) * 0.55F;
+    const ui::Shape shape{ui::CircleShape{{fx + 20.0F, fy + 22.0F}, {}, radius, colour}};
+    DrawList scratch_list;
+    std::vector<Vec2> points;
+    TessellationTarget t{scratch_list, points, 1.0F};
+    tessellate_shape(shape, Scissor{0, 0, kW, kH}, t);
+    outlines.push_back(points);  // the circle's outline, as the tessellation built it
+    std::vector<Vec2> rounded;
+    const auto r = static_cast<std::uint8_t>(i % 12);
+    rounded_rect_outline({{fx + 1.3F, fy + 2.6F}, {fx + 8.0F + static_cast<float>(i), fy + 12.5F}},
+                         {r, static_cast<std::uint8_t>(i % 5), 0, static_cast<std::uint8_t>(20 - i % 20)},
+                         rounded);
+    outlines.push_back(rounded);
+  }
+  const auto draw = [&](bool ears) {
+    Target target(kW, kH);
+    auto mesh = std::make_shared<ui::Mesh>();
+    DrawList list;
+    for (const auto& outline : outlines) {
+      if (ears) {
+        append_convex_fill_by_ears(outline, colour, Scissor{0, 0, kW, kH}, list);
+      } else {
+        append_convex_fill(outline, colour, Scissor{0, 0, kW, kH}, list);
+      }
+    }
+    for (const auto& v : list.vertices) {
+      mesh->indices.push_back(static_cast<std::uint32_t>(mesh->vertices.size()));
+      mesh->vertices.push_back(v);
+    }
+    std::vector<ui::ClippedShape> shapes{{{{0, 0}, {kW, kH}}, {ui::MeshShape{mesh}}}};
+    renderer->prepare_frame(shapes, {kW, kH, 1.0F});
+    renderer->draw_frame();
+    return target.pixels();
+  };
+  const auto fan = draw(false);
+  const auto ears = draw(true);
+  std::size_t differing = 0;
+  std::size_t drawn = 0;
+  for (std::size_t i = 0; i < fan.size(); i += 4) {
+    if (std::memcmp(fan.data() + i, ears.data() + i, 4) != 0) ++differing;
+    if (fan[i] != 0) ++drawn;
+  }
+  EXPECT_EQ(differing, 0U);
+  EXPECT_GT(drawn, 10000U);
+}
+
+// Triangles of one colour each are drawn with their colour taken flat: the same pixels as when
+// a shaded triangle in their run has the whole run interpolated, whose gradient still shows.
+TEST_F(GlTest, TrianglesOfOneColourDrawTheSameFlatAsInterpolated) {
+  auto renderer = make_renderer();
+  ASSERT_TRUE(renderer);
+  constexpr std::uint32_t kW = 320;
+  constexpr std::uint32_t kH = 120;
+  const Rect screen{{0, 0}, {kW, kH}};
+  std::vector<ui::ClippedShape> shapes;
+  for (int i = 0; i < 24; ++i) {
+    const float x = static_cast<float>(i % 8) * 32.0F + static_cast<float>(i) * 0.173F;
+    const float y = static_cast<float>(i / 8) * 38.0F + static_cast<float>(i) * 0.311F;
+    const Color32 c =
+        Color32::rgba(static_cast<std::uint8_t>(40 + i * 9), static_cast<std::uint8_t>(200 - i * 7),
+                      static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(90 + i * 6));
+    shapes.push_back(
+        {screen,
+         {ui::CircleShape{{x + 12.0F, y + 12.0F}, {1.0F, c}, 3.0F + static_cast<float>(i) * 0.4F, c}}});
+    shapes.push_back(
+        {screen, {ui::RectShape{{{x + 2.5F, y + 20.25F}, {x + 29.0F, y + 35.0F}}, {3, 0, 5, 2}, c}}});
+  }
+  // A shaded triangle right of the shapes, first in their run.
+  auto mesh = std::make_shared<ui::Mesh>();
+  mesh->vertices = {{{290, 10}, {}, Color32::rgba(255, 0, 0, 255)},
+                    {{318, 10}, {}, Color32::rgba(0, 255, 0, 255)},
+                    {{290, 110}, {}, Color32::rgba(0, 0, 255, 255)}};
+  mesh->indices = {0, 1, 2};
+  const auto draw = [&](bool shaded) {
+    Target target(kW, kH);
+    std::vector<ui::ClippedShape> frame;
+    if (shaded) frame.push_back({screen, {ui::MeshShape{mesh}}});
+    frame.insert(frame.end(), shapes.begin(), shapes.end());
+    renderer->prepare_frame(frame, {kW, kH, 1.0F});
+    renderer->draw_frame();
+    EXPECT_EQ(renderer->draw_calls_last_frame(), 1U);
+    return target.pixels();
+  };
+  const auto flat = draw(false);
+  const auto interpolated = draw(true);
+  std::size_t differing = 0;
+  std::size_t drawn = 0;
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < 288; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+      if (std::memcmp(flat.data() + i, interpolated.data() + i, 4) != 0) ++differing;
+      if (flat[i] != 0) ++drawn;
+    }
+  }
+  EXPECT_EQ(differing, 0U);
+  EXPECT_GT(drawn, 3000U);
+  // The shaded triangle is interpolated: red near its first corner, blue near its last.
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+    return std::array<std::uint8_t, 3>{interpolated[i], interpolated[i + 1], interpolated[i + 2]};
+  };
+  EXPECT_GT(at(291, 12)[0], 200);
+  EXPECT_GT(at(290, 100)[2], 200);
+}
+
 TEST_F(GlTest, TextureEntriesFollowTheirChanges) {
   auto renderer = make_renderer();
   ASSERT_TRUE(renderer);

@@ -69,6 +69,13 @@ void record_run(DrawList& list, const DrawTexture& texture, const Scissor& sciss
 // The triangle fan (p0, p_i, p_i+1), untextured.
 void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
                         DrawList& list);
+// The same convex polygon in triangles of short sides: each round cuts off the triangles
+// (p_i, p_i+1, p_i+2) of every other point and goes on with the points it kept, until none is
+// left to cut. A convex polygon covers the same pixels in any triangulation of its points, but a
+// fan's long, thin triangles cross many more of a software rasteriser's pixel blocks along their
+// sides, each of which it shades only in part. Polygons of more than 128 points are drawn as a fan.
+void append_convex_fill_by_ears(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
+                                DrawList& list);
 // One independent quad per segment, without joins or caps.
 void stroke_polyline_quads(std::span<const ui::Vec2> points, bool closed, const ui::Stroke& stroke,
                            const Scissor& scissor, DrawList& list);
