@@ -1,7 +1,11 @@
 // The replay frame's accessibility node and the world pointer record in the UI memory.
 #include "zk/match_ui/match_overlay_nodes.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "zk/match_ui_resources/match_ui_resources.h"
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -42,7 +46,7 @@ std::optional<WorldPointer> world_pointer(const ui::UiContext& context) {
 }
 
 void describe_replay_frame(std::uint32_t shown, ui::Ui& ui, const ui::Rect& frame,
-                           const ReplayArtworkFailures& failures) {
+                           const match_ui_resources::MatchUiResources& resources) {
   if (shown == 0 || !(frame.max.x > frame.min.x) || !(frame.max.y > frame.min.y)) return;
   // The frame is artwork: it is a node of the tree but takes no input.
   const ui::WidgetId id = ui::widget_id_with_key(ui.id(), kReplayFrameKey);
@@ -58,8 +62,8 @@ void describe_replay_frame(std::uint32_t shown, ui::Ui& ui, const ui::Rect& fram
     description += ' ';
     description += *failure;
   };
-  for (const std::optional<std::string>& failure : failures.border) append(failure);
-  append(failures.animation);
+  for (const std::optional<std::string>& failure : resources.replay_border_failures) append(failure);
+  append(resources.replay_animation_failure);
   // The description is also the node's hover text, so one assignment serves both.
   ui::update_widget_node(ui.context(), id,
                          [&description](ui::AccessNode& node) { node.description = std::move(description); });

@@ -1,13 +1,21 @@
-// The world pointer handoff between frames and the replay frame's accessibility node.
+// The world pointer handoff between frames and the replay frame's accessibility node, whose
+// description names the replay artwork that an archive written by our own writers lacks.
 #include "zk/match_ui/match_overlay_nodes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "zk/formats/dir_archive.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
+#include "zk/testkit/dir_writer.h"
+#include "zk/testkit/spr_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -87,18 +95,42 @@ TEST(WorldPointerHandoff, NothingStoredGivesNone) {
   EXPECT_FALSE(world_pointer(harness.context()).has_value());
 }
 
+// A packed sprite of one 4 x 2 frame, as the replay artwork's files hold them.
+std::vector<std::uint8_t> replay_sprite() {
+  const std::vector<testkit::SprFrameImage> frames = {{0, 0, 4, 2, std::vector<std::uint8_t>(8, 1)}};
+  return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 8, 8, 0, frames, 1));
+}
+
+// The HUD's record of an archive holding the named files of the replay artwork and nothing else.
+std::shared_ptr<const match_ui_resources::MatchUiResources> artwork_of(
+    const std::vector<std::string_view>& files) {
+  testkit::DirWriter writer;
+  for (const std::string_view file : files) writer.add(file, replay_sprite());
+  const std::vector<std::uint8_t> bytes = writer.bytes();
+  const auto archive = formats::parse_dir_archive(bytes);
+  if (!archive) throw std::runtime_error(archive.error().message());
+  return match_ui_resources::load_match_ui_resources(*archive);
+}
+
+std::vector<std::string_view> all_replay_files() {
+  std::vector<std::string_view> files(match_ui_resources::kReplayBorderFiles.begin(),
+                                      match_ui_resources::kReplayBorderFiles.end());
+  files.push_back(match_ui_resources::kReplayAnimationFile);
+  return files;
+}
+
 // The replay frame node as the harness's tree holds it.
 struct ReplayFrameRun {
   std::uint32_t shown = 1;
   ui::Rect frame{{40.0F, 30.0F}, {600.0F, 450.0F}};
-  ReplayArtworkFailures failures{};
+  std::shared_ptr<const match_ui_resources::MatchUiResources> artwork = artwork_of(all_replay_files());
   ui::TreeUpdate tree{};
   ui::WidgetId region{};
 
   void draw() {
     ui_testkit::UiHarness harness([this](ui::Ui& ui) {
       region = ui.id();
-      describe_replay_frame(shown, ui, frame, failures);
+      describe_replay_frame(shown, ui, frame, *artwork);
     });
     (void)harness.frame();
     tree = harness.tree();
@@ -112,8 +144,10 @@ struct ReplayFrameRun {
   }
 };
 
-TEST(ReplayFrameNode, WithoutArtworkFailuresTheFrameIsDescribedAsTheTvFrame) {
+TEST(ReplayFrameNode, WithAllReplayArtworkTheFrameIsDescribedAsTheTvFrame) {
   ReplayFrameRun run;
+  ASSERT_TRUE(run.artwork->replay_animation.has_value())
+      << run.artwork->replay_animation_failure.value_or("");
   run.draw();
   const ui::AccessNode* node = run.node();
   ASSERT_NE(node, nullptr);
@@ -125,17 +159,29 @@ TEST(ReplayFrameNode, WithoutArtworkFailuresTheFrameIsDescribedAsTheTvFrame) {
   EXPECT_EQ((*node->bounds)[3], 450.0);
 }
 
-TEST(ReplayFrameNode, EachMissingPieceIsNamedInBorderThenAnimationOrder) {
+TEST(ReplayFrameNode, EachMissingPieceOfTheRecordIsNamedInBorderThenAnimationOrder) {
   ReplayFrameRun run;
-  run.failures.border[1] = "Replay border sprite 10 is unavailable.";
-  run.failures.border[4] = "Replay border sprite 13 is unavailable.";
-  run.failures.animation = "The replay animation is unavailable.";
+  run.artwork =
+      artwork_of({match_ui_resources::kReplayBorderFiles[0], match_ui_resources::kReplayBorderFiles[2],
+                  match_ui_resources::kReplayBorderFiles[3]});
   run.draw();
   const ui::AccessNode* node = run.node();
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->description,
-            "TV frame and animated replay indicator. Replay border sprite 10 is unavailable. Replay border "
-            "sprite 13 is unavailable. The replay animation is unavailable.");
+            "TV frame and animated replay indicator. data\\spr\\tvbottom.spr: missing original replay border "
+            "data\\spr\\tvhigh.spr: missing original replay border data\\spr\\replay.spr: missing original "
+            "animated replay artwork");
+
+  // An archive without any of the replay artwork names all six pieces.
+  run.artwork = artwork_of({});
+  run.draw();
+  node = run.node();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->description,
+            "TV frame and animated replay indicator. data\\spr\\tvtop.spr: missing original replay border "
+            "data\\spr\\tvbottom.spr: missing original replay border data\\spr\\tvleft.spr: missing original "
+            "replay border data\\spr\\tvright.spr: missing original replay border data\\spr\\tvhigh.spr: "
+            "missing original replay border data\\spr\\replay.spr: missing original animated replay artwork");
 }
 
 TEST(ReplayFrameNode, AHiddenFrameOrAnEmptyRectangleRegistersNoNode) {

@@ -362,8 +362,8 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
   // 11.6 The world queue, 11.7 the object caches.
   std::optional<BuiltWorldQueue> queue;
   if (scene) {
-    auto built =
-        services.build_frame_world_queue(engine, counter, status, *scene, label_detail_choice(context));
+    auto built = services.build_frame_world_queue(engine, counter, status, *scene,
+                                                  label_detail_choice(context), replay_items);
     if (!built) return std::unexpected(draw_queue_error(std::move(built).error()));
     queue = *std::move(built);
   }

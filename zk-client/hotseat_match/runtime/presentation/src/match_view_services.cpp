@@ -147,13 +147,44 @@ void mv_moving_texts(const engine::MatchEngine& engine, std::array<MovingTextSlo
   }
 }
 
+// A frame of the HUD's artwork as the world paint draws it: its prepared texels, its size, the offset
+// to the sprite's centre as its hotspot, and the sprite file's digest with the frame's number as what
+// the cached texture was built from.
+[[nodiscard]] ReplayBorderFrame mv_border_frame(const match_ui_resources::ReplaySpriteFrame& found) noexcept {
+  const sprite_preview::DecodedFrame& frame = *found.frame;
+  ReplayBorderFrame border;
+  border.rgba = frame.pixels;
+  border.width = frame.width;
+  border.height = frame.height;
+  border.hotspot_x = frame.descriptor.anchor_x;
+  border.hotspot_y = frame.descriptor.anchor_y;
+  border.identity = *found.source_digest;
+  border.frame = frame.descriptor.frame_index;
+  return border;
+}
+
+// The replay border pieces and the animated replay indicator of the HUD's artwork. Without the
+// artwork no piece is drawn; an id it holds no registration for is refused.
+[[nodiscard]] std::expected<std::optional<ReplayBorderFrame>, base::TextError> mv_replay_frame(
+    const match_ui_resources::MatchUiResources* resources, std::uint32_t piece, std::int32_t step) {
+  if (resources == nullptr) return std::nullopt;
+  auto found = match_ui_resources::replay_animation_phase(*resources, piece, step);
+  if (!found) return std::unexpected(base::TextError(std::move(found).error()));
+  if (!found->has_value()) return std::nullopt;
+  return mv_border_frame(**found);
+}
+
 // One frame's queue services over the engine, and the records the builders' inputs point into.
 // With the team draw state and the targeting facts the teams' markers are queued with them.
 class MvQueueFrame final : public WorldQueueServices {
  public:
-  MvQueueFrame(const engine::MatchEngine& engine, const TeamDrawState* team_draw = nullptr,
-               const TargetingEngineFacts* targeting = nullptr)
-      : engine_(engine), view_(engine), team_draw_(team_draw), targeting_(targeting) {
+  MvQueueFrame(const engine::MatchEngine& engine, const match_ui_resources::MatchUiResources* ui_resources,
+               const TeamDrawState* team_draw = nullptr, const TargetingEngineFacts* targeting = nullptr)
+      : engine_(engine),
+        view_(engine),
+        ui_resources_(ui_resources),
+        team_draw_(team_draw),
+        targeting_(targeting) {
     std::transform(engine.grave.begin(), engine.grave.end(), graves_.begin(), mv_grave);
     mv_moving_texts(engine, moving_texts_);
     // One row past the limit is enough for the cue step to refuse a longer list.
@@ -203,8 +234,11 @@ class MvQueueFrame final : public WorldQueueServices {
       std::span<const ObservedWorldEvent>) const override {
     return {};
   }
-  // The HUD's replay animation will look the piece up here.
-  std::expected<void, base::TextError> check_replay_border_piece(std::uint32_t, std::int32_t) const override {
+  // A piece is queued only when the HUD's artwork can answer for it.
+  std::expected<void, base::TextError> check_replay_border_piece(std::uint32_t piece,
+                                                                 std::int32_t step) const override {
+    const auto found = ZK_TRY(mv_replay_frame(ui_resources_, piece, step));
+    static_cast<void>(found);
     return {};
   }
   // A team's packets are its markers.
@@ -260,6 +294,7 @@ class MvQueueFrame final : public WorldQueueServices {
  private:
   const engine::MatchEngine& engine_;
   EnginePacketView view_;
+  const match_ui_resources::MatchUiResources* ui_resources_;
   const TeamDrawState* team_draw_;
   const TargetingEngineFacts* targeting_;
   MvStaticSources sources_;
@@ -449,15 +484,20 @@ class MvAnnouncements final : public AnnouncementServices, private match_ui::Ann
 // The HUD's side of the world paint.
 class MvHud final : public WorldPaintHud {
  public:
-  // The replay animation will give the border pieces' frames here; until then no piece shows.
+  explicit MvHud(const match_ui_resources::MatchUiResources* resources) noexcept : resources_(resources) {}
+
+  // The record never changes while the match runs, so the frame's texels outlive the pass.
   std::expected<std::optional<ReplayBorderFrame>, base::TextError> replay_animation_phase(
-      std::uint32_t, std::int32_t) const override {
-    return std::nullopt;
+      std::uint32_t piece, std::int32_t step) const override {
+    return mv_replay_frame(resources_, piece, step);
   }
   // The first failure of the frame stays as its announcement diagnostic.
   void show_announcement_diagnostic(const ui::UiContext& context, std::string_view text) const override {
     match_ui::note_announcement_diagnostic(context, text);
   }
+
+ private:
+  const match_ui_resources::MatchUiResources* resources_;
 };
 
 // The kinds' painters of one world paint pass.
@@ -641,12 +681,13 @@ void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext& conte
 void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchHudFrame&) {}
 
 // The replay frame itself is painted with the world; the overlay gives it its accessibility node,
-// which names the replay artwork that could not be prepared.
+// which names the replay artwork of the HUD's record that could not be prepared. Without the record
+// the node names nothing missing.
 void MatchViewServices::replay_overlay(ui::Ui& ui, std::int32_t progress, const ui::Rect& viewport) {
-  static const match_ui::ReplayArtworkFailures kNoFailures{};
-  const match_ui::ReplayArtworkFailures& failures =
-      sources_.replay_artwork != nullptr ? *sources_.replay_artwork : kNoFailures;
-  match_ui::describe_replay_frame(progress != 0 ? 1U : 0U, ui, viewport, failures);
+  static const match_ui_resources::MatchUiResources kNoArtwork{};
+  const match_ui_resources::MatchUiResources& artwork =
+      sources_.ui_resources != nullptr ? *sources_.ui_resources : kNoArtwork;
+  match_ui::describe_replay_frame(progress != 0 ? 1U : 0U, ui, viewport, artwork);
 }
 
 // The target choice needs the resolver that says where an accepted target lands.
@@ -780,16 +821,18 @@ void MatchViewServices::set_focus_lock_filter(const MatchViewport& viewport) {
 // environment pass builds the plain queue itself.
 std::expected<BuiltWorldQueue, base::TextError> MatchViewServices::build_frame_world_queue(
     const MatchFrameEngine&, std::uint32_t frame_counter, const engine::MatchStatus& status,
-    const FrameScene&, std::optional<std::uint8_t> label_detail) {
+    const FrameScene&, std::optional<std::uint8_t> label_detail,
+    std::span<const ReplayFrameItem> replay_items) {
   if (!artwork_scene_ || frame_presentation_ == nullptr) return BuiltWorldQueue{};
   const MatchPresentation& presentation = *frame_presentation_;
   const TargetingEngineFacts targeting = targeting_engine_facts(*engine_, sources_.targeting);
-  MvQueueFrame queue(*engine_, &presentation.team_draw, &targeting);
+  MvQueueFrame queue(*engine_, sources_.ui_resources, &presentation.team_draw, &targeting);
   ZK_TRY(queue.collect_events());
   const ComposedScene& scene = presentation.theme_artwork.artwork->scene;
   const std::vector<ThemeSceneChild> children = theme_scene_children(scene);
   const std::vector<RetainedSceneChild> retained = retained_scene_children(scene);
-  WorldQueueInputs inputs = queue.inputs(status, {}, frame_counter, label_detail.value_or(0));
+  const std::vector<ReplayBorderItem> border = mv_border_items(replay_items);
+  WorldQueueInputs inputs = queue.inputs(status, border, frame_counter, label_detail.value_or(0));
   inputs.scene_children = children;
   inputs.retained_children = retained;
   return build_world_queue(inputs);
@@ -835,7 +878,7 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   MvAnnouncements announcements(*engine_, sources_, frame.ui,
                                 clamped_fade_pair(frame.fade.outer_fade, 0).outer_fade, reduce_flashing());
   MvKindPainters painters(presentation, entities, sources_, texts, renderer, announcements);
-  const MvHud hud;
+  const MvHud hud(sources_.ui_resources);
   WorldPaintPresentation paint;
   paint.camera = &*presentation.camera;
   paint.environment = &environment_;
@@ -854,7 +897,7 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
   }
 
   const TargetingEngineFacts targeting = targeting_engine_facts(*engine_, sources_.targeting);
-  MvQueueFrame queue(*engine_, &presentation.team_draw, &targeting);
+  MvQueueFrame queue(*engine_, sources_.ui_resources, &presentation.team_draw, &targeting);
   ZK_TRY(queue.collect_events());
   const std::vector<ReplayBorderItem> border = mv_border_items(frame.replay_items);
   const engine::MatchStatus status = engine::observe_match_status(*engine_);

@@ -32,7 +32,7 @@ namespace {
 constexpr std::int32_t kWpFadeOne = 0x10000;
 constexpr ui::Color32 kWpWhite{0xffffffff};
 constexpr ui::Rect kWpWholeTexture{{0.0F, 0.0F}, {1.0F, 1.0F}};
-constexpr std::size_t kWpBorderEntryBytes = 4;
+constexpr std::size_t kWpBorderTexelBytes = 4;
 constexpr std::uint8_t kWpAnnouncementCue = 3;
 constexpr std::int32_t kWpVirtualCentreX = 320;
 constexpr std::int32_t kWpVirtualCentreY = 240;
@@ -66,25 +66,20 @@ constexpr std::string_view kWpBorderSizeMismatch = "The replay border frame does
   return frame;
 }
 
-// The frame's palette as opaque or clear RGBA texels: each entry faded with its alpha kept, a clear
-// entry fully transparent, and an index past the palette transparent too.
+// The frame's texels faded with their alpha kept; a clear texel becomes fully transparent, so that
+// nothing of its colour bleeds into the sampled edges.
 [[nodiscard]] ui::ColorImage wp_border_image(const ReplayBorderFrame& spr, std::int32_t fade) {
-  std::vector<ui::Color32> colours;
-  colours.reserve(spr.palette.size() / kWpBorderEntryBytes);
-  for (std::size_t e = 0; e + kWpBorderEntryBytes <= spr.palette.size(); e += kWpBorderEntryBytes) {
-    const std::uint8_t a = spr.palette[e + 3];
+  std::vector<ui::Color32> pixels;
+  pixels.reserve(spr.rgba.size() / kWpBorderTexelBytes);
+  for (std::size_t t = 0; t + kWpBorderTexelBytes <= spr.rgba.size(); t += kWpBorderTexelBytes) {
+    const std::uint8_t a = spr.rgba[t + 3];
     if (a == 0) {
-      colours.push_back(ui::kTransparent);
+      pixels.push_back(ui::kTransparent);
       continue;
     }
-    colours.push_back(ui::Color32::rgba(world_fade_channel(fade, spr.palette[e]),
-                                        world_fade_channel(fade, spr.palette[e + 1]),
-                                        world_fade_channel(fade, spr.palette[e + 2]), a));
-  }
-  std::vector<ui::Color32> pixels;
-  pixels.reserve(spr.pixels.size());
-  for (const std::uint8_t index : spr.pixels) {
-    pixels.push_back(index < colours.size() ? colours[index] : ui::kTransparent);
+    pixels.push_back(ui::Color32::rgba(world_fade_channel(fade, spr.rgba[t]),
+                                       world_fade_channel(fade, spr.rgba[t + 1]),
+                                       world_fade_channel(fade, spr.rgba[t + 2]), a));
   }
   return ui::color_image_new({spr.width, spr.height}, std::move(pixels));
 }
@@ -151,11 +146,11 @@ constexpr std::string_view kWpBorderSizeMismatch = "The replay border frame does
   if (!looked_up) return std::unexpected(std::move(looked_up).error());
   if (!looked_up->has_value()) return {};
   const ReplayBorderFrame& spr = **looked_up;
-  // A frame of no pixels has nothing to show; one whose pixels disagree with its size, or that no
+  // A frame of no pixels has nothing to show; one whose texels disagree with its size, or that no
   // texture could hold, is refused before any image is made of it.
   if (spr.width == 0 || spr.height == 0) return {};
   if (spr.width > kMaxReplayBorderSide || spr.height > kMaxReplayBorderSide ||
-      spr.pixels.size() != std::uint64_t{spr.width} * spr.height) {
+      spr.rgba.size() != std::uint64_t{spr.width} * spr.height * kWpBorderTexelBytes) {
     return std::unexpected(base::TextError(kWpBorderSizeMismatch));
   }
   const ui::TextureId texture = wp_border_texture(frame, packet.piece, spr);

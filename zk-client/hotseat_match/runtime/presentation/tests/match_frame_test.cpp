@@ -46,6 +46,7 @@ class RecordingFrameServices final : public MatchFrameServices {
   // What the world paint and the view controls were given.
   std::optional<FadePair> world_fade{};
   std::vector<ReplayFrameItem> world_replay_items{};
+  std::vector<ReplayFrameItem> queue_replay_items{};
   bool world_had_queue = false;
   double world_motion_factor = 0.0;
   std::optional<MatchViewControls> controls{};
@@ -132,8 +133,9 @@ class RecordingFrameServices final : public MatchFrameServices {
   void set_focus_lock_filter(const MatchViewport&) override { calls.emplace_back("set_focus_lock_filter"); }
   std::expected<BuiltWorldQueue, base::TextError> build_frame_world_queue(
       const MatchFrameEngine&, std::uint32_t, const engine::MatchStatus&, const FrameScene&,
-      std::optional<std::uint8_t>) override {
+      std::optional<std::uint8_t>, std::span<const ReplayFrameItem> replay_items) override {
     calls.emplace_back("build_frame_world_queue");
+    queue_replay_items.assign(replay_items.begin(), replay_items.end());
     if (queue_failure) return std::unexpected(*queue_failure);
     return BuiltWorldQueue{};
   }
@@ -356,6 +358,8 @@ TEST(MatchFrame, ReplayFrameItemsFollowTheOverlayProgress) {
                                                  {0, 0, -1, 12, 0},
                                                  {48 * kPx, -32 * kPx, -2, 13, 0}};
   EXPECT_EQ(run->services.world_replay_items, expected);
+  // The scene's queue builder queues the same pieces.
+  EXPECT_EQ(run->services.queue_replay_items, expected);
 
   run->presentation.replay_overlay_progress = 0x8000;
   ASSERT_TRUE(run->frame().has_value());

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -31,6 +33,7 @@
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/root_hud.h"
 #include "zk/engine/team_bars.h"
+#include "zk/formats/dir_archive.h"
 #include "zk/formats/palette_font.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/match_testkit/prepared_match_builder.h"
@@ -45,14 +48,19 @@
 #include "zk/presentation/theme_artwork.h"
 #include "zk/presentation/view_controls.h"
 #include "zk/presentation/world_entity_sprites.h"
+#include "zk/presentation/world_paint.h"
 #include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/terrain_source/terrain_source.h"
+#include "zk/testkit/dir_writer.h"
 #include "zk/testkit/font_writer.h"
+#include "zk/testkit/spr_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::presentation::match_view_services_test {
@@ -246,6 +254,22 @@ class MatchViewServicesTest : public ::testing::Test {
   }
   static std::int32_t mv_test_water_level(const engine::MatchEngine& engine) {
     return engine.environment.water_start >> 16;
+  }
+
+  // The texture record the world paint keeps for a replay frame piece, when the last frame drew it:
+  // its texture is painted in the last frame's output.
+  [[nodiscard]] std::optional<ReplayBorderTexture> replay_piece_texture(std::uint32_t piece) const {
+    std::optional<ReplayBorderTexture> stored;
+    {
+      const ui::WidgetMemoryGuard guard(harness_->context());
+      stored =
+          guard.memory().get<ReplayBorderTexture>(ui::widget_id_from_key_u32(kReplayBorderTextureKey, piece));
+    }
+    if (!stored || textured_meshes(harness_->output(), stored->texture.id()).empty()) return std::nullopt;
+    return stored;
+  }
+  [[nodiscard]] bool replay_piece_drawn(std::uint32_t piece) const {
+    return replay_piece_texture(piece).has_value();
   }
 
   [[nodiscard]] std::vector<std::string> label_texts() const {
@@ -819,6 +843,41 @@ TEST_F(MatchViewServicesTest, EveryFrameStoresItsPointerAimAsTheWorldPointer) {
   EXPECT_EQ(stored->kind, match_ui::WorldPointer::kPointing);
 }
 
+// The HUD's record of an archive written by our own writers holding the replay border sprites at
+// the given positions (each a packed sprite with one frame of its own width) and, when asked, the
+// animated replay sprite of two frames.
+struct ReplayArtwork {
+  ReplayArtwork(std::vector<std::size_t> borders, bool animation) {
+    testkit::DirWriter writer;
+    for (const std::size_t position : borders) {
+      const auto width = static_cast<std::uint16_t>(6 + 2 * position);
+      const auto piece = static_cast<std::uint32_t>(match_ui_resources::kFirstReplayBorderSprite + position);
+      files.emplace(piece, sprite({solid(width, 4)}));
+      writer.add(match_ui_resources::kReplayBorderFiles[position], files.at(piece));
+    }
+    if (animation) {
+      files.emplace(match_ui_resources::kReplayAnimationSprite, sprite({solid(5, 5, 1), solid(5, 5, 2)}));
+      writer.add(match_ui_resources::kReplayAnimationFile,
+                 files.at(match_ui_resources::kReplayAnimationSprite));
+    }
+    const std::vector<std::uint8_t> bytes = writer.bytes();
+    const auto archive = formats::parse_dir_archive(bytes);
+    EXPECT_TRUE(archive.has_value());
+    if (archive) record = match_ui_resources::load_match_ui_resources(*archive);
+  }
+  static testkit::SprFrameImage solid(std::uint16_t width, std::uint16_t height, std::uint8_t value = 1) {
+    return testkit::SprFrameImage{0, 0, width, height,
+                                  std::vector<std::uint8_t>(std::size_t{width} * height, value)};
+  }
+  static std::vector<std::uint8_t> sprite(const std::vector<testkit::SprFrameImage>& frames) {
+    return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 16, 16, 0, frames, 1));
+  }
+
+  // The sprite file of each piece, by piece number.
+  std::map<std::uint32_t, std::vector<std::uint8_t>> files;
+  std::shared_ptr<const match_ui_resources::MatchUiResources> record;
+};
+
 // While the replay frame is shown the overlay gives it a label node over the world view, whose
 // description names the replay artwork that could not be prepared; without the frame there is none.
 TEST_F(MatchViewServicesTest, TheShownReplayFrameIsALabelNamingItsMissingArtwork) {
@@ -834,22 +893,75 @@ TEST_F(MatchViewServicesTest, TheShownReplayFrameIsALabelNamingItsMissingArtwork
   ASSERT_NE(viewport, nullptr);
   EXPECT_EQ(node->bounds, viewport->bounds);
 
-  match_ui::ReplayArtworkFailures failures;
-  failures.border[0] = "Replay border sprite 9 is unavailable.";
-  failures.animation = "The replay animation is unavailable.";
+  // The record of an archive that holds only the top and bottom border sprites.
+  const ReplayArtwork artwork({0, 1}, false);
   MatchViewSources view;
-  view.replay_artwork = &failures;
+  view.ui_resources = artwork.record.get();
   services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
   ASSERT_TRUE(frame().has_value());
   node = harness_->find_node(ui::Role::Label, "Action replay frame");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->description,
-            "TV frame and animated replay indicator. Replay border sprite 9 is unavailable. The replay "
-            "animation is unavailable.");
+            "TV frame and animated replay indicator. data\\spr\\tvleft.spr: missing original replay border "
+            "data\\spr\\tvright.spr: missing original replay border data\\spr\\tvhigh.spr: missing "
+            "original replay border data\\spr\\replay.spr: missing original animated replay artwork");
+  // The pieces the record holds are drawn, and the missing ones leave nothing behind.
+  EXPECT_TRUE(replay_piece_drawn(9));
+  EXPECT_TRUE(replay_piece_drawn(10));
+  for (const std::uint32_t piece : {11u, 12u, 13u, 602u}) EXPECT_FALSE(replay_piece_drawn(piece)) << piece;
 
   presentation_->replay_overlay_progress = 0;
   ASSERT_TRUE(frame().has_value());
   EXPECT_EQ(harness_->find_node(ui::Role::Label, "Action replay frame"), nullptr);
+}
+
+// While the replay frame is shown its five border pieces and the animated indicator are drawn from
+// the HUD's artwork, each texture built from its sprite's prepared texels and named by that sprite's
+// digest; the indicator steps through its frames with the frame counter. With the theme artwork the
+// scene's queue carries the same pieces.
+TEST_F(MatchViewServicesTest, TheReplayFrameIsDrawnFromTheHudArtwork) {
+  const ReplayArtwork artwork({0, 1, 2, 3, 4}, true);
+  ASSERT_NE(artwork.record, nullptr);
+  ASSERT_TRUE(artwork.record->replay_animation.has_value())
+      << artwork.record->replay_animation_failure.value_or("");
+  const auto with_artwork = [&](const std::expected<resources::SceneResources, base::TextError>* scene) {
+    MatchViewSources view;
+    view.scene = scene;
+    view.ui_resources = artwork.record.get();
+    services_ = std::make_unique<MatchViewServices>(*engine_, extras_, view);
+  };
+  with_artwork(nullptr);
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_FALSE(replay_piece_drawn(9));
+
+  presentation_->replay_overlay_progress = 0x10000;
+  std::set<std::uint32_t> indicator_frames;
+  for (std::uint32_t k = 0; k < 30; ++k) {
+    presentation_->local_clock.counter = k;
+    const auto& drawn = frame();
+    ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
+    for (const auto& [piece, file] : artwork.files) {
+      const std::optional<ReplayBorderTexture> texture = replay_piece_texture(piece);
+      ASSERT_TRUE(texture.has_value()) << piece;
+      EXPECT_EQ(texture->identity, base::sha256(file)) << piece;
+      if (piece == match_ui_resources::kReplayAnimationSprite) indicator_frames.insert(texture->frame);
+    }
+  }
+  EXPECT_EQ(indicator_frames, (std::set<std::uint32_t>{0, 1}));
+  EXPECT_EQ(harness_->find_node(ui::Role::Label, "Action replay frame")->description,
+            "TV frame and animated replay indicator.");
+
+  // The top edge spans the whole view, stretched from its 6 x 4 texels.
+  const ui::Rect top = quad(textured_meshes(harness_->output(), replay_piece_texture(9)->texture.id()).at(0));
+  EXPECT_EQ(top.max.x - top.min.x, 6.0F * kScreen.x / 640.0F);
+
+  present_with_artwork(1);
+  with_artwork(&*view_resources().scene);
+  presentation_->replay_overlay_progress = 0x10000;
+  ASSERT_TRUE(presentation_->theme_artwork.available());
+  const auto& drawn = frame();
+  ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
+  for (const auto& [piece, file] : artwork.files) EXPECT_TRUE(replay_piece_drawn(piece)) << piece;
 }
 
 }  // namespace

@@ -125,10 +125,9 @@ class KindPaintersDouble final : public WorldKindPainters {
   }
 };
 
-// A border frame whose bytes the double owns.
+// A border frame whose texels the double owns.
 struct BorderFrameData {
-  std::vector<std::uint8_t> palette;
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> rgba;
   ReplayBorderFrame frame{};
 };
 
@@ -148,8 +147,7 @@ class HudDouble final : public WorldPaintHud {
     const auto found = frames.find(piece);
     if (found == frames.end()) return std::nullopt;
     ReplayBorderFrame frame = found->second.frame;
-    frame.palette = found->second.palette;
-    frame.pixels = found->second.pixels;
+    frame.rgba = found->second.rgba;
     return frame;
   }
   void show_announcement_diagnostic(const ui::UiContext&, std::string_view text) const override {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -213,17 +215,19 @@ TEST(WorldPaintFade, PaletteCopiesAreMadeOnlyWhenTheFadePairIsNotZero) {
             (std::vector<std::uint8_t>{0, 0, 0, 255, 0, 0, 0, 0, 9}));
 }
 
-// A border frame of w x h pixels, all of palette index 1, whose palette is a clear entry and one
-// opaque colour.
+constexpr std::array<std::uint8_t, 4> kClearTexel = {9, 9, 9, 0};
+constexpr std::array<std::uint8_t, 4> kOpaqueTexel = {200, 100, 50, 255};
+
+// A border frame of w x h opaque texels of one colour.
 test::BorderFrameData border_frame(std::uint32_t w, std::uint32_t h, std::int32_t hx, std::int32_t hy) {
   test::BorderFrameData data;
-  data.palette = {9, 9, 9, 0, 200, 100, 50, 255};
-  data.pixels.assign(std::size_t{w} * h, 1);
+  for (std::size_t p = 0; p < std::size_t{w} * h; ++p)
+    data.rgba.insert(data.rgba.end(), kOpaqueTexel.begin(), kOpaqueTexel.end());
   data.frame.width = w;
   data.frame.height = h;
   data.frame.hotspot_x = hx;
   data.frame.hotspot_y = hy;
-  data.frame.identity = 77;
+  data.frame.identity.fill(77);
   data.frame.frame = 3;
   return data;
 }
@@ -272,11 +276,12 @@ TEST(WorldPaintBorder, NoPieceIsDrawnOnAViewOfNoWidthOrHeight) {
   }
 }
 
-TEST(WorldPaintBorder, TheTextureHoldsTheFadedPaletteAndIsRebuiltOnlyWhenTheFadeChanges) {
+TEST(WorldPaintBorder, TheTextureHoldsTheFadedTexelsAndIsRebuiltOnlyWhenTheFadeChanges) {
   WorldPaintHarness h;
   h.inputs.view_rect = {{0, 0}, {640, 480}};
   h.hud.frames[2] = border_frame(2, 1, 0, 0);
-  h.hud.frames[2].pixels = {0, 1};
+  // A clear texel keeps no colour; an opaque one is faded with its alpha kept.
+  std::copy(kClearTexel.begin(), kClearTexel.end(), h.hud.frames[2].rgba.begin());
   const auto frame_with = [&](std::int32_t fade, std::int32_t clock) {
     h.inputs.fade = FadePair{fade, 0};
     h.inputs.blink_clock = clock;
@@ -322,6 +327,10 @@ TEST(WorldPaintBorder, ANewSprFrameRebuildsTheTexture) {
   (void)paint();
   h.hud.frames[1].frame.frame = 4;
   EXPECT_EQ(paint().texture_changes.changes.size(), 1u);
+  EXPECT_TRUE(paint().texture_changes.changes.empty());
+  // Another sprite file's frame of the same number is another frame.
+  h.hud.frames[1].frame.identity[31] = 1;
+  EXPECT_EQ(paint().texture_changes.changes.size(), 1u);
 }
 
 TEST(WorldPaintBorder, LookupOutcomes) {
@@ -350,10 +359,10 @@ TEST(WorldPaintBorder, LookupOutcomes) {
     EXPECT_TRUE(h.painters.calls.empty());
   }
   {
-    // Pixels that disagree with the frame's size are refused before an image is made.
+    // Texels that disagree with the frame's size are refused before an image is made.
     WorldPaintHarness h;
     h.hud.frames[1] = border_frame(4, 4, 0, 0);
-    h.hud.frames[1].pixels.pop_back();
+    h.hud.frames[1].rgba.pop_back();
     WorldQueue queue;
     queue.push_back(packet_of(ReplayBorderPacket{{}, 1, 0}));
     const ui::FrameOutput output = h.run(std::move(queue));

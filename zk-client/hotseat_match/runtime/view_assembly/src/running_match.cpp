@@ -17,6 +17,7 @@
 #include "zk/factory/target_cursor_world.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
+#include "zk/match_ui/palette_text.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette_prefix.h"
@@ -26,6 +27,7 @@
 #include "zk/root_captions/root_captions.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/monotonic_clock.h"
+#include "zk/runtime/paint_requests.h"
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -36,6 +38,8 @@ namespace {
 // detail, at that detail; the configuration always carries one.
 constexpr std::uint8_t kRmArtworkShown = 1;
 constexpr std::uint64_t kRmChannelMask = 0xFF;
+constexpr float kRmFixedOne = 65536.0F;
+static_assert(match_ui::kTeamFontCount == team_fonts::kTeamFontCount);
 
 // The terrain source palette slots: the colour the terrain preparation registered for each slot of
 // the indexed plane, when it kept its palette registry.
@@ -259,6 +263,26 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
                                                   compact, view_services_);
   if (!compact && last_frame_->has_value()) submit_view_choices();
+}
+
+void RunningLocalMatch::draw_palette_text(const runtime::PaletteTextRequest& request) {
+  if (request.painter == nullptr || request.report == nullptr) return;
+  match_ui::PaletteTextFonts fonts;
+  fonts.hud = texts_->hud.get();
+  for (std::size_t k = 0; k < fonts.team.size(); ++k)
+    fonts.team[k] = texts_->fonts[k] ? texts_->fonts[k]->style : nullptr;
+  const float scale = static_cast<float>(request.scale) / kRmFixedOne;
+  const auto drawn = match_ui::prepare_palette_font(fonts, *request.painter, request.kind, request.text,
+                                                    {request.x, request.y}, scale);
+  runtime::PaintReport& report = *request.report;
+  if (!drawn) {
+    report.painted = false;
+    report.message = drawn.error().message();
+    return;
+  }
+  report.painted = true;
+  report.width = drawn->max.x - drawn->min.x;
+  report.message.clear();
 }
 
 void RunningLocalMatch::present_frames_as(MatchFrameKind kind) noexcept {

@@ -50,6 +50,7 @@
 #include "zk/resources/scene_resources.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/monotonic_clock.h"
+#include "zk/runtime/paint_requests.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
@@ -612,6 +613,51 @@ TEST(RunningMatch, TheBannerTakesEachSelectorsOwnPaletteFont) {
   EXPECT_TRUE(refused) << "the neutral phase was not refused";
   EXPECT_TRUE(painted) << "no pre-action banner in the team's phase";
   EXPECT_FALSE(ra_glyph_texture(view.harness().context(), 23));
+}
+
+// The runtime's palette text draws the request's kind as the font selector: selector 8 in the HUD's
+// palette font, selector 9 in the first team font, each at the request's 16.16 scale with the report
+// giving the painted width; a selector outside the drawable ones, and one whose font the artwork could
+// not read, come back as the report's message and paint nothing.
+TEST(RunningMatch, ThePaletteTextDrawsTheKindsFontAtTheRequestsScale) {
+  testkit::MatchDataFixture data = test::legible_theme_data();
+  data.sprites.remove("data\\fnt\\lnumwht2.fnt");
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  const std::string text = "Hello";
+  const auto draw = [&](std::uint8_t kind, std::int32_t scale) {
+    runtime::PaintReport report;
+    ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+      const ui::Painter& painter = ui.painter();
+      view.match().draw_palette_text(
+          runtime::PaletteTextRequest{{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                                      kind,
+                                      scale,
+                                      20.0F,
+                                      30.0F,
+                                      &painter,
+                                      &report});
+    });
+    (void)harness.frame();
+    EXPECT_EQ(report.painted, ra_glyph_texture(harness.context(), kind)) << int{kind};
+    return report;
+  };
+  for (const std::uint8_t kind : std::vector<std::uint8_t>{8, 9}) {
+    const runtime::PaintReport once = draw(kind, 0x10000);
+    ASSERT_TRUE(once.painted) << int{kind} << ": " << once.message;
+    EXPECT_EQ(once.message, "");
+    EXPECT_GT(once.width, 0.0F);
+    const runtime::PaintReport twice = draw(kind, 0x20000);
+    ASSERT_TRUE(twice.painted) << twice.message;
+    EXPECT_EQ(twice.width, 2.0F * once.width) << int{kind};
+  }
+  const runtime::PaintReport small = draw(3, 0x10000);
+  EXPECT_FALSE(small.painted);
+  EXPECT_EQ(small.message, "Unproved original font selector.");
+  const runtime::PaintReport missing = draw(27, 0x10000);
+  EXPECT_FALSE(missing.painted);
+  EXPECT_EQ(missing.message, "data\\fnt\\lnumwht2.fnt: missing original clock font");
+  EXPECT_EQ(draw(8, 0).message, "The font presentation scale is invalid.");
 }
 
 // ---- Pointer aiming ------------------------------------------------------------------------------

@@ -10,10 +10,8 @@
 // that stops drawing (the match ends or pauses its presentation) stops steering the input at once.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "zk/ui/geometry.h"
@@ -22,6 +20,10 @@ namespace zk::ui {
 class Ui;
 class UiContext;
 }  // namespace zk::ui
+
+namespace zk::match_ui_resources {
+struct MatchUiResources;
+}  // namespace zk::match_ui_resources
 
 namespace zk::match_ui {
 
@@ -61,17 +63,11 @@ void store_world_pointer(WorldPointer pointer, const ui::UiContext& context);
 // as current); none otherwise.
 [[nodiscard]] std::optional<WorldPointer> world_pointer(const ui::UiContext& context);
 
-// What could not be prepared of the replay artwork: the failure texts of the five replay border
-// sprites (sprites 9 to 13, in that order) and of the animated replay sprite.
-struct ReplayArtworkFailures {
-  std::array<std::optional<std::string>, 5> border{};
-  std::optional<std::string> animation{};
-};
-
 // The replay frame's accessibility node over `frame`, a label below the region's id whose
-// description names the missing artwork. Nothing is registered while `shown` is 0 or the rectangle
-// is empty.
+// description names the replay artwork of the HUD's record that could not be prepared: the failure
+// texts of the five replay border sprites (sprites 9 to 13, in that order), then that of the animated
+// replay sprite. Nothing is registered while `shown` is 0 or the rectangle is empty.
 void describe_replay_frame(std::uint32_t shown, ui::Ui& ui, const ui::Rect& frame,
-                           const ReplayArtworkFailures& failures);
+                           const match_ui_resources::MatchUiResources& resources);
 
 }  // namespace zk::match_ui

@@ -257,10 +257,12 @@ class MatchFrameServices {
                                                                                  const MarkerSprite& sprite,
                                                                                  ui::Vec2 pointer) = 0;
   virtual void set_focus_lock_filter(const MatchViewport& viewport) = 0;
-  // The effect queue's builder and the environment effect queue with the world paint.
+  // The effect queue's builder and the environment effect queue with the world paint. The builder
+  // queues the replay frame's pieces with the scene's packets.
   [[nodiscard]] virtual std::expected<BuiltWorldQueue, base::TextError> build_frame_world_queue(
       const MatchFrameEngine& engine, std::uint32_t frame_counter, const engine::MatchStatus& status,
-      const FrameScene& scene, std::optional<std::uint8_t> label_detail) = 0;
+      const FrameScene& scene, std::optional<std::uint8_t> label_detail,
+      std::span<const ReplayFrameItem> replay_items) = 0;
   [[nodiscard]] virtual std::expected<void, base::TextError> present_world_environment(
       WorldEnvironmentFrame& frame) = 0;
   // The target cursor over the world.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 
 #include "zk/base/text_error.h"
 #include "zk/presentation/effect_queue.h"
@@ -41,7 +42,6 @@ struct MatchEngine;
 }  // namespace zk::engine
 
 namespace zk::match_ui {
-struct ReplayArtworkFailures;
 struct WorldPointer;
 }  // namespace zk::match_ui
 namespace zk::match_ui_resources {
@@ -79,7 +79,9 @@ struct MatchViewSources {
   std::array<const PaletteFont*, kPaletteFontSlots> palette_fonts{};
   // The match HUD's artwork, whose palette fonts (selectors 1 to 8 and 16 to 27) the announcements
   // and the pre-action banner are drawn in; without it, or without the font a text names, the
-  // announcement is not drawn and its failure becomes the frame's announcement diagnostic.
+  // announcement is not drawn and its failure becomes the frame's announcement diagnostic. Its
+  // replay border sprites and animated replay sprite draw the replay frame (without it no piece is
+  // drawn), and its failure texts for them are named by the replay frame's accessibility node.
   const match_ui_resources::MatchUiResources* ui_resources = nullptr;
   // Draws the palette-font texts instead of the HUD's renderer when set.
   OriginalTextRenderer* text_renderer = nullptr;
@@ -92,9 +94,6 @@ struct MatchViewSources {
   const AnnouncementServices* announcements = nullptr;
   // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
   AimDomainSnap aim_domain = nullptr;
-  // What could not be prepared of the replay artwork, named by the replay frame's accessibility
-  // node; without it the node names nothing missing.
-  const match_ui::ReplayArtworkFailures* replay_artwork = nullptr;
 };
 
 // The engine's announcement queue as the announcements read it: the current slot is the head's, shown
@@ -154,7 +153,8 @@ class MatchViewServices final : public MatchFrameServices {
   void set_focus_lock_filter(const MatchViewport& viewport) override;
   [[nodiscard]] std::expected<BuiltWorldQueue, base::TextError> build_frame_world_queue(
       const MatchFrameEngine& engine, std::uint32_t frame_counter, const engine::MatchStatus& status,
-      const FrameScene& scene, std::optional<std::uint8_t> label_detail) override;
+      const FrameScene& scene, std::optional<std::uint8_t> label_detail,
+      std::span<const ReplayFrameItem> replay_items) override;
   [[nodiscard]] std::expected<void, base::TextError> present_world_environment(
       WorldEnvironmentFrame& frame) override;
   [[nodiscard]] std::expected<void, base::TextError> paint_target_cursor(

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/sha256.h"
 #include "zk/base/text_error.h"
 #include "zk/presentation/effect_sprites.h"
 #include "zk/presentation/fade_pair.h"
@@ -85,24 +86,24 @@ struct WorldFrameInputs {
   float world_zoom = 1.0F;
 };
 
-// One frame of a replay border piece as the replay animation gives it: a palette of 4-byte entries
-// (red, green, blue, alpha), one palette index per pixel, row by row, its size and hotspot, and what
-// identifies the SPR frame it came from.
+// One frame of a replay border piece as the HUD's artwork gives it: its texels (red, green, blue and
+// alpha, four bytes a pixel, rows from the top), its size and hotspot (the offset from its top-left
+// pixel to the sprite's centre), and what identifies the sprite frame it came from. The artwork is
+// decoded into texels once, when the match is prepared, so the pass only fades them.
 struct ReplayBorderFrame {
-  std::span<const std::uint8_t> palette{};
-  std::span<const std::uint8_t> pixels{};
+  std::span<const std::uint8_t> rgba{};
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::int32_t hotspot_x = 0;
   std::int32_t hotspot_y = 0;
-  std::uint64_t identity = 0;  // the palette identity of the SPR file
-  std::uint32_t frame = 0;     // the frame's number in that file
+  base::Digest identity{};  // the digest of the sprite file's bytes
+  std::uint32_t frame = 0;  // the frame's number in that file
 };
 
 // The texture record of one replay border piece, kept in the UI context's typed widget memory.
 struct ReplayBorderTexture {
   ui::TextureHandle texture;
-  std::uint64_t identity = 0;
+  base::Digest identity{};
   std::uint32_t frame = 0;
   std::int32_t outer_fade = 0;
   std::int32_t last_used = 0;  // the frame counter of its last use
@@ -113,7 +114,7 @@ class WorldPaintHud {
  public:
   virtual ~WorldPaintHud() = default;
   // The frame of a border piece at an animation step; none when the piece shows nothing then. The
-  // frame's bytes stay valid until the next call.
+  // frame's texels stay valid for the whole pass.
   [[nodiscard]] virtual std::expected<std::optional<ReplayBorderFrame>, base::TextError>
   replay_animation_phase(std::uint32_t piece, std::int32_t step) const = 0;
   // Shows an announcement's failure over the match.
