@@ -4,7 +4,7 @@
 // uploaded and drawn; the processor raster of one such tile; and the GPU expansion of a 1920 x 696
 // indexed image after a palette change. Run under Xvfb with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
 // software rasteriser, for example
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1920x1080x24' taskset -c 0-7 \
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1920x1080x24' taskset -c 0-7
 //     env LP_NUM_THREADS=8 build/release/bench/bench_render_frame --benchmark_repetitions=5
 // The software rasteriser's threads share the machine with whatever else runs, so its figures move
 // with the load; LP_NUM_THREADS=0 rasterises on the calling thread alone, which measures the work
