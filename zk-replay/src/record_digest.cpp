@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 #include <system_error>
@@ -85,6 +86,41 @@ void RecordDigestWorker::wake(const std::atomic<bool>& sleeping, std::condition_
   if (!sleeping.load()) return;
   { const std::lock_guard lock(state_); }
   condition.notify_one();
+}
+
+void RecordDigestWorker::stay_off_callers_processor() {
+#if defined(__linux__)
+  const int processor = sched_getcpu();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (processor < 0 || processor >= CPU_SETSIZE || sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+    return;
+  }
+  CPU_CLR(processor, &allowed);
+  // A caller held to one processor leaves the worker where it may run: there is no other to give.
+  if (CPU_COUNT(&allowed) == 0) return;
+  if (allowed_set_ && CPU_EQUAL(&allowed, &allowed_)) return;
+  // The worker is parked, asleep or looking for this record: the system moves it, if need be,
+  // before it takes the record. Should the call fail, the worker runs where it ran, which changes
+  // only how soon the record is hashed.
+  allowed_set_ = pthread_setaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) == 0;
+  if (allowed_set_) allowed_ = allowed;
+#endif
+}
+
+bool RecordDigestWorker::may_run_on(int processor) {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (processor < 0 || processor >= CPU_SETSIZE ||
+      pthread_getaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) != 0) {
+    return false;
+  }
+  return CPU_ISSET(processor, &allowed);
+#else
+  (void)processor;
+  return false;
+#endif
 }
 
 void RecordDigestWorker::run() {
@@ -263,6 +299,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
     worker_.awake_.store(false);
     worker_.handed_over_.store(false);
     worker_.sha_ = &sha_;
+    worker_.stay_off_callers_processor();
     worker_.open_ = true;
     worker_.opening_.store(true);
   }

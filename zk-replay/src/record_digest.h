@@ -9,6 +9,12 @@
 // caller that finds none, and every caller on a machine with a single processor, hashes the record
 // after it is written. The process's pool starts its first worker on the first large record and
 // joins every worker when the process exits.
+//
+// A worker runs on the processors its caller may use, except the one the caller is on when its
+// record starts. Some systems wake a sleeping thread on the processor of the thread that wakes it
+// even while another processor idles, and a worker woken there between ticks only takes turns with
+// the projection it should run beside: a record then took longer than writing and hashing it one
+// after the other.
 #pragma once
 
 #include <atomic>
@@ -21,6 +27,9 @@
 #include <span>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "zk/base/sha256.h"
 #include "zk/replay/state_projection.h"
@@ -71,6 +80,10 @@ class RecordDigestWorker {
   RecordDigestWorker(const RecordDigestWorker&) = delete;
   RecordDigestWorker& operator=(const RecordDigestWorker&) = delete;
 
+  // Whether the worker's thread may run on `processor` (false where the system cannot say), for
+  // the callers that check where it runs.
+  [[nodiscard]] bool may_run_on(int processor);
+
  private:
   friend class RecordDigestJob;
 
@@ -79,6 +92,9 @@ class RecordDigestWorker {
   void hash_record(base::Sha256& sha);
   // Wakes the other side if it sleeps on `condition`.
   void wake(const std::atomic<bool>& sleeping, std::condition_variable& condition);
+  // Lets the worker run on the calling thread's processors but the one it is on, when it may use
+  // another. Called by a job, for its record, while the worker is parked.
+  void stay_off_callers_processor();
 
   // Guarded by state_: the parking between records and the context of the next record.
   std::mutex state_;
@@ -108,6 +124,13 @@ class RecordDigestWorker {
   std::atomic<bool> worker_sleeps_{false};
 
   alignas(64) std::thread thread_;
+#if defined(__linux__)
+  // The processors the worker was last allowed, by the job that set them; the next job sets them
+  // again only when its caller's differ. A worker lends itself to one caller at a time, so the
+  // jobs that touch these follow one another.
+  cpu_set_t allowed_{};
+  bool allowed_set_ = false;
+#endif
 };
 
 // The workers that callers borrow, each for one record at a time.
@@ -210,6 +233,8 @@ class RecordDigestJob {
   void final(const std::vector<std::uint8_t>& buffer, std::size_t end);
   // The digest of the whole record, which starts with every byte handed over so far.
   [[nodiscard]] Sha256Digest finish(std::span<const std::uint8_t> record);
+  // Whether the worker takes part in this record (else the job hashes all of it).
+  [[nodiscard]] bool attached() const noexcept { return attached_; }
 
  private:
   void publish(const std::uint8_t* data, std::size_t size);

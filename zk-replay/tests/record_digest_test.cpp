@@ -2,8 +2,8 @@
 // record whatever its size (around the hand-over strides and chunks too), the pieces it is written in
 // and the moves of its buffer; an abandoned record leaves the worker ready for the next; the pool
 // lends each worker to one caller at a time, reuses it, runs none with a single processor and joins
-// its workers when it closes; and the engine digest is the named record's on every call, from one
-// thread or several at once.
+// its workers when it closes; a worker runs beside its caller, never on the caller's processor; and
+// the engine digest is the named record's on every call, from one thread or several at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "projection_test_support.h"
 #include "record_digest.h"
@@ -150,6 +153,101 @@ TEST(RecordDigest, APoolLendsEachWorkerToOneCallerAndReusesIt) {
   EXPECT_TRUE(given_back.load());
   caller.join();
   EXPECT_EQ(pool.borrow(), nullptr);
+}
+
+#if defined(__linux__)
+// Holds the calling thread to some of its processors, and gives it back all of them when it ends.
+class HeldToProcessors {
+ public:
+  HeldToProcessors() {
+    CPU_ZERO(&own_);
+    held_ = sched_getaffinity(0, sizeof(own_), &own_) == 0;
+  }
+  ~HeldToProcessors() {
+    if (held_) (void)sched_setaffinity(0, sizeof(own_), &own_);
+  }
+  HeldToProcessors(const HeldToProcessors&) = delete;
+  HeldToProcessors& operator=(const HeldToProcessors&) = delete;
+
+  // The processors the thread had.
+  [[nodiscard]] std::vector<int> own() const {
+    std::vector<int> processors;
+    for (int p = 0; held_ && p < CPU_SETSIZE; ++p) {
+      if (CPU_ISSET(p, &own_)) processors.push_back(p);
+    }
+    return processors;
+  }
+  [[nodiscard]] bool hold(const std::vector<int>& processors) const {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int p : processors) CPU_SET(p, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+  }
+
+ private:
+  cpu_set_t own_;
+  bool held_ = false;
+};
+
+// One record of `size` bytes through the worker, whose digest must be the one-shot digest; gives
+// the processor the caller was on while its job started, or -1 when it moved meanwhile or the
+// worker was not ready for the record (still ending the last one).
+int digest_one_record(detail::RecordDigestWorker& worker, std::size_t size) {
+  SnapshotWriter writer;
+  writer.named = false;
+  const int before = sched_getcpu();
+  detail::RecordDigestJob job(worker);
+  const int after = job.attached() ? sched_getcpu() : -2;
+  writer.digest = &job;
+  const std::vector<std::uint8_t> bytes = write_in_pieces(writer, size, 5'000, size);
+  writer.digest = nullptr;
+  EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes));
+  return before == after ? before : -1;
+}
+#endif
+
+TEST(RecordDigest, AWorkerRunsOnItsCallersProcessorsButTheOneTheCallerIsOn) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "where a worker runs is chosen on Linux only";
+#else
+  HeldToProcessors held;
+  const std::vector<int> own = held.own();
+  if (own.size() < 2) GTEST_SKIP() << "a single processor runs no worker";
+  const std::vector<int> two = {own[0], own[1]};
+  ASSERT_TRUE(held.hold(two));
+  detail::RecordDigestPool pool(2);
+  detail::BorrowedDigestWorker worker(pool);
+  ASSERT_NE(worker.get(), nullptr);
+  // Record after record, wherever the caller is, the worker may run on the other processor only.
+  int checked = 0;
+  for (int record = 0; record < 40 && checked < 4; ++record) {
+    // The worker parks a moment after a record ends; a record that does not wait for it is hashed
+    // by its caller.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int caller = digest_one_record(*worker.get(), 100'000);
+    if (caller < 0) continue;
+    const int other = caller == two[0] ? two[1] : two[0];
+    EXPECT_FALSE(worker.get()->may_run_on(caller)) << "record " << record;
+    EXPECT_TRUE(worker.get()->may_run_on(other)) << "record " << record;
+    ++checked;
+    if (checked == 2) {
+      // The caller moves to the other processor: so does the worker, at the next record.
+      ASSERT_TRUE(held.hold({other}));
+      ASSERT_TRUE(held.hold(two));
+    }
+  }
+  EXPECT_EQ(checked, 4);
+
+  // A caller held to one processor leaves its worker every processor it had: there is no other to
+  // keep it on, and the digest is the same.
+  detail::RecordDigestPool second(2);
+  detail::BorrowedDigestWorker fresh(second);
+  ASSERT_NE(fresh.get(), nullptr);
+  ASSERT_TRUE(held.hold({two[0]}));
+  (void)digest_one_record(*fresh.get(), 100'000);
+  EXPECT_TRUE(fresh.get()->may_run_on(two[0]));
+  EXPECT_TRUE(fresh.get()->may_run_on(two[1]));
+#endif
 }
 
 TEST(RecordDigest, TheFasterWayIsTakenAndTheSlowerTriedAgainNowAndThen) {
