@@ -108,6 +108,16 @@ void RecordDigestWorker::stay_off_callers_processor() {
 #endif
 }
 
+void RecordDigestWorker::expect() {
+  {
+    const std::lock_guard lock(state_);
+    if (!parked_ || open_) return;
+    stay_off_callers_processor();
+    expected_ = true;
+  }
+  worker_wakes_.notify_one();
+}
+
 bool RecordDigestWorker::may_run_on(int processor) {
 #if defined(__linux__)
   cpu_set_t allowed;
@@ -133,8 +143,17 @@ void RecordDigestWorker::run() {
     lock.unlock();
     (void)spin_until(kDigestSpin, [this] { return opening_.load(); });
     lock.lock();
-    worker_wakes_.wait(lock, [this] { return stop_ || open_; });
-    if (stop_) return;
+    for (;;) {
+      worker_wakes_.wait(lock, [this] { return stop_ || open_ || expected_; });
+      if (stop_) return;
+      if (open_) break;
+      // Woken ahead of a record: it is looked for a while before the worker sleeps again.
+      expected_ = false;
+      lock.unlock();
+      (void)spin_until(kDigestExpectWait, [this] { return opening_.load(); });
+      lock.lock();
+    }
+    expected_ = false;
     parked_ = false;
     open_ = false;
     opening_.store(false);
@@ -182,6 +201,12 @@ bool DigestPace::pipelined_next() noexcept {
   if (serial == 0) return false;
   const bool faster = pipelined <= serial;
   return record % kDigestRetry == 0 ? !faster : faster;
+}
+
+bool DigestPace::pipelined_faster() const noexcept {
+  const std::uint64_t pipelined = pipelined_.load(std::memory_order_relaxed);
+  const std::uint64_t serial = serial_.load(std::memory_order_relaxed);
+  return pipelined == 0 || serial == 0 || pipelined <= serial;
 }
 
 void DigestPace::record(bool pipelined, std::chrono::nanoseconds took, std::size_t bytes) noexcept {
@@ -239,6 +264,12 @@ void RecordDigestPool::give_back(RecordDigestWorker* worker) {
     --lent_;
   }
   returned_.notify_all();
+}
+
+void RecordDigestPool::expect_record() {
+  const std::lock_guard lock(mutex_);
+  if (closed_ || idle_.empty()) return;
+  idle_.back()->expect();
 }
 
 void RecordDigestPool::close() {

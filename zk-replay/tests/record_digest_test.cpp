@@ -250,20 +250,67 @@ TEST(RecordDigest, AWorkerRunsOnItsCallersProcessorsButTheOneTheCallerIsOn) {
 #endif
 }
 
+TEST(RecordDigest, AWorkerWokenAheadOfItsRecordHashesItWhenItComesSoonLateOrNever) {
+  detail::RecordDigestPool pool(2);
+  detail::RecordDigestWorker* first = pool.borrow();
+  ASSERT_NE(first, nullptr);
+  // Nothing is idle while the only worker is lent, and a job meanwhile is not disturbed.
+  pool.expect_record();
+  {
+    SnapshotWriter writer;
+    detail::RecordDigestJob job(*first);
+    writer.digest = &job;
+    const std::vector<std::uint8_t> bytes = write_in_pieces(writer, 200'000, 5'000, 4'096);
+    pool.expect_record();
+    writer.digest = nullptr;
+    EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes));
+  }
+  pool.give_back(first);
+
+  // The record starts while the woken worker looks for it, after it has stopped looking, or not at
+  // all before the next early wake-up.
+  const std::vector<std::chrono::microseconds> delays = {
+      std::chrono::microseconds(0), std::chrono::microseconds(200),
+      detail::kDigestExpectWait + detail::kDigestSpin + std::chrono::milliseconds(2)};
+  for (const std::chrono::microseconds delay : delays) {
+    for (int unused = 0; unused < 2; ++unused) pool.expect_record();
+    std::this_thread::sleep_for(delay);
+    detail::BorrowedDigestWorker worker(pool);
+    ASSERT_EQ(worker.get(), first);
+    SnapshotWriter writer;
+    detail::RecordDigestJob job(*worker.get());
+    writer.digest = &job;
+    const std::vector<std::uint8_t> bytes = write_in_pieces(writer, 300'000, 5'000, 4'096);
+    writer.digest = nullptr;
+    EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes)) << delay.count() << " us after the wake-up";
+  }
+  EXPECT_EQ(pool.started(), 1u);
+
+  // A closed pool wakes no one, and closes with a worker still looking.
+  pool.expect_record();
+  pool.close();
+  pool.expect_record();
+  EXPECT_EQ(pool.borrow(), nullptr);
+}
+
 TEST(RecordDigest, TheFasterWayIsTakenAndTheSlowerTriedAgainNowAndThen) {
   using namespace std::chrono_literals;
   detail::DigestPace pace;
   // Each way is measured first.
+  EXPECT_TRUE(pace.pipelined_faster());
   EXPECT_TRUE(pace.pipelined_next());
   pace.record(true, 300us, 400'000);
+  EXPECT_TRUE(pace.pipelined_faster());
   EXPECT_FALSE(pace.pipelined_next());
   pace.record(false, 200us, 400'000);
+  EXPECT_FALSE(pace.pipelined_faster());
   // Hashing after writing was faster: it is taken, except every kDigestRetry-th record.
   std::size_t pipelined = 0;
   for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
   EXPECT_EQ(pipelined, 4u);
   // The pipelined digests become faster: the average follows within a few records.
   for (int i = 0; i < 8; ++i) pace.record(true, 150us, 400'000);
+  EXPECT_TRUE(pace.pipelined_faster());
   pipelined = 0;
   for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
   EXPECT_EQ(pipelined, 4 * detail::kDigestRetry - 4);
@@ -301,6 +348,8 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
   // The first call hashes after writing (no length is known yet); the later ones on a worker or
   // after writing, whichever has been the faster lately, and each way at least once in this many.
   for (std::uint32_t call = 0; call < 2 * detail::kDigestRetry + 2; ++call) {
+    // Every other call is announced, as a peer that checks every tick announces its check.
+    if (call % 2 == 1) expect_engine_state_digest(cache);
     auto digest = engine_state_digest(*engine, cache);
     ASSERT_TRUE(digest.has_value()) << digest.error();
     EXPECT_EQ(*digest, expected) << "call " << call;
