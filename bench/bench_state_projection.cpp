@@ -85,6 +85,34 @@ void BM_CompactProjectionDigestEveryTick(benchmark::State& state) {
 }
 BENCHMARK(BM_CompactProjectionDigestEveryTick)->Unit(benchmark::kMicrosecond);
 
+// The same, with the peer saying that a check follows when its tick starts; the tick's own work
+// before the check is stood in for by the argument's microseconds of waiting, not timed.
+void BM_CompactProjectionDigestEveryTickExpected(benchmark::State& state) {
+  auto engine = mid_turn_engine();
+  if (!engine) {
+    state.SkipWithError("prepared match");
+    return;
+  }
+  const std::chrono::microseconds tick_work(state.range(0));
+  replay::ReplayCache cache;
+  for (auto _ : state) {
+    auto digest = replay::engine_state_digest(*engine, cache);
+    if (!digest) {
+      state.SkipWithError(digest.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(digest->data());
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    replay::expect_engine_state_digest(cache);
+    const auto checked = std::chrono::steady_clock::now() + tick_work;
+    while (std::chrono::steady_clock::now() < checked) {
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CompactProjectionDigestEveryTickExpected)->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(200);
+
 // The same record without its digest, and the digest of a record of that size alone, to show the
 // split between the two.
 void BM_CompactProjection(benchmark::State& state) {

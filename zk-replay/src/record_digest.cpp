@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 #include <system_error>
@@ -87,6 +88,51 @@ void RecordDigestWorker::wake(const std::atomic<bool>& sleeping, std::condition_
   condition.notify_one();
 }
 
+void RecordDigestWorker::stay_off_callers_processor() {
+#if defined(__linux__)
+  const int processor = sched_getcpu();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (processor < 0 || processor >= CPU_SETSIZE || sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+    return;
+  }
+  CPU_CLR(processor, &allowed);
+  // A caller held to one processor leaves the worker where it may run: there is no other to give.
+  if (CPU_COUNT(&allowed) == 0) return;
+  if (allowed_set_ && CPU_EQUAL(&allowed, &allowed_)) return;
+  // The worker is parked, asleep or looking for this record: the system moves it, if need be,
+  // before it takes the record. Should the call fail, the worker runs where it ran, which changes
+  // only how soon the record is hashed.
+  allowed_set_ = pthread_setaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) == 0;
+  if (allowed_set_) allowed_ = allowed;
+#endif
+}
+
+void RecordDigestWorker::expect() {
+  {
+    const std::lock_guard lock(state_);
+    if (!parked_ || open_) return;
+    stay_off_callers_processor();
+    expected_ = true;
+  }
+  worker_wakes_.notify_one();
+}
+
+bool RecordDigestWorker::may_run_on(int processor) {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (processor < 0 || processor >= CPU_SETSIZE ||
+      pthread_getaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) != 0) {
+    return false;
+  }
+  return CPU_ISSET(processor, &allowed);
+#else
+  (void)processor;
+  return false;
+#endif
+}
+
 void RecordDigestWorker::run() {
   std::unique_lock lock(state_);
   for (;;) {
@@ -97,8 +143,17 @@ void RecordDigestWorker::run() {
     lock.unlock();
     (void)spin_until(kDigestSpin, [this] { return opening_.load(); });
     lock.lock();
-    worker_wakes_.wait(lock, [this] { return stop_ || open_; });
-    if (stop_) return;
+    for (;;) {
+      worker_wakes_.wait(lock, [this] { return stop_ || open_ || expected_; });
+      if (stop_) return;
+      if (open_) break;
+      // Woken ahead of a record: it is looked for a while before the worker sleeps again.
+      expected_ = false;
+      lock.unlock();
+      (void)spin_until(kDigestExpectWait, [this] { return opening_.load(); });
+      lock.lock();
+    }
+    expected_ = false;
     parked_ = false;
     open_ = false;
     opening_.store(false);
@@ -146,6 +201,12 @@ bool DigestPace::pipelined_next() noexcept {
   if (serial == 0) return false;
   const bool faster = pipelined <= serial;
   return record % kDigestRetry == 0 ? !faster : faster;
+}
+
+bool DigestPace::pipelined_faster() const noexcept {
+  const std::uint64_t pipelined = pipelined_.load(std::memory_order_relaxed);
+  const std::uint64_t serial = serial_.load(std::memory_order_relaxed);
+  return pipelined == 0 || serial == 0 || pipelined <= serial;
 }
 
 void DigestPace::record(bool pipelined, std::chrono::nanoseconds took, std::size_t bytes) noexcept {
@@ -203,6 +264,12 @@ void RecordDigestPool::give_back(RecordDigestWorker* worker) {
     --lent_;
   }
   returned_.notify_all();
+}
+
+void RecordDigestPool::expect_record() {
+  const std::lock_guard lock(mutex_);
+  if (closed_ || idle_.empty()) return;
+  idle_.back()->expect();
 }
 
 void RecordDigestPool::close() {
@@ -263,6 +330,7 @@ RecordDigestJob::RecordDigestJob(RecordDigestWorker& worker) : worker_(worker) {
     worker_.awake_.store(false);
     worker_.handed_over_.store(false);
     worker_.sha_ = &sha_;
+    worker_.stay_off_callers_processor();
     worker_.open_ = true;
     worker_.opening_.store(true);
   }

@@ -9,6 +9,13 @@
 // caller that finds none, and every caller on a machine with a single processor, hashes the record
 // after it is written. The process's pool starts its first worker on the first large record and
 // joins every worker when the process exits.
+//
+// A worker runs on the processors its caller may use, except the one the caller is on when its
+// record starts. Some systems wake a sleeping thread on the processor of the thread that wakes it
+// even while another processor idles, and a worker woken there between ticks only takes turns with
+// the projection it should run beside: a record then took longer than writing and hashing it one
+// after the other. A caller that checks every tick may also say so when its tick starts, so that
+// the worker's wake-up (tens of microseconds from an idle processor) is over when the record starts.
 #pragma once
 
 #include <atomic>
@@ -21,6 +28,9 @@
 #include <span>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "zk/base/sha256.h"
 #include "zk/replay/state_projection.h"
@@ -41,6 +51,11 @@ inline constexpr std::size_t kDigestChunk = 8'192;
 // to other threads between looks.
 inline constexpr std::chrono::microseconds kDigestSpin{50};
 inline constexpr std::chrono::microseconds kDigestKeepProcessor{5};
+// A worker woken ahead of a record (a caller that checks every tick says so when its tick starts)
+// looks for it this long before it sleeps again: a caller that reaches its record later pays for
+// the wake-up as if it had not said so, and one that takes no digest after all costs the worker
+// this much processor time.
+inline constexpr std::chrono::microseconds kDigestExpectWait{1000};
 // A job whose record is written waits for the worker to hash the rest while the worker finishes a
 // chunk at least this often; a chunk takes about 6 us, so a longer gap means the worker lost its
 // processor and the job hashes the rest itself.
@@ -71,6 +86,13 @@ class RecordDigestWorker {
   RecordDigestWorker(const RecordDigestWorker&) = delete;
   RecordDigestWorker& operator=(const RecordDigestWorker&) = delete;
 
+  // Whether the worker's thread may run on `processor` (false where the system cannot say), for
+  // the callers that check where it runs.
+  [[nodiscard]] bool may_run_on(int processor);
+  // Wakes a parked worker to look for a record for kDigestExpectWait, off the calling thread's
+  // processor, so that a record that starts meanwhile finds it awake.
+  void expect();
+
  private:
   friend class RecordDigestJob;
 
@@ -79,12 +101,16 @@ class RecordDigestWorker {
   void hash_record(base::Sha256& sha);
   // Wakes the other side if it sleeps on `condition`.
   void wake(const std::atomic<bool>& sleeping, std::condition_variable& condition);
+  // Lets the worker run on the calling thread's processors but the one it is on, when it may use
+  // another. Called by a job, for its record, while the worker is parked.
+  void stay_off_callers_processor();
 
   // Guarded by state_: the parking between records and the context of the next record.
   std::mutex state_;
   std::condition_variable worker_wakes_;
   bool parked_ = false;
-  bool open_ = false;  // a record waits to be hashed
+  bool open_ = false;      // a record waits to be hashed
+  bool expected_ = false;  // a record is to follow soon
   bool stop_ = false;
   // open_ as the worker sees it while it looks for the next record before it sleeps.
   std::atomic<bool> opening_{false};
@@ -108,6 +134,12 @@ class RecordDigestWorker {
   std::atomic<bool> worker_sleeps_{false};
 
   alignas(64) std::thread thread_;
+#if defined(__linux__)
+  // The processors the worker was last allowed, set under state_ by a job starting its record or
+  // by the pool waking the worker ahead of one; they are set again only when a caller's differ.
+  cpu_set_t allowed_{};
+  bool allowed_set_ = false;
+#endif
 };
 
 // The workers that callers borrow, each for one record at a time.
@@ -125,6 +157,8 @@ class RecordDigestPool {
   // record is done.
   [[nodiscard]] RecordDigestWorker* borrow();
   void give_back(RecordDigestWorker* worker);
+  // Wakes the worker that the next borrow lends, if one is idle, ahead of its record.
+  void expect_record();
 
   // Refuses every later borrow, waits (up to kDigestCloseWait) for the borrowed workers to come
   // back, and stops and joins those it holds.
@@ -155,6 +189,9 @@ class DigestPace {
  public:
   // Whether the next large record is digested while it is written.
   [[nodiscard]] bool pipelined_next() noexcept;
+  // Whether digesting while writing has been the faster way (or is not measured yet), without
+  // counting a record.
+  [[nodiscard]] bool pipelined_faster() const noexcept;
   // A large record of `bytes` bytes took `took` to be projected and digested.
   void record(bool pipelined, std::chrono::nanoseconds took, std::size_t bytes) noexcept;
 
@@ -210,6 +247,8 @@ class RecordDigestJob {
   void final(const std::vector<std::uint8_t>& buffer, std::size_t end);
   // The digest of the whole record, which starts with every byte handed over so far.
   [[nodiscard]] Sha256Digest finish(std::span<const std::uint8_t> record);
+  // Whether the worker takes part in this record (else the job hashes all of it).
+  [[nodiscard]] bool attached() const noexcept { return attached_; }
 
  private:
   void publish(const std::uint8_t* data, std::size_t size);

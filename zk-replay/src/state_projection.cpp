@@ -173,6 +173,13 @@ Sha256Digest projection_digest(std::span<const std::uint8_t> record) {
   return base::sha256(record);
 }
 
+void expect_engine_state_digest(const ReplayCache& cache) {
+  if (cache.last_length < detail::kPipelinedDigestMinimum || !detail::digest_pace().pipelined_faster()) {
+    return;
+  }
+  detail::record_digest_pool().expect_record();
+}
+
 std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
                                                              ReplayCache& cache) {
   // The last record's length foretells this one's: a small record is hashed once it is written, and

@@ -2,8 +2,8 @@
 // record whatever its size (around the hand-over strides and chunks too), the pieces it is written in
 // and the moves of its buffer; an abandoned record leaves the worker ready for the next; the pool
 // lends each worker to one caller at a time, reuses it, runs none with a single processor and joins
-// its workers when it closes; and the engine digest is the named record's on every call, from one
-// thread or several at once.
+// its workers when it closes; a worker runs beside its caller, never on the caller's processor; and
+// the engine digest is the named record's on every call, from one thread or several at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "projection_test_support.h"
 #include "record_digest.h"
@@ -152,20 +155,162 @@ TEST(RecordDigest, APoolLendsEachWorkerToOneCallerAndReusesIt) {
   EXPECT_EQ(pool.borrow(), nullptr);
 }
 
+#if defined(__linux__)
+// Holds the calling thread to some of its processors, and gives it back all of them when it ends.
+class HeldToProcessors {
+ public:
+  HeldToProcessors() {
+    CPU_ZERO(&own_);
+    held_ = sched_getaffinity(0, sizeof(own_), &own_) == 0;
+  }
+  ~HeldToProcessors() {
+    if (held_) (void)sched_setaffinity(0, sizeof(own_), &own_);
+  }
+  HeldToProcessors(const HeldToProcessors&) = delete;
+  HeldToProcessors& operator=(const HeldToProcessors&) = delete;
+
+  // The processors the thread had.
+  [[nodiscard]] std::vector<int> own() const {
+    std::vector<int> processors;
+    for (int p = 0; held_ && p < CPU_SETSIZE; ++p) {
+      if (CPU_ISSET(p, &own_)) processors.push_back(p);
+    }
+    return processors;
+  }
+  [[nodiscard]] bool hold(const std::vector<int>& processors) const {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int p : processors) CPU_SET(p, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+  }
+
+ private:
+  cpu_set_t own_;
+  bool held_ = false;
+};
+
+// One record of `size` bytes through the worker, whose digest must be the one-shot digest; gives
+// the processor the caller was on while its job started, or -1 when it moved meanwhile or the
+// worker was not ready for the record (still ending the last one).
+int digest_one_record(detail::RecordDigestWorker& worker, std::size_t size) {
+  SnapshotWriter writer;
+  writer.named = false;
+  const int before = sched_getcpu();
+  detail::RecordDigestJob job(worker);
+  const int after = job.attached() ? sched_getcpu() : -2;
+  writer.digest = &job;
+  const std::vector<std::uint8_t> bytes = write_in_pieces(writer, size, 5'000, size);
+  writer.digest = nullptr;
+  EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes));
+  return before == after ? before : -1;
+}
+#endif
+
+TEST(RecordDigest, AWorkerRunsOnItsCallersProcessorsButTheOneTheCallerIsOn) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "where a worker runs is chosen on Linux only";
+#else
+  HeldToProcessors held;
+  const std::vector<int> own = held.own();
+  if (own.size() < 2) GTEST_SKIP() << "a single processor runs no worker";
+  const std::vector<int> two = {own[0], own[1]};
+  ASSERT_TRUE(held.hold(two));
+  detail::RecordDigestPool pool(2);
+  detail::BorrowedDigestWorker worker(pool);
+  ASSERT_NE(worker.get(), nullptr);
+  // Record after record, wherever the caller is, the worker may run on the other processor only.
+  int checked = 0;
+  for (int record = 0; record < 40 && checked < 4; ++record) {
+    // The worker parks a moment after a record ends; a record that does not wait for it is hashed
+    // by its caller.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int caller = digest_one_record(*worker.get(), 100'000);
+    if (caller < 0) continue;
+    const int other = caller == two[0] ? two[1] : two[0];
+    EXPECT_FALSE(worker.get()->may_run_on(caller)) << "record " << record;
+    EXPECT_TRUE(worker.get()->may_run_on(other)) << "record " << record;
+    ++checked;
+    if (checked == 2) {
+      // The caller moves to the other processor: so does the worker, at the next record.
+      ASSERT_TRUE(held.hold({other}));
+      ASSERT_TRUE(held.hold(two));
+    }
+  }
+  EXPECT_EQ(checked, 4);
+
+  // A caller held to one processor leaves its worker every processor it had: there is no other to
+  // keep it on, and the digest is the same.
+  detail::RecordDigestPool second(2);
+  detail::BorrowedDigestWorker fresh(second);
+  ASSERT_NE(fresh.get(), nullptr);
+  ASSERT_TRUE(held.hold({two[0]}));
+  (void)digest_one_record(*fresh.get(), 100'000);
+  EXPECT_TRUE(fresh.get()->may_run_on(two[0]));
+  EXPECT_TRUE(fresh.get()->may_run_on(two[1]));
+#endif
+}
+
+TEST(RecordDigest, AWorkerWokenAheadOfItsRecordHashesItWhenItComesSoonLateOrNever) {
+  detail::RecordDigestPool pool(2);
+  detail::RecordDigestWorker* first = pool.borrow();
+  ASSERT_NE(first, nullptr);
+  // Nothing is idle while the only worker is lent, and a job meanwhile is not disturbed.
+  pool.expect_record();
+  {
+    SnapshotWriter writer;
+    detail::RecordDigestJob job(*first);
+    writer.digest = &job;
+    const std::vector<std::uint8_t> bytes = write_in_pieces(writer, 200'000, 5'000, 4'096);
+    pool.expect_record();
+    writer.digest = nullptr;
+    EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes));
+  }
+  pool.give_back(first);
+
+  // The record starts while the woken worker looks for it, after it has stopped looking, or not at
+  // all before the next early wake-up.
+  const std::vector<std::chrono::microseconds> delays = {
+      std::chrono::microseconds(0), std::chrono::microseconds(200),
+      detail::kDigestExpectWait + detail::kDigestSpin + std::chrono::milliseconds(2)};
+  for (const std::chrono::microseconds delay : delays) {
+    for (int unused = 0; unused < 2; ++unused) pool.expect_record();
+    std::this_thread::sleep_for(delay);
+    detail::BorrowedDigestWorker worker(pool);
+    ASSERT_EQ(worker.get(), first);
+    SnapshotWriter writer;
+    detail::RecordDigestJob job(*worker.get());
+    writer.digest = &job;
+    const std::vector<std::uint8_t> bytes = write_in_pieces(writer, 300'000, 5'000, 4'096);
+    writer.digest = nullptr;
+    EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes)) << delay.count() << " us after the wake-up";
+  }
+  EXPECT_EQ(pool.started(), 1u);
+
+  // A closed pool wakes no one, and closes with a worker still looking.
+  pool.expect_record();
+  pool.close();
+  pool.expect_record();
+  EXPECT_EQ(pool.borrow(), nullptr);
+}
+
 TEST(RecordDigest, TheFasterWayIsTakenAndTheSlowerTriedAgainNowAndThen) {
   using namespace std::chrono_literals;
   detail::DigestPace pace;
   // Each way is measured first.
+  EXPECT_TRUE(pace.pipelined_faster());
   EXPECT_TRUE(pace.pipelined_next());
   pace.record(true, 300us, 400'000);
+  EXPECT_TRUE(pace.pipelined_faster());
   EXPECT_FALSE(pace.pipelined_next());
   pace.record(false, 200us, 400'000);
+  EXPECT_FALSE(pace.pipelined_faster());
   // Hashing after writing was faster: it is taken, except every kDigestRetry-th record.
   std::size_t pipelined = 0;
   for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
   EXPECT_EQ(pipelined, 4u);
   // The pipelined digests become faster: the average follows within a few records.
   for (int i = 0; i < 8; ++i) pace.record(true, 150us, 400'000);
+  EXPECT_TRUE(pace.pipelined_faster());
   pipelined = 0;
   for (std::uint32_t i = 0; i < 4 * detail::kDigestRetry; ++i) pipelined += pace.pipelined_next() ? 1 : 0;
   EXPECT_EQ(pipelined, 4 * detail::kDigestRetry - 4);
@@ -203,6 +348,8 @@ TEST(RecordDigest, TheEngineDigestIsTheSameOnEveryCallAndEqualsTheNamedRecords) 
   // The first call hashes after writing (no length is known yet); the later ones on a worker or
   // after writing, whichever has been the faster lately, and each way at least once in this many.
   for (std::uint32_t call = 0; call < 2 * detail::kDigestRetry + 2; ++call) {
+    // Every other call is announced, as a peer that checks every tick announces its check.
+    if (call % 2 == 1) expect_engine_state_digest(cache);
     auto digest = engine_state_digest(*engine, cache);
     ASSERT_TRUE(digest.has_value()) << digest.error();
     EXPECT_EQ(*digest, expected) << "call " << call;

@@ -100,4 +100,10 @@ struct CachedDigests {
 [[nodiscard]] std::expected<Sha256Digest, std::string> engine_state_digest(const engine::MatchEngine& engine,
                                                                            ReplayCache& cache);
 
+// Says that engine_state_digest follows soon with this cache, as a caller that checks every tick
+// says when its tick starts: the worker that would hash a large record wakes now, so that its
+// wake-up is over when the record starts instead of delaying it. It changes no digest, and costs
+// nothing when the record is small or is hashed after writing.
+void expect_engine_state_digest(const ReplayCache& cache);
+
 }  // namespace zk::replay
