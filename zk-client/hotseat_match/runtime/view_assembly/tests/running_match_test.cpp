@@ -662,6 +662,21 @@ TEST(RunningMatch, ThePaletteTextDrawsTheKindsFontAtTheRequestsScale) {
 
 // ---- Pointer aiming ------------------------------------------------------------------------------
 
+// Plays the match to its first active turn, notes the acting tumbet's slot and selects the weapon
+// `code` for it, then lets twenty frames pass.
+void start_turn_with_weapon(RaView& view, std::uint8_t code, std::size_t& slot) {
+  ASSERT_TRUE(view.ready());
+  const sim::TurnRecord& turn = view.engine().turn;
+  for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+  ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
+  slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
+  const auto selected = view.match().submit_gameplay_action(
+      runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
+  ASSERT_TRUE(selected.has_value()) << selected.error().message();
+  for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+}
+
 namespace ra_aim {
 
 // A thrown weapon whose aim domain stops short of straight up, at 64512, and one whose aim domain
@@ -698,16 +713,7 @@ struct AimMatch {
   std::size_t slot = 0;
 
   void start(std::uint8_t code) {
-    ASSERT_TRUE(view.ready());
-    const sim::TurnRecord& turn = view.engine().turn;
-    for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
-      ASSERT_NO_FATAL_FAILURE(view.frame());
-    ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
-    slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
-    const auto selected = view.match().submit_gameplay_action(
-        runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
-    ASSERT_TRUE(selected.has_value()) << selected.error().message();
-    for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(start_turn_with_weapon(view, code, slot));
     ASSERT_NO_FATAL_FAILURE(send(kPressKind, kAimUpControl));
     ASSERT_NO_FATAL_FAILURE(view.frame());
     ASSERT_NO_FATAL_FAILURE(send(kReleaseKind, kAimUpControl));
@@ -883,15 +889,7 @@ struct TargetMatch {
   void start(std::uint8_t code) {
     ASSERT_TRUE(view.ready());
     view.match().present_frames_as(MatchFrameKind::kNormal);
-    const sim::TurnRecord& turn = view.engine().turn;
-    for (int f = 0; f < 3000 && !(turn.owner_present != 0 && turn.phase == sim::TurnPhase::Active); ++f)
-      ASSERT_NO_FATAL_FAILURE(view.frame());
-    ASSERT_EQ(turn.phase, sim::TurnPhase::Active);
-    slot = std::size_t{turn.owner_team - 1u} * 8 + (turn.owner_member - 1u);
-    const auto selected = view.match().submit_gameplay_action(
-        runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, code});
-    ASSERT_TRUE(selected.has_value()) << selected.error().message();
-    for (int f = 0; f < 20; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_NO_FATAL_FAILURE(start_turn_with_weapon(view, code, slot));
     ASSERT_TRUE(view.match().view().targeting.targeting_available);
   }
   [[nodiscard]] const presentation::TargetingState& targeting() { return view.match().view().targeting; }
