@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -52,14 +53,6 @@ constexpr std::uint8_t kFurtherRecordReset = 5;
 
 using Baseline = std::array<std::uint64_t, kActorSlots>;
 
-Baseline request_counts(const SlotTable& slots) {
-  Baseline b{};
-  // Taken before and after every actor's turn: unrolled, it runs without a loop branch per slot.
-#pragma GCC unroll 48
-  for (std::size_t n = 0; n < kActorSlots; ++n) b[n] = slots[n].occupied() ? slots[n].request_count : 0;
-  return b;
-}
-
 // Commits slot n's requests from `from` to its count into the journal, as a flush commits them
 // (a request that does not fit poisons the journal instead of failing), then the pending fall
 // sprites (a failure is latched in the journal). The slot keeps its requests.
@@ -83,13 +76,40 @@ void journal_slot(RequestJournal& journal, sim::EffectSpriteList& sprites, const
   if (!committed) latch_fall_sprite_failure(journal, committed.error());
 }
 
+// Journals every occupied slot's requests queued since `baseline` (all of them, for a slot that a
+// flush emptied meanwhile) and leaves in `baseline` the request counts as they are now, which are
+// the next phase's baseline: nothing changes a slot between one phase or actor's turn and the
+// next. Journaling changes no slot, so the slots with anything to journal are found first, in one
+// unrolled pass without a branch per slot.
 void journal_from_baseline(RequestJournal& journal, sim::EffectSpriteList& sprites, const SlotTable& slots,
-                           const ActorTable& view, const Baseline& baseline) {
+                           const ActorTable& view, Baseline& baseline) {
+  const sim::ActorSlotArray& block = slots.slots();
+  static_assert(kActorSlots <= 64, "one bit per actor slot");
+  std::uint64_t due = 0;  // bit n: slot n has requests to journal
+  Baseline from{};
+#pragma GCC unroll 48
   for (std::size_t n = 0; n < kActorSlots; ++n) {
-    if (!slots[n].occupied()) continue;
-    const std::uint64_t from = view.flushed[n] != 0 ? 0 : baseline[n];
-    if (slots[n].request_count > from) journal_slot(journal, sprites, slots, n, from);
+    const bool occupied = block[n].occupied();
+    const std::uint64_t count = block[n].request_count;
+    from[n] = view.flushed[n] != 0 ? 0 : baseline[n];
+    due |= std::uint64_t{occupied && count > from[n]} << n;
+    baseline[n] = occupied ? count : 0;
   }
+  for (std::uint64_t left = due; left != 0; left &= left - 1) {
+    const auto n = static_cast<std::size_t>(std::countr_zero(left));
+    journal_slot(journal, sprites, slots, n, from[n]);
+  }
+}
+
+// Whether clearing the slot's requests and receipts changes it: a count, or a present word left
+// anywhere (past the count too). The words are gathered without a branch per request.
+bool holds_requests(const MatchActorSlot& s) noexcept {
+  if (s.request_count != 0) return true;
+  std::uint32_t present = 0;
+#pragma GCC unroll 64
+  for (const sim::ActorRequest& q : s.requests) present |= q.present;
+  for (const sim::HealthReceipt& r : s.health_receipts) present |= r.present;
+  return present != 0;
 }
 
 // The slot, taken out of the table (which holds it as vacant meanwhile).
@@ -191,11 +211,13 @@ class Step {
     world_.trailer = &work_;
     const std::array<std::optional<StepPosition>, kActorSlots> start = positions();
     clear_requests();
-    if (auto r = entry_phase(); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = world_phase(); !r) return std::unexpected(std::move(r.error()));
+    // Each phase leaves the request counts the next one starts from.
+    Baseline baseline{};
+    if (auto r = entry_phase(baseline); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = world_phase(baseline); !r) return std::unexpected(std::move(r.error()));
     for (std::size_t n = 0; n < kActorSlots; ++n) {
       if (!slots_[n].occupied()) continue;
-      if (auto r = actor_turn(n); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = actor_turn(n, baseline); !r) return std::unexpected(std::move(r.error()));
     }
     if (world_.moved != nullptr) mark_moved(start, *world_.moved);
     summary_.previous_tick = trailer_.tick_counter;
@@ -234,14 +256,19 @@ class Step {
 
   // Only requests queued during this tick reach the journal.
   void clear_requests() {
+    // A slot is taken for change only when it holds something to clear, as a slot taken for
+    // change is copied into the table's undo log.
+    const RequestCursors& cursors = journal_.request_cursors;
     for (std::size_t n = 0; n < kActorSlots; ++n) {
       if (!slots_[n].occupied()) continue;
-      MatchActorSlot& s = slots_.edit(n);
-      for (sim::ActorRequest& q : s.requests) q.present = 0;
-      s.request_count = 0;
-      for (sim::HealthReceipt& r : s.health_receipts) r.present = 0;
+      if (holds_requests(slots_[n])) {
+        MatchActorSlot& s = slots_.edit(n);
+        for (sim::ActorRequest& q : s.requests) q.present = 0;
+        s.request_count = 0;
+        for (sim::HealthReceipt& r : s.health_receipts) r.present = 0;
+      }
       // The journal's cursor of the slot counts the slot's committed requests; there are none now.
-      journal_.request_cursors[n].clear();
+      if (!cursors[n].empty()) journal_.request_cursors[n].clear();
     }
   }
 
@@ -256,9 +283,10 @@ class Step {
     return build_obstacle_table_into(obstacles_, world_.obstacle_context, slots_.slots(), true, n, extra);
   }
 
-  std::expected<void, MovementSessionError> entry_phase() {
+  // Leaves in `baseline` the request counts the world phase starts from.
+  std::expected<void, MovementSessionError> entry_phase(Baseline& baseline) {
     ActorTable view{{}, &slots_};
-    Baseline baseline{};
+    baseline = Baseline{};
     for (std::size_t n = 0; n < kActorSlots; ++n) {
       if (!slots_[n].occupied()) continue;
       // The slot's own row is left out of its obstacles, so the table is the same whether the slot
@@ -287,18 +315,15 @@ class Step {
       }
       ++summary_.entries_advanced;
     }
-    // Requests that later actors' entries queued on earlier ones.
-    for (std::size_t n = 0; n < kActorSlots; ++n) {
-      if (!slots_[n].occupied()) continue;
-      const std::uint64_t from = view.flushed[n] != 0 ? 0 : baseline[n];
-      if (slots_[n].request_count > from) journal_slot(journal_, sprites_, slots_, n, from);
-    }
+    // Requests that later actors' entries queued on earlier ones; the counts it leaves are the
+    // world phase's baseline.
+    journal_from_baseline(journal_, sprites_, slots_, view, baseline);
     work_.entry_counter += 1;
     return {};
   }
 
-  std::expected<void, MovementSessionError> world_phase() {
-    const Baseline baseline = request_counts(slots_);
+  // `baseline` holds the request counts as the phase starts and is left as they are at its end.
+  std::expected<void, MovementSessionError> world_phase(Baseline& baseline) {
     ActorTable view{{}, &slots_};
     std::optional<TerrainCheckpoint> copy;
     if (!world_.changes->empty()) {
@@ -355,8 +380,8 @@ class Step {
     return {};
   }
 
-  std::expected<void, MovementSessionError> actor_turn(std::size_t n) {
-    const Baseline baseline = request_counts(slots_);
+  // `baseline` holds the request counts as the turn starts and is left as they are at its end.
+  std::expected<void, MovementSessionError> actor_turn(std::size_t n, Baseline& baseline) {
     ActorTable view{{}, &slots_};
     auto turn = actor_substeps(n, view);
     if (!turn) return std::unexpected(std::move(turn.error()));

@@ -65,6 +65,9 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
 std::expected<void, MovementSessionError> check_obstacle_rows(std::span<const sim::MatchActorSlot> slots,
                                                               bool exclude, std::uint64_t moving_slot,
                                                               std::size_t extra_rows) {
+  // Every slot taking a row still fits with the usual few extra rows, and then no slot needs
+  // counting: the check runs twice for every actor each tick.
+  if (extra_rows <= kObstacleRows && slots.size() <= kObstacleRows - extra_rows) return {};
   std::size_t rows = extra_rows;
   for (std::size_t n = 0; n < slots.size(); ++n) {
     if (slots[n].occupied() && !(exclude && n == moving_slot)) ++rows;

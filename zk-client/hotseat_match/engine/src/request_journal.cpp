@@ -63,8 +63,12 @@ RequestJournal::Mark RequestJournal::mark() {
             latched_failure,
             blast_marks,
             blast_marker};
-  for (std::size_t n = 0; n < kActorSlots; ++n) {
-    if (!request_cursors[n].empty()) mark.request_cursors.emplace_back(n, request_cursors[n]);
+  // Only the cursors whose bit is set can hold something, and most of the time none is set.
+  request_cursors.forget_empty();
+  const RequestCursors& cursors = request_cursors;
+  for (std::uint64_t left = cursors.touched(); left != 0; left &= left - 1) {
+    const auto n = static_cast<std::size_t>(std::countr_zero(left));
+    mark.request_cursors.emplace_back(n, cursors[n]);
   }
   return mark;
 }
@@ -79,7 +83,7 @@ void RequestJournal::rollback(Mark mark) {
   shrink_to_mark(common_cues, mark.common_cues);
   shrink_to_mark(entity_effects, mark.entity_effects);
   shrink_to_mark(pending_effects, mark.pending_effects);
-  for (std::vector<std::uint64_t>& cursor : request_cursors) cursor.clear();
+  request_cursors.clear();
   for (auto& [slot, cursor] : mark.request_cursors) request_cursors[slot] = std::move(cursor);
   shrink_to_mark(fall_sprites, mark.fall_sprites);
   fall_sprite_index_cursor = mark.fall_sprite_index_cursor;
@@ -159,7 +163,7 @@ std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& j
     const auto n = static_cast<std::size_t>(std::countr_zero(left));
     const MatchActorSlot& s = block[n];
     ZK_CHECK(s.request_count <= kSlotRequestLimit, "actor request count stays within its 64 requests");
-    const std::uint64_t c = journal.request_cursors[n].size();
+    const std::uint64_t c = std::as_const(journal.request_cursors)[n].size();
     if (s.request_count < c) return std::unexpected(MovementSessionError::invalid(kReceiptCursor));
     const std::uint64_t committed = present_requests(s, c);
     // Each committed request takes one index entry of 24 bytes; the first that does not fit poisons.

@@ -1,6 +1,8 @@
 // The request journal: flushes, budgets, entity effects and the slot accessors.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "sim_test_support.h"
 #include "zk/engine/request_journal.h"
 #include "zk/sim/health.h"
@@ -238,7 +240,7 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1632,
+static_assert(sizeof(RequestJournal) == 1640,
               "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
@@ -284,6 +286,46 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::actor(9)), std::nullopt);
   EXPECT_EQ(physical_identity_rank(w.journal.registry, PhysicalIdentity::world_object(4, 40)), std::nullopt);
   EXPECT_EQ(common_registry_words(w.journal.registry), common_registry_words(before.registry));
+}
+
+// The cursor bits: a cursor handed out for change sets its bit, reading sets none, a mark forgets the
+// bits of emptied cursors, and a rollback puts back the cursors marked and empties every other one,
+// whether it was filled before the mark, emptied or filled after it.
+TEST(EngineJournal, CursorBitsCoverEveryCursorAMarkAndRollbackSee) {
+  RequestJournal j;
+  EXPECT_EQ(j.request_cursors.touched(), 0u);
+  EXPECT_TRUE(std::as_const(j.request_cursors)[4].empty());
+  EXPECT_EQ(j.request_cursors.touched(), 0u);
+  j.request_cursors[4] = {1};
+  j.request_cursors[7] = {4, 6};
+  j.request_cursors[47] = {9};
+  j.request_cursors[47].clear();
+  EXPECT_EQ(j.request_cursors.touched(),
+            (std::uint64_t{1} << 4) | (std::uint64_t{1} << 7) | (std::uint64_t{1} << 47));
+  const RequestJournal before = j;
+
+  RequestJournal::Mark mark = j.mark();
+  EXPECT_EQ(j.request_cursors.touched(), (std::uint64_t{1} << 4) | (std::uint64_t{1} << 7));
+  ASSERT_EQ(mark.request_cursors.size(), 2u);
+  j.request_cursors[4].clear();
+  j.request_cursors[7].push_back(8);
+  j.request_cursors[20] = {2};
+  j.request_cursors[47] = {3};
+  ASSERT_FALSE(j == before);
+  j.rollback(std::move(mark));
+  EXPECT_TRUE(j == before);
+  EXPECT_EQ(std::as_const(j.request_cursors)[4], (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(std::as_const(j.request_cursors)[7], (std::vector<std::uint64_t>{4, 6}));
+  EXPECT_TRUE(std::as_const(j.request_cursors)[20].empty());
+  EXPECT_TRUE(std::as_const(j.request_cursors)[47].empty());
+
+  // The bits are bookkeeping: a journal whose emptied cursor still has its bit equals one without.
+  RequestJournal a;
+  RequestJournal b;
+  a.request_cursors[12] = {5};
+  a.request_cursors[12].clear();
+  EXPECT_NE(a.request_cursors.touched(), b.request_cursors.touched());
+  EXPECT_TRUE(a == b);
 }
 
 TEST(EngineJournal, KeptMarkStaysUnderTheMarkAroundIt) {

@@ -146,6 +146,28 @@ TEST(EngineObstacleTable, TheRowCheckRefusesWhatTheBuildRefuses) {
   }
   EXPECT_FALSE(check_obstacle_rows(slots, false, 0, kObstacleRows - 19).has_value());
   EXPECT_TRUE(check_obstacle_rows(slots, true, 0, kObstacleRows - 19).has_value());
+
+  // With every slot occupied: the extra rows that fit beside all 48 actor rows without counting
+  // them, one more that fits only without the mover's row, and one more that never fits.
+  for (std::size_t n = 20; n < sim::kActorSlots; ++n) {
+    slots[n] = sim::new_actor_slot(static_cast<std::uint32_t>(n / 8 + 1),
+                                   static_cast<std::uint32_t>(n % 8 + 1), 100, 0, 0);
+  }
+  const Case full[] = {
+      {false, 0, kObstacleRows - sim::kActorSlots},     {true, 7, kObstacleRows - sim::kActorSlots},
+      {false, 0, kObstacleRows - sim::kActorSlots + 1}, {true, 7, kObstacleRows - sim::kActorSlots + 1},
+      {true, 7, kObstacleRows - sim::kActorSlots + 2},  {false, 0, kObstacleRows + 1}};
+  for (const Case& c : full) {
+    const std::vector<ObstacleEntry> extra(c.extra);
+    const auto built = build_obstacle_table(kContext, slots, c.exclude, c.moving, extra);
+    const auto checked = check_obstacle_rows(slots, c.exclude, c.moving, c.extra);
+    ASSERT_EQ(built.has_value(), checked.has_value()) << c.exclude << " " << c.moving << " " << c.extra;
+    if (!built) {
+      EXPECT_EQ(checked.error(), built.error());
+    }
+  }
+  EXPECT_TRUE(check_obstacle_rows(slots, false, 0, kObstacleRows - sim::kActorSlots).has_value());
+  EXPECT_FALSE(check_obstacle_rows(slots, false, 0, kObstacleRows - sim::kActorSlots + 1).has_value());
 }
 
 }  // namespace

@@ -223,6 +223,11 @@ struct EngineTickServices::State {
   std::uint64_t obstacles_world = 0;
   std::uint64_t obstacles_borrows = 0;
   std::vector<engine::ObstacleEntry> obstacles;
+  // Whether every fidget sprite was found in the match sprites since the tick began. Every actor's
+  // death scene asks for them each tick; within a tick the sprite table only gains sprites (a
+  // mobility profile loads more, nothing takes one away), so a sprite found stays found until the
+  // tick ends. A sprite not found is asked for again, as a load may bring it meanwhile.
+  bool fidget_sprites_found = false;
 
   std::expected<std::vector<engine::ObstacleEntry>, base::TextError> world_obstacles(
       const engine::TickWorld& tick) {
@@ -250,6 +255,7 @@ struct EngineTickServices::State {
 
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
+    fidget_sprites_found = false;
     rope_visits.begin_tick(tick);
     ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
     start_controls(*tick.configuration);
@@ -278,9 +284,11 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
   explicit DeathScenes(State& state) : state_(state) {}
 
   bool fidget_sprites_prepared() override {
+    if (state_.fidget_sprites_found) return true;
     for (const std::uint32_t sprite : engine::kFidgetSprites) {
       if (!state_.sprites.lookup_match_sprite(sprite, 0)) return false;
     }
+    state_.fidget_sprites_found = true;
     return true;
   }
   std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,

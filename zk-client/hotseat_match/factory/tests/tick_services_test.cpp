@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "factory_test_support.h"
+#include "zk/engine/death_scenes.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/match_command.h"
 #include "zk/engine/match_engine.h"
@@ -147,6 +149,55 @@ TEST(TickServices, PlacedTumbetsStayOnTheGroundAndTicksRepeatExactly) {
         << n;
   }
   EXPECT_EQ(a.engine->trailer.tick_counter, 300u);
+}
+
+// The match sprites without the last fidget sprite until it is made available, counting how often
+// it is asked for.
+class LateFidgetSprites final : public sim::MatchSpriteTable {
+ public:
+  bool lacking = true;
+  std::uint64_t asked = 0;
+  std::expected<void, base::TextError> load_profile_sprites(std::span<const std::uint32_t>) override {
+    return {};
+  }
+  std::expected<sim::ProviderEntry, base::TextError> lookup_match_sprite(std::uint32_t sprite,
+                                                                         std::int32_t phase) override {
+    if (sprite == engine::kFidgetSprites.back()) {
+      ++asked;
+      if (lacking) return std::unexpected(base::TextError("Match sprite is unavailable."));
+    }
+    return sim::ProviderEntry{phase, sprite, 0x1000, 1, 8};
+  }
+};
+
+// Every tumbet's death scene asks whether the fidget sprites are there. While one is missing each
+// of them asks again, so that a sprite loaded meanwhile is seen; once all are found, the answer holds
+// for the rest of the tick and the others need not ask.
+TEST(TickServices, TheFidgetSpritesAreAskedForAgainUntilTheyAreFound) {
+  masks::MatchFootprints footprints = test::tumbet_footprints();
+  LateFidgetSprites sprites;
+  test::QuietSettlement turns;
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 3));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  EngineTickServices services(footprints, sprites, turns);
+  std::uint8_t carry = 0;
+  const auto tick = [&] {
+    auto output = engine::advance_match_tick(*engine, {}, carry, services);
+    if (output) carry = output->marks.carry;
+    return output.has_value();
+  };
+  for (int t = 0; t < 3; ++t) {
+    const std::uint64_t before = sprites.asked;
+    ASSERT_TRUE(tick()) << t;
+    EXPECT_EQ(sprites.asked - before, 6u) << t;
+  }
+  sprites.lacking = false;
+  for (int t = 0; t < 3; ++t) {
+    const std::uint64_t before = sprites.asked;
+    ASSERT_TRUE(tick()) << t;
+    EXPECT_EQ(sprites.asked - before, 1u) << t;
+  }
 }
 
 TEST(TickServices, ATumbetDroppedFromTheAirFallsAndLands) {

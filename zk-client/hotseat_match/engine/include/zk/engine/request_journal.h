@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/crash.h"
 #include "zk/base/text_error.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/session_error.h"
@@ -91,6 +93,53 @@ struct EntityEffect {
   friend bool operator==(const EntityEffect&, const EntityEffect&) = default;
 };
 
+// The journal's cursor of every slot: the index positions of the slot's requests committed so far.
+// Beside the cursors it keeps one bit per slot, set whenever a cursor is handed out for change, so
+// that a bit that is clear means an empty cursor: mark() and rollback(), which run around every
+// operation, visit only the cursors whose bit is set instead of all 48. A set bit may stand for an
+// empty cursor; mark() clears those bits again.
+class RequestCursors {
+ public:
+  using Cursor = std::vector<std::uint64_t>;
+  static_assert(sim::kActorSlots <= 64, "one bit per actor slot");
+
+  [[nodiscard]] const Cursor& operator[](std::size_t slot) const {
+    ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
+    return cursors_[slot];
+  }
+  // The cursor, for change: its bit is set first.
+  [[nodiscard]] Cursor& operator[](std::size_t slot) {
+    ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
+    touched_ |= std::uint64_t{1} << slot;
+    return cursors_[slot];
+  }
+  // Bit n is set when cursor n may hold something; a clear bit is an empty cursor.
+  [[nodiscard]] std::uint64_t touched() const noexcept { return touched_; }
+  // Clears the bits of the cursors that are empty.
+  void forget_empty() noexcept {
+    for (std::uint64_t left = touched_; left != 0; left &= left - 1) {
+      const int n = std::countr_zero(left);
+      if (cursors_[static_cast<std::size_t>(n)].empty()) touched_ &= ~(std::uint64_t{1} << n);
+    }
+  }
+  // Empties every cursor.
+  void clear() noexcept {
+    for (std::uint64_t left = touched_; left != 0; left &= left - 1) {
+      cursors_[static_cast<std::size_t>(std::countr_zero(left))].clear();
+    }
+    touched_ = 0;
+  }
+
+  // The bits are bookkeeping only: two tables are equal when their cursors are.
+  friend bool operator==(const RequestCursors& a, const RequestCursors& b) {
+    return a.cursors_ == b.cursors_;
+  }
+
+ private:
+  std::array<Cursor, sim::kActorSlots> cursors_{};
+  std::uint64_t touched_ = 0;
+};
+
 // The journal's lists only grow while an operation runs, so a mark holds their lengths; the
 // registry keeps its own undo log, so a mark holds the registry's mark; of the slot cursors, which
 // an operation rewrites, only those that hold something are copied (a flush leaves every cursor it
@@ -131,7 +180,7 @@ struct RequestJournal {
   // The bubbles of the world records in water (at most 8,192). They are effects of the scene
   // only and weigh nothing against the byte budget.
   std::vector<WorldBubble> pending_effects{};
-  std::array<std::vector<std::uint64_t>, sim::kActorSlots> request_cursors{};
+  RequestCursors request_cursors{};
   // The committed sprite requests, and how far the fall-sprite commit has read: the index position
   // of the next entry it looks at, and the number of records it has moved (or dropped).
   std::vector<FallSpriteRecord> fall_sprites{};
