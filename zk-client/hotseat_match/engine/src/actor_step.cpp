@@ -112,12 +112,15 @@ bool holds_requests(const MatchActorSlot& s) noexcept {
   return present != 0;
 }
 
-// The slot, taken out of the table (which holds it as vacant meanwhile).
+// The slot, taken out of the table, which holds it as vacant meanwhile: only the vacancy mark is
+// written into the slot's first request. Everything that reads the block while the slot is out
+// (the contacts, the flush, the journal) asks a slot whether it is occupied before reading any
+// other word of it, and put_slot() writes the whole slot back before anything else can read it, so
+// the rest of the slot's words are never seen; writing them all would cost a whole-slot copy at
+// every entry.
 MatchActorSlot take_slot(SlotTable& slots, std::size_t n) {
-  // Made once: a slot is large, and every actor is taken out at every entry.
-  static const MatchActorSlot vacant = sim::vacant_actor_slot();
   MatchActorSlot taken = slots[n];
-  slots.edit(n) = vacant;
+  slots.edit(n).requests[0].present = sim::kVacantSlotMark;
   return taken;
 }
 

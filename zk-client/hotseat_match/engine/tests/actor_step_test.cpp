@@ -441,6 +441,36 @@ TEST(EngineActorStep, AnEntryThatCannotReachTheTableRunsOnTheSlotInPlace) {
   }
 }
 
+// An entry that fails while its slot is out of the table leaves the table as it was: the slot that
+// reads as vacant meanwhile comes back whole, and so does every slot an earlier entry changed.
+TEST(EngineActorStep, AFailedEntryOfATakenOutSlotLeavesTheTableAsItWas) {
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place);
+    Fixture f;
+    f.add(0);
+    f.add(5);
+    if (in_place) f.services.in_place = {0, 5};
+    const SlotTable before = *f.slots;
+    f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable& actors,
+                             const ActorEntryContext& entry) {
+      moving.movement.x += 1 << 16;
+      EXPECT_TRUE(moving.append_request(sim::kRequestEffectSound, 1, 2, 3));
+      if (entry.slot == 5) {
+        // Slot 0's entry is already back in the table, moved.
+        EXPECT_EQ((*actors.slots)[0].movement.x, (100 + 1) << 16);
+        return std::expected<void, sim::PreparedMovementError>{
+            std::unexpect,
+            sim::PreparedMovementError::simple(sim::PreparedMovementError::Cause::ControlInputCapacity)};
+      }
+      return std::expected<void, sim::PreparedMovementError>{};
+    };
+    ASSERT_FALSE(f.step().has_value());
+    EXPECT_EQ(*f.slots, before);
+    EXPECT_TRUE((*f.slots)[5].occupied());
+    EXPECT_FALSE(f.slots->marked());
+  }
+}
+
 TEST(EngineActorStep, FailedStepLeavesTheActorTableAsItWas) {
   for (const bool in_place : {false, true}) {
     SCOPED_TRACE(in_place);
