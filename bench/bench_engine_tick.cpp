@@ -6,7 +6,18 @@
 // The engine is rebuilt (outside the timing) every 2,000 measured ticks so that every measured tick
 // belongs to the first turn. Reported: the average tick, the worst tick seen as the counter
 // "worst_us", and how far the turn's tumbet moved per tick as "moved_px" (which shows the walk took).
+// The same match and phases give the tick's instruction counts under callgrind: 100 untimed lead
+// ticks, then 300 ticks counted between callgrind's collection toggles. Run it as
+//   valgrind --tool=callgrind --collect-atstart=no bench_engine_tick --benchmark_filter=IdleTickInstructions
+// and divide the collected instructions by 300. Outside callgrind those benchmarks only run the ticks.
 #include <benchmark/benchmark.h>
+
+// Without valgrind's headers the toggles do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -71,13 +82,23 @@ constexpr int kWalkLegTicks = 40;
   return true;
 }
 
-void run_ticks(benchmark::State& state, bool walking) {
+// The production tick and turn services over the test kit's footprints and sprites.
+struct TickServices {
   masks::MatchFootprints footprints = tick_testkit::tumbet_footprints();
   tick_testkit::EverySprite sprites;
-  factory::TurnServiceParts parts;
-  parts.sprites = &sprites;
-  factory::EngineTurnSettlement turns(parts);
-  factory::EngineTickServices services(footprints, sprites, turns);
+  factory::TurnServiceParts parts{.sprites = &sprites};
+  factory::EngineTurnSettlement turns{parts};
+  factory::EngineTickServices services{footprints, sprites, turns};
+};
+
+// The walk command of the measured tick `t` of the walking case: right for a leg, then left.
+std::vector<engine::MatchCommand> leg_commands(const engine::MatchEngine& engine, int t) {
+  return walk_commands(engine, (t / kWalkLegTicks) % 2 == 0 ? 1024 : 1023);
+}
+
+void run_ticks(benchmark::State& state, bool walking) {
+  TickServices kept;
+  factory::EngineTickServices& services = kept.services;
   std::unique_ptr<engine::MatchEngine> engine;
   std::uint8_t carry = 0;
   int ticks = 2000;  // forces the first build
@@ -101,7 +122,7 @@ void run_ticks(benchmark::State& state, bool walking) {
       }
       state.ResumeTiming();
     }
-    if (walking) commands = walk_commands(*engine, (ticks / kWalkLegTicks) % 2 == 0 ? 1024 : 1023);
+    if (walking) commands = leg_commands(*engine, ticks);
     const auto start = std::chrono::steady_clock::now();
     auto output = engine::advance_match_tick(*engine, commands, carry, services);
     const auto end = std::chrono::steady_clock::now();
@@ -132,5 +153,44 @@ void BM_WalkingTurnTick(benchmark::State& state) {
   run_ticks(state, true);
 }
 BENCHMARK(BM_WalkingTurnTick)->Unit(benchmark::kMicrosecond);
+
+constexpr int kCountedTicks = 300;
+
+// One fresh match: the lead ticks, then kCountedTicks ticks between callgrind's collection toggles.
+void count_ticks(benchmark::State& state, bool walking) {
+  TickServices kept;
+  for (auto _ : state) {
+    std::unique_ptr<engine::MatchEngine> engine = new_engine();
+    if (engine == nullptr) {
+      state.SkipWithError("the prepared match was refused");
+      return;
+    }
+    std::uint8_t carry = 0;
+    for (int t = 0; t < kUntimedLeadTicks + kCountedTicks; ++t) {
+      std::vector<engine::MatchCommand> commands;
+      const int walked = t - kUntimedLeadTicks;
+      if (walking && walked >= 0) commands = leg_commands(*engine, walked);
+      if (t == kUntimedLeadTicks) CALLGRIND_TOGGLE_COLLECT;
+      auto output = engine::advance_match_tick(*engine, commands, carry, kept.services);
+      if (!output) {
+        state.SkipWithError("a tick failed");
+        return;
+      }
+      carry = output->marks.carry;
+      benchmark::DoNotOptimize(output);
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+  }
+}
+
+void BM_IdleTickInstructions(benchmark::State& state) {
+  count_ticks(state, false);
+}
+BENCHMARK(BM_IdleTickInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WalkingTickInstructions(benchmark::State& state) {
+  count_ticks(state, true);
+}
+BENCHMARK(BM_WalkingTickInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

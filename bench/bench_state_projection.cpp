@@ -43,7 +43,10 @@ std::unique_ptr<engine::MatchEngine> mid_turn_engine() {
   return engine;
 }
 
-void BM_CompactProjectionDigest(benchmark::State& state) {
+// Takes the engine's digest once an iteration; `between` runs after each digest (untimed where it
+// pauses the timing itself).
+template <class Between>
+void take_digests(benchmark::State& state, Between between) {
   auto engine = mid_turn_engine();
   if (!engine) {
     state.SkipWithError("prepared match");
@@ -57,59 +60,43 @@ void BM_CompactProjectionDigest(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(digest->data());
+    between(cache);
   }
   state.counters["bytes"] = static_cast<double>(cache.last_length);
+}
+
+// The simulated gap between two ticks' digests.
+constexpr std::chrono::milliseconds kTickGap(2);
+
+void BM_CompactProjectionDigest(benchmark::State& state) {
+  take_digests(state, [](replay::ReplayCache&) {});
 }
 BENCHMARK(BM_CompactProjectionDigest)->Unit(benchmark::kMicrosecond);
 
 // The same digest taken once a tick, as a peer takes it: between digests the hashing worker has
 // gone to sleep, so each digest also pays for waking it.
 void BM_CompactProjectionDigestEveryTick(benchmark::State& state) {
-  auto engine = mid_turn_engine();
-  if (!engine) {
-    state.SkipWithError("prepared match");
-    return;
-  }
-  replay::ReplayCache cache;
-  for (auto _ : state) {
-    auto digest = replay::engine_state_digest(*engine, cache);
-    if (!digest) {
-      state.SkipWithError(digest.error().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(digest->data());
+  take_digests(state, [&](replay::ReplayCache&) {
     state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(kTickGap);
     state.ResumeTiming();
-  }
+  });
 }
 BENCHMARK(BM_CompactProjectionDigestEveryTick)->Unit(benchmark::kMicrosecond);
 
 // The same, with the peer saying that a check follows when its tick starts; the tick's own work
 // before the check is stood in for by the argument's microseconds of waiting, not timed.
 void BM_CompactProjectionDigestEveryTickExpected(benchmark::State& state) {
-  auto engine = mid_turn_engine();
-  if (!engine) {
-    state.SkipWithError("prepared match");
-    return;
-  }
   const std::chrono::microseconds tick_work(state.range(0));
-  replay::ReplayCache cache;
-  for (auto _ : state) {
-    auto digest = replay::engine_state_digest(*engine, cache);
-    if (!digest) {
-      state.SkipWithError(digest.error().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(digest->data());
+  take_digests(state, [&](replay::ReplayCache& cache) {
     state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(kTickGap);
     replay::expect_engine_state_digest(cache);
     const auto checked = std::chrono::steady_clock::now() + tick_work;
     while (std::chrono::steady_clock::now() < checked) {
     }
     state.ResumeTiming();
-  }
+  });
 }
 BENCHMARK(BM_CompactProjectionDigestEveryTickExpected)->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(200);
 

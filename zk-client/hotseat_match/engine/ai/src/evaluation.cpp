@@ -696,6 +696,19 @@ void hold_turn(std::int64_t p, std::int64_t v, std::int64_t g, std::int64_t tick
   }
 }
 
+// Tests one position of a flight reached after `ticks` ticks; ends the flight `f` there when it is
+// refused or blocked.
+inline bool ends_flight(ThrowFlight& f, const FlightBounds& bounds, const FlightGrid& grid, std::int64_t px,
+                        std::int64_t py, std::int64_t ticks) {
+  if (!bounds.holds(px, py)) {
+    f.refused = true;
+    return true;
+  }
+  if (!grid.blocked(px, py)) return false;
+  f = ThrowFlight{px, py, ticks, true, false};
+  return true;
+}
+
 // The flight of a throw, tick by tick, every position tested as it comes.
 ThrowFlight fly_each_tick(const FlightGrid& grid, const ThrowFlightStart& start) {
   ThrowFlight f;
@@ -704,15 +717,8 @@ ThrowFlight fly_each_tick(const FlightGrid& grid, const ThrowFlightStart& start)
   std::int64_t y = start.y;
   std::int64_t vx = start.vx;
   std::int64_t vy = start.vy;
-  // Tests one position; ends the flight there when it is refused or blocked.
   auto test = [&](std::int64_t px, std::int64_t py, std::int64_t ticks) {
-    if (!bounds.holds(px, py)) {
-      f.refused = true;
-      return true;
-    }
-    if (!grid.blocked(px, py)) return false;
-    f = ThrowFlight{px, py, ticks, true, false};
-    return true;
+    return ends_flight(f, bounds, grid, px, py, ticks);
   };
   for (std::int64_t tick = 1; tick <= start.ticks; ++tick) {
     vx += start.gx;
@@ -765,15 +771,8 @@ ThrowFlight fly_open_runs(const FlightGrid& grid, const ThrowFlightStart& start)
     return left >= kWordMin && top >= kWordMin && right <= kWordMax && bottom <= kWordMax &&
            rows->beside_plane(left, top, right, bottom);
   };
-  // Tests one position; ends the flight there when it is refused or blocked.
   auto test = [&](std::int64_t px, std::int64_t py, std::int64_t ticks) {
-    if (!bounds.holds(px, py)) {
-      f.refused = true;
-      return true;
-    }
-    if (!grid.blocked(px, py)) return false;
-    f = ThrowFlight{px, py, ticks, true, false};
-    return true;
+    return ends_flight(f, bounds, grid, px, py, ticks);
   };
   std::int64_t run = 1;
   bool growing = true;

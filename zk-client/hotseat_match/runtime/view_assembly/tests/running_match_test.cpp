@@ -745,6 +745,30 @@ struct AimRun {
   presentation::PointerAimInput last{};
 };
 
+// The same aim by the keys: holds Aim up or Aim down over the frames where `by_pointer` asked for the
+// pointer aim up or down, and records the tumbet's aim after every frame in `aims`.
+template <class Match>
+void aim_by_keys(Match& m, const AimRun& by_pointer, std::vector<std::int32_t>& aims) {
+  std::size_t next = 0;
+  std::uint8_t held = 0;
+  for (std::size_t f = 0; f < by_pointer.aims.size(); ++f) {
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    if (next < by_pointer.pointer_inputs.size() &&
+        by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
+      const auto wanted = static_cast<std::uint8_t>(by_pointer.pointer_inputs[next][1]);
+      if (held != 0) {
+        ASSERT_NO_FATAL_FAILURE(m.send(kReleaseKind, held));
+      }
+      held = wanted == kPointerUp ? kAimUpControl : wanted == kPointerDown ? kAimDownControl : 0;
+      if (held != 0) {
+        ASSERT_NO_FATAL_FAILURE(m.send(kPressKind, held));
+      }
+      ++next;
+    }
+    aims.push_back(m.aim());
+  }
+}
+
 }  // namespace ra_aim
 
 // The pointer over the world aims the turn's tumbet as the keys do: with the pointer at a world
@@ -816,24 +840,7 @@ TEST(RunningMatch, ThePointerAimsTheActiveTumbetAsTheKeysDo) {
     {
       AimMatch m;
       ASSERT_NO_FATAL_FAILURE(m.start(c.code));
-      std::size_t next = 0;
-      std::uint8_t held = 0;
-      for (std::size_t f = 0; f < by_pointer.aims.size(); ++f) {
-        ASSERT_NO_FATAL_FAILURE(m.view.frame());
-        if (next < by_pointer.pointer_inputs.size() &&
-            by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
-          const auto wanted = static_cast<std::uint8_t>(by_pointer.pointer_inputs[next][1]);
-          if (held != 0) {
-            ASSERT_NO_FATAL_FAILURE(m.send(kReleaseKind, held));
-          }
-          held = wanted == kPointerUp ? kAimUpControl : wanted == kPointerDown ? kAimDownControl : 0;
-          if (held != 0) {
-            ASSERT_NO_FATAL_FAILURE(m.send(kPressKind, held));
-          }
-          ++next;
-        }
-        by_keys.aims.push_back(m.aim());
-      }
+      ASSERT_NO_FATAL_FAILURE(aim_by_keys(m, by_pointer, by_keys.aims));
     }
     EXPECT_EQ(by_keys.aims, by_pointer.aims);
   }
@@ -1064,26 +1071,7 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
         while (m.view.frames() % kTickCycleFrames != aim_phase) ASSERT_NO_FATAL_FAILURE(m.view.frame());
         ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
         std::vector<std::int32_t> aimed_by_keys;
-        std::size_t next = 0;
-        std::uint8_t held = 0;
-        for (std::size_t f = 0; f < aimed_by_pointer.aims.size(); ++f) {
-          ASSERT_NO_FATAL_FAILURE(m.view.frame());
-          if (next < aimed_by_pointer.pointer_inputs.size() &&
-              aimed_by_pointer.pointer_inputs[next][0] == static_cast<int>(f)) {
-            const auto wanted = static_cast<std::uint8_t>(aimed_by_pointer.pointer_inputs[next][1]);
-            if (held != 0) {
-              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kReleaseKind, held));
-            }
-            held = wanted == ra_aim::kPointerUp     ? ra_aim::kAimUpControl
-                   : wanted == ra_aim::kPointerDown ? ra_aim::kAimDownControl
-                                                    : 0;
-            if (held != 0) {
-              ASSERT_NO_FATAL_FAILURE(m.send(ra_aim::kPressKind, held));
-            }
-            ++next;
-          }
-          aimed_by_keys.push_back(m.aim());
-        }
+        ASSERT_NO_FATAL_FAILURE(ra_aim::aim_by_keys(m, aimed_by_pointer, aimed_by_keys));
         EXPECT_EQ(aimed_by_keys, aimed_by_pointer.aims);
       }
       by_keys = m.commands();
