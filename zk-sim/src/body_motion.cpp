@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "request_undo.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -322,21 +323,19 @@ std::expected<void, PreparedMovementError> raise_impact_sound(ImpactSound form, 
     return {};
   }
   if (slot.requests_full()) return dry(PreparedServiceError::request_capacity());
-  const std::array<ActorRequest, kSlotRequestLimit> requests = slot.requests;
-  const std::uint64_t count = slot.request_count;
+  RequestUndo undo(slot);
+  undo.arm();
   const bool appended = slot.append_request(kRequestWaterSound, record.team, kSoundSkim, 1);
   ZK_CHECK(appended, "room for the skim sound was checked");
-  if (record.mode == MovementMode::kFlyingAfterImpact) return {};
-  ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
-  MovementRecord m = record;
-  const auto entered = context.entry->enter_movement_mode(m, MovementMode::kFlyingAfterImpact,
-                                                          slot.context_byte, false, 0, context);
-  if (!entered) {
-    slot.requests = requests;
-    slot.request_count = count;
-    return dry(entered.error());
+  if (record.mode != MovementMode::kFlyingAfterImpact) {
+    ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
+    MovementRecord m = record;
+    const auto entered = context.entry->enter_movement_mode(m, MovementMode::kFlyingAfterImpact,
+                                                            slot.context_byte, false, 0, context);
+    if (!entered) return dry(entered.error());
+    record = m;
   }
-  record = m;
+  undo.keep();
   return {};
 }
 

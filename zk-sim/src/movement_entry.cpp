@@ -3,6 +3,8 @@
 // taken back so that a refused operation leaves the slot exactly as it was.
 #include "zk/sim/movement_entry.h"
 
+#include "mobility_steps.h"
+#include "request_undo.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/prepared_movement.h"
@@ -34,19 +36,6 @@ constexpr bool walking_step_mode(MovementMode mode) noexcept {
   return mode_between(mode, MovementMode::kIdle, MovementMode::kWalking) ||
          mode_between(mode, MovementMode::kGettingUp, MovementMode::kJumpLanding) ||
          mode_between(mode, MovementMode::kFalling, MovementMode::kFlyingAfterImpact);
-}
-
-// Runs `step` and takes back the requests it appended to the slot when it fails.
-template <typename Step>
-auto with_requests_restored(MatchActorSlot& slot, Step&& step) -> decltype(step()) {
-  const std::array<ActorRequest, kSlotRequestLimit> requests = slot.requests;
-  const std::uint64_t count = slot.request_count;
-  auto result = step();
-  if (!result) {
-    slot.requests = requests;
-    slot.request_count = count;
-  }
-  return result;
 }
 
 // The entry after its checks have passed.
@@ -151,7 +140,7 @@ std::int32_t wrapping_sum(std::int32_t a, std::int32_t b, std::int32_t minus) no
 // The sideways part of the walking step in modes 101 and 102; true when the tumbet walked off a
 // ledge.
 std::expected<bool, CommonControlError> walk_sideways(MovementRecord& m, MovementContext& context,
-                                                      std::int32_t dir) {
+                                                      std::int32_t dir, RequestUndo& undo) {
   if (m.facing != -1 && m.facing != 1) {
     WalkingMovementError e;
     e.cause = WalkingMovementError::Cause::UnsupportedFacing;
@@ -179,6 +168,7 @@ std::expected<bool, CommonControlError> walk_sideways(MovementRecord& m, Movemen
   if (fell) {
     // The tumbet stands in idle with the falling pose queued; the body motion step finds no ground
     // under it and the tick's transitions take it into the fall.
+    undo.arm();
     context.capture(m);
     ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
     ZK_TRY_WITH(context.entry->enter_movement_mode(m, MovementMode::kFalling, context.slot->context_byte,
@@ -186,6 +176,7 @@ std::expected<bool, CommonControlError> walk_sideways(MovementRecord& m, Movemen
                 walk_service_failure);
     ZK_TRY_WITH(advance_prepared_movement(context, m, MovementMode::kIdle), walk_service_failure);
   } else if (next != m.mode) {
+    undo.arm();
     ZK_TRY_WITH(advance_prepared_movement(context, m, next), walk_service_failure);
   }
   const auto blocked = mover_blocked_at(context.view, candidate.x, candidate.y);
@@ -320,8 +311,12 @@ std::expected<std::uint32_t, PreparedServiceError> enter_movement_mode(
         PreparedServiceError::unavailable_entry(mode_code(record.mode), mode_code(target)));
   if (movement_entry_needs_clear_tail(target) && record.entry_tail != 0)
     return std::unexpected(PreparedServiceError::unavailable_entry_tail(kEntryTailOffset, record.entry_tail));
-  return with_requests_restored(
-      *context.slot, [&] { return perform_entry(record, target, context_byte, voice_sound, context); });
+  // The entry appends its first request at once, so its undo is armed from the start.
+  RequestUndo undo(*context.slot);
+  undo.arm();
+  auto entered = perform_entry(record, target, context_byte, voice_sound, context);
+  if (entered) undo.keep();
+  return entered;
 }
 
 std::expected<std::uint32_t, PreparedServiceError> TumbetMovementEntry::enter_movement_mode(
@@ -345,8 +340,14 @@ std::int32_t next_hold_counter(std::int32_t counter, bool held) noexcept {
   return held ? counter : 0;
 }
 
-std::expected<bool, CommonControlError> step_walking(MovementRecord& record, MobilityControls& controls,
-                                                     MovementContext& context, bool commit) {
+namespace {
+
+// The walking step inside the undo `outer` of the step that runs it, if any. Its own undo of the
+// requests is armed only where the step may append (starting or stopping the walk, or the fall
+// off a ledge); a step that keeps walking or standing saves no request.
+std::expected<bool, CommonControlError> walk_within(MovementRecord& record, MobilityControls& controls,
+                                                    MovementContext& context, bool commit,
+                                                    RequestUndo* outer) {
   ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
   if (!walking_step_mode(record.mode)) {
     CommonControlError e;
@@ -354,57 +355,72 @@ std::expected<bool, CommonControlError> step_walking(MovementRecord& record, Mob
     e.mode = mode_code(record.mode);
     return std::unexpected(e);
   }
-  return with_requests_restored(*context.slot, [&]() -> std::expected<bool, CommonControlError> {
-    MovementRecord m = record;
-    MobilityControls c = controls;
-    const WalkInputs inputs = WalkInputs::of(m, c);
-    count_holds(c, inputs);
-    bool fell = false;
-    if (!inputs.left && !inputs.right) {
-      // A vertical input alone stands for no input: the branch that would give it a meaning in
-      // the standing modes is not part of this game, and refusing it would stop the match.
-      if (m.mode == MovementMode::kWalking) {
-        auto stopped = advance_prepared_movement(context, m, MovementMode::kIdle);
-        if (!stopped) {
-          CommonControlError e;
-          e.cause = CommonControlError::Cause::EntryService;
-          e.service = stopped.error();
-          return std::unexpected(e);
-        }
+  RequestUndo undo(*context.slot, outer);
+  MovementRecord m = record;
+  MobilityControls c = controls;
+  const WalkInputs inputs = WalkInputs::of(m, c);
+  count_holds(c, inputs);
+  bool fell = false;
+  if (!inputs.left && !inputs.right) {
+    // A vertical input alone stands for no input: the branch that would give it a meaning in
+    // the standing modes is not part of this game, and refusing it would stop the match.
+    if (m.mode == MovementMode::kWalking) {
+      undo.arm();
+      auto stopped = advance_prepared_movement(context, m, MovementMode::kIdle);
+      if (!stopped) {
+        CommonControlError e;
+        e.cause = CommonControlError::Cause::EntryService;
+        e.service = stopped.error();
+        return std::unexpected(e);
       }
-    } else if (m.mode == MovementMode::kIdle || m.mode == MovementMode::kWalking) {
-      fell = ZK_TRY(walk_sideways(m, context, inputs.right ? 1 : -1));
     }
-    if (fell && commit) {
-      m.walk_left = inputs.left ? 1 : 0;
-      c.up = inputs.up ? 1u : 0u;
-      c.down = inputs.down ? 1u : 0u;
-      c.right = inputs.right ? 1u : 0u;
-    } else {
-      if (fell && m.fall_block != 0) {
-        WalkingMovementError e;
-        e.cause = WalkingMovementError::Cause::WalkingFallContinuation;
-        return std::unexpected(walk_failure(e));
-      }
-      fell = false;
-      clear_latches(m, c);
+  } else if (m.mode == MovementMode::kIdle || m.mode == MovementMode::kWalking) {
+    fell = ZK_TRY(walk_sideways(m, context, inputs.right ? 1 : -1, undo));
+  }
+  if (fell && commit) {
+    m.walk_left = inputs.left ? 1 : 0;
+    c.up = inputs.up ? 1u : 0u;
+    c.down = inputs.down ? 1u : 0u;
+    c.right = inputs.right ? 1u : 0u;
+  } else {
+    if (fell && m.fall_block != 0) {
+      WalkingMovementError e;
+      e.cause = WalkingMovementError::Cause::WalkingFallContinuation;
+      return std::unexpected(walk_failure(e));
     }
-    record = m;
-    controls = c;
-    return fell;
-  });
+    fell = false;
+    clear_latches(m, c);
+  }
+  record = m;
+  controls = c;
+  undo.keep();
+  return fell;
 }
 
-std::expected<bool, CommonControlError> step_mobility_controls(MovementRecord& record,
-                                                               MobilityControls& controls,
-                                                               MovementContext& context, bool commit) {
+}  // namespace
+
+std::expected<bool, CommonControlError> step_walking(MovementRecord& record, MobilityControls& controls,
+                                                     MovementContext& context, bool commit) {
+  return walk_within(record, controls, context, commit, nullptr);
+}
+
+std::expected<bool, CommonControlError> step_mobility_controls_within(MovementRecord& record,
+                                                                      MobilityControls& controls,
+                                                                      MovementContext& context, bool commit,
+                                                                      RequestUndo* outer) {
   if (mode_between(record.mode, MovementMode::kAiming, MovementMode::kToolPose)) {
     count_holds(controls, WalkInputs::of(record, controls));
     clear_latches(record, controls);
     return false;
   }
   if (mode_between(record.mode, MovementMode::kMobilityPose, MovementMode::kParachute)) return false;
-  return step_walking(record, controls, context, commit);
+  return walk_within(record, controls, context, commit, outer);
+}
+
+std::expected<bool, CommonControlError> step_mobility_controls(MovementRecord& record,
+                                                               MobilityControls& controls,
+                                                               MovementContext& context, bool commit) {
+  return step_mobility_controls_within(record, controls, context, commit, nullptr);
 }
 
 std::expected<bool, PreparedMovementError> enter_normal_mobility(MatchActorSlot& slot,

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "mobility_steps.h"
+#include "request_undo.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -125,10 +127,14 @@ std::expected<void, PreparedMovementError> apply_jump(MovementRecord& m, MatchAc
 
 // Steps 4a to 4d of the tick: animation, health effects, the fall speed check and the walking step.
 std::expected<void, PreparedMovementError> run_phase_steps(MovementRecord& m, MatchActorSlot& s,
-                                                           MovementContext& context) {
+                                                           MovementContext& context, RequestUndo& undo) {
   ZK_TRY_WITH(advance_provider_phase(m.provider, kProviderTickStep), PreparedMovementError::of_provider);
   const bool bound = s.health.bound == 1;
   if (bound) {
+    // The health effects journal particles only for a full turn of the accumulator, which needs a
+    // speed or an accumulator already past one turn.
+    const TumbetHealth& h = s.health.record;
+    if (h.effect_speed != 0 || h.effect_accumulator > 0xFFFFu) undo.arm();
     ZK_TRY_WITH(step_health_effects(m, s.health.record, s, false), PreparedMovementError::walking_service);
   }
   if (m.mode == MovementMode::kJumpInAir || m.mode == MovementMode::kFalling ||
@@ -138,19 +144,20 @@ std::expected<void, PreparedMovementError> run_phase_steps(MovementRecord& m, Ma
     // falls on in its mode: the fast fall it would otherwise enter is not part of this game, and
     // refusing the tick would stop the match.
     if (m.vy > kFastFallAbove && bound && m.fall_block == 0) {
+      undo.arm();
       ZK_TRY_WITH(advance_prepared_movement(context, m, MovementMode::kFastFall),
                   PreparedMovementError::walking_service);
     }
   }
   // The walking step runs in the modes it knows; the aiming and tool modes only run their
   // counters down and drop their latches, and the mobility-tool modes are left alone.
-  auto walked = step_mobility_controls(m, s.controls, context, false);
+  auto walked = step_mobility_controls_within(m, s.controls, context, false, &undo);
   if (!walked && walked.error().cause == CommonControlError::Cause::Walking &&
       walked.error().walking.cause == WalkingMovementError::Cause::WalkingFallContinuation) {
     // The turn's tumbet (its fall mark set) walked off a ledge. It falls as any other tumbet does:
     // the step is run again keeping the fall, and its latches are then dropped as a step without
     // the fall drops them. The failed attempt left the record, the controls and the slot alone.
-    walked = step_mobility_controls(m, s.controls, context, true);
+    walked = step_mobility_controls_within(m, s.controls, context, true, &undo);
     m.walk_left = 0;
     s.controls.up = 0;
     s.controls.down = 0;
@@ -160,9 +167,18 @@ std::expected<void, PreparedMovementError> run_phase_steps(MovementRecord& m, Ma
   return {};
 }
 
+std::expected<void, PreparedMovementError> jump_modes_within(MovementRecord& record, std::uint32_t jump_boost,
+                                                             MovementContext& context, RequestUndo* undo);
+
+// Arms the undo of the step that runs this one, if there is one.
+void arm(RequestUndo* undo) noexcept {
+  if (undo != nullptr) undo->arm();
+}
+
 // Step 5 of the tick: the step of the tumbet's mode.
 std::expected<void, PreparedMovementError> run_mode_step(MovementRecord& m, MatchActorSlot& s,
-                                                         MovementContext& context, EngineRandom* random) {
+                                                         MovementContext& context, EngineRandom* random,
+                                                         RequestUndo& undo) {
   ProviderEntry& current = m.provider.current;
   switch (m.mode) {
     case MovementMode::kHeldPose:
@@ -174,10 +190,12 @@ std::expected<void, PreparedMovementError> run_mode_step(MovementRecord& m, Matc
       return {};
     case MovementMode::kGettingUp:
       if (m.landing_flag != 0 && current.phase >= kGetUpSoundPhase) {
+        undo.arm();
         ZK_TRY_WITH(journal_voice(s, m.team, kSoundGetUpLanded, 0), reconciliation);
         m.landing_flag = 0;
       }
       if (phase_complete(m)) {
+        undo.arm();
         ZK_TRY_WITH(advance_prepared_movement(context, m, MovementMode::kIdle), reconciliation);
       }
       return {};
@@ -186,6 +204,7 @@ std::expected<void, PreparedMovementError> run_mode_step(MovementRecord& m, Matc
         // Without a generator the pose of getting up cannot be drawn; the engine always passes one.
         if (random == nullptr)
           return std::unexpected(tick_walking_error(WalkingMovementError::Cause::FastFallContinuation));
+        undo.arm();
         ZK_TRY_WITH(enter_get_up(m, context, MovementMode::kGettingUp, random), reconciliation);
       }
       return {};
@@ -208,14 +227,15 @@ std::expected<void, PreparedMovementError> run_mode_step(MovementRecord& m, Matc
     case MovementMode::kJumpInAir:
     case MovementMode::kJumpLanding:
     case MovementMode::kFalling:
-      return step_jump_modes(m, s.jump_boost, context);
+      return jump_modes_within(m, s.jump_boost, context, &undo);
     default:
       return {};
   }
 }
 
 // Step 6 of the tick: a standing tumbet that moves falls, a falling one that rests stands.
-std::expected<void, PreparedMovementError> run_transitions(MovementRecord& m, MovementContext& context) {
+std::expected<void, PreparedMovementError> run_transitions(MovementRecord& m, MovementContext& context,
+                                                           RequestUndo& undo) {
   const MovementMode mode = m.mode;
   const bool never_moving = mode == MovementMode::kToolInstalled || mode == MovementMode::kMobilityPose ||
                             mode == MovementMode::kMobilityPoseAlternate;
@@ -241,7 +261,10 @@ std::expected<void, PreparedMovementError> run_transitions(MovementRecord& m, Mo
     default:
       break;
   }
-  if (target) ZK_TRY_WITH(advance_prepared_movement(context, m, *target), reconciliation);
+  if (target) {
+    undo.arm();
+    ZK_TRY_WITH(advance_prepared_movement(context, m, *target), reconciliation);
+  }
   return {};
 }
 
@@ -264,17 +287,18 @@ std::expected<void, PreparedMovementError> run_ground_probe(MovementRecord& m, M
 }
 
 // The parts of a slot that a movement tick can change: the requests it journals, the movement
-// record, the controls, the health record and the ground probe's words. The request list is saved
-// whole: appends overwrite the stale entries past the count, and a tick has no small bound on how
-// many it makes before a later step fails. The record changes in the slot only through the
-// inputs before the steps run (the steps work on a copy that is stored once all succeeded), and
-// without a jump only its walk latch and facing, so the whole record is saved only for a jump.
+// record, the controls, the health record and the ground probe's words. The requests are saved
+// by their undo, armed by every step of the tick before it may journal (the jump inputs here;
+// the health effects, the fast fall, the walking step, the mode steps and the transitions where
+// they call what appends), so that a tick that journals nothing saves none. The record changes in
+// the slot only through the inputs before the steps run (the steps work on a copy that is stored
+// once all succeeded), and without a jump only its walk latch and facing, so the whole record is
+// saved only for a jump.
 class TickUndo {
  public:
   TickUndo(MatchActorSlot& slot, std::span<const std::uint32_t> inputs)
       : slot_(slot),
-        requests_(slot.requests),
-        request_count_(slot.request_count),
+        requests_(slot),
         walk_left_(slot.movement.walk_left),
         facing_(slot.movement.facing),
         controls_(slot.controls),
@@ -284,6 +308,7 @@ class TickUndo {
     for (const std::uint32_t code : inputs) {
       if (code == kInputForwardJump || code == kInputVerticalJump) {
         movement_ = slot.movement;
+        requests_.arm();
         break;
       }
     }
@@ -292,8 +317,6 @@ class TickUndo {
   TickUndo& operator=(const TickUndo&) = delete;
   ~TickUndo() {
     if (kept_) return;
-    slot_.requests = requests_;
-    slot_.request_count = request_count_;
     if (movement_) slot_.movement = *movement_;
     slot_.movement.walk_left = walk_left_;
     slot_.movement.facing = facing_;
@@ -302,12 +325,15 @@ class TickUndo {
     slot_.slope_word = slope_word_;
     slot_.tilt_state = tilt_state_;
   }
-  void keep() noexcept { kept_ = true; }
+  void keep() noexcept {
+    requests_.keep();
+    kept_ = true;
+  }
+  RequestUndo& requests() noexcept { return requests_; }
 
  private:
   MatchActorSlot& slot_;
-  std::array<ActorRequest, kSlotRequestLimit> requests_;
-  std::uint64_t request_count_;
+  RequestUndo requests_;
   std::optional<MovementRecord> movement_;
   std::int32_t walk_left_;
   std::int32_t facing_;
@@ -369,8 +395,13 @@ std::expected<void, PreparedMovementError> apply_control_input(MatchActorSlot& s
   }
 }
 
-std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& record, std::uint32_t jump_boost,
-                                                           MovementContext& context) {
+namespace {
+
+// The step of the standing and jumping modes inside the undo of the step that runs it, if any;
+// each of its journalling steps takes back its own requests when it fails, so it needs none of
+// its own.
+std::expected<void, PreparedMovementError> jump_modes_within(MovementRecord& record, std::uint32_t jump_boost,
+                                                             MovementContext& context, RequestUndo* undo) {
   ZK_CHECK(context.slot != nullptr, "movement context holds its prepared slot");
   MatchActorSlot& slot = *context.slot;
   // Standing and falling have no step of their own, and the walking step cannot fail; they work
@@ -400,6 +431,7 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
         (void)apply_jump_launch(m, jump_boost);
         context.capture(m);
         ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
+        arm(undo);
         ZK_TRY_WITH(context.entry->enter_movement_mode(m, MovementMode::kJumpInAir, slot.context_byte, false,
                                                        0, context),
                     reconciliation);
@@ -412,6 +444,7 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
         const std::uint64_t count = slot.request_count;
         const std::size_t first = static_cast<std::size_t>(std::min(count, kSlotRequestLimit - 1));
         const ActorRequest overwritten = slot.requests[first];
+        arm(undo);
         auto queued = queue_provider_sprite(context, m, kSpriteJumpApex);
         if (queued) queued = queue_provider_sprite(context, m, kSpriteJumpDescent);
         if (!queued) {
@@ -425,14 +458,23 @@ std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& recor
       // A rope shot fired during the jump may still be flying when the tumbet lands (its entry
       // tail is set until the rope hooks or gives up): the landing waits for it, as the idle return
       // takes no tumbet with its entry tail set.
-      if (phase_complete(m) && m.entry_tail == 0)
+      if (phase_complete(m) && m.entry_tail == 0) {
+        arm(undo);
         ZK_TRY_WITH(advance_prepared_movement(context, m, MovementMode::kIdle), reconciliation);
+      }
       break;
     default:
       return std::unexpected(tick_unsupported_mode(m.mode));
   }
   record = m;
   return {};
+}
+
+}  // namespace
+
+std::expected<void, PreparedMovementError> step_jump_modes(MovementRecord& record, std::uint32_t jump_boost,
+                                                           MovementContext& context) {
+  return jump_modes_within(record, jump_boost, context, nullptr);
 }
 
 std::expected<std::optional<std::int32_t>, PreparedServiceError> probe_ground_slope(
@@ -498,10 +540,10 @@ std::expected<void, PreparedMovementError> tick_tumbet_movement(MatchActorSlot& 
   // The generator is drawn on a copy too, so that a failed tick leaves it where it was.
   std::optional<EngineRandom> drawn;
   if (random != nullptr) drawn = *random;
-  if (phase) ZK_TRY(run_phase_steps(m, s, context));
+  if (phase) ZK_TRY(run_phase_steps(m, s, context, undo.requests()));
   if (mode) {
-    ZK_TRY(run_mode_step(m, s, context, drawn ? &*drawn : nullptr));
-    ZK_TRY(run_transitions(m, context));
+    ZK_TRY(run_mode_step(m, s, context, drawn ? &*drawn : nullptr, undo.requests()));
+    ZK_TRY(run_transitions(m, context, undo.requests()));
     ZK_TRY(run_ground_probe(m, s, context));
   }
   s.movement = m;

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "request_undo.h"
+
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/fixed_point.h"
@@ -28,26 +30,15 @@ std::expected<void, PreparedServiceError> append(MatchActorSlot& slot, std::uint
   return {};
 }
 
-// Saves the prepared slot's request list and puts it back unless the step succeeded.
+// The undo of the requests of a step that appends its first request at once: armed from the
+// start, it saves the entries from the current count on and puts them back unless kept.
 class RequestRollback {
  public:
-  explicit RequestRollback(MatchActorSlot& slot)
-      : slot_(slot), requests_(slot.requests), count_(slot.request_count) {}
-  RequestRollback(const RequestRollback&) = delete;
-  RequestRollback& operator=(const RequestRollback&) = delete;
-  ~RequestRollback() {
-    if (!kept_) {
-      slot_.requests = requests_;
-      slot_.request_count = count_;
-    }
-  }
-  void keep() noexcept { kept_ = true; }
+  explicit RequestRollback(MatchActorSlot& slot) noexcept : undo_(slot) { undo_.arm(); }
+  void keep() noexcept { undo_.keep(); }
 
  private:
-  MatchActorSlot& slot_;
-  std::array<ActorRequest, kSlotRequestLimit> requests_;
-  std::uint64_t count_;
-  bool kept_ = false;
+  RequestUndo undo_;
 };
 
 bool idle_allowed_from(MovementMode mode) noexcept {

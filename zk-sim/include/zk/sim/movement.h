@@ -82,6 +82,8 @@ struct MovementContext;
 
 // The movement entry into the entered modes. Its failures come back already mapped onto the
 // prepared service errors (refused entry, entry tail, provider queue, request capacity, metadata).
+// It writes the context's prepared slot only by appending requests: the steps that call it take
+// back what a failure leaves by restoring the entries from the count they saved on.
 class MovementEntry {
  public:
   virtual ~MovementEntry() = default;
