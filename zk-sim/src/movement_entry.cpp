@@ -1,7 +1,10 @@
-// The movement entry and the walking step. Both journal into the context's prepared slot while
-// they work on a copy of the record; when a step fails part-way, the requests it appended are
-// taken back so that a refused operation leaves the slot exactly as it was.
+// The movement entry and the walking step. Both journal into the context's prepared slot; the
+// entry works on a copy of the record, the walking step on the record itself with what a failure
+// must put back saved. When a step fails part-way, the requests it appended are taken back, so
+// that a refused operation leaves the slot, the record and the controls exactly as they were.
 #include "zk/sim/movement_entry.h"
+
+#include <optional>
 
 #include "mobility_steps.h"
 #include "request_undo.h"
@@ -342,6 +345,33 @@ std::int32_t next_hold_counter(std::int32_t counter, bool held) noexcept {
 
 namespace {
 
+// What a refused walking step puts back of its record and controls. The step works on both in
+// place. The controls are saved whole (they are small). The record is saved only before the
+// sideways walk, the one part of the step that changes the record and may still fail afterwards:
+// the return to idle of a tumbet that stops changes the record only when it succeeds, and
+// nothing after it can fail, and dropping or keeping the latches comes after every failure.
+class WalkUndo {
+ public:
+  WalkUndo(MovementRecord& record, MobilityControls& controls) noexcept
+      : record_(record), controls_(controls), controls_before_(controls) {}
+  WalkUndo(const WalkUndo&) = delete;
+  WalkUndo& operator=(const WalkUndo&) = delete;
+  ~WalkUndo() {
+    if (kept_) return;
+    controls_ = controls_before_;
+    if (record_before_) record_ = *record_before_;
+  }
+  void save_record() { record_before_ = record_; }
+  void keep() noexcept { kept_ = true; }
+
+ private:
+  MovementRecord& record_;
+  MobilityControls& controls_;
+  MobilityControls controls_before_;
+  std::optional<MovementRecord> record_before_;
+  bool kept_ = false;
+};
+
 // The walking step inside the undo `outer` of the step that runs it, if any. Its own undo of the
 // requests is armed only where the step may append (starting or stopping the walk, or the fall
 // off a ledge); a step that keeps walking or standing saves no request.
@@ -356,8 +386,9 @@ std::expected<bool, CommonControlError> walk_within(MovementRecord& record, Mobi
     return std::unexpected(e);
   }
   RequestUndo undo(*context.slot, outer);
-  MovementRecord m = record;
-  MobilityControls c = controls;
+  WalkUndo walk_undo(record, controls);
+  MovementRecord& m = record;
+  MobilityControls& c = controls;
   const WalkInputs inputs = WalkInputs::of(m, c);
   count_holds(c, inputs);
   bool fell = false;
@@ -375,6 +406,7 @@ std::expected<bool, CommonControlError> walk_within(MovementRecord& record, Mobi
       }
     }
   } else if (m.mode == MovementMode::kIdle || m.mode == MovementMode::kWalking) {
+    walk_undo.save_record();
     fell = ZK_TRY(walk_sideways(m, context, inputs.right ? 1 : -1, undo));
   }
   if (fell && commit) {
@@ -391,8 +423,7 @@ std::expected<bool, CommonControlError> walk_within(MovementRecord& record, Mobi
     fell = false;
     clear_latches(m, c);
   }
-  record = m;
-  controls = c;
+  walk_undo.keep();
   undo.keep();
   return fell;
 }

@@ -155,8 +155,8 @@ TEST(RequestUndo, RefusedWalkOffALedgeLeavesEveryRequestEntry) {
   record.walk_cycle = 0xC000;
   record.provider.current = ProviderEntry{1000, kSpriteWalking, 65536, 0, 1};
   record.fall_block = 1;
-  MobilityControls controls;
-  controls.right = 1;
+  // The hold counters run down before the step is refused, and are put back with it.
+  MobilityControls controls{3, 2, 0, 0, 1};
   MovementContext context = w.context();
 
   {
@@ -170,24 +170,52 @@ TEST(RequestUndo, RefusedWalkOffALedgeLeavesEveryRequestEntry) {
   }
   const MatchActorSlot before = w.slot;
   const MovementRecord record_before = record;
+  const MobilityControls controls_before = controls;
   const auto r = step_walking(record, controls, context, false);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "walking fall requires the complete 422160 continuation");
   EXPECT_EQ(w.slot, before);
   EXPECT_EQ(record, record_before);
+  EXPECT_EQ(controls, controls_before);
+}
+
+TEST(RequestUndo, RefusedTurnLeavesTheRecordAndTheControls) {
+  // A tumbet walking left that is turned right restarts its walk cycle at its position before the
+  // step is measured; the footprint then fails the measurement.
+  Stand w(M::kWalking, {kSpriteWalking});
+  fill_requests(w.slot, 6);
+  MovementRecord record = w.slot.movement;
+  record.facing = -1;
+  record.walk_anchor = px(104);
+  record.walk_step = 3;
+  record.walk_cycle = 0x34000;
+  MobilityControls controls{4, 1, 0, 0, 1};
+  MovementContext context = w.context();
+  context.view.footprint = std::unexpected(std::uint8_t{3});
+  const MatchActorSlot before = w.slot;
+  const MovementRecord record_before = record;
+  const MobilityControls controls_before = controls;
+  const auto r = step_walking(record, controls, context, false);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "movement terrain footprint: 3");
+  EXPECT_EQ(w.slot, before);
+  EXPECT_EQ(record, record_before);
+  EXPECT_EQ(controls, controls_before);
 }
 
 TEST(RequestUndo, RefusedStopOfTheWalkLeavesEveryRequestEntry) {
   Stand w(M::kWalking, {kSpriteWalking});
   fill_requests(w.slot, kSlotRequestLimit - 2);
   MovementRecord record = w.slot.movement;
-  MobilityControls controls;
+  MobilityControls controls{2, 5, 0, 0, 0};
   MovementContext context = w.context();
   const MatchActorSlot before = w.slot;
   const auto r = step_walking(record, controls, context, false);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "common-control entry service: movement request capacity exceeded");
   EXPECT_EQ(w.slot, before);
+  EXPECT_EQ(record, w.slot.movement);
+  EXPECT_EQ(controls, (MobilityControls{2, 5, 0, 0, 0}));
 }
 
 TEST(RequestUndo, RefusedEntryLeavesEveryRequestEntry) {
