@@ -1,8 +1,8 @@
-// The movement tick. The inputs, the phase steps and the mode steps work on the slot and on a
-// working copy of its record; the parts of the slot a tick can change are saved first and put back
-// when any step fails, so a failure anywhere in the tick leaves the caller's slot as it was. (A
-// copy of the whole slot would work as well, but it is twice as large as what a tick can change
-// and the engine ticks every tumbet every 20 ms.)
+// The movement tick. The inputs, the phase steps and the mode steps work on the slot itself; the
+// parts of the slot a tick can change are saved first and put back when any step fails, so a
+// failure anywhere in the tick leaves the caller's slot as it was. (A copy of the whole slot would
+// work as well, but it is twice as large as what a tick can change and the engine ticks every
+// tumbet every 20 ms.)
 #include "zk/sim/movement_tick.h"
 
 #include <algorithm>
@@ -290,24 +290,21 @@ std::expected<void, PreparedMovementError> run_ground_probe(MovementRecord& m, M
 // record, the controls, the health record and the ground probe's words. The requests are saved
 // by their undo, armed by every step of the tick before it may journal (the jump inputs here;
 // the health effects, the fast fall, the walking step, the mode steps and the transitions where
-// they call what appends), so that a tick that journals nothing saves none. The record changes in
-// the slot only through the inputs before the steps run (the steps work on a copy that is stored
-// once all succeeded), and without a jump only its walk latch and facing, so the whole record is
-// saved only for a jump.
+// they call what appends), so that a tick that journals nothing saves none. The steps work on the
+// slot's record itself, which the animation step changes in every tick, so the record is saved
+// whole.
 class TickUndo {
  public:
   TickUndo(MatchActorSlot& slot, std::span<const std::uint32_t> inputs)
       : slot_(slot),
         requests_(slot),
-        walk_left_(slot.movement.walk_left),
-        facing_(slot.movement.facing),
+        movement_(slot.movement),
         controls_(slot.controls),
         health_(slot.health.record),
         slope_word_(slot.slope_word),
         tilt_state_(slot.tilt_state) {
     for (const std::uint32_t code : inputs) {
       if (code == kInputForwardJump || code == kInputVerticalJump) {
-        movement_ = slot.movement;
         requests_.arm();
         break;
       }
@@ -317,9 +314,7 @@ class TickUndo {
   TickUndo& operator=(const TickUndo&) = delete;
   ~TickUndo() {
     if (kept_) return;
-    if (movement_) slot_.movement = *movement_;
-    slot_.movement.walk_left = walk_left_;
-    slot_.movement.facing = facing_;
+    slot_.movement = movement_;
     slot_.controls = controls_;
     slot_.health.record = health_;
     slot_.slope_word = slope_word_;
@@ -334,9 +329,7 @@ class TickUndo {
  private:
   MatchActorSlot& slot_;
   RequestUndo requests_;
-  std::optional<MovementRecord> movement_;
-  std::int32_t walk_left_;
-  std::int32_t facing_;
+  MovementRecord movement_;
   MobilityControls controls_;
   TumbetHealth health_;
   std::int32_t slope_word_;
@@ -531,7 +524,7 @@ std::expected<void, PreparedMovementError> tick_tumbet_movement(MatchActorSlot& 
   MatchActorSlot& s = slot;
   for (const std::uint32_t code : inputs) ZK_TRY(apply_control_input(s, view, code));
 
-  MovementRecord m = s.movement;
+  MovementRecord& m = s.movement;
   MovementContext context = tick_context(s, view, m);
   ZK_CHECK(context.entry != nullptr, "movement context holds its movement entry");
   if (!tick_mode_between(m.mode, MovementMode::kIdle, MovementMode::kFlyingAfterImpact))
@@ -546,7 +539,6 @@ std::expected<void, PreparedMovementError> tick_tumbet_movement(MatchActorSlot& 
     ZK_TRY(run_transitions(m, context, undo.requests()));
     ZK_TRY(run_ground_probe(m, s, context));
   }
-  s.movement = m;
   undo.keep();
   if (drawn) *random = *drawn;
   return {};
