@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -207,16 +209,34 @@ class TickRegistryMark {
 
 // The tick works on the engine's own inventory and graves in place (see TickInventory and
 // TickWorldObjects), each with a copy taken before the tick world is built: unless the tick keeps its
-// changes, the copy is put back, so that a failing tick leaves the record as it found it. The copy
-// lives on the heap: the records are too large for the tick's stack frame.
+// changes, the copy is put back, so that a failing tick leaves the record as it found it.
+//
+// The copy is kept from tick to tick on the heap (the records are too large for the tick's stack
+// frame, and allocating and filling one every tick costs more than the rest of the scaffolding). The
+// records are plain bytes, and the kept copy is a cache keyed by the whole record: a tick compares it
+// with the record byte for byte and copies the record only where they differ, so that what the tick
+// puts back is always the record as this tick found it, whichever engine or writer changed it since
+// the copy was taken. A committing tick leaves the copy as it was; a failing one makes the record
+// equal to it again. Each thread keeps one copy per record type; a tick that starts while another
+// tick of the thread holds it (which no tick does) takes a copy of its own.
 template <typename Record>
 class TickRecordUndo {
+  static_assert(std::is_trivially_copyable_v<Record>, "the kept copy is compared and copied as bytes");
+
  public:
-  explicit TickRecordUndo(Record& record) : record_(record), saved_(std::make_unique<Record>(record)) {}
+  explicit TickRecordUndo(Record& record) : record_(record), saved_(std::move(kept())) {
+    if (saved_ == nullptr) {
+      saved_ = std::make_unique<Record>();
+      std::memcpy(saved_.get(), &record_, sizeof(Record));
+    } else if (std::memcmp(saved_.get(), &record_, sizeof(Record)) != 0) {
+      std::memcpy(saved_.get(), &record_, sizeof(Record));
+    }
+  }
   TickRecordUndo(const TickRecordUndo&) = delete;
   TickRecordUndo& operator=(const TickRecordUndo&) = delete;
   ~TickRecordUndo() {
-    if (open_) record_ = *saved_;
+    if (open_) std::memcpy(&record_, saved_.get(), sizeof(Record));
+    if (kept() == nullptr) kept() = std::move(saved_);
   }
   void keep() {
     ZK_CHECK(open_, "the tick keeps its record undo once");
@@ -224,6 +244,11 @@ class TickRecordUndo {
   }
 
  private:
+  static std::unique_ptr<Record>& kept() {
+    thread_local std::unique_ptr<Record> copy;
+    return copy;
+  }
+
   Record& record_;
   std::unique_ptr<Record> saved_;
   bool open_ = true;

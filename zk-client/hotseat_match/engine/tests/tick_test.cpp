@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -512,6 +513,64 @@ TEST(EngineTick, FailingTickPutsTheInventoryAndGravesBack) {
       EXPECT_TRUE(engine->grave == graves_before);
       EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
     }
+  }
+}
+
+// The copies a tick puts back are kept from tick to tick. Whatever changed the inventory and the
+// graves since an earlier tick took its copy (the tick itself, a writer outside any tick, or another
+// engine ticking on the same thread), a failing tick puts back the records as it found them.
+TEST(EngineTick, FailingTickPutsBackTheRecordsAsItFoundThemWhateverChangedThemBefore) {
+  enum class Before { CommittedWrites, OutsideWrites, OtherEngine, FailedTick };
+  ScriptedServices writing;
+  writing.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    world.inventory.borrow_mut()->inventory.ammo[2][1] += 3;
+    world.world_objects.borrow_mut()->grave[4].damage += 5;
+    return {};
+  };
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    ZK_TRY(scribble(slots, trailer, world));
+    world.inventory.borrow_mut()->inventory.team_turns[1] += 9;
+    world.world_objects.borrow_mut()->grave[kGraveRecords - 1].body.y = 0x70000;
+    return std::unexpected(base::TextError("settlement failed"));
+  };
+  for (const Before before :
+       {Before::CommittedWrites, Before::OutsideWrites, Before::OtherEngine, Before::FailedTick}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    auto engine = test_engine(3, 2);
+    auto other = test_engine(2, 2);
+    // A first tick takes (or refreshes) the thread's copies from this engine.
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+    switch (before) {
+      case Before::CommittedWrites:
+        ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+        break;
+      case Before::OutsideWrites:
+        engine->inventory.ammo[7][2] = 17;
+        engine->inventory.rope[3][4] = 9;
+        engine->grave[1].body.x = 0x30000;
+        break;
+      case Before::OtherEngine:
+        other->inventory.ammo[0][0] = 99;
+        ASSERT_TRUE(advance_match_tick(*other, {}, 0, writing).has_value());
+        break;
+      case Before::FailedTick:
+        ASSERT_FALSE(advance_match_tick(*engine, {}, 0, failing).has_value());
+        break;
+    }
+    const auto digest = engine_digest(*engine);
+    const EngineInventory inventory = engine->inventory;
+    const GraveTable graves = engine->grave;
+    ASSERT_FALSE(advance_match_tick(*engine, {}, 0, failing).has_value());
+    EXPECT_EQ(std::memcmp(&engine->inventory, &inventory, sizeof(EngineInventory)), 0);
+    EXPECT_EQ(std::memcmp(&engine->grave, &graves, sizeof(GraveTable)), 0);
+    EXPECT_EQ(match_testkit::changed_fields(digest, engine_digest(*engine)), std::vector<std::string>{});
+    // The failed tick changed nothing that the next tick could see.
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+    EXPECT_EQ(engine->inventory.ammo[2][1], inventory.ammo[2][1] + 3);
+    EXPECT_EQ(engine->grave[4].damage, graves[4].damage + 5);
   }
 }
 
