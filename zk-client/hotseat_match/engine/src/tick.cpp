@@ -42,12 +42,6 @@ constexpr std::uint32_t kWorldObjectEffectKind = 17;
 // The team byte of every team row that the camera regions compare with the current team.
 constexpr CameraTeamTable kTickCameraTeams{1, 2, 3, 4, 5, 6};
 
-// Assigns straight from the argument: a by-value parameter would copy a record's arrays once more.
-template <typename T, typename U>
-void fill_cell(TickCell<T>& cell, U&& value) {
-  *cell.borrow_mut() = std::forward<U>(value);
-}
-
 std::uint64_t command_slot_word(const MatchCommand& command) noexcept {
   std::uint64_t slot = 0;
   for (std::size_t i = 0; i < 8; ++i) slot |= static_cast<std::uint64_t>(command.bytes[24 + i]) << (8 * i);
@@ -321,6 +315,52 @@ std::uint64_t next_tick_world_serial() noexcept {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+TickWorld::TickWorld(MatchEngine& engine, std::uint8_t carry, const SuddenDeath& tick_sudden_death)
+    : configuration(&engine.configuration),
+      terrain(&engine.terrain),
+      receipts(std::in_place, ReceiptMarks{{}, carry}),
+      cpu(std::in_place, engine.cpu),
+      statistics(std::in_place, engine.statistics),
+      environment(std::in_place, engine.environment.water_start, engine.environment.water_target,
+                  engine.environment.water_progress, engine.environment.water_coefficient,
+                  engine.environment.environmental_progress, engine.environment.environmental_value,
+                  engine.environment.controller, engine.environment.envelope_gain,
+                  engine.environment.envelope_triangle),
+      root_hud(std::in_place, copy_caption_ring(engine.root_hud)),
+      world_configuration(std::in_place, engine.world_configuration),
+      inventory(std::in_place, engine.inventory, engine.manual_selection_locked, engine.cheats_shared),
+      turn(std::in_place, engine.turn, engine.turn_control),
+      death(std::in_place, engine.death_requested, engine.death_animation, std::nullopt, RemovedActors{},
+            engine.death_bubble_accumulators),
+      world_objects(std::in_place, engine.grave),
+      projectile_sequence(std::in_place, engine.projectile_sequence),
+      registry(std::in_place, tick_registry_block(engine, carry)),
+      scene_tasks(std::in_place, engine.environment.scene_tasks, engine.environment.scene_tasks_next_order),
+      sudden_death(std::in_place, tick_sudden_death),
+      shared(std::in_place, engine.shared, engine.fire, engine.mine_deck, engine.kamikaze_started,
+             engine.environment.health_bars),
+      actor_inventory(std::in_place, engine.actor_inventory),
+      actor_statistics(std::in_place, engine.actor_statistics),
+      actor_blast_words(std::in_place, engine.actor_blast_words),
+      idle_fidget(std::in_place, engine.idle_fidget),
+      settlement(std::in_place, engine.settlement),
+      turn_cycle(std::in_place, engine.turn_cycle),
+      team_bars(std::in_place, engine.team_bars),
+      announcements(std::in_place, engine.announcements),
+      ambient_loop(std::in_place, engine.ambient_loop),
+      timed_drops(std::in_place, engine.timed_drops),
+      controller_countdown(std::in_place, engine.controller_countdown),
+      scene_children(std::in_place, engine.scene_children),
+      crates(std::in_place, engine.crates) {
+  // A contact mark stands for one tick only.
+  clear_contact_marks(*actor_blast_words.borrow_mut());
+  // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
+  // none of them.
+  auto cycle = turn_cycle.borrow_mut();
+  cycle->delay_announcements.clear();
+  cycle->command_requests.clear();
+}
+
 std::uint64_t MatchCommand::slot() const noexcept {
   return command_slot_word(*this);
 }
@@ -409,93 +449,36 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     sudden_death.transition_delay = 1;
   }
 
-  // 3. The root HUD copy, then the pending cheat words on the working copies.
-  TickRootHud root_hud{copy_caption_ring(engine.root_hud), {}};
-  configuration::EngineConfigurationWords world_configuration = engine.world_configuration;
-  // The inventory is copied once, straight into the tick world (it is large); the cheat words change
-  // only its shared cheat bits, which are worked on here.
-  std::uint8_t cheats_shared = engine.cheats_shared;
+  // 3. The tick world, then the pending cheat words on its working copies.
+  // Every record starts as the engine's, built in place; the inventory record and the graves are the
+  // engine's own, under their undos. The undos are opened before the world, so that the world is
+  // gone before they put the records back.
+  TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
+  TickRecordUndo<GraveTable> grave_undo(engine.grave);
+  std::unique_ptr<TickWorld> world(new TickWorld(engine, carry, sudden_death));
   {
-    CheatWorkingCopies copies{root_hud.hud, world_configuration, *working, cheats_shared};
+    auto hud = world->root_hud.borrow_mut();
+    auto words = world->world_configuration.borrow_mut();
+    auto inventory = world->inventory.borrow_mut();
+    CheatWorkingCopies copies{hud->hud, *words, *working, inventory->cheats_shared};
     apply_pending_cheat_words(engine.cheats_pending, copies);
   }
 
   // 4. Fall limits and current-tumbet marks.
-  TickFlags flags;
   if (any_team_member(configuration)) {
     ZK_TRY(set_fall_limits(*working, trailer, configuration, engine.turn));
-    flags.fall_limit = 1;
+    world->flags.borrow_mut()->fall_limit = 1;
   }
 
-  // 5. The journal; it takes over the engine's common registry in the tick world below.
-  RequestJournal journal;
-
-  // 6. The tick world.
-  // Every record starts from its own initialiser, without zeroing the whole world first; the
-  // inventory record and the graves are the engine's own, under their undos. The undos are opened
-  // before the world, so that the world is gone before they put the records back.
-  TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
-  TickRecordUndo<GraveTable> grave_undo(engine.grave);
-  std::unique_ptr<TickWorld> world(
-      new TickWorld(engine.inventory, engine.manual_selection_locked, cheats_shared, engine.grave));
-  world->configuration = &configuration;
-  world->terrain = &engine.terrain;
-  fill_cell(world->receipts, ReceiptMarks{{}, carry});
-  CpuState cpu = engine.cpu;
-  if (cpu.record != nullptr) cpu.record = services.copy_cpu_record(*cpu.record);
-  fill_cell(world->cpu, std::move(cpu));
-  fill_cell(world->statistics, engine.statistics);
-  fill_cell(world->environment,
-            TickEnvironment{engine.environment.water_start, engine.environment.water_target,
-                            engine.environment.water_progress, engine.environment.water_coefficient,
-                            engine.environment.environmental_progress, engine.environment.environmental_value,
-                            engine.environment.controller, engine.environment.envelope_gain,
-                            engine.environment.envelope_triangle});
-  fill_cell(world->root_hud, std::move(root_hud));
-  fill_cell(world->world_configuration, std::move(world_configuration));
-  fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
+  // 5 and 6. The computer player's own record, then the world-object table and the common registry,
+  // which the tick world takes over from the engine under their undos (the registry into the
+  // journal).
   {
-    auto death = world->death.borrow_mut();
-    death->requested = engine.death_requested;
-    death->animation = engine.death_animation;
-    death->bubble_accumulators = engine.death_bubble_accumulators;
+    auto cpu = world->cpu.borrow_mut();
+    if (cpu->record != nullptr) cpu->record = services.copy_cpu_record(*cpu->record);
   }
   TickProjectileUndo projectile_undo(engine, *world);
-  world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
-  fill_cell(world->journal, std::move(journal));
   TickRegistryMark registry_mark(engine, *world);
-  fill_cell(world->registry, tick_registry_block(engine, carry));
-  {
-    auto tasks = world->scene_tasks.borrow_mut();
-    tasks->scene_tasks = engine.environment.scene_tasks;
-    tasks->next_order = engine.environment.scene_tasks_next_order;
-  }
-  fill_cell(world->sudden_death, sudden_death);
-  fill_cell(world->shared, TickSharedWords{engine.shared, engine.fire, engine.mine_deck,
-                                           engine.kamikaze_started, engine.environment.health_bars});
-  fill_cell(world->flags, flags);
-  fill_cell(world->actor_inventory, engine.actor_inventory);
-  fill_cell(world->actor_statistics, engine.actor_statistics);
-  fill_cell(world->actor_blast_words, engine.actor_blast_words);
-  // A contact mark stands for one tick only.
-  clear_contact_marks(*world->actor_blast_words.borrow_mut());
-  fill_cell(world->idle_fidget, engine.idle_fidget);
-  fill_cell(world->settlement, engine.settlement);
-  {
-    // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
-    // none of them.
-    auto cycle = world->turn_cycle.borrow_mut();
-    *cycle = engine.turn_cycle;
-    cycle->delay_announcements.clear();
-    cycle->command_requests.clear();
-  }
-  fill_cell(world->team_bars, engine.team_bars);
-  fill_cell(world->announcements, engine.announcements);
-  fill_cell(world->ambient_loop, engine.ambient_loop);
-  fill_cell(world->timed_drops, engine.timed_drops);
-  fill_cell(world->controller_countdown, engine.controller_countdown);
-  fill_cell(world->scene_children, engine.scene_children);
-  fill_cell(world->crates, engine.crates);
 
   // 7 and 8. The computer player's commands, then the runtime's.
   std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));

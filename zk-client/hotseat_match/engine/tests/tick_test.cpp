@@ -17,10 +17,12 @@
 #include "zk/engine/actor_step.h"
 #include "zk/engine/drowning_step.h"
 #include "zk/engine/fire_host.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/settlement_steps.h"
 #include "zk/engine/team_bars.h"
+#include "zk/engine/tick_copies.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_start.h"
 #include "zk/match_testkit/engine_digest.h"
@@ -813,6 +815,118 @@ TEST(EngineTick, CommitWritesTheWorkingRecordsBack) {
 
 // A contact mark keeps an actor to one contact in the tick that set it; the next tick starts with
 // every mark clear and the rest of the contact record as it was.
+// The first phase of a tick sees every record that the tick takes from the engine as the engine
+// holds it, with only the tick's own changes made: the contact marks and this tick's lists cleared,
+// the carry byte in the receipt marks and the registry block, and the pending cheat words applied.
+TEST(EngineTick, TheTickWorldStartsAsTheEngine) {
+  auto engine = test_engine(2, 2);
+  engine->statistics.counters[1][2] = 31;
+  engine->environment.water_target = 7 << 16;
+  engine->environment.envelope_triangle = 5;
+  engine->root_hud.timer = 44;
+  engine->world_configuration.selector = 12;
+  engine->manual_selection_locked = 1;
+  engine->cheats_shared = 0x21;
+  engine->turn.turns_started = 6;
+  engine->death_requested = 3;
+  engine->death_bubble_accumulators[7] = 1 << 15;
+  engine->projectile_sequence = 900;
+  engine->environment.scene_tasks_next_order = 13;
+  engine->shared.active_elapsed = 250;
+  engine->fire.live_flames = 2;
+  engine->kamikaze_started = 1;
+  engine->actor_statistics.survival_seconds[4] = 8;
+  engine->actor_blast_words[2].damage_total = 17;
+  engine->actor_blast_words[2].contact_mark = 1;
+  engine->idle_fidget.countdown[5] = 90;
+  engine->settlement.team_totals[1] = 120;
+  engine->turn_cycle.kill_counts[3] = 4;
+  engine->turn_cycle.delay_announcements.push_back(DelayAnnouncement{1, 0b1, 3});
+  engine->team_bars.slide_target = kTeamBarsShown;
+  engine->announcements.tail = 2;
+  engine->ambient_loop.gain = 100;
+  engine->timed_drops.pending = 1;
+  engine->controller_countdown.seconds = 9;
+  engine->cpu.status = 6;
+  engine->sudden_death.round_ms = 5000;
+  ASSERT_TRUE(request_cheat_word(*engine, 5).has_value());
+  ASSERT_TRUE(request_sudden_death(*engine).has_value());
+
+  const Statistics statistics = engine->statistics;
+  const RootHud hud = copy_caption_ring(engine->root_hud);
+  const configuration::EngineConfigurationWords words = engine->world_configuration;
+  const sim::TurnRecord turn = engine->turn;
+  const ActorStepInventory actor_inventory = engine->actor_inventory;
+  const ActorStatisticsWords actor_statistics = engine->actor_statistics;
+  ActorBlastWordTable blast_words = engine->actor_blast_words;
+  clear_contact_marks(blast_words);
+  const IdleFidgetWords fidget = engine->idle_fidget;
+  const TurnSettlementState settlement = engine->settlement;
+  TurnCycleRecords cycle = engine->turn_cycle;
+  cycle.delay_announcements.clear();
+  cycle.command_requests.clear();
+  const SceneChildBlock scene_children = engine->scene_children;
+  const CrateCollectionState crates = engine->crates;
+  RegistryBlock registry = engine->registry;
+  registry.carry = 5;
+  registry.status = 0;
+  if (registry.pending278 > 0) --registry.pending278;
+  if (engine->configuration.match_menu_scope == 0) registry.local_match = 1;
+  for (auto& record : registry.focus) record[0] = 0;
+
+  ScriptedServices services;
+  bool seen = false;
+  services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    seen = true;
+    EXPECT_EQ(world.configuration, &engine->configuration);
+    EXPECT_EQ(world.terrain, &engine->terrain);
+    EXPECT_EQ(world.receipts.borrow()->carry, 5);
+    EXPECT_EQ(world.cpu.borrow()->status, 6u);
+    EXPECT_TRUE(*world.statistics.borrow() == statistics);
+    EXPECT_EQ(world.environment.borrow()->water_target, 7 << 16);
+    EXPECT_EQ(world.environment.borrow()->envelope_triangle, 5);
+    // Cheat word 5 raises a caption on the working copy of the root HUD.
+    EXPECT_EQ(world.root_hud.borrow()->hud.timer, hud.timer);
+    EXPECT_FALSE(world.root_hud.borrow()->hud == hud);
+    EXPECT_TRUE(world.root_hud.borrow()->announcements.empty());
+    EXPECT_TRUE(*world.world_configuration.borrow() == words);
+    EXPECT_EQ(&world.inventory.borrow()->inventory, &engine->inventory);
+    EXPECT_EQ(world.inventory.borrow()->manual_selection_locked, 1);
+    EXPECT_TRUE(world.turn.borrow()->turn == turn);
+    EXPECT_EQ(world.death.borrow()->requested, std::optional<std::uint8_t>(3));
+    EXPECT_EQ(world.death.borrow()->bubble_accumulators[7], 1 << 15);
+    EXPECT_FALSE(world.death.borrow()->finished.has_value());
+    EXPECT_EQ(&world.world_objects.borrow()->grave, &engine->grave);
+    EXPECT_EQ(world.projectile_sequence.borrow()->sequence, 900u);
+    EXPECT_TRUE(*world.registry.borrow() == registry);
+    EXPECT_EQ(world.scene_tasks.borrow()->next_order, 13u);
+    EXPECT_TRUE(world.scene_tasks.borrow()->scene_tasks == engine->environment.scene_tasks);
+    // A pending sudden death starts the round clock over.
+    EXPECT_EQ(world.sudden_death.borrow()->round_ms, 0u);
+    EXPECT_EQ(world.sudden_death.borrow()->transition_delay, 1);
+    EXPECT_EQ(world.shared.borrow()->shared.active_elapsed, 250u);
+    EXPECT_EQ(world.shared.borrow()->fire.live_flames, 2u);
+    EXPECT_EQ(world.shared.borrow()->kamikaze_started, 1);
+    EXPECT_EQ(world.flags.borrow()->fall_limit, 1);
+    EXPECT_TRUE(*world.actor_inventory.borrow() == actor_inventory);
+    EXPECT_TRUE(*world.actor_statistics.borrow() == actor_statistics);
+    EXPECT_TRUE(*world.actor_blast_words.borrow() == blast_words);
+    EXPECT_TRUE(*world.idle_fidget.borrow() == fidget);
+    EXPECT_TRUE(*world.settlement.borrow() == settlement);
+    EXPECT_TRUE(*world.turn_cycle.borrow() == cycle);
+    EXPECT_EQ(world.team_bars.borrow()->slide_target, kTeamBarsShown);
+    EXPECT_EQ(world.announcements.borrow()->tail, 2u);
+    EXPECT_EQ(world.ambient_loop.borrow()->gain, 100);
+    EXPECT_EQ(world.timed_drops.borrow()->pending, 1);
+    EXPECT_EQ(world.controller_countdown.borrow()->seconds, 9u);
+    EXPECT_TRUE(*world.scene_children.borrow() == scene_children);
+    EXPECT_TRUE(*world.crates.borrow() == crates);
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 5, services).has_value());
+  EXPECT_TRUE(seen);
+}
+
 TEST(EngineTick, ContactMarksLastOneTick) {
   auto engine = test_engine(2, 2);
   ActorBlastWords& marked = engine->actor_blast_words[1];
