@@ -618,7 +618,10 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
 
   // 16. Commit: nothing below can fail.
   projectile_undo.keep();
-  TickOutput output;
+  // The output is built where the caller receives it: it holds the effect sprites, and a finished
+  // output moved into the result would copy them once more.
+  std::expected<TickOutput, base::TextError> result(std::in_place);
+  TickOutput& output = *result;
   output.summary = *stepped;
   if (rebuild.terrain) {
     const auto restored =
@@ -740,9 +743,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   output.cues = world->cues.take();
   output.settle = output.first_status == 1 || registry.status != 0 ? 1 : 0;
   output.status_bytes = world->flags.borrow()->status;
-  output.effect_sprites = world->effect_sprites.take();
+  output.effect_sprites = world->effect_sprites.take_parts();
   output.weapon_attacks = world->weapon_attacks.take();
-  return output;
+  return result;
 }
 
 }  // namespace zk::engine
