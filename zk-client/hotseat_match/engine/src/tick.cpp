@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -248,6 +249,48 @@ class TickRecordUndo {
   bool open_ = true;
 };
 
+// The tick world of one tick, built in storage that the thread keeps from tick to tick: the world is
+// large, and a new one every tick costs a large allocation and its release. A world is built afresh
+// in the storage by every tick (with a serial number of its own), so nothing of an earlier tick's
+// world reaches the next one. A tick that starts while another tick of the thread holds the storage
+// (which no tick does) builds its world on the heap instead.
+class TickWorldPlace {
+ public:
+  TickWorldPlace(MatchEngine& engine, std::uint8_t carry, const SuddenDeath& sudden_death) {
+    std::unique_ptr<Storage>& kept = storage();
+    if (kept == nullptr) kept = std::make_unique<Storage>();
+    if (kept->held) {
+      own_ = std::make_unique<TickWorld>(engine, carry, sudden_death);
+      world_ = own_.get();
+      return;
+    }
+    world_ = std::construct_at(reinterpret_cast<TickWorld*>(kept->bytes), engine, carry, sudden_death);
+    kept->held = true;
+  }
+  TickWorldPlace(const TickWorldPlace&) = delete;
+  TickWorldPlace& operator=(const TickWorldPlace&) = delete;
+  ~TickWorldPlace() {
+    if (own_ != nullptr) return;
+    std::destroy_at(world_);
+    storage()->held = false;
+  }
+  [[nodiscard]] TickWorld& operator*() const noexcept { return *world_; }
+  [[nodiscard]] TickWorld* operator->() const noexcept { return world_; }
+
+ private:
+  struct Storage {
+    alignas(TickWorld) std::byte bytes[sizeof(TickWorld)];
+    bool held = false;
+  };
+  static std::unique_ptr<Storage>& storage() {
+    thread_local std::unique_ptr<Storage> kept;
+    return kept;
+  }
+
+  std::unique_ptr<TickWorld> own_;
+  TickWorld* world_ = nullptr;
+};
+
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
 struct TerrainRebuild {
   std::optional<TerrainCheckpoint> terrain;
@@ -455,7 +498,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   // gone before they put the records back.
   TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
   TickRecordUndo<GraveTable> grave_undo(engine.grave);
-  std::unique_ptr<TickWorld> world(new TickWorld(engine, carry, sudden_death));
+  const TickWorldPlace world(engine, carry, sudden_death);
   {
     auto hud = world->root_hud.borrow_mut();
     auto words = world->world_configuration.borrow_mut();

@@ -576,6 +576,57 @@ TEST(EngineTick, FailingTickPutsBackTheRecordsAsItFoundThemWhateverChangedThemBe
   }
 }
 
+// The thread keeps the storage of the tick world and the copies of the inventory and the graves
+// from tick to tick. A tick that runs while another one of the thread holds them (here: inside the
+// other's computer player phase) builds a world and copies of its own, and neither tick disturbs
+// the other: the inner one fails and leaves its engine as it was, the outer one commits its writes.
+TEST(EngineTick, ATickInsideAnotherTickWorksOnItsOwnWorldAndCopies) {
+  auto outer = test_engine(3, 2);
+  auto inner = test_engine(2, 2);
+  const auto inner_before = engine_digest(*inner);
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    ZK_TRY(scribble(slots, trailer, world));
+    return std::unexpected(base::TextError("inner settlement failed"));
+  };
+  ScriptedServices services;
+  std::uint64_t outer_serial = 0;
+  std::uint64_t inner_serial = 0;
+  failing.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    inner_serial = world.serial;
+    return {};
+  };
+  services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    outer_serial = world.serial;
+    world.statistics.borrow_mut()->counters[0][1] = 21;
+    world.inventory.borrow_mut()->inventory.ammo[3][1] = 8;
+    world.world_objects.borrow_mut()->grave[2].damage = 6;
+    const auto nested = advance_match_tick(*inner, {}, 0, failing);
+    EXPECT_FALSE(nested.has_value());
+    EXPECT_EQ(world.statistics.borrow()->counters[0][1], 21);
+    EXPECT_EQ(world.inventory.borrow()->inventory.ammo[3][1], 8);
+    EXPECT_EQ(world.world_objects.borrow()->grave[2].damage, 6);
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*outer, {}, 0, services).has_value());
+  EXPECT_NE(inner_serial, 0u);
+  EXPECT_NE(inner_serial, outer_serial);
+  EXPECT_EQ(match_testkit::changed_fields(inner_before, engine_digest(*inner)), std::vector<std::string>{});
+  EXPECT_EQ(outer->statistics.counters[0][1], 21);
+  EXPECT_EQ(outer->inventory.ammo[3][1], 8);
+  EXPECT_EQ(outer->grave[2].damage, 6);
+
+  // The storage is free again: the next ticks get worlds of their own, and a failing one still puts
+  // its engine back.
+  const auto outer_after = engine_digest(*outer);
+  ASSERT_FALSE(advance_match_tick(*outer, {}, 0, failing).has_value());
+  EXPECT_NE(inner_serial, outer_serial);
+  EXPECT_EQ(match_testkit::changed_fields(outer_after, engine_digest(*outer)), std::vector<std::string>{});
+  ScriptedServices quiet;
+  ASSERT_TRUE(advance_match_tick(*inner, {}, 0, quiet).has_value());
+}
+
 // A tick world built without an engine works on an inventory and vacant graves of its own.
 TEST(EngineTick, ATickWorldWithoutAnEngineHoldsItsOwnInventoryAndGraves) {
   auto a = std::make_unique<TickWorld>();
