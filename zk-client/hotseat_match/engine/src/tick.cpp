@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -652,9 +653,20 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     add_journal_statistics(*statistics, *world->journal.borrow());
   }
 
-  // 14. The scene task tree.
-  TaskTree draw_tasks = engine.draw_tasks;
-  ZK_TRY(apply_scene_task_records(draw_tasks, world->journal.borrow()->task_events));
+  // 14. The scene task tree, worked on in a copy, as a record that the tree refuses fails the tick.
+  // A promotion changes only the registry: the tree takes it without change and without fail, so a
+  // tick whose records are all promotions (a tumbet that moves brings its body to the front every
+  // tick) or that has none leaves the tree as it is, and copies nothing.
+  std::optional<TaskTree> draw_tasks;
+  {
+    auto journal = world->journal.borrow();
+    const bool tree_records = std::ranges::any_of(
+        journal->task_events, [](const TaskEvent& event) { return event.kind != kTaskPromotedBody; });
+    if (tree_records) {
+      draw_tasks.emplace(engine.draw_tasks);
+      ZK_TRY(apply_scene_task_records(*draw_tasks, journal->task_events));
+    }
+  }
 
   // 15. The changed terrain.
   TerrainRebuild rebuild = ZK_TRY(rebuild_changed_terrain(*world, engine, girders));
@@ -764,7 +776,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
   engine.trailer = trailer;
-  engine.draw_tasks = std::move(draw_tasks);
+  if (draw_tasks) engine.draw_tasks = std::move(*draw_tasks);
   engine.pending_sudden_death = 0;
   engine.cheats_pending = 0;
 

@@ -21,6 +21,7 @@
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/settlement_steps.h"
+#include "zk/engine/task_tree.h"
 #include "zk/engine/team_bars.h"
 #include "zk/engine/tick_copies.h"
 #include "zk/engine/tick_world.h"
@@ -976,6 +977,51 @@ TEST(EngineTick, TheTickWorldStartsAsTheEngine) {
   };
   ASSERT_TRUE(advance_match_tick(*engine, {}, 5, services).has_value());
   EXPECT_TRUE(seen);
+}
+
+// The scene task tree takes the tick's task records after the phases: a tick whose records are all
+// promotions (or that has none) leaves it as it was, a record for the tree changes it, and a record
+// the tree refuses fails the tick and leaves the tree (and the rest of the engine) as it was, the
+// promotions before it included.
+TEST(EngineTick, TheSceneTaskTreeTakesTheTickRecords) {
+  const PhysicalIdentity body = PhysicalIdentity::world_object(3, 33);
+  struct Case {
+    const char* name;
+    std::vector<TaskEvent> events;
+    bool commits;
+    bool changes_tree;
+  };
+  const std::vector<Case> cases{
+      {"none", {}, true, false},
+      {"promotions", {promoted_body_event(body), promoted_body_event(body)}, true, false},
+      {"scene attached", {promoted_body_event(body), scene_task_event(kTaskSceneAttached, 5, 9)}, true, true},
+      {"refused", {promoted_body_event(body), TaskEvent{}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = test_engine(2, 2);
+    const TaskTree tree = engine->draw_tasks;
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      auto journal = world.journal.borrow_mut();
+      journal->task_events.insert(journal->task_events.end(), c.events.begin(), c.events.end());
+      return {};
+    };
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), c.commits);
+    EXPECT_EQ(engine->draw_tasks == tree, !c.changes_tree);
+    if (c.changes_tree) {
+      EXPECT_TRUE(std::ranges::any_of(engine->draw_tasks.root, [](const TaskRootRecord& r) {
+        return r.tag == TaskRootRecord::kSceneTask && r.scene_task == 5 && r.task_value == 9;
+      }));
+    }
+    if (!c.commits) {
+      EXPECT_EQ(output.error().message(), "The task constructor has no recovered parent address.");
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST(EngineTick, ContactMarksLastOneTick) {
