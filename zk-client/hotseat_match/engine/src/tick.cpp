@@ -737,8 +737,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     output.second_status = sequence.second_status;
     output.third_status = sequence.third_status;
   }
-  const RegistryBlock registry = world->registry.take();
-  engine.registry = registry;
+  engine.registry = world->registry.take_parts();
+  const RegistryBlock& registry = engine.registry;
   {
     TickSceneTasks& tasks = world->scene_tasks.take_parts();
     engine.environment.scene_tasks = tasks.scene_tasks;
@@ -772,7 +772,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.environment.health_bars = shared.health_bars;
   }
   registry_mark.keep();
-  RequestJournal committed = world->journal.take();
+  // The journal's parts move out of the world's own journal, which the world drops with the rest.
+  RequestJournal& committed = world->journal.take_parts();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
   engine.trailer = trailer;
