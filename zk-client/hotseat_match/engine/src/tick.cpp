@@ -500,7 +500,8 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
   TickRecordUndo<GraveTable> grave_undo(engine.grave);
   const TickWorldPlace world(engine, carry, sudden_death);
-  {
+  // Without pending words nothing is taken for change (see the commit).
+  if (engine.cheats_pending != 0) {
     auto hud = world->root_hud.borrow_mut();
     auto words = world->world_configuration.borrow_mut();
     auto inventory = world->inventory.borrow_mut();
@@ -704,7 +705,13 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.root_hud = std::move(hud.hud);
     output.root_hud_list = std::move(hud.announcements);
   }
-  engine.world_configuration = std::move(world->world_configuration.take_parts());
+  // The configuration words and the scene task slots start as exact copies of the engine's, and
+  // only the tick's commit writes the engine's: a record that no step took for change (the cell
+  // counts every exclusive borrow, the only way to change it) still equals the engine's, and is not
+  // copied back.
+  if (world->world_configuration.exclusive_borrows() != 0) {
+    engine.world_configuration = world->world_configuration.take_parts();
+  }
   {
     // The inventory record worked on the engine's own inventory: only the bytes beside it move.
     const TickInventory& record = world->inventory.take_parts();
@@ -740,9 +747,12 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   engine.registry = world->registry.take_parts();
   const RegistryBlock& registry = engine.registry;
   {
+    const bool changed = world->scene_tasks.exclusive_borrows() != 0;
     TickSceneTasks& tasks = world->scene_tasks.take_parts();
-    engine.environment.scene_tasks = tasks.scene_tasks;
-    engine.environment.scene_tasks_next_order = tasks.next_order;
+    if (changed) {
+      engine.environment.scene_tasks = tasks.scene_tasks;
+      engine.environment.scene_tasks_next_order = tasks.next_order;
+    }
     output.scene_task_lists = std::move(tasks.lists);
   }
   engine.sudden_death = world->sudden_death.take_parts();

@@ -1024,6 +1024,38 @@ TEST(EngineTick, TheSceneTaskTreeTakesTheTickRecords) {
   }
 }
 
+// Pending cheat words work on the tick's copies of the root HUD and the configuration words, and
+// the commit hands both to the engine; a later tick without pending words keeps them as they are,
+// and a phase's change of the configuration words or the scene task slots still reaches the engine.
+TEST(EngineTick, CheatWordsAndLaterChangesReachTheConfigurationWords) {
+  auto engine = test_engine(2, 2);
+  ASSERT_TRUE(request_cheat_word(*engine, 2).has_value());
+  ASSERT_TRUE(request_cheat_word(*engine, 3).has_value());
+  const std::uint64_t before_order = engine->environment.scene_tasks_next_order;
+  ScriptedServices services;
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(engine->world_configuration.selector, 8u);  // the crate selector of word 2
+  EXPECT_EQ(engine->world_configuration.flag, 1u);      // the flag of word 3
+  EXPECT_EQ(engine->cheats_shared & 0b1100, 0b1000);    // word 2 leaves no shared bit
+  EXPECT_EQ(engine->cheats_pending, 0);
+  const configuration::EngineConfigurationWords words = engine->world_configuration;
+
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_TRUE(engine->world_configuration == words);
+  EXPECT_EQ(engine->environment.scene_tasks_next_order, before_order);
+
+  services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                              TickWorld& world) -> std::expected<void, base::TextError> {
+    world.world_configuration.borrow_mut()->selector = 3;
+    world.scene_tasks.borrow_mut()->next_order += 4;
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(engine->world_configuration.selector, 3u);
+  EXPECT_EQ(engine->world_configuration.flag, 1u);
+  EXPECT_EQ(engine->environment.scene_tasks_next_order, before_order + 4);
+}
+
 TEST(EngineTick, ContactMarksLastOneTick) {
   auto engine = test_engine(2, 2);
   ActorBlastWords& marked = engine->actor_blast_words[1];
