@@ -208,13 +208,13 @@ class TickRegistryMark {
 // changes, the copy is put back, so that a failing tick leaves the record as it found it.
 //
 // The copy is kept from tick to tick on the heap (the records are too large for the tick's stack
-// frame, and allocating and filling one every tick costs more than the rest of the scaffolding). The
-// records are plain bytes, and the kept copy is a cache keyed by the whole record: a tick compares it
-// with the record byte for byte and copies the record only where they differ, so that what the tick
-// puts back is always the record as this tick found it, whichever engine or writer changed it since
-// the copy was taken. A committing tick leaves the copy as it was; a failing one makes the record
-// equal to it again. Each thread keeps one copy per record type; a tick that starts while another
-// tick of the thread holds it (which no tick does) takes a copy of its own.
+// frame, and allocating and filling a copy of both every tick is a large part of what a tick spends
+// around its phases). The records are plain bytes, and the kept copy is a cache keyed by the whole
+// record: a tick compares it with the record byte for byte and copies the record into it only when
+// they differ, so that what the tick puts back is always the record as this tick found it, whichever
+// engine or writer changed it since the copy was taken. A committing tick leaves the copy as it was; a
+// failing one makes the record equal to it again. Each thread keeps one copy per record type; a tick that
+// starts while another tick of the thread holds it (which no tick does) takes a copy of its own.
 template <typename Record>
 class TickRecordUndo {
   static_assert(std::is_trivially_copyable_v<Record>, "the kept copy is compared and copied as bytes");
