@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "zk/base/crash.h"
@@ -39,12 +43,6 @@ constexpr std::uint32_t kWorldObjectEffectKind = 17;
 
 // The team byte of every team row that the camera regions compare with the current team.
 constexpr CameraTeamTable kTickCameraTeams{1, 2, 3, 4, 5, 6};
-
-// Assigns straight from the argument: a by-value parameter would copy a record's arrays once more.
-template <typename T, typename U>
-void fill_cell(TickCell<T>& cell, U&& value) {
-  *cell.borrow_mut() = std::forward<U>(value);
-}
 
 std::uint64_t command_slot_word(const MatchCommand& command) noexcept {
   std::uint64_t slot = 0;
@@ -207,16 +205,34 @@ class TickRegistryMark {
 
 // The tick works on the engine's own inventory and graves in place (see TickInventory and
 // TickWorldObjects), each with a copy taken before the tick world is built: unless the tick keeps its
-// changes, the copy is put back, so that a failing tick leaves the record as it found it. The copy
-// lives on the heap: the records are too large for the tick's stack frame.
+// changes, the copy is put back, so that a failing tick leaves the record as it found it.
+//
+// The copy is kept from tick to tick on the heap (the records are too large for the tick's stack
+// frame, and allocating and filling a copy of both every tick is a large part of what a tick spends
+// around its phases). The records are plain bytes, and the kept copy is a cache keyed by the whole
+// record: a tick compares it with the record byte for byte and copies the record into it only when
+// they differ, so that what the tick puts back is always the record as this tick found it, whichever
+// engine or writer changed it since the copy was taken. A committing tick leaves the copy as it was; a
+// failing one makes the record equal to it again. Each thread keeps one copy per record type; a tick that
+// starts while another tick of the thread holds it (which no tick does) takes a copy of its own.
 template <typename Record>
 class TickRecordUndo {
+  static_assert(std::is_trivially_copyable_v<Record>, "the kept copy is compared and copied as bytes");
+
  public:
-  explicit TickRecordUndo(Record& record) : record_(record), saved_(std::make_unique<Record>(record)) {}
+  explicit TickRecordUndo(Record& record) : record_(record), saved_(std::move(kept())) {
+    if (saved_ == nullptr) {
+      saved_ = std::make_unique<Record>();
+      std::memcpy(saved_.get(), &record_, sizeof(Record));
+    } else if (std::memcmp(saved_.get(), &record_, sizeof(Record)) != 0) {
+      std::memcpy(saved_.get(), &record_, sizeof(Record));
+    }
+  }
   TickRecordUndo(const TickRecordUndo&) = delete;
   TickRecordUndo& operator=(const TickRecordUndo&) = delete;
   ~TickRecordUndo() {
-    if (open_) record_ = *saved_;
+    if (open_) std::memcpy(&record_, saved_.get(), sizeof(Record));
+    if (kept() == nullptr) kept() = std::move(saved_);
   }
   void keep() {
     ZK_CHECK(open_, "the tick keeps its record undo once");
@@ -224,9 +240,56 @@ class TickRecordUndo {
   }
 
  private:
+  static std::unique_ptr<Record>& kept() {
+    thread_local std::unique_ptr<Record> copy;
+    return copy;
+  }
+
   Record& record_;
   std::unique_ptr<Record> saved_;
   bool open_ = true;
+};
+
+// The tick world of one tick, built in storage that the thread keeps from tick to tick: the world is
+// large, and a new one every tick costs a large allocation and its release. A world is built afresh
+// in the storage by every tick (with a serial number of its own), so nothing of an earlier tick's
+// world reaches the next one. A tick that starts while another tick of the thread holds the storage
+// (which no tick does) builds its world on the heap instead.
+class TickWorldPlace {
+ public:
+  TickWorldPlace(MatchEngine& engine, std::uint8_t carry, const SuddenDeath& sudden_death) {
+    std::unique_ptr<Storage>& kept = storage();
+    if (kept == nullptr) kept = std::make_unique<Storage>();
+    if (kept->held) {
+      own_ = std::make_unique<TickWorld>(engine, carry, sudden_death);
+      world_ = own_.get();
+      return;
+    }
+    world_ = std::construct_at(reinterpret_cast<TickWorld*>(kept->bytes), engine, carry, sudden_death);
+    kept->held = true;
+  }
+  TickWorldPlace(const TickWorldPlace&) = delete;
+  TickWorldPlace& operator=(const TickWorldPlace&) = delete;
+  ~TickWorldPlace() {
+    if (own_ != nullptr) return;
+    std::destroy_at(world_);
+    storage()->held = false;
+  }
+  [[nodiscard]] TickWorld& operator*() const noexcept { return *world_; }
+  [[nodiscard]] TickWorld* operator->() const noexcept { return world_; }
+
+ private:
+  struct Storage {
+    alignas(TickWorld) std::byte bytes[sizeof(TickWorld)];
+    bool held = false;
+  };
+  static std::unique_ptr<Storage>& storage() {
+    thread_local std::unique_ptr<Storage> kept;
+    return kept;
+  }
+
+  std::unique_ptr<TickWorld> own_;
+  TickWorld* world_ = nullptr;
 };
 
 // What step 15 decided: the plane and staged copy that replace the terrain's, if any.
@@ -294,6 +357,52 @@ std::expected<void, base::TextError> step_tick_common_children(TickWorld& world,
 std::uint64_t next_tick_world_serial() noexcept {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+TickWorld::TickWorld(MatchEngine& engine, std::uint8_t carry, const SuddenDeath& tick_sudden_death)
+    : configuration(&engine.configuration),
+      terrain(&engine.terrain),
+      receipts(std::in_place, ReceiptMarks{{}, carry}),
+      cpu(std::in_place, engine.cpu),
+      statistics(std::in_place, engine.statistics),
+      environment(std::in_place, engine.environment.water_start, engine.environment.water_target,
+                  engine.environment.water_progress, engine.environment.water_coefficient,
+                  engine.environment.environmental_progress, engine.environment.environmental_value,
+                  engine.environment.controller, engine.environment.envelope_gain,
+                  engine.environment.envelope_triangle),
+      root_hud(std::in_place, copy_caption_ring(engine.root_hud)),
+      world_configuration(std::in_place, engine.world_configuration),
+      inventory(std::in_place, engine.inventory, engine.manual_selection_locked, engine.cheats_shared),
+      turn(std::in_place, engine.turn, engine.turn_control),
+      death(std::in_place, engine.death_requested, engine.death_animation, std::nullopt, RemovedActors{},
+            engine.death_bubble_accumulators),
+      world_objects(std::in_place, engine.grave),
+      projectile_sequence(std::in_place, engine.projectile_sequence),
+      registry(std::in_place, tick_registry_block(engine, carry)),
+      scene_tasks(std::in_place, engine.environment.scene_tasks, engine.environment.scene_tasks_next_order),
+      sudden_death(std::in_place, tick_sudden_death),
+      shared(std::in_place, engine.shared, engine.fire, engine.mine_deck, engine.kamikaze_started,
+             engine.environment.health_bars),
+      actor_inventory(std::in_place, engine.actor_inventory),
+      actor_statistics(std::in_place, engine.actor_statistics),
+      actor_blast_words(std::in_place, engine.actor_blast_words),
+      idle_fidget(std::in_place, engine.idle_fidget),
+      settlement(std::in_place, engine.settlement),
+      turn_cycle(std::in_place, engine.turn_cycle),
+      team_bars(std::in_place, engine.team_bars),
+      announcements(std::in_place, engine.announcements),
+      ambient_loop(std::in_place, engine.ambient_loop),
+      timed_drops(std::in_place, engine.timed_drops),
+      controller_countdown(std::in_place, engine.controller_countdown),
+      scene_children(std::in_place, engine.scene_children),
+      crates(std::in_place, engine.crates) {
+  // A contact mark stands for one tick only.
+  clear_contact_marks(*actor_blast_words.borrow_mut());
+  // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
+  // none of them.
+  auto cycle = turn_cycle.borrow_mut();
+  cycle->delay_announcements.clear();
+  cycle->command_requests.clear();
 }
 
 std::uint64_t MatchCommand::slot() const noexcept {
@@ -384,93 +493,37 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     sudden_death.transition_delay = 1;
   }
 
-  // 3. The root HUD copy, then the pending cheat words on the working copies.
-  TickRootHud root_hud{copy_caption_ring(engine.root_hud), {}};
-  configuration::EngineConfigurationWords world_configuration = engine.world_configuration;
-  // The inventory is copied once, straight into the tick world (it is large); the cheat words change
-  // only its shared cheat bits, which are worked on here.
-  std::uint8_t cheats_shared = engine.cheats_shared;
-  {
-    CheatWorkingCopies copies{root_hud.hud, world_configuration, *working, cheats_shared};
+  // 3. The tick world, then the pending cheat words on its working copies.
+  // Every record starts as the engine's, built in place; the inventory record and the graves are the
+  // engine's own, under their undos. The undos are opened before the world, so that the world is
+  // gone before they put the records back.
+  TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
+  TickRecordUndo<GraveTable> grave_undo(engine.grave);
+  const TickWorldPlace world(engine, carry, sudden_death);
+  // Without pending words nothing is taken for change (see the commit).
+  if (engine.cheats_pending != 0) {
+    auto hud = world->root_hud.borrow_mut();
+    auto words = world->world_configuration.borrow_mut();
+    auto inventory = world->inventory.borrow_mut();
+    CheatWorkingCopies copies{hud->hud, *words, *working, inventory->cheats_shared};
     apply_pending_cheat_words(engine.cheats_pending, copies);
   }
 
   // 4. Fall limits and current-tumbet marks.
-  TickFlags flags;
   if (any_team_member(configuration)) {
     ZK_TRY(set_fall_limits(*working, trailer, configuration, engine.turn));
-    flags.fall_limit = 1;
+    world->flags.borrow_mut()->fall_limit = 1;
   }
 
-  // 5. The journal; it takes over the engine's common registry in the tick world below.
-  RequestJournal journal;
-
-  // 6. The tick world.
-  // Every record starts from its own initialiser, without zeroing the whole world first; the
-  // inventory record and the graves are the engine's own, under their undos. The undos are opened
-  // before the world, so that the world is gone before they put the records back.
-  TickRecordUndo<EngineInventory> inventory_undo(engine.inventory);
-  TickRecordUndo<GraveTable> grave_undo(engine.grave);
-  std::unique_ptr<TickWorld> world(
-      new TickWorld(engine.inventory, engine.manual_selection_locked, cheats_shared, engine.grave));
-  world->configuration = &configuration;
-  world->terrain = &engine.terrain;
-  fill_cell(world->receipts, ReceiptMarks{{}, carry});
-  CpuState cpu = engine.cpu;
-  if (cpu.record != nullptr) cpu.record = services.copy_cpu_record(*cpu.record);
-  fill_cell(world->cpu, std::move(cpu));
-  fill_cell(world->statistics, engine.statistics);
-  fill_cell(world->environment,
-            TickEnvironment{engine.environment.water_start, engine.environment.water_target,
-                            engine.environment.water_progress, engine.environment.water_coefficient,
-                            engine.environment.environmental_progress, engine.environment.environmental_value,
-                            engine.environment.controller, engine.environment.envelope_gain,
-                            engine.environment.envelope_triangle});
-  fill_cell(world->root_hud, std::move(root_hud));
-  fill_cell(world->world_configuration, std::move(world_configuration));
-  fill_cell(world->turn, TickTurn{engine.turn, engine.turn_control});
+  // 5 and 6. The computer player's own record, then the world-object table and the common registry,
+  // which the tick world takes over from the engine under their undos (the registry into the
+  // journal).
   {
-    auto death = world->death.borrow_mut();
-    death->requested = engine.death_requested;
-    death->animation = engine.death_animation;
-    death->bubble_accumulators = engine.death_bubble_accumulators;
+    auto cpu = world->cpu.borrow_mut();
+    if (cpu->record != nullptr) cpu->record = services.copy_cpu_record(*cpu->record);
   }
   TickProjectileUndo projectile_undo(engine, *world);
-  world->projectile_sequence.borrow_mut()->sequence = engine.projectile_sequence;
-  fill_cell(world->journal, std::move(journal));
   TickRegistryMark registry_mark(engine, *world);
-  fill_cell(world->registry, tick_registry_block(engine, carry));
-  {
-    auto tasks = world->scene_tasks.borrow_mut();
-    tasks->scene_tasks = engine.environment.scene_tasks;
-    tasks->next_order = engine.environment.scene_tasks_next_order;
-  }
-  fill_cell(world->sudden_death, sudden_death);
-  fill_cell(world->shared, TickSharedWords{engine.shared, engine.fire, engine.mine_deck,
-                                           engine.kamikaze_started, engine.environment.health_bars});
-  fill_cell(world->flags, flags);
-  fill_cell(world->actor_inventory, engine.actor_inventory);
-  fill_cell(world->actor_statistics, engine.actor_statistics);
-  fill_cell(world->actor_blast_words, engine.actor_blast_words);
-  // A contact mark stands for one tick only.
-  clear_contact_marks(*world->actor_blast_words.borrow_mut());
-  fill_cell(world->idle_fidget, engine.idle_fidget);
-  fill_cell(world->settlement, engine.settlement);
-  {
-    // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
-    // none of them.
-    auto cycle = world->turn_cycle.borrow_mut();
-    *cycle = engine.turn_cycle;
-    cycle->delay_announcements.clear();
-    cycle->command_requests.clear();
-  }
-  fill_cell(world->team_bars, engine.team_bars);
-  fill_cell(world->announcements, engine.announcements);
-  fill_cell(world->ambient_loop, engine.ambient_loop);
-  fill_cell(world->timed_drops, engine.timed_drops);
-  fill_cell(world->controller_countdown, engine.controller_countdown);
-  fill_cell(world->scene_children, engine.scene_children);
-  fill_cell(world->crates, engine.crates);
 
   // 7 and 8. The computer player's commands, then the runtime's.
   std::vector<MatchCommand> tick_commands = ZK_TRY(services.step_computer_player(*world, *working, trailer));
@@ -601,16 +654,30 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     add_journal_statistics(*statistics, *world->journal.borrow());
   }
 
-  // 14. The scene task tree.
-  TaskTree draw_tasks = engine.draw_tasks;
-  ZK_TRY(apply_scene_task_records(draw_tasks, world->journal.borrow()->task_events));
+  // 14. The scene task tree, worked on in a copy, as a record that the tree refuses fails the tick.
+  // A promotion changes only the registry: the tree takes it without change and without fail, so a
+  // tick whose records are all promotions (a tumbet that moves brings its body to the front every
+  // tick) or that has none leaves the tree as it is, and copies nothing.
+  std::optional<TaskTree> draw_tasks;
+  {
+    auto journal = world->journal.borrow();
+    const bool tree_records = std::ranges::any_of(
+        journal->task_events, [](const TaskEvent& event) { return event.kind != kTaskPromotedBody; });
+    if (tree_records) {
+      draw_tasks.emplace(engine.draw_tasks);
+      ZK_TRY(apply_scene_task_records(*draw_tasks, journal->task_events));
+    }
+  }
 
   // 15. The changed terrain.
   TerrainRebuild rebuild = ZK_TRY(rebuild_changed_terrain(*world, engine, girders));
 
   // 16. Commit: nothing below can fail.
   projectile_undo.keep();
-  TickOutput output;
+  // The output is built where the caller receives it: it holds the effect sprites, and a finished
+  // output moved into the result would copy them once more.
+  std::expected<TickOutput, base::TextError> result(std::in_place);
+  TickOutput& output = *result;
   output.summary = *stepped;
   if (rebuild.terrain) {
     const auto restored =
@@ -638,7 +705,13 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.root_hud = std::move(hud.hud);
     output.root_hud_list = std::move(hud.announcements);
   }
-  engine.world_configuration = std::move(world->world_configuration.take_parts());
+  // The configuration words and the scene task slots start as exact copies of the engine's, and
+  // only the tick's commit writes the engine's: a record that no step took for change (the cell
+  // counts every exclusive borrow, the only way to change it) still equals the engine's, and is not
+  // copied back.
+  if (world->world_configuration.exclusive_borrows() != 0) {
+    engine.world_configuration = world->world_configuration.take_parts();
+  }
   {
     // The inventory record worked on the engine's own inventory: only the bytes beside it move.
     const TickInventory& record = world->inventory.take_parts();
@@ -671,12 +744,15 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     output.second_status = sequence.second_status;
     output.third_status = sequence.third_status;
   }
-  const RegistryBlock registry = world->registry.take();
-  engine.registry = registry;
+  engine.registry = world->registry.take_parts();
+  const RegistryBlock& registry = engine.registry;
   {
+    const bool changed = world->scene_tasks.exclusive_borrows() != 0;
     TickSceneTasks& tasks = world->scene_tasks.take_parts();
-    engine.environment.scene_tasks = tasks.scene_tasks;
-    engine.environment.scene_tasks_next_order = tasks.next_order;
+    if (changed) {
+      engine.environment.scene_tasks = tasks.scene_tasks;
+      engine.environment.scene_tasks_next_order = tasks.next_order;
+    }
     output.scene_task_lists = std::move(tasks.lists);
   }
   engine.sudden_death = world->sudden_death.take_parts();
@@ -706,11 +782,12 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     engine.environment.health_bars = shared.health_bars;
   }
   registry_mark.keep();
-  RequestJournal committed = world->journal.take();
+  // The journal's parts move out of the world's own journal, which the world drops with the rest.
+  RequestJournal& committed = world->journal.take_parts();
   engine.common_registry = std::move(committed.registry);
   slot_mark.keep();
   engine.trailer = trailer;
-  engine.draw_tasks = std::move(draw_tasks);
+  if (draw_tasks) engine.draw_tasks = std::move(*draw_tasks);
   engine.pending_sudden_death = 0;
   engine.cheats_pending = 0;
 
@@ -732,9 +809,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   output.cues = world->cues.take();
   output.settle = output.first_status == 1 || registry.status != 0 ? 1 : 0;
   output.status_bytes = world->flags.borrow()->status;
-  output.effect_sprites = world->effect_sprites.take();
+  output.effect_sprites = world->effect_sprites.take_parts();
   output.weapon_attacks = world->weapon_attacks.take();
-  return output;
+  return result;
 }
 
 }  // namespace zk::engine

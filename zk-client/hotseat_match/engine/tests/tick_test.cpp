@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,10 +17,13 @@
 #include "zk/engine/actor_step.h"
 #include "zk/engine/drowning_step.h"
 #include "zk/engine/fire_host.h"
+#include "zk/engine/firearms.h"
 #include "zk/engine/local_requests.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/settlement_steps.h"
+#include "zk/engine/task_tree.h"
 #include "zk/engine/team_bars.h"
+#include "zk/engine/tick_copies.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_start.h"
 #include "zk/match_testkit/engine_digest.h"
@@ -515,6 +519,115 @@ TEST(EngineTick, FailingTickPutsTheInventoryAndGravesBack) {
   }
 }
 
+// The copies a tick puts back are kept from tick to tick. Whatever changed the inventory and the
+// graves since an earlier tick took its copy (the tick itself, a writer outside any tick, or another
+// engine ticking on the same thread), a failing tick puts back the records as it found them.
+TEST(EngineTick, FailingTickPutsBackTheRecordsAsItFoundThemWhateverChangedThemBefore) {
+  enum class Before { CommittedWrites, OutsideWrites, OtherEngine, FailedTick };
+  ScriptedServices writing;
+  writing.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    world.inventory.borrow_mut()->inventory.ammo[2][1] += 3;
+    world.world_objects.borrow_mut()->grave[4].damage += 5;
+    return {};
+  };
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    ZK_TRY(scribble(slots, trailer, world));
+    world.inventory.borrow_mut()->inventory.team_turns[1] += 9;
+    world.world_objects.borrow_mut()->grave[kGraveRecords - 1].body.y = 0x70000;
+    return std::unexpected(base::TextError("settlement failed"));
+  };
+  for (const Before before :
+       {Before::CommittedWrites, Before::OutsideWrites, Before::OtherEngine, Before::FailedTick}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    auto engine = test_engine(3, 2);
+    auto other = test_engine(2, 2);
+    // A first tick takes (or refreshes) the thread's copies from this engine.
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+    switch (before) {
+      case Before::CommittedWrites:
+        ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+        break;
+      case Before::OutsideWrites:
+        engine->inventory.ammo[7][2] = 17;
+        engine->inventory.rope[3][4] = 9;
+        engine->grave[1].body.x = 0x30000;
+        break;
+      case Before::OtherEngine:
+        other->inventory.ammo[0][0] = 99;
+        ASSERT_TRUE(advance_match_tick(*other, {}, 0, writing).has_value());
+        break;
+      case Before::FailedTick:
+        ASSERT_FALSE(advance_match_tick(*engine, {}, 0, failing).has_value());
+        break;
+    }
+    const auto digest = engine_digest(*engine);
+    const EngineInventory inventory = engine->inventory;
+    const GraveTable graves = engine->grave;
+    ASSERT_FALSE(advance_match_tick(*engine, {}, 0, failing).has_value());
+    EXPECT_EQ(std::memcmp(&engine->inventory, &inventory, sizeof(EngineInventory)), 0);
+    EXPECT_EQ(std::memcmp(&engine->grave, &graves, sizeof(GraveTable)), 0);
+    EXPECT_EQ(match_testkit::changed_fields(digest, engine_digest(*engine)), std::vector<std::string>{});
+    // The failed tick changed nothing that the next tick could see.
+    ASSERT_TRUE(advance_match_tick(*engine, {}, 0, writing).has_value());
+    EXPECT_EQ(engine->inventory.ammo[2][1], inventory.ammo[2][1] + 3);
+    EXPECT_EQ(engine->grave[4].damage, graves[4].damage + 5);
+  }
+}
+
+// The thread keeps the storage of the tick world and the copies of the inventory and the graves
+// from tick to tick. A tick that runs while another one of the thread holds them (here: inside the
+// other's computer player phase) builds a world and copies of its own, and neither tick disturbs
+// the other: the inner one fails and leaves its engine as it was, the outer one commits its writes.
+TEST(EngineTick, ATickInsideAnotherTickWorksOnItsOwnWorldAndCopies) {
+  auto outer = test_engine(3, 2);
+  auto inner = test_engine(2, 2);
+  const auto inner_before = engine_digest(*inner);
+  ScriptedServices failing;
+  failing.settle_action = [](SlotTable& slots, sim::ActorTableTrailer& trailer,
+                             TickWorld& world) -> std::expected<void, base::TextError> {
+    ZK_TRY(scribble(slots, trailer, world));
+    return std::unexpected(base::TextError("inner settlement failed"));
+  };
+  ScriptedServices services;
+  std::uint64_t outer_serial = 0;
+  std::uint64_t inner_serial = 0;
+  failing.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    inner_serial = world.serial;
+    return {};
+  };
+  services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    outer_serial = world.serial;
+    world.statistics.borrow_mut()->counters[0][1] = 21;
+    world.inventory.borrow_mut()->inventory.ammo[3][1] = 8;
+    world.world_objects.borrow_mut()->grave[2].damage = 6;
+    const auto nested = advance_match_tick(*inner, {}, 0, failing);
+    EXPECT_FALSE(nested.has_value());
+    EXPECT_EQ(world.statistics.borrow()->counters[0][1], 21);
+    EXPECT_EQ(world.inventory.borrow()->inventory.ammo[3][1], 8);
+    EXPECT_EQ(world.world_objects.borrow()->grave[2].damage, 6);
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*outer, {}, 0, services).has_value());
+  EXPECT_NE(inner_serial, 0u);
+  EXPECT_NE(inner_serial, outer_serial);
+  EXPECT_EQ(match_testkit::changed_fields(inner_before, engine_digest(*inner)), std::vector<std::string>{});
+  EXPECT_EQ(outer->statistics.counters[0][1], 21);
+  EXPECT_EQ(outer->inventory.ammo[3][1], 8);
+  EXPECT_EQ(outer->grave[2].damage, 6);
+
+  // The storage is free again: the next ticks get worlds of their own, and a failing one still puts
+  // its engine back.
+  const auto outer_after = engine_digest(*outer);
+  ASSERT_FALSE(advance_match_tick(*outer, {}, 0, failing).has_value());
+  EXPECT_NE(inner_serial, outer_serial);
+  EXPECT_EQ(match_testkit::changed_fields(outer_after, engine_digest(*outer)), std::vector<std::string>{});
+  ScriptedServices quiet;
+  ASSERT_TRUE(advance_match_tick(*inner, {}, 0, quiet).has_value());
+}
+
 // A tick world built without an engine works on an inventory and vacant graves of its own.
 TEST(EngineTick, ATickWorldWithoutAnEngineHoldsItsOwnInventoryAndGraves) {
   auto a = std::make_unique<TickWorld>();
@@ -754,6 +867,195 @@ TEST(EngineTick, CommitWritesTheWorkingRecordsBack) {
 
 // A contact mark keeps an actor to one contact in the tick that set it; the next tick starts with
 // every mark clear and the rest of the contact record as it was.
+// The first phase of a tick sees every record that the tick takes from the engine as the engine
+// holds it, with only the tick's own changes made: the contact marks and this tick's lists cleared,
+// the carry byte in the receipt marks and the registry block, and the pending cheat words applied.
+TEST(EngineTick, TheTickWorldStartsAsTheEngine) {
+  auto engine = test_engine(2, 2);
+  engine->statistics.counters[1][2] = 31;
+  engine->environment.water_target = 7 << 16;
+  engine->environment.envelope_triangle = 5;
+  engine->root_hud.timer = 44;
+  engine->world_configuration.selector = 12;
+  engine->manual_selection_locked = 1;
+  engine->cheats_shared = 0x21;
+  engine->turn.turns_started = 6;
+  engine->death_requested = 3;
+  engine->death_bubble_accumulators[7] = 1 << 15;
+  engine->projectile_sequence = 900;
+  engine->environment.scene_tasks_next_order = 13;
+  engine->shared.active_elapsed = 250;
+  engine->fire.live_flames = 2;
+  engine->kamikaze_started = 1;
+  engine->actor_statistics.survival_seconds[4] = 8;
+  engine->actor_blast_words[2].damage_total = 17;
+  engine->actor_blast_words[2].contact_mark = 1;
+  engine->idle_fidget.countdown[5] = 90;
+  engine->settlement.team_totals[1] = 120;
+  engine->turn_cycle.kill_counts[3] = 4;
+  engine->turn_cycle.delay_announcements.push_back(DelayAnnouncement{1, 0b1, 3});
+  engine->team_bars.slide_target = kTeamBarsShown;
+  engine->announcements.tail = 2;
+  engine->ambient_loop.gain = 100;
+  engine->timed_drops.pending = 1;
+  engine->controller_countdown.seconds = 9;
+  engine->cpu.status = 6;
+  engine->sudden_death.round_ms = 5000;
+  ASSERT_TRUE(request_cheat_word(*engine, 5).has_value());
+  ASSERT_TRUE(request_sudden_death(*engine).has_value());
+
+  const Statistics statistics = engine->statistics;
+  const RootHud hud = copy_caption_ring(engine->root_hud);
+  const configuration::EngineConfigurationWords words = engine->world_configuration;
+  const sim::TurnRecord turn = engine->turn;
+  const ActorStepInventory actor_inventory = engine->actor_inventory;
+  const ActorStatisticsWords actor_statistics = engine->actor_statistics;
+  ActorBlastWordTable blast_words = engine->actor_blast_words;
+  clear_contact_marks(blast_words);
+  const IdleFidgetWords fidget = engine->idle_fidget;
+  const TurnSettlementState settlement = engine->settlement;
+  TurnCycleRecords cycle = engine->turn_cycle;
+  cycle.delay_announcements.clear();
+  cycle.command_requests.clear();
+  const SceneChildBlock scene_children = engine->scene_children;
+  const CrateCollectionState crates = engine->crates;
+  RegistryBlock registry = engine->registry;
+  registry.carry = 5;
+  registry.status = 0;
+  if (registry.pending278 > 0) --registry.pending278;
+  if (engine->configuration.match_menu_scope == 0) registry.local_match = 1;
+  for (auto& record : registry.focus) record[0] = 0;
+
+  ScriptedServices services;
+  bool seen = false;
+  services.cpu_action = [&](TickWorld& world) -> std::expected<void, base::TextError> {
+    seen = true;
+    EXPECT_EQ(world.configuration, &engine->configuration);
+    EXPECT_EQ(world.terrain, &engine->terrain);
+    EXPECT_EQ(world.receipts.borrow()->carry, 5);
+    EXPECT_EQ(world.cpu.borrow()->status, 6u);
+    EXPECT_TRUE(*world.statistics.borrow() == statistics);
+    EXPECT_EQ(world.environment.borrow()->water_target, 7 << 16);
+    EXPECT_EQ(world.environment.borrow()->envelope_triangle, 5);
+    // Cheat word 5 raises a caption on the working copy of the root HUD.
+    EXPECT_EQ(world.root_hud.borrow()->hud.timer, hud.timer);
+    EXPECT_FALSE(world.root_hud.borrow()->hud == hud);
+    EXPECT_TRUE(world.root_hud.borrow()->announcements.empty());
+    EXPECT_TRUE(*world.world_configuration.borrow() == words);
+    EXPECT_EQ(&world.inventory.borrow()->inventory, &engine->inventory);
+    EXPECT_EQ(world.inventory.borrow()->manual_selection_locked, 1);
+    EXPECT_TRUE(world.turn.borrow()->turn == turn);
+    EXPECT_EQ(world.death.borrow()->requested, std::optional<std::uint8_t>(3));
+    EXPECT_EQ(world.death.borrow()->bubble_accumulators[7], 1 << 15);
+    EXPECT_FALSE(world.death.borrow()->finished.has_value());
+    EXPECT_EQ(&world.world_objects.borrow()->grave, &engine->grave);
+    EXPECT_EQ(world.projectile_sequence.borrow()->sequence, 900u);
+    EXPECT_TRUE(*world.registry.borrow() == registry);
+    EXPECT_EQ(world.scene_tasks.borrow()->next_order, 13u);
+    EXPECT_TRUE(world.scene_tasks.borrow()->scene_tasks == engine->environment.scene_tasks);
+    // A pending sudden death starts the round clock over.
+    EXPECT_EQ(world.sudden_death.borrow()->round_ms, 0u);
+    EXPECT_EQ(world.sudden_death.borrow()->transition_delay, 1);
+    EXPECT_EQ(world.shared.borrow()->shared.active_elapsed, 250u);
+    EXPECT_EQ(world.shared.borrow()->fire.live_flames, 2u);
+    EXPECT_EQ(world.shared.borrow()->kamikaze_started, 1);
+    EXPECT_EQ(world.flags.borrow()->fall_limit, 1);
+    EXPECT_TRUE(*world.actor_inventory.borrow() == actor_inventory);
+    EXPECT_TRUE(*world.actor_statistics.borrow() == actor_statistics);
+    EXPECT_TRUE(*world.actor_blast_words.borrow() == blast_words);
+    EXPECT_TRUE(*world.idle_fidget.borrow() == fidget);
+    EXPECT_TRUE(*world.settlement.borrow() == settlement);
+    EXPECT_TRUE(*world.turn_cycle.borrow() == cycle);
+    EXPECT_EQ(world.team_bars.borrow()->slide_target, kTeamBarsShown);
+    EXPECT_EQ(world.announcements.borrow()->tail, 2u);
+    EXPECT_EQ(world.ambient_loop.borrow()->gain, 100);
+    EXPECT_EQ(world.timed_drops.borrow()->pending, 1);
+    EXPECT_EQ(world.controller_countdown.borrow()->seconds, 9u);
+    EXPECT_TRUE(*world.scene_children.borrow() == scene_children);
+    EXPECT_TRUE(*world.crates.borrow() == crates);
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 5, services).has_value());
+  EXPECT_TRUE(seen);
+}
+
+// The scene task tree takes the tick's task records after the phases: a tick whose records are all
+// promotions (or that has none) leaves it as it was, a record for the tree changes it, and a record
+// the tree refuses fails the tick and leaves the tree (and the rest of the engine) as it was, the
+// promotions before it included.
+TEST(EngineTick, TheSceneTaskTreeTakesTheTickRecords) {
+  const PhysicalIdentity body = PhysicalIdentity::world_object(3, 33);
+  struct Case {
+    const char* name;
+    std::vector<TaskEvent> events;
+    bool commits;
+    bool changes_tree;
+  };
+  const std::vector<Case> cases{
+      {"none", {}, true, false},
+      {"promotions", {promoted_body_event(body), promoted_body_event(body)}, true, false},
+      {"scene attached", {promoted_body_event(body), scene_task_event(kTaskSceneAttached, 5, 9)}, true, true},
+      {"refused", {promoted_body_event(body), TaskEvent{}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = test_engine(2, 2);
+    const TaskTree tree = engine->draw_tasks;
+    const auto before = engine_digest(*engine);
+    ScriptedServices services;
+    services.settle_action = [&](SlotTable&, sim::ActorTableTrailer&,
+                                 TickWorld& world) -> std::expected<void, base::TextError> {
+      auto journal = world.journal.borrow_mut();
+      journal->task_events.insert(journal->task_events.end(), c.events.begin(), c.events.end());
+      return {};
+    };
+    const auto output = advance_match_tick(*engine, {}, 0, services);
+    ASSERT_EQ(output.has_value(), c.commits);
+    EXPECT_EQ(engine->draw_tasks == tree, !c.changes_tree);
+    if (c.changes_tree) {
+      EXPECT_TRUE(std::ranges::any_of(engine->draw_tasks.root, [](const TaskRootRecord& r) {
+        return r.tag == TaskRootRecord::kSceneTask && r.scene_task == 5 && r.task_value == 9;
+      }));
+    }
+    if (!c.commits) {
+      EXPECT_EQ(output.error().message(), "The task constructor has no recovered parent address.");
+      EXPECT_EQ(match_testkit::changed_fields(before, engine_digest(*engine)), std::vector<std::string>{});
+    }
+  }
+}
+
+// Pending cheat words work on the tick's copies of the root HUD and the configuration words, and
+// the commit hands both to the engine; a later tick without pending words keeps them as they are,
+// and a phase's change of the configuration words or the scene task slots still reaches the engine.
+TEST(EngineTick, CheatWordsAndLaterChangesReachTheConfigurationWords) {
+  auto engine = test_engine(2, 2);
+  ASSERT_TRUE(request_cheat_word(*engine, 2).has_value());
+  ASSERT_TRUE(request_cheat_word(*engine, 3).has_value());
+  const std::uint64_t before_order = engine->environment.scene_tasks_next_order;
+  ScriptedServices services;
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(engine->world_configuration.selector, 8u);  // the crate selector of word 2
+  EXPECT_EQ(engine->world_configuration.flag, 1u);      // the flag of word 3
+  EXPECT_EQ(engine->cheats_shared & 0b1100, 0b1000);    // word 2 leaves no shared bit
+  EXPECT_EQ(engine->cheats_pending, 0);
+  const configuration::EngineConfigurationWords words = engine->world_configuration;
+
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_TRUE(engine->world_configuration == words);
+  EXPECT_EQ(engine->environment.scene_tasks_next_order, before_order);
+
+  services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                              TickWorld& world) -> std::expected<void, base::TextError> {
+    world.world_configuration.borrow_mut()->selector = 3;
+    world.scene_tasks.borrow_mut()->next_order += 4;
+    return {};
+  };
+  ASSERT_TRUE(advance_match_tick(*engine, {}, 0, services).has_value());
+  EXPECT_EQ(engine->world_configuration.selector, 3u);
+  EXPECT_EQ(engine->world_configuration.flag, 1u);
+  EXPECT_EQ(engine->environment.scene_tasks_next_order, before_order + 4);
+}
+
 TEST(EngineTick, ContactMarksLastOneTick) {
   auto engine = test_engine(2, 2);
   ActorBlastWords& marked = engine->actor_blast_words[1];

@@ -273,11 +273,13 @@ struct TickTurn {
 // first.
 struct TickWorld {
   TickWorld() = default;
-  // A tick world whose inventory record and graves are the engine's own, worked on in place.
-  TickWorld(EngineInventory& engine_inventory, std::uint8_t manual_selection_locked,
-            std::uint8_t cheats_shared, GraveTable& graves)
-      : inventory(std::in_place, engine_inventory, manual_selection_locked, cheats_shared),
-        world_objects(std::in_place, graves) {}
+  // The world of a tick of `engine`: every record that the tick takes from the engine starts as
+  // the engine's (built in place, without being blanked first), the receipt marks and the registry
+  // block hold the runtime's carry byte, and the sudden-death record is the tick's. The inventory
+  // record and the graves are the engine's own, worked on in place. The world-object table and the
+  // common registry are moved in by the tick under their undos; the computer player's record is
+  // still the engine's (the tick copies it through its services).
+  TickWorld(MatchEngine& engine, std::uint8_t carry, const SuddenDeath& tick_sudden_death);
 
   // Tells this tick world from every other one of the process, also from a later one at the same
   // address, for results that services keep while a tick lasts.
