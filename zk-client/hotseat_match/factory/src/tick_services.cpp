@@ -19,6 +19,7 @@
 #include "scene_services.h"
 #include "strike_wiring.h"
 #include "terrain_tool_wiring.h"
+#include "tick_services_detail.h"
 #include "utility_wiring.h"
 #include "world_steps.h"
 #include "zk/base/crash.h"
@@ -76,53 +77,101 @@ sim::BitPlane step_plane(const terrain_source::TerrainSource& source,
   return plane;
 }
 
-// The bodies the moving tumbet is swept against: the rows of its obstacle table, each with the
-// footprint of its kind (the tumbet footprint for the actors). The world rows were made from the
-// same footprints, so a missing one is a broken invariant.
-// Filled into `bodies`, whose storage the caller keeps from call to call.
-void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
-                  const masks::MatchFootprints& footprints) {
-  // Every field of every body is written in place: a body built aside and copied in stalls on its
-  // own freshly written bytes, and the bodies are rebuilt for every actor several times a tick.
-  bodies.resize(table.count);
-  const sim::FootprintView tumbet = masks::owned_footprint_view(footprints.tumbet);
-  for (std::uint64_t i = 0; i < table.count; ++i) {
-    const engine::ObstacleEntry& row = table.rows[i];
-    sim::MoverBody& body = bodies[i];
-    body.slot = row.slot;
-    body.x = row.x;
-    body.y = row.y;
-    body.category = row.category;
-    if (row.kind == engine::kObstacleActor) {
-      body.kind = 0;
-      body.active = true;
-      body.footprint = tumbet;
-      body.offset_x = footprints.tumbet.offset_x;
-      body.offset_y = footprints.tumbet.offset_y;
-    } else {
-      body.kind = 1;
-      body.active = row.contact != 0;
-      const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
-      ZK_CHECK(selected.has_value(), "checked owned footprint");
-      body.footprint = masks::owned_footprint_view(**selected);
-      body.offset_x = (*selected)->offset_x;
-      body.offset_y = (*selected)->offset_y;
-    }
+// The body of one row: the row's place and category, with the footprint of its kind. The world
+// rows were made from the same footprints, so a missing one is a broken invariant. Every field is
+// written in place: a body built aside and copied in stalls on its own freshly written bytes.
+void write_mover_body(sim::MoverBody& body, const engine::ObstacleEntry& row,
+                      const masks::MatchFootprints& footprints) {
+  body.slot = row.slot;
+  body.x = row.x;
+  body.y = row.y;
+  body.category = row.category;
+  if (row.kind == engine::kObstacleActor) {
+    body.kind = 0;
+    body.active = true;
+    body.footprint = masks::owned_footprint_view(footprints.tumbet);
+    body.offset_x = footprints.tumbet.offset_x;
+    body.offset_y = footprints.tumbet.offset_y;
+  } else {
+    body.kind = 1;
+    body.active = row.contact != 0;
+    const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
+    ZK_CHECK(selected.has_value(), "checked owned footprint");
+    body.footprint = masks::owned_footprint_view(**selected);
+    body.offset_x = (*selected)->offset_x;
+    body.offset_y = (*selected)->offset_y;
   }
 }
 
-// The registry bodies of the contact world, index for index with the mover bodies: the world
-// bodies answer a contact with their own velocity, which the projectile step takes over.
+void write_contacted_body(sim::ContactedRegistryBody& body, const engine::ObstacleEntry& row) noexcept {
+  body = sim::ContactedRegistryBody{};
+  if (row.kind == engine::kObstacleActor) return;
+  body.identity = row.slot;
+  body.responds = row.contact != 0;
+  body.body.vx = row.velocity[0];
+  body.body.vy = row.velocity[1];
+}
+
+void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
+                  const masks::MatchFootprints& footprints) {
+  bodies.resize(table.count);
+  for (std::uint64_t i = 0; i < table.count; ++i) write_mover_body(bodies[i], table.rows[i], footprints);
+}
+
 void contacted_bodies(std::vector<sim::ContactedRegistryBody>& bodies, const engine::ObstacleTable& table) {
-  bodies.assign(table.count, sim::ContactedRegistryBody{});
-  for (std::uint64_t i = 0; i < table.count; ++i) {
-    const engine::ObstacleEntry& row = table.rows[i];
-    if (row.kind == engine::kObstacleActor) continue;
-    bodies[i].identity = row.slot;
-    bodies[i].responds = row.contact != 0;
-    bodies[i].body.vx = row.velocity[0];
-    bodies[i].body.vy = row.velocity[1];
+  bodies.resize(table.count);
+  for (std::uint64_t i = 0; i < table.count; ++i) write_contacted_body(bodies[i], table.rows[i]);
+}
+
+// Brings `bodies` (derived from the table as the build `derived` left it, with the row stamps in
+// `kept`) to the table as it stands now: only the written rows when the table's last build followed
+// that one, else every row whose stamp differs. `write` derives one body from one row.
+template <typename Body, typename Write>
+void follow_table(std::vector<Body>& bodies, std::vector<std::uint64_t>& kept, std::uint64_t& derived,
+                  const engine::ObstacleTable& table, Write write) {
+  const engine::ObstacleTableMemo& memo = table.memo;
+  const std::size_t count = table.count;
+  if (derived != 0 && derived == memo.build && bodies.size() == count) return;
+  bodies.resize(count);
+  kept.resize(count, 0);
+  const std::uint64_t* stamps = table.stamps.data();
+  std::uint64_t* held = kept.data();
+  Body* out = bodies.data();
+  if (derived != 0 && memo.follows == derived) {
+    for (std::uint64_t k = 0; k < memo.written_count; ++k) {
+      const std::size_t i = memo.written[k];
+      if (i >= count) continue;
+      write(out[i], table.rows[i]);
+      held[i] = stamps[i];
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t stamp = stamps[i];
+      if (stamp != 0 && held[i] == stamp) continue;
+      write(out[i], table.rows[i]);
+      held[i] = stamp;
+    }
   }
+  derived = memo.build;
+}
+
+std::span<const sim::MoverBody> ObstacleBodies::movers(const engine::ObstacleTable& table,
+                                                       const masks::MatchFootprints& footprints) {
+  if (footprints_ != &footprints) {
+    footprints_ = &footprints;
+    mover_stamps_.assign(mover_stamps_.size(), 0);
+    movers_derived_ = 0;
+  }
+  follow_table(movers_, mover_stamps_, movers_derived_, table,
+               [&footprints](sim::MoverBody& body, const engine::ObstacleEntry& row) {
+                 write_mover_body(body, row, footprints);
+               });
+  return movers_;
+}
+
+std::span<sim::ContactedRegistryBody> ObstacleBodies::contacted(const engine::ObstacleTable& table) {
+  follow_table(contacted_, contacted_stamps_, contacted_derived_, table, write_contacted_body);
+  return contacted_;
 }
 
 // Whether an actor row of the table stands within the reach of the moving slot's body this tick: its
@@ -347,13 +396,11 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
-    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
-    tick_services_detail::contacted_bodies(registry_, obstacles);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
-    motion.overlap.view.bodies = bodies_;
+    motion.overlap.view.bodies = bodies_.movers(obstacles, state_.footprints);
     contacts_ = sim::ContactWorld{};
-    contacts_.bodies = registry_;
+    contacts_.bodies = bodies_.contacted(obstacles);
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
     // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
@@ -389,9 +436,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
       const engine::ActorEntryContext&) override {
-    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
-    view.bodies = bodies_;
+    view.bodies = bodies_.movers(obstacles, state_.footprints);
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
@@ -519,9 +565,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     sim::MatchActorSlot& edit(std::uint64_t slot) override { return table->edit(slot); }
   };
   TableSlotEditor contact_editor_;
-  // The mover and contact bodies of the current actor, rebuilt for every actor into kept storage.
-  std::vector<sim::MoverBody> bodies_;
-  std::vector<sim::ContactedRegistryBody> registry_;
+  // The mover and contact bodies of the current actor's table, kept from table to table.
+  tick_services_detail::ObstacleBodies bodies_;
   sim::ContactWorld contacts_{};
 };
 
