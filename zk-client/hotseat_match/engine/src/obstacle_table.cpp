@@ -48,11 +48,36 @@ const std::byte* record_bytes(const MovementRecord& m) noexcept {
   return reinterpret_cast<const std::byte*>(&m);
 }
 
-// Whether the key holds the slot's words as they stand now.
+// Whether the key holds the slot's words as they stand now. The words are compared eight bytes at
+// a time without a branch (the compiler joins the pieces into wider ones): the builder asks for
+// every actor row of every build.
+constexpr std::size_t kLeadChunks = kLeadBytes / sizeof(std::uint64_t);
+static_assert(kLeadBytes % sizeof(std::uint64_t) == 0 && kTailBytes == sizeof(std::uint64_t));
+std::uint64_t load_chunk(const std::byte* at) noexcept {
+  std::uint64_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
 bool key_matches(const ObstacleRowKey& key, std::size_t slot, const MovementRecord& m) noexcept {
   const std::byte* words = record_bytes(m);
-  return key.slot == slot && std::memcmp(key.words.data(), words + kLeadOffset, kLeadBytes) == 0 &&
-         std::memcmp(key.words.data() + kObstacleKeyLeadWords, words + kTailOffset, kTailBytes) == 0;
+  const auto* kept = reinterpret_cast<const std::byte*>(key.words.data());
+  std::uint64_t differ = key.slot ^ slot;
+  for (std::size_t i = 0; i < kLeadChunks; ++i) {
+    differ |= load_chunk(words + kLeadOffset + i * sizeof differ) ^ load_chunk(kept + i * sizeof differ);
+  }
+  differ |= load_chunk(words + kTailOffset) ^ load_chunk(kept + kLeadBytes);
+  return differ == 0;
+}
+
+// Whether two contexts are the same, word by word without a branch (an array comparison calls
+// the library's memcmp).
+bool same_view(const ObstacleContextView& a, const ObstacleContextView& b) noexcept {
+  std::uint32_t differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) differ |= a[i] ^ b[i];
+  return differ == 0;
+}
+bool same_context(const ObstacleContext& a, const ObstacleContext& b) noexcept {
+  return same_view(a.view, b.view) && a.shared_word == b.shared_word;
 }
 
 void store_key(ObstacleRowKey& key, std::size_t slot, const MovementRecord& m) noexcept {
@@ -98,12 +123,12 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
   ObstacleEntry blank;
   blank.context = context.view;
   std::uint64_t written = std::min<std::uint64_t>(table.count, kObstacleRows);
-  if (written < kObstacleRows && table.rows[kObstacleRows - 1].context != context.view)
+  if (written < kObstacleRows && !detail::same_view(table.rows[kObstacleRows - 1].context, context.view))
     written = kObstacleRows;
   // The last build's actor rows that may stand: those written with this context. Until this build
   // ends well no row is known to be one.
   ObstacleTableMemo& memo = table.memo;
-  const std::uint64_t reusable = memo.context == context ? memo.actor_rows : 0;
+  const std::uint64_t reusable = detail::same_context(memo.context, context) ? memo.actor_rows : 0;
   memo.actor_rows = 0;
   memo.context = context;
   const std::uint64_t stamp = detail::next_stamp();
@@ -123,16 +148,26 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
     return std::unexpected(MovementSessionError::invalid(obstacle_table_detail::kRegistryObstacles));
   };
   std::uint64_t count = 0;
-  for (std::size_t n = 0; n < slots.size(); ++n) {
-    if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;
-    if (count == kObstacleRows) return full();
+  const auto actor_row = [&](std::size_t n) {
     const std::uint64_t at = count++;
     // The row at this position was written from this slot's words as they stand: it stays, and
     // so does its stamp.
-    if (at < reusable && detail::key_matches(memo.keys[at], n, slots[n].movement)) continue;
+    if (at < reusable && detail::key_matches(memo.keys[at], n, slots[n].movement)) return;
     detail::write_actor_row(table.rows[at], context, n, slots[n]);
     wrote(at);
     if (at < memo.keys.size()) detail::store_key(memo.keys[at], n, slots[n].movement);
+  };
+  // A slot's row goes no further than the slot's own position, so the slots of one slot block
+  // (the engine's) always fit: the table is full only past them.
+  const std::size_t fitting = std::min(slots.size(), memo.keys.size());
+  for (std::size_t n = 0; n < fitting; ++n) {
+    if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;
+    actor_row(n);
+  }
+  for (std::size_t n = fitting; n < slots.size(); ++n) {
+    if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;
+    if (count == kObstacleRows) return full();
+    actor_row(n);
   }
   const std::uint64_t actor_rows = std::min<std::uint64_t>(count, memo.keys.size());
   for (const ObstacleEntry& row : extra) {
