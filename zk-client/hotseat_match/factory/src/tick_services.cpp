@@ -123,64 +123,94 @@ void contacted_bodies(std::vector<sim::ContactedRegistryBody>& bodies, const eng
   for (std::uint64_t i = 0; i < table.count; ++i) write_contacted_body(bodies[i], table.rows[i]);
 }
 
-// Brings `bodies` (derived from the table as the build `derived` left it, with the row stamps in
-// `kept`) to the table as it stands now: only the written rows when the table's last build followed
-// that one, else every row whose stamp differs. `write` derives one body from one row.
-template <typename Body, typename Write>
-void follow_table(std::vector<Body>& bodies, std::vector<std::uint64_t>& kept, std::uint64_t& derived,
-                  const engine::ObstacleTable& table, Write write) {
+// A row's place in whole pixels for the reach test. A row of no actor stands so far away that no
+// reach comes near it: a reach is at most two whole speeds and the margin, well below 1 << 29,
+// and a place in whole pixels lies within 1 << 15 of the origin.
+constexpr std::int32_t kNowhere = 1 << 30;
+
+void ObstacleBodies::write(std::size_t i, const engine::ObstacleEntry& row) {
+  sim::MoverBody& body = movers_[i];
+  if (row.kind == engine::kObstacleActor) {
+    // The actor body with the tumbet footprint's view, taken once for the footprints.
+    body.slot = row.slot;
+    body.x = row.x;
+    body.y = row.y;
+    body.category = row.category;
+    body.kind = 0;
+    body.active = true;
+    body.footprint = tumbet_;
+    body.offset_x = footprints_->tumbet.offset_x;
+    body.offset_y = footprints_->tumbet.offset_y;
+    points_x_[i] = row.x >> 16;
+    points_y_[i] = row.y >> 16;
+  } else {
+    write_mover_body(body, row, *footprints_);
+    points_x_[i] = kNowhere;
+    points_y_[i] = kNowhere;
+  }
+  write_contacted_body(contacted_[i], row);
+}
+
+void ObstacleBodies::follow(const engine::ObstacleTable& table, const masks::MatchFootprints& footprints) {
+  if (footprints_ != &footprints) {
+    footprints_ = &footprints;
+    tumbet_ = masks::owned_footprint_view(footprints.tumbet);
+    stamps_.assign(stamps_.size(), 0);
+    derived_ = 0;
+  }
   const engine::ObstacleTableMemo& memo = table.memo;
   const std::size_t count = table.count;
-  if (derived != 0 && derived == memo.build && bodies.size() == count) return;
-  bodies.resize(count);
-  kept.resize(count, 0);
+  if (derived_ != 0 && derived_ == memo.build && stamps_.size() == count) return;
+  const bool follows = derived_ != 0 && memo.follows == derived_;
+  if (stamps_.size() != count) {
+    movers_.resize(count);
+    contacted_.resize(count);
+    points_x_.resize(count);
+    points_y_.resize(count);
+    stamps_.resize(count, 0);
+  }
   const std::uint64_t* stamps = table.stamps.data();
-  std::uint64_t* held = kept.data();
-  Body* out = bodies.data();
-  if (derived != 0 && memo.follows == derived) {
+  if (follows) {
     for (std::uint64_t k = 0; k < memo.written_count; ++k) {
       const std::size_t i = memo.written[k];
       if (i >= count) continue;
-      write(out[i], table.rows[i]);
-      held[i] = stamps[i];
+      write(i, table.rows[i]);
+      stamps_[i] = stamps[i];
     }
   } else {
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t stamp = stamps[i];
-      if (stamp != 0 && held[i] == stamp) continue;
-      write(out[i], table.rows[i]);
-      held[i] = stamp;
+      if (stamp != 0 && stamps_[i] == stamp) continue;
+      write(i, table.rows[i]);
+      stamps_[i] = stamp;
     }
   }
-  derived = memo.build;
+  derived_ = memo.build;
 }
 
-std::span<const sim::MoverBody> ObstacleBodies::movers(const engine::ObstacleTable& table,
-                                                       const masks::MatchFootprints& footprints) {
-  if (footprints_ != &footprints) {
-    footprints_ = &footprints;
-    mover_stamps_.assign(mover_stamps_.size(), 0);
-    movers_derived_ = 0;
+bool ObstacleBodies::actor_within_reach(const sim::MatchActorSlot& slot) const noexcept {
+  const sim::MovementRecord& m = slot.movement;
+  const auto reach = static_cast<std::int32_t>((std::abs(std::int64_t{m.vx}) >> 16) +
+                                               (std::abs(std::int64_t{m.vy}) >> 16) + kReachMargin);
+  const std::int32_t x = m.x >> 16;
+  const std::int32_t y = m.y >> 16;
+  // Every row is tested, without a branch per row, so that the test runs four rows at a time.
+  const std::int32_t* xs = points_x_.data();
+  const std::int32_t* ys = points_y_.data();
+  std::int32_t within = 0;
+  for (std::size_t i = 0; i < points_x_.size(); ++i) {
+    within |= static_cast<std::int32_t>(std::abs(xs[i] - x) <= reach) &
+              static_cast<std::int32_t>(std::abs(ys[i] - y) <= reach);
   }
-  follow_table(movers_, mover_stamps_, movers_derived_, table,
-               [&footprints](sim::MoverBody& body, const engine::ObstacleEntry& row) {
-                 write_mover_body(body, row, footprints);
-               });
-  return movers_;
-}
-
-std::span<sim::ContactedRegistryBody> ObstacleBodies::contacted(const engine::ObstacleTable& table) {
-  follow_table(contacted_, contacted_stamps_, contacted_derived_, table, write_contacted_body);
-  return contacted_;
+  return within != 0;
 }
 
 // Whether an actor row of the table stands within the reach of the moving slot's body this tick: its
 // speed in whole pixels in both axes, with a margin for the two footprints and the tick's forces.
 bool actor_within_reach(const engine::ObstacleTable& table, const sim::MatchActorSlot& slot) noexcept {
-  constexpr std::int64_t kMargin = 96;
   const sim::MovementRecord& m = slot.movement;
   const std::int64_t reach =
-      (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kMargin;
+      (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kReachMargin;
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
     if (row.kind != engine::kObstacleActor) continue;
@@ -396,11 +426,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
+    bodies_.follow(obstacles, state_.footprints);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
-    motion.overlap.view.bodies = bodies_.movers(obstacles, state_.footprints);
+    motion.overlap.view.bodies = bodies_.movers();
     contacts_ = sim::ContactWorld{};
-    contacts_.bodies = bodies_.contacted(obstacles);
+    contacts_.bodies = bodies_.contacted();
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
     // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
@@ -430,14 +461,16 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   // other entry reads nothing but the slot and the obstacles.
   bool entry_reaches_table(engine::ActorStepWorld&, const sim::MatchActorSlot& slot,
                            const engine::ObstacleTable& obstacles) override {
-    return tick_services_detail::actor_within_reach(obstacles, slot);
+    bodies_.follow(obstacles, state_.footprints);
+    return bodies_.actor_within_reach(slot);
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
       const engine::ActorEntryContext&) override {
+    bodies_.follow(obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
-    view.bodies = bodies_.movers(obstacles, state_.footprints);
+    view.bodies = bodies_.movers();
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
@@ -565,7 +598,8 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     sim::MatchActorSlot& edit(std::uint64_t slot) override { return table->edit(slot); }
   };
   TableSlotEditor contact_editor_;
-  // The mover and contact bodies of the current actor's table, kept from table to table.
+  // The mover and contact bodies and the reach of the current actor's table, kept from table to
+  // table.
   tick_services_detail::ObstacleBodies bodies_;
   sim::ContactWorld contacts_{};
 };

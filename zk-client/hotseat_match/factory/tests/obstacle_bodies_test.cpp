@@ -2,6 +2,7 @@
 // whichever table they are handed, they are the bodies derived afresh from the table's rows.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
                             static_cast<std::int32_t>(n * 30) << 16, 200 << 16);
   }
   std::vector<engine::ObstacleEntry> world;
+  // Movers that the reach test asks about: near a row, just within and just out of a reach, fast,
+  // and near only a world row.
+  std::vector<sim::MatchActorSlot> movers(6, sim::new_actor_slot(1, 1, 100, 0, 200 << 16));
+  movers[0].movement.x = 61 << 16;
+  movers[1].movement.x = (17 * 30 + 96) << 16;
+  movers[2].movement.x = (17 * 30 + 97) << 16;
+  movers[3].movement.x = (17 * 30 + 120) << 16;
+  movers[3].movement.vx = -(30 << 16);
+  movers[4].movement.x = 7;
+  movers[4].movement.y = 0;
+  movers[5].movement.x = -(2000 << 16);
+  movers[5].movement.vy = std::numeric_limits<std::int32_t>::min();
   engine::ObstacleTable table;
   engine::ObstacleTable second;
   ObstacleBodies kept;
@@ -140,10 +153,16 @@ TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
     std::vector<sim::ContactedRegistryBody> fresh_contacted;
     tick_services_detail::mover_bodies(fresh_movers, *target, used);
     tick_services_detail::contacted_bodies(fresh_contacted, *target);
-    expect_same_movers(kept.movers(*target, used), fresh_movers, step.what);
-    expect_same_contacted(kept.contacted(*target), fresh_contacted, step.what);
-    // Asked again for the same table, the keeper gives the same bodies.
-    expect_same_movers(kept.movers(*target, used), fresh_movers, step.what);
+    kept.follow(*target, used);
+    expect_same_movers(kept.movers(), fresh_movers, step.what);
+    expect_same_contacted(kept.contacted(), fresh_contacted, step.what);
+    for (const sim::MatchActorSlot& mover : movers) {
+      EXPECT_EQ(kept.actor_within_reach(mover), tick_services_detail::actor_within_reach(*target, mover))
+          << step.what << " mover at " << (mover.movement.x >> 16) << ", " << (mover.movement.y >> 16);
+    }
+    // Following the same table again changes nothing.
+    kept.follow(*target, used);
+    expect_same_movers(kept.movers(), fresh_movers, step.what);
   }
 }
 
