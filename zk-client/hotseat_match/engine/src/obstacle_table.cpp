@@ -159,10 +159,15 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
   };
   // A slot's row goes no further than the slot's own position, so the slots of one slot block
   // (the engine's) always fit: the table is full only past them.
+  // The moving slot splits them in two runs, so that no slot but the mover's is asked whether it
+  // is the mover.
   const std::size_t fitting = std::min(slots.size(), memo.keys.size());
-  for (std::size_t n = 0; n < fitting; ++n) {
-    if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;
-    actor_row(n);
+  const std::size_t skipped = exclude ? std::min<std::uint64_t>(moving_slot, fitting) : fitting;
+  for (std::size_t n = 0; n < skipped; ++n) {
+    if (slots[n].occupied()) actor_row(n);
+  }
+  for (std::size_t n = exclude ? skipped + 1 : fitting; n < fitting; ++n) {
+    if (slots[n].occupied()) actor_row(n);
   }
   for (std::size_t n = fitting; n < slots.size(); ++n) {
     if (!slots[n].occupied() || (exclude && n == moving_slot)) continue;

@@ -226,6 +226,28 @@ TEST(EngineObstacleTable, OnlyTheRowsThatChangedAreWrittenAgain) {
   for (std::size_t i = 0; i < 5; ++i) EXPECT_NE(table.stamps[i], third.stamps[i]) << i;
 }
 
+// Slots past the engine's 48 take rows as well, the mover among them left out, and enough of them
+// fill the table; a reused table follows them as a fresh one does.
+TEST(EngineObstacleTable, SlotsPastTheSlotBlockTakeRowsToo) {
+  std::vector<sim::MatchActorSlot> slots(kObstacleRows + 10);
+  for (std::size_t n = 0; n < slots.size(); ++n) {
+    slots[n] = sim::new_actor_slot(1, 1, 100, static_cast<std::int32_t>(n) << 16, 0);
+  }
+  ObstacleTable reused;
+  const auto over = build_obstacle_table_into(reused, kContext, slots, true, 55, {});
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), MovementSessionError::invalid("registry obstacles"));
+  for (const std::size_t moving : {std::size_t{55}, std::size_t{3}, std::size_t{59}}) {
+    const std::span<const sim::MatchActorSlot> sixty(slots.data(), 60);
+    const auto fresh = build_obstacle_table(kContext, sixty, true, moving, {});
+    ASSERT_TRUE(fresh.has_value());
+    ASSERT_TRUE(build_obstacle_table_into(reused, kContext, sixty, true, moving, {}).has_value());
+    EXPECT_EQ(reused, *fresh) << moving;
+    ASSERT_EQ(fresh->count, 59u);
+    for (std::size_t i = 0; i < 59; ++i) EXPECT_EQ(fresh->rows[i].slot, i < moving ? i : i + 1) << moving;
+  }
+}
+
 // The row check refuses exactly the tables the build refuses, and with its error: at the limit,
 // one past it, with and without the mover's own row, and with the mover's slot vacant.
 TEST(EngineObstacleTable, TheRowCheckRefusesWhatTheBuildRefuses) {
