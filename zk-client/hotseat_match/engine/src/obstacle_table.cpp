@@ -158,9 +158,8 @@ std::expected<void, MovementSessionError> build_obstacle_table_into(
     if (at < memo.keys.size()) detail::store_key(memo.keys[at], n, slots[n].movement);
   };
   // A slot's row goes no further than the slot's own position, so the slots of one slot block
-  // (the engine's) always fit: the table is full only past them.
-  // The moving slot splits them in two runs, so that no slot but the mover's is asked whether it
-  // is the mover.
+  // (the engine's) always fit: the table is full only past them. The moving slot splits them in
+  // two runs, so that no slot but the mover's is asked whether it is the mover.
   const std::size_t fitting = std::min(slots.size(), memo.keys.size());
   const std::size_t skipped = exclude ? std::min<std::uint64_t>(moving_slot, fitting) : fitting;
   for (std::size_t n = 0; n < skipped; ++n) {

@@ -302,6 +302,11 @@ struct EngineTickServices::State {
   std::uint64_t obstacles_world = 0;
   std::uint64_t obstacles_borrows = 0;
   std::vector<engine::ObstacleEntry> obstacles;
+  // The mover and contact bodies and the reach of the current actor's obstacle table, kept from
+  // table to table within a tick. Each tick derives them afresh from its first table, so that they
+  // are made of the footprints as the tick finds them; nothing within a tick changes the
+  // footprints.
+  tick_services_detail::ObstacleBodies bodies;
   // Whether every fidget sprite was found in the match sprites since the tick began. Every actor's
   // death scene asks for them each tick; within a tick the sprite table only gains sprites (a
   // mobility profile loads more, nothing takes one away), so a sprite found stays found until the
@@ -335,6 +340,7 @@ struct EngineTickServices::State {
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
     fidget_sprites_found = false;
+    bodies.forget();
     rope_visits.begin_tick(tick);
     ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
     start_controls(*tick.configuration);
@@ -426,12 +432,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
-    bodies_.follow(obstacles, state_.footprints);
+    state_.bodies.follow(obstacles, state_.footprints);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
-    motion.overlap.view.bodies = bodies_.movers();
+    motion.overlap.view.bodies = state_.bodies.movers();
     contacts_ = sim::ContactWorld{};
-    contacts_.bodies = bodies_.contacted();
+    contacts_.bodies = state_.bodies.contacted();
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
     // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
@@ -461,16 +467,16 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   // other entry reads nothing but the slot and the obstacles.
   bool entry_reaches_table(engine::ActorStepWorld&, const sim::MatchActorSlot& slot,
                            const engine::ObstacleTable& obstacles) override {
-    bodies_.follow(obstacles, state_.footprints);
-    return bodies_.actor_within_reach(slot);
+    state_.bodies.follow(obstacles, state_.footprints);
+    return state_.bodies.actor_within_reach(slot);
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
       const engine::ActorEntryContext&) override {
-    bodies_.follow(obstacles, state_.footprints);
+    state_.bodies.follow(obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
-    view.bodies = bodies_.movers();
+    view.bodies = state_.bodies.movers();
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
@@ -598,9 +604,6 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     sim::MatchActorSlot& edit(std::uint64_t slot) override { return table->edit(slot); }
   };
   TableSlotEditor contact_editor_;
-  // The mover and contact bodies and the reach of the current actor's table, kept from table to
-  // table.
-  tick_services_detail::ObstacleBodies bodies_;
   sim::ContactWorld contacts_{};
 };
 

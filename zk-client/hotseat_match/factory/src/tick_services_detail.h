@@ -35,8 +35,9 @@ inline constexpr std::int64_t kReachMargin = 96;
 
 // The same bodies, and the rows' places for the reach test, kept from table to table, so that a
 // table the builder rewrote in one row costs the bodies of that row alone. A body is made of its
-// row's words and the footprints alone; a keeper handed other footprints than last time derives
-// every body again. Otherwise a body is derived again when its row may have changed since: when
+// row's words and the footprints alone; a keeper handed other footprints than last time, or told
+// to forget, derives every body again (the footprints are not changed while it keeps bodies of
+// them). Otherwise a body is derived again when its row may have changed since: when
 // the table's last build followed the build the bodies were derived from, those are the rows the
 // build wrote (see ObstacleTableMemo), else the rows whose stamp differs from the stamp the body
 // was derived from, or is 0 (a row's stamp stays only while the row keeps its words).
@@ -44,6 +45,8 @@ class ObstacleBodies {
  public:
   // Brings every body to the table as it stands; the views below show the table last followed.
   void follow(const engine::ObstacleTable& table, const masks::MatchFootprints& footprints);
+  // Makes the next follow() derive every body again, from the footprints as they are then.
+  void forget() noexcept { footprints_ = nullptr; }
   [[nodiscard]] std::span<const sim::MoverBody> movers() const noexcept { return movers_; }
   // Mutable for the contact world, which reads the bodies and never writes them: it lists the new
   // velocity of a contacted body apart.

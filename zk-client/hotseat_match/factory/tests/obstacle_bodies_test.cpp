@@ -53,7 +53,7 @@ void expect_same_contacted(std::span<const sim::ContactedRegistryBody> kept,
 // turn, with the slots and the world rows changing between builds; now and then the keeper is
 // handed another table (a second build target, a copy, a table made by hand) or other footprints.
 TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
-  const masks::MatchFootprints footprints = test::world_footprints();
+  masks::MatchFootprints footprints = test::world_footprints();
   const masks::MatchFootprints other_footprints = test::world_footprints();
   sim::ActorSlotArray slots;
   slots.fill(sim::vacant_actor_slot());
@@ -86,6 +86,7 @@ TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
     Change change;
     int target;  // 0: the table, 1: the second table, 2: a copy of the table, 3: rows by hand
     bool other_footprints = false;
+    bool changed_footprints = false;  // the footprints changed in place, and the keeper told so
   };
   const auto none = [](sim::ActorSlotArray&, std::vector<engine::ObstacleEntry>&) {};
   const Step steps[] = {
@@ -120,6 +121,7 @@ TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
       {"other footprints", 15, none, 0, true},
       {"a world row gone", 16, [](auto&, auto& w) { w.erase(w.begin()); }, 0, true},
       {"the first footprints again", 17, none, 0},
+      {"the footprints changed in place", 16, none, 0, false, true},
       {"fewer rows", 0,
        [](auto& s, auto& w) {
          for (std::size_t n = 6; n < 48; ++n) s[n] = sim::vacant_actor_slot();
@@ -147,6 +149,11 @@ TEST(FactoryObstacleBodies, KeptBodiesEqualFreshOnesThroughEveryChange) {
       copy.count = table.count;
       copy.rows[0].x += 1;
       target = &copy;
+    }
+    if (step.changed_footprints) {
+      footprints.tumbet = test::solid_footprint(5, 7);
+      footprints.world_objects->front() = test::solid_footprint(3, 3);
+      kept.forget();
     }
     const masks::MatchFootprints& used = step.other_footprints ? other_footprints : footprints;
     std::vector<sim::MoverBody> fresh_movers;

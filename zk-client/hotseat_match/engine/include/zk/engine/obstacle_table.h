@@ -43,7 +43,6 @@ struct ObstacleEntry {
 struct ObstacleContext {
   ObstacleContextView view{};
   std::uint32_t shared_word = 0;
-  friend bool operator==(const ObstacleContext&, const ObstacleContext&) = default;
 };
 
 // The words of a slot's movement record that its actor row is made of, as the slot holds them:
