@@ -103,6 +103,8 @@ void write_mover_body(sim::MoverBody& body, const engine::ObstacleEntry& row,
   }
 }
 
+// The registry body of one row: a world body answers a contact with its own velocity, which the
+// projectile step takes over; an actor row answers with nothing.
 void write_contacted_body(sim::ContactedRegistryBody& body, const engine::ObstacleEntry& row) noexcept {
   body = sim::ContactedRegistryBody{};
   if (row.kind == engine::kObstacleActor) return;

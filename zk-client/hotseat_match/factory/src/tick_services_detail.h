@@ -19,7 +19,8 @@ struct MatchFootprints;
 namespace zk::factory::tick_services_detail {
 
 // The mover bodies of the table's rows, each with the footprint of its kind (the tumbet footprint
-// for the actors), filled into `bodies`.
+// for the actors), filled into `bodies`. This and the next are the bodies derived afresh, which
+// the keeper below always agrees with.
 void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
                   const masks::MatchFootprints& footprints);
 
