@@ -19,6 +19,7 @@
 #include "scene_services.h"
 #include "strike_wiring.h"
 #include "terrain_tool_wiring.h"
+#include "tick_services_detail.h"
 #include "utility_wiring.h"
 #include "world_steps.h"
 #include "zk/base/crash.h"
@@ -76,62 +77,142 @@ sim::BitPlane step_plane(const terrain_source::TerrainSource& source,
   return plane;
 }
 
-// The bodies the moving tumbet is swept against: the rows of its obstacle table, each with the
-// footprint of its kind (the tumbet footprint for the actors). The world rows were made from the
-// same footprints, so a missing one is a broken invariant.
-// Filled into `bodies`, whose storage the caller keeps from call to call.
+// The body of one row: the row's place and category, with the footprint of its kind. The world
+// rows were made from the same footprints, so a missing one is a broken invariant. Every field is
+// written in place: a body built aside and copied in stalls on its own freshly written bytes.
+void write_mover_body(sim::MoverBody& body, const engine::ObstacleEntry& row,
+                      const masks::MatchFootprints& footprints) {
+  body.slot = row.slot;
+  body.x = row.x;
+  body.y = row.y;
+  body.category = row.category;
+  if (row.kind == engine::kObstacleActor) {
+    body.kind = 0;
+    body.active = true;
+    body.footprint = masks::owned_footprint_view(footprints.tumbet);
+    body.offset_x = footprints.tumbet.offset_x;
+    body.offset_y = footprints.tumbet.offset_y;
+  } else {
+    body.kind = 1;
+    body.active = row.contact != 0;
+    const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
+    ZK_CHECK(selected.has_value(), "checked owned footprint");
+    body.footprint = masks::owned_footprint_view(**selected);
+    body.offset_x = (*selected)->offset_x;
+    body.offset_y = (*selected)->offset_y;
+  }
+}
+
+// The registry body of one row: a world body answers a contact with its own velocity, which the
+// projectile step takes over; an actor row answers with nothing.
+void write_contacted_body(sim::ContactedRegistryBody& body, const engine::ObstacleEntry& row) noexcept {
+  body = sim::ContactedRegistryBody{};
+  if (row.kind == engine::kObstacleActor) return;
+  body.identity = row.slot;
+  body.responds = row.contact != 0;
+  body.body.vx = row.velocity[0];
+  body.body.vy = row.velocity[1];
+}
+
 void mover_bodies(std::vector<sim::MoverBody>& bodies, const engine::ObstacleTable& table,
                   const masks::MatchFootprints& footprints) {
-  // Every field of every body is written in place: a body built aside and copied in stalls on its
-  // own freshly written bytes, and the bodies are rebuilt for every actor several times a tick.
   bodies.resize(table.count);
-  const sim::FootprintView tumbet = masks::owned_footprint_view(footprints.tumbet);
-  for (std::uint64_t i = 0; i < table.count; ++i) {
-    const engine::ObstacleEntry& row = table.rows[i];
-    sim::MoverBody& body = bodies[i];
+  for (std::uint64_t i = 0; i < table.count; ++i) write_mover_body(bodies[i], table.rows[i], footprints);
+}
+
+void contacted_bodies(std::vector<sim::ContactedRegistryBody>& bodies, const engine::ObstacleTable& table) {
+  bodies.resize(table.count);
+  for (std::uint64_t i = 0; i < table.count; ++i) write_contacted_body(bodies[i], table.rows[i]);
+}
+
+// A row's place in whole pixels for the reach test. A row of no actor stands so far away that no
+// reach comes near it: a reach is at most two whole speeds and the margin, well below 1 << 29,
+// and a place in whole pixels lies within 1 << 15 of the origin.
+constexpr std::int32_t kNowhere = 1 << 30;
+
+void ObstacleBodies::write(std::size_t i, const engine::ObstacleEntry& row) {
+  sim::MoverBody& body = movers_[i];
+  if (row.kind == engine::kObstacleActor) {
+    // The actor body with the tumbet footprint's view, taken once for the footprints.
     body.slot = row.slot;
     body.x = row.x;
     body.y = row.y;
     body.category = row.category;
-    if (row.kind == engine::kObstacleActor) {
-      body.kind = 0;
-      body.active = true;
-      body.footprint = tumbet;
-      body.offset_x = footprints.tumbet.offset_x;
-      body.offset_y = footprints.tumbet.offset_y;
-    } else {
-      body.kind = 1;
-      body.active = row.contact != 0;
-      const auto selected = masks::select_projectile_footprint(footprints, category_selector(row.category));
-      ZK_CHECK(selected.has_value(), "checked owned footprint");
-      body.footprint = masks::owned_footprint_view(**selected);
-      body.offset_x = (*selected)->offset_x;
-      body.offset_y = (*selected)->offset_y;
-    }
+    body.kind = 0;
+    body.active = true;
+    body.footprint = tumbet_;
+    body.offset_x = footprints_->tumbet.offset_x;
+    body.offset_y = footprints_->tumbet.offset_y;
+    points_x_[i] = row.x >> 16;
+    points_y_[i] = row.y >> 16;
+  } else {
+    write_mover_body(body, row, *footprints_);
+    points_x_[i] = kNowhere;
+    points_y_[i] = kNowhere;
   }
+  write_contacted_body(contacted_[i], row);
 }
 
-// The registry bodies of the contact world, index for index with the mover bodies: the world
-// bodies answer a contact with their own velocity, which the projectile step takes over.
-void contacted_bodies(std::vector<sim::ContactedRegistryBody>& bodies, const engine::ObstacleTable& table) {
-  bodies.assign(table.count, sim::ContactedRegistryBody{});
-  for (std::uint64_t i = 0; i < table.count; ++i) {
-    const engine::ObstacleEntry& row = table.rows[i];
-    if (row.kind == engine::kObstacleActor) continue;
-    bodies[i].identity = row.slot;
-    bodies[i].responds = row.contact != 0;
-    bodies[i].body.vx = row.velocity[0];
-    bodies[i].body.vy = row.velocity[1];
+void ObstacleBodies::follow(const engine::ObstacleTable& table, const masks::MatchFootprints& footprints) {
+  if (footprints_ != &footprints) {
+    footprints_ = &footprints;
+    tumbet_ = masks::owned_footprint_view(footprints.tumbet);
+    stamps_.assign(stamps_.size(), 0);
+    derived_ = 0;
   }
+  const engine::ObstacleTableMemo& memo = table.memo;
+  const std::size_t count = table.count;
+  if (derived_ != 0 && derived_ == memo.build && stamps_.size() == count) return;
+  const bool follows = derived_ != 0 && memo.follows == derived_;
+  if (stamps_.size() != count) {
+    movers_.resize(count);
+    contacted_.resize(count);
+    points_x_.resize(count);
+    points_y_.resize(count);
+    stamps_.resize(count, 0);
+  }
+  const std::uint64_t* stamps = table.stamps.data();
+  if (follows) {
+    for (std::uint64_t k = 0; k < memo.written_count; ++k) {
+      const std::size_t i = memo.written[k];
+      if (i >= count) continue;
+      write(i, table.rows[i]);
+      stamps_[i] = stamps[i];
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t stamp = stamps[i];
+      if (stamp != 0 && stamps_[i] == stamp) continue;
+      write(i, table.rows[i]);
+      stamps_[i] = stamp;
+    }
+  }
+  derived_ = memo.build;
+}
+
+bool ObstacleBodies::actor_within_reach(const sim::MatchActorSlot& slot) const noexcept {
+  const sim::MovementRecord& m = slot.movement;
+  const auto reach = static_cast<std::int32_t>((std::abs(std::int64_t{m.vx}) >> 16) +
+                                               (std::abs(std::int64_t{m.vy}) >> 16) + kReachMargin);
+  const std::int32_t x = m.x >> 16;
+  const std::int32_t y = m.y >> 16;
+  // Every row is tested, without a branch per row, so that the test runs four rows at a time.
+  const std::int32_t* xs = points_x_.data();
+  const std::int32_t* ys = points_y_.data();
+  std::int32_t within = 0;
+  for (std::size_t i = 0; i < points_x_.size(); ++i) {
+    within |= static_cast<std::int32_t>(std::abs(xs[i] - x) <= reach) &
+              static_cast<std::int32_t>(std::abs(ys[i] - y) <= reach);
+  }
+  return within != 0;
 }
 
 // Whether an actor row of the table stands within the reach of the moving slot's body this tick: its
 // speed in whole pixels in both axes, with a margin for the two footprints and the tick's forces.
 bool actor_within_reach(const engine::ObstacleTable& table, const sim::MatchActorSlot& slot) noexcept {
-  constexpr std::int64_t kMargin = 96;
   const sim::MovementRecord& m = slot.movement;
   const std::int64_t reach =
-      (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kMargin;
+      (std::abs(std::int64_t{m.vx}) >> 16) + (std::abs(std::int64_t{m.vy}) >> 16) + kReachMargin;
   for (std::uint64_t i = 0; i < table.count; ++i) {
     const engine::ObstacleEntry& row = table.rows[i];
     if (row.kind != engine::kObstacleActor) continue;
@@ -223,6 +304,11 @@ struct EngineTickServices::State {
   std::uint64_t obstacles_world = 0;
   std::uint64_t obstacles_borrows = 0;
   std::vector<engine::ObstacleEntry> obstacles;
+  // The mover and contact bodies and the reach of the current actor's obstacle table, kept from
+  // table to table within a tick. Each tick derives them afresh from its first table, so that they
+  // are made of the footprints as the tick finds them; nothing within a tick changes the
+  // footprints.
+  tick_services_detail::ObstacleBodies bodies;
   // Whether every fidget sprite was found in the match sprites since the tick began. Every actor's
   // death scene asks for them each tick; within a tick the sprite table only gains sprites (a
   // mobility profile loads more, nothing takes one away), so a sprite found stays found until the
@@ -256,6 +342,7 @@ struct EngineTickServices::State {
   void begin_tick(engine::TickWorld& tick) {
     world = &tick;
     fidget_sprites_found = false;
+    bodies.forget();
     rope_visits.begin_tick(tick);
     ZK_CHECK(tick.terrain != nullptr && tick.configuration != nullptr, "tick world holds the match terrain");
     start_controls(*tick.configuration);
@@ -347,13 +434,12 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorTable& actors, const engine::ActorEntryContext& entry) override {
     state_.death_scenes->bind(world.death_scenes);
     state_.step_world = &world;
-    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
-    tick_services_detail::contacted_bodies(registry_, obstacles);
+    state_.bodies.follow(obstacles, state_.footprints);
     sim::BodyMotionWorld motion;
     motion.overlap.view = state_.view_of(slot);
-    motion.overlap.view.bodies = bodies_;
+    motion.overlap.view.bodies = state_.bodies.movers();
     contacts_ = sim::ContactWorld{};
-    contacts_.bodies = registry_;
+    contacts_.bodies = state_.bodies.contacted();
     // The contact response writes a touched tumbet's velocity into the table, through the table's
     // editor, so that only the touched slot goes into the step's undo log. Without another tumbet
     // within the body's reach this tick no tumbet can be touched, and the entry leaves the table
@@ -383,15 +469,16 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   // other entry reads nothing but the slot and the obstacles.
   bool entry_reaches_table(engine::ActorStepWorld&, const sim::MatchActorSlot& slot,
                            const engine::ObstacleTable& obstacles) override {
-    return tick_services_detail::actor_within_reach(obstacles, slot);
+    state_.bodies.follow(obstacles, state_.footprints);
+    return state_.bodies.actor_within_reach(slot);
   }
   bool contact_effects_overflowed(engine::ActorStepWorld&) override { return contacts_.velocity_overflow; }
   std::expected<void, sim::PreparedMovementError> tick_actor_movement(
       engine::ActorStepWorld& world, sim::MatchActorSlot& slot, const engine::ObstacleTable& obstacles,
       const engine::ActorEntryContext&) override {
-    tick_services_detail::mover_bodies(bodies_, obstacles, state_.footprints);
+    state_.bodies.follow(obstacles, state_.footprints);
     sim::MoverCollisionView view = state_.view_of(slot);
-    view.bodies = bodies_;
+    view.bodies = state_.bodies.movers();
     ZK_CHECK(world.random != nullptr, "actor step world holds the random words");
     return sim::tick_tumbet_movement(slot, view, {}, &world.random->play, true, true);
   }
@@ -519,9 +606,6 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     sim::MatchActorSlot& edit(std::uint64_t slot) override { return table->edit(slot); }
   };
   TableSlotEditor contact_editor_;
-  // The mover and contact bodies of the current actor, rebuilt for every actor into kept storage.
-  std::vector<sim::MoverBody> bodies_;
-  std::vector<sim::ContactedRegistryBody> registry_;
   sim::ContactWorld contacts_{};
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "factory_test_support.h"
@@ -266,6 +267,47 @@ TEST(TickServices, ASinkingCrateGivesItsBubblesWithTheTickAndAFailedTickLeavesNo
     bubbles.insert(bubbles.end(), output->pending_effects.begin(), output->pending_effects.end());
   }
   EXPECT_EQ(bubbles.size(), 1u);
+}
+
+// The obstacle tables and the bodies made from them are kept from actor to actor and from tick to
+// tick. A tick that fails after every tumbet's entry moved it leaves them holding rows of slots the
+// failure took back; the ticks after it still play as a match that never failed plays them. The two
+// matches tick by turns, so the kept table also passes between two engines every tick.
+TEST(TickServices, KeptObstacleRowsFollowTheSlotsAfterAFailedTick) {
+  Match a(match_testkit::even_recipe(2, 3), 30 << 16);
+  Match b(match_testkit::even_recipe(2, 3), 30 << 16);
+  a.footprints = test::world_footprints();
+  b.footprints = test::world_footprints();
+  engine::ProjectileRecord lost;
+  lost.body.x = 100 << 16;
+  lost.body.y = (b.engine->trailer.entry_context.world_height + 10) << 16;
+  lost.body.enabled = 1;
+  lost.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  lost.world.event = engine::kAbsentPartTag;
+  lost.crate_state = engine::kCrateSinking;
+  lost.in_water() = 1;
+  lost.order = 901;
+  bool falling = true;
+  for (int t = 0; t < 60; ++t) {
+    if (t >= 5 && t < 8) {
+      falling = falling && b.engine->actors[0].movement.vy > 0;
+      // The tumbets are falling: every entry moves its tumbet before the crate fails the tick.
+      const std::uint64_t before = match_testkit::engine_digest(*b.engine).whole;
+      b.engine->projectile[9] = lost;
+      const auto failed = b.tick();
+      ASSERT_FALSE(failed.has_value()) << t;
+      EXPECT_EQ(failed.error().message(), engine::kCrateReceiverLost);
+      b.engine->projectile[9] = a.engine->projectile[9];
+      EXPECT_EQ(match_testkit::engine_digest(*b.engine).whole, before) << t;
+    }
+    const auto first = a.tick();
+    ASSERT_TRUE(first.has_value()) << "tick " << t << ": " << first.error().message();
+    const auto second = b.tick();
+    ASSERT_TRUE(second.has_value()) << "tick " << t << ": " << second.error().message();
+    ASSERT_EQ(match_testkit::engine_digest(*a.engine).whole, match_testkit::engine_digest(*b.engine).whole)
+        << t;
+  }
+  EXPECT_TRUE(falling);
 }
 
 }  // namespace
