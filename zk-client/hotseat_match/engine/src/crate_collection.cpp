@@ -102,12 +102,13 @@ void cc_add_ammunition(EngineInventory& inventory, std::uint32_t team, std::uint
 
 // The candidates of one call: the live crates within reach of (x, y), not the skip entry, in
 // ascending (`order`, table position). Bodies that do not qualify are passed over without any
-// effect, so visiting only these is the same as visiting every live body in that order.
+// effect, so visiting only these is the same as visiting every live body in that order. A live body
+// is never vacant, so the scan reads only the records the table says may be occupied.
 std::vector<std::pair<std::uint64_t, std::size_t>> cc_candidates(const ProjectileTable& table, std::int32_t x,
                                                                  std::int32_t y,
                                                                  std::optional<std::size_t> skip) {
   std::vector<std::pair<std::uint64_t, std::size_t>> found;
-  for (std::size_t i = 0; i < table.size(); ++i) {
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
     const ProjectileRecord& r = table[i];
     if (!cc_live(r) || crate_body_category(r.world.present) != kCrateCategory || skip == i) continue;
     const std::int64_t dx = std::int64_t{r.body.x} - x;
@@ -238,7 +239,9 @@ std::expected<std::uint64_t, TextError> resolve_crate_collector(const ActorTable
 std::optional<IteratedBody> next_body_by_identity(const ProjectileTable& projectiles,
                                                   BodyIteration& iteration) {
   std::optional<std::pair<std::uint64_t, std::size_t>> best;
-  for (std::size_t i = 0; i < projectiles.size(); ++i) {
+  // Only bodies that are not vacant are live: the records the table knows to be vacant are skipped.
+  for (std::size_t i = projectiles.next_occupied(0); i < projectiles.size();
+       i = projectiles.next_occupied(i + 1)) {
     const ProjectileRecord& r = projectiles[i];
     if (!cc_live(r)) continue;
     const std::pair key{r.order, i};

@@ -17,6 +17,7 @@
 #include "zk/engine/fire_children.h"
 #include "zk/engine/kind_step.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
 #include "zk/environment_rules/damage_text.h"
 #include "zk/environment_rules/engine_scene_tasks.h"
@@ -166,7 +167,18 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
                                                           engine::ActorTable& actors, std::uint64_t slot,
                                                           engine::TickWorld& tick,
                                                           const MatchStepResources& resources) {
-  ZK_CHECK(tick.configuration != nullptr, "tick world holds the configuration");
+  ZK_CHECK(tick.configuration != nullptr && actors.slots != nullptr, "tick world holds the configuration");
+  {
+    // With its collect flag down an actor opens no crate, and the collection's only other change,
+    // lowering the flag, finds it lowered already: for an actor in its slot the call is done. Most
+    // actors stand still most of the time, so this spares them the collection's context. A slot
+    // outside the table or without an actor is left to the collection, which refuses it.
+    const auto state = tick.crates.borrow();
+    if (slot < state->collect_flag.size() && state->collect_flag[slot] == 0 &&
+        engine::slot_holds_actor(*actors.slots, slot)) {
+      return {};
+    }
+  }
   auto crates = tick.crates.borrow_mut();
   // The crate count is read and lowered by a collection only, which a raised collect flag asks for; a
   // slot outside the table is the collection's own refusal. Only a collection reaches the world
