@@ -59,6 +59,17 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
                                                                  const MatchStepResources& resources) {
   ZK_CHECK(actors.slots != nullptr && world.random != nullptr && world.inventory != nullptr,
            "actor step world holds its tick words");
+  engine::DrowningWorld drowning;
+  drowning.drown_provider = resources.drown_provider;
+  // The engine keeps no tether tick byte of the table yet; a released tether starts from 0.
+  drowning.tether_tick = 0;
+  drowning.random = world.random;
+  // Only a tool user or a tethered tumbet that starts to drown finishes an exit; for every other
+  // actor (nearly all of them, nearly always) the step never reads the exit context, so it is not
+  // built. A slot outside the table is the step's own refusal.
+  if (slot >= sim::kActorSlots || !engine::drowning_needs_exit((*actors.slots)[slot], removal_y)) {
+    return engine::drowning_step(*actors.slots, slot, removal_y, drowning);
+  }
   engine::RequestJournal& journal = step_journal(world);
   // The slots' terrain words are the engine's and not part of the tick world: the exit a drowning
   // tool user finishes works on the words of this call.
@@ -75,11 +86,6 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
                            world.inventory,
                            &journal.registry,
                            &exit_services};
-  engine::DrowningWorld drowning;
-  drowning.drown_provider = resources.drown_provider;
-  // The engine keeps no tether tick byte of the table yet; a released tether starts from 0.
-  drowning.tether_tick = 0;
-  drowning.random = world.random;
   drowning.exit = &exit;
   return engine::drowning_step(*actors.slots, slot, removal_y, drowning);
 }
