@@ -48,14 +48,19 @@ namespace {
 // address a scene task holds is held for the step (no new child takes it) and given back after it.
 std::array<bool, engine::kSceneChildren> hold_attached_scene_entries(engine::TickWorld& tick,
                                                                      engine::SceneChildBlock& block) {
+  static_assert(engine::kSceneTaskSlots * engine::kSceneTaskSubEntries == engine::kSceneChildren);
   std::array<bool, engine::kSceneChildren> held{};
   auto tasks = tick.scene_tasks.borrow();
-  for (std::size_t i = 0; i < engine::kSceneChildren; ++i) {
-    const engine::SceneTaskEntry& entry =
-        tasks->scene_tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries];
-    if (!block.children[i].live() && entry.kind != engine::kSceneTaskFree) {
-      held[i] = true;
-      block.children[i].state = engine::kSceneChildHeld;
+  // Address i is entry i % kSceneTaskSubEntries of task slot i / kSceneTaskSubEntries: the two loops
+  // walk the addresses in order without dividing.
+  std::size_t i = 0;
+  for (const auto& slot : tasks->scene_tasks) {
+    for (const engine::SceneTaskEntry& entry : slot) {
+      if (entry.kind != engine::kSceneTaskFree && !block.children[i].live()) {
+        held[i] = true;
+        block.children[i].state = engine::kSceneChildHeld;
+      }
+      ++i;
     }
   }
   return held;
