@@ -187,14 +187,22 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   }
   auto crates = tick.crates.borrow_mut();
   // The crate count is read and lowered by a collection only, which a raised collect flag asks for; a
-  // slot outside the table is the collection's own refusal. Only a collection reaches the world
-  // objects, so without one they are not taken for change (what was computed from them stays valid)
-  // and the collection sees an empty table.
+  // slot outside the table is the collection's own refusal. Only a collection that has a crate within
+  // reach of the actor (the collection's own test of its candidates, at the actor's position, which
+  // nothing changes before the collection reads it) reaches the world objects. Without one the world
+  // objects are not taken for change (what was computed from them stays valid) and the collection sees
+  // an empty table, in which it finds nothing, as it would have found nothing in theirs.
   const bool collecting = slot < crates->collect_flag.size() && crates->collect_flag[slot] != 0;
+  bool reaching = false;
+  if (collecting) {
+    const sim::MatchActorSlot& actor = (*actors.slots)[slot];
+    reaching = engine::crate_in_reach(tick.world_objects.borrow()->projectile, actor.movement.x,
+                                      actor.movement.y, std::nullopt);
+  }
   std::optional<engine::TickCell<engine::TickWorldObjects>::Exclusive> objects;
   engine::ProjectileTable untouched;
   std::uint32_t crate_count = 0;
-  if (collecting) {
+  if (reaching) {
     objects.emplace(tick.world_objects.borrow_mut());
     crate_count = world_steps_detail::live_crates((*objects)->projectile);
   }
@@ -206,7 +214,7 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   context.inventory = world.inventory;
   context.journal = &step_journal(world);
   context.random = world.random;
-  context.projectiles = collecting ? &(*objects)->projectile : &untouched;
+  context.projectiles = reaching ? &(*objects)->projectile : &untouched;
   context.crate_count = &crate_count;
   context.utility_words = &world.inventory->team_utility;
   context.notices = &notices;
