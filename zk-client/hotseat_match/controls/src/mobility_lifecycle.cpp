@@ -420,6 +420,18 @@ std::expected<TeleportClockStep, TextError> step_teleport_clock(MobilityContext&
   return step;
 }
 
+bool mobility_lifecycle_may_be_due(const engine::ActorTable& actors, const engine::EngineInventory& inventory,
+                                   std::span<const mobility_tools::MobilityRecord> mobility,
+                                   const sim::TurnRecord& turn, std::uint64_t slot) noexcept {
+  // Each way mobility_lifecycle_due can answer true is kept here or implied: the Parachute's opening
+  // and the Bungee's stand both ask for the free turn tumbet, which is the turn's tumbet.
+  if (slot >= sim::kActorSlots || slot >= mobility.size() || !engine::slot_holds_actor(*actors.slots, slot))
+    return false;
+  return inventory.actor_controls[slot].mobility_control != 0 ||
+         (*actors.slots)[slot].movement.mode == MovementMode::kToolInstalled || mobility[slot].stood != 0 ||
+         ml_turn_actor(turn, slot);
+}
+
 bool mobility_lifecycle_due(const MobilityContext& c, std::uint64_t slot) {
   if (slot >= sim::kActorSlots || slot >= c.mobility.size() ||
       !engine::slot_holds_actor(*c.actors->slots, slot))

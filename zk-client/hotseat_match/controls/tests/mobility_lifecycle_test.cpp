@@ -172,6 +172,80 @@ TEST(BungeeAttach, TheCordRestsAtSevenEighthsOfTheFreeDropLessFiftyPixels) {
   }
 }
 
+TEST(MobilityLifecycleDue, TheQuickTestIsTrueWheneverTheLifecycleIsDue) {
+  // Every way into the lifecycle, and the turn's tumbet set down one way at a time: the quick test
+  // may be true where the lifecycle has nothing to do, but never false where it has.
+  struct Case {
+    const char* name;
+    void (*set)(MlEngine&);
+    bool may_be_due;
+  };
+  const Case cases[] = {
+      {"bungee stood, turn tumbet", [](MlEngine&) {}, true},
+      {"falling fast, parachute armed",
+       [](MlEngine& e) {
+         e.mobility[kMlSlot].stood = 0;
+         e.context.descriptor.id = mobility_tools::kParachute;
+         e.slots->edit(kMlSlot).movement.vy = 12 << 16;
+       },
+       true},
+      {"standing, bungee armed",
+       [](MlEngine& e) {
+         e.mobility[kMlSlot].stood = 0;
+         e.slots->edit(kMlSlot).movement.mode = MovementMode::kIdle;
+       },
+       true},
+      {"not the turn tumbet, mobility control",
+       [](MlEngine& e) {
+         e.turn.owner_member = 3;
+         e.mobility[kMlSlot].stood = 0;
+         e.inventory->actor_controls[kMlSlot].mobility_control = 1;
+       },
+       true},
+      {"not the turn tumbet, tool installed",
+       [](MlEngine& e) {
+         e.turn.owner_member = 3;
+         e.mobility[kMlSlot].stood = 0;
+         e.slots->edit(kMlSlot).movement.mode = MovementMode::kToolInstalled;
+       },
+       true},
+      {"not the turn tumbet, stood", [](MlEngine& e) { e.turn.owner_member = 3; }, true},
+      {"not the turn tumbet, standing with the bungee",
+       [](MlEngine& e) {
+         e.turn.owner_member = 3;
+         e.mobility[kMlSlot].stood = 0;
+         e.slots->edit(kMlSlot).movement.mode = MovementMode::kIdle;
+       },
+       false},
+      {"no turn, falling fast with the parachute",
+       [](MlEngine& e) {
+         e.turn.owner_present = 0;
+         e.mobility[kMlSlot].stood = 0;
+         e.context.descriptor.id = mobility_tools::kParachute;
+         e.slots->edit(kMlSlot).movement.vy = 12 << 16;
+       },
+       false},
+      {"vacant slot",
+       [](MlEngine& e) {
+         e.mobility[kMlSlot].stood = 0;
+         e.slots->edit(kMlSlot) = sim::vacant_actor_slot();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MlEngine e(100);
+    c.set(e);
+    const bool may_be_due =
+        mobility_lifecycle_may_be_due(e.actors, *e.inventory, e.mobility, e.turn, kMlSlot);
+    EXPECT_EQ(may_be_due, c.may_be_due);
+    // The quick test is a necessary condition of the lifecycle's.
+    EXPECT_TRUE(may_be_due || !mobility_lifecycle_due(e.context, kMlSlot));
+  }
+  MlEngine e(100);
+  EXPECT_FALSE(mobility_lifecycle_may_be_due(e.actors, *e.inventory, e.mobility, e.turn, sim::kActorSlots));
+}
+
 TEST(BungeeAttach, AFallThatDidNotStartFromStandingTakesNoCord) {
   MlEngine e(100);
   e.mobility[kMlSlot].stood = 0;

@@ -100,20 +100,26 @@ void cc_add_ammunition(EngineInventory& inventory, std::uint32_t team, std::uint
       static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The candidates of one call: the live crates within reach of (x, y), not the skip entry, in
-// ascending (`order`, table position). Bodies that do not qualify are passed over without any
-// effect, so visiting only these is the same as visiting every live body in that order.
+// Whether the body at table position `index` is a candidate of a call at (x, y): a live crate within
+// reach that is not the skip entry.
+bool cc_candidate(const ProjectileRecord& r, std::size_t index, std::int32_t x, std::int32_t y,
+                  std::optional<std::size_t> skip) {
+  if (!cc_live(r) || crate_body_category(r.world.present) != kCrateCategory || skip == index) return false;
+  const std::int64_t dx = std::int64_t{r.body.x} - x;
+  const std::int64_t dy = std::int64_t{y} - r.body.y;
+  return dx > -kCrateReachX && dx < kCrateReachX && dy >= -kCrateReachY && dy <= kCrateReachY;
+}
+
+// The candidates of one call in ascending (`order`, table position). Bodies that do not qualify are
+// passed over without any effect, so visiting only these is the same as visiting every live body in
+// that order. A live body is never vacant, so the scan reads only the records the table says may be
+// occupied.
 std::vector<std::pair<std::uint64_t, std::size_t>> cc_candidates(const ProjectileTable& table, std::int32_t x,
                                                                  std::int32_t y,
                                                                  std::optional<std::size_t> skip) {
   std::vector<std::pair<std::uint64_t, std::size_t>> found;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const ProjectileRecord& r = table[i];
-    if (!cc_live(r) || crate_body_category(r.world.present) != kCrateCategory || skip == i) continue;
-    const std::int64_t dx = std::int64_t{r.body.x} - x;
-    const std::int64_t dy = std::int64_t{y} - r.body.y;
-    if (dx <= -kCrateReachX || dx >= kCrateReachX || dy < -kCrateReachY || dy > kCrateReachY) continue;
-    found.emplace_back(r.order, i);
+  for (std::size_t i = table.next_occupied(0); i < table.size(); i = table.next_occupied(i + 1)) {
+    if (cc_candidate(table[i], i, x, y, skip)) found.emplace_back(table[i].order, i);
   }
   std::ranges::sort(found);
   return found;
@@ -213,6 +219,15 @@ std::expected<void, TextError> collect_actor_crates(CrateContext& c, std::uint64
   return {};
 }
 
+bool crate_in_reach(const ProjectileTable& projectiles, std::int32_t x, std::int32_t y,
+                    std::optional<std::size_t> skip) noexcept {
+  for (std::size_t i = projectiles.next_occupied(0); i < projectiles.size();
+       i = projectiles.next_occupied(i + 1)) {
+    if (cc_candidate(projectiles[i], i, x, y, skip)) return true;
+  }
+  return false;
+}
+
 std::expected<CrateOutcome, TextError> collect_crates_at(CrateContext& c, CrateCollector collector,
                                                          std::int32_t x, std::int32_t y,
                                                          std::int32_t health_amount,
@@ -238,7 +253,9 @@ std::expected<std::uint64_t, TextError> resolve_crate_collector(const ActorTable
 std::optional<IteratedBody> next_body_by_identity(const ProjectileTable& projectiles,
                                                   BodyIteration& iteration) {
   std::optional<std::pair<std::uint64_t, std::size_t>> best;
-  for (std::size_t i = 0; i < projectiles.size(); ++i) {
+  // Only bodies that are not vacant are live: the records the table knows to be vacant are skipped.
+  for (std::size_t i = projectiles.next_occupied(0); i < projectiles.size();
+       i = projectiles.next_occupied(i + 1)) {
     const ProjectileRecord& r = projectiles[i];
     if (!cc_live(r)) continue;
     const std::pair key{r.order, i};

@@ -111,6 +111,17 @@ bool living_turn_tumbet(const sim::TurnRecord& turn, std::uint64_t slot,
 
 }  // namespace drowning_detail
 
+bool drowning_starts(const MatchActorSlot& actor, std::int32_t removal_y) noexcept {
+  using namespace drowning_detail;
+  return !out_of_the_water(actor.movement.mode) && pixel_row(actor) < removal_y && touched_water(actor);
+}
+
+bool drowning_needs_exit(const MatchActorSlot& actor, std::int32_t removal_y) noexcept {
+  using namespace drowning_detail;
+  return drowning_starts(actor, removal_y) &&
+         (actor.movement.mode == MovementMode::kToolExit || tethered(actor));
+}
+
 std::expected<std::uint8_t, TextError> drowning_step(SlotTable& slots, std::uint64_t slot,
                                                      std::int32_t removal_y, DrowningWorld& world) {
   using namespace drowning_detail;
@@ -119,19 +130,18 @@ std::expected<std::uint8_t, TextError> drowning_step(SlotTable& slots, std::uint
   const MatchActorSlot& current = slots[slot];
   const MovementMode mode = current.movement.mode;
   const bool above_line = pixel_row(current) < removal_y;
-  const bool starts_drowning = !out_of_the_water(mode) && above_line && touched_water(current);
+  const bool starts_drowning = drowning_starts(current, removal_y);
   if (starts_drowning) {
     if (!world.drown_provider) return std::unexpected(TextError(kDrownProviderMissingText));
-    if (mode == MovementMode::kToolExit || tethered(current)) {
+    if (drowning_needs_exit(current, removal_y)) {
       ZK_TRY(drown_bound_tumbet(slots, slot, world));
       return kDrowning;
     }
   }
 
-  sim::EngineRandomSet random = *world.random;
   if (!above_line) {
-    (void)random.play.draw();
-    *world.random = random;
+    // The draw is the step's only change and cannot fail, so it is made on the words themselves.
+    (void)world.random->play.draw();
     return kSunk;
   }
   if (!starts_drowning) return mode == MovementMode::kDrowningPose ? kDrowning : kNotDrowning;
@@ -146,7 +156,6 @@ std::expected<std::uint8_t, TextError> drowning_step(SlotTable& slots, std::uint
                                            std::span(&*world.drown_provider, 1)),
               [slot](PreparedMovementError e) { return slot_text(slot, std::move(e)); });
   slots.edit(slot) = std::move(copy);
-  *world.random = random;
   return kDrowning;
 }
 

@@ -169,6 +169,13 @@ std::expected<void, MovementSessionError> return_to_idle(std::uint64_t slot_numb
   const std::uint32_t base = idle_base_sprite(slot, *surrendered);
   const ProviderEntry& current = slot.movement.provider.current;
   if ((*surrendered && current.sprite == kSpriteSurrenderFirst) || current.sprite == base) return {};
+  // A pose that stays (a fidget, for one) is neither put away nor aimed, and nothing is done for it:
+  // the many idle tumbets in such a pose leave here, before the working copy and the steps below are
+  // set up.
+  if (!is_put_away_sprite(current.sprite) && !is_aim_sprite(current.sprite) &&
+      idle_sprite_stays(current.sprite)) {
+    return {};
+  }
 
   const auto core_failure = [slot_number](sim::PreparedMovementError e) {
     return MovementSessionError::actor_slot(slot_number, std::move(e));

@@ -149,6 +149,48 @@ TEST(CrateCollection, ReachIsStrictlyUnder32PixelsAcross) {
   }
 }
 
+TEST(CrateCollection, ACrateIsInReachExactlyWhenACallWouldLookAtIt) {
+  struct Case {
+    const char* name;
+    std::int32_t dx;
+    std::int32_t dy;
+    void (*change)(ProjectileRecord&);
+    std::optional<std::size_t> skip;
+    bool in_reach;
+  };
+  const auto none = [](ProjectileRecord&) {};
+  const std::vector<Case> cases{
+      {"beside", 0, 0, none, std::nullopt, true},
+      {"just inside across", fx(32) - 1, 0, none, std::nullopt, true},
+      {"just outside across", fx(32), 0, none, std::nullopt, false},
+      {"just outside to the left", -fx(32), 0, none, std::nullopt, false},
+      {"just inside below", 0, -0x1FFFFF, none, std::nullopt, true},
+      {"just outside above", 0, 0x200000, none, std::nullopt, false},
+      {"removed", 0, 0, [](ProjectileRecord& r) { r.removed() = 1; }, std::nullopt, false},
+      {"vacant", 0, 0, [](ProjectileRecord& r) { r = vacant_projectile_record(); }, std::nullopt, false},
+      {"an oil drum", 0, 0, [](ProjectileRecord& r) { r.world.present = 3; }, std::nullopt, false},
+      {"the skip entry", 0, 0, none, std::size_t{3}, false},
+      {"another skip entry", 0, 0, none, std::size_t{4}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrateWorld w;
+    c.change(w.crate(3, 10, c.dx, c.dy, 0));
+    EXPECT_EQ(crate_in_reach(w.table, kX, kY, c.skip), c.in_reach);
+    // Without a crate in reach the call finds nothing and changes nothing.
+    const ProjectileTable table = w.table;
+    const std::int32_t health = w.health();
+    const auto outcome = collect_crates_at(w.context, kCollector, kX, kY, 25, c.skip);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message();
+    EXPECT_EQ(outcome->kind != CrateOutcome::Kind::kNothing, c.in_reach);
+    if (!c.in_reach) {
+      EXPECT_EQ(w.table, table);
+      EXPECT_EQ(w.health(), health);
+      EXPECT_EQ(w.random, sim::EngineRandomSet::seeded(5));
+    }
+  }
+}
+
 TEST(CrateCollection, LowerOrderFirstAndOneCratePerCall) {
   CrateWorld w;
   w.crate(3, 20, 0, 0, 0);

@@ -209,6 +209,46 @@ TEST(DrowningStep, AFailedExitTakesTheDamageAndTheTetherBack) {
   EXPECT_EQ(field.words[kSlot].exit_word, 3u);
 }
 
+TEST(DrowningStep, OnlyABoundTumbetThatStartsToDrownNeedsTheExitContext) {
+  struct Case {
+    const char* name;
+    std::int32_t row;  // -1: dry land
+    M mode;
+    std::uint32_t tether;
+    bool needs_exit;
+  };
+  for (const Case c :
+       {Case{"dry", -1, M::kIdle, 0, false}, Case{"dry tethered", -1, M::kMobilityPose, 1, false},
+        Case{"in the water", 300, M::kIdle, 0, false},
+        Case{"tool exit in the water", 300, M::kToolExit, 0, true},
+        Case{"tethered in the water", 300, M::kMobilityPose, 1, true},
+        Case{"tethered and sunk", kRemovalRow, M::kMobilityPose, 1, false},
+        Case{"tethered and drowning already", 300, M::kDrowningPose, 1, false},
+        Case{"tethered and dying", 300, M::kDeath, 1, false}}) {
+    SCOPED_TRACE(c.name);
+    Field with_exit;
+    if (c.row >= 0) with_exit.in_water(c.row);
+    with_exit.edit().movement.mode = c.mode;
+    with_exit.edit().movement.entry_word = c.tether;
+    EXPECT_EQ(drowning_needs_exit(with_exit.actor(), kRemovalRow), c.needs_exit);
+    if (c.needs_exit) continue;
+    // A step that needs no exit context gives the same outcome, slot and random words without one.
+    Field without_exit;
+    without_exit.edit() = with_exit.actor();
+    without_exit.drowning.exit = nullptr;
+    const auto expected = with_exit.drown();
+    const auto got = without_exit.drown();
+    ASSERT_EQ(got.has_value(), expected.has_value());
+    if (expected) {
+      EXPECT_EQ(*got, *expected);
+    } else {
+      EXPECT_EQ(got.error().message(), expected.error().message());
+    }
+    EXPECT_EQ(without_exit.actor(), with_exit.actor());
+    EXPECT_EQ(without_exit.random, with_exit.random);
+  }
+}
+
 TEST(DrowningStep, TumbetsOfABuiltMatchDrownAndThenSinkOutOfTheWorld) {
   auto match = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 2));
   ASSERT_TRUE(match.has_value()) << match.error();

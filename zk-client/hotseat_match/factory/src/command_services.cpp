@@ -532,10 +532,13 @@ std::expected<void, engine::MovementSessionError> dispatch_match_commands(
     std::span<const engine::ObstacleEntry> world_obstacles, engine::TickWorld& tick,
     const MatchStepResources& resources, MatchControlState& state) {
   if (tick.commands.empty()) return {};
-  // The records change only when the whole dispatch succeeded.
-  MatchControlState working = state;
-  auto result = dispatch_commands_on_state(world, actors, terrain, world_obstacles, tick, resources, working);
-  if (result) state = working;
+  // The records change only when the whole dispatch succeeded: the dispatch works on them in place,
+  // and a failure puts back the copy taken before it. Nothing the dispatch reaches holds the records
+  // but through `state` (the consumers, the command world and its tables are built over it here), so
+  // working in place reads what working on a copy would, at one copy a tick instead of two.
+  const MatchControlState before = state;
+  auto result = dispatch_commands_on_state(world, actors, terrain, world_obstacles, tick, resources, state);
+  if (!result) state = before;
   return result;
 }
 

@@ -75,6 +75,7 @@ struct MatchControlState {
   // Bit j: the tumbet in slot j rested until its idle request and has no choice to make for its
   // weapon (the presentation's control step only adds bits).
   std::uint64_t idle_mask = 0;
+  friend bool operator==(const MatchControlState&, const MatchControlState&) = default;
 };
 
 // The records a CommandWorld is built over. Wherever the controls run (the tick's command dispatch

@@ -22,6 +22,7 @@
 #include "zk/engine/homing_explosion.h"
 #include "zk/engine/principal_visits.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
 #include "zk/engine/turn_settlement.h"
 #include "zk/sim/effect_sprite.h"
@@ -118,6 +119,12 @@ std::expected<void, engine::MovementSessionError> step_match_charged_launch(
                world.inventory != nullptr && world.random != nullptr && world.last_failure != nullptr &&
                actors.slots != nullptr,
            "charged launch holds its records");
+  // A tumbet without a selected weapon runs no charged launch, which the step finds first of all
+  // (after its slot check): most tumbets select nothing while the turn is another's.
+  if (slot < sim::kActorSlots && world.inventory->actor_controls[slot].selection_present == 0 &&
+      engine::slot_holds_actor(*actors.slots, slot)) {
+    return {};
+  }
   const configuration::MatchConfiguration& configuration = *tick.configuration;
   controls::ControlTables tables;
   tables.catalogue = configuration.descriptor;

@@ -180,6 +180,13 @@ std::expected<void, engine::MovementSessionError> step_match_mobility(
                world.death_scenes->journal != nullptr && resources.sprites != nullptr &&
                resources.footprints != nullptr,
            "actor step world holds the mobility tools' records");
+  {
+    // Binding the tools' context is dear, and most tumbets use no tool: the quick test answers for
+    // them from the records the lifecycle test reads, before anything is bound.
+    const auto turn = tick.turn.borrow();
+    if (!controls::mobility_lifecycle_may_be_due(actors, *world.inventory, mobility, turn->turn, slot))
+      return {};
+  }
   bool tool_used = false;
   std::expected<bool, TextError> stepped = false;
   {

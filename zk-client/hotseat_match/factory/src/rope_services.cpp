@@ -134,7 +134,10 @@ std::expected<void, TextError> bind_match_rope_sprites(engine::CommandWorld& wor
 
 void MatchRopeVisits::begin_tick(engine::TickWorld& world) {
   tick_ = &world;
-  hit_.fill(std::nullopt);
+  if (any_hit_) {
+    hit_.fill(std::nullopt);
+    any_hit_ = false;
+  }
 }
 
 engine::RopeVisitWorld* MatchRopeVisits::visit_world() {
@@ -192,7 +195,10 @@ std::expected<bool, TextError> MatchRopeVisits::test_rope_point(engine::RopeHost
   if (slot >= sim::kActorSlots) return std::unexpected(rs_slot_text());
   const engine::ActorTerrain terrain{c.terrain, c.changes, c.girders, nullptr};
   const bool solid = ZK_TRY(engine::changed_terrain_pixel(terrain, x >> 16, y >> 16));
-  if (solid) hit_[slot] = sim::FixedPair{x, y};
+  if (solid) {
+    hit_[slot] = sim::FixedPair{x, y};
+    any_hit_ = true;
+  }
   return solid;
 }
 

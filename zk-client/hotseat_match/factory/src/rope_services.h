@@ -192,6 +192,9 @@ class MatchRopeVisits final : public engine::RopeHeadServices,
   // The point at which the flying rope of each actor met the terrain, kept from the hooking test to
   // the rope's attachment within the same visit.
   std::array<std::optional<sim::FixedPair>, sim::kActorSlots> hit_{};
+  // Whether an entry of `hit_` may be set: the tick's start clears the points only when a hooking
+  // test set one, as in most ticks no rope flies.
+  bool any_hit_ = false;
 };
 
 }  // namespace zk::factory

@@ -17,6 +17,7 @@
 #include "zk/engine/fire_children.h"
 #include "zk/engine/kind_step.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
 #include "zk/environment_rules/damage_text.h"
 #include "zk/environment_rules/engine_scene_tasks.h"
@@ -58,6 +59,17 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
                                                                  const MatchStepResources& resources) {
   ZK_CHECK(actors.slots != nullptr && world.random != nullptr && world.inventory != nullptr,
            "actor step world holds its tick words");
+  engine::DrowningWorld drowning;
+  drowning.drown_provider = resources.drown_provider;
+  // The engine keeps no tether tick byte of the table yet; a released tether starts from 0.
+  drowning.tether_tick = 0;
+  drowning.random = world.random;
+  // Only a tool user or a tethered tumbet that starts to drown finishes an exit; for every other
+  // actor (nearly all of them, nearly always) the step never reads the exit context, so it is not
+  // built. A slot outside the table is the step's own refusal.
+  if (slot >= sim::kActorSlots || !engine::drowning_needs_exit((*actors.slots)[slot], removal_y)) {
+    return engine::drowning_step(*actors.slots, slot, removal_y, drowning);
+  }
   engine::RequestJournal& journal = step_journal(world);
   // The slots' terrain words are the engine's and not part of the tick world: the exit a drowning
   // tool user finishes works on the words of this call.
@@ -74,11 +86,6 @@ std::expected<std::uint8_t, base::TextError> step_match_drowning(engine::ActorSt
                            world.inventory,
                            &journal.registry,
                            &exit_services};
-  engine::DrowningWorld drowning;
-  drowning.drown_provider = resources.drown_provider;
-  // The engine keeps no tether tick byte of the table yet; a released tether starts from 0.
-  drowning.tether_tick = 0;
-  drowning.random = world.random;
   drowning.exit = &exit;
   return engine::drowning_step(*actors.slots, slot, removal_y, drowning);
 }
@@ -166,17 +173,36 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
                                                           engine::ActorTable& actors, std::uint64_t slot,
                                                           engine::TickWorld& tick,
                                                           const MatchStepResources& resources) {
-  ZK_CHECK(tick.configuration != nullptr, "tick world holds the configuration");
+  ZK_CHECK(tick.configuration != nullptr && actors.slots != nullptr, "tick world holds the configuration");
+  {
+    // With its collect flag down an actor opens no crate, and the collection's only other change,
+    // lowering the flag, finds it lowered already: for an actor in its slot the call is done. Most
+    // actors stand still most of the time, so this spares them the collection's context. A slot
+    // outside the table or without an actor is left to the collection, which refuses it.
+    const auto state = tick.crates.borrow();
+    if (slot < state->collect_flag.size() && state->collect_flag[slot] == 0 &&
+        engine::slot_holds_actor(*actors.slots, slot)) {
+      return {};
+    }
+  }
   auto crates = tick.crates.borrow_mut();
   // The crate count is read and lowered by a collection only, which a raised collect flag asks for; a
-  // slot outside the table is the collection's own refusal. Only a collection reaches the world
-  // objects, so without one they are not taken for change (what was computed from them stays valid)
-  // and the collection sees an empty table.
+  // slot outside the table is the collection's own refusal. Only a collection that has a crate within
+  // reach of the actor (the collection's own test of its candidates, at the actor's position, which
+  // nothing changes before the collection reads it) reaches the world objects. Without one the world
+  // objects are not taken for change (what was computed from them stays valid) and the collection sees
+  // an empty table, in which it finds nothing, as it would have found nothing in theirs.
   const bool collecting = slot < crates->collect_flag.size() && crates->collect_flag[slot] != 0;
+  bool reaching = false;
+  if (collecting) {
+    const sim::MatchActorSlot& actor = (*actors.slots)[slot];
+    reaching = engine::crate_in_reach(tick.world_objects.borrow()->projectile, actor.movement.x,
+                                      actor.movement.y, std::nullopt);
+  }
   std::optional<engine::TickCell<engine::TickWorldObjects>::Exclusive> objects;
   engine::ProjectileTable untouched;
   std::uint32_t crate_count = 0;
-  if (collecting) {
+  if (reaching) {
     objects.emplace(tick.world_objects.borrow_mut());
     crate_count = world_steps_detail::live_crates((*objects)->projectile);
   }
@@ -188,7 +214,7 @@ std::expected<void, base::TextError> collect_match_crates(engine::ActorStepWorld
   context.inventory = world.inventory;
   context.journal = &step_journal(world);
   context.random = world.random;
-  context.projectiles = collecting ? &(*objects)->projectile : &untouched;
+  context.projectiles = reaching ? &(*objects)->projectile : &untouched;
   context.crate_count = &crate_count;
   context.utility_words = &world.inventory->team_utility;
   context.notices = &notices;

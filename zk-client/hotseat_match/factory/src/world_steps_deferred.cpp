@@ -2,6 +2,8 @@
 // services that forward to the engine's own constructors, blasts, kind steps and explosions over the
 // tick world's records.
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,8 @@
 #include "match_step_resources.h"
 #include "strike_wiring.h"
 #include "world_steps.h"
+
+#include <bit>
 #include "world_steps_parts.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -46,25 +50,35 @@ namespace {
 
 // The scene children and the scene tasks share one range of scene task addresses: an entry whose
 // address a scene task holds is held for the step (no new child takes it) and given back after it.
-std::array<bool, engine::kSceneChildren> hold_attached_scene_entries(engine::TickWorld& tick,
-                                                                     engine::SceneChildBlock& block) {
-  std::array<bool, engine::kSceneChildren> held{};
+// The held addresses are kept as bits (bit i % 64 of word i / 64), so that giving them back visits only
+// those, of which there are seldom any.
+using HeldSceneEntries = std::array<std::uint64_t, (engine::kSceneChildren + 63) / 64>;
+
+HeldSceneEntries hold_attached_scene_entries(engine::TickWorld& tick, engine::SceneChildBlock& block) {
+  static_assert(engine::kSceneTaskSlots * engine::kSceneTaskSubEntries == engine::kSceneChildren);
+  HeldSceneEntries held{};
   auto tasks = tick.scene_tasks.borrow();
-  for (std::size_t i = 0; i < engine::kSceneChildren; ++i) {
-    const engine::SceneTaskEntry& entry =
-        tasks->scene_tasks[i / engine::kSceneTaskSubEntries][i % engine::kSceneTaskSubEntries];
-    if (!block.children[i].live() && entry.kind != engine::kSceneTaskFree) {
-      held[i] = true;
-      block.children[i].state = engine::kSceneChildHeld;
+  // Address i is entry i % kSceneTaskSubEntries of task slot i / kSceneTaskSubEntries: the two loops
+  // walk the addresses in order without dividing.
+  std::size_t i = 0;
+  for (const auto& slot : tasks->scene_tasks) {
+    for (const engine::SceneTaskEntry& entry : slot) {
+      if (entry.kind != engine::kSceneTaskFree && !block.children[i].live()) {
+        held[i / 64] |= std::uint64_t{1} << (i % 64);
+        block.children[i].state = engine::kSceneChildHeld;
+      }
+      ++i;
     }
   }
   return held;
 }
 
-void release_held_scene_entries(engine::SceneChildBlock& block,
-                                const std::array<bool, engine::kSceneChildren>& held) {
-  for (std::size_t i = 0; i < engine::kSceneChildren; ++i) {
-    if (held[i]) block.children[i].state = engine::kSceneChildRetired;
+void release_held_scene_entries(engine::SceneChildBlock& block, const HeldSceneEntries& held) {
+  for (std::size_t word = 0; word < held.size(); ++word) {
+    for (std::uint64_t bits = held[word]; bits != 0; bits &= bits - 1) {
+      block.children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].state =
+          engine::kSceneChildRetired;
+    }
   }
 }
 
@@ -454,8 +468,7 @@ std::expected<void, base::TextError> step_match_homing_constructors(engine::Slot
   parts.scene_children = &*scene_children;
   auto effect_sprites = tick.effect_sprites.borrow_mut();
   parts.sprites = &*effect_sprites;
-  const std::array<bool, engine::kSceneChildren> held_entries =
-      hold_attached_scene_entries(tick, *scene_children);
+  const HeldSceneEntries held_entries = hold_attached_scene_entries(tick, *scene_children);
   parts.crate_count = live_crates(objects->projectile);
   auto crates = tick.crates.borrow_mut();
   parts.crates = &*crates;

@@ -463,6 +463,7 @@ TEST(CommandDispatch, ARefusedMovementCodeStopsTheTickAndChangesNothing) {
   ASSERT_TRUE(match.tick(select_row(match.row_of(kBazooka))).has_value());
   ASSERT_EQ(match.state.armed[0].code, kBazooka);
   const auto before = match_testkit::engine_digest(*match.engine);
+  const MatchControlState state_before = match.state;
   // A selection that the refused code after it takes back, with the controls' records.
   const std::array<MatchCommand, 2> commands{select_row(match.row_of(kGrenade)), control(1035)};
   const auto refused = match.tick(commands);
@@ -470,6 +471,7 @@ TEST(CommandDispatch, ARefusedMovementCodeStopsTheTickAndChangesNothing) {
   EXPECT_EQ(refused.error().message(), "unavailable movement input 0x40b");
   EXPECT_EQ(match_testkit::engine_digest(*match.engine), before);
   EXPECT_EQ(match.state.armed[0].code, kBazooka);
+  EXPECT_TRUE(match.state == state_before);
 }
 
 }  // namespace

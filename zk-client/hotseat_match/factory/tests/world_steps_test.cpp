@@ -20,12 +20,14 @@
 #include "world_steps_parts.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/animal_step.h"
+#include "zk/engine/common_children.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/deferred_constructors.h"
 #include "zk/engine/firearms.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/journal_writers.h"
+#include "zk/engine/kind_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/melee_strike.h"
 #include "zk/engine/mine_step.h"
@@ -186,6 +188,27 @@ TEST(WorldSteps, AQuietMatchStepsNothing) {
   for (int t = 0; t < 3; ++t) ASSERT_TRUE(m.step().has_value());
   EXPECT_EQ(m.engine->actors.slots(), before);
   EXPECT_TRUE(m.craters().empty());
+}
+
+TEST(WorldSteps, TheSceneAddressesOfTextsAreGivenBackAfterTheStep) {
+  // Texts at addresses 3 and 70 (the first and the second word of the held addresses): their scene
+  // children are held through the step and retired again after it, and nothing else changes.
+  WorldStepMatch m;
+  {
+    auto tasks = m.tick->scene_tasks.borrow_mut();
+    for (const std::size_t address : {std::size_t{3}, std::size_t{70}}) {
+      engine::SceneTaskEntry& entry =
+          tasks->scene_tasks[address / engine::kSceneTaskSubEntries][address % engine::kSceneTaskSubEntries];
+      entry.kind = 2;
+      entry.order = address;
+    }
+  }
+  const engine::SceneChildBlock before = *m.tick->scene_children.borrow();
+  ASSERT_TRUE(m.deferred().has_value());
+  const engine::SceneChildBlock after = *m.tick->scene_children.borrow();
+  EXPECT_EQ(after.children[3].state, engine::kSceneChildRetired);
+  EXPECT_EQ(after.children[70].state, engine::kSceneChildRetired);
+  EXPECT_EQ(after, before);
 }
 
 TEST(WorldSteps, AGrenadeFliesLandsAndExplodesBesideATumbet) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 
 #include "zk/base/text_error.h"
 #include "zk/engine/actor_access.h"
@@ -111,6 +112,16 @@ struct LifecycleTerrain {
 // fast with the Parachute armed, or one standing with the Bungee armed or falling from where it
 // stood.
 [[nodiscard]] bool mobility_lifecycle_due(const mobility_tools::MobilityContext& context, std::uint64_t slot);
+
+// What mobility_lifecycle_due needs no bound context for: false when the slot's lifecycle has nothing
+// to do this tick for certain, because the slot holds no tumbet or its tumbet has no mobility control,
+// is not in the installed tool mode, did not stand with the Bungee and is not the turn's tumbet (only
+// the turn's tumbet opens a Parachute or stands with a Bungee). When it is true, mobility_lifecycle_due
+// decides. It lets a caller skip binding the context for the many tumbets that use no tool.
+[[nodiscard]] bool mobility_lifecycle_may_be_due(const engine::ActorTable& actors,
+                                                 const engine::EngineInventory& inventory,
+                                                 std::span<const mobility_tools::MobilityRecord> mobility,
+                                                 const sim::TurnRecord& turn, std::uint64_t slot) noexcept;
 
 // One tick of the lifecycle of the borrowed slot; true when the tool went on.
 [[nodiscard]] std::expected<bool, base::TextError> step_mobility_lifecycle(

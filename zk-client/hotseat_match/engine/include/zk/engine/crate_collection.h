@@ -180,6 +180,11 @@ void raise_collect_flags(CrateCollectionState& state, const SlotTable& slots,
                                                                              std::int32_t health_amount,
                                                                              std::optional<std::size_t> skip);
 
+// Whether a call of collect_crates_at at (x, y) with `skip` has a crate to look at: a live crate of
+// `projectiles` within reach. When there is none, the call finds nothing and changes nothing.
+[[nodiscard]] bool crate_in_reach(const ProjectileTable& projectiles, std::int32_t x, std::int32_t y,
+                                  std::optional<std::size_t> skip) noexcept;
+
 [[nodiscard]] std::expected<std::uint64_t, base::TextError> resolve_crate_collector(
     const ActorTable& actors, std::span<const std::uint8_t, 6> team_present, CrateCollector collector);
 [[nodiscard]] std::optional<IteratedBody> next_body_by_identity(const ProjectileTable& projectiles,

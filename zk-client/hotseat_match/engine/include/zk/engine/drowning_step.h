@@ -66,6 +66,14 @@ struct DrowningWorld {
   ExitContext* exit = nullptr;
 };
 
+// Whether the actor starts to drown in this step: in neither its death nor a drowning mode, above
+// `removal_y` and in the water.
+[[nodiscard]] bool drowning_starts(const sim::MatchActorSlot& actor, std::int32_t removal_y) noexcept;
+// Whether the drowning step of the actor reaches the exit context: it starts to drown while in mode
+// 113 or tethered. A step for which this is false never reads DrowningWorld::exit, which may then
+// be null.
+[[nodiscard]] bool drowning_needs_exit(const sim::MatchActorSlot& actor, std::int32_t removal_y) noexcept;
+
 // The drowning step of slot `slot`: kNotDrowning, kDrowning (the tumbet is in mode 131 or was
 // switched to it) or kSunk (its y in whole pixels reached `removal_y`; one draw of the `play` word).
 // A tumbet that touches water while in mode 113 or tethered first takes its whole health as damage,
