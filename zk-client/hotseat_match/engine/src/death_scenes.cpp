@@ -365,14 +365,16 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
     ZK_TRY(emit_drowning_bubbles(context, s, random, accumulator));
   }
 
-  // 4. Pending camera region, recorded on a copy of the camera record that is kept on success.
+  // 4. Pending camera region, recorded on a copy of the camera record that is kept on success. The
+  // steps below never reach the record, so without a pending region there is nothing to copy.
   ZK_CHECK(context.camera_regions != nullptr && context.camera_bounds != nullptr,
            "death scenes hold the camera region record");
-  CameraRegionRecord camera = *context.camera_regions;
+  std::optional<CameraRegionRecord> camera;
   const std::uint64_t pending = std::uint64_t{1} << slot;
-  if ((camera.pending_mask & pending) != 0) {
-    camera.pending_mask &= ~pending;
-    record_camera_region(camera, context.team_count, context.team_table, s, *context.camera_bounds);
+  if ((context.camera_regions->pending_mask & pending) != 0) {
+    camera = *context.camera_regions;
+    camera->pending_mask &= ~pending;
+    record_camera_region(*camera, context.team_count, context.team_table, s, *context.camera_bounds);
   }
 
   // 5. Idle fidget. Its identity retirement is journaled under a mark, taken back if step 6 fails.
@@ -408,7 +410,7 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   slot_mark.keep();
   *context.random = random;
   context.death->bubble_accumulators[slot] = accumulator;
-  *context.camera_regions = camera;
+  if (camera) *context.camera_regions = *camera;
   context.fidget->countdown[slot] = fidget.countdown;
   context.fidget->override_word[slot] = fidget.override_word;
   context.settle_first = *settle;

@@ -298,6 +298,27 @@ TEST(DeathScenes, PendingCameraRegionIsRecordedOnce) {
   EXPECT_EQ(scene.camera, once);
 }
 
+// A refused prefix records no region: the actor's region stays pending, and a region of no actor
+// due is left as it was, with or without a failure.
+TEST(DeathScenes, ARefusedPrefixLeavesThePendingRegion) {
+  Scene scene;
+  scene.camera.pending_mask = (std::uint64_t{1} << kSlot) | (std::uint64_t{1} << 4);
+  scene.camera.regions[0] = CameraRegionBox{1, base::Fixed::from_raw(px(1)), base::Fixed::from_raw(px(2)),
+                                            base::Fixed::from_raw(px(3)), base::Fixed::from_raw(px(4))};
+  const CameraRegionRecord before = scene.camera;
+  scene.edit().movement.mode = static_cast<M>(100);
+  ASSERT_FALSE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, before);
+
+  scene.camera.pending_mask = std::uint64_t{1} << 4;
+  const CameraRegionRecord other = scene.camera;
+  ASSERT_FALSE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, other);
+  scene.edit().movement.mode = M::kIdle;
+  ASSERT_TRUE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, other);
+}
+
 TEST(DeathScenes, FidgetSpriteFollowsTheDrawnBounds) {
   struct Case {
     std::uint32_t x;
