@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -76,28 +77,49 @@ void journal_slot(RequestJournal& journal, sim::EffectSpriteList& sprites, const
   if (!committed) latch_fall_sprite_failure(journal, committed.error());
 }
 
-// Journals every occupied slot's requests queued since `baseline` (all of them, for a slot that a
-// flush emptied meanwhile) and leaves in `baseline` the request counts as they are now, which are
-// the next phase's baseline: nothing changes a slot between one phase or actor's turn and the
-// next. Journaling changes no slot, so the slots with anything to journal are found first, in one
-// unrolled pass without a branch per slot.
+// Journals slot n's requests queued since its baseline (all of them, if a flush emptied the slot
+// meanwhile) and moves the baseline to the slot's count, 0 for a vacant slot.
+[[gnu::noinline]] void journal_since_baseline(RequestJournal& journal, sim::EffectSpriteList& sprites,
+                                              const SlotTable& slots, const ActorTable& view,
+                                              Baseline& baseline, std::size_t n) {
+  const MatchActorSlot& s = slots[n];
+  const bool occupied = s.occupied();
+  const std::uint64_t from = view.flushed[n] != 0 ? 0 : baseline[n];
+  if (occupied && s.request_count > from) journal_slot(journal, sprites, slots, n, from);
+  baseline[n] = occupied ? s.request_count : 0;
+}
+
+// Journals every occupied slot's requests queued since `baseline` and leaves in `baseline` the
+// request counts as they are now, which are the next phase's baseline: nothing changes a slot
+// between one phase or actor's turn and the next. Journaling changes no slot, so each slot is
+// journaled as it is found, in slot order.
+//
+// Most slots are passed over at the cost of their count: while no flush has emptied a slot since
+// the view was made, a slot whose count equals its baseline has nothing to journal and keeps its
+// baseline, provided it is occupied or its count is 0 (a vacant slot's baseline is 0). Every other
+// slot takes the full rule.
 void journal_from_baseline(RequestJournal& journal, sim::EffectSpriteList& sprites, const SlotTable& slots,
                            const ActorTable& view, Baseline& baseline) {
+  static_assert(kActorSlots % 8 == 0, "the flush marks are read eight at a time");
+  std::uint64_t flushed_any = 0;
+  for (std::size_t n = 0; n < kActorSlots; n += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, &view.flushed[n], sizeof eight);
+    flushed_any |= eight;
+  }
+  if (flushed_any != 0) {
+    for (std::size_t n = 0; n < kActorSlots; ++n)
+      journal_since_baseline(journal, sprites, slots, view, baseline, n);
+    return;
+  }
   const sim::ActorSlotArray& block = slots.slots();
-  static_assert(kActorSlots <= 64, "one bit per actor slot");
-  std::uint64_t due = 0;  // bit n: slot n has requests to journal
-  Baseline from{};
 #pragma GCC unroll 48
   for (std::size_t n = 0; n < kActorSlots; ++n) {
-    const bool occupied = block[n].occupied();
     const std::uint64_t count = block[n].request_count;
-    from[n] = view.flushed[n] != 0 ? 0 : baseline[n];
-    due |= std::uint64_t{occupied && count > from[n]} << n;
-    baseline[n] = occupied ? count : 0;
-  }
-  for (std::uint64_t left = due; left != 0; left &= left - 1) {
-    const auto n = static_cast<std::size_t>(std::countr_zero(left));
-    journal_slot(journal, sprites, slots, n, from[n]);
+    if (count == baseline[n] && (count == 0 || block[n].occupied())) [[likely]] {
+      continue;
+    }
+    journal_since_baseline(journal, sprites, slots, view, baseline, n);
   }
 }
 
