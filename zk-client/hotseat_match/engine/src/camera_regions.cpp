@@ -37,7 +37,8 @@ void CameraCandidates::set(std::size_t slot, const sim::MatchActorSlot& copy) {
   if (place_[slot] == 0) {
     // Room for every actor at once, so that no copy moves while a caller reads it.
     if (copies_.empty()) copies_.reserve(sim::kActorSlots);
-    copies_.push_back(CameraCandidate{copy.movement, copy.occupied()});
+    // Built in place: a temporary candidate would be one more copy of the movement record.
+    copies_.emplace_back(copy.movement, copy.occupied());
     place_[slot] = static_cast<std::uint8_t>(copies_.size());
   } else {
     CameraCandidate& candidate = copies_[place_[slot] - 1u];
