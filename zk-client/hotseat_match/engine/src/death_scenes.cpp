@@ -212,10 +212,13 @@ struct FidgetWords {
 };
 
 // One tick of the idle fidget. The retirement of the actor's identity goes into the journal, which
-// the caller takes back when a later part of its step fails.
-std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& context, MatchActorSlot& s,
-                                                           std::uint64_t slot, sim::EngineRandomSet& random,
-                                                           bool surrendered, FidgetWords& words) {
+// the caller takes back when a later part of its step fails: `journal_mark` is opened on the journal
+// just before the retirement, the only part of the fidget that changes the journal, so that it
+// holds the journal as the fidget found it, and a fidget that retires nothing (most ticks) opens no
+// mark at all.
+std::expected<void, MovementSessionError> step_idle_fidget(
+    DeathStepContext& context, MatchActorSlot& s, std::uint64_t slot, sim::EngineRandomSet& random,
+    bool surrendered, FidgetWords& words, std::optional<RequestJournal::Mark>& journal_mark) {
   const sim::MovementRecord& m = s.movement;
   if (m.provider.current.sprite != sim::kSpriteIdle || m.fall_block != 0 || s.context.activation_word != 0 ||
       m.mode != MovementMode::kIdle) {
@@ -253,6 +256,7 @@ std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& con
   const auto found =
       find_actor_identity(position, static_cast<std::uint8_t>(slot), context.journal->registry);
   if (!found) return std::unexpected(MovementSessionError::invalid(kFidgetRankText));
+  journal_mark = context.journal->mark();
   if (!context.retirement->retire_physical_identity(*context.journal, found->entry)) {
     return std::unexpected(MovementSessionError::invalid(kFidgetRankText));
   }
@@ -383,10 +387,9 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   std::optional<RequestJournal::Mark> journal_mark;
   if (context.services->fidget_sprites_prepared()) {
     ZK_CHECK(context.journal != nullptr, "death scenes hold the journal");
-    journal_mark = context.journal->mark();
-    auto fidgeted = step_idle_fidget(context, s, slot, random, surrendered, fidget);
+    auto fidgeted = step_idle_fidget(context, s, slot, random, surrendered, fidget, journal_mark);
     if (!fidgeted) {
-      context.journal->rollback(std::move(*journal_mark));
+      if (journal_mark) context.journal->rollback(std::move(*journal_mark));
       return std::unexpected(std::move(fidgeted).error());
     }
   }

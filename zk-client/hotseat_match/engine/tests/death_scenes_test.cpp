@@ -112,10 +112,12 @@ class FakeServices : public DeathSceneServices {
 class PromotingRetirement : public IdentityRetirement {
  public:
   int calls = 0;
+  bool refuse_after_promoting = false;
   std::expected<void, TextError> retire_physical_identity(RequestJournal& journal,
                                                           std::uint16_t entry) override {
     ++calls;
     promote_physical_identity(journal.registry, entry);
+    if (refuse_after_promoting) return std::unexpected(TextError("The retirement is refused."));
     return {};
   }
 };
@@ -463,10 +465,28 @@ TEST(DeathScenes, FidgetFailuresLeaveNoTrace) {
     scene.edit().movement.provider.current.phase = 65000;
     scene.edit().movement.provider.current.divisor = 0;  // refused by the provider advance
     const CommonRegistry registry = scene.journal.registry;
+    const RequestJournal journal = scene.journal;
     const auto result = scene.prefix();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().cause, MovementSessionError::Cause::ActorSlot);
     EXPECT_EQ(scene.journal.registry, registry);
+    EXPECT_TRUE(scene.journal == journal);
+    EXPECT_FALSE(scene.journal.registry.marked());
+  }
+  {
+    // A retirement refused after it changed the journal is taken back with the fidget.
+    Scene scene;
+    scene.register_actor();
+    scene.retirement.refuse_after_promoting = true;
+    scene.edit().movement.provider.current.phase = 65000;
+    const MatchActorSlot before = scene.actor();
+    const sim::EngineRandomSet random = scene.random;
+    const RequestJournal journal = scene.journal;
+    EXPECT_EQ(scene.prefix().error(), MovementSessionError::invalid("idle fidget rank"));
+    EXPECT_EQ(scene.retirement.calls, 1);
+    expect_untouched(scene, before, random);
+    EXPECT_TRUE(scene.journal == journal);
+    EXPECT_FALSE(scene.journal.registry.marked());
   }
 }
 
