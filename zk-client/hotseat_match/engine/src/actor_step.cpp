@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "request_cursor_room.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
@@ -70,6 +71,7 @@ void journal_slot(RequestJournal& journal, sim::EffectSpriteList& sprites, const
       journal.poisoned = true;
       continue;
     }
+    reserve_request_cursor(cursor);
     cursor.push_back(journal.index.size());
     journal.index.push_back(JournalIndexEntry{n, q.kind, {q.a, q.b, q.value}});
   }

@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "request_cursor_room.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -240,6 +241,7 @@ std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& j
     for (std::uint64_t i = cursor.size(); i < s.request_count; ++i) {
       const ActorRequest& q = s.requests[i];
       if (q.present != 1) continue;
+      reserve_request_cursor(cursor);
       cursor.push_back(journal.index.size());
       journal.index.push_back(JournalIndexEntry{n, q.kind, {q.a, q.b, q.value}});
     }
