@@ -153,8 +153,27 @@ void put_slot(SlotTable& slots, std::size_t n, const MatchActorSlot& slot) {
   slots.edit(n) = slot;
 }
 
-bool five_motion_words_zero(const sim::MovementRecord& m) noexcept {
+template <typename Motion>
+bool five_motion_words_zero(const Motion& m) noexcept {
   return m.vy == 0 && m.vx == 0 && m.rest_words[0] == 0 && m.rest_words[1] == 0 && m.rest_words[2] == 0;
+}
+
+// Whether an actor's candidate copy counts for the camera regions.
+bool candidate_counts(const CameraMotion& candidate) noexcept {
+  const std::uint32_t m = sim::mode_code(candidate.mode);
+  switch (m) {
+    case 120:
+    case 121:
+    case 127:
+    case 128:
+      return !five_motion_words_zero(candidate);
+    case 115:
+    case 129:
+    case 130:
+      return false;
+    default:
+      return m < 101 || m > 113;
+  }
 }
 
 // Fixed-point product shifted right by 16, rounding toward minus infinity.
@@ -625,7 +644,7 @@ class Step {
   void camera_region(std::size_t n) {
     const CameraCandidate* candidate = world_.camera_candidates->take(n);
     if (!candidate || !candidate->occupied || !slots_[n].occupied()) return;
-    if (!camera_candidate_counts(candidate->movement)) return;
+    if (!candidate_counts(candidate->movement)) return;
     record_camera_region(*world_.camera, world_.team_count, world_.team_table, candidate->movement,
                          *world_.camera_bounds);
   }
@@ -651,20 +670,7 @@ std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept {
 }
 
 bool camera_candidate_counts(const sim::MovementRecord& candidate) noexcept {
-  const std::uint32_t m = sim::mode_code(candidate.mode);
-  switch (m) {
-    case 120:
-    case 121:
-    case 127:
-    case 128:
-      return !actor_step_detail::five_motion_words_zero(candidate);
-    case 115:
-    case 129:
-    case 130:
-      return false;
-    default:
-      return m < 101 || m > 113;
-  }
+  return actor_step_detail::candidate_counts(camera_motion(candidate));
 }
 
 namespace actor_step_detail {

@@ -733,7 +733,7 @@ TEST(DeathScenes, IdleActorOfASurrenderedTeam) {
   EXPECT_EQ(scene.services.idle_weapon_steps, 0);
   EXPECT_EQ(scene.actor().movement.x, x + px(1));
   ASSERT_NE(scene.candidates->find(kSlot), nullptr);
-  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{scene.actor().movement, true}));
+  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{camera_motion(scene.actor().movement), true}));
 }
 
 TEST(DeathScenes, ActorWhoseWeaponIsInUseLivesOn) {
@@ -768,7 +768,7 @@ TEST(DeathScenes, OrdinaryActorTakesItsMovementTick) {
   EXPECT_EQ(scene.services.idle_poses, 1);
   EXPECT_EQ(scene.services.ticks, 1);
   EXPECT_EQ(scene.random.play, play);
-  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{scene.actor().movement, true}));
+  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{camera_motion(scene.actor().movement), true}));
 
   // A failed tick leaves the slot, the random words and the candidates alone.
   Scene failing;
