@@ -369,17 +369,14 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
     ZK_TRY(emit_drowning_bubbles(context, s, random, accumulator));
   }
 
-  // 4. Pending camera region, recorded on a copy of the camera record that is kept on success. The
-  // steps below never reach the record, so without a pending region there is nothing to copy.
+  // 4. Pending camera region. It is recorded with the actor as it is now, but only once the step
+  // has succeeded: the steps below never reach the camera record, so recording it at the write-back
+  // from the words kept here leaves the record as recording it now would.
   ZK_CHECK(context.camera_regions != nullptr && context.camera_bounds != nullptr,
            "death scenes hold the camera region record");
-  std::optional<CameraRegionRecord> camera;
   const std::uint64_t pending = std::uint64_t{1} << slot;
-  if ((context.camera_regions->pending_mask & pending) != 0) {
-    camera = *context.camera_regions;
-    camera->pending_mask &= ~pending;
-    record_camera_region(*camera, context.team_count, context.team_table, s, *context.camera_bounds);
-  }
+  const bool camera_pending = (context.camera_regions->pending_mask & pending) != 0;
+  const CameraMotion camera_motion_now = camera_motion(s.movement);
 
   // 5. Idle fidget. Its identity retirement is journaled under a mark, taken back if step 6 fails.
   ZK_CHECK(context.fidget != nullptr, "death scenes hold the fidget words");
@@ -413,7 +410,11 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   slot_mark.keep();
   *context.random = random;
   context.death->bubble_accumulators[slot] = accumulator;
-  if (camera) *context.camera_regions = *camera;
+  if (camera_pending) {
+    context.camera_regions->pending_mask &= ~pending;
+    record_camera_region(*context.camera_regions, context.team_count, context.team_table, camera_motion_now,
+                         *context.camera_bounds);
+  }
   context.fidget->countdown[slot] = fidget.countdown;
   context.fidget->override_word[slot] = fidget.override_word;
   context.settle_first = *settle;
