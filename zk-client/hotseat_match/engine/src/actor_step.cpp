@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "request_cursor_room.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
@@ -69,6 +71,7 @@ void journal_slot(RequestJournal& journal, sim::EffectSpriteList& sprites, const
       journal.poisoned = true;
       continue;
     }
+    reserve_request_cursor(cursor);
     cursor.push_back(journal.index.size());
     journal.index.push_back(JournalIndexEntry{n, q.kind, {q.a, q.b, q.value}});
   }
@@ -76,28 +79,49 @@ void journal_slot(RequestJournal& journal, sim::EffectSpriteList& sprites, const
   if (!committed) latch_fall_sprite_failure(journal, committed.error());
 }
 
-// Journals every occupied slot's requests queued since `baseline` (all of them, for a slot that a
-// flush emptied meanwhile) and leaves in `baseline` the request counts as they are now, which are
-// the next phase's baseline: nothing changes a slot between one phase or actor's turn and the
-// next. Journaling changes no slot, so the slots with anything to journal are found first, in one
-// unrolled pass without a branch per slot.
+// Journals slot n's requests queued since its baseline (all of them, if a flush emptied the slot
+// meanwhile) and moves the baseline to the slot's count, 0 for a vacant slot.
+[[gnu::noinline]] void journal_since_baseline(RequestJournal& journal, sim::EffectSpriteList& sprites,
+                                              const SlotTable& slots, const ActorTable& view,
+                                              Baseline& baseline, std::size_t n) {
+  const MatchActorSlot& s = slots[n];
+  const bool occupied = s.occupied();
+  const std::uint64_t from = view.flushed[n] != 0 ? 0 : baseline[n];
+  if (occupied && s.request_count > from) journal_slot(journal, sprites, slots, n, from);
+  baseline[n] = occupied ? s.request_count : 0;
+}
+
+// Journals every occupied slot's requests queued since `baseline` and leaves in `baseline` the
+// request counts as they are now, which are the next phase's baseline: nothing changes a slot
+// between one phase or actor's turn and the next. Journaling changes no slot, so each slot is
+// journaled as it is found, in slot order.
+//
+// Most slots are passed over at the cost of their count: while no flush has emptied a slot since
+// the view was made, a slot whose count equals its baseline has nothing to journal and keeps its
+// baseline, provided it is occupied or its count is 0 (a vacant slot's baseline is 0). Every other
+// slot takes the full rule.
 void journal_from_baseline(RequestJournal& journal, sim::EffectSpriteList& sprites, const SlotTable& slots,
                            const ActorTable& view, Baseline& baseline) {
+  static_assert(kActorSlots % 8 == 0, "the flush marks are read eight at a time");
+  std::uint64_t flushed_any = 0;
+  for (std::size_t n = 0; n < kActorSlots; n += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, &view.flushed[n], sizeof eight);
+    flushed_any |= eight;
+  }
+  if (flushed_any != 0) {
+    for (std::size_t n = 0; n < kActorSlots; ++n)
+      journal_since_baseline(journal, sprites, slots, view, baseline, n);
+    return;
+  }
   const sim::ActorSlotArray& block = slots.slots();
-  static_assert(kActorSlots <= 64, "one bit per actor slot");
-  std::uint64_t due = 0;  // bit n: slot n has requests to journal
-  Baseline from{};
 #pragma GCC unroll 48
   for (std::size_t n = 0; n < kActorSlots; ++n) {
-    const bool occupied = block[n].occupied();
     const std::uint64_t count = block[n].request_count;
-    from[n] = view.flushed[n] != 0 ? 0 : baseline[n];
-    due |= std::uint64_t{occupied && count > from[n]} << n;
-    baseline[n] = occupied ? count : 0;
-  }
-  for (std::uint64_t left = due; left != 0; left &= left - 1) {
-    const auto n = static_cast<std::size_t>(std::countr_zero(left));
-    journal_slot(journal, sprites, slots, n, from[n]);
+    if (count == baseline[n] && (count == 0 || block[n].occupied())) [[likely]] {
+      continue;
+    }
+    journal_since_baseline(journal, sprites, slots, view, baseline, n);
   }
 }
 
@@ -129,8 +153,27 @@ void put_slot(SlotTable& slots, std::size_t n, const MatchActorSlot& slot) {
   slots.edit(n) = slot;
 }
 
-bool five_motion_words_zero(const sim::MovementRecord& m) noexcept {
+template <typename Motion>
+bool five_motion_words_zero(const Motion& m) noexcept {
   return m.vy == 0 && m.vx == 0 && m.rest_words[0] == 0 && m.rest_words[1] == 0 && m.rest_words[2] == 0;
+}
+
+// Whether an actor's candidate copy counts for the camera regions.
+bool candidate_counts(const CameraMotion& candidate) noexcept {
+  const std::uint32_t m = sim::mode_code(candidate.mode);
+  switch (m) {
+    case 120:
+    case 121:
+    case 127:
+    case 128:
+      return !five_motion_words_zero(candidate);
+    case 115:
+    case 129:
+    case 130:
+      return false;
+    default:
+      return m < 101 || m > 113;
+  }
 }
 
 // Fixed-point product shifted right by 16, rounding toward minus infinity.
@@ -601,7 +644,7 @@ class Step {
   void camera_region(std::size_t n) {
     const CameraCandidate* candidate = world_.camera_candidates->take(n);
     if (!candidate || !candidate->occupied || !slots_[n].occupied()) return;
-    if (!camera_candidate_counts(candidate->movement)) return;
+    if (!candidate_counts(candidate->movement)) return;
     record_camera_region(*world_.camera, world_.team_count, world_.team_table, candidate->movement,
                          *world_.camera_bounds);
   }
@@ -627,20 +670,7 @@ std::int32_t smooth_aim(std::int32_t old_value, std::int32_t value) noexcept {
 }
 
 bool camera_candidate_counts(const sim::MovementRecord& candidate) noexcept {
-  const std::uint32_t m = sim::mode_code(candidate.mode);
-  switch (m) {
-    case 120:
-    case 121:
-    case 127:
-    case 128:
-      return !actor_step_detail::five_motion_words_zero(candidate);
-    case 115:
-    case 129:
-    case 130:
-      return false;
-    default:
-      return m < 101 || m > 113;
-  }
+  return actor_step_detail::candidate_counts(camera_motion(candidate));
 }
 
 namespace actor_step_detail {

@@ -13,12 +13,12 @@ constexpr std::string_view kCameraManualSelectionLabel = "manual selection physi
 constexpr std::uint32_t kCameraMembersPerTeam = 8;
 constexpr std::uint64_t kCameraTeams = sim::kActorSlots / kCameraMembersPerTeam;
 
-bool camera_actor_moving(const sim::MovementRecord& m) noexcept {
+bool camera_actor_moving(const CameraMotion& m) noexcept {
   return m.vy != 0 || m.vx != 0 || std::ranges::any_of(m.rest_words, [](std::int32_t w) { return w != 0; });
 }
 
 std::size_t camera_region_kind(const CameraRegionRecord& record, std::uint8_t team_byte,
-                               const sim::MovementRecord& m, const CameraBounds& bounds) noexcept {
+                               const CameraMotion& m, const CameraBounds& bounds) noexcept {
   if (m.fall_block != 0)
     return record.override_word != 0 || team_byte != record.current_team ? kRegionFallingOther
                                                                          : kRegionFallingCurrent;
@@ -37,11 +37,12 @@ void CameraCandidates::set(std::size_t slot, const sim::MatchActorSlot& copy) {
   if (place_[slot] == 0) {
     // Room for every actor at once, so that no copy moves while a caller reads it.
     if (copies_.empty()) copies_.reserve(sim::kActorSlots);
-    copies_.push_back(CameraCandidate{copy.movement, copy.occupied()});
+    // Built in place: a temporary candidate would be one more copy of the movement record.
+    copies_.emplace_back(camera_motion(copy.movement), copy.occupied());
     place_[slot] = static_cast<std::uint8_t>(copies_.size());
   } else {
     CameraCandidate& candidate = copies_[place_[slot] - 1u];
-    candidate.movement = copy.movement;
+    candidate.movement = camera_motion(copy.movement);
     candidate.occupied = copy.occupied();
   }
   present_ |= std::uint64_t{1} << slot;
@@ -70,7 +71,13 @@ void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
 }
 
 void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
-                          const CameraTeamTable* team_table, const sim::MovementRecord& m,
+                          const CameraTeamTable* team_table, const sim::MovementRecord& movement,
+                          const CameraBounds& bounds) {
+  record_camera_region(record, team_count, team_table, camera_motion(movement), bounds);
+}
+
+void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
+                          const CameraTeamTable* team_table, const CameraMotion& m,
                           const CameraBounds& bounds) {
   if (m.fall_block != 0 && record.current_team_present == 0) return;
   const std::uint32_t team = m.team;

@@ -211,21 +211,28 @@ struct FidgetWords {
   std::uint32_t override_word = 0;
 };
 
-// One tick of the idle fidget. The retirement of the actor's identity goes into the journal, which
-// the caller takes back when a later part of its step fails.
-std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& context, MatchActorSlot& s,
-                                                           std::uint64_t slot, sim::EngineRandomSet& random,
-                                                           bool surrendered, FidgetWords& words) {
+// One tick of the idle fidget, then `then` (the rest of the caller's step, which returns a
+// std::expected<bool, MovementSessionError>), whose result is the result. The retirement of the
+// actor's identity goes into the journal and is taken back when `then` fails: the journal mark is
+// opened just before the retirement, the only part of the fidget that changes the journal, so that
+// it holds the journal as the fidget found it, and a fidget that retires nothing (most ticks) opens
+// no mark at all.
+template <typename Then>
+std::expected<bool, MovementSessionError> step_idle_fidget_then(DeathStepContext& context, MatchActorSlot& s,
+                                                                std::uint64_t slot,
+                                                                sim::EngineRandomSet& random,
+                                                                bool surrendered, FidgetWords& words,
+                                                                Then&& then) {
   const sim::MovementRecord& m = s.movement;
   if (m.provider.current.sprite != sim::kSpriteIdle || m.fall_block != 0 || s.context.activation_word != 0 ||
       m.mode != MovementMode::kIdle) {
-    return {};
+    return then();
   }
   if (words.countdown > 0) {
     --words.countdown;
-    return {};
+    return then();
   }
-  if (m.provider.current.phase <= kFidgetPhase) return {};
+  if (m.provider.current.phase <= kFidgetPhase) return then();
   // The fidget and its return pose wait behind the playing pose. A pose whose last tenth outlasts
   // the countdown fidgets again before the first fidget has played, and the queue would fill up
   // until the tick failed and stopped the match: without room for both entries the fidget waits
@@ -233,7 +240,7 @@ std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& con
   const std::size_t waiting =
       (std::size_t{m.provider.queue_write} + sim::kProviderQueueSlots - m.provider.queue_read) %
       sim::kProviderQueueSlots;
-  if (waiting + 2 >= sim::kProviderQueueSlots) return {};
+  if (waiting + 2 >= sim::kProviderQueueSlots) return then();
 
   const std::uint32_t first = random.play.draw();
   std::uint32_t sprite = 0;
@@ -253,11 +260,19 @@ std::expected<void, MovementSessionError> step_idle_fidget(DeathStepContext& con
   const auto found =
       find_actor_identity(position, static_cast<std::uint8_t>(slot), context.journal->registry);
   if (!found) return std::unexpected(MovementSessionError::invalid(kFidgetRankText));
+  RequestJournal::Mark journal_mark = context.journal->mark();
   if (!context.retirement->retire_physical_identity(*context.journal, found->entry)) {
+    context.journal->rollback(std::move(journal_mark));
     return std::unexpected(MovementSessionError::invalid(kFidgetRankText));
   }
   words.countdown = (first & 0xFFFFu) % kFidgetCountdownSpread + kFidgetCountdownBase;
-  return {};
+  auto result = then();
+  if (result) {
+    context.journal->keep(journal_mark);
+  } else {
+    context.journal->rollback(std::move(journal_mark));
+  }
+  return result;
 }
 
 // The movement of the prefix: with normal mobility, the animation and health effects of a tumbet in
@@ -365,37 +380,28 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
     ZK_TRY(emit_drowning_bubbles(context, s, random, accumulator));
   }
 
-  // 4. Pending camera region, recorded on a copy of the camera record that is kept on success.
+  // 4. Pending camera region. It is recorded with the actor as it is now, but only once the step
+  // has succeeded: the steps below never reach the camera record, so recording it at the write-back
+  // from the words kept here leaves the record as recording it now would.
   ZK_CHECK(context.camera_regions != nullptr && context.camera_bounds != nullptr,
            "death scenes hold the camera region record");
-  CameraRegionRecord camera = *context.camera_regions;
   const std::uint64_t pending = std::uint64_t{1} << slot;
-  if ((camera.pending_mask & pending) != 0) {
-    camera.pending_mask &= ~pending;
-    record_camera_region(camera, context.team_count, context.team_table, s, *context.camera_bounds);
-  }
+  const bool camera_pending = (context.camera_regions->pending_mask & pending) != 0;
+  const CameraMotion camera_motion_now = camera_motion(s.movement);
 
-  // 5. Idle fidget. Its identity retirement is journaled under a mark, taken back if step 6 fails.
+  // 5. Idle fidget, and 6. movement pre-check. The fidget's identity retirement is journaled under a
+  // mark, taken back if step 6 fails.
   ZK_CHECK(context.fidget != nullptr, "death scenes hold the fidget words");
   FidgetWords fidget{context.fidget->countdown[slot], context.fidget->override_word[slot]};
-  std::optional<RequestJournal::Mark> journal_mark;
+  const auto pre_check = [&] { return prefix_movement(context, s, slot); };
+  std::expected<bool, MovementSessionError> settle = false;
   if (context.services->fidget_sprites_prepared()) {
     ZK_CHECK(context.journal != nullptr, "death scenes hold the journal");
-    journal_mark = context.journal->mark();
-    auto fidgeted = step_idle_fidget(context, s, slot, random, surrendered, fidget);
-    if (!fidgeted) {
-      context.journal->rollback(std::move(*journal_mark));
-      return std::unexpected(std::move(fidgeted).error());
-    }
+    settle = step_idle_fidget_then(context, s, slot, random, surrendered, fidget, pre_check);
+  } else {
+    settle = pre_check();
   }
-
-  // 6. Movement pre-check.
-  auto settle = prefix_movement(context, s, slot);
-  if (!settle) {
-    if (journal_mark) context.journal->rollback(std::move(*journal_mark));
-    return std::unexpected(std::move(settle).error());
-  }
-  if (journal_mark) context.journal->keep(*journal_mark);
+  if (!settle) return std::unexpected(std::move(settle).error());
 
   // 7. Surrender hold.
   ZK_CHECK(context.surrender_hold != nullptr, "death scenes hold the surrender-hold marks");
@@ -408,7 +414,11 @@ std::expected<void, MovementSessionError> actor_prefix_step(ActorTable& actors, 
   slot_mark.keep();
   *context.random = random;
   context.death->bubble_accumulators[slot] = accumulator;
-  *context.camera_regions = camera;
+  if (camera_pending) {
+    context.camera_regions->pending_mask &= ~pending;
+    record_camera_region(*context.camera_regions, context.team_count, context.team_table, camera_motion_now,
+                         *context.camera_bounds);
+  }
   context.fidget->countdown[slot] = fidget.countdown;
   context.fidget->override_word[slot] = fidget.override_word;
   context.settle_first = *settle;

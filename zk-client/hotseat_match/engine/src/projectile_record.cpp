@@ -87,9 +87,19 @@ void ProjectileTable::grown(std::size_t first) {
 }
 
 void ProjectileTable::recount() {
-  reached_.assign((records_.size() + 63) / 64, 0);
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    if (!records_[i].vacant()) reached_[i >> 6] |= std::uint64_t{1} << (i & 63);
+  // A clear bit already stands for a vacant record, so only the records whose bit is set need a
+  // look: the bits end exactly as a look at every record would leave them, and the table, which is
+  // large and mostly vacant, is not read through each tick. Words the bits never covered (none,
+  // as every growth sets bits for the new records) are looked at in full, and bits past the end go.
+  const std::size_t size = records_.size();
+  const std::size_t words = (size + 63) / 64;
+  reached_.resize(words, ~std::uint64_t{0});
+  if (size % 64 != 0) reached_[words - 1] &= (std::uint64_t{1} << (size % 64)) - 1;
+  for (std::size_t word = 0; word < words; ++word) {
+    for (std::uint64_t left = reached_[word]; left != 0; left &= left - 1) {
+      const std::size_t bit = static_cast<std::size_t>(std::countr_zero(left));
+      if (records_[word * 64 + bit].vacant()) reached_[word] &= ~(std::uint64_t{1} << bit);
+    }
   }
 }
 

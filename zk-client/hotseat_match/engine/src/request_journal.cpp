@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "request_cursor_room.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/sim/health.h"
@@ -44,33 +45,74 @@ void shrink_to_mark(List& list, std::size_t length) {
 
 }  // namespace
 
-RequestJournal::Mark RequestJournal::mark() {
-  Mark mark{registry.mark(),
-            registry_events.size(),
-            task_events.size(),
-            index.size(),
-            health_receipts.size(),
-            actor_effects.size(),
-            common_cues.size(),
-            entity_effects.size(),
-            pending_effects.size(),
-            {},
-            fall_sprites.size(),
-            fall_sprite_index_cursor,
-            fall_sprite_record_cursor,
-            controller_position,
-            poisoned,
-            latched_failure,
-            blast_marks,
-            blast_marker};
-  // Only the cursors whose bit is set can hold something, and most of the time none is set.
-  request_cursors.forget_empty();
-  const RequestCursors& cursors = request_cursors;
-  for (std::uint64_t left = cursors.touched(); left != 0; left &= left - 1) {
-    const auto n = static_cast<std::size_t>(std::countr_zero(left));
-    mark.request_cursors.emplace_back(n, cursors[n]);
-  }
+RequestCursors::Mark RequestCursors::mark() noexcept {
+  const Mark mark{log_.size(), next_generation_++, generation_};
+  generation_ = mark.generation;
   return mark;
+}
+
+void RequestCursors::log(std::size_t slot) {
+  log_.push_back(Logged{slot, logged_in_[slot], cursors_[slot]});
+  logged_in_[slot] = generation_;
+}
+
+void RequestCursors::rollback(const Mark& mark) {
+  ZK_CHECK(mark.generation == generation_ && mark.log_length <= log_.size(),
+           "request cursor marks close innermost first");
+  // Newest first, so that a cursor logged by several marks ends as the oldest copy had it. Each
+  // cursor taken back counts as logged by whoever had logged it before, so that the mark around
+  // does not copy it once more.
+  while (log_.size() > mark.log_length) {
+    Logged& entry = log_.back();
+    cursors_[entry.slot] = std::move(entry.before);
+    logged_in_[entry.slot] = entry.prior;
+    log_.pop_back();
+  }
+  generation_ = mark.outer;
+}
+
+void RequestCursors::keep(const Mark& mark) {
+  ZK_CHECK(mark.generation == generation_ && mark.log_length <= log_.size(),
+           "request cursor marks close innermost first");
+  generation_ = mark.outer;
+  // With no mark open nothing can be taken back any more.
+  if (generation_ == 0) {
+    log_.clear();
+    return;
+  }
+  // The kept copies now belong to the mark around. A copy of a cursor that mark had not logged
+  // holds the cursor as that mark found it, so it stays; a copy of one it had logged already is
+  // newer than that mark's own copy, which is the one a rollback ends with, so it goes.
+  std::size_t kept = mark.log_length;
+  for (std::size_t i = mark.log_length; i < log_.size(); ++i) {
+    Logged& entry = log_[i];
+    logged_in_[entry.slot] = generation_;
+    if (entry.prior == generation_) continue;
+    if (kept != i) log_[kept] = std::move(entry);
+    ++kept;
+  }
+  log_.erase(log_.begin() + static_cast<std::ptrdiff_t>(kept), log_.end());
+}
+
+RequestJournal::Mark RequestJournal::mark() {
+  return Mark{registry.mark(),
+              registry_events.size(),
+              task_events.size(),
+              index.size(),
+              health_receipts.size(),
+              actor_effects.size(),
+              common_cues.size(),
+              entity_effects.size(),
+              pending_effects.size(),
+              request_cursors.mark(),
+              fall_sprites.size(),
+              fall_sprite_index_cursor,
+              fall_sprite_record_cursor,
+              controller_position,
+              poisoned,
+              latched_failure,
+              blast_marks,
+              blast_marker};
 }
 
 void RequestJournal::rollback(Mark mark) {
@@ -83,8 +125,7 @@ void RequestJournal::rollback(Mark mark) {
   shrink_to_mark(common_cues, mark.common_cues);
   shrink_to_mark(entity_effects, mark.entity_effects);
   shrink_to_mark(pending_effects, mark.pending_effects);
-  request_cursors.clear();
-  for (auto& [slot, cursor] : mark.request_cursors) request_cursors[slot] = std::move(cursor);
+  request_cursors.rollback(mark.request_cursors);
   shrink_to_mark(fall_sprites, mark.fall_sprites);
   fall_sprite_index_cursor = mark.fall_sprite_index_cursor;
   fall_sprite_record_cursor = mark.fall_sprite_record_cursor;
@@ -97,6 +138,7 @@ void RequestJournal::rollback(Mark mark) {
 
 void RequestJournal::keep(const Mark& mark) {
   registry.keep(mark.registry);
+  request_cursors.keep(mark.request_cursors);
 }
 
 ActorTable::Mark ActorTable::mark() {
@@ -199,6 +241,7 @@ std::expected<void, MovementSessionError> flush_actor_requests(RequestJournal& j
     for (std::uint64_t i = cursor.size(); i < s.request_count; ++i) {
       const ActorRequest& q = s.requests[i];
       if (q.present != 1) continue;
+      reserve_request_cursor(cursor);
       cursor.push_back(journal.index.size());
       journal.index.push_back(JournalIndexEntry{n, q.kind, {q.a, q.b, q.value}});
     }

@@ -369,6 +369,46 @@ TEST(EngineActorStep, RequestsAfterAFlushAreJournaledFromTheStart) {
   EXPECT_EQ(f.journaled(), (Journaled{{1, 10}, {1, 11}}));
 }
 
+// The journal passes over a slot whose count is where the last pass left it, and so must not pass
+// over one that a flush emptied and refilled to the same count; a slot vacated with its count left
+// as it was and occupied again later is journaled from where its journaled requests end.
+TEST(EngineActorStep, ACountBackWhereItWasIsJournaledAfterAFlushOrAVacancy) {
+  Fixture f;
+  f.add(1);
+  f.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext& entry) {
+    if (entry.slot == 1) {
+      EXPECT_TRUE(moving.append_request(10, 0, 0, 0));
+    }
+    return std::expected<void, sim::PreparedMovementError>{};
+  };
+  f.services.on_prefix = [&f](ActorTable& actors, std::uint64_t slot) {
+    ASSERT_TRUE(flush_actor_requests(f.journal, actors).has_value());
+    EXPECT_TRUE(actors.slots->edit(slot).append_request(11, 0, 0, 0));
+  };
+  ASSERT_TRUE(f.step().has_value());
+  EXPECT_EQ(f.journaled(), (Journaled{{1, 10}, {1, 11}}));
+
+  Fixture v;
+  v.add(1);
+  v.add(2);
+  v.add(3);
+  v.services.on_entry = [](sim::MatchActorSlot& moving, ActorTable&, const ActorEntryContext& entry) {
+    if (entry.slot == 2) {
+      EXPECT_TRUE(moving.append_request(20, 0, 0, 0));
+    }
+    return std::expected<void, sim::PreparedMovementError>{};
+  };
+  v.services.on_prefix = [](ActorTable& actors, std::uint64_t slot) {
+    if (slot == 1) actors.slots->edit(2).requests[0].present = sim::kVacantSlotMark;
+    if (slot == 3) {
+      actors.slots->edit(2).requests[0].present = 1;
+      EXPECT_TRUE(actors.slots->edit(2).append_request(21, 0, 0, 0));
+    }
+  };
+  ASSERT_TRUE(v.step().has_value());
+  EXPECT_EQ(v.journaled(), (Journaled{{2, 20}, {2, 21}}));
+}
+
 // The motion marks: a slot whose tumbet ends the step elsewhere (moved by its entry or its movement
 // tick) is marked, one that ends where it began is not, and a failed step marks nothing.
 TEST(EngineActorStep, MarksTheTumbetsThatMoved) {

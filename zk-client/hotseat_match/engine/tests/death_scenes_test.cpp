@@ -112,10 +112,12 @@ class FakeServices : public DeathSceneServices {
 class PromotingRetirement : public IdentityRetirement {
  public:
   int calls = 0;
+  bool refuse_after_promoting = false;
   std::expected<void, TextError> retire_physical_identity(RequestJournal& journal,
                                                           std::uint16_t entry) override {
     ++calls;
     promote_physical_identity(journal.registry, entry);
+    if (refuse_after_promoting) return std::unexpected(TextError("The retirement is refused."));
     return {};
   }
 };
@@ -298,6 +300,27 @@ TEST(DeathScenes, PendingCameraRegionIsRecordedOnce) {
   EXPECT_EQ(scene.camera, once);
 }
 
+// A refused prefix records no region: the actor's region stays pending, and a region of no actor
+// due is left as it was, with or without a failure.
+TEST(DeathScenes, ARefusedPrefixLeavesThePendingRegion) {
+  Scene scene;
+  scene.camera.pending_mask = (std::uint64_t{1} << kSlot) | (std::uint64_t{1} << 4);
+  scene.camera.regions[0] = CameraRegionBox{1, base::Fixed::from_raw(px(1)), base::Fixed::from_raw(px(2)),
+                                            base::Fixed::from_raw(px(3)), base::Fixed::from_raw(px(4))};
+  const CameraRegionRecord before = scene.camera;
+  scene.edit().movement.mode = static_cast<M>(100);
+  ASSERT_FALSE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, before);
+
+  scene.camera.pending_mask = std::uint64_t{1} << 4;
+  const CameraRegionRecord other = scene.camera;
+  ASSERT_FALSE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, other);
+  scene.edit().movement.mode = M::kIdle;
+  ASSERT_TRUE(scene.prefix().has_value());
+  EXPECT_EQ(scene.camera, other);
+}
+
 TEST(DeathScenes, FidgetSpriteFollowsTheDrawnBounds) {
   struct Case {
     std::uint32_t x;
@@ -442,10 +465,28 @@ TEST(DeathScenes, FidgetFailuresLeaveNoTrace) {
     scene.edit().movement.provider.current.phase = 65000;
     scene.edit().movement.provider.current.divisor = 0;  // refused by the provider advance
     const CommonRegistry registry = scene.journal.registry;
+    const RequestJournal journal = scene.journal;
     const auto result = scene.prefix();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().cause, MovementSessionError::Cause::ActorSlot);
     EXPECT_EQ(scene.journal.registry, registry);
+    EXPECT_TRUE(scene.journal == journal);
+    EXPECT_FALSE(scene.journal.registry.marked());
+  }
+  {
+    // A retirement refused after it changed the journal is taken back with the fidget.
+    Scene scene;
+    scene.register_actor();
+    scene.retirement.refuse_after_promoting = true;
+    scene.edit().movement.provider.current.phase = 65000;
+    const MatchActorSlot before = scene.actor();
+    const sim::EngineRandomSet random = scene.random;
+    const RequestJournal journal = scene.journal;
+    EXPECT_EQ(scene.prefix().error(), MovementSessionError::invalid("idle fidget rank"));
+    EXPECT_EQ(scene.retirement.calls, 1);
+    expect_untouched(scene, before, random);
+    EXPECT_TRUE(scene.journal == journal);
+    EXPECT_FALSE(scene.journal.registry.marked());
   }
 }
 
@@ -692,7 +733,7 @@ TEST(DeathScenes, IdleActorOfASurrenderedTeam) {
   EXPECT_EQ(scene.services.idle_weapon_steps, 0);
   EXPECT_EQ(scene.actor().movement.x, x + px(1));
   ASSERT_NE(scene.candidates->find(kSlot), nullptr);
-  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{scene.actor().movement, true}));
+  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{camera_motion(scene.actor().movement), true}));
 }
 
 TEST(DeathScenes, ActorWhoseWeaponIsInUseLivesOn) {
@@ -727,7 +768,7 @@ TEST(DeathScenes, OrdinaryActorTakesItsMovementTick) {
   EXPECT_EQ(scene.services.idle_poses, 1);
   EXPECT_EQ(scene.services.ticks, 1);
   EXPECT_EQ(scene.random.play, play);
-  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{scene.actor().movement, true}));
+  EXPECT_EQ(*scene.candidates->find(kSlot), (CameraCandidate{camera_motion(scene.actor().movement), true}));
 
   // A failed tick leaves the slot, the random words and the candidates alone.
   Scene failing;

@@ -240,7 +240,7 @@ TEST(EngineJournal, DamageActorHealth) {
 
 // A member added to the journal changes its size; this fails until mark() and rollback() cover the
 // new member and the size here is updated with them.
-static_assert(sizeof(RequestJournal) == 1640,
+static_assert(sizeof(RequestJournal) == 2056,
               "a new RequestJournal member must be covered by RequestJournal::mark(), rollback() and keep()");
 
 TEST(EngineJournal, RollbackRestoresEveryMember) {
@@ -288,44 +288,94 @@ TEST(EngineJournal, RollbackRestoresEveryMember) {
   EXPECT_EQ(common_registry_words(w.journal.registry), common_registry_words(before.registry));
 }
 
-// The cursor bits: a cursor handed out for change sets its bit, reading sets none, a mark forgets the
-// bits of emptied cursors, and a rollback puts back the cursors marked and empties every other one,
-// whether it was filled before the mark, emptied or filled after it.
-TEST(EngineJournal, CursorBitsCoverEveryCursorAMarkAndRollbackSee) {
+// The cursors' undo log: a mark copies nothing, a cursor handed out for change under a mark is
+// logged once for that mark, and a rollback puts back every cursor as the mark found it, whether it
+// was emptied, grown, replaced or filled after the mark.
+TEST(EngineJournal, CursorLogPutsBackEveryCursorAMarkSaw) {
   RequestJournal j;
-  EXPECT_EQ(j.request_cursors.touched(), 0u);
-  EXPECT_TRUE(std::as_const(j.request_cursors)[4].empty());
-  EXPECT_EQ(j.request_cursors.touched(), 0u);
   j.request_cursors[4] = {1};
   j.request_cursors[7] = {4, 6};
-  j.request_cursors[47] = {9};
-  j.request_cursors[47].clear();
-  EXPECT_EQ(j.request_cursors.touched(),
-            (std::uint64_t{1} << 4) | (std::uint64_t{1} << 7) | (std::uint64_t{1} << 47));
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 0u);  // no mark is open
   const RequestJournal before = j;
 
   RequestJournal::Mark mark = j.mark();
-  EXPECT_EQ(j.request_cursors.touched(), (std::uint64_t{1} << 4) | (std::uint64_t{1} << 7));
-  ASSERT_EQ(mark.request_cursors.size(), 2u);
+  EXPECT_TRUE(j.request_cursors.marked());
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 0u);
+  EXPECT_EQ(std::as_const(j.request_cursors)[7].size(), 2u);  // reading logs nothing
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 0u);
   j.request_cursors[4].clear();
+  j.request_cursors[4].push_back(9);  // the same cursor again: logged once
   j.request_cursors[7].push_back(8);
   j.request_cursors[20] = {2};
   j.request_cursors[47] = {3};
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 4u);
   ASSERT_FALSE(j == before);
   j.rollback(std::move(mark));
   EXPECT_TRUE(j == before);
+  EXPECT_FALSE(j.request_cursors.marked());
   EXPECT_EQ(std::as_const(j.request_cursors)[4], (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(std::as_const(j.request_cursors)[7], (std::vector<std::uint64_t>{4, 6}));
   EXPECT_TRUE(std::as_const(j.request_cursors)[20].empty());
   EXPECT_TRUE(std::as_const(j.request_cursors)[47].empty());
 
-  // The bits are bookkeeping: a journal whose emptied cursor still has its bit equals one without.
+  // The log is bookkeeping: a journal that logged a cursor and kept the change equals one that
+  // made the change without a mark.
   RequestJournal a;
   RequestJournal b;
+  const RequestJournal::Mark kept = a.mark();
   a.request_cursors[12] = {5};
-  a.request_cursors[12].clear();
-  EXPECT_NE(a.request_cursors.touched(), b.request_cursors.touched());
+  a.keep(kept);
+  EXPECT_EQ(a.request_cursors.logged_cursors(), 0u);  // the outermost keep empties the log
+  b.request_cursors[12] = {5};
   EXPECT_TRUE(a == b);
+}
+
+// Nested marks: an inner mark that is kept hands its copies to the mark around (dropping a copy of
+// a cursor that mark had logged already), so that the outer rollback still takes every change back;
+// an inner rollback takes back only what followed the inner mark.
+TEST(EngineJournal, NestedCursorMarksKeepAndRollBackInnermostFirst) {
+  RequestJournal j;
+  j.request_cursors[1] = {10};
+  j.request_cursors[2] = {20, 21};
+  const RequestJournal before = j;
+
+  RequestJournal::Mark outer = j.mark();
+  j.request_cursors[1].push_back(11);  // logged by the outer mark
+  const RequestJournal after_outer_change = j;
+
+  RequestJournal::Mark inner = j.mark();
+  j.request_cursors[1].clear();  // logged again, for the inner mark
+  j.request_cursors[3] = {30};
+  j.rollback(std::move(inner));
+  EXPECT_TRUE(j == after_outer_change);
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 1u);
+
+  RequestJournal::Mark kept = j.mark();
+  j.request_cursors[1].clear();  // the outer mark's copy is older: this one is dropped on keep
+  j.request_cursors[2].clear();  // the outer mark has none: this one is handed over
+  j.request_cursors[5] = {50};
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 4u);
+  j.keep(kept);
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 3u);
+  EXPECT_TRUE(j.request_cursors.marked());
+  j.request_cursors[2].push_back(22);  // handed over: not logged once more
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 3u);
+
+  j.rollback(std::move(outer));
+  EXPECT_TRUE(j == before);
+  EXPECT_EQ(std::as_const(j.request_cursors)[1], (std::vector<std::uint64_t>{10}));
+  EXPECT_EQ(std::as_const(j.request_cursors)[2], (std::vector<std::uint64_t>{20, 21}));
+  EXPECT_TRUE(std::as_const(j.request_cursors)[5].empty());
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 0u);
+  EXPECT_FALSE(j.request_cursors.marked());
+
+  // A cursor taken back counts as logged by whoever logged it before: after the rollback above the
+  // journal opens a fresh mark, and a change is logged for it again.
+  RequestJournal::Mark fresh = j.mark();
+  j.request_cursors[1].clear();
+  EXPECT_EQ(j.request_cursors.logged_cursors(), 1u);
+  j.rollback(std::move(fresh));
+  EXPECT_TRUE(j == before);
 }
 
 TEST(EngineJournal, KeptMarkStaysUnderTheMarkAroundIt) {
@@ -373,6 +423,41 @@ TEST(EngineJournal, ActorTableRollbackRestoresFlushMarksAndSlots) {
   w.actors.keep(kept);
   EXPECT_EQ(w.actors.flushed[3], 1);
   EXPECT_EQ((*w.slots)[3].request_count, 0u);
+}
+
+// A failed transaction around a flush puts back the cursor the flush emptied (it held a request
+// committed before the transaction) along with the index and the slot; a kept one leaves the log
+// empty once no mark is open.
+TEST(EngineJournal, FailedTransactionPutsBackTheCursorAFlushEmptied) {
+  World w;
+  ASSERT_TRUE(w.add(9).append_request(25, 1, 2, 3));
+  ASSERT_TRUE(w.slots->edit(9).append_request(26, 4, 5, 6));
+  w.journal.request_cursors[9] = {0};
+  w.journal.index.push_back(JournalIndexEntry{9, 25, {1, 2, 3}});
+  const ActorSlotArray slots_before = w.slots->slots();
+  const RequestJournal journal_before = w.journal;
+
+  const auto failed = run_actor_transaction(w.journal, w.actors, [&]() -> std::expected<void, int> {
+    EXPECT_TRUE(flush_actor_requests(w.journal, w.actors).has_value());
+    EXPECT_TRUE(std::as_const(w.journal.request_cursors)[9].empty());
+    EXPECT_EQ(w.journal.index.size(), 2u);
+    return std::unexpected(1);
+  });
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(w.journal == journal_before);
+  EXPECT_EQ(std::as_const(w.journal.request_cursors)[9], (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(w.slots->slots(), slots_before);
+  EXPECT_FALSE(w.journal.request_cursors.marked());
+  EXPECT_EQ(w.journal.request_cursors.logged_cursors(), 0u);
+
+  const auto kept = run_actor_transaction(w.journal, w.actors, [&]() -> std::expected<void, int> {
+    if (!flush_actor_requests(w.journal, w.actors)) return std::unexpected(2);
+    return {};
+  });
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(std::as_const(w.journal.request_cursors)[9].empty());
+  EXPECT_EQ(w.journal.index.size(), 2u);
+  EXPECT_EQ(w.journal.request_cursors.logged_cursors(), 0u);
 }
 
 }  // namespace

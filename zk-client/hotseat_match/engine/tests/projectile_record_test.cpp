@@ -305,6 +305,28 @@ TEST(ProjectileTableUndo, NextOccupiedVisitsEveryOccupiedRecord) {
   table.close_undo();
 }
 
+// Opening the undo looks again only at the records that were handed out for change since the last
+// look, and finds exactly the occupied ones: records vacated again, a shortened and regrown table,
+// and a last bit word that is only partly used.
+TEST(ProjectileTableUndo, OpeningLooksAgainAtTheRecordsReachedSince) {
+  ProjectileTable table(130, vacant_projectile_record());
+  for (const std::size_t i : {5u, 70u, 129u}) table[i] = ProjectileRecord{};
+  table[70] = vacant_projectile_record();
+  table.pop_back();
+  table.push_back(vacant_projectile_record());
+  table.open_undo();
+  EXPECT_EQ(scanned(table), (std::vector<std::size_t>{5}));
+  EXPECT_EQ(scanned(table), occupied(table));
+  table[70] = ProjectileRecord{};
+  table[129] = ProjectileRecord{};
+  EXPECT_EQ(scanned(table), (std::vector<std::size_t>{5, 70, 129}));
+  table.rollback_undo();
+  EXPECT_EQ(scanned(table), (std::vector<std::size_t>{5}));
+  table.open_undo();
+  EXPECT_EQ(scanned(table), occupied(table));
+  table.close_undo();
+}
+
 // The undo copies a record once, the first time it is reached for change, and never a record that
 // is only read or that lies past the length it opened with; closing it keeps every change.
 TEST(ProjectileTableUndo, OnlyRecordsReachedForChangeAreCopied) {

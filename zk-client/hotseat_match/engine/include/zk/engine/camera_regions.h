@@ -60,11 +60,28 @@ struct CameraBounds {
 // The bounds from the engine's controller bounds: left, 1920.0 minus left, and top.
 [[nodiscard]] CameraBounds camera_bounds(base::Fixed left_fixed, base::Fixed top_fixed) noexcept;
 
-// What the camera regions read of an actor's candidate copy: its movement record and whether the
-// slot was occupied. The rest of the slot is not kept: it is large, and a copy is made for every
-// actor's movement tick.
+// The words of an actor's movement record that the camera regions and the candidate rule read.
+struct CameraMotion {
+  std::int32_t fall_block = 0;
+  sim::MovementMode mode = sim::MovementMode::kIdle;
+  std::uint32_t team = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t vy = 0;
+  std::int32_t vx = 0;
+  std::array<std::int32_t, 3> rest_words{};
+  friend bool operator==(const CameraMotion&, const CameraMotion&) = default;
+};
+
+[[nodiscard]] inline CameraMotion camera_motion(const sim::MovementRecord& m) noexcept {
+  return CameraMotion{m.fall_block, m.mode, m.team, m.x, m.y, m.vy, m.vx, m.rest_words};
+}
+
+// What the camera regions read of an actor's candidate copy: those words of its movement record,
+// and whether the slot was occupied. The rest of the slot is not kept: it is large, and a copy is
+// made for every actor's movement tick.
 struct CameraCandidate {
-  sim::MovementRecord movement{};
+  CameraMotion movement{};
   bool occupied = false;
   friend bool operator==(const CameraCandidate&, const CameraCandidate&) = default;
 };
@@ -95,9 +112,12 @@ using CameraTeamTable = std::array<std::uint8_t, kCameraTeamTableSize>;
 void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
                           const CameraTeamTable* team_table, const sim::MatchActorSlot& actor,
                           const CameraBounds& bounds);
-// The same for an actor's movement record (all that the rule reads of the actor).
+// The same for an actor's movement record, and for the words of it that the rule reads.
 void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
                           const CameraTeamTable* team_table, const sim::MovementRecord& movement,
+                          const CameraBounds& bounds);
+void record_camera_region(CameraRegionRecord& record, std::uint64_t team_count,
+                          const CameraTeamTable* team_table, const CameraMotion& motion,
                           const CameraBounds& bounds);
 
 // The tumbet the manual selection of a team moves to.

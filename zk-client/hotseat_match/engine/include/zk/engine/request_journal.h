@@ -94,56 +94,68 @@ struct EntityEffect {
 };
 
 // The journal's cursor of every slot: the index positions of the slot's requests committed so far.
-// Beside the cursors it keeps one bit per slot, set whenever a cursor is handed out for change, so
-// that a bit that is clear means an empty cursor: mark() and rollback(), which run around every
-// operation, visit only the cursors whose bit is set instead of all 48. A set bit may stand for an
-// empty cursor; mark() clears those bits again.
+// The cursors keep their own undo log, as the slot table does: while a mark is open, a cursor
+// handed out for change is first copied into the log (once per cursor and mark), and rollback()
+// puts the logged cursors back. A mark itself copies nothing, which matters because marks are
+// opened around nearly every step of a tick while the cursors hold that tick's requests, and most
+// steps leave every cursor alone.
 class RequestCursors {
  public:
   using Cursor = std::vector<std::uint64_t>;
-  static_assert(sim::kActorSlots <= 64, "one bit per actor slot");
+  // Where a mark was opened: the length of the log then, the mark's generation and the generation
+  // of the mark around it (0 for none).
+  struct Mark {
+    std::size_t log_length = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t outer = 0;
+  };
 
   [[nodiscard]] const Cursor& operator[](std::size_t slot) const {
     ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
     return cursors_[slot];
   }
-  // The cursor, for change: its bit is set first.
+  // The cursor, for change; logged first while a mark is open. Like the slot table's edit(), the
+  // reference is for the changes of the current mark only.
   [[nodiscard]] Cursor& operator[](std::size_t slot) {
     ZK_CHECK(slot < sim::kActorSlots, "actor slot number is below 48");
-    touched_ |= std::uint64_t{1} << slot;
+    if (generation_ != 0 && logged_in_[slot] != generation_) log(slot);
     return cursors_[slot];
   }
-  // Bit n is set when cursor n may hold something; a clear bit is an empty cursor.
-  [[nodiscard]] std::uint64_t touched() const noexcept { return touched_; }
-  // Clears the bits of the cursors that are empty.
-  void forget_empty() noexcept {
-    for (std::uint64_t left = touched_; left != 0; left &= left - 1) {
-      const int n = std::countr_zero(left);
-      if (cursors_[static_cast<std::size_t>(n)].empty()) touched_ &= ~(std::uint64_t{1} << n);
-    }
-  }
-  // Empties every cursor.
-  void clear() noexcept {
-    for (std::uint64_t left = touched_; left != 0; left &= left - 1) {
-      cursors_[static_cast<std::size_t>(std::countr_zero(left))].clear();
-    }
-    touched_ = 0;
-  }
 
-  // The bits are bookkeeping only: two tables are equal when their cursors are.
+  // Marks nest: each is closed by rollback() or keep(), the innermost first.
+  [[nodiscard]] Mark mark() noexcept;
+  void rollback(const Mark& mark);
+  void keep(const Mark& mark);
+  [[nodiscard]] bool marked() const noexcept { return generation_ != 0; }
+  // The number of cursor copies in the undo log (what a rollback would restore).
+  [[nodiscard]] std::size_t logged_cursors() const noexcept { return log_.size(); }
+
+  // The log is bookkeeping only: two tables are equal when their cursors are.
   friend bool operator==(const RequestCursors& a, const RequestCursors& b) {
     return a.cursors_ == b.cursors_;
   }
 
  private:
+  struct Logged {
+    std::size_t slot = 0;
+    // The generation that had logged the cursor before this copy was taken.
+    std::uint64_t prior = 0;
+    Cursor before{};
+  };
+  void log(std::size_t slot);
+
   std::array<Cursor, sim::kActorSlots> cursors_{};
-  std::uint64_t touched_ = 0;
+  std::vector<Logged> log_{};
+  // The generation that last logged each cursor; a cursor is logged again only for a newer mark.
+  // Generations are never reused.
+  std::array<std::uint64_t, sim::kActorSlots> logged_in_{};
+  std::uint64_t generation_ = 0;  // the innermost open mark's
+  std::uint64_t next_generation_ = 1;
 };
 
 // The journal's lists only grow while an operation runs, so a mark holds their lengths; the
-// registry keeps its own undo log, so a mark holds the registry's mark; of the slot cursors, which
-// an operation rewrites, only those that hold something are copied (a flush leaves every cursor it
-// passes empty, so that is usually none), and the scalar fields are copied. mark(), rollback() and keep()
+// registry and the slot cursors keep their own undo logs, so a mark holds their marks; and the
+// scalar fields are copied. mark(), rollback() and keep()
 // cover every member: request_journal.cpp names them all in one structured binding, which stops
 // compiling when a member is added.
 struct RequestJournal {
@@ -157,8 +169,7 @@ struct RequestJournal {
     std::size_t common_cues = 0;
     std::size_t entity_effects = 0;
     std::size_t pending_effects = 0;
-    // The slot and the cursor of every cursor that is not empty; the others are empty.
-    std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> request_cursors{};
+    RequestCursors::Mark request_cursors{};
     std::size_t fall_sprites = 0;
     std::uint64_t fall_sprite_index_cursor = 0;
     std::uint64_t fall_sprite_record_cursor = 0;
