@@ -4,6 +4,7 @@
 #include "zk/engine/settlement_steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "zk/base/crash.h"
@@ -183,13 +184,37 @@ std::expected<void, MovementSessionError> acknowledge_health_damage(SettlementSl
       [&] { output = saved; });
 }
 
-std::expected<void, MovementSessionError> settle_flush(SettlementSlots table, RequestJournal& journal) {
-  return settle_on_copy(table, &journal,
-                        [&](ActorTable& actors) { return flush_actor_requests(journal, actors); });
+bool flush_finds_nothing(std::optional<std::size_t> flushed_log, const SlotTable& slots,
+                         const RequestJournal& journal) noexcept {
+  if (!flushed_log || slots.logged_slots() != *flushed_log || journal.poisoned) return false;
+  const RequestCursors& cursors = journal.request_cursors;
+  for (std::uint64_t left = cursors.touched(); left != 0; left &= left - 1) {
+    if (!cursors[static_cast<std::size_t>(std::countr_zero(left))].empty()) return false;
+  }
+  return true;
+}
+
+std::expected<void, MovementSessionError> settle_flush(SettlementSlots table, RequestJournal& journal,
+                                                       std::optional<std::size_t> flushed_log) {
+  if (flush_finds_nothing(flushed_log, table.slots, journal)) return {};
+  // The flush checks everything it will commit against the journal's limits before it changes
+  // anything, and a refusal changes nothing but the poison latch, which stays set whatever happens:
+  // it needs no marks of its own.
+  ActorTable actors{};
+  actors.slots = &table.slots;
+  return flush_actor_requests(journal, actors);
 }
 
 std::expected<void, MovementSessionError> settle_fall_sprites(SettlementSlots table, RequestJournal& journal,
-                                                              sim::EffectSpriteList& sprites) {
+                                                              sim::EffectSpriteList& sprites,
+                                                              std::optional<std::size_t> flushed_log) {
+  // The commit works on a copy of the sprite list and moves its cursors only when it succeeds: alone
+  // it needs no marks. After a flush that went through, the marks take the flush back when the
+  // commit is refused.
+  if (flush_finds_nothing(flushed_log, table.slots, journal)) {
+    ZK_TRY(commit_fall_sprite_requests(journal, sprites, true));
+    return {};
+  }
   return settle_on_copy(table, &journal,
                         [&](ActorTable& actors) -> std::expected<void, MovementSessionError> {
                           ZK_TRY(flush_actor_requests(journal, actors));
@@ -426,7 +451,8 @@ std::expected<std::optional<CommonCueRecord>, TextError> controller_countdown_cu
     cue = turn_flow_team_cue(team, kCountdownFirstSound);
   } else if (s != state.seconds) {
     const std::int32_t c = (timer_ms + 999) / 1000;
-    cue = turn_flow_environment_cue(kCountdownTickSound, sim::kFixedOne.raw() - (c * sim::kFixedOne.raw()) / 20);
+    cue = turn_flow_environment_cue(kCountdownTickSound,
+                                    sim::kFixedOne.raw() - (c * sim::kFixedOne.raw()) / 20);
   }
   state.started = 1;
   state.seconds = s;
@@ -444,8 +470,7 @@ std::expected<void, TextError> push_controller_reply(RequestJournal& journal, co
   }
   const auto [x, y] = *journal.controller_position;
   const std::uint32_t chosen = ZK_TRY(collect_controller_reply_actors(team, x, y, journal.registry, slots));
-  return services.push_common_cue_receipt(journal, turn_flow_team_cue(chosen, kControllerReplySound),
-                                          roster);
+  return services.push_common_cue_receipt(journal, turn_flow_team_cue(chosen, kControllerReplySound), roster);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,10 +130,50 @@ std::uint32_t living_teams(const std::array<std::int32_t, 6>& totals, std::uint6
   return living;
 }
 
+// The mark that watches the slots from the settlement's last flush on, so that a later flush that
+// would find nothing is left out (see flush_finds_nothing). It is opened right after a flush of the
+// settlement's own went through, at the settlement's top level where no other mark of it is open,
+// and it closes with the settlement: kept when the settlement succeeds, taken back when it fails
+// (the steps inside it have closed their own marks by then, innermost first).
+class FlushWatch {
+ public:
+  explicit FlushWatch(SlotTable& slots) noexcept : slots_(slots) {}
+  FlushWatch(const FlushWatch&) = delete;
+  FlushWatch& operator=(const FlushWatch&) = delete;
+  ~FlushWatch() {
+    if (mark_) slots_.rollback(*mark_);
+  }
+
+  // After a flush went through: the watch starts again from here.
+  void flushed() {
+    if (mark_) slots_.keep(*mark_);
+    mark_ = slots_.mark();
+  }
+  [[nodiscard]] std::optional<std::size_t> log_length() const noexcept {
+    if (!mark_) return std::nullopt;
+    return mark_->log_length;
+  }
+  // The settlement succeeded.
+  void keep() {
+    if (mark_) slots_.keep(*mark_);
+    mark_.reset();
+  }
+
+ private:
+  SlotTable& slots_;
+  std::optional<SlotTable::Mark> mark_;
+};
+
 std::expected<void, MovementSessionError> flush(SlotTable& slots, sim::ActorTableTrailer& trailer,
-                                                TickWorld& world) {
-  auto journal = world.journal.borrow_mut();
-  return settle_flush(SettlementSlots{slots, trailer}, *journal);
+                                                TickWorld& world, FlushWatch& watch) {
+  {
+    auto journal = world.journal.borrow_mut();
+    const std::optional<std::size_t> flushed_log = watch.log_length();
+    if (flush_finds_nothing(flushed_log, slots, *journal)) return {};
+    ZK_TRY(settle_flush(SettlementSlots{slots, trailer}, *journal));
+  }
+  watch.flushed();
+  return {};
 }
 
 // The retreat time a weapon's configuration gives: its firearm's, else its melee profile's, else its
@@ -282,7 +322,6 @@ TurnResult turn_result(const sim::TurnStep& step, const sim::TurnRecord& turn) {
 // Step 23: the turn owner, with the engine's turn words shown to it under its own names.
 TurnResult run_turn_owner(const TurnSettlementState& state, const SlotTable& slots, TickWorld& world,
                           bool hold) {
-  const sim::MatchRoster roster = sim::roster_snapshot(slots.slots(), team_sizes(world));
   auto turn = world.turn.borrow_mut();
   sim::TurnRecord& record = turn->turn;
   const std::optional<std::uint64_t> slot = turn_slot(record);
@@ -293,7 +332,7 @@ TurnResult run_turn_owner(const TurnSettlementState& state, const SlotTable& slo
   record.timer_paused = turn->control.selection.controller_blocked;
   std::optional<std::array<std::int32_t, sim::kRosterTeams>> totals;
   if (state.totals_recorded) totals = state.team_totals;
-  const sim::TurnStep step = sim::advance_turn(record, roster, clock, hold, totals);
+  const sim::TurnStep step = sim::advance_turn(record, slots.slots(), team_sizes(world), clock, hold, totals);
   // A new turn starts with both words clear; otherwise the turn owner leaves the acknowledgement
   // as it was.
   turn->control.controls_ended = record.timer_held;
@@ -381,12 +420,13 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 9. Requests into the journal, receipts to the statistics.
-  ZK_TRY(flush(slots, trailer, world));
+  FlushWatch watch(slots);
+  ZK_TRY(flush(slots, trailer, world, watch));
   ZK_TRY(services.record_statistics_receipts(world));
 
   // 10. Team totals.
   if (flags.all_quiet && flags.between_turns) {
-    ZK_TRY(flush(slots, trailer, world));
+    ZK_TRY(flush(slots, trailer, world, watch));
     if (turn_copy(world).turn.current_team != 0 && state.hud_wait_code == kHudWaitFree &&
         !services.hud_request_pending(world)) {
       state.team_totals = current_totals(slots, world);
@@ -440,7 +480,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
         }
       }
       if (!flags.next_turn_pending && played) {
-        ZK_TRY(flush(slots, trailer, world));
+        ZK_TRY(flush(slots, trailer, world, watch));
         recorded_receipts = world.journal.borrow()->health_receipts.size();
         state.marks.receipt_count = recorded_receipts;
       }
@@ -481,6 +521,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
     follow_up.remaining = t.turn.turn_left_ms;
     follow_up.controls_ended = t.control.controls_ended != 0;
     follow_up.recorded_receipts = recorded_receipts;
+    follow_up.flushed_log = watch.log_length();
   }
   TurnResult result{};
   if (!flags.retreat_started && !flags.turn_ended) {
@@ -514,8 +555,9 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   {
     auto journal = world.journal.borrow_mut();
     auto sprites = world.effect_sprites.borrow_mut();
-    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites));
+    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites, watch.log_length()));
   }
+  watch.keep();
   return {};
 }
 
