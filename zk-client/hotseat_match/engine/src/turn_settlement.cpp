@@ -130,28 +130,33 @@ std::uint32_t living_teams(const std::array<std::int32_t, 6>& totals, std::uint6
   return living;
 }
 
-// The mark that watches the slots from the settlement's last flush on, so that a later flush that
-// would find nothing is left out (see flush_finds_nothing). It is opened right after a flush of the
-// settlement's own went through, at the settlement's top level where no other mark of it is open,
-// and it closes with the settlement: kept when the settlement succeeds, taken back when it fails
-// (the steps inside it have closed their own marks by then, innermost first).
-class FlushWatch {
+// A mark that watches the slots from a point of the settlement on: the slot table logs every slot
+// it hands out for change under the innermost open mark, and a mark inside this one either takes its
+// copies back with the changes or hands them on to it, so while the log is as long as it was when
+// the mark opened no slot has changed since. It is opened and started again only at the settlement's
+// top level, where no mark of a step is open, and closes with the settlement: kept when the
+// settlement succeeds, taken back when it fails (the steps inside have closed their own marks by
+// then, innermost first). Two watches close in the reverse order of their opening.
+class SlotWatch {
  public:
-  explicit FlushWatch(SlotTable& slots) noexcept : slots_(slots) {}
-  FlushWatch(const FlushWatch&) = delete;
-  FlushWatch& operator=(const FlushWatch&) = delete;
-  ~FlushWatch() {
+  explicit SlotWatch(SlotTable& slots) : slots_(slots), mark_(slots.mark()) {}
+  SlotWatch(const SlotWatch&) = delete;
+  SlotWatch& operator=(const SlotWatch&) = delete;
+  ~SlotWatch() {
     if (mark_) slots_.rollback(*mark_);
   }
 
-  // After a flush went through: the watch starts again from here.
-  void flushed() {
+  // The watch starts again from here.
+  void restart() {
     if (mark_) slots_.keep(*mark_);
     mark_ = slots_.mark();
   }
   [[nodiscard]] std::optional<std::size_t> log_length() const noexcept {
     if (!mark_) return std::nullopt;
     return mark_->log_length;
+  }
+  [[nodiscard]] bool unchanged() const noexcept {
+    return mark_.has_value() && slots_.logged_slots() == mark_->log_length;
   }
   // The settlement succeeded.
   void keep() {
@@ -164,15 +169,21 @@ class FlushWatch {
   std::optional<SlotTable::Mark> mark_;
 };
 
+// A flush of the settlement's top level. The watch, when open, has watched the slots since the last
+// such flush; it starts again after this one (see flush_finds_nothing).
 std::expected<void, MovementSessionError> flush(SlotTable& slots, sim::ActorTableTrailer& trailer,
-                                                TickWorld& world, FlushWatch& watch) {
+                                                TickWorld& world, std::optional<SlotWatch>& watch) {
   {
     auto journal = world.journal.borrow_mut();
-    const std::optional<std::size_t> flushed_log = watch.log_length();
+    const std::optional<std::size_t> flushed_log = watch ? watch->log_length() : std::nullopt;
     if (flush_finds_nothing(flushed_log, slots, *journal)) return {};
     ZK_TRY(settle_flush(SettlementSlots{slots, trailer}, *journal));
   }
-  watch.flushed();
+  if (watch) {
+    watch->restart();
+  } else {
+    watch.emplace(slots);
+  }
   return {};
 }
 
@@ -278,31 +289,68 @@ bool death_pending(const TickWorld& world) {
   return death->requested.has_value() || death->animation.has_value();
 }
 
+// What the field tests of steps 6, 8 and 18 read of the slots, in one pass: bit n for occupied slot
+// n whose motion words are set, that is in a busy mode, whose bound health is acknowledged or has
+// damage; and the next dying tumbet (as next_dying_tumbet() finds it).
+struct FieldSlots {
+  std::uint64_t moving = 0;
+  std::uint64_t busy = 0;
+  std::uint64_t acknowledged = 0;
+  std::uint64_t damaged = 0;
+  std::optional<std::uint64_t> dying;
+};
+
+FieldSlots field_slots(const SlotTable& slots) {
+  static_assert(sim::kActorSlots <= 64, "one bit per actor slot");
+  FieldSlots field;
+  for (std::uint64_t i = 0; i < sim::kActorSlots; ++i) {
+    const sim::MatchActorSlot& s = slots[i];
+    if (!s.occupied()) continue;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (motion_words_set(s)) field.moving |= bit;
+    if (in_busy_mode(s.movement.mode)) field.busy |= bit;
+    if (!health_bound(s)) continue;
+    const sim::TumbetHealth& h = s.health.record;
+    if (h.acknowledged != 0) field.acknowledged |= bit;
+    if (h.damage_total != 0) field.damaged |= bit;
+    if (h.health == 0 && sim::mode_code(s.movement.mode) != kTakenOutMode &&
+        (!field.dying || s.movement.x < slots[*field.dying].movement.x)) {
+      field.dying = i;
+    }
+  }
+  return field;
+}
+
+// The slots' field words, taken at step 6 under a watch of their own, and taken again for a later
+// step only when a slot has changed since.
+class FieldWatch {
+ public:
+  explicit FieldWatch(SlotTable& slots) : slots_(slots), watch_(slots), field_(field_slots(slots)) {}
+  [[nodiscard]] FieldSlots current() const { return watch_.unchanged() ? field_ : field_slots(slots_); }
+  void keep() { watch_.keep(); }
+
+ private:
+  const SlotTable& slots_;
+  SlotWatch watch_;
+  FieldSlots field_;
+};
+
 // Step 8: nothing on the field still moves or waits to be shown.
-bool field_all_quiet(const SlotTable& slots, TickWorld& world, TurnSettlementServices& services) {
+bool field_all_quiet(const FieldWatch& field, TickWorld& world, TurnSettlementServices& services) {
   if (services.world_objects_active(world) || services.tasks_active(world) || death_pending(world))
     return false;
-  for (const sim::MatchActorSlot& s : slots) {
-    if (!s.occupied()) continue;
-    if (motion_words_set(s) || in_busy_mode(s.movement.mode)) return false;
-    if (health_bound(s) && s.health.record.acknowledged != 0) return false;
-  }
-  return true;
+  const FieldSlots f = field.current();
+  return (f.moving | f.busy | f.acknowledged) == 0;
 }
 
 // Step 18: something on the field still moves.
-bool field_moving(const TurnSettlementState& state, const SlotTable& slots, TickWorld& world,
+bool field_moving(const TurnSettlementState& state, const FieldWatch& field, TickWorld& world,
                   TurnSettlementServices& services, bool displays_running) {
   if (state.hud_wait_code != kHudWaitFree || displays_running || death_pending(world)) return true;
-  if (services.tasks_active(world) || next_dying_tumbet(slots).has_value() ||
-      services.world_objects_active(world)) {
-    return true;
-  }
-  return std::ranges::any_of(slots, [](const sim::MatchActorSlot& s) {
-    if (!s.occupied()) return false;
-    if (motion_words_set(s)) return true;
-    return health_bound(s) && (s.health.record.damage_total != 0 || s.health.record.acknowledged != 0);
-  });
+  if (services.tasks_active(world)) return true;
+  const FieldSlots f = field.current();
+  if (f.dying.has_value() || services.world_objects_active(world)) return true;
+  return (f.moving | f.damaged | f.acknowledged) != 0;
 }
 
 TurnResult turn_result(const sim::TurnStep& step, const sim::TurnRecord& turn) {
@@ -371,9 +419,8 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 6. Current tumbet lost.
-  flags.damage_pending = std::ranges::any_of(slots, [](const sim::MatchActorSlot& s) {
-    return s.occupied() && health_bound(s) && s.health.record.damage_total != 0;
-  });
+  FieldWatch field(slots);
+  flags.damage_pending = field.current().damaged != 0;
   {
     const TickTurn t = turn_copy(world);
     if (t.turn.owner_present != 0) {
@@ -412,15 +459,16 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 8. All quiet, and between turns.
-  if (flags.objects_quiet) flags.all_quiet = field_all_quiet(slots, world, services);
+  if (flags.objects_quiet) flags.all_quiet = field_all_quiet(field, world, services);
   {
     const TickTurn t = turn_copy(world);
     flags.between_turns =
         turn_is_over(t.turn.phase) || (t.turn.phase == TurnPhase::Active && t.control.controls_ended != 0);
   }
 
-  // 9. Requests into the journal, receipts to the statistics.
-  FlushWatch watch(slots);
+  // 9. Requests into the journal, receipts to the statistics. From here on a watch follows the slots
+  // from the last flush of the settlement's own.
+  std::optional<SlotWatch> watch;
   ZK_TRY(flush(slots, trailer, world, watch));
   ZK_TRY(services.record_statistics_receipts(world));
 
@@ -464,7 +512,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 18. Motion.
-  flags.moving = field_moving(state, slots, world, services, displays_running);
+  flags.moving = field_moving(state, field, world, services, displays_running);
 
   // 19. Next-turn wait.
   std::optional<std::uint64_t> recorded_receipts;
@@ -521,7 +569,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
     follow_up.remaining = t.turn.turn_left_ms;
     follow_up.controls_ended = t.control.controls_ended != 0;
     follow_up.recorded_receipts = recorded_receipts;
-    follow_up.flushed_log = watch.log_length();
+    follow_up.flushed_log = watch->log_length();
   }
   TurnResult result{};
   if (!flags.retreat_started && !flags.turn_ended) {
@@ -555,9 +603,10 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   {
     auto journal = world.journal.borrow_mut();
     auto sprites = world.effect_sprites.borrow_mut();
-    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites, watch.log_length()));
+    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites, watch->log_length()));
   }
-  watch.keep();
+  watch->keep();
+  field.keep();
   return {};
 }
 

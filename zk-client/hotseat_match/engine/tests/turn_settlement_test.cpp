@@ -376,6 +376,38 @@ TEST_F(TurnSettlement, AFailureAfterTheFirstFlushTakesTheSlotChangesBack) {
   EXPECT_EQ(state, state_before);
 }
 
+// The field is looked at once before the turn's tumbet is checked; a tumbet that the displays set
+// moving, dying, damaged or waiting for its acknowledgement later in the same settlement still holds
+// the next turn.
+TEST_F(TurnSettlement, AFieldChangeAfterTheFirstLookHoldsTheNextTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::MatchActorSlot&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"moving", [](sim::MatchActorSlot& s) { s.movement.vx = 1; }},
+      {"dying", [](sim::MatchActorSlot& s) { s.health.record.health = 0; }},
+      {"damaged", [](sim::MatchActorSlot& s) { s.health.record.damage_total = 5; }},
+      {"acknowledged", [](sim::MatchActorSlot& s) { s.health.record.acknowledged = 1; }},
+  };
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 5), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_turn([](TickTurn& t) { t.turn.turn_left_ms = 20; });
+    ASSERT_EQ(ticks_until(kTurnResultTurnOver, 5), 1);
+    // A tumbet of the team whose turn it was, so that the next team keeps its tumbets.
+    const std::uint64_t slot = slot_of(turn().turn);
+    const sim::MatchActorSlot before = engine->actors[slot];
+    services.on_displays = [&](SlotTable& slots) { c.change(slots.edit(slot)); };
+    ASSERT_TRUE(tick().has_value());
+    EXPECT_EQ(state.result.code, kTurnResultNothing);
+    EXPECT_EQ(turn().turn.phase, TurnPhase::TurnOver);
+    services.on_displays = nullptr;
+    engine->actors.edit(slot) = before;
+    EXPECT_EQ(ticks_until(kTurnResultNewTurn, 10), 1);
+  }
+}
+
 TEST_F(TurnSettlement, CurrentTumbetThatDiesEndsTheTurnInTheSameTick) {
   ASSERT_TRUE(tick().has_value());
   const std::uint64_t slot = slot_of(turn().turn);
