@@ -258,9 +258,43 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
                                                     SuddenDeath& record, const RoundExpirySettings& settings,
                                                     const RoundExpiryGates& gates, RoundExpiryTargets targets,
                                                     SettlementServices& services) {
+  // The round clock, the gates, the water rise and the transition count change nothing but the
+  // record, the play word and the water words, and cannot fail once the team count is known: they
+  // run without marks or copies. Only the start of sudden death, which can fail, runs under marks;
+  // its undo puts back the record and the random words as this call found them, as the expiry draw
+  // of the same call may have come before it.
   const SuddenDeath saved_record = record;
-  const std::array<std::int32_t, 4> saved_water = {targets.water_start, targets.water_target,
-                                                   targets.water_progress, targets.water_coefficient};
+  const sim::EngineRandomSet saved_random = table.trailer.random;
+  const auto& a = gates.activity;
+  const bool counting = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] != 0 && a[4] == 0 && a[5] == 0;
+  if (record.round_ms != 0 && counting) {
+    if (record.round_ms <= 20) {
+      if (gates.team_count == 0) {
+        return std::unexpected(TextError("Round expiry requires a registered team before division."));
+      }
+      const std::uint32_t drawn = table.trailer.random.play.draw();
+      record.round_ms = 0;
+      record.transition_delay = static_cast<std::int32_t>((drawn & 0xFFu) % gates.team_count + 1);
+    } else {
+      record.round_ms -= 20;
+    }
+  }
+  const bool stopped = gates.stop[0] || gates.stop[1] || gates.stop[2];
+  if (stopped || (gates.phase != 0 && gates.phase != 3) || gates.living_teams < 2) return false;
+  if (record.water_pending != 0) {
+    const std::int64_t level = table.trailer.entry_context.world_height;
+    const std::int64_t target = std::max<std::int64_t>(level - settings.water_rise, 0);
+    targets.water_start = static_cast<std::int32_t>(level * sim::kFixedOne.raw());
+    targets.water_target = static_cast<std::int32_t>(target * sim::kFixedOne.raw());
+    targets.water_progress = 0;
+    targets.water_coefficient = 1;
+    targets.environment_state = kEnvironmentWaterRise;
+    record.water_pending = 0;
+    return true;
+  }
+  if (record.transition_delay == 0) return false;
+  if (--record.transition_delay != 0) return false;
+
   const std::uint8_t saved_selection_mode = targets.selection_mode;
   const std::uint32_t saved_state = targets.environment_state;
   const RootHud saved_hud = targets.hud;
@@ -268,35 +302,6 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
   return settle_on_copy(
       table, &journal,
       [&](ActorTable& actors) -> std::expected<bool, TextError> {
-        const auto& a = gates.activity;
-        const bool counting = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] != 0 && a[4] == 0 && a[5] == 0;
-        if (record.round_ms != 0 && counting) {
-          if (record.round_ms <= 20) {
-            const std::uint32_t drawn = table.trailer.random.play.draw();
-            if (gates.team_count == 0) {
-              return std::unexpected(TextError("Round expiry requires a registered team before division."));
-            }
-            record.round_ms = 0;
-            record.transition_delay = static_cast<std::int32_t>((drawn & 0xFFu) % gates.team_count + 1);
-          } else {
-            record.round_ms -= 20;
-          }
-        }
-        const bool stopped = gates.stop[0] || gates.stop[1] || gates.stop[2];
-        if (stopped || (gates.phase != 0 && gates.phase != 3) || gates.living_teams < 2) return false;
-        if (record.water_pending != 0) {
-          const std::int64_t level = table.trailer.entry_context.world_height;
-          const std::int64_t target = std::max<std::int64_t>(level - settings.water_rise, 0);
-          targets.water_start = static_cast<std::int32_t>(level * sim::kFixedOne.raw());
-          targets.water_target = static_cast<std::int32_t>(target * sim::kFixedOne.raw());
-          targets.water_progress = 0;
-          targets.water_coefficient = 1;
-          targets.environment_state = kEnvironmentWaterRise;
-          record.water_pending = 0;
-          return true;
-        }
-        if (record.transition_delay == 0) return false;
-        if (--record.transition_delay != 0) return false;
         ZK_TRY(services.announce_sudden_death(targets.cues, targets.hud, table.trailer.random));
         if (settings.sudden_death_health != 0) ZK_TRY(services.apply_sudden_death_health(journal, actors));
         if ((settings.sudden_death_word & 1u) != 0 && targets.selection_mode == kSuddenDeathSelectionMode) {
@@ -312,10 +317,7 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
       },
       [&] {
         record = saved_record;
-        targets.water_start = saved_water[0];
-        targets.water_target = saved_water[1];
-        targets.water_progress = saved_water[2];
-        targets.water_coefficient = saved_water[3];
+        table.trailer.random = saved_random;
         targets.selection_mode = saved_selection_mode;
         targets.environment_state = saved_state;
         targets.hud = saved_hud;

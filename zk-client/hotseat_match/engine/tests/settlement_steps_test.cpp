@@ -645,6 +645,39 @@ TEST(AdvanceRoundExpiry, AFailedSuddenDeathStepLeavesNoTrace) {
   EXPECT_EQ(e.state, 0u);
 }
 
+// The expiry draw and a failed start of sudden death in the same call: the record and the random
+// words are put back as the call found them.
+TEST(AdvanceRoundExpiry, AFailedSuddenDeathStartAfterTheExpiryDrawLeavesNoTrace) {
+  Expiry e;
+  e.gates.phase = 3;
+  e.gates.team_count = 1;  // the draw leaves one transition turn, which this call counts down
+  e.record.round_ms = 20;
+  e.settings.sudden_death_health = 1;
+  e.services.health_answer =
+      std::unexpected(TextError("Environmental419 requires the existing actor health binding."));
+  const SuddenDeath record = e.record;
+  const SlotTable slots = *e.s.table.slots;
+  const sim::ActorTableTrailer trailer = e.s.table.trailer;
+  const RequestJournal journal = e.s.journal;
+  const auto r = e.run();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Environmental419 requires the existing actor health binding.");
+  EXPECT_EQ(e.services.announcements, 1);
+  EXPECT_EQ(e.record, record);
+  EXPECT_EQ(e.s.table.trailer, trailer);
+  EXPECT_EQ(*e.s.table.slots, slots);
+  EXPECT_EQ(e.s.journal, journal);
+  EXPECT_TRUE(e.cues.empty());
+  EXPECT_EQ(e.state, 0u);
+  EXPECT_EQ(e.hud, new_root_hud(2));
+
+  // With the health step answering, the same call starts sudden death.
+  e.services.health_answer = {};
+  ASSERT_EQ(e.run(), true);
+  EXPECT_EQ(e.record, (SuddenDeath{0, 0, 1, 1}));
+  EXPECT_NE(e.s.table.trailer.random, trailer.random);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class ScriptedCaptions final : public RootCaptionTables {
