@@ -121,12 +121,16 @@ std::optional<std::size_t> next_busy_object(std::size_t& position, const Project
 }
 
 std::optional<std::size_t> next_busy_grave(std::size_t& position, const GraveTable& graves) {
-  while (position < graves.size()) {
-    const std::size_t i = position++;
+  // The walk keeps its place in a local and writes it back once: the settlement asks every tick.
+  for (std::size_t i = position; i < graves.size(); ++i) {
     const GraveRecord& g = graves[i];
     if (g.vacant()) continue;
-    if (g.body.vx != 0 || g.body.vy != 0 || g.body.angular_velocity != 0 || g.body.force != 0) return i;
+    if ((g.body.vx | g.body.vy | g.body.angular_velocity | g.body.force) != 0) {
+      position = i + 1;
+      return i;
+    }
   }
+  position = std::max(position, graves.size());
   return std::nullopt;
 }
 

@@ -70,11 +70,6 @@ bool occupied(const SlotTable& slots, std::optional<std::uint64_t> slot) {
   return slot.has_value() && slots[*slot].occupied();
 }
 
-bool motion_words_set(const sim::MatchActorSlot& s) {
-  const sim::MovementRecord& m = s.movement;
-  return m.vx != 0 || m.vy != 0 || std::ranges::any_of(m.rest_words, [](std::int32_t v) { return v != 0; });
-}
-
 bool health_bound(const sim::MatchActorSlot& s) {
   return s.health.bound == 1;
 }
@@ -303,18 +298,21 @@ struct FieldSlots {
 FieldSlots field_slots(const SlotTable& slots) {
   static_assert(sim::kActorSlots <= 64, "one bit per actor slot");
   FieldSlots field;
+  // The loop stays inside the 48 slots, so it reads the block without the checked accessor.
+  const sim::ActorSlotArray& block = slots.slots();
   for (std::uint64_t i = 0; i < sim::kActorSlots; ++i) {
-    const sim::MatchActorSlot& s = slots[i];
+    const sim::MatchActorSlot& s = block[i];
     if (!s.occupied()) continue;
     const std::uint64_t bit = std::uint64_t{1} << i;
-    if (motion_words_set(s)) field.moving |= bit;
-    if (in_busy_mode(s.movement.mode)) field.busy |= bit;
+    const sim::MovementRecord& m = s.movement;
+    if ((m.vx | m.vy | m.rest_words[0] | m.rest_words[1] | m.rest_words[2]) != 0) field.moving |= bit;
+    if (in_busy_mode(m.mode)) field.busy |= bit;
     if (!health_bound(s)) continue;
     const sim::TumbetHealth& h = s.health.record;
     if (h.acknowledged != 0) field.acknowledged |= bit;
     if (h.damage_total != 0) field.damaged |= bit;
-    if (h.health == 0 && sim::mode_code(s.movement.mode) != kTakenOutMode &&
-        (!field.dying || s.movement.x < slots[*field.dying].movement.x)) {
+    if (h.health == 0 && sim::mode_code(m.mode) != kTakenOutMode &&
+        (!field.dying || m.x < block[*field.dying].movement.x)) {
       field.dying = i;
     }
   }
