@@ -259,9 +259,13 @@ MatchRoster roster_snapshot(const ActorSlotArray& slots, const TeamSizes& team_s
   return roster;
 }
 
-TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_may_run, bool hold,
-                      const std::optional<std::array<std::int32_t, kRosterTeams>>& totals) {
-  if (record.phase == TurnPhase::MatchOver || record.retreat_pending != 0) return {};
+namespace {
+
+// The part of a tick of the turn rule that reads no roster: a match that is over, a retreat that is
+// pending, the clocks of an active turn and of a retreat, and a held turn. Nothing when the turn is
+// to be handed on, which is the only part that reads the roster.
+std::optional<TurnStep> advance_turn_without_roster(TurnRecord& record, bool timer_may_run, bool hold) {
+  if (record.phase == TurnPhase::MatchOver || record.retreat_pending != 0) return TurnStep{};
 
   if (record.phase == TurnPhase::Active) {
     if (timer_may_run && record.timer_held == 0 && record.timer_paused == 0) {
@@ -273,7 +277,7 @@ TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_
       }
     }
     if (timer_may_run && record.timer_held != 0 && !hold) record.timer_held = 0;
-    return {};
+    return TurnStep{};
   }
 
   if (record.phase == TurnPhase::Retreat) {
@@ -286,11 +290,17 @@ TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_
       record.retreat_ended = 1;
       return TurnStep{TurnStep::Kind::TurnOver, record.owner_team, 0};
     }
-    return {};
+    return TurnStep{};
   }
 
-  // No turn yet, or a turn over: hand the turn on unless held.
-  if (hold) return {};
+  // No turn yet, or a turn over: the turn is handed on unless held.
+  if (hold) return TurnStep{};
+  return std::nullopt;
+}
+
+// No turn yet, or a turn over, and not held: the turn goes to the next living team.
+TurnStep hand_turn_on(TurnRecord& record, const MatchRoster& roster,
+                      const std::optional<std::array<std::int32_t, kRosterTeams>>& totals) {
   std::array<std::int32_t, kRosterTeams> health = totals ? *totals : team_health_totals(roster);
   const std::uint32_t registered = registered_team_count(roster.team_sizes);
   if (totals) {
@@ -339,6 +349,23 @@ TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_
   record.owner_present = 1;
   if (record.turns_started != std::numeric_limits<std::uint64_t>::max()) ++record.turns_started;
   return TurnStep{TurnStep::Kind::TurnStarted, *team, *member};
+}
+
+}  // namespace
+
+TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_may_run, bool hold,
+                      const std::optional<std::array<std::int32_t, kRosterTeams>>& totals) {
+  if (const std::optional<TurnStep> step = advance_turn_without_roster(record, timer_may_run, hold))
+    return *step;
+  return hand_turn_on(record, roster, totals);
+}
+
+TurnStep advance_turn(TurnRecord& record, const ActorSlotArray& slots, const TeamSizes& team_sizes,
+                      bool timer_may_run, bool hold,
+                      const std::optional<std::array<std::int32_t, kRosterTeams>>& totals) {
+  if (const std::optional<TurnStep> step = advance_turn_without_roster(record, timer_may_run, hold))
+    return *step;
+  return hand_turn_on(record, roster_snapshot(slots, team_sizes), totals);
 }
 
 bool select_owner_member(TurnRecord& record, std::uint8_t member, OwnerSelection form) noexcept {

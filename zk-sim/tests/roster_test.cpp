@@ -596,6 +596,40 @@ TEST(SimRosterSnapshotDeathTest, AnOccupiedSlotWithoutHealthIsABrokenInvariant) 
   EXPECT_DEATH((void)roster_snapshot(slots, TeamSizes{4, 0, 0, 0, 0, 0}), "match actors have bound health");
 }
 
+// The rule over the slots gives what the rule over their roster gives, in every phase, held or
+// not, with and without the caller's totals.
+TEST(SimTurn, TheRuleOverTheSlotsIsTheRuleOverTheirRoster) {
+  const ActorSlotArray slots = slots_with({{0, 80}, {1, 20}, {8, 15}, {9, 25}, {16, 0}});
+  const TeamSizes sizes{2, 2, 1, 0, 0, 0};
+  const MatchRoster roster = roster_snapshot(slots, sizes);
+  const std::optional<std::array<std::int32_t, kRosterTeams>> totals =
+      std::array<std::int32_t, kRosterTeams>{100, 0, 0, 0, 0, 0};
+  for (const TurnPhase phase : {TurnPhase::NoTurn, TurnPhase::Active, TurnPhase::Retreat, TurnPhase::TurnOver,
+                                TurnPhase::MatchOver}) {
+    for (const bool hold : {false, true}) {
+      for (const bool caller_totals : {false, true}) {
+        for (const std::int32_t left : {20, 1000}) {
+          SCOPED_TRACE(testing::Message() << static_cast<int>(phase) << " hold " << hold << " totals "
+                                          << caller_totals << " left " << left);
+          TurnRecord record = waiting_record(1);
+          record.phase = phase;
+          record.owner_present = phase == TurnPhase::Active || phase == TurnPhase::Retreat ? 1 : 0;
+          record.owner_team = 1;
+          record.owner_member = 1;
+          record.turn_left_ms = left;
+          record.retreat_left_ms = left;
+          TurnRecord by_roster = record;
+          const auto chosen = caller_totals ? totals : std::nullopt;
+          const TurnStep from_roster = advance_turn(by_roster, roster, true, hold, chosen);
+          const TurnStep from_slots = advance_turn(record, slots, sizes, true, hold, chosen);
+          EXPECT_EQ(from_slots, from_roster);
+          EXPECT_EQ(record, by_roster);
+        }
+      }
+    }
+  }
+}
+
 TEST(SimRosterSnapshot, SurvivingHealthOnlyAfterTheMatch) {
   const ActorSlotArray slots = slots_with({{0, 80}, {1, -20}, {8, 15}, {9, 25}, {16, 5}});
   const TeamSizes sizes{2, 2, 1, 0, 0, 0};

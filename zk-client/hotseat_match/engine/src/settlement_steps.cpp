@@ -4,6 +4,7 @@
 #include "zk/engine/settlement_steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "zk/base/crash.h"
@@ -120,12 +121,16 @@ std::optional<std::size_t> next_busy_object(std::size_t& position, const Project
 }
 
 std::optional<std::size_t> next_busy_grave(std::size_t& position, const GraveTable& graves) {
-  while (position < graves.size()) {
-    const std::size_t i = position++;
+  // The walk keeps its place in a local and writes it back once: the settlement asks every tick.
+  for (std::size_t i = position; i < graves.size(); ++i) {
     const GraveRecord& g = graves[i];
     if (g.vacant()) continue;
-    if (g.body.vx != 0 || g.body.vy != 0 || g.body.angular_velocity != 0 || g.body.force != 0) return i;
+    if ((g.body.vx | g.body.vy | g.body.angular_velocity | g.body.force) != 0) {
+      position = i + 1;
+      return i;
+    }
   }
+  position = std::max(position, graves.size());
   return std::nullopt;
 }
 
@@ -183,13 +188,37 @@ std::expected<void, MovementSessionError> acknowledge_health_damage(SettlementSl
       [&] { output = saved; });
 }
 
-std::expected<void, MovementSessionError> settle_flush(SettlementSlots table, RequestJournal& journal) {
-  return settle_on_copy(table, &journal,
-                        [&](ActorTable& actors) { return flush_actor_requests(journal, actors); });
+bool flush_finds_nothing(std::optional<std::size_t> flushed_log, const SlotTable& slots,
+                         const RequestJournal& journal) noexcept {
+  if (!flushed_log || slots.logged_slots() != *flushed_log || journal.poisoned) return false;
+  const RequestCursors& cursors = journal.request_cursors;
+  for (std::uint64_t left = cursors.touched(); left != 0; left &= left - 1) {
+    if (!cursors[static_cast<std::size_t>(std::countr_zero(left))].empty()) return false;
+  }
+  return true;
+}
+
+std::expected<void, MovementSessionError> settle_flush(SettlementSlots table, RequestJournal& journal,
+                                                       std::optional<std::size_t> flushed_log) {
+  if (flush_finds_nothing(flushed_log, table.slots, journal)) return {};
+  // The flush checks everything it will commit against the journal's limits before it changes
+  // anything, and a refusal changes nothing but the poison latch, which stays set whatever happens:
+  // it needs no marks of its own.
+  ActorTable actors{};
+  actors.slots = &table.slots;
+  return flush_actor_requests(journal, actors);
 }
 
 std::expected<void, MovementSessionError> settle_fall_sprites(SettlementSlots table, RequestJournal& journal,
-                                                              sim::EffectSpriteList& sprites) {
+                                                              sim::EffectSpriteList& sprites,
+                                                              std::optional<std::size_t> flushed_log) {
+  // The commit works on a copy of the sprite list and moves its cursors only when it succeeds: alone
+  // it needs no marks. After a flush that went through, the marks take the flush back when the
+  // commit is refused.
+  if (flush_finds_nothing(flushed_log, table.slots, journal)) {
+    ZK_TRY(commit_fall_sprite_requests(journal, sprites, true));
+    return {};
+  }
   return settle_on_copy(table, &journal,
                         [&](ActorTable& actors) -> std::expected<void, MovementSessionError> {
                           ZK_TRY(flush_actor_requests(journal, actors));
@@ -233,9 +262,43 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
                                                     SuddenDeath& record, const RoundExpirySettings& settings,
                                                     const RoundExpiryGates& gates, RoundExpiryTargets targets,
                                                     SettlementServices& services) {
+  // The round clock, the gates, the water rise and the transition count change nothing but the
+  // record, the play word and the water words, and cannot fail once the team count is known: they
+  // run without marks or copies. Only the start of sudden death, which can fail, runs under marks;
+  // its undo puts back the record and the random words as this call found them, as the expiry draw
+  // of the same call may have come before it.
   const SuddenDeath saved_record = record;
-  const std::array<std::int32_t, 4> saved_water = {targets.water_start, targets.water_target,
-                                                   targets.water_progress, targets.water_coefficient};
+  const sim::EngineRandomSet saved_random = table.trailer.random;
+  const auto& a = gates.activity;
+  const bool counting = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] != 0 && a[4] == 0 && a[5] == 0;
+  if (record.round_ms != 0 && counting) {
+    if (record.round_ms <= 20) {
+      if (gates.team_count == 0) {
+        return std::unexpected(TextError("Round expiry requires a registered team before division."));
+      }
+      const std::uint32_t drawn = table.trailer.random.play.draw();
+      record.round_ms = 0;
+      record.transition_delay = static_cast<std::int32_t>((drawn & 0xFFu) % gates.team_count + 1);
+    } else {
+      record.round_ms -= 20;
+    }
+  }
+  const bool stopped = gates.stop[0] || gates.stop[1] || gates.stop[2];
+  if (stopped || (gates.phase != 0 && gates.phase != 3) || gates.living_teams < 2) return false;
+  if (record.water_pending != 0) {
+    const std::int64_t level = table.trailer.entry_context.world_height;
+    const std::int64_t target = std::max<std::int64_t>(level - settings.water_rise, 0);
+    targets.water_start = static_cast<std::int32_t>(level * sim::kFixedOne.raw());
+    targets.water_target = static_cast<std::int32_t>(target * sim::kFixedOne.raw());
+    targets.water_progress = 0;
+    targets.water_coefficient = 1;
+    targets.environment_state = kEnvironmentWaterRise;
+    record.water_pending = 0;
+    return true;
+  }
+  if (record.transition_delay == 0) return false;
+  if (--record.transition_delay != 0) return false;
+
   const std::uint8_t saved_selection_mode = targets.selection_mode;
   const std::uint32_t saved_state = targets.environment_state;
   const RootHud saved_hud = targets.hud;
@@ -243,35 +306,6 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
   return settle_on_copy(
       table, &journal,
       [&](ActorTable& actors) -> std::expected<bool, TextError> {
-        const auto& a = gates.activity;
-        const bool counting = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] != 0 && a[4] == 0 && a[5] == 0;
-        if (record.round_ms != 0 && counting) {
-          if (record.round_ms <= 20) {
-            const std::uint32_t drawn = table.trailer.random.play.draw();
-            if (gates.team_count == 0) {
-              return std::unexpected(TextError("Round expiry requires a registered team before division."));
-            }
-            record.round_ms = 0;
-            record.transition_delay = static_cast<std::int32_t>((drawn & 0xFFu) % gates.team_count + 1);
-          } else {
-            record.round_ms -= 20;
-          }
-        }
-        const bool stopped = gates.stop[0] || gates.stop[1] || gates.stop[2];
-        if (stopped || (gates.phase != 0 && gates.phase != 3) || gates.living_teams < 2) return false;
-        if (record.water_pending != 0) {
-          const std::int64_t level = table.trailer.entry_context.world_height;
-          const std::int64_t target = std::max<std::int64_t>(level - settings.water_rise, 0);
-          targets.water_start = static_cast<std::int32_t>(level * sim::kFixedOne.raw());
-          targets.water_target = static_cast<std::int32_t>(target * sim::kFixedOne.raw());
-          targets.water_progress = 0;
-          targets.water_coefficient = 1;
-          targets.environment_state = kEnvironmentWaterRise;
-          record.water_pending = 0;
-          return true;
-        }
-        if (record.transition_delay == 0) return false;
-        if (--record.transition_delay != 0) return false;
         ZK_TRY(services.announce_sudden_death(targets.cues, targets.hud, table.trailer.random));
         if (settings.sudden_death_health != 0) ZK_TRY(services.apply_sudden_death_health(journal, actors));
         if ((settings.sudden_death_word & 1u) != 0 && targets.selection_mode == kSuddenDeathSelectionMode) {
@@ -287,10 +321,7 @@ std::expected<bool, TextError> advance_round_expiry(SettlementSlots table, Reque
       },
       [&] {
         record = saved_record;
-        targets.water_start = saved_water[0];
-        targets.water_target = saved_water[1];
-        targets.water_progress = saved_water[2];
-        targets.water_coefficient = saved_water[3];
+        table.trailer.random = saved_random;
         targets.selection_mode = saved_selection_mode;
         targets.environment_state = saved_state;
         targets.hud = saved_hud;
@@ -426,7 +457,8 @@ std::expected<std::optional<CommonCueRecord>, TextError> controller_countdown_cu
     cue = turn_flow_team_cue(team, kCountdownFirstSound);
   } else if (s != state.seconds) {
     const std::int32_t c = (timer_ms + 999) / 1000;
-    cue = turn_flow_environment_cue(kCountdownTickSound, sim::kFixedOne.raw() - (c * sim::kFixedOne.raw()) / 20);
+    cue = turn_flow_environment_cue(kCountdownTickSound,
+                                    sim::kFixedOne.raw() - (c * sim::kFixedOne.raw()) / 20);
   }
   state.started = 1;
   state.seconds = s;
@@ -444,8 +476,7 @@ std::expected<void, TextError> push_controller_reply(RequestJournal& journal, co
   }
   const auto [x, y] = *journal.controller_position;
   const std::uint32_t chosen = ZK_TRY(collect_controller_reply_actors(team, x, y, journal.registry, slots));
-  return services.push_common_cue_receipt(journal, turn_flow_team_cue(chosen, kControllerReplySound),
-                                          roster);
+  return services.push_common_cue_receipt(journal, turn_flow_team_cue(chosen, kControllerReplySound), roster);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -315,8 +319,18 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
                                                  RequestJournal& journal, const CueRoster& roster,
                                                  WaterRowRule& rule) {
   // Every step runs on copies; the journal is marked for the bounce cue. Only a settlement whose
-  // eight steps all succeeded is written back.
-  std::vector<std::uint32_t> rows(target.bars.rows.begin(), target.bars.rows.end());
+  // eight steps all succeeded is written back. The rows of a match (one per team) are copied on the
+  // stack; a longer list, only ever built outside the rules, goes to the heap.
+  std::array<std::uint32_t, kRootHudTeamLimit> row_buffer{};
+  std::vector<std::uint32_t> row_heap;
+  std::span<std::uint32_t> rows;
+  if (target.bars.rows.size() <= row_buffer.size()) {
+    std::ranges::copy(target.bars.rows, row_buffer.begin());
+    rows = std::span(row_buffer).first(target.bars.rows.size());
+  } else {
+    row_heap.assign(target.bars.rows.begin(), target.bars.rows.end());
+    rows = row_heap;
+  }
   TeamOrderWords order = target.bars.order;
   TeamBarMotion motion = target.bars.motion;
   HealthBars health_bars = target.health_bars;
@@ -337,10 +351,13 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
   std::int32_t water_line = target.water_line;
   std::uint32_t hud_wait = target.hud_wait;
 
-  RequestJournal::Mark mark = journal.mark();
+  // Only the bounce of a dropping row writes the journal (the water rule is handed no journal, and
+  // is marked for all the same while it runs): without either, the journal needs no mark.
+  std::optional<RequestJournal::Mark> mark;
   auto result = [&]() -> std::expected<void, TextError> {
     step_slide_hold(motion);
     step_row_swap(rows, order);
+    if (order.order_shift_mode == kRowDropBouncing || water_progress >= 0) mark = journal.mark();
     ZK_TRY(step_row_drop(TeamBarRows{rows, order, motion}, journal, roster));
     step_bar_slide(motion);
     ZK_TRY(step_health_bars(health_bars, slots, hud_wait));
@@ -350,10 +367,10 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
     return {};
   }();
   if (!result) {
-    journal.rollback(std::move(mark));
+    if (mark) journal.rollback(std::move(*mark));
     return result;
   }
-  journal.keep(mark);
+  if (mark) journal.keep(*mark);
   std::copy(rows.begin(), rows.end(), target.bars.rows.begin());
   target.bars.order = order;
   target.bars.motion = motion;

@@ -101,6 +101,7 @@ TurnOutcomeInputs turn_outcome_inputs(const TurnOwnerFollowUp& follow_up, const 
                             follow_up.tumbet, follow_up.remaining, follow_up.controls_ended};
   in.result = result;
   in.recorded_receipts = follow_up.recorded_receipts;
+  in.flushed_log = follow_up.flushed_log;
   return in;
 }
 
@@ -167,9 +168,11 @@ std::expected<void, TextError> push_turn_time_cues(TurnOutcomeRecords r, const T
 
 std::expected<void, TextError> pass_tick_statistics(TurnOutcomeRecords r, const TurnOutcomeInputs& in,
                                                     TurnOutcomeServices& services) {
-  ActorTable actors{};
-  actors.slots = &r.slots;
-  ZK_TRY(flush_actor_requests_text(r.journal, actors));
+  if (!flush_finds_nothing(in.flushed_log, r.slots, r.journal)) {
+    ActorTable actors{};
+    actors.slots = &r.slots;
+    ZK_TRY(flush_actor_requests_text(r.journal, actors));
+  }
   const std::uint64_t prefix = ZK_TRY(services.statistics_switches(r.journal));
   if (in.recorded_receipts && *in.recorded_receipts < prefix) {
     return std::unexpected(TextError(kStatisticsPrefixText));

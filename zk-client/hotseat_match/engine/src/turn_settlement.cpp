@@ -70,11 +70,6 @@ bool occupied(const SlotTable& slots, std::optional<std::uint64_t> slot) {
   return slot.has_value() && slots[*slot].occupied();
 }
 
-bool motion_words_set(const sim::MatchActorSlot& s) {
-  const sim::MovementRecord& m = s.movement;
-  return m.vx != 0 || m.vy != 0 || std::ranges::any_of(m.rest_words, [](std::int32_t v) { return v != 0; });
-}
-
 bool health_bound(const sim::MatchActorSlot& s) {
   return s.health.bound == 1;
 }
@@ -130,10 +125,61 @@ std::uint32_t living_teams(const std::array<std::int32_t, 6>& totals, std::uint6
   return living;
 }
 
+// A mark that watches the slots from a point of the settlement on: the slot table logs every slot
+// it hands out for change under the innermost open mark, and a mark inside this one either takes its
+// copies back with the changes or hands them on to it, so while the log is as long as it was when
+// the mark opened no slot has changed since. It is opened and started again only at the settlement's
+// top level, where no mark of a step is open, and closes with the settlement: kept when the
+// settlement succeeds, taken back when it fails (the steps inside have closed their own marks by
+// then, innermost first). Two watches close in the reverse order of their opening.
+class SlotWatch {
+ public:
+  explicit SlotWatch(SlotTable& slots) : slots_(slots), mark_(slots.mark()) {}
+  SlotWatch(const SlotWatch&) = delete;
+  SlotWatch& operator=(const SlotWatch&) = delete;
+  ~SlotWatch() {
+    if (mark_) slots_.rollback(*mark_);
+  }
+
+  // The watch starts again from here.
+  void restart() {
+    if (mark_) slots_.keep(*mark_);
+    mark_ = slots_.mark();
+  }
+  [[nodiscard]] std::optional<std::size_t> log_length() const noexcept {
+    if (!mark_) return std::nullopt;
+    return mark_->log_length;
+  }
+  [[nodiscard]] bool unchanged() const noexcept {
+    return mark_.has_value() && slots_.logged_slots() == mark_->log_length;
+  }
+  // The settlement succeeded.
+  void keep() {
+    if (mark_) slots_.keep(*mark_);
+    mark_.reset();
+  }
+
+ private:
+  SlotTable& slots_;
+  std::optional<SlotTable::Mark> mark_;
+};
+
+// A flush of the settlement's top level. The watch, when open, has watched the slots since the last
+// such flush; it starts again after this one (see flush_finds_nothing).
 std::expected<void, MovementSessionError> flush(SlotTable& slots, sim::ActorTableTrailer& trailer,
-                                                TickWorld& world) {
-  auto journal = world.journal.borrow_mut();
-  return settle_flush(SettlementSlots{slots, trailer}, *journal);
+                                                TickWorld& world, std::optional<SlotWatch>& watch) {
+  {
+    auto journal = world.journal.borrow_mut();
+    const std::optional<std::size_t> flushed_log = watch ? watch->log_length() : std::nullopt;
+    if (flush_finds_nothing(flushed_log, slots, *journal)) return {};
+    ZK_TRY(settle_flush(SettlementSlots{slots, trailer}, *journal));
+  }
+  if (watch) {
+    watch->restart();
+  } else {
+    watch.emplace(slots);
+  }
+  return {};
 }
 
 // The retreat time a weapon's configuration gives: its firearm's, else its melee profile's, else its
@@ -238,31 +284,71 @@ bool death_pending(const TickWorld& world) {
   return death->requested.has_value() || death->animation.has_value();
 }
 
+// What the field tests of steps 6, 8 and 18 read of the slots, in one pass: bit n for occupied slot
+// n whose motion words are set, that is in a busy mode, whose bound health is acknowledged or has
+// damage; and the next dying tumbet (as next_dying_tumbet() finds it).
+struct FieldSlots {
+  std::uint64_t moving = 0;
+  std::uint64_t busy = 0;
+  std::uint64_t acknowledged = 0;
+  std::uint64_t damaged = 0;
+  std::optional<std::uint64_t> dying;
+};
+
+FieldSlots field_slots(const SlotTable& slots) {
+  static_assert(sim::kActorSlots <= 64, "one bit per actor slot");
+  FieldSlots field;
+  // The loop stays inside the 48 slots, so it reads the block without the checked accessor.
+  const sim::ActorSlotArray& block = slots.slots();
+  for (std::uint64_t i = 0; i < sim::kActorSlots; ++i) {
+    const sim::MatchActorSlot& s = block[i];
+    if (!s.occupied()) continue;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    const sim::MovementRecord& m = s.movement;
+    if ((m.vx | m.vy | m.rest_words[0] | m.rest_words[1] | m.rest_words[2]) != 0) field.moving |= bit;
+    if (in_busy_mode(m.mode)) field.busy |= bit;
+    if (!health_bound(s)) continue;
+    const sim::TumbetHealth& h = s.health.record;
+    if (h.acknowledged != 0) field.acknowledged |= bit;
+    if (h.damage_total != 0) field.damaged |= bit;
+    if (h.health == 0 && sim::mode_code(m.mode) != kTakenOutMode &&
+        (!field.dying || m.x < block[*field.dying].movement.x)) {
+      field.dying = i;
+    }
+  }
+  return field;
+}
+
+// The slots' field words, taken at step 6 under a watch of their own, and taken again for a later
+// step only when a slot has changed since.
+class FieldWatch {
+ public:
+  explicit FieldWatch(SlotTable& slots) : slots_(slots), watch_(slots), field_(field_slots(slots)) {}
+  [[nodiscard]] FieldSlots current() const { return watch_.unchanged() ? field_ : field_slots(slots_); }
+  void keep() { watch_.keep(); }
+
+ private:
+  const SlotTable& slots_;
+  SlotWatch watch_;
+  FieldSlots field_;
+};
+
 // Step 8: nothing on the field still moves or waits to be shown.
-bool field_all_quiet(const SlotTable& slots, TickWorld& world, TurnSettlementServices& services) {
+bool field_all_quiet(const FieldWatch& field, TickWorld& world, TurnSettlementServices& services) {
   if (services.world_objects_active(world) || services.tasks_active(world) || death_pending(world))
     return false;
-  for (const sim::MatchActorSlot& s : slots) {
-    if (!s.occupied()) continue;
-    if (motion_words_set(s) || in_busy_mode(s.movement.mode)) return false;
-    if (health_bound(s) && s.health.record.acknowledged != 0) return false;
-  }
-  return true;
+  const FieldSlots f = field.current();
+  return (f.moving | f.busy | f.acknowledged) == 0;
 }
 
 // Step 18: something on the field still moves.
-bool field_moving(const TurnSettlementState& state, const SlotTable& slots, TickWorld& world,
+bool field_moving(const TurnSettlementState& state, const FieldWatch& field, TickWorld& world,
                   TurnSettlementServices& services, bool displays_running) {
   if (state.hud_wait_code != kHudWaitFree || displays_running || death_pending(world)) return true;
-  if (services.tasks_active(world) || next_dying_tumbet(slots).has_value() ||
-      services.world_objects_active(world)) {
-    return true;
-  }
-  return std::ranges::any_of(slots, [](const sim::MatchActorSlot& s) {
-    if (!s.occupied()) return false;
-    if (motion_words_set(s)) return true;
-    return health_bound(s) && (s.health.record.damage_total != 0 || s.health.record.acknowledged != 0);
-  });
+  if (services.tasks_active(world)) return true;
+  const FieldSlots f = field.current();
+  if (f.dying.has_value() || services.world_objects_active(world)) return true;
+  return (f.moving | f.damaged | f.acknowledged) != 0;
 }
 
 TurnResult turn_result(const sim::TurnStep& step, const sim::TurnRecord& turn) {
@@ -282,7 +368,6 @@ TurnResult turn_result(const sim::TurnStep& step, const sim::TurnRecord& turn) {
 // Step 23: the turn owner, with the engine's turn words shown to it under its own names.
 TurnResult run_turn_owner(const TurnSettlementState& state, const SlotTable& slots, TickWorld& world,
                           bool hold) {
-  const sim::MatchRoster roster = sim::roster_snapshot(slots.slots(), team_sizes(world));
   auto turn = world.turn.borrow_mut();
   sim::TurnRecord& record = turn->turn;
   const std::optional<std::uint64_t> slot = turn_slot(record);
@@ -293,7 +378,7 @@ TurnResult run_turn_owner(const TurnSettlementState& state, const SlotTable& slo
   record.timer_paused = turn->control.selection.controller_blocked;
   std::optional<std::array<std::int32_t, sim::kRosterTeams>> totals;
   if (state.totals_recorded) totals = state.team_totals;
-  const sim::TurnStep step = sim::advance_turn(record, roster, clock, hold, totals);
+  const sim::TurnStep step = sim::advance_turn(record, slots.slots(), team_sizes(world), clock, hold, totals);
   // A new turn starts with both words clear; otherwise the turn owner leaves the acknowledgement
   // as it was.
   turn->control.controls_ended = record.timer_held;
@@ -332,9 +417,8 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 6. Current tumbet lost.
-  flags.damage_pending = std::ranges::any_of(slots, [](const sim::MatchActorSlot& s) {
-    return s.occupied() && health_bound(s) && s.health.record.damage_total != 0;
-  });
+  FieldWatch field(slots);
+  flags.damage_pending = field.current().damaged != 0;
   {
     const TickTurn t = turn_copy(world);
     if (t.turn.owner_present != 0) {
@@ -373,20 +457,22 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 8. All quiet, and between turns.
-  if (flags.objects_quiet) flags.all_quiet = field_all_quiet(slots, world, services);
+  if (flags.objects_quiet) flags.all_quiet = field_all_quiet(field, world, services);
   {
     const TickTurn t = turn_copy(world);
     flags.between_turns =
         turn_is_over(t.turn.phase) || (t.turn.phase == TurnPhase::Active && t.control.controls_ended != 0);
   }
 
-  // 9. Requests into the journal, receipts to the statistics.
-  ZK_TRY(flush(slots, trailer, world));
+  // 9. Requests into the journal, receipts to the statistics. From here on a watch follows the slots
+  // from the last flush of the settlement's own.
+  std::optional<SlotWatch> watch;
+  ZK_TRY(flush(slots, trailer, world, watch));
   ZK_TRY(services.record_statistics_receipts(world));
 
   // 10. Team totals.
   if (flags.all_quiet && flags.between_turns) {
-    ZK_TRY(flush(slots, trailer, world));
+    ZK_TRY(flush(slots, trailer, world, watch));
     if (turn_copy(world).turn.current_team != 0 && state.hud_wait_code == kHudWaitFree &&
         !services.hud_request_pending(world)) {
       state.team_totals = current_totals(slots, world);
@@ -424,7 +510,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   }
 
   // 18. Motion.
-  flags.moving = field_moving(state, slots, world, services, displays_running);
+  flags.moving = field_moving(state, field, world, services, displays_running);
 
   // 19. Next-turn wait.
   std::optional<std::uint64_t> recorded_receipts;
@@ -440,7 +526,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
         }
       }
       if (!flags.next_turn_pending && played) {
-        ZK_TRY(flush(slots, trailer, world));
+        ZK_TRY(flush(slots, trailer, world, watch));
         recorded_receipts = world.journal.borrow()->health_receipts.size();
         state.marks.receipt_count = recorded_receipts;
       }
@@ -481,6 +567,7 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
     follow_up.remaining = t.turn.turn_left_ms;
     follow_up.controls_ended = t.control.controls_ended != 0;
     follow_up.recorded_receipts = recorded_receipts;
+    follow_up.flushed_log = watch->log_length();
   }
   TurnResult result{};
   if (!flags.retreat_started && !flags.turn_ended) {
@@ -514,8 +601,10 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
   {
     auto journal = world.journal.borrow_mut();
     auto sprites = world.effect_sprites.borrow_mut();
-    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites));
+    ZK_TRY(settle_fall_sprites(SettlementSlots{slots, trailer}, *journal, *sprites, watch->log_length()));
   }
+  watch->keep();
+  field.keep();
   return {};
 }
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zk/engine/actor_modes.h"
+#include "zk/engine/fall_sprites.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/root_hud.h"
@@ -316,6 +319,130 @@ TEST(SettleFlush, MovesRequestsIntoTheJournal) {
   EXPECT_EQ(s.journal.index.size(), 2u);
 }
 
+// The ground for leaving a flush out: a flush right after one that went through finds nothing and
+// changes nothing, receipts and cursors included.
+TEST(SettleFlush, ASecondFlushChangesNothing) {
+  Settlement s;
+  ASSERT_TRUE(s.table.slots->edit(8).append_request(12, 1, 2, 3));
+  ASSERT_TRUE(s.table.slots->edit(1).append_request(13, 4, 5, 6));
+  sim::HealthReceipt& receipt = s.table.slots->edit(1).health_receipts[0];
+  receipt.present = 1;
+  receipt.request_index = 0;
+  receipt.damage = 7;
+  ASSERT_TRUE(settle_flush(s.table.view(), s.journal));
+  ASSERT_EQ(s.journal.index.size(), 2u);
+  ASSERT_EQ(s.journal.health_receipts.size(), 1u);
+  const SlotTable slots_after = *s.table.slots;
+  const RequestJournal journal_after = s.journal;
+  ASSERT_TRUE(settle_flush(s.table.view(), s.journal));
+  EXPECT_EQ(*s.table.slots, slots_after);
+  EXPECT_EQ(s.journal, journal_after);
+}
+
+TEST(FlushFindsNothing, OnlyUnderAMarkThatSawNoSlotChangeSinceAFlush) {
+  struct Case {
+    const char* name;
+    std::function<void(Settlement&)> change;
+    bool finds_nothing;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Settlement&) {}, true},
+      {"a change taken back by a mark inside",
+       [](Settlement& s) {
+         const SlotTable::Mark inner = s.table.slots->mark();
+         EXPECT_TRUE(s.table.slots->edit(9).append_request(12, 1, 1, 1));
+         s.table.slots->rollback(inner);
+       },
+       true},
+      {"a slot changed",
+       [](Settlement& s) { EXPECT_TRUE(s.table.slots->edit(9).append_request(12, 1, 1, 1)); }, false},
+      {"a change kept by a mark inside",
+       [](Settlement& s) {
+         const SlotTable::Mark inner = s.table.slots->mark();
+         s.table.slots->edit(1).cheat_word = 5;
+         s.table.slots->keep(inner);
+       },
+       false},
+      {"a slot that only holds the same bytes again",
+       [](Settlement& s) { s.table.slots->store(8, (*s.table.slots)[8]); }, true},
+      {"a poisoned journal", [](Settlement& s) { s.journal.poisoned = true; }, false},
+      {"a cursor that holds a position", [](Settlement& s) { s.journal.request_cursors[8].push_back(0); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settlement s;
+    ASSERT_TRUE(s.table.slots->edit(8).append_request(12, 1, 2, 3));
+    ASSERT_TRUE(settle_flush(s.table.view(), s.journal));
+    EXPECT_FALSE(flush_finds_nothing(std::nullopt, *s.table.slots, s.journal));
+    const SlotTable::Mark watch = s.table.slots->mark();
+    c.change(s);
+    EXPECT_EQ(flush_finds_nothing(watch.log_length, *s.table.slots, s.journal), c.finds_nothing);
+    s.table.slots->keep(watch);
+  }
+}
+
+TEST(SettleFlush, ARefusedFlushLeavesNothingButThePoisonLatch) {
+  // A cursor longer than the slot's requests is refused without poisoning.
+  {
+    Settlement s;
+    ASSERT_TRUE(s.table.slots->edit(8).append_request(12, 1, 2, 3));
+    s.journal.request_cursors[8] = {0, 1};
+    const SlotTable slots_before = *s.table.slots;
+    const RequestJournal journal_before = s.journal;
+    const auto refused = settle_flush(s.table.view(), s.journal);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(invalid_text(refused.error()), "match request receipt cursor");
+    EXPECT_EQ(*s.table.slots, slots_before);
+    EXPECT_EQ(s.journal, journal_before);
+  }
+  // A full index poisons the journal and changes nothing else.
+  {
+    Settlement s;
+    ASSERT_TRUE(s.table.slots->edit(1).append_request(13, 4, 5, 6));
+    ASSERT_TRUE(s.table.slots->edit(8).append_request(12, 1, 2, 3));
+    s.journal.index.resize(kJournalIndexLimit - 1);
+    const SlotTable slots_before = *s.table.slots;
+    RequestJournal journal_before = s.journal;
+    const auto refused = settle_flush(s.table.view(), s.journal);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(invalid_text(refused.error()), "match committed request budget");
+    EXPECT_EQ(*s.table.slots, slots_before);
+    EXPECT_TRUE(s.journal.poisoned);
+    journal_before.poisoned = true;
+    EXPECT_EQ(s.journal, journal_before);
+  }
+}
+
+TEST(SettleFallSprites, CommitsTheSpritesWithTheFlushLeftOut) {
+  Settlement s;
+  ASSERT_TRUE(s.table.slots->edit(8).append_request(12, 1, 2, 3));
+  ASSERT_TRUE(settle_flush(s.table.view(), s.journal));
+  const SlotTable::Mark watch = s.table.slots->mark();
+  s.journal.index.push_back(JournalIndexEntry{8, kFallSpriteEntryKind, {100 * kPixel, 50 * kPixel, 663}});
+  s.journal.index.push_back(JournalIndexEntry{8, kFallSpriteParametersKind, {0xC0000, kPixel, 2 * kPixel}});
+  sim::EffectSpriteList sprites{};
+  ASSERT_TRUE(settle_fall_sprites(s.table.view(), s.journal, sprites, watch.log_length));
+  EXPECT_EQ(sprites.count, 1u);
+  EXPECT_EQ(s.journal.fall_sprite_index_cursor, 3u);
+
+  // A refused commit leaves the list and the journal as they were.
+  s.journal.index.push_back(JournalIndexEntry{8, kFallSpriteParametersKind, {0xC0000, kPixel, kPixel}});
+  const sim::EffectSpriteList sprites_before = sprites;
+  const RequestJournal journal_before = s.journal;
+  EXPECT_FALSE(settle_fall_sprites(s.table.view(), s.journal, sprites, watch.log_length).has_value());
+  EXPECT_EQ(sprites, sprites_before);
+  EXPECT_EQ(s.journal, journal_before);
+  s.table.slots->keep(watch);
+
+  // With a slot changed since, the flush runs, and a refused commit takes it back.
+  ASSERT_TRUE(s.table.slots->edit(9).append_request(12, 4, 5, 6));
+  const SlotTable slots_before = *s.table.slots;
+  EXPECT_FALSE(settle_fall_sprites(s.table.view(), s.journal, sprites).has_value());
+  EXPECT_EQ(*s.table.slots, slots_before);
+  EXPECT_EQ(s.journal.index.size(), journal_before.index.size());
+}
+
 TEST(SetFallBlock, SetsOneSlotOrClearsAll) {
   Table t;
   for (std::size_t n : {0u, 3u, 17u}) {
@@ -516,6 +643,39 @@ TEST(AdvanceRoundExpiry, AFailedSuddenDeathStepLeavesNoTrace) {
   EXPECT_EQ(*e.s.table.slots, slots);
   EXPECT_EQ(e.s.table.trailer, trailer);
   EXPECT_EQ(e.state, 0u);
+}
+
+// The expiry draw and a failed start of sudden death in the same call: the record and the random
+// words are put back as the call found them.
+TEST(AdvanceRoundExpiry, AFailedSuddenDeathStartAfterTheExpiryDrawLeavesNoTrace) {
+  Expiry e;
+  e.gates.phase = 3;
+  e.gates.team_count = 1;  // the draw leaves one transition turn, which this call counts down
+  e.record.round_ms = 20;
+  e.settings.sudden_death_health = 1;
+  e.services.health_answer =
+      std::unexpected(TextError("Environmental419 requires the existing actor health binding."));
+  const SuddenDeath record = e.record;
+  const SlotTable slots = *e.s.table.slots;
+  const sim::ActorTableTrailer trailer = e.s.table.trailer;
+  const RequestJournal journal = e.s.journal;
+  const auto r = e.run();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Environmental419 requires the existing actor health binding.");
+  EXPECT_EQ(e.services.announcements, 1);
+  EXPECT_EQ(e.record, record);
+  EXPECT_EQ(e.s.table.trailer, trailer);
+  EXPECT_EQ(*e.s.table.slots, slots);
+  EXPECT_EQ(e.s.journal, journal);
+  EXPECT_TRUE(e.cues.empty());
+  EXPECT_EQ(e.state, 0u);
+  EXPECT_EQ(e.hud, new_root_hud(2));
+
+  // With the health step answering, the same call starts sudden death.
+  e.services.health_answer = {};
+  ASSERT_EQ(e.run(), true);
+  EXPECT_EQ(e.record, (SuddenDeath{0, 0, 1, 1}));
+  EXPECT_NE(e.s.table.trailer.random, trailer.random);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -528,6 +528,30 @@ TEST(AdvanceTeamBars, ALateFailureTakesBackTheBounceCueAndEveryRecord) {
   EXPECT_EQ(s.wait, 0u);
 }
 
+// The rows are worked on in a copy of any length, written back only with a settlement that went
+// through: a swap of the last two rows of six and of seven, and the same swap with a late failure.
+TEST(AdvanceTeamBars, SwapsRowsOfAnyLengthAndWritesThemBackOnlyOnSuccess) {
+  for (const std::size_t length : {6u, 7u}) {
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(testing::Message() << length << " rows, failing " << fails);
+      Settlement s;
+      s.rows.clear();
+      for (std::uint32_t t = 1; t <= length; ++t) s.rows.push_back(t);
+      if (!fails) s.slots.put(0, 100);  // without tumbets the health bars refuse their zero maximum
+      s.order.order_swap_index = static_cast<std::int32_t>(length - 2);
+      s.order.order_swap_progress = 61604;
+      std::vector<std::uint32_t> swapped = s.rows;
+      std::swap(swapped[length - 2], swapped[length - 1]);
+      const std::vector<std::uint32_t> rows = s.rows;
+      const RequestJournal journal = s.journal;
+      const auto r = advance_team_bars(s.target(), *s.slots.table, s.journal, s.roster, s.rule);
+      EXPECT_EQ(r.has_value(), !fails);
+      EXPECT_EQ(s.rows, fails ? rows : swapped);
+      EXPECT_EQ(s.journal, journal);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Timed drops.
 

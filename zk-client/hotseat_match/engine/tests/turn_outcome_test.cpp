@@ -370,6 +370,37 @@ TEST(TurnOutcome, TheStatisticsPassChecksTheRecordedCountAgainstThePrefix) {
   EXPECT_EQ(o.services.ended_cpu, 0);  // no outcome yet
 }
 
+// With the slots watched since the settlement's last flush, the statistics pass flushes what a slot
+// took since, and a poisoned journal still refuses the pass.
+TEST(TurnOutcome, TheStatisticsPassFlushesWhatTheSlotsTookSinceTheLastFlush) {
+  Outcome o;
+  ASSERT_TRUE(o.slots->edit(8).append_request(12, 1, 2, 3));
+  ASSERT_TRUE(settle_flush(SettlementSlots{*o.slots, o.trailer}, o.journal));
+  const SlotTable::Mark watch = o.slots->mark();
+  TurnOutcomeInputs in;
+  in.before = o.view();
+  in.flushed_log = watch.log_length;
+  ASSERT_TRUE(settle_turn_outcome(o.records(), in, o.services));
+  EXPECT_EQ(o.journal.index.size(), 1u);
+
+  ASSERT_TRUE(o.slots->edit(9).append_request(12, 4, 5, 6));
+  in.before = o.view();
+  ASSERT_TRUE(settle_turn_outcome(o.records(), in, o.services));
+  ASSERT_EQ(o.journal.index.size(), 2u);
+  EXPECT_EQ(o.journal.index[1], (JournalIndexEntry{9, 12, {4, 5, 6}}));
+  EXPECT_EQ((*o.slots)[9].request_count, 0u);
+  o.slots->keep(watch);
+
+  const SlotTable::Mark unchanged = o.slots->mark();
+  in.flushed_log = unchanged.log_length;
+  o.journal.poisoned = true;
+  in.before = o.view();
+  const auto r = settle_turn_outcome(o.records(), in, o.services);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "movement session: invalid match committed request budget");
+  o.slots->keep(unchanged);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sudden death.
 

@@ -41,6 +41,9 @@ class FakeServices final : public TurnSettlementServices {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> started;
   int notices = 0;
   int crate_calls = 0;
+  // Runs inside the between-turn displays, after the settlement's first flush.
+  std::function<void(SlotTable&)> on_displays;
+  std::optional<MovementSessionError> sudden_death_failure;
 
   std::expected<void, MovementSessionError> advance_team_bars(SlotTable&, sim::ActorTableTrailer&,
                                                               TickWorld&) override {
@@ -62,9 +65,10 @@ class FakeServices final : public TurnSettlementServices {
   bool tasks_active(const TickWorld&) override { return false; }
   std::expected<void, MovementSessionError> record_statistics_receipts(TickWorld&) override { return {}; }
   bool hud_request_pending(const TickWorld&) override { return false; }
-  std::expected<bool, MovementSessionError> between_turn_displays(TurnSettlementState&, SlotTable&,
+  std::expected<bool, MovementSessionError> between_turn_displays(TurnSettlementState&, SlotTable& slots,
                                                                   sim::ActorTableTrailer&, TickWorld&,
                                                                   const SettlementTickFlags&) override {
+    if (on_displays) on_displays(slots);
     return false;
   }
   std::expected<void, MovementSessionError> release_current_utility(SlotTable&, TickWorld&,
@@ -80,6 +84,7 @@ class FakeServices final : public TurnSettlementServices {
   std::expected<bool, MovementSessionError> advance_sudden_death(TurnSettlementState&, SlotTable&,
                                                                  sim::ActorTableTrailer&, TickWorld&,
                                                                  const SettlementTickFlags&) override {
+    if (sudden_death_failure) return std::unexpected(*sudden_death_failure);
     return false;
   }
   std::expected<bool, MovementSessionError> drop_turn_end_crates(TurnSettlementState&, SlotTable&,
@@ -343,6 +348,64 @@ TEST_F(TurnSettlement, AbsentWeaponDescriptorFailsAndLeavesTheStateAsItWas) {
   ASSERT_FALSE(stored.has_value());
   EXPECT_EQ(stored.error().message(), "The crate grant has no admitted team.");
   EXPECT_FALSE(world->last_failure.borrow_mut()->has_value());
+}
+
+TEST_F(TurnSettlement, ARequestRaisedAfterTheFirstFlushStillReachesTheJournal) {
+  ASSERT_TRUE(tick().has_value());
+  const std::uint64_t slot = slot_of(turn().turn);
+  services.on_displays = [slot](SlotTable& slots) {
+    EXPECT_TRUE(slots.edit(slot).append_request(12, 1, 2, 3));
+  };
+  ASSERT_TRUE(tick().has_value());
+  EXPECT_EQ(engine->actors[slot].request_count, 0u);
+  const auto journal = world->journal.borrow();
+  EXPECT_EQ(std::ranges::count(journal->index, JournalIndexEntry{slot, 12, {1, 2, 3}}), 1);
+}
+
+TEST_F(TurnSettlement, AFailureAfterTheFirstFlushTakesTheSlotChangesBack) {
+  ASSERT_TRUE(tick().has_value());
+  const std::uint64_t slot = slot_of(turn().turn);
+  const SlotTable before = engine->actors;
+  const TurnSettlementState state_before = state;
+  services.on_displays = [slot](SlotTable& slots) { slots.edit(slot).cheat_word = 77; };
+  services.sudden_death_failure = MovementSessionError::invalid("sudden death");
+  const auto result = settle_turn(state, engine->actors, engine->trailer, *world, context, services);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(engine->actors, before);
+  EXPECT_FALSE(engine->actors.marked());
+  EXPECT_EQ(state, state_before);
+}
+
+// The field is looked at once before the turn's tumbet is checked; a tumbet that the displays set
+// moving, dying, damaged or waiting for its acknowledgement later in the same settlement still holds
+// the next turn.
+TEST_F(TurnSettlement, AFieldChangeAfterTheFirstLookHoldsTheNextTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::MatchActorSlot&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"moving", [](sim::MatchActorSlot& s) { s.movement.vx = 1; }},
+      {"dying", [](sim::MatchActorSlot& s) { s.health.record.health = 0; }},
+      {"damaged", [](sim::MatchActorSlot& s) { s.health.record.damage_total = 5; }},
+      {"acknowledged", [](sim::MatchActorSlot& s) { s.health.record.acknowledged = 1; }},
+  };
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 5), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_turn([](TickTurn& t) { t.turn.turn_left_ms = 20; });
+    ASSERT_EQ(ticks_until(kTurnResultTurnOver, 5), 1);
+    // A tumbet of the team whose turn it was, so that the next team keeps its tumbets.
+    const std::uint64_t slot = slot_of(turn().turn);
+    const sim::MatchActorSlot before = engine->actors[slot];
+    services.on_displays = [&](SlotTable& slots) { c.change(slots.edit(slot)); };
+    ASSERT_TRUE(tick().has_value());
+    EXPECT_EQ(state.result.code, kTurnResultNothing);
+    EXPECT_EQ(turn().turn.phase, TurnPhase::TurnOver);
+    services.on_displays = nullptr;
+    engine->actors.edit(slot) = before;
+    EXPECT_EQ(ticks_until(kTurnResultNewTurn, 10), 1);
+  }
 }
 
 TEST_F(TurnSettlement, CurrentTumbetThatDiesEndsTheTurnInTheSameTick) {

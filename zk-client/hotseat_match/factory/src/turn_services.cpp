@@ -142,6 +142,7 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::advance_team_bar
     engine::SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world) {
   // The first service of every settlement.
   redraw_requested_ = false;
+  objects_busy_.reset();
   const engine::CueRoster roster = tsd::configured_cue_roster(tsd::configuration_of(world));
   ZK_CHECK(world.terrain != nullptr, "tick world holds the match terrain");
   std::uint32_t wait = engine::kHudWaitFree;
@@ -208,14 +209,24 @@ std::uint8_t EngineTurnSettlement::current_weapon_id(const TickWorld& world, std
   return weapons[controls.selected_weapon].id;
 }
 
+bool EngineTurnSettlement::world_objects_busy(const TickWorld& world) {
+  const std::uint64_t borrows = world.world_objects.exclusive_borrows();
+  if (objects_busy_ && objects_busy_->world == &world && objects_busy_->borrows == borrows) {
+    return objects_busy_->busy;
+  }
+  const bool busy = tsd::world_objects_busy(world);
+  objects_busy_ = ObjectsBusy{&world, borrows, busy};
+  return busy;
+}
+
 bool EngineTurnSettlement::world_objects_unsettled(const TickWorld& world) {
   // The records carry no unsettled mark of their own: a record that keeps the turn waiting is
   // unsettled.
-  return tsd::world_objects_busy(world);
+  return world_objects_busy(world);
 }
 
 bool EngineTurnSettlement::world_objects_active(const TickWorld& world) {
-  return tsd::world_objects_busy(world);
+  return world_objects_busy(world);
 }
 
 bool EngineTurnSettlement::tasks_active(const TickWorld&) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -494,6 +495,45 @@ TEST_F(TurnServices, TeamBarsThatMoveAskTheSettlementToWaitForTheRedraw) {
   EXPECT_LT(engine->environment.health_bars.target[other / 8], shown);
   EXPECT_EQ(engine->environment.health_bars.displayed[other / 8], shown - 655);
   EXPECT_EQ(engine->settlement.hud_wait_code, engine::kHudWaitRedraw);
+}
+
+// The busy test of the world objects is asked up to three times a settlement; its answer follows
+// every change of the world objects, and a settlement that starts never sees the answer a former
+// tick's world gave, even from a world at the same place whose objects were borrowed as often.
+TEST_F(TurnServices, TheWorldObjectsBusyTestFollowsEveryChange) {
+  const auto set_grave_motion = [](engine::TickWorld& world, std::int32_t vx) {
+    auto objects = world.world_objects.borrow_mut();
+    engine::GraveRecord& grave = objects->grave[3];
+    grave = engine::GraveRecord{};
+    grave.body.contact.present = 0;
+    grave.body.vx = vx;
+  };
+  std::optional<engine::TickWorld> world(std::in_place);
+  world->configuration = &engine->configuration;
+  world->terrain = &engine->terrain;
+  EXPECT_FALSE(services->world_objects_unsettled(*world));
+  EXPECT_FALSE(services->world_objects_active(*world));
+  set_grave_motion(*world, 5);
+  EXPECT_TRUE(services->world_objects_unsettled(*world));
+  EXPECT_TRUE(services->world_objects_active(*world));
+  set_grave_motion(*world, 0);
+  EXPECT_FALSE(services->world_objects_active(*world));
+  const engine::TickWorld* const place = &*world;
+  const std::uint64_t borrows = world->world_objects.exclusive_borrows();
+
+  world.reset();
+  world.emplace();
+  ASSERT_EQ(&*world, place);
+  world->configuration = &engine->configuration;
+  world->terrain = &engine->terrain;
+  set_grave_motion(*world, 5);
+  while (world->world_objects.exclusive_borrows() < borrows) (void)world->world_objects.borrow_mut();
+  ASSERT_EQ(world->world_objects.exclusive_borrows(), borrows);
+  sim::ActorTableTrailer trailer = engine->trailer;
+  // The settlement's first service; whether it succeeds on this bare world does not matter here.
+  (void)services->advance_team_bars(engine->actors, trailer, *world);
+  EXPECT_TRUE(services->world_objects_unsettled(*world));
+  EXPECT_TRUE(services->world_objects_active(*world));
 }
 
 TEST_F(TurnServices, TimedDropsWithoutAPlaceAreCancelled) {

@@ -196,6 +196,11 @@ struct TurnStep {
 [[nodiscard]] TurnStep advance_turn(TurnRecord& record, const MatchRoster& roster, bool timer_may_run,
                                     bool hold,
                                     const std::optional<std::array<std::int32_t, kRosterTeams>>& totals = {});
+// The same over the slots themselves: their roster is taken only when the turn is handed on, the
+// one part of the rule that reads it (a running turn or retreat only counts its clock down).
+[[nodiscard]] TurnStep advance_turn(TurnRecord& record, const ActorSlotArray& slots,
+                                    const TeamSizes& team_sizes, bool timer_may_run, bool hold,
+                                    const std::optional<std::array<std::int32_t, kRosterTeams>>& totals = {});
 
 // Which phases let the owner's member be chosen.
 enum class OwnerSelection : std::uint8_t { ActiveTurnOnly, ActiveOrRetreat };

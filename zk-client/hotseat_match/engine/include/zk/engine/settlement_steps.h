@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -161,13 +162,24 @@ using SlotOutputEntry = std::array<std::uint32_t, 8>;
     SettlementSlots table, RequestJournal& journal, IdentityRetirement& retirement,
     std::array<SlotOutputEntry, 48>& output);
 
+// Whether a flush would find nothing to commit, to clear or to refuse, so that it can be left out.
+// A flush that went through leaves no occupied slot with a request or a receipt and every request
+// cursor empty. `flushed_log` is the slot log's length at a slot-table mark that was opened right
+// after such a flush and is still open: the table logs every slot it hands out for change under the
+// innermost open mark, and a mark inside that one either takes its copies back with the changes or
+// hands them on to it, so a log still of that length means that no slot changed since the flush.
+// The flush reads nothing else but the journal's poison latch and its cursors (its budgets matter
+// only for something to commit), and both are checked here. Without `flushed_log`, false.
+[[nodiscard]] bool flush_finds_nothing(std::optional<std::size_t> flushed_log, const SlotTable& slots,
+                                       const RequestJournal& journal) noexcept;
+
 // The flush of every slot's pending requests; with the fall sprites, the strict fall-sprite commit
-// after it.
-[[nodiscard]] std::expected<void, MovementSessionError> settle_flush(SettlementSlots table,
-                                                                     RequestJournal& journal);
-[[nodiscard]] std::expected<void, MovementSessionError> settle_fall_sprites(SettlementSlots table,
-                                                                            RequestJournal& journal,
-                                                                            sim::EffectSpriteList& sprites);
+// after it. Either leaves the flush out where flush_finds_nothing() says it finds nothing.
+[[nodiscard]] std::expected<void, MovementSessionError> settle_flush(
+    SettlementSlots table, RequestJournal& journal, std::optional<std::size_t> flushed_log = std::nullopt);
+[[nodiscard]] std::expected<void, MovementSessionError> settle_fall_sprites(
+    SettlementSlots table, RequestJournal& journal, sim::EffectSpriteList& sprites,
+    std::optional<std::size_t> flushed_log = std::nullopt);
 
 // With the flag: slot `slot` takes the fall block `value` and every other occupied slot 0; without
 // it every occupied slot's fall block becomes 0.
@@ -284,7 +296,6 @@ struct CountdownState {
   std::uint32_t seconds = 0;
   friend bool operator==(const CountdownState&, const CountdownState&) = default;
 };
-
 
 using ControllerPosition = std::optional<std::pair<std::int32_t, std::int32_t>>;
 

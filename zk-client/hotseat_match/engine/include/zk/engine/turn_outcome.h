@@ -137,6 +137,9 @@ struct TurnOutcomeInputs {
   TurnResult result{};
   // The receipt count that this tick's next-turn wait recorded, if it recorded one.
   std::optional<std::uint64_t> recorded_receipts{};
+  // The slot log's length at the mark that watches the slots since the settlement's last flush,
+  // when one is open (see flush_finds_nothing).
+  std::optional<std::size_t> flushed_log{};
 };
 
 // The inputs from settlement's record of the turn owner step.

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -128,8 +129,9 @@ struct SettlementTickFlags {
 };
 
 // What the turn owner's follow-up reads of this settlement: the turn words as they were before the
-// turn owner ran, whether the turn owner ended the controls, and the receipt count that this tick's
-// next-turn wait recorded, if it recorded one.
+// turn owner ran, whether the turn owner ended the controls, the receipt count that this tick's
+// next-turn wait recorded, if it recorded one, and the slot log's length at the mark that watches
+// the slots since the settlement's last flush, when one is open (see flush_finds_nothing).
 struct TurnOwnerFollowUp {
   bool active = false;
   std::uint8_t phase = 0;
@@ -139,6 +141,7 @@ struct TurnOwnerFollowUp {
   bool controls_ended = false;
   bool controls_ended_by_owner = false;
   std::optional<std::uint64_t> recorded_receipts{};
+  std::optional<std::size_t> flushed_log{};
   friend bool operator==(const TurnOwnerFollowUp&, const TurnOwnerFollowUp&) = default;
 };
 

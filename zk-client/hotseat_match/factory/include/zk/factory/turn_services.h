@@ -198,6 +198,20 @@ class EngineTurnSettlement final : public engine::TurnSettlementServices {
   // not receive; the between-turn displays, the first service of the same settlement that does,
   // take the request over. Cleared when a settlement starts.
   bool redraw_requested_ = false;
+
+  // Whether a world object or a grave still moves or waits, as the settlement asked last: settlement
+  // asks up to three times a tick (unsettled, then active for the quiet field and for the motion).
+  // The answer reads the tick world's world objects and nothing else, and these cannot change
+  // without an exclusive borrow, which the record counts: while the world and its count are the
+  // ones noted, the answer holds. It is dropped when a settlement starts, so that no later tick's
+  // world (which may lie where this one did, with the same count) ever meets it.
+  struct ObjectsBusy {
+    const engine::TickWorld* world = nullptr;
+    std::uint64_t borrows = 0;
+    bool busy = false;
+  };
+  [[nodiscard]] bool world_objects_busy(const engine::TickWorld& world);
+  std::optional<ObjectsBusy> objects_busy_;
 };
 
 }  // namespace zk::factory
