@@ -192,8 +192,8 @@ bool flush_finds_nothing(std::optional<std::size_t> flushed_log, const SlotTable
                          const RequestJournal& journal) noexcept {
   if (!flushed_log || slots.logged_slots() != *flushed_log || journal.poisoned) return false;
   const RequestCursors& cursors = journal.request_cursors;
-  for (std::uint64_t left = cursors.touched(); left != 0; left &= left - 1) {
-    if (!cursors[static_cast<std::size_t>(std::countr_zero(left))].empty()) return false;
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    if (!cursors[n].empty()) return false;
   }
   return true;
 }
