@@ -198,7 +198,6 @@ struct ConstructorLaunch {
   std::uint32_t member = 0;
   std::uint8_t detonate = 0;
   std::uint32_t fragment = 0;  // non-zero: released by another weapon's explosion
-  friend bool operator==(const ConstructorLaunch&, const ConstructorLaunch&) = default;
 };
 
 // What the constructor works on. `sequence` is the next creation order (the record's `order`); it

@@ -28,7 +28,7 @@
 
 namespace zk::ui {
 class Ui;
-class Painter;
+struct Painter;
 }  // namespace zk::ui
 
 namespace zk::runtime {

@@ -18,7 +18,7 @@
 
 namespace zk::ui {
 class TextureHandle;
-struct UiContext;
+class UiContext;
 }  // namespace zk::ui
 
 namespace zk::presentation {
