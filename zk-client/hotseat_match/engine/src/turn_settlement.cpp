@@ -74,6 +74,13 @@ bool health_bound(const sim::MatchActorSlot& s) {
   return s.health.bound == 1;
 }
 
+// Whether the slot holds a tumbet that is to die next: out of health and not yet taken out. Of
+// several, the one furthest left dies first (the lower slot on a tie).
+bool dying_tumbet(const sim::MatchActorSlot& s) {
+  return s.occupied() && health_bound(s) && s.health.record.health == 0 &&
+         sim::mode_code(s.movement.mode) != kTakenOutMode;
+}
+
 bool phase_running(TurnPhase phase) {
   return phase == TurnPhase::Active || phase == TurnPhase::Retreat;
 }
@@ -311,8 +318,7 @@ FieldSlots field_slots(const SlotTable& slots) {
     const sim::TumbetHealth& h = s.health.record;
     if (h.acknowledged != 0) field.acknowledged |= bit;
     if (h.damage_total != 0) field.damaged |= bit;
-    if (h.health == 0 && sim::mode_code(m.mode) != kTakenOutMode &&
-        (!field.dying || m.x < block[*field.dying].movement.x)) {
+    if (dying_tumbet(s) && (!field.dying || m.x < block[*field.dying].movement.x)) {
       field.dying = i;
     }
   }
@@ -673,10 +679,7 @@ std::optional<std::uint64_t> next_dying_tumbet(const SlotTable& slots) {
   std::optional<std::uint64_t> found;
   for (std::uint64_t i = 0; i < sim::kActorSlots; ++i) {
     const sim::MatchActorSlot& s = slots[i];
-    if (!s.occupied() || !health_bound(s) || s.health.record.health != 0 ||
-        sim::mode_code(s.movement.mode) == kTakenOutMode) {
-      continue;
-    }
+    if (!dying_tumbet(s)) continue;
     if (!found || s.movement.x < slots[*found].movement.x) found = i;
   }
   return found;

@@ -2,6 +2,7 @@
 // vacant rows, and the 160-row limit.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "zk/engine/obstacle_table.h"
@@ -269,15 +270,18 @@ TEST(EngineObstacleTable, TheRowCheckRefusesWhatTheBuildRefuses) {
                         {true, 30, kObstacleRows - 19},
                         {false, 0, 0},
                         {true, 5, 3}};
-  for (const Case& c : cases) {
-    const std::vector<ObstacleEntry> extra(c.extra);
-    const auto built = build_obstacle_table(kContext, slots, c.exclude, c.moving, extra);
-    const auto checked = check_obstacle_rows(slots, c.exclude, c.moving, c.extra);
-    ASSERT_EQ(built.has_value(), checked.has_value()) << c.exclude << " " << c.moving << " " << c.extra;
-    if (!built) {
-      EXPECT_EQ(checked.error(), built.error());
+  const auto expect_agreement = [&slots](std::span<const Case> table) {
+    for (const Case& c : table) {
+      const std::vector<ObstacleEntry> extra(c.extra);
+      const auto built = build_obstacle_table(kContext, slots, c.exclude, c.moving, extra);
+      const auto checked = check_obstacle_rows(slots, c.exclude, c.moving, c.extra);
+      ASSERT_EQ(built.has_value(), checked.has_value()) << c.exclude << " " << c.moving << " " << c.extra;
+      if (!built) {
+        EXPECT_EQ(checked.error(), built.error());
+      }
     }
-  }
+  };
+  expect_agreement(cases);
   EXPECT_FALSE(check_obstacle_rows(slots, false, 0, kObstacleRows - 19).has_value());
   EXPECT_TRUE(check_obstacle_rows(slots, true, 0, kObstacleRows - 19).has_value());
 
@@ -291,15 +295,7 @@ TEST(EngineObstacleTable, TheRowCheckRefusesWhatTheBuildRefuses) {
       {false, 0, kObstacleRows - sim::kActorSlots},     {true, 7, kObstacleRows - sim::kActorSlots},
       {false, 0, kObstacleRows - sim::kActorSlots + 1}, {true, 7, kObstacleRows - sim::kActorSlots + 1},
       {true, 7, kObstacleRows - sim::kActorSlots + 2},  {false, 0, kObstacleRows + 1}};
-  for (const Case& c : full) {
-    const std::vector<ObstacleEntry> extra(c.extra);
-    const auto built = build_obstacle_table(kContext, slots, c.exclude, c.moving, extra);
-    const auto checked = check_obstacle_rows(slots, c.exclude, c.moving, c.extra);
-    ASSERT_EQ(built.has_value(), checked.has_value()) << c.exclude << " " << c.moving << " " << c.extra;
-    if (!built) {
-      EXPECT_EQ(checked.error(), built.error());
-    }
-  }
+  expect_agreement(full);
   EXPECT_TRUE(check_obstacle_rows(slots, false, 0, kObstacleRows - sim::kActorSlots).has_value());
   EXPECT_FALSE(check_obstacle_rows(slots, false, 0, kObstacleRows - sim::kActorSlots + 1).has_value());
 }
