@@ -22,6 +22,8 @@ using zk::base::Fixed;
 constexpr std::size_t kGuardBytes = 64;
 // The longest slice the target allocates; longer views are refused from their sizes alone.
 constexpr std::uint64_t kMaxFuzzSlice = 1U << 20;
+// The slice of a view that would reach beyond that.
+constexpr std::uint64_t kShortSlice = 256;
 // A stride code with this value asks for one byte more than the stride limit.
 constexpr std::uint8_t kStrideOverLimit = 0xFF;
 
@@ -62,11 +64,14 @@ std::uint64_t stride_for(std::uint8_t code, std::uint32_t width) {
   return std::uint64_t{width} + (code & 0x0F);
 }
 
-// The slice length: the bytes the view reaches, moved by a signed delta, within what we allocate.
+// The slice length: the bytes the view reaches, moved by a signed delta. A view that would reach
+// more than we allocate gets a short slice instead: it is refused from its sizes and length alone, and
+// a large buffer would only slow every run down.
 std::uint64_t slice_length(std::uint32_t width, std::uint32_t height, std::uint64_t stride,
                            std::int8_t delta) {
   const std::uint64_t rows = height == 0 ? 0 : height - 1;
-  const std::uint64_t needed = stride > kMaxFuzzSlice ? kMaxFuzzSlice : stride * rows + width;
+  const std::uint64_t reach = stride > kMaxFuzzSlice ? kMaxFuzzSlice + 1 : stride * rows + width;
+  const std::uint64_t needed = reach > kMaxFuzzSlice ? kShortSlice : reach;
   const std::int64_t length = static_cast<std::int64_t>(needed) + delta;
   return static_cast<std::uint64_t>(
       std::clamp<std::int64_t>(length, 0, static_cast<std::int64_t>(kMaxFuzzSlice)));
