@@ -7,8 +7,8 @@ namespace zk::runtime {
 namespace {
 
 TEST(IndexedDrawRequestError, MessageWrapsTheDebuggingForm) {
-  EXPECT_EQ((IndexedDrawRequestError{"ClipOutside"}).message(),
-            "invalid or unsupported indexed drawing request: ClipOutside");
+  EXPECT_EQ((IndexedDrawRequestError{"StorageTooShort { needed: 61, actual: 60 }"}).message(),
+            "invalid or unsupported indexed drawing request: StorageTooShort { needed: 61, actual: 60 }");
 }
 
 }  // namespace
