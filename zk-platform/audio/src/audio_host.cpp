@@ -95,6 +95,7 @@ void raise_output_lost(std::atomic<bool>& lost, platform::AudioStreamError error
 
 void run_audio_output(std::shared_ptr<OutputThreadLink> link) noexcept {
   auto finish = [&] {
+    link->facility->release_thread_state();
     link->ready_sender_gone.store(true, std::memory_order_release);
     link->finished->store(true, std::memory_order_release);
   };

@@ -84,6 +84,9 @@ class AudioOutput {
   // A converter from `from` to `to`; an error when the facility cannot convert between them.
   [[nodiscard]] virtual std::expected<std::unique_ptr<AudioConverter>, std::string> make_converter(
       AudioFormatSpec from, AudioFormatSpec to) = 0;
+  // Called by a thread of the program that used the facility, as its last call into it, so that a
+  // backend can release what it kept for that thread.
+  virtual void release_thread_state() noexcept {}
 };
 
 // The program's own converter: channels mapped by position (a channel the source lacks repeats the
