@@ -1,0 +1,185 @@
+// The desktop's single owner of sound output, used only on the UI thread. The output device is owned
+// by the thread "zk-audio-output", which opens the default device, hands the UI thread the device's
+// mixer through a one-message ready channel and then waits on a one-message stop channel before it
+// closes the device. Every sound becomes a sink attached to that mixer; the host counts the attached
+// sinks, notices a lost device, and holds the live voices and the three channel levels.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "zk/audio/mixer.h"
+#include "zk/audio_store/audio_error.h"
+#include "zk/audio_store/audio_source.h"
+#include "zk/platform/audio.h"
+
+namespace zk::audio {
+
+using audio_store::AudioChannel;
+using audio_store::AudioError;
+using audio_store::AudioSource;
+
+enum class AudioOutputState : std::uint8_t { Unavailable = 0, Ready = 1, Suspended = 2, Lost = 3 };
+
+// The state's name, which is also its display text.
+[[nodiscard]] std::string_view audio_output_state_name(AudioOutputState state) noexcept;
+
+struct ChannelLevel {
+  std::uint8_t muted = 0;     // 0 or 1
+  std::uint8_t volume = 100;  // percent, 0 to 100
+  friend bool operator==(const ChannelLevel&, const ChannelLevel&) = default;
+};
+
+// The level of a channel as a factor: 0 when muted, else the volume percent over 100.
+[[nodiscard]] float channel_factor(ChannelLevel level) noexcept;
+
+// The handle of one playing sink: its fault cell, its controls and the rate of its source. Dropping a
+// handle that was not detached stops its sink.
+class VoiceHandle {
+ public:
+  VoiceHandle(std::shared_ptr<MixerSink> sink, audio_store::PlaybackFault fault, std::uint32_t sample_rate,
+              std::shared_ptr<audio_store::RepeatedPasses> passes) noexcept;
+  VoiceHandle(VoiceHandle&&) noexcept = default;
+  VoiceHandle& operator=(VoiceHandle&& other) noexcept;
+  VoiceHandle(const VoiceHandle&) = delete;
+  VoiceHandle& operator=(const VoiceHandle&) = delete;
+  ~VoiceHandle();
+
+  [[nodiscard]] const audio_store::PlaybackFault& playback_state() const noexcept { return fault_; }
+  [[nodiscard]] std::uint8_t fault() const noexcept { return fault_->value(); }
+  [[nodiscard]] std::uint32_t sample_rate() const noexcept { return sample_rate_; }
+
+  void set_volume(float volume) noexcept;
+  [[nodiscard]] float volume() const noexcept;
+  void set_paused(bool paused) noexcept;
+  [[nodiscard]] bool paused() const noexcept;
+  void stop() noexcept;
+  [[nodiscard]] bool stopped() const noexcept;
+  // Sources still queued in the sink: 1 while its sound plays, 0 once it has finished.
+  [[nodiscard]] std::uint32_t queued() const noexcept;
+  [[nodiscard]] bool ended() const noexcept;
+  // Lets the sink play on when the handle is dropped.
+  void detach() noexcept { detached_ = true; }
+  [[nodiscard]] bool detached() const noexcept { return detached_; }
+  // Plays the source at `speed` times its rate; only before the sink was first released.
+  [[nodiscard]] bool set_playback_speed(double speed);
+  // Prepares a looping sound's next pass ahead of need (UI thread).
+  void prepare_ahead();
+
+ private:
+  friend class AudioHost;
+  std::shared_ptr<MixerSink> sink_;
+  audio_store::PlaybackFault fault_;
+  std::uint32_t sample_rate_ = 0;
+  std::shared_ptr<audio_store::RepeatedPasses> passes_;
+  std::shared_ptr<Mixer> mixer_;
+  bool detached_ = false;
+};
+
+struct AudioVoice {
+  std::optional<std::uint64_t> original_slot;
+  VoiceHandle handle;
+  std::uint32_t sample_rate = 0;
+  float gain = 1.0F;
+  bool keep = false;
+  AudioChannel channel = AudioChannel::Effects;
+};
+
+inline constexpr std::size_t kReservedVoices = 21;
+inline constexpr std::uint8_t kPollNothingYet = 254;
+inline constexpr std::uint8_t kPollReceived = 255;
+inline constexpr std::string_view kAudioOutputThreadName = "zk-audio-output";
+inline constexpr std::size_t kAudioOutputThreadStack = 2 * 1024 * 1024;
+
+struct OutputThreadLink;
+
+class AudioHost {
+ public:
+  explicit AudioHost(std::shared_ptr<platform::AudioOutput> facility);
+  AudioHost(const AudioHost&) = delete;
+  AudioHost& operator=(const AudioHost&) = delete;
+  ~AudioHost();
+
+  // Starts a host thread unless one is usable: false when the output is already usable, true when a
+  // thread is starting (or was already starting).
+  [[nodiscard]] std::expected<bool, AudioError> start_audio_output();
+  // 254 nothing received yet, 255 the mixer arrived and is kept, any other value an error code.
+  [[nodiscard]] std::uint8_t poll_audio_output();
+  void close_audio_output();
+  [[nodiscard]] bool audio_output_lost() const noexcept;
+
+  // Attaches a paused sink playing `source` on `channel`; the caller sets its volume and releases it.
+  [[nodiscard]] std::expected<VoiceHandle, AudioError> play_source(AudioChannel channel, AudioSource source,
+                                                                   bool repeat);
+  [[nodiscard]] std::expected<VoiceHandle, AudioError> play_source_once(AudioChannel channel,
+                                                                        AudioSource source) {
+    return play_source(channel, std::move(source), false);
+  }
+  [[nodiscard]] std::expected<VoiceHandle, AudioError> play_source_repeated(AudioChannel channel,
+                                                                            AudioSource source) {
+    return play_source(channel, std::move(source), true);
+  }
+
+  [[nodiscard]] std::vector<AudioVoice>& voices() noexcept { return voices_; }
+  [[nodiscard]] const std::vector<AudioVoice>& voices() const noexcept { return voices_; }
+  [[nodiscard]] ChannelLevel level(AudioChannel channel) const noexcept {
+    return levels_[static_cast<std::size_t>(channel)];
+  }
+  [[nodiscard]] const std::array<ChannelLevel, audio_store::kAudioChannelCount>& levels() const noexcept {
+    return levels_;
+  }
+  // Sets a channel's level and the volume of every live voice of it (its factor times the voice's gain).
+  void set_level(AudioChannel channel, ChannelLevel level) noexcept;
+  [[nodiscard]] float channel_factor(AudioChannel channel) const noexcept {
+    return audio::channel_factor(level(channel));
+  }
+
+  [[nodiscard]] bool pending() const noexcept { return pending_; }
+  void set_pending(bool pending) noexcept { pending_ = pending; }
+  [[nodiscard]] bool paused() const noexcept { return paused_; }
+  // The user pauses or resumes all audio: every voice paused and the output `Suspended`, or the
+  // voices of `Music` (and of the other channels unless the match is paused) released and `Ready`.
+  void set_paused(bool paused) noexcept;
+  [[nodiscard]] bool match_paused() const noexcept { return match_paused_; }
+  void set_match_paused(bool paused) noexcept { match_paused_ = paused; }
+  [[nodiscard]] AudioOutputState output_state() const noexcept { return output_state_; }
+  void set_output_state(AudioOutputState state) noexcept { output_state_ = state; }
+  [[nodiscard]] std::uint8_t last_error() const noexcept { return last_error_; }
+  void set_last_error(std::uint8_t code) noexcept { last_error_ = code; }
+
+  [[nodiscard]] std::size_t live_mixer_inputs() const noexcept { return live_mixer_inputs_.size(); }
+  [[nodiscard]] const std::shared_ptr<Mixer>& mixer() const noexcept { return mixer_; }
+  [[nodiscard]] bool has_host() const noexcept { return host_ != nullptr; }
+  [[nodiscard]] bool has_closing_host() const noexcept { return closing_host_ != nullptr; }
+
+ private:
+  struct HostEnds;
+  std::shared_ptr<platform::AudioOutput> facility_;
+  std::unique_ptr<HostEnds> host_;
+  std::unique_ptr<HostEnds> closing_host_;
+  std::vector<MixerInputFlag> live_mixer_inputs_;
+  std::shared_ptr<std::atomic<bool>> lost_;
+  std::shared_ptr<Mixer> mixer_;
+  std::vector<AudioVoice> voices_;
+  std::array<ChannelLevel, audio_store::kAudioChannelCount> levels_{};
+  bool pending_ = false;
+  bool paused_ = false;
+  bool match_paused_ = false;
+  AudioOutputState output_state_ = AudioOutputState::Unavailable;
+  std::uint8_t last_error_ = audio_store::kAudioSuccess;
+};
+
+// Every stream error except an underrun or overrun raises the lost flag.
+void raise_output_lost(std::atomic<bool>& lost, platform::AudioStreamError error) noexcept;
+
+// The body of the host thread; nothing but `start_audio_output` runs it.
+void run_audio_output(std::shared_ptr<OutputThreadLink> link) noexcept;
+
+}  // namespace zk::audio

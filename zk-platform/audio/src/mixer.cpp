@@ -1,0 +1,144 @@
+// Sink slots change hands through one atomic state each: the UI thread fills a free slot and marks
+// it attached, the callback mixes attached slots and marks one dropped when its sound ended or was
+// stopped, and the UI thread frees dropped slots. The callback never frees, allocates or locks.
+#include "zk/audio/mixer.h"
+
+#include <algorithm>
+
+namespace zk::audio {
+namespace {
+
+using audio_store::AudioError;
+
+// Frames pulled from a source per round; the pulled buffer holds this many frames of the source.
+constexpr std::size_t kPullFrames = 1'024;
+constexpr std::size_t kMinConvertedFrames = 4'096;
+constexpr std::array<std::uint32_t, 2> kCheckedRates = {100, 192'000};
+
+}  // namespace
+
+MixerSink::~MixerSink() {
+  controls.queued.store(0, std::memory_order_release);
+  controls.ended.store(true, std::memory_order_release);
+  if (done) done->store(true, std::memory_order_release);
+}
+
+Mixer::Mixer(std::shared_ptr<platform::AudioOutput> facility, platform::AudioDeviceConfig config)
+    : facility_(std::move(facility)), config_(config) {
+  const std::size_t frames = std::max<std::size_t>(config.buffer_frames, kMinConvertedFrames);
+  converted_.resize(frames * config.format.channels);
+}
+
+Mixer::~Mixer() = default;
+
+std::expected<std::shared_ptr<MixerSink>, AudioError> Mixer::attach(
+    std::unique_ptr<audio_store::PlaybackSource> source, MixerInputFlag done) {
+  reclaim();
+  std::size_t slot = kMaxMixerSinks;
+  for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
+    if (states_[i].load(std::memory_order_acquire) == SlotState::Free) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot == kMaxMixerSinks) return std::unexpected(AudioError::RequestsFinishing);
+  auto sink = std::make_shared<MixerSink>();
+  sink->source_rate = source->sample_rate();
+  sink->source_channels = source->channel_count();
+  auto converter = facility_->make_converter({sink->source_rate, sink->source_channels}, config_.format);
+  if (!converter) return std::unexpected(AudioError::OutputUnavailable);
+  sink->converter = std::move(*converter);
+  sink->pulled.resize(kPullFrames * sink->source_channels);
+  sink->source = std::move(source);
+  sink->done = std::move(done);
+  sink->controls.queued.store(1, std::memory_order_relaxed);
+  owned_[slot] = sink;
+  sinks_[slot] = sink.get();
+  states_[slot].store(SlotState::Attached, std::memory_order_release);
+  return sink;
+}
+
+bool Mixer::set_speed(MixerSink& sink, double speed) {
+  if (sink.released_once || !(speed > 0.0)) return false;
+  const double rate = static_cast<double>(sink.source_rate) * speed;
+  if (rate < 1.0 || rate > 4'294'967'295.0) return false;
+  auto converter = facility_->make_converter({static_cast<std::uint32_t>(rate + 0.5), sink.source_channels},
+                                             config_.format);
+  if (!converter) return false;
+  // The callback has not touched a sink that was never released, so the swap needs no handshake.
+  sink.converter = std::move(*converter);
+  return true;
+}
+
+void Mixer::reclaim() {
+  for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
+    if (states_[i].load(std::memory_order_acquire) != SlotState::Dropped) continue;
+    sinks_[i] = nullptr;
+    owned_[i].reset();
+    states_[i].store(SlotState::Free, std::memory_order_release);
+  }
+}
+
+std::size_t Mixer::attached_sinks() const noexcept {
+  return static_cast<std::size_t>(std::count_if(states_.begin(), states_.end(), [](const auto& state) {
+    return state.load(std::memory_order_acquire) == SlotState::Attached;
+  }));
+}
+
+void Mixer::drop(std::size_t slot) noexcept {
+  MixerSink& sink = *sinks_[slot];
+  sink.controls.queued.store(0, std::memory_order_release);
+  sink.controls.ended.store(true, std::memory_order_release);
+  if (sink.done) sink.done->store(true, std::memory_order_release);
+  states_[slot].store(SlotState::Dropped, std::memory_order_release);
+}
+
+bool Mixer::mix_sink(MixerSink& sink, std::span<float> out) noexcept {
+  const float volume = sink.controls.volume.load(std::memory_order_relaxed);
+  std::size_t produced = 0;
+  while (produced < out.size()) {
+    if (sink.converter->available() == 0) {
+      if (sink.source_done) break;
+      std::size_t pulled = sink.source->pull_samples(sink.pulled);
+      if (pulled < sink.pulled.size() && sink.source->finished()) sink.source_done = true;
+      pulled -= pulled % sink.source_channels;  // a fault may end a source inside a frame
+      if (pulled > 0 && !sink.converter->put(std::span<const float>(sink.pulled.data(), pulled))) {
+        sink.source_done = true;
+      }
+      if (sink.source_done) sink.converter->flush();
+      if (pulled == 0 && !sink.source_done) break;  // a looping sound waits for its next pass
+      continue;
+    }
+    const std::size_t want = std::min(out.size() - produced, converted_.size());
+    const std::size_t got = sink.converter->take(std::span<float>(converted_.data(), want));
+    if (got == 0) break;
+    for (std::size_t k = 0; k < got; ++k) out[produced + k] += converted_[k] * volume;
+    produced += got;
+  }
+  return sink.source_done && sink.converter->available() == 0;
+}
+
+void Mixer::render(std::span<float> interleaved) noexcept {
+  std::fill(interleaved.begin(), interleaved.end(), 0.0F);
+  for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
+    if (states_[i].load(std::memory_order_acquire) != SlotState::Attached) continue;
+    MixerSink& sink = *sinks_[i];
+    if (sink.controls.stopped.load(std::memory_order_acquire)) {
+      drop(i);
+      continue;
+    }
+    if (sink.controls.paused.load(std::memory_order_acquire)) continue;
+    if (mix_sink(sink, interleaved)) drop(i);
+  }
+}
+
+bool converts_every_source_format(platform::AudioOutput& facility, platform::AudioFormatSpec device) {
+  for (std::uint16_t channels = 1; channels <= audio_store::kMaxSourceChannels; ++channels) {
+    for (const std::uint32_t rate : kCheckedRates) {
+      if (!facility.make_converter({rate, channels}, device)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zk::audio
