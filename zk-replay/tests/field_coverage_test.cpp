@@ -135,6 +135,9 @@ constexpr Left kLeftOut[] = {
     {"scene_children", "the scene children the record format has no field for"},
     {"crates (booby-trap bag, collect flags)", "no room in the world registry words beside the counters"},
     {"timed_drops (drop bag, weapon values)", "no room in the world registry words beside the countdown"},
+    {"turn_crates",
+     "the turn-end crates' settings, counters and bag the record format has no field for; "
+     "the crates they drop are projectile records"},
     {"inventory (weapon list, use counters, exit words, slot words)",
      "the record format has no field for them"},
     {"turn (timers, pause and start flags)", "the record format has no field for them"},

@@ -283,7 +283,7 @@ void put(Hasher& h, const T& value) {
 
 // The field names in declaration order; a field added to the engine that is not named here yet is
 // still digested, under its position.
-constexpr std::array<std::string_view, 50> kFieldNames{"inventory",
+constexpr std::array<std::string_view, 51> kFieldNames{"inventory",
                                                        "manual_selection_locked",
                                                        "cheats_shared",
                                                        "death_requested",
@@ -332,6 +332,7 @@ constexpr std::array<std::string_view, 50> kFieldNames{"inventory",
                                                        "cheats_pending",
                                                        "scene_children",
                                                        "crates",
+                                                       "turn_crates",
                                                        "death_bubble_accumulators"};
 
 }  // namespace

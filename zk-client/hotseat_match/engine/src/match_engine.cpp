@@ -143,6 +143,9 @@ std::unique_ptr<MatchEngine> build_match_engine(PreparedMatch prepared) {
   e.mine_deck = sim::MineDeck{};
   e.mine_deck.available = {0, 0, 0, 0, 0, 1};
   e.mine_deck.available_len = 6;
+  // The turn-end crates' settings come with the match's world-object options, which the match
+  // assembly writes after construction; until then no crate is due and none falls.
+  e.turn_crates.crate_counters.bag = kNewCrateBag;
 
   // 9. The engine takes the slots, the world objects and the terrain.
   e.actors.edit_all() = slots;

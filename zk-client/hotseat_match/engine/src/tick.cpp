@@ -395,7 +395,8 @@ TickWorld::TickWorld(MatchEngine& engine, std::uint8_t carry, const SuddenDeath&
       timed_drops(std::in_place, engine.timed_drops),
       controller_countdown(std::in_place, engine.controller_countdown),
       scene_children(std::in_place, engine.scene_children),
-      crates(std::in_place, engine.crates) {
+      crates(std::in_place, engine.crates),
+      turn_crates(std::in_place, engine.turn_crates) {
   // A contact mark stands for one tick only.
   clear_contact_marks(*actor_blast_words.borrow_mut());
   // The weapon-delay announcements and the command requests are this tick's lists: the engine keeps
@@ -773,6 +774,7 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   engine.controller_countdown = world->controller_countdown.take_parts();
   engine.scene_children = std::move(world->scene_children.take_parts());
   engine.crates = std::move(world->crates.take_parts());
+  engine.turn_crates = world->turn_crates.take_parts();
   {
     const TickSharedWords& shared = world->shared.take_parts();
     engine.shared = shared.shared;

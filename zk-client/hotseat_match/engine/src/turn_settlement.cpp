@@ -594,6 +594,10 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
     const std::uint8_t tumbet = result.second;
     result = ZK_TRY(on_slots(
         slots, [&] { return services.start_turn(state, slots, trailer, world, team, tumbet, context); }));
+    // The turn handed on makes one turn-end crate due: once the new turn is over and the field has
+    // settled, the crate production's two percentage draws decide whether it falls. A crate that is
+    // placed clears the mark, so that a settled turn end drops at most one.
+    world.turn_crates.borrow_mut()->pending = 1;
   }
 
   // 32. The result, the control markers, the last flush and the fall sprites.

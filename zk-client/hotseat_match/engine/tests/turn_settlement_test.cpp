@@ -211,6 +211,22 @@ TEST_F(TurnSettlement, TurnsEndByTimeoutAndPassToTheOtherTeam) {
   EXPECT_EQ(turn().turn.turns_started, 3u);
 }
 
+// A turn that starts makes one turn-end crate due; the crate step runs once, on the settled end of
+// the turn, and the next turn makes the next crate due whether or not one was placed.
+TEST_F(TurnSettlement, EveryTurnThatStartsMakesOneTurnEndCrateDue) {
+  EXPECT_EQ(world->turn_crates.borrow()->pending, 0);
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 5), 1);
+  EXPECT_EQ(world->turn_crates.borrow()->pending, 1);
+  const int calls = services.crate_calls;
+  ASSERT_EQ(ticks_until(kTurnResultTurnOver, 3000), 2250);
+  EXPECT_EQ(services.crate_calls, calls);
+  // As a placed crate leaves the record.
+  world->turn_crates.borrow_mut()->pending = 0;
+  ASSERT_EQ(ticks_until(kTurnResultNewTurn, 10), 1);
+  EXPECT_EQ(services.crate_calls, calls + 1);
+  EXPECT_EQ(world->turn_crates.borrow()->pending, 1);
+}
+
 TEST_F(TurnSettlement, BeforeAnyTeamTotalsTheLivingTeamsCountFromTheSlots) {
   // No turn played yet: no totals are taken when the first turn starts, and the first turn is not
   // mistaken for a round with no team left while none have been taken.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "turn_crate_wiring.h"
 #include "turn_services_detail.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -330,9 +331,12 @@ std::expected<bool, MovementSessionError> EngineTurnSettlement::advance_sudden_d
 std::expected<bool, MovementSessionError> EngineTurnSettlement::drop_turn_end_crates(
     engine::TurnSettlementState& state, engine::SlotTable& slots, sim::ActorTableTrailer& trailer,
     TickWorld& world) {
-  if (parts_.crate_world == nullptr || parts_.crate_source == nullptr) return false;
-  return engine::drop_turn_end_crates(state, slots, trailer, world, *parts_.crate_source,
-                                      *parts_.crate_world);
+  if (parts_.crate_world != nullptr && parts_.crate_source != nullptr) {
+    return engine::drop_turn_end_crates(state, slots, trailer, world, *parts_.crate_source,
+                                        *parts_.crate_world);
+  }
+  if (!parts_.turn_end_crates || resources_ == nullptr) return false;
+  return drop_match_turn_crates(state, slots, trailer, world, *resources_);
 }
 
 std::expected<void, MovementSessionError> EngineTurnSettlement::turn_outcome(

@@ -16,6 +16,7 @@
 #include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
 #include "zk/capabilities/mask_capabilities.h"
+#include "zk/capabilities/match_capabilities.h"
 #include "zk/capabilities/resource_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/resource_fields.h"
@@ -186,6 +187,27 @@ engine::BoobyTrapBag booby_trap_bag(capabilities::PackedWorldObjectOptions packe
   return bag;
 }
 
+// The turn-end crates' record of the match: the settings word holds the packed options' first four
+// bytes (the crate chance, the chance that the health check runs, the health gap unit and the
+// forced-contents switch, in that order), the option tables come from the weapon scheme's crate
+// settings, and each configured team's stock is its initial inventory of weapons 1 to 48 (255 stays
+// unlimited), the stock the capability stage prepared the crate weapons for. The no-contents bag and
+// the counters keep the values the engine starts them with.
+void configure_turn_crates(engine::CrateRecord& crates, capabilities::PackedWorldObjectOptions packed,
+                           const configuration::ConfigurationSetup& setup,
+                           const configuration::MatchConfiguration& config) {
+  crates.settings = static_cast<std::uint32_t>(packed & 0xFFFF'FFFFu);
+  if (setup.weapon_scheme && setup.weapon_scheme->words)
+    crates.tables = capabilities::crate_setting_tables(*setup.weapon_scheme->words);
+  const std::size_t teams = std::min(config.teams.size(), crates.team_records.size());
+  for (std::size_t t = 0; t < teams; ++t) {
+    sim::TeamCrateRecord& record = crates.team_records[t];
+    record.present = 1;
+    for (std::size_t w = 0; w < record.bytes.size(); ++w)
+      record.bytes[w] = config.initial_inventory[t][w + 1];
+  }
+}
+
 std::optional<sim::ProviderEntry> drowning_provider(const resources::MatchResources& resources) {
   if (!resources.drowning_animation) return std::nullopt;
   const resources::SpriteAnimation& a = *resources.drowning_animation;
@@ -268,6 +290,7 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
       capabilities::pack_world_object_options(setup.option_projection.fields, std::nullopt);
   state->engine->crates.booby_bag = booby_trap_bag(packed);
   state->engine->crates.booby_bag_defined = 1;
+  configure_turn_crates(state->engine->turn_crates, packed, setup, state->engine->configuration);
   state->configuration = std::move(world.configuration);
   state->resources = std::move(world.resources);
 
@@ -290,6 +313,7 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
   parts.weapons.capabilities = state->capabilities;
   parts.weapons.weapon_words = state->weapon_words;
   parts.captions = state->captions.get();
+  parts.turn_end_crates = true;
   state->turns = std::make_unique<factory::EngineTurnSettlement>(parts);
   factory::TickServiceSettings settings;
   settings.drown_provider = drowning_provider(held);

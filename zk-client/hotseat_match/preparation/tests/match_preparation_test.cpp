@@ -11,6 +11,7 @@
 
 #include "preparation_fixture.h"
 #include "zk/base/sha256.h"
+#include "zk/capabilities/match_capabilities.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/resource_fields.h"
 #include "zk/formats/img.h"
@@ -44,6 +45,32 @@ TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
   EXPECT_EQ(bag.available_len, bag.available.size());
   const auto armed = static_cast<std::size_t>(std::count(bag.available.begin(), bag.available.end(), 1));
   EXPECT_EQ(armed, std::min<std::size_t>(100, inputs.setup.option_projection.fields.booby_trap_chance));
+}
+
+// The turn-end crates take the option scheme's crate words (the default scheme: chance 15, health
+// check 25, gap unit 25, secret weapons on), the weapon scheme's crate tables and each team's initial
+// stock; none is due before a turn has been played, and the no-contents bag holds five zeros and a one.
+TEST(MatchPreparation, TheTurnEndCratesTakeTheSchemesAndTheTeamsStock) {
+  test::PreparationFolder folder;
+  const MatchPreparationInputs inputs = test::hotseat_inputs(folder);
+  auto prepared = prepare_hotseat_match(inputs);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const engine::MatchEngine& engine = prepared->engine();
+  const engine::CrateRecord& crates = engine.turn_crates;
+  EXPECT_EQ(crates.settings, 0x0119'190Fu);
+  EXPECT_EQ(crates.pending, 0);
+  EXPECT_EQ(crates.crate_counters.bag, engine::kNewCrateBag);
+  EXPECT_EQ(crates.tables, capabilities::crate_setting_tables(*inputs.setup.weapon_scheme->words));
+  for (std::size_t t = 0; t < crates.team_records.size(); ++t) {
+    const sim::TeamCrateRecord& record = crates.team_records[t];
+    if (t >= engine.configuration.teams.size()) {
+      EXPECT_EQ(record, sim::TeamCrateRecord{}) << t;
+      continue;
+    }
+    EXPECT_EQ(record.present, 1) << t;
+    for (std::size_t w = 1; w <= record.bytes.size(); ++w)
+      EXPECT_EQ(record.bytes[w - 1], engine.configuration.initial_inventory[t][w]) << t << " " << w;
+  }
 }
 
 // The engine carries the identity fields of the match resources it was prepared with, shared and

@@ -32,6 +32,7 @@
 #include "zk/engine/settlement_steps.h"
 #include "zk/engine/task_tree.h"
 #include "zk/engine/team_bars.h"
+#include "zk/engine/turn_end_crates.h"
 #include "zk/engine/turn_settlement.h"
 #include "zk/engine/turn_start.h"
 #include "zk/sim/random.h"
@@ -289,6 +290,10 @@ struct MatchEngine {
   // collect flags and collected-crate counters).
   SceneChildBlock scene_children{};
   CrateCollectionState crates{};
+  // The record of the crates that fall when a turn has settled: the world-object settings, option
+  // tables and per-team stock they are chosen from, their counters and no-contents bag, and whether
+  // one is due.
+  CrateRecord turn_crates{};
   // The drowning actors' fractions of their next bubble (16.16), kept from tick to tick.
   std::array<std::int32_t, sim::kActorSlots> death_bubble_accumulators{};
 };

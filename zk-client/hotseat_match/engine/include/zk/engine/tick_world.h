@@ -338,6 +338,8 @@ struct TickWorld {
   // The scene children and the crate pickup's record, written back.
   TickCell<SceneChildBlock> scene_children;
   TickCell<CrateCollectionState> crates;
+  // The turn-end crates' record, written back.
+  TickCell<CrateRecord> turn_crates;
 };
 
 }  // namespace zk::engine

@@ -40,6 +40,10 @@ struct CrateCounters {
   friend bool operator==(const CrateCounters&, const CrateCounters&) = default;
 };
 
+// The no-contents bag of a new match. It starts as the match's other six-value bag, the mine deck,
+// does: five zeros and a one, all of them to draw.
+inline constexpr sim::SettlementBag kNewCrateBag{{0, 0, 0, 0, 0, 1}, {}, 6, 0};
+
 // The engine's crate record (the world-object setup as this step uses it).
 struct CrateRecord {
   // Byte 0 crate chance (percent); byte 1 chance that the health check runs; byte 2 the health gap

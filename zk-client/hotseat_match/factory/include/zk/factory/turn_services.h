@@ -7,11 +7,10 @@
 // shows the fuse settings of the selected weapon as the controls layer reads them; both work on the
 // tick's records at the time of the call. A few services belong to subsystems that are not part of
 // the match yet (the caption tables of the game data, the world-object layer's drop placement, the
-// round statistics), and the turn-end crates need a crate record that the engine does not keep: its
-// counters would have to live in the engine and in the state record beside the crate pickup's. The
-// parts a subsystem provides are passed in TurnServiceParts; what is left out gets the least the
-// turn cycle accepts: no captions, no drop place (a pending drop is cancelled), no turn-end crates,
-// no round statistics.
+// round statistics). The parts a subsystem provides are passed in TurnServiceParts; what is left out
+// gets the least the turn cycle accepts: no captions, no drop place (a pending drop is cancelled), no
+// round statistics. The turn-end crates fall through the world-object layer over the engine's crate
+// record when the match assembly asks for them (TurnServiceParts::turn_end_crates).
 //
 // The services hold no match state of their own apart from the redraw request of the current
 // settlement (see EngineTurnSettlement), so one object serves every tick of a match.
@@ -98,7 +97,13 @@ struct TurnServiceParts {
   engine::WaterRowRule* water_rows = nullptr;
   // The world-object layer's drop placement; none: no place is found and pending drops are cancelled.
   engine::DropPlacement* drop_placement = nullptr;
-  // The world-object layer's crate host and the crate record; without both no turn-end crate falls.
+  // Whether crates fall when a turn has settled: the world-object layer places them over the tick's
+  // records and the engine's crate record, with the footprints of the tick services that settle
+  // their turns through these services (EngineTurnSettlement::bind_controls). The match assembly
+  // sets it; without it, or without bound resources, no turn-end crate falls.
+  bool turn_end_crates = false;
+  // A crate host and crate record that replace the world-object layer's (test doubles); with both
+  // they are used whatever turn_end_crates says.
   engine::CrateWorldHost* crate_world = nullptr;
   engine::TurnCrateSource* crate_source = nullptr;
 };
