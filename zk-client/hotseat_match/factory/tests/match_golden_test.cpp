@@ -27,7 +27,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x5fb2a9a02c567f8dull;
+constexpr std::uint64_t kMatchDigest = 0xd46ce71f842a2f8dull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

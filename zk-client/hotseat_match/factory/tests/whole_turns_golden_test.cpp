@@ -35,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x8408e582354dcdd8ull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x899b0fb2e72fbdd8ull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
