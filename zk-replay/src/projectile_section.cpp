@@ -110,9 +110,9 @@ void entry_middle(Out& out, std::string_view p, const engine::ProjectileRecord& 
     auto g = out.run(kMiddleHeadBytes);
     g.u64(on(p, "order"), r.order);
     g.u8(on(p, "constructor_pending"), r.constructor_pending);
-    // The engine keeps neither a team-task notification nor a blast damage per record.
+    // The engine keeps no team-task notification per record.
     g.u8(on(p, "team_task_notification"), 0);
-    g.u32(on(p, "blast_damage"), 0);
+    g.i32(on(p, "blast_damage"), r.blast_damage);
     g.u32(on(p, "remote"), r.remote);
     g.i32(on(p, "trail.accumulator"), r.animal.trail_accumulator);
     g.i32(on(p, "trail.motion.fraction"), r.trail.motion.fraction);

@@ -128,7 +128,7 @@ void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engin
       const engine::FirearmState& f = controls[a].firearm;
       auto r = tables.run(kFirearmBytes);
       r.u32([&] { return fmt::format("firearm[{}].phase", a); }, f.phase);
-      r.u32([&] { return fmt::format("firearm[{}].actions_used", a); }, f.actions_used);
+      r.i32([&] { return fmt::format("firearm[{}].actions_used", a); }, f.actions_used);
       r.u32([&] { return fmt::format("firearm[{}].shot", a); }, f.shot);
       r.u32([&] { return fmt::format("firearm[{}].shots", a); }, f.shots);
       r.i32([&] { return fmt::format("firearm[{}].remaining", a); }, f.remaining);
@@ -168,7 +168,7 @@ void project_turn_and_weapon_use(FieldOut& out, const engine::MatchEngine& engin
       const engine::MeleeState& m = controls[a].melee;
       auto r = tables.run(kMeleeBytes);
       r.u32([&] { return fmt::format("melee[{}].phase", a); }, m.phase);
-      r.u32([&] { return fmt::format("melee[{}].actions_used", a); }, m.actions_used);
+      r.i32([&] { return fmt::format("melee[{}].actions_used", a); }, m.actions_used);
       r.i32([&] { return fmt::format("melee[{}].remaining", a); }, m.remaining);
       r.i32([&] { return fmt::format("melee[{}].remaining_dig_ms", a); }, m.remaining_dig_ms);
     }

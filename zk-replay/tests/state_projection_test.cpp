@@ -10,7 +10,9 @@
 
 #include "projection_test_support.h"
 #include "zk/base/sha256.h"
+#include "zk/engine/blast_application.h"
 #include "zk/engine/cpu_step.h"
+#include "zk/engine/flame_step.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/replay/state_projection.h"
 #include "zk/terrain_source/terrain_views.h"
@@ -224,6 +226,53 @@ TEST(StateProjection, ProjectilesWithEveryPartWriteTheSameBytesInBothModes) {
   EXPECT_EQ(test::field_u32(w, "projectile[46].dragon_ball.x"), 18u);
   EXPECT_EQ(test::field_u32(w, "projectile[47].contact.remaining"), 20u);
   EXPECT_EQ(test::field_u32(w, "projectile[47].x"), 21u);
+}
+
+// The bodies' side of a blast, recording which crates it loosened.
+class LooseningBodies final : public engine::BodyBlastReceiver {
+ public:
+  std::vector<std::size_t> loosened;
+  bool skipped_by_main_pass(const engine::ProjectileRecord&, std::size_t) const override { return false; }
+  void loosen_crate(engine::ProjectileRecord&, std::size_t index) override { loosened.push_back(index); }
+  void ignite_oil_drum(engine::ProjectileRecord&, std::size_t) override {}
+};
+
+TEST(StateProjection, TheBlastDamageARecordGatheredOverTwoBlastsIsInItsProjection) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  constexpr std::int32_t kPixel = 0x10000;
+  const auto body = [&](std::int32_t x, engine::WorldKind kind) {
+    engine::ProjectileRecord r{};
+    r.world.present = static_cast<std::int32_t>(kind);
+    r.body.x = x * kPixel;
+    r.body.y = 100 * kPixel;
+    r.suspended() = 1;
+    return r;
+  };
+  engine->projectile[0] = body(100, engine::WorldKind::kCrate);
+  engine->projectile[1] = body(150, engine::WorldKind::kNone);
+  engine->projectile[2] = body(210, engine::WorldKind::kNone);
+  engine::FlamePartBlastReceiver flames;
+  LooseningBodies bodies;
+  std::uint8_t bands = 0;
+  // Power 40 at the crate, then power 30 by the third record, out of the crate's reach: the crate
+  // keeps its 40 and is loosened by it again, the second record gathers 20 and 11, the third 0 and 30.
+  ASSERT_TRUE(engine::projectile_blast(engine->projectile,
+                                       engine::BlastNotice{100 * kPixel, 100 * kPixel, 40, 100, 0}, false, 0,
+                                       bands, {&flames, &bodies}));
+  ASSERT_TRUE(engine::projectile_blast(engine->projectile,
+                                       engine::BlastNotice{200 * kPixel, 100 * kPixel, 30, 100, 0}, false, 0,
+                                       bands, {&flames, &bodies}));
+  EXPECT_EQ(bodies.loosened, (std::vector<std::size_t>{0, 0}));
+
+  const SnapshotWriter w = test::named(*engine);
+  EXPECT_EQ(test::field_u32(w, "projectile[0].blast_damage"), 40u);
+  EXPECT_EQ(test::field_u32(w, "projectile[1].blast_damage"), 31u);
+  EXPECT_EQ(test::field_u32(w, "projectile[2].blast_damage"), 30u);
+  ReplayCache cache;
+  auto compact = project_engine_state(*engine, &cache);
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_EQ(compact->buffer, w.buffer);
 }
 
 TEST(StateProjection, AnEngineWhoseRecordExceedsTheLimitIsRefused) {

@@ -451,7 +451,7 @@ std::uint32_t firearm_sprite(std::int32_t kind) {
 
 Result fire_firearm(Step& s, const ConfiguredWeapon& weapon) {
   engine::FirearmState& f = s.controls().firearm;
-  if (f.phase != 0 || f.actions_used >= static_cast<std::uint32_t>(std::max(weapon.firearm.actions, 0))) {
+  if (f.phase != 0 || f.actions_used >= weapon.firearm.actions) {
     return no_caption();
   }
   ++f.actions_used;
@@ -468,7 +468,7 @@ Result fire_firearm(Step& s, const ConfiguredWeapon& weapon) {
 
 Result fire_melee(Step& s, const ConfiguredWeapon& weapon) {
   engine::MeleeState& m = s.controls().melee;
-  if (m.phase != 0 || m.actions_used >= static_cast<std::uint32_t>(std::max(weapon.melee_actions, 0))) {
+  if (m.phase != 0 || m.actions_used >= weapon.melee_actions) {
     return no_caption();
   }
   ++m.actions_used;

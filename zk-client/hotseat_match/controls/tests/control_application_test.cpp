@@ -419,7 +419,7 @@ TEST(FireCommand, AFirearmStartsItsVolley) {
   f.hold(kShotgun);
   ASSERT_TRUE(f.apply(command(CommandTag::Fire)).has_value());
   const engine::FirearmState& gun = f.controls().firearm;
-  EXPECT_EQ(gun.actions_used, 1u);
+  EXPECT_EQ(gun.actions_used, 1);
   EXPECT_EQ(gun.shots, 2u);
   EXPECT_EQ(gun.remaining, 20);
   EXPECT_EQ(gun.repeat_remaining_ms, 300);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -340,7 +341,11 @@ std::expected<void, TextError> projectile_blast(ProjectileTable& table, const Bl
                     [](const BlastArithmeticError& e) {
                       return formatted(kProjectileBlastUnavailable, e.debug_string());
                     });
-    const std::int32_t total = receivers.bodies->add_blast_damage(record, i, hit.damage);
+    // The total only grows; held at the 32-bit limit it can never turn into a negative count.
+    record.blast_damage = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{record.blast_damage} + hit.damage, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+    const std::int32_t total = record.blast_damage;
     const std::int32_t kind = record.world.present;
     if (notice.percentage == 1 && kind != static_cast<std::int32_t>(WorldKind::kOilDrum)) {
       if (power == 0) return std::unexpected(TextError(kPercentageBlastWithoutPower));

@@ -237,7 +237,10 @@ std::expected<void, TextError> recover_virtual_actor(InventoryContext& c) {
   return movement_error_text(advance_slot_movement(*c.actors, c.slot, view, MovementMode::kFastFall));
 }
 
-bool close_when_used(std::uint8_t phase, std::uint32_t actions_used) noexcept {
+// A weapon record is closed only when it is ready and has been used: the firearm's and the melee's
+// counts are signed, and one of 0 or below means no use. The terrain tool's unsigned count widens to
+// the same test without changing its value.
+bool close_when_used(std::uint8_t phase, std::int64_t actions_used) noexcept {
   return phase == 0 && actions_used > 0;
 }
 

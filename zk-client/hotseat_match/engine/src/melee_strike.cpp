@@ -126,7 +126,7 @@ void ms_turn_effects(MeleeWorld& w, std::uint64_t slot, const weapons::Configure
     turn.turn_start_flag = 1;  // turn.attacked
     words.attack_commentary = 1;
   }
-  if (words.controls_ended == 0 && static_cast<std::uint32_t>(weapon.melee_actions) != state.actions_used &&
+  if (words.controls_ended == 0 && weapon.melee_actions != state.actions_used &&
       words.shooting_acknowledgement == 0) {
     words.controls_ended = 1;
   }

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -515,14 +517,9 @@ TEST(EngineBlast, GravesAreMovedVerticallyUnlessWet) {
 
 class Bodies : public BodyBlastReceiver, public FlameBlastReceiver {
  public:
-  std::vector<std::int32_t> damage;
   std::vector<std::size_t> fed, loosened, ignited;
   std::optional<std::string> flame_failure;
   bool skipped_by_main_pass(const ProjectileRecord&, std::size_t) const override { return false; }
-  std::int32_t add_blast_damage(ProjectileRecord&, std::size_t index, std::int32_t d) override {
-    if (damage.size() <= index) damage.resize(index + 1);
-    return damage[index] += d;
-  }
   void loosen_crate(ProjectileRecord&, std::size_t index) override { loosened.push_back(index); }
   void ignite_oil_drum(ProjectileRecord&, std::size_t index) override { ignited.push_back(index); }
   std::expected<void, TextError> flame_blast_response(ProjectileRecord&, std::size_t index,
@@ -573,9 +570,50 @@ TEST(EngineProjectileBlast, FeedsFlamesPushesBodiesAndPassesSparksAndDebris) {
   EXPECT_EQ(table[7], before[7]);
   EXPECT_EQ(bodies.loosened, std::vector<std::size_t>{4});
   EXPECT_EQ(bodies.ignited, std::vector<std::size_t>{5});
-  EXPECT_EQ(bodies.damage[0], 40);
-  EXPECT_EQ(bodies.damage[8], 0);
+  EXPECT_EQ(table[0].blast_damage, 40);
+  EXPECT_EQ(table[8].blast_damage, 0);
   EXPECT_EQ(bands, kHitBandFull);
+}
+
+TEST(EngineProjectileBlast, BlastDamageAddsUpAndTheCrateAndTheDrumAnswerToTheTotal) {
+  // A crate, a weapon body and an oil drum on one row. Damage falls from the power at 10 pixels to 0
+  // at 10 pixels plus the reach (2 x power + 4 pixels).
+  ProjectileTable table;
+  table.push_back(body_at(px(100), px(100), static_cast<std::int32_t>(WorldKind::kCrate)));
+  table.push_back(body_at(px(150), px(100)));
+  table.push_back(body_at(px(210), px(100), static_cast<std::int32_t>(WorldKind::kOilDrum)));
+  Bodies bodies;
+  std::uint8_t bands = 0;
+
+  // Power 40 at the crate (reach 84 pixels): the crate takes the whole power; the body, 40 pixels
+  // beyond the allowance, (44 x 65536 / 84) x 40 >> 16 = 20; the drum, 100 pixels beyond, nothing.
+  ASSERT_TRUE(projectile_blast(table, BlastNotice{px(100), px(100), 40, 100, 0}, false, 0, bands,
+                               {&bodies, &bodies}));
+  EXPECT_EQ(table[0].blast_damage, 40);
+  EXPECT_EQ(table[1].blast_damage, 20);
+  EXPECT_EQ(table[2].blast_damage, 0);
+  EXPECT_EQ(bodies.loosened, std::vector<std::size_t>{0});
+  EXPECT_TRUE(bodies.ignited.empty());
+
+  // Power 30 at (200, 100) (reach 64 pixels): the crate, 90 pixels beyond, takes nothing yet is
+  // loosened again by its total; the body takes (24 x 65536 / 64) x 30 >> 16 = 11 more; the drum,
+  // 10 pixels away, the whole power, and ignites.
+  ASSERT_TRUE(projectile_blast(table, BlastNotice{px(200), px(100), 30, 100, 0}, false, 0, bands,
+                               {&bodies, &bodies}));
+  EXPECT_EQ(table[0].blast_damage, 40);
+  EXPECT_EQ(table[1].blast_damage, 31);
+  EXPECT_EQ(table[2].blast_damage, 30);
+  EXPECT_EQ(bodies.loosened, (std::vector<std::size_t>{0, 0}));
+  EXPECT_EQ(bodies.ignited, std::vector<std::size_t>{2});
+}
+
+TEST(EngineProjectileBlast, BlastDamageStopsAtTheLargestCount) {
+  ProjectileTable table{body_at(0, 0)};
+  table[0].blast_damage = std::numeric_limits<std::int32_t>::max() - 10;
+  Bodies bodies;
+  std::uint8_t bands = 0;
+  ASSERT_TRUE(projectile_blast(table, BlastNotice{0, 0, 40, 100, 0}, false, 0, bands, {&bodies, &bodies}));
+  EXPECT_EQ(table[0].blast_damage, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(EngineProjectileBlast, RefusalsCarryTheirTexts) {

@@ -522,8 +522,10 @@ TEST(EngineFireTerrainEffects, ExplosionRunsBurstCraterDebrisFanAndBlastAsTheCom
   ASSERT_EQ(w.journal.fall_sprites.size(), 1u);
   EXPECT_EQ(w.journal.fall_sprites[0].request.sprite, 653);
   EXPECT_EQ(w.marker.marker, 1u);
-  // The blast on the bodies left the fire's own object out.
-  EXPECT_EQ(w.bodies.damaged, (std::vector<std::size_t>{1}));
+  // The blast on the bodies left the fire's own object out; the other, within 10 pixels, took the
+  // whole power.
+  EXPECT_EQ(w.table()[0].blast_damage, 0);
+  EXPECT_EQ(w.table()[1].blast_damage, 30);
   EXPECT_FALSE(w.c.deferred.has_value());
 }
 

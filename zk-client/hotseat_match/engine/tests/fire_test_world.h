@@ -46,15 +46,10 @@ class NoSprites : public ExitServices {
   }
 };
 
-// The bodies' blast words: records which bodies the blast reached.
+// The bodies' blast words: the blast keeps the damage in the records, these do nothing more.
 class RecordingBodies : public BodyBlastReceiver {
  public:
-  std::vector<std::size_t> damaged;
   bool skipped_by_main_pass(const ProjectileRecord&, std::size_t) const override { return false; }
-  std::int32_t add_blast_damage(ProjectileRecord&, std::size_t index, std::int32_t damage) override {
-    damaged.push_back(index);
-    return damage;
-  }
   void loosen_crate(ProjectileRecord&, std::size_t) override {}
   void ignite_oil_drum(ProjectileRecord&, std::size_t) override {}
 };

@@ -64,7 +64,7 @@ TEST(ExplodeHomingChild, FireThenTumbetBlastThenTheOtherBodies) {
   EXPECT_EQ(fire->source_kind, 1);
   EXPECT_EQ(fire->notice, notice);
   // The blast on the bodies leaves the exploding record out and records its hit band.
-  EXPECT_EQ(f.bodies.damaged, (std::vector<std::size_t>{other}));
+  EXPECT_EQ(f.table[other].blast_damage, 50);  // 5 pixels from the centre: the whole power
   EXPECT_NE(f.journal.blast_marks, 0);
   EXPECT_GT(f.table[other].body.vx, 0);  // pushed away from the centre, which lies to its left
   EXPECT_EQ(f.table[child], copy);       // the caller retires the record
@@ -73,12 +73,12 @@ TEST(ExplodeHomingChild, FireThenTumbetBlastThenTheOtherBodies) {
 TEST(ExplodeHomingChild, AFailureEndsTheExplosion) {
   ExplosionFixture f;
   const std::size_t child = f.build(0, 40, 30);
-  f.build(0, 45, 30);
+  const std::size_t other = f.build(0, 45, 30);
   f.closures.fail_at = 1;  // the blast on the tumbets
   const auto refused = explode_homing_child(f.context, f.table[child], child);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "closure refused.");
-  EXPECT_TRUE(f.bodies.damaged.empty());
+  EXPECT_EQ(f.table[other].blast_damage, 0);
 }
 
 TEST(ExplodeHomingChild, ZeroPowerStillLightsTheFlameAndReleasesFragments) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -487,6 +488,23 @@ TEST(EngineInventoryActions, RetirementClosesOnlyUsedRecordsThatAreReady) {
       EXPECT_EQ(a.terrain_tool, k.tool);
     }
     EXPECT_EQ(t.entries(kShotCommittedEntry).size(), k.committed ? 1u : 0u);
+  }
+}
+
+TEST(EngineInventoryActions, RetirementLeavesReadyRecordsWhoseSignedCountIsNotPositive) {
+  // The firearm's and the melee's counts are signed: read as unsigned, -1 and the lowest count would
+  // pass for many uses and close the records.
+  for (const std::int32_t used : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    SCOPED_TRACE(used);
+    Inventory t;
+    t.controls().firearm = FirearmState{used, 1, 3, 5, 40, 0};
+    t.controls().melee = MeleeState{used, 4, 0, 0};
+    t.controls().loop = 1;
+    ASSERT_TRUE(retire_inventory_actor(t.c).has_value());
+    EXPECT_EQ(t.controls().firearm, (FirearmState{used, 1, 3, 5, 40, 0}));
+    EXPECT_EQ(t.controls().melee, (MeleeState{used, 4, 0, 0}));
+    EXPECT_EQ(t.controls().loop, 1);
+    EXPECT_TRUE(t.entries(kShotCommittedEntry).empty());
   }
 }
 

@@ -152,7 +152,7 @@ TEST(MeleeAttackTest, TheTurnTumbetGetsReadyForItsNextStrike) {
 TEST(MeleeAttackTest, TheSequenceEndsWithoutStrikesLeftOrOutsideTheTurn) {
   struct Case {
     const char* name;
-    std::uint32_t actions_used;
+    std::int32_t actions_used;
     std::uint8_t turn_member;
   };
   for (const Case c : {Case{"no strikes left", 2, 2}, Case{"not the turn's tumbet", 1, 3}}) {

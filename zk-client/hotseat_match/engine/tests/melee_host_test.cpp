@@ -307,7 +307,7 @@ TEST(MeleeHostTest, TerminatingTheTurnTumbetInItsRetreatEndsTheTurn) {
   EXPECT_EQ(f.melee().phase, 5);
   EXPECT_EQ(f.melee().remaining, 0);
   EXPECT_EQ(f.inventory.actor_controls[kSlot].firearm.phase, 4);
-  EXPECT_EQ(f.inventory.actor_controls[kSlot].firearm.actions_used, 0u);
+  EXPECT_EQ(f.inventory.actor_controls[kSlot].firearm.actions_used, 0);
   EXPECT_EQ(f.inventory.actor_controls[kSlot].loop, 0);
   EXPECT_EQ(f.inventory.actor_controls[kSlot].terrain_tool.phase, 5);
   EXPECT_EQ(f.turn.phase, sim::TurnPhase::TurnOver);

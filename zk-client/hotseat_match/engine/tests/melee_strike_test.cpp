@@ -374,7 +374,7 @@ TEST(MeleeStrikeTest, AirborneKamikazeStrikesAtOnce) {
   f.inventory.actor_controls[kSlot].loop = 1;
   ASSERT_TRUE(*start_airborne_kamikaze(f.world, kSlot));
   EXPECT_EQ(f.melee().phase, kMeleeInMotion);
-  EXPECT_EQ(f.melee().actions_used, 1u);
+  EXPECT_EQ(f.melee().actions_used, 1);
   EXPECT_EQ(f.movement().mode, MovementMode::kToolBodyHeld);
   EXPECT_EQ(f.inventory.actor_controls[kSlot].loop, 0);
   EXPECT_TRUE(std::ranges::any_of(f.journal.index, [](const JournalIndexEntry& e) {

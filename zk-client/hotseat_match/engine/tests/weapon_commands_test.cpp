@@ -702,7 +702,7 @@ TEST(WeaponCommands, AirborneKamikazeStartsInTheAir) {
   EXPECT_TRUE(w.handled(kFire));
   // One strike used, and the strike ran at once: past its wind-up, the actor launched.
   const MeleeState& melee = w.controls().melee;
-  EXPECT_EQ(melee.actions_used, 1u);
+  EXPECT_EQ(melee.actions_used, 1);
   EXPECT_EQ(melee.phase, 2);
   EXPECT_NE(w.slot().movement.mode, MovementMode::kJumpInAir);
 }

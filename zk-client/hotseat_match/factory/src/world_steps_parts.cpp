@@ -4,9 +4,7 @@
 #include "strike_wiring.h"
 #include "terrain_tool_work.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
@@ -77,15 +75,6 @@ std::expected<bool, base::TextError> StagedAnimalMoves::animal_try_move(
 bool WorldBodyBlasts::skipped_by_main_pass(const engine::ProjectileRecord&, std::size_t) const {
   // The main pass passes over sparks and debris only, which the blast leaves out itself.
   return false;
-}
-
-std::int32_t WorldBodyBlasts::add_blast_damage(engine::ProjectileRecord& record, std::size_t,
-                                               std::int32_t damage) {
-  if (record.world.present != static_cast<std::int32_t>(engine::WorldKind::kOilDrum)) return damage;
-  const std::int64_t total = std::int64_t{record.world.contents} + damage;
-  record.world.contents = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      total, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  return record.world.contents;
 }
 
 void WorldBodyBlasts::loosen_crate(engine::ProjectileRecord& record, std::size_t) {

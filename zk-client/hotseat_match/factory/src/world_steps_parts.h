@@ -103,16 +103,14 @@ class StagedAnimalMoves final : public engine::AnimalMoveHost {
                                                                      std::int32_t x, std::int32_t y) override;
 };
 
-// The blast on a body that is no flame: an oil drum collects the damage in its contents word (its
-// ignition threshold's counterpart); the other records keep no blast damage of their own, so the
-// total is this blast's damage. A loosened crate takes damping 1.0, swing 0 and state 103; an oil
-// drum that is not burning yet is set to ignite.
+// The blast on a body that is no flame, once the blast has added its damage to the record's
+// `blast_damage`: a loosened crate takes damping 1.0, swing 0 and state 103; an oil drum that is
+// not burning yet is set to ignite. An oil drum's contents word is the damage its contacts dealt,
+// read against its ignition threshold, and a blast leaves it alone.
 class WorldBodyBlasts final : public engine::BodyBlastReceiver {
  public:
   [[nodiscard]] bool skipped_by_main_pass(const engine::ProjectileRecord& record,
                                           std::size_t index) const override;
-  [[nodiscard]] std::int32_t add_blast_damage(engine::ProjectileRecord& record, std::size_t index,
-                                              std::int32_t damage) override;
   void loosen_crate(engine::ProjectileRecord& record, std::size_t index) override;
   void ignite_oil_drum(engine::ProjectileRecord& record, std::size_t index) override;
 };

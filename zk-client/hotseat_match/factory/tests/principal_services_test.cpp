@@ -533,7 +533,7 @@ TEST(PrincipalServices, AHandgunVolleyRunsThroughThePrincipalStepToTheEndOfTheTu
   m.arm(kShooter, handgun, MovementMode::kToolFirstStage);
   m.engine->actors.edit(kShooter).movement.provider.current.sprite = engine::firearm_sprites(10)->next_shot;
   // The turn's uses are spent: the volley ends the weapon's use.
-  m.controls(kShooter).firearm = engine::FirearmState{static_cast<std::uint32_t>(profile.actions),
+  m.controls(kShooter).firearm = engine::FirearmState{profile.actions,
                                                       1,
                                                       static_cast<std::uint32_t>(profile.shots),
                                                       engine::firearm_first_countdown(10),
@@ -602,8 +602,7 @@ TEST(PrincipalServices, ABaseballBatStrikeRunsThroughThePrincipalStepAndHitsTheT
   m.arm(kShooter, bat, MovementMode::kToolFirstStage);
   m.controls(kShooter).shooting.aim = 40960;
   // A swing wound up to its end, with the turn's uses spent.
-  m.controls(kShooter).melee = engine::MeleeState{static_cast<std::uint32_t>(m.weapon(bat).melee_actions), 0,
-                                                  0, engine::kMeleeWindingUp};
+  m.controls(kShooter).melee = engine::MeleeState{m.weapon(bat).melee_actions, 0, 0, engine::kMeleeWindingUp};
 
   int ticks = 0;
   while (m.controls(kShooter).melee.phase != engine::kMeleeFinished && ticks < 500) {
@@ -656,8 +655,7 @@ TEST(PrincipalServices, TwoFirePunchesInOneTickStampTheirTunnelsAndRunTheTerrain
   for (const std::uint64_t slot : {std::uint64_t{0}, std::uint64_t{8}}) {
     m.arm(slot, punch, MovementMode::kToolFirstStage);
     m.engine->actors.edit(slot).movement.provider.current.phase = 65536;
-    m.controls(slot).melee = engine::MeleeState{static_cast<std::uint32_t>(m.weapon(punch).melee_actions), 0,
-                                                0, engine::kMeleeWindingUp};
+    m.controls(slot).melee = engine::MeleeState{m.weapon(punch).melee_actions, 0, 0, engine::kMeleeWindingUp};
   }
   const auto output = m.tick();
   ASSERT_TRUE(output.has_value()) << output.error().message();

@@ -1,8 +1,9 @@
 // The world bodies' steps of a running match over a prepared match's tick world: a grenade dropped
 // beside a tumbet flies, lands and explodes (a crater in the change log, damage on the tumbet), a
 // mine arms and a triggered one explodes through the match's explosion, a fireball knocks the tumbet
-// it reaches, a Sheep crate releases a creature that jumps out, lands and bursts, and the records the
-// match cannot step stop the step with their texts.
+// it reaches, a Sheep crate releases a creature that jumps out, lands and bursts, the records the
+// match cannot step stop the step with their texts, and a crate and an oil drum answer to the blast
+// damage they hold across blasts.
 #include "world_steps.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,13 @@
 #include "world_steps_parts.h"
 #include "zk/engine/actor_step.h"
 #include "zk/engine/animal_step.h"
+#include "zk/engine/blast_application.h"
 #include "zk/engine/common_children.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/death_scenes.h"
 #include "zk/engine/deferred_constructors.h"
 #include "zk/engine/firearms.h"
+#include "zk/engine/flame_step.h"
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/kind_step.h"
@@ -711,6 +714,51 @@ TEST(WorldSteps, AProjectileStepRefusalIsTheEngineStepsText) {
   ASSERT_FALSE(stepped.has_value());
   EXPECT_EQ(stepped.error(), engine::movement_error_to_string(
                                  engine::MovementSessionError::invalid(engine::kFootprintSelectionLabel)));
+}
+
+TEST(WorldBodyBlasts, ACrateLoosensAndADrumIgnitesByTheBlastDamageTheyHoldAcrossBlasts) {
+  // A waiting crate and an oil drum 200 pixels apart; each blast reaches only one of them.
+  engine::ProjectileTable table;
+  engine::ProjectileRecord crate;
+  crate.world.present = static_cast<std::int32_t>(engine::WorldKind::kCrate);
+  crate.body.x = 100 * kOne;
+  crate.body.y = 100 * kOne;
+  crate.suspended() = 1;
+  engine::ProjectileRecord drum;
+  drum.world.present = static_cast<std::int32_t>(engine::WorldKind::kOilDrum);
+  drum.world.contents = 7;  // the damage of its contacts so far
+  drum.body.x = 300 * kOne;
+  drum.body.y = 100 * kOne;
+  drum.suspended() = 1;
+  table.push_back(crate);
+  table.push_back(drum);
+  engine::FlamePartBlastReceiver flames;
+  world_steps_detail::WorldBodyBlasts bodies;
+  std::uint8_t bands = 0;
+  const auto blast_at = [&](std::int32_t x) {
+    return engine::projectile_blast(table, engine::BlastNotice{x * kOne, 100 * kOne, 20, 100, 0}, false, 0,
+                                    bands, {&flames, &bodies});
+  };
+
+  ASSERT_TRUE(blast_at(100).has_value());
+  EXPECT_EQ(table[0].blast_damage, 20);
+  EXPECT_EQ(table[0].crate_state, engine::kCrateCollected);
+  EXPECT_EQ(table[1].blast_damage, 0);
+  EXPECT_EQ(table[1].world.oil_event, 0);
+
+  // The second blast misses the crate, whose total still shakes it loose once more.
+  table[0].crate_state = 0;
+  table[0].crate_swing = 5 * kOne;
+  table[0].air_damping() = kOne / 2;
+  ASSERT_TRUE(blast_at(300).has_value());
+  EXPECT_EQ(table[0].blast_damage, 20);
+  EXPECT_EQ(table[0].crate_state, engine::kCrateCollected);
+  EXPECT_EQ(table[0].crate_swing, 0);
+  EXPECT_EQ(table[0].air_damping(), kOne);
+  // The drum holds the blast's damage beside its contacts' and is set to ignite.
+  EXPECT_EQ(table[1].blast_damage, 20);
+  EXPECT_EQ(table[1].world.contents, 7);
+  EXPECT_EQ(table[1].world.oil_event, 1);
 }
 
 }  // namespace

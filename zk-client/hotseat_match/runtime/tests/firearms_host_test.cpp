@@ -72,7 +72,7 @@ TEST_P(FirearmCases, EveryShotIsFiredHitsTheTumbetInFrontCratersAndSpendsOneUnit
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_EQ(fired, static_cast<std::uint32_t>(profile.shots));
     EXPECT_EQ(m.controls().firearm.shot, static_cast<std::uint32_t>(profile.shots));
-    EXPECT_EQ(m.controls().firearm.actions_used, static_cast<std::uint32_t>(v));
+    EXPECT_EQ(m.controls().firearm.actions_used, v);
     if (v < c.volleys) {
       // Ready for the next volley of the turn, nothing spent yet.
       EXPECT_EQ(m.controls().firearm.phase, engine::kFirearmReady);

@@ -183,7 +183,7 @@ TEST(KamikazeHost, AKamikazeFiredTwiceInTheSameFlightFliesOnce) {
   if (again) {
     ASSERT_NO_FATAL_FAILURE(m.step());
   }
-  EXPECT_EQ(m.controls().melee.actions_used, 1u);
+  EXPECT_EQ(m.controls().melee.actions_used, 1);
   static_cast<void>(m.fly(kKhFlightTicks));
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   EXPECT_EQ(m.stock(kKhKamikaze), stock - 1);

@@ -249,7 +249,7 @@ TEST(MeleeHost, AStrikeHurtsAndPushesATumbetOfTheOtherTeamInReachAndEndsTheUse) 
     const std::int32_t stock = m.stock(c.code);
 
     ASSERT_NO_FATAL_FAILURE(m.fire());
-    EXPECT_EQ(m.controls().melee.actions_used, 1u);
+    EXPECT_EQ(m.controls().melee.actions_used, 1);
     ASSERT_TRUE(m.use_ends());
     // The blow took the weapon's damage off the struck tumbet, knocked it out of its stance and
     // pushed it away on the side the striker faces.

@@ -47,9 +47,6 @@ class NoSprites final : public engine::ExitServices {
 class CountingBodies final : public engine::BodyBlastReceiver {
  public:
   bool skipped_by_main_pass(const ProjectileRecord&, std::size_t) const override { return false; }
-  std::int32_t add_blast_damage(ProjectileRecord&, std::size_t, std::int32_t damage) override {
-    return damage;
-  }
   void loosen_crate(ProjectileRecord&, std::size_t) override {}
   void ignite_oil_drum(ProjectileRecord&, std::size_t) override {}
 };

@@ -178,17 +178,15 @@ class FlameBlastReceiver {
       ProjectileRecord& record, std::size_t index, const BlastNotice& notice) = 0;
 };
 
-// The world-object words a blast changes on a body that is no flame: the damage it collected, the
-// crate that is shaken loose and the oil drum that is set to ignite.
+// The world-object words a blast changes on a body that is no flame: the crate that is shaken
+// loose and the oil drum that is set to ignite. The blast keeps the damage itself, in the record's
+// `blast_damage`, and asks for these by that total.
 class BodyBlastReceiver {
  public:
   virtual ~BodyBlastReceiver() = default;
   // Whether the step's main pass passes over the record (and so does the blast).
   [[nodiscard]] virtual bool skipped_by_main_pass(const ProjectileRecord& record,
                                                   std::size_t index) const = 0;
-  // Adds the damage to the record's blast damage and returns the new total.
-  [[nodiscard]] virtual std::int32_t add_blast_damage(ProjectileRecord& record, std::size_t index,
-                                                      std::int32_t damage) = 0;
   // A crate with blast damage: its damping becomes 1.0, its phase accumulator 0, its state 103.
   virtual void loosen_crate(ProjectileRecord& record, std::size_t index) = 0;
   // An oil drum with blast damage that is not burning yet is set to ignite.
@@ -201,8 +199,9 @@ struct ProjectileBlastReceivers {
 };
 
 // The blast on every body of the table but the vacant ones, the excluded identity (when `exclude`
-// is set), sparks and debris and what the step's main pass skips. Percentage notices set
-// `hit_bands` for every body but the oil drums.
+// is set), sparks and debris and what the step's main pass skips. Every body that is not removed
+// adds the damage to its `blast_damage`, whatever its kind, and a crate or an oil drum answers to
+// that total. Percentage notices set `hit_bands` for every body but the oil drums.
 [[nodiscard]] std::expected<void, base::TextError> projectile_blast(ProjectileTable& table,
                                                                     const BlastNotice& notice, bool exclude,
                                                                     std::uint64_t excluded_identity,

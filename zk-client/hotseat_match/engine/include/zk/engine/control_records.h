@@ -24,9 +24,10 @@ struct AimControl {
   friend bool operator==(const AimControl&, const AimControl&) = default;
 };
 
-// `firearm[N]`: the volley of a firearm.
+// `firearm[N]`: the volley of a firearm. The volleys started are a signed count: one that is 0 or
+// below counts as no use at all.
 struct FirearmState {
-  std::uint32_t actions_used = 0;
+  std::int32_t actions_used = 0;
   std::uint32_t shot = 0;
   std::uint32_t shots = 0;
   std::int32_t remaining = 0;
@@ -35,9 +36,9 @@ struct FirearmState {
   friend bool operator==(const FirearmState&, const FirearmState&) = default;
 };
 
-// `melee[N]`: the strikes of a melee weapon.
+// `melee[N]`: the strikes of a melee weapon, counted as the firearm's volleys are.
 struct MeleeState {
-  std::uint32_t actions_used = 0;
+  std::int32_t actions_used = 0;
   std::int32_t remaining = 0;
   std::int32_t remaining_dig_ms = 0;
   std::uint8_t phase = 0;

@@ -372,6 +372,9 @@ struct ProjectileRecord {
   std::uint8_t constructor_pending = 0;
   std::uint8_t remote = 0;
   std::int32_t physical_rank = 0;  // draw rank
+  // The damage the blasts have dealt the body so far. It only grows while the body lives, so that a
+  // crate or an oil drum a weak blast left whole answers to the total of every blast it took.
+  std::int32_t blast_damage = 0;
 
   [[nodiscard]] bool vacant() const noexcept { return body.contact.present == kVacantRecordTag; }
 
