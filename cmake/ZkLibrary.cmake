@@ -46,6 +46,7 @@ function(zk_library)
     zk_unity_exclusions(${_srcs})
   endif()
   zk_register_library(${ZK_NAME})
+  zk_fuzz_coverage(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
@@ -126,6 +127,13 @@ function(zk_unity_exclusions)
       set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# libFuzzer's coverage hooks for a library or fuzz target of the fuzzing build.
+function(zk_fuzz_coverage target)
+  if(ZK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Every zk library registers itself here, so that a target can be linked by the include paths it uses.
