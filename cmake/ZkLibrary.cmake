@@ -46,6 +46,7 @@ function(zk_library)
     zk_unity_exclusions(${_srcs})
   endif()
   zk_register_library(${ZK_NAME})
+  zk_library_code(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
@@ -126,6 +127,17 @@ function(zk_unity_exclusions)
       set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# libFuzzer's coverage hooks for a library or fuzz target of the fuzzing build, and the ci profile's
+# optimisation of library code (its test sources keep the profile's own level).
+function(zk_library_code target)
+  if(ZK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  if(ZK_PROFILE STREQUAL "ci")
+    target_compile_options(${target} PRIVATE ${ZK_CI_OPTIMIZATION})
+  endif()
 endfunction()
 
 # Every zk library registers itself here, so that a target can be linked by the include paths it uses.

@@ -1,8 +1,11 @@
-// Replays a fuzz target's seeds and committed inputs without libFuzzer, so that ordinary builds and
-// ctest check every corpus and every crash input that was ever found.
+// Replays a fuzz target's seeds and committed inputs, so that ctest checks every corpus and every crash
+// input that was ever found. Without libFuzzer this is the target's main:
 //
 //   fuzz_x [DIR|FILE]...        run the generated seeds, then every file given or found in DIR
 //   fuzz_x --write-seeds DIR    write the generated seeds into DIR (the start of a fuzzing run)
+//
+// In a libFuzzer build libFuzzer owns main, and the same replay runs when ZK_REPLAY is set (see
+// seed_writer.cpp): `ZK_REPLAY=1 fuzz_x [DIR|FILE]...`.
 #include "fuzz_seeds.h"
 
 #include <cstdio>
@@ -27,10 +30,7 @@ bool run_file(const std::filesystem::path& path, std::size_t& count) {
 
 }  // namespace
 
-int write_seeds(const char* dir);
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--write-seeds") return write_seeds(argv[2]);
+int replay_inputs(int argc, char** argv) {
   std::size_t count = 0;
   for (const auto& seed : zk_fuzz_seeds()) {
     LLVMFuzzerTestOneInput(seed.data(), seed.size());
@@ -50,3 +50,12 @@ int main(int argc, char** argv) {
   std::printf("replayed %zu inputs\n", count);
   return 0;
 }
+
+#ifndef ZK_LIBFUZZER
+int write_seeds(const char* dir);
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--write-seeds") return write_seeds(argv[2]);
+  return replay_inputs(argc, argv);
+}
+#endif

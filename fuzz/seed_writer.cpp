@@ -25,9 +25,13 @@ int write_seeds(const char* dir) {
 #ifdef ZK_LIBFUZZER
 #include <cstdlib>
 #include <cstring>
-// libFuzzer owns main; ZK_WRITE_SEEDS=DIR asks the binary to write its seeds there and stop.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+int replay_inputs(int argc, char** argv);
+
+// libFuzzer owns main; ZK_WRITE_SEEDS=DIR asks the binary to write its seeds there and stop, and
+// ZK_REPLAY=1 to replay its seeds and the inputs named on the command line, as ctest does, and stop.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   if (const char* dir = std::getenv("ZK_WRITE_SEEDS")) std::exit(write_seeds(dir));
+  if (std::getenv("ZK_REPLAY") != nullptr) std::exit(replay_inputs(*argc, *argv));
   return 0;
 }
 #endif

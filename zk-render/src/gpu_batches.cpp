@@ -161,7 +161,7 @@ bool texel_exact(std::span<const ui::Vertex> vertices, float p, std::array<std::
 
 bool all_finite(std::span<const ui::Vertex> vertices) {
   bool finite = true;
-  for (const ui::Vertex& v : vertices) finite &= std::isfinite(v.pos.x) & std::isfinite(v.pos.y);
+  for (const ui::Vertex& v : vertices) finite = finite && std::isfinite(v.pos.x) && std::isfinite(v.pos.y);
   return finite;
 }
 

@@ -39,7 +39,9 @@ class Accumulator {
       const std::size_t start = y * width_;
       const float fy = static_cast<float>(y);
       const float dy = std::min(fy + 1.0F, p1.y) - std::max(fy, p0.y);
-      const float x_next = x + dxdy * dy;
+      // The end points lie on the canvas, so the line does too; rounding may still step a hair
+      // past its edge, which would index the cell before the row.
+      const float x_next = std::clamp(x + dxdy * dy, 0.0F, static_cast<float>(width_));
       const float d = dy * dir;
       const float x0 = std::min(x, x_next);
       const float x1 = std::max(x, x_next);

@@ -21,7 +21,22 @@
 
 namespace zk::match_testkit {
 
+namespace member_count_detail {
+// The member count of an aggregate: the most initialisers it takes. The conversions are only ever
+// named in unevaluated requirements, so they have no definitions; the type has external linkage so
+// that the compiler does not expect one in this file.
+struct AnyMember {
+  std::size_t index;
+  template <typename T>
+  requires std::is_copy_constructible_v<T>
+  operator T&() const& noexcept;
+  template <typename T>
+  requires(!std::is_copy_constructible_v<T>) operator T&&() const& noexcept;
+};
+}  // namespace member_count_detail
+
 namespace {
+using member_count_detail::AnyMember;
 
 // FNV-1a over the little-endian bytes of every word written, kept for two digests at once: the
 // field being walked (from the FNV offset basis) and the whole engine (continued from the fields
@@ -70,15 +85,6 @@ void put_in_memory_order(Hasher& h, const T* values, std::size_t count) noexcept
   h.bytes(reinterpret_cast<const std::uint8_t*>(values), count * sizeof(T));
 }
 
-// The member count of an aggregate: the most initialisers it takes.
-struct AnyMember {
-  std::size_t index;
-  template <typename T>
-  requires std::is_copy_constructible_v<T>
-  operator T&() const& noexcept;
-  template <typename T>
-  requires(!std::is_copy_constructible_v<T>) operator T&&() const& noexcept;
-};
 
 template <typename T, std::size_t... I>
 constexpr bool takes_initialisers(std::index_sequence<I...>) {

@@ -11,13 +11,23 @@
 #include <expected>
 #include <utility>
 
+namespace zk::base::detail {
+// The contained value of a checked expected. The expected's own operator* is [[nodiscard]], which clang
+// reports for every ZK_TRY whose value the caller does not use; this accessor is not, since a
+// statement that only propagates the error is the macro's ordinary use.
+template <class Expected>
+constexpr decltype(auto) try_value(Expected&& e) noexcept {
+  return *std::forward<Expected>(e);
+}
+}  // namespace zk::base::detail
+
 // A GNU statement expression (g++ and clang); __extension__ keeps -Wpedantic quiet about it.
 #define ZK_TRY(expr)                                                 \
   __extension__({                                                    \
     auto zk_try_result_ = (expr);                                    \
     if (!zk_try_result_) [[unlikely]]                                \
       return ::std::unexpected(::std::move(zk_try_result_).error()); \
-    *::std::move(zk_try_result_);                                    \
+    ::zk::base::detail::try_value(::std::move(zk_try_result_));      \
   })
 
 #define ZK_TRY_WITH(expr, map)                                              \
@@ -25,5 +35,5 @@
     auto zk_try_result_ = (expr);                                           \
     if (!zk_try_result_) [[unlikely]]                                       \
       return ::std::unexpected((map)(::std::move(zk_try_result_).error())); \
-    *::std::move(zk_try_result_);                                           \
+    ::zk::base::detail::try_value(::std::move(zk_try_result_));             \
   })

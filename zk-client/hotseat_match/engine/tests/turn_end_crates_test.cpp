@@ -60,7 +60,6 @@ class FakeCrateWorld final : public CrateWorldHost {
 
   struct Built {
     std::int32_t x, y, contents, amount;
-    friend bool operator==(const Built&, const Built&) = default;
   };
 
   std::int32_t ground = 480;

@@ -261,9 +261,9 @@ struct EngineTickServices::State {
   const engine::GirderStamper* girders;
   masks::MatchHolderFootprints holder_footprints;
   MatchStepResources resources;
-  engine::TickWorld* world = nullptr;
+  engine::TickWorld* tick_world = nullptr;
   // The movement view of the tick (the source terrain and the tumbet footprint, no bodies).
-  sim::MoverCollisionView view{};
+  sim::MoverCollisionView tick_view{};
   std::unique_ptr<DeathScenes> death_scenes;
   std::unique_ptr<ActorStep> actor_step;
   // The computer player's world and evaluation.
@@ -293,17 +293,17 @@ struct EngineTickServices::State {
   engine::ActorStepWorld* step_world = nullptr;
   // The controls' records that live beside the engine: the armed weapons and the actors' strike
   // aims.
-  MatchControlState controls{};
-  // The configuration of the match whose initial records `controls` were set up for.
+  MatchControlState control_state{};
+  // The configuration of the match whose initial records `control_state` were set up for.
   const configuration::MatchConfiguration* controls_of = nullptr;
-  // The match assembly's turn cycle while it reaches `controls` and `resources`.
+  // The match assembly's turn cycle while it reaches `control_state` and `resources`.
   EngineTurnSettlement* bound_turns = nullptr;
   // The world obstacles of the tick world `obstacles_world` as its world objects stood after
   // `obstacles_borrows` exclusive borrows: every actor asks for them twice, and they change only
   // when a step takes the world objects for change.
   std::uint64_t obstacles_world = 0;
   std::uint64_t obstacles_borrows = 0;
-  std::vector<engine::ObstacleEntry> obstacles;
+  std::vector<engine::ObstacleEntry> kept_obstacles;
   // The mover and contact bodies and the reach of the current actor's obstacle table, kept from
   // table to table within a tick. Each tick derives them afresh from its first table, so that they
   // are made of the footprints as the tick finds them; nothing within a tick changes the
@@ -320,11 +320,11 @@ struct EngineTickServices::State {
     const std::uint64_t borrows = tick.world_objects.exclusive_borrows();
     if (obstacles_world != tick.serial || obstacles_borrows != borrows) {
       auto objects = tick.world_objects.borrow();
-      obstacles = ZK_TRY(world_object_obstacles(objects->projectile, footprints));
+      kept_obstacles = ZK_TRY(world_object_obstacles(objects->projectile, footprints));
       obstacles_world = tick.serial;
       obstacles_borrows = borrows;
     }
-    return obstacles;
+    return kept_obstacles;
   }
 
   // The controls' records of a match start as its engine's control block does: at the first tick
@@ -332,15 +332,15 @@ struct EngineTickServices::State {
   void start_controls(const configuration::MatchConfiguration& config) {
     if (controls_of == &config) return;
     controls_of = &config;
-    controls = MatchControlState{};
+    control_state = MatchControlState{};
     const auto scratch = std::make_unique<engine::EngineInventory>();
     controls::build_initial_control_state(
-        controls::ControlBlockPlace{scratch.get(), &controls.armed, controls.aims, controls.mobility},
+        controls::ControlBlockPlace{scratch.get(), &control_state.armed, control_state.aims, control_state.mobility},
         config);
   }
 
   void begin_tick(engine::TickWorld& tick) {
-    world = &tick;
+    tick_world = &tick;
     fidget_sprites_found = false;
     bodies.forget();
     rope_visits.begin_tick(tick);
@@ -350,15 +350,15 @@ struct EngineTickServices::State {
       weapons = actor_step_weapon_table(*tick.configuration);
       weapons_of = tick.configuration;
     }
-    view = sim::MoverCollisionView{};
-    view.terrain = terrain_source::terrain_layout_view(*tick.terrain).plane;
-    view.footprint = masks::owned_footprint_view(footprints.tumbet);
-    view.offset_x = footprints.tumbet.offset_x;
-    view.offset_y = footprints.tumbet.offset_y;
-    view.category_mask = tick_services_detail::kMoverCategories;
+    tick_view = sim::MoverCollisionView{};
+    tick_view.terrain = terrain_source::terrain_layout_view(*tick.terrain).plane;
+    tick_view.footprint = masks::owned_footprint_view(footprints.tumbet);
+    tick_view.offset_x = footprints.tumbet.offset_x;
+    tick_view.offset_y = footprints.tumbet.offset_y;
+    tick_view.category_mask = tick_services_detail::kMoverCategories;
   }
   [[nodiscard]] sim::MoverCollisionView view_of(const sim::MatchActorSlot& slot) const {
-    sim::MoverCollisionView v = view;
+    sim::MoverCollisionView v = tick_view;
     v.x = slot.movement.x;
     v.y = slot.movement.y;
     return v;
@@ -384,15 +384,15 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
   }
   std::expected<void, base::TextError> emit_normal_scene_effect(
       std::uint32_t world_height, const sim::NormalSceneEffect& effect) override {
-    ZK_CHECK(state_.world != nullptr, "death scenes run inside a tick");
+    ZK_CHECK(state_.tick_world != nullptr, "death scenes run inside a tick");
     const engine::DeathStepContext* context = context_;
     ZK_CHECK(context != nullptr && context->journal != nullptr, "death scenes hold the journal");
-    return emit_match_scene_effect(*state_.world, *context->journal, effect,
+    return emit_match_scene_effect(*state_.tick_world, *context->journal, effect,
                                    static_cast<std::int32_t>(world_height));
   }
   std::expected<void, engine::MovementSessionError> resolve_idle_pose(sim::MatchActorSlot& slot,
                                                                       std::uint64_t slot_number) override {
-    ZK_CHECK(state_.world != nullptr, "death scenes run inside a tick");
+    ZK_CHECK(state_.tick_world != nullptr, "death scenes run inside a tick");
     // The actor step holds the inventory; the idle pose reads only its surrender words, which the
     // step's own copy in the death context carries.
     const engine::DeathStepContext* context = context_;
@@ -403,9 +403,9 @@ class EngineTickServices::State::DeathScenes final : public engine::DeathSceneSe
                                                                      sim::MatchActorSlot& slot,
                                                                      const sim::MoverCollisionView& view,
                                                                      sim::EngineRandomSet& random) override {
-    ZK_CHECK(state_.world != nullptr && state_.step_world != nullptr,
+    ZK_CHECK(state_.tick_world != nullptr && state_.step_world != nullptr,
              "death scenes run inside the actor step");
-    return step_match_idle_weapon(*state_.step_world, slot_number, slot, view, random, *state_.world,
+    return step_match_idle_weapon(*state_.step_world, slot_number, slot, view, random, *state_.tick_world,
                                   nullptr);
   }
   std::expected<void, sim::PreparedMovementError> tick_tumbet_movement(
@@ -487,26 +487,26 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
       engine::ActorStepWorld& world, const engine::StepTerrain& terrain) override {
     static_cast<void>(world);
     ZK_CHECK(terrain.source != nullptr, "world phase holds its terrain");
-    ZK_CHECK(state_.world != nullptr, "actor step runs inside a tick");
+    ZK_CHECK(state_.tick_world != nullptr, "actor step runs inside a tick");
     return true;
   }
   std::expected<void, engine::MovementSessionError> step_projectiles(
       engine::ActorStepWorld& world, engine::ActorTable& actors,
       const engine::StepTerrain& terrain) override {
     state_.step_world = &world;
-    return step_match_projectiles(world, actors, terrain, *state_.world, state_.resources);
+    return step_match_projectiles(world, actors, terrain, *state_.tick_world, state_.resources);
   }
   std::expected<void, engine::MovementSessionError> dispatch_tick_commands(
       engine::ActorStepWorld& world, engine::ActorTable& actors, const engine::StepTerrain& terrain,
       std::span<const engine::ObstacleEntry> world_obstacles) override {
     state_.step_world = &world;
-    return dispatch_match_commands(world, actors, terrain, world_obstacles, *state_.world, state_.resources,
-                                   state_.controls);
+    return dispatch_match_commands(world, actors, terrain, world_obstacles, *state_.tick_world, state_.resources,
+                                   state_.control_state);
   }
 
   std::expected<std::vector<engine::ObstacleEntry>, base::TextError> collect_world_obstacles(
       engine::ActorStepWorld&, const engine::StepTerrain&) override {
-    return state_.world_obstacles(*state_.world);
+    return state_.world_obstacles(*state_.tick_world);
   }
   bool idle_weapon_draw_due(engine::ActorStepWorld& world, std::uint64_t slot, sim::MovementMode mode,
                             bool idle) override {
@@ -521,7 +521,7 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
   std::expected<void, engine::MovementSessionError> select_idle_weapon(engine::ActorStepWorld& world,
                                                                        engine::ActorTable& actors,
                                                                        std::uint64_t slot) override {
-    return select_match_idle_weapon(world, actors, slot, *state_.world, state_.resources);
+    return select_match_idle_weapon(world, actors, slot, *state_.tick_world, state_.resources);
   }
   std::expected<void, engine::MovementSessionError> step_charged_launch(
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
@@ -544,31 +544,31 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
     }
     if (!on_rope)
       mark_terrain_tool_use(world.inventory->actor_controls[slot], mark, state_.tool_marked[slot]);
-    state_.placed_marks.update(world, actors, slot, state_.world->configuration->weapons);
-    state_.firearm_marks.update(world, slot, state_.world->configuration->weapons);
-    state_.strike_marks.update(world, actors, slot, state_.world->configuration->weapons);
-    state_.melee_marks.update(world, actors, slot, state_.world->configuration->weapons,
+    state_.placed_marks.update(world, actors, slot, state_.tick_world->configuration->weapons);
+    state_.firearm_marks.update(world, slot, state_.tick_world->configuration->weapons);
+    state_.strike_marks.update(world, actors, slot, state_.tick_world->configuration->weapons);
+    state_.melee_marks.update(world, actors, slot, state_.tick_world->configuration->weapons,
                               state_.resources.girders);
-    state_.nuclear_marks.update(world, actors, slot, state_.world->configuration->weapons,
-                                state_.controls.armed);
-    state_.utility_marks.update(world, actors, slot, state_.world->configuration->weapons);
-    state_.animal_marks.update(world, actors, slot, state_.world->configuration->weapons,
-                               state_.controls.animals);
-    ZK_TRY(step_match_mobility(world, actors, slot, *state_.world, state_.resources, state_.controls.aims,
-                               state_.controls.mobility));
-    return step_match_charged_launch(world, actors, slot, terrain, *state_.world, state_.resources,
-                                     state_.controls);
+    state_.nuclear_marks.update(world, actors, slot, state_.tick_world->configuration->weapons,
+                                state_.control_state.armed);
+    state_.utility_marks.update(world, actors, slot, state_.tick_world->configuration->weapons);
+    state_.animal_marks.update(world, actors, slot, state_.tick_world->configuration->weapons,
+                               state_.control_state.animals);
+    ZK_TRY(step_match_mobility(world, actors, slot, *state_.tick_world, state_.resources, state_.control_state.aims,
+                               state_.control_state.mobility));
+    return step_match_charged_launch(world, actors, slot, terrain, *state_.tick_world, state_.resources,
+                                     state_.control_state);
   }
   std::expected<void, base::TextError> collect_crates_automatically(engine::ActorStepWorld& world,
                                                                     engine::ActorTable& actors,
                                                                     std::uint64_t slot) override {
-    return collect_match_crates(world, actors, slot, *state_.world, state_.resources);
+    return collect_match_crates(world, actors, slot, *state_.tick_world, state_.resources);
   }
   void owned_footprint_view(engine::ActorStepWorld&, const engine::StepTerrain&) override {}
   std::expected<std::uint8_t, base::TextError> step_drowning_actor(
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
       const engine::StepTerrain&, const engine::ObstacleTable&, std::int32_t removal_y) override {
-    return step_match_drowning(world, actors, slot, removal_y, *state_.world, state_.resources);
+    return step_match_drowning(world, actors, slot, removal_y, *state_.tick_world, state_.resources);
   }
   // The drowning step above works on the slots alone.
   bool drowning_reads_obstacles() const override { return false; }
@@ -582,20 +582,20 @@ class EngineTickServices::State::ActorStep final : public engine::ActorStepScene
                                                                   std::int32_t x, std::int32_t y,
                                                                   std::uint32_t damage, std::uint32_t team,
                                                                   std::uint64_t rank) override {
-    return construct_match_damage_text(world, *state_.world, x, y, damage, team, rank);
+    return construct_match_damage_text(world, *state_.tick_world, x, y, damage, team, rank);
   }
   std::expected<bool, engine::MovementSessionError> step_actor_principal(
       engine::ActorStepWorld& world, engine::ActorTable& actors, std::uint64_t slot,
       const engine::StepTerrain& terrain, bool settle_first, bool rope_herd) override {
     state_.step_world = &world;
-    PlacedPrincipalLayers placed(*state_.world, state_.resources);
-    return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.world,
-                                state_.resources, &placed, state_.controls.aims, &state_.controls.animals);
+    PlacedPrincipalLayers placed(*state_.tick_world, state_.resources);
+    return step_match_principal(world, actors, slot, terrain, settle_first, rope_herd, *state_.tick_world,
+                                state_.resources, &placed, state_.control_state.aims, &state_.control_state.animals);
   }
   std::expected<void, base::TextError> construct_fire_children(engine::ActorStepWorld& world,
                                                                engine::ActorTable& actors, std::uint64_t slot,
                                                                const engine::StepTerrain& terrain) override {
-    return construct_match_death_effects(world, actors, slot, terrain, *state_.world, state_.resources);
+    return construct_match_death_effects(world, actors, slot, terrain, *state_.tick_world, state_.resources);
   }
 
  private:
@@ -657,7 +657,7 @@ EngineTickServices::EngineTickServices(const masks::MatchFootprints& footprints,
                                        const engine::GirderStamper* girders, TickServiceSettings settings)
     : EngineTickServices(footprints, sprites, static_cast<engine::TurnSettlementServices&>(turns), girders,
                          std::move(settings)) {
-  turns.bind_controls(&state_->controls, &state_->resources);
+  turns.bind_controls(&state_->control_state, &state_->resources);
   state_->bound_turns = &turns;
 }
 
@@ -707,12 +707,12 @@ engine::RopeVisitWorld* EngineTickServices::rope_visit_world(engine::TickWorld& 
 }
 
 const sim::MoverCollisionView* EngineTickServices::movement_view() {
-  return &state_->view;
+  return &state_->tick_view;
 }
 
 std::optional<engine::AimChoices> EngineTickServices::aim_choices(std::uint64_t slot) const {
   if (slot >= sim::kActorSlots) return std::nullopt;
-  const engine::StrikeAim& aim = state_->controls.aims[slot];
+  const engine::StrikeAim& aim = state_->control_state.aims[slot];
   return engine::AimChoices{aim.target_present != 0, aim.direction != 0, aim.direction};
 }
 
@@ -721,23 +721,23 @@ std::expected<std::size_t, base::TextError> EngineTickServices::step_presentatio
   state_->start_controls(engine.configuration);
   controls::ControlTables tables;
   tables.catalogue = engine.configuration.descriptor;
-  tables.armed = &state_->controls.armed;
+  tables.armed = &state_->control_state.armed;
   // The visit's requests go to a journal of its own: the tick's journal is the tick's alone.
   engine::RequestJournal journal;
   ZK_TRY(controls::step_control_draws(engine.inventory, engine.actors, engine.turn, journal,
                                       engine.configuration.weapons, tables, enable, short_request,
-                                      state_->controls.idle_mask));
+                                      state_->control_state.idle_mask));
   return journal.index.size();
 }
 
 std::span<const engine::StrikeAim, sim::kActorSlots> EngineTickServices::chosen_targets() const noexcept {
-  return state_->controls.aims;
+  return state_->control_state.aims;
 }
 
 std::array<std::int32_t, sim::kActorSlots> EngineTickServices::girder_variants() const noexcept {
   std::array<std::int32_t, sim::kActorSlots> variants{};
   for (std::size_t slot = 0; slot < variants.size(); ++slot)
-    variants[slot] = state_->controls.armed[slot].girder_variant;
+    variants[slot] = state_->control_state.armed[slot].girder_variant;
   return variants;
 }
 
@@ -746,13 +746,13 @@ std::optional<std::string> EngineTickServices::girder_target_refusal(const engin
                                                                      std::int32_t y) const {
   if (slot >= sim::kActorSlots) return std::nullopt;
   return factory::girder_target_refusal(engine, state_->resources,
-                                        state_->controls.armed[slot].girder_variant, slot, x, y);
+                                        state_->control_state.armed[slot].girder_variant, slot, x, y);
 }
 
 std::unique_ptr<MatchTargetCursorWorld> EngineTickServices::target_cursor_world(
     const engine::MatchEngine& engine, const engine::CursorGirderImages& girders) const {
   return std::make_unique<MatchTargetCursorWorld>(engine, state_->footprints, state_->holder_footprints,
-                                                  state_->controls.armed, girders);
+                                                  state_->control_state.armed, girders);
 }
 
 std::expected<void, base::TextError> EngineTickServices::step_homing_constructors(

@@ -261,8 +261,11 @@ struct SoakMatch : testing::TestMatch {
     if (animal_out() && random.below(16) == 0) gameplay(GameplayKind::kStartCharge);
     if (random.below(4) != 0) return;
     const std::uint32_t pick = random.below(100);
+    // Where one call takes two draws they are made in named steps, the button before the press or
+    // release, since the order in which a call's arguments are evaluated differs between compilers.
     if (pick < 16) {
-      control(random.below(3) == 0 ? kSoakRelease : kSoakPress, static_cast<std::uint8_t>(random.below(2)));
+      const auto button = static_cast<std::uint8_t>(random.below(2));
+      control(random.below(3) == 0 ? kSoakRelease : kSoakPress, button);
     } else if (pick < 23) {
       control(kSoakPress, 2);
     } else if (pick < 28) {
@@ -270,8 +273,8 @@ struct SoakMatch : testing::TestMatch {
     } else if (pick < 37) {
       gameplay(random.below(2) == 0 ? GameplayKind::kAimUp : GameplayKind::kAimDown);
     } else if (pick < 42) {
-      control(random.below(2) == 0 ? kSoakPress : kSoakRelease,
-              static_cast<std::uint8_t>(4 + random.below(2)));
+      const auto button = static_cast<std::uint8_t>(4 + random.below(2));
+      control(random.below(2) == 0 ? kSoakPress : kSoakRelease, button);
     } else if (pick < 47) {
       control(kSoakPointer, static_cast<std::uint8_t>(random.below(2)));
     } else if (pick < 51) {

@@ -76,7 +76,6 @@ inline constexpr std::int32_t kGravePopVelocity = -2 * 65'536;  // a new grave p
 struct StrikeFootprintEntry {
   std::uint64_t descriptor = 0;
   ConstructorLaunch launch{};
-  friend bool operator==(const StrikeFootprintEntry&, const StrikeFootprintEntry&) = default;
 };
 
 // The constructor entries of the change log that the step builds: the list and the indexes of the

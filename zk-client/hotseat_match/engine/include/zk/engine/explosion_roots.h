@@ -95,7 +95,6 @@ class HomingConstructorClosures final : public HomingClosures {
 struct EmittedRoot {
   std::size_t index = 0;
   ConstructorLaunch launch{};
-  friend bool operator==(const EmittedRoot&, const EmittedRoot&) = default;
 };
 
 // What the emission works on. `explosion` builds the root (its constructor world) and detonates the
