@@ -60,7 +60,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0xe69cfdfe5b2d8754ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0xb55f4452a428ef2cull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;

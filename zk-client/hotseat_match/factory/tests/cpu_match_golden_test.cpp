@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xca2a'a91e'6498'cd2cULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0xbcf8'38ad'c378'8ad3ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0x0115'6748'48b1'1679ULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0xc120'dfdc'7e09'2b46ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

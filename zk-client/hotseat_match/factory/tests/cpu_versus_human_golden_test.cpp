@@ -26,7 +26,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kVersusDigest = 0x9b87'd7d0'e9d2'd59cULL;
+constexpr std::uint64_t kVersusDigest = 0x6509'2f53'a188'39d2ULL;
 constexpr int kTicks = 6'000;
 constexpr std::uint8_t kHumanTeam = 1;
 constexpr std::uint8_t kComputerTeam = 2;

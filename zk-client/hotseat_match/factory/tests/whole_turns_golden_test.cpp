@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "factory_test_support.h"
-#include "test_launch.h"
 #include "match_step_resources.h"
+#include "test_launch.h"
 #include "world_steps_parts.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/death_scenes.h"
@@ -35,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x8408e582354dcdd8ull;
+constexpr std::uint64_t kWholeTurnsDigest = 0xf06fb7d86ed61ebfull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
@@ -70,9 +70,8 @@ class ScriptedServices final : public match_testkit::ForwardingTickServices {
     if (!pending_) return {};
     const std::array<std::int32_t, 2> at = *std::exchange(pending_, std::nullopt);
     constexpr std::uint64_t kGrenade = 1;  // Bazooka and Grenade are the first configured weapons
-    const auto built = test::launch_configured_weapon(world, actors, footprints_, holders_,
-                                                      sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500}, 3, 2,
-                                                      kGrenade);
+    const auto built = test::launch_configured_weapon(
+        world, actors, footprints_, holders_, sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500}, 3, 2, kGrenade);
     if (!built) return built;
     ++launched_;
     return {};

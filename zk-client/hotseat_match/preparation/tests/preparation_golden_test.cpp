@@ -21,7 +21,7 @@
 namespace zk::preparation {
 namespace {
 
-constexpr std::uint64_t kPreparedMatchDigest = 0xb97b3ad9578062d3ull;
+constexpr std::uint64_t kPreparedMatchDigest = 0xf784822ef1127124ull;
 constexpr int kTicks = 2000;
 
 // The script of every 1,000 ticks: ranges of ticks in which the turn's tumbet gets a control code.

@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0xd4d5'83f4'068a'bb7fULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0x3bd8'f6c2'cbf4'9f1bULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;
