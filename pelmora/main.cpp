@@ -1,5 +1,6 @@
 // Pelmora's entry point: hands the arguments after the program name to the shell. A run with a data
-// folder then opens the program's window with the desktop, which stays until the user closes it.
+// folder then opens the program's window with the desktop, which stays until the user closes it; it
+// first makes sure there is a display to open it on.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,8 +34,17 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args;
   args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const int status = zk::shell::run_program(args, stdout, stderr);
   const auto line = zk::shell::parse_command_line(args);
-  if (status != 0 || line.action != zk::shell::CommandLine::Action::Run || !line.asset_root) return status;
+  const bool opens_window = line.action == zk::shell::CommandLine::Action::Run && line.asset_root;
+  // A run that will open the window needs a display; without one it stops before the folder is
+  // read, instead of indexing it for a window nobody can see.
+  if (opens_window) {
+    if (auto display = zk::render::require_display(); !display) {
+      std::fprintf(stderr, "%s\n", display.error().c_str());
+      return 1;
+    }
+  }
+  const int status = zk::shell::run_program(args, stdout, stderr);
+  if (status != 0 || !opens_window) return status;
   return open_window(line.asset_root);
 }

@@ -3,9 +3,12 @@
 #include <SDL_syswm.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "input_translation.h"
@@ -16,6 +19,15 @@
 
 namespace zk::render {
 namespace {
+
+// The video drivers SDL falls through to when no display can be opened; none of them shows a window.
+constexpr std::array<std::string_view, 3> kScreenlessDrivers{"offscreen", "dummy", "evdev"};
+
+// An environment variable's text; empty when it is not set.
+[[nodiscard]] std::string_view environment_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string_view(value) : std::string_view();
+}
 
 constexpr auto kMaxRepaintDelay = std::chrono::seconds(1);
 constexpr auto kMinWake = std::chrono::milliseconds(1);
@@ -565,15 +577,33 @@ std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   return {};
 }
 
+std::expected<void, std::string> require_display() {
+  const std::string_view asked = environment_text("SDL_VIDEODRIVER");
+  // Without a driver asked for and without a display named, SDL would only probe its way to a
+  // driver without a screen (and its probes print their own complaints): stop before it starts.
+  if (asked.empty() && environment_text("DISPLAY").empty() && environment_text("WAYLAND_DISPLAY").empty()) {
+    return std::unexpected(std::string(kNoDisplayText));
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return std::unexpected(std::string(kNoDisplayText));
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return std::unexpected(std::string(kNoDisplayText));
+  const std::string_view chosen(driver);
+  if (std::ranges::find(kScreenlessDrivers, chosen) == kScreenlessDrivers.end()) return {};
+  // A driver without a screen that was asked for by name (a headless tool) is what the user wants;
+  // one that SDL fell through to, because the named display could not be opened, is not.
+  if (asked.find(chosen) != std::string_view::npos) return {};
+  return std::unexpected(std::string(kNoDisplayText));
+}
+
 std::expected<void, std::string> run_native_app(std::string_view app_name, NativeWindowOptions options,
                                                 AppConstructor constructor) {
   if (g_loop_running.exchange(true)) return std::unexpected(std::string("An event loop is already running"));
   struct Release {
     ~Release() { g_loop_running = false; }
   } release;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return std::unexpected(std::string(SDL_GetError()));
-  }
+  if (auto display = require_display(); !display) return std::unexpected(display.error());
   std::optional<std::string> error;
   {
     NativeAppHandler handler(std::string(app_name), std::move(options), std::move(constructor));

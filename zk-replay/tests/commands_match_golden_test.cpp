@@ -67,11 +67,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "21352cfe4dd064d526f81d6fc81bfdaca78a3c185348a026f3cf8a6cb196d989",
-    "8468e1b24be707c21164b8c568cc7720764cde8a67acc990fa49a2f199cb4120",
-    "ffd7ffd0d916ac90299a4d06ba8d8996f99e16b934d25cd8384243e6690778c6",
-    "33b0bb7d9ca59362a525c43e21f5a6cd3885ea4451b5143bcee6a685097d5832",
-    "deb5c427347d5c2d302c2861d85afb83445f6c793a236fcef4f373578b84782a",
+    "761040705f0a5075ea5139d206241ed1da24823d15a1a06d098a3ba80a77d983",
+    "8ebd18cd454175aca6cd3d36ac56e4c3b924e0aa9acad2d49d87591838408ee0",
+    "6e8a79d0749590ffa40d85850a9a0ef6678cf597c91c59842a645294ce836321",
+    "d504d490359bbb1a8972247b91fdcb12e56bbd8cf7318b35330282766c3696b8",
+    "1e9783588e552a0b71122fa88a7741dc63aff06edc033c9aba9540993d6252fb",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

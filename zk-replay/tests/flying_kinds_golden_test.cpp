@@ -199,11 +199,11 @@ TEST(FlyingKindsGolden, EachFlyingKindLaunchedThroughToItsLastExplosionAndSettle
   ASSERT_NO_FATAL_FAILURE(play(second));
   EXPECT_EQ(first, second);
   const std::vector<std::string> expected = {
-      "1bcbc46e852c929bec857ab7e69079d1cf8214e6a529a4eb7e5dc2a367cedc7d",
-      "b577ae8650cebb7583ed570c9bfd96cbead2d1fc6771da4ef76c6f2336421a24",
-      "39c76436497058a938ba14166bb282a1fd7069f4fb29f3d0de173c3cda30de6f",
-      "d178e01a430bbd2ad33cdb66016c59580728e7b34f9a350754a39cf1f8571275",
-      "80c40ad3740034376c9e0e597a9247e0790327c6f5c7afb5974cfe84b30c13b8",
+      "11ad830b1e0ab0b6a04ecd59820eb821c9ef9b394b5c1189e51fd48e083b2cb2",
+      "282db4fcaf91e79f0674133c9238c9ca16d2909f8250ffe78c15906b317919d9",
+      "3422c9cb74f19da8236a9f89184a801bc5b11bce31efb93c9ea035940d488b52",
+      "4cc99a4fbd36d0f97725d22f489f97125c8503a2a7266486edbe8c40831b6ec3",
+      "6eef184014c88682e9164863ea14094c34244b5978a9ea8d476392cf93458e57",
   };
   EXPECT_EQ(first, expected);
 }

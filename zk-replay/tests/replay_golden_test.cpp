@@ -8,7 +8,7 @@
 namespace zk::replay {
 namespace {
 
-constexpr std::uint64_t kRecordedReplayDigest = 0x07c13fa33ed292b2ull;
+constexpr std::uint64_t kRecordedReplayDigest = 0xc0f5c64396e398a8ull;
 
 TEST(ReplayGolden, ScriptedMatchRecordsTheSameReplay) {
   const std::vector<std::uint8_t> bytes = write_replay(testing::recorded().replay, kReplayCeilings).value();

@@ -22,7 +22,8 @@ using DcResult = std::expected<void, base::TextError>;
 
 constexpr std::uint64_t dc_actor_slots = 48;
 constexpr std::size_t dc_announcement_bytes = 80;
-constexpr std::uint32_t dc_announcement_state = 2;
+// A team's font among the display words: 16 + team.
+constexpr std::uint32_t dc_team_font_base = 16;
 
 base::TextError dc_slot_error() {
   return base::TextError(movement_error_to_string(MovementSessionError::invalid("match actor slot")));
@@ -290,13 +291,13 @@ void dc_announce(RootHud& hud, std::string_view text, const CaptionNotice& notic
     return;
   }
   const bool anchored = notice.kind != 0;
-  // The queue entry: anchored (tag 1 for kinds 1 and 2), the anchor, the state word 2 as the
-  // display word and the anchor + 16.
+  // The queue entry: anchored (tag 1 for kinds 1 and 2) with its anchor team, the state word 2 (the
+  // first word of an absent fuse: a literal caption) and the anchor + 16 as the display word, which
+  // names the anchor team's font.
   RootHudEntry entry{};
   entry.tag = anchored ? kRootHudTeamCaptionTag : kRootHudCaptionTag;
   entry.team_word = anchored ? notice.anchor : 0;
-  entry.team = notice.anchor + 16;
-  entry.caption_word = dc_announcement_state;
+  entry.caption_word = notice.anchor + dc_team_font_base;
   const std::size_t length = std::min(text.size(), dc_announcement_bytes);
   std::copy_n(text.begin(), length, entry.text.begin());
   (void)push_root_hud_entry(hud, entry);

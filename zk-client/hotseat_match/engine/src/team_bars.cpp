@@ -315,6 +315,23 @@ void step_announcements(AnnouncementQueue& queue) noexcept {
   }
 }
 
+RootHudDisplay show_root_captions(AnnouncementQueue& queue, const RootHud& hud) noexcept {
+  const auto read = static_cast<std::uint32_t>(hud.read % kRootHudEntries);
+  const bool emptied = queue.phase != 0 && hud.timer == 0;
+  if (emptied || read != queue.head % kAnnouncementSlots) {
+    queue.head = read;
+    queue.phase = 0;
+    queue.hold_ms = 0;
+    queue.opacity = 0;
+  }
+  queue.tail = static_cast<std::uint32_t>(hud.write % kRootHudEntries);
+  step_announcements(queue);
+  RootHudDisplay display;
+  display.read = queue.head % kAnnouncementSlots;
+  display.timer = queue.phase != 0 ? hud.timer + 1 : 0;
+  return display;
+}
+
 std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const SlotTable& slots,
                                                  RequestJournal& journal, const CueRoster& roster,
                                                  WaterRowRule& rule) {
@@ -347,6 +364,7 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
                        water_coefficient, environmental_progress, environmental_value,
                        envelope_gain,     envelope_triangle,      controller};
   AnnouncementQueue announcements = target.announcements;
+  std::optional<RootHudDisplay> caption_display;
   AmbientLoop ambient = target.ambient;
   std::int32_t water_line = target.water_line;
   std::uint32_t hud_wait = target.hud_wait;
@@ -363,7 +381,11 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
     ZK_TRY(step_health_bars(health_bars, slots, hud_wait));
     ZK_TRY(step_water_rise(env, water_line, hud_wait, rule));
     ZK_TRY(step_ambient_envelope(env, ambient, hud_wait));
-    step_announcements(announcements);
+    if (target.captions != nullptr) {
+      caption_display = show_root_captions(announcements, *target.captions);
+    } else {
+      step_announcements(announcements);
+    }
     return {};
   }();
   if (!result) {
@@ -385,6 +407,10 @@ std::expected<void, TextError> advance_team_bars(TeamBarSettlement target, const
   target.environment.envelope_triangle = envelope_triangle;
   target.environment.controller = controller;
   target.announcements = announcements;
+  if (caption_display) {
+    target.captions->read = caption_display->read;
+    target.captions->timer = caption_display->timer;
+  }
   target.ambient = ambient;
   target.water_line = water_line;
   target.hud_wait = hud_wait;

@@ -579,6 +579,8 @@ TEST(DeferredConstructors, AnUrgentCaptionEmptiesTheQueueAndAFullQueueDropsTheRe
   EXPECT_EQ(urgent.caption(), "sudden death");
   EXPECT_EQ(urgent.tag, kRootHudTeamCaptionTag);
   EXPECT_EQ(urgent.team_word, 6u);
+  EXPECT_FALSE(urgent.fuse.has_value());
+  EXPECT_EQ(urgent.caption_word, 22u);  // the sixth team's font
   EXPECT_EQ(d.hud.entries[(d.hud.read + 1) % kRootHudEntries].caption(), "turn 4 Ada");
 }
 

@@ -458,6 +458,64 @@ TEST(Announcements, TheHoldLimitAndThePendingCountWrapAtEight) {
   EXPECT_EQ(pending_announcements(q), 3u);
 }
 
+// One settlement's step 8 over the ring, its display words written back.
+void show(AnnouncementQueue& q, RootHud& hud) {
+  const RootHudDisplay display = show_root_captions(q, hud);
+  hud.read = display.read;
+  hud.timer = display.timer;
+}
+
+// The queue shows the root HUD's captions: each one stored is queued, runs for its fade in, hold
+// and fade out, and is then taken from the ring, so that a ring that has shown seven captions takes
+// an eighth.
+TEST(Announcements, TheRootHudsCaptionsRunThroughTheQueueAndLeaveTheRing) {
+  RootHud hud = new_root_hud(2);
+  AnnouncementQueue q;
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(push_root_caption(hud, "caption", 23));
+  ASSERT_FALSE(push_root_caption(hud, "one too many", 23));
+  show(q, hud);
+  EXPECT_EQ(q.tail, 7u);
+  EXPECT_EQ(pending_announcements(q), 7u);
+  EXPECT_EQ(q.phase, 1u);
+  EXPECT_EQ(hud.timer, 1u);
+  int ticks = 1;
+  while (hud.read == 0 && ticks < 1000) {
+    show(q, hud);
+    ++ticks;
+  }
+  EXPECT_EQ(hud.timer, 0u);
+  // 1 tick to start, 15 to fade in, 51 held past the 1,000 ms of seven waiting, 15 to fade out.
+  EXPECT_EQ(ticks, 82);
+  EXPECT_EQ(hud.read, 1u);
+  EXPECT_EQ(q.head, 1u);
+  EXPECT_EQ(q.phase, 0u);
+  EXPECT_TRUE(push_root_caption(hud, "now there is room", 23));
+  show(q, hud);
+  EXPECT_EQ(q.tail, 0u);  // the write position wrapped
+  EXPECT_EQ(pending_announcements(q), 7u);
+}
+
+// A caption that begins with "!" empties the ring: the running announcement is dropped and the
+// queue starts idle at the new read position, with the "!" caption as its only announcement.
+TEST(Announcements, AnUrgentCaptionEmptiesTheQueueWithTheRing) {
+  RootHud hud = new_root_hud(2);
+  AnnouncementQueue q;
+  ASSERT_TRUE(push_root_caption(hud, "first", 23));
+  ASSERT_TRUE(push_root_caption(hud, "second", 23));
+  for (int i = 0; i < 30; ++i) show(q, hud);
+  ASSERT_EQ(q.phase, 2u);
+  ASSERT_EQ(hud.timer, 30u);
+  ASSERT_TRUE(push_root_caption(hud, "!at once", 23));
+  show(q, hud);
+  EXPECT_EQ(q.head, 0u);
+  EXPECT_EQ(q.tail, 1u);
+  EXPECT_EQ(q.phase, 1u);
+  EXPECT_EQ(q.opacity, 0);
+  EXPECT_EQ(hud.read, 0u);
+  EXPECT_EQ(hud.timer, 1u);
+  EXPECT_EQ(hud.entries[0].caption(), "at once");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Steps 1 to 8 together.
 
@@ -483,8 +541,10 @@ struct Settlement {
                              announcements,
                              ambient,
                              water_line,
-                             wait};
+                             wait,
+                             captions};
   }
+  RootHud* captions = nullptr;
 };
 
 TEST(AdvanceTeamBars, RunsTheEightSteps) {
@@ -504,6 +564,34 @@ TEST(AdvanceTeamBars, RunsTheEightSteps) {
   EXPECT_EQ(s.announcements.phase, 1u);
   EXPECT_EQ(s.ambient.gain, 3276);
   EXPECT_EQ(s.wait, 12u);
+}
+
+// With the root HUD the queue follows its ring, and the announcement that has faded out is taken
+// from the ring; a refused settlement takes neither the queue nor the ring's read position.
+TEST(AdvanceTeamBars, TheQueueTakesTheRingsCaptionsOnlyWithASettlementThatWentThrough) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing" : "going through");
+    Settlement s;
+    if (!fails) s.slots.put(0, 100);
+    RootHud hud = new_root_hud(2);
+    ASSERT_TRUE(push_root_caption(hud, "shown", 23));
+    ASSERT_TRUE(push_root_caption(hud, "next", 23));
+    hud.timer = 120;
+    s.captions = &hud;
+    s.announcements = AnnouncementQueue{2, 0, 3, 1500, 4000};  // fading out the last step
+    const auto r = advance_team_bars(s.target(), *s.slots.table, s.journal, s.roster, s.rule);
+    EXPECT_EQ(r.has_value(), !fails);
+    if (fails) {
+      EXPECT_EQ(s.announcements, (AnnouncementQueue{2, 0, 3, 1500, 4000}));
+      EXPECT_EQ(hud.read, 0u);
+      EXPECT_EQ(hud.timer, 120u);
+    } else {
+      EXPECT_EQ(s.announcements.head, 1u);
+      EXPECT_EQ(s.announcements.phase, 0u);
+      EXPECT_EQ(hud.read, 1u);
+      EXPECT_EQ(hud.timer, 0u);
+    }
+  }
 }
 
 TEST(AdvanceTeamBars, ALateFailureTakesBackTheBounceCueAndEveryRecord) {

@@ -170,7 +170,8 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::advance_team_bar
                                            *announcements,
                                            *ambient,
                                            trailer.entry_context.world_height,
-                                           wait};
+                                           wait,
+                                           &hud->hud};
     advanced = engine::advance_team_bars(target, slots, *journal, roster, rule);
   }
   if (!advanced)

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "factory_test_support.h"
-#include "test_launch.h"
 #include "match_step_resources.h"
+#include "test_launch.h"
 #include "world_steps_parts.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/death_scenes.h"
@@ -70,9 +70,8 @@ class ScriptedServices final : public match_testkit::ForwardingTickServices {
     if (!pending_) return {};
     const std::array<std::int32_t, 2> at = *std::exchange(pending_, std::nullopt);
     constexpr std::uint64_t kGrenade = 1;  // Bazooka and Grenade are the first configured weapons
-    const auto built = test::launch_configured_weapon(world, actors, footprints_, holders_,
-                                                      sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500}, 3, 2,
-                                                      kGrenade);
+    const auto built = test::launch_configured_weapon(
+        world, actors, footprints_, holders_, sim::LaunchOwner{at[0], at[1], 0, 0, 0, 1'500}, 3, 2, kGrenade);
     if (!built) return built;
     ++launched_;
     return {};

@@ -102,6 +102,14 @@ void put_u64(MatchCommand& c, std::size_t at, std::uint64_t v) {
   return static_cast<std::uint32_t>(engine.actors[slot].movement.mode);
 }
 
+// Whether a tumbet winding up a jump still takes the backflip: the wind-up of a vertical jump does
+// until the backflip is asked for, while a forward jump's wind-up never does. A press that the
+// wind-up does not take is not passed on.
+[[nodiscard]] bool wind_up_takes_backflip(const engine::MatchEngine& engine, std::uint64_t slot) {
+  const sim::MovementRecord& movement = engine.actors[slot].movement;
+  return movement.jump_kind == 0 && movement.backflip == 0;
+}
+
 [[nodiscard]] bool on_tool(const engine::MatchEngine& engine, std::optional<std::uint64_t> slot) {
   if (!slot || !engine.actors[*slot].occupied()) return false;
   const std::uint32_t mode = mode_of(engine, *slot);
@@ -219,10 +227,11 @@ struct Walk {
       } else if (code == 2) {
         w.emit(movement(kJumpCode, slot));
       } else if (code == 3) {
-        // The backflip waits while the tumbet winds up a jump.
+        // The vertical jump; pressed again while the tumbet winds up a vertical jump it asks for the
+        // backflip, which launches when the wind-up ends.
         const bool winding =
             w.controllable && w.engine.actors[slot].occupied() && mode_of(w.engine, slot) == kJumpWindUpMode;
-        if (!winding) w.emit(movement(kBackflipCode, slot));
+        if (!winding || wind_up_takes_backflip(w.engine, slot)) w.emit(movement(kBackflipCode, slot));
       } else if (code == 4 || code == 5) {
         state.held[code] = true;
       } else if (code == 6 || code == 7) {

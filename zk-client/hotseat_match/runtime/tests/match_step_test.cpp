@@ -115,6 +115,42 @@ TEST(InputTranslation, CommandsMapToTheirControls) {
   EXPECT_EQ(controls[4].kind(), tag(CommandTag::Aim));
 }
 
+// The vertical jump key during a jump's wind-up is passed on only while the wind-up still takes the
+// backflip: the wind-up of a vertical jump before the backflip was asked for. Outside the wind-up the
+// key is the vertical jump itself.
+TEST(InputTranslation, TheVerticalJumpKeyDuringTheWindUpAsksForTheBackflip) {
+  struct Case {
+    const char* name;
+    sim::MovementMode mode;
+    std::int32_t jump_kind;
+    std::int32_t backflip;
+    bool passed;
+  };
+  const Case cases[] = {
+      {"idle: the vertical jump", sim::MovementMode::kIdle, 0, 0, true},
+      {"a vertical jump's wind-up", sim::MovementMode::kJumpWindUp, 0, 0, true},
+      {"the backflip already asked for", sim::MovementMode::kJumpWindUp, 0, 1, false},
+      {"a forward jump's wind-up", sim::MovementMode::kJumpWindUp, 1, 0, false},
+      {"a high forward jump's wind-up", sim::MovementMode::kJumpWindUp, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StepMatch m;
+    const std::optional<std::uint64_t> slot = active_slot(m.engine());
+    ASSERT_TRUE(slot.has_value());
+    sim::MovementRecord& movement = m.engine().actors.edit(*slot).movement;
+    movement.mode = c.mode;
+    movement.jump_kind = c.jump_kind;
+    movement.backflip = c.backflip;
+    m.admit(RuntimeCommand::control(ControlSubKind::kPress, 3));
+    const auto expected =
+        c.passed
+            ? std::vector<std::pair<std::uint8_t, std::uint32_t>>{{tag(CommandTag::Control), kBackflipCode}}
+            : std::vector<std::pair<std::uint8_t, std::uint32_t>>{};
+    EXPECT_EQ(tags_and_words(m.translate()), expected);
+  }
+}
+
 TEST(InputTranslation, AFireWhileShotsResolveAsksForTheResolutionSkip) {
   StepMatch m;
   m.engine().turn.phase = sim::TurnPhase::TurnOver;

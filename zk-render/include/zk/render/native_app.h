@@ -40,9 +40,19 @@ class RenderGpuContext final : public ui::GpuContext {
 using AppConstructor = std::function<std::expected<std::unique_ptr<ui::DesktopApp>, std::string>(
     const ui::UiContext& context, RenderGpuContext& gpu)>;
 
-// Runs until the window closes. The error is the text of what ended the run: the event loop could
-// not be made (a second one in one process is refused), or the window, the graphics device, the
-// application or a frame failed.
+inline constexpr std::string_view kNoDisplayText =
+    "Pelmora needs a display to open its window; set DISPLAY or WAYLAND_DISPLAY to one.";
+
+// Starts the video subsystem and checks that it reaches a screen. Without an X11 or Wayland display
+// SDL falls through to a driver that has none (its offscreen or dummy driver), where a window is never
+// seen and the event loop would wait on it forever. Neither DISPLAY nor WAYLAND_DISPLAY set (and no
+// driver asked for in SDL_VIDEODRIVER), a video subsystem that cannot start, or a driver without a
+// screen that was not asked for by name gives kNoDisplayText.
+[[nodiscard]] std::expected<void, std::string> require_display();
+
+// Runs until the window closes. The error is the text of what ended the run: no display
+// (kNoDisplayText), the event loop could not be made (a second one in one process is refused), or
+// the window, the graphics device, the application or a frame failed.
 [[nodiscard]] std::expected<void, std::string> run_native_app(std::string_view app_name,
                                                               NativeWindowOptions options,
                                                               AppConstructor constructor);

@@ -18,6 +18,7 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
+#include "zk/engine/root_hud.h"
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_font.h"
 #include "zk/match_ui/announcements.h"
@@ -63,6 +64,15 @@ constexpr std::uint32_t kMvWaterPhaseStep = 256;
 constexpr std::uint32_t kMvPlainProjectileOrder = 0x50001;
 // An announcement that has slid in whole (16.16).
 constexpr std::int32_t kMvSlidIn = 0x10000;
+// The words of a turn activation's fuse settings, as the controls store the selected weapon's
+// readout in them.
+constexpr std::size_t kMvFuseForm = 0;
+constexpr std::size_t kMvFuseSeconds = 1;
+constexpr std::size_t kMvFuseHerdFlag = 2;
+constexpr std::size_t kMvFuseHerdCount = 3;
+constexpr std::size_t kMvFuseWeaponCode = 4;
+constexpr std::size_t kMvFuseStock = 5;
+constexpr std::size_t kMvFuseBounce = 6;
 // The keys the viewport keeps while it has a hover target.
 constexpr std::uint32_t kMvHoverTargetFocusLock = ui::kFocusLockVerticalArrows;
 
@@ -428,7 +438,7 @@ class MvAnnouncements final : public AnnouncementServices, private match_ui::Ann
         ui_(ui),
         fade_(fade),
         reduce_flashing_(reduce_flashing),
-        queue_(engine_announcement_queue(engine.announcements)) {}
+        queue_(engine_announcement_queue(engine.announcements, engine.root_hud)) {}
 
   const AnnouncementQueueState& announcement_queue() const override {
     return values_ != nullptr ? values_->announcement_queue() : queue_;
@@ -626,8 +636,32 @@ void mv_note_drops(ui::Ui& ui, WorldQueueDropNotice& drops, const WorldQueueBudg
 // Nothing is on screen while the queue is idle or holds nothing. The engine keeps no slide word of its
 // own: the announcement's opacity stands for it, so that it slides down into view while it fades in,
 // stands whole while it is held and slides back up while it fades out.
-AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue) noexcept {
+AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue,
+                                                 const engine::RootHud& hud) noexcept {
   AnnouncementQueueState state;
+  for (std::size_t k = 0; k < kAnnouncementRecords; ++k) {
+    const engine::RootHudEntry& entry = hud.entries[k];
+    AnnouncementRecord& record = state.slots[k];
+    record.scope_tag = static_cast<std::int32_t>(entry.tag);
+    record.scope_team = static_cast<std::int32_t>(entry.team_word);
+    record.selector = static_cast<std::int32_t>(entry.caption_word);
+    if (entry.fuse) {
+      const std::array<std::uint32_t, 7>& words = entry.fuse->words;
+      record.speaker_team = static_cast<std::int32_t>(entry.team);
+      record.form = static_cast<std::int32_t>(words[kMvFuseForm]);
+      record.third_clause_number = static_cast<std::int32_t>(words[kMvFuseSeconds]);
+      record.fifth_clause_flag = static_cast<std::int32_t>(words[kMvFuseHerdFlag]);
+      record.fifth_clause_number = static_cast<std::int32_t>(words[kMvFuseHerdCount]);
+      // Code 0 (no weapon) wraps past every name and shows nothing.
+      record.weapon_name_index = words[kMvFuseWeaponCode] - 1u;
+      record.count = static_cast<std::int32_t>(words[kMvFuseStock]);
+      record.side =
+          static_cast<std::uint8_t>(std::min<std::uint32_t>(words[kMvFuseBounce], kAnnouncementNoSide));
+    } else {
+      record.form = kLiteralAnnouncementForm;
+      std::copy(entry.text.begin(), entry.text.end(), record.literal_text.begin());
+    }
+  }
   state.current_index = queue.head % kAnnouncementRecords;
   const bool shown = queue.phase != 0 && engine::pending_announcements(queue) != 0;
   state.shown = shown ? 1 : 0;

@@ -634,7 +634,8 @@ TEST_F(ArmedMatchViewServicesTest, WithAHoverTargetTheViewportKeepsOnlyTheVertic
 }
 
 // The engine's queue as the announcements read it: the head's slot is the current one, shown only
-// while an announcement runs and waits, slid in as far as it has faded in; the slots are empty.
+// while an announcement runs and waits, slid in as far as it has faded in; an empty ring gives empty
+// slots.
 TEST(EngineAnnouncementQueue, TheHeadsSlotSlidInAsFarAsItsOpacity) {
   struct Case {
     const char* name;
@@ -653,12 +654,63 @@ TEST(EngineAnnouncementQueue, TheHeadsSlotSlidInAsFarAsItsOpacity) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AnnouncementQueueState state = engine_announcement_queue(c.queue);
+    const AnnouncementQueueState state = engine_announcement_queue(c.queue, engine::new_root_hud(2));
     EXPECT_EQ(state.current_index, c.current);
     EXPECT_EQ(state.shown, c.shown);
     EXPECT_EQ(state.slide, c.slide);
-    for (const AnnouncementRecord& slot : state.slots) EXPECT_EQ(slot, AnnouncementRecord{});
+    for (const AnnouncementRecord& slot : state.slots) EXPECT_EQ(slot.scope_tag, kAnnouncementSlotEmpty);
   }
+}
+
+// The queue's records are the root HUD's entries: a caption is a literal announcement in its display
+// word's font, for everybody or for its team; a turn's activation composes the selected weapon's
+// caption from the settings the controls stored (code 5 names the fifth weapon name).
+TEST(EngineAnnouncementQueue, RootHudEntriesAreTheQueuesRecords) {
+  engine::RootHud hud = engine::new_root_hud(2);
+  ASSERT_TRUE(engine::push_root_caption(hud, "Fred takes a turn", 19));
+  engine::RootHudEntry team_caption{};
+  team_caption.tag = engine::kRootHudTeamCaptionTag;
+  team_caption.team_word = 2;
+  team_caption.caption_word = 18;
+  std::copy_n("Team only", 9, team_caption.text.begin());
+  ASSERT_TRUE(engine::push_root_hud_entry(hud, team_caption));
+  engine::RootHudEntry activation{};
+  activation.tag = engine::kRootHudCaptionTag;
+  activation.team = 2;
+  activation.fuse = engine::FuseSettings{{1, 3, 0, 1, 5, 4, 0}};
+  activation.caption_word = engine::kTurnActivationCaptionWord;
+  ASSERT_TRUE(engine::push_root_hud_entry(hud, activation));
+
+  const AnnouncementQueueState state =
+      engine_announcement_queue(engine::AnnouncementQueue{3, 0, 2, 0, 0x10000}, hud);
+  AnnouncementRecord caption;
+  caption.scope_tag = kAnnouncementForEverybody;
+  caption.form = kLiteralAnnouncementForm;
+  caption.selector = 19;
+  std::copy_n("Fred takes a turn", 17, caption.literal_text.begin());
+  EXPECT_EQ(state.slots[0], caption);
+  AnnouncementRecord for_team;
+  for_team.scope_tag = kAnnouncementForOneTeam;
+  for_team.scope_team = 2;
+  for_team.form = kLiteralAnnouncementForm;
+  for_team.selector = 18;
+  std::copy_n("Team only", 9, for_team.literal_text.begin());
+  EXPECT_EQ(state.slots[1], for_team);
+  AnnouncementRecord weapon;
+  weapon.scope_tag = kAnnouncementForEverybody;
+  weapon.speaker_team = 2;
+  weapon.form = 1;
+  weapon.third_clause_number = 3;
+  weapon.fifth_clause_flag = 0;
+  weapon.fifth_clause_number = 1;
+  weapon.weapon_name_index = 4;
+  weapon.count = 4;
+  weapon.side = 0;
+  weapon.selector = static_cast<std::int32_t>(engine::kTurnActivationCaptionWord);
+  EXPECT_EQ(state.slots[2], weapon);
+  EXPECT_EQ(state.slots[3].scope_tag, kAnnouncementSlotEmpty);
+  EXPECT_EQ(state.current_index, 0u);
+  EXPECT_EQ(state.shown, 1);
 }
 
 // A readable font for every team font slot and every palette font of the HUD's artwork, as the
@@ -707,9 +759,10 @@ bool mv_glyphs_of(const ui::UiContext& context, std::uint8_t selector) {
   return stats && stats->uploads > 0;
 }
 
-// A caption the root HUD holds is the HUD's to paint, not a game announcement: while the engine's
-// queue runs an announcement of its own it shows nothing, frame after frame, and nothing fails.
-TEST_F(MatchViewServicesTest, ARootHudCaptionIsNoGameAnnouncement) {
+// A caption the root HUD holds is the game announcement while the engine's queue runs it: it is
+// painted in the HUD's palette font of its display word, frame after frame, and is gone once the
+// queue has let it go.
+TEST_F(MatchViewServicesTest, ARootHudCaptionIsTheGameAnnouncementWhileTheQueueRunsIt) {
   engine::push_root_caption(engine_->root_hud, "A CAPTION", 19);
   engine_->announcements = engine::AnnouncementQueue{1, 0, 2, 0, 0x10000};
   const MvLegibleFonts fonts;
@@ -719,10 +772,14 @@ TEST_F(MatchViewServicesTest, ARootHudCaptionIsNoGameAnnouncement) {
   for (int k = 0; k < 3; ++k) {
     const auto& drawn = frame();
     ASSERT_TRUE(drawn.has_value()) << drawn.error().message();
-    EXPECT_EQ(mv_label(*harness_, "A CAPTION"), nullptr);
+    EXPECT_NE(mv_label(*harness_, "A CAPTION"), nullptr);
     EXPECT_EQ(match_ui::announcement_diagnostic(harness_->context()), std::nullopt);
   }
-  EXPECT_FALSE(mv_glyphs_of(harness_->context(), 19));
+  EXPECT_TRUE(mv_glyphs_of(harness_->context(), 19));
+
+  engine_->announcements = engine::AnnouncementQueue{1, 1, 0, 0, 0};  // shown and taken
+  ASSERT_TRUE(frame().has_value());
+  EXPECT_EQ(mv_label(*harness_, "A CAPTION"), nullptr);
 }
 
 // An announcement handed over in place of the engine's queue is painted while the engine's queue

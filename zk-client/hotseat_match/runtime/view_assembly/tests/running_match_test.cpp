@@ -554,10 +554,11 @@ bool ra_glyph_texture(const ui::UiContext& context, int selector) {
 
 // Before the first turn the countdown names the team about to act, in the team's font or the
 // neutral one (the HUD's palette fonts of selectors 17 to 23), as a label of the tree.
-// Once the turn has begun the root HUD holds the caption of the tumbet whose turn it is; that caption
-// is the HUD's to paint and no game announcement, so it is not painted over the match for the rest of
-// the turn. Nothing went wrong on the way.
-TEST(RunningMatch, TheBannerIsPaintedInThePaletteFontsAndTheTurnsCaptionIsNoAnnouncement) {
+// Once the turn has begun the root HUD holds the caption of the tumbet whose turn it is; the engine's
+// announcement queue shows it over the match as the game announcement while it runs (its fade in,
+// hold and fade out) and then takes it from the ring, after which it is painted no more. Nothing went
+// wrong on the way.
+TEST(RunningMatch, TheBannerIsPaintedInThePaletteFontsAndTheTurnsCaptionIsAnnouncedOnce) {
   RaView view(test::legible_theme_data());
   ASSERT_TRUE(view.ready());
   const auto get_ready = [](const std::string& name) { return name.ends_with(" : get ready"); };
@@ -579,13 +580,23 @@ TEST(RunningMatch, TheBannerIsPaintedInThePaletteFontsAndTheTurnsCaptionIsNoAnno
   for (int f = 0; f < 600 && (hud.ring_empty() || view.engine().turn.owner_present == 0); ++f)
     ASSERT_NO_FATAL_FAILURE(view.frame());
   ASSERT_FALSE(hud.ring_empty()) << "no caption at the turn's start";
-  const engine::RootHudEntry& caption = hud.entries[hud.read];
-  ASSERT_FALSE(caption.caption().empty());
-  const std::string text(caption.caption());
-  for (int f = 0; f < 120; ++f) {
+  const std::uint64_t at = hud.read;
+  const std::string text(hud.entries[at].caption());
+  ASSERT_FALSE(text.empty());
+  const auto caption_painted = [&] {
+    return ra_node(view.harness(), [&](const std::string& n) { return n == text; }) != nullptr;
+  };
+  int painted = 0;
+  int frames = 0;
+  for (; frames < 600 && hud.read == at; ++frames) {
     ASSERT_NO_FATAL_FAILURE(view.frame());
-    ASSERT_EQ(ra_node(view.harness(), [&](const std::string& n) { return n == text; }), nullptr)
-        << text << " is painted " << f << " frames into the turn";
+    if (caption_painted()) ++painted;
+  }
+  EXPECT_GT(painted, 0) << text << " was never painted";
+  ASSERT_NE(hud.read, at) << text << " was not taken from the ring in " << frames << " frames";
+  for (int f = 0; f < 30; ++f) {
+    ASSERT_NO_FATAL_FAILURE(view.frame());
+    ASSERT_FALSE(caption_painted()) << text << " is painted " << f << " frames after it was taken";
   }
   EXPECT_EQ(match_ui::announcement_diagnostic(view.harness().context()), std::nullopt);
 }

@@ -37,6 +37,7 @@ struct HealthBars;
 struct Controller;
 struct Environment;
 struct TickEnvironment;
+struct RootHud;
 
 inline constexpr std::string_view kTeamBarDenominatorText =
     "Environmental team bars have an invalid signed health denominator.";
@@ -194,6 +195,23 @@ struct AnnouncementQueue {
 // current pending count and fades out, and the head moves on.
 void step_announcements(AnnouncementQueue& queue) noexcept;
 
+// The queue's announcements are the captions of the root HUD's ring: every caption the engine stores
+// there (a turn's activation with the selected weapon, kill counts, an eliminated team, sudden death,
+// the end of the round) is queued behind the ones before it, its tail following the ring's write
+// position. The ring's display words are the queue's: `timer` counts the ticks the running
+// announcement has been shown (0 while none runs), and an announcement that has faded out is taken
+// from the ring, its read position moving on with the head, which makes room for later captions.
+// A "!" caption, which empties the ring and clears the timer, drops the running announcement: the
+// queue starts idle at the ring's read position.
+struct RootHudDisplay {
+  std::uint64_t read = 0;
+  std::uint32_t timer = 0;
+  friend bool operator==(const RootHudDisplay&, const RootHudDisplay&) = default;
+};
+// Step 8 over the root HUD's ring: the queue follows the ring and steps; gives the ring's display
+// words after the step.
+[[nodiscard]] RootHudDisplay show_root_captions(AnnouncementQueue& queue, const RootHud& hud) noexcept;
+
 // Steps 1 to 8 in order, all or nothing: a refusal leaves every record, the water line, the HUD wait
 // code and the journal as they were.
 struct TeamBarSettlement {
@@ -204,6 +222,8 @@ struct TeamBarSettlement {
   AmbientLoop& ambient;
   std::int32_t& water_line;
   std::uint32_t& hud_wait;
+  // The root HUD whose captions the announcement queue shows; without it the queue only steps.
+  RootHud* captions = nullptr;
 };
 [[nodiscard]] std::expected<void, base::TextError> advance_team_bars(TeamBarSettlement target,
                                                                      const SlotTable& slots,

@@ -38,6 +38,7 @@
 
 namespace zk::engine {
 struct AnnouncementQueue;
+struct RootHud;
 struct MatchEngine;
 }  // namespace zk::engine
 
@@ -97,10 +98,14 @@ struct MatchViewSources {
 };
 
 // The engine's announcement queue as the announcements read it: the current slot is the head's, shown
-// while the queue runs an announcement, slid in as far as the announcement's opacity. The engine keeps
-// no announcement records in its queue, so every slot is empty.
-[[nodiscard]] AnnouncementQueueState engine_announcement_queue(
-    const engine::AnnouncementQueue& queue) noexcept;
+// while the queue runs an announcement, slid in as far as the announcement's opacity. The queue's
+// records are the root HUD's caption entries: a caption is a literal announcement in the font of its
+// display word; a turn's activation, which carries the selected weapon's settings, composes the
+// weapon's caption for its team (the settings' words are the form, the fuse seconds, the herd flag and
+// count, the weapon code, the stock and the bounce side; weapon codes 1 to 48 name the caption
+// resources' weapon names in order).
+[[nodiscard]] AnnouncementQueueState engine_announcement_queue(const engine::AnnouncementQueue& queue,
+                                                               const engine::RootHud& hud) noexcept;
 
 // The world pointer record of a frame's pointer aim step, as the desktop's input dispatch reads it
 // in the next frame; its frame is set when it is stored.
