@@ -533,17 +533,13 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
     }
   }
   if (frame.requests) {
-    std::vector<oa::AmbientOutcome> ambient;
-    oa::AmbientContext layers{state.model, state.ambient, context.host, ambient,
-                              [&](const oa::OriginalAudioRequest& request) -> oa::AmbientOutcome {
-                                const engine::CueRequest cue{request.sound, static_cast<std::uint32_t>(request.group),
-                                                             kUnit, request.pitch, request.reserved};
-                                return start_environment_sound(context, cue, request.volume);
-                              }};
-    oa::set_ambient_layer(layers, oa::kNukeItems, oa::kNukeGroup, static_cast<std::int32_t>(frame.nuke_level));
-    oa::set_ambient_layer(layers, oa::kCrowdItems, oa::kCrowdGroup, static_cast<std::int32_t>(frame.crowd_level));
-    for (oa::AmbientOutcome& outcome : ambient) {
-      if (!outcome) outcomes.emplace_back(std::unexpected(std::move(outcome).error()));
+    for (std::string& error : set_ambient_level(context, oa::kNukeItems, oa::kNukeGroup,
+                                                static_cast<std::int32_t>(frame.nuke_level))) {
+      outcomes.emplace_back(std::unexpected(std::move(error)));
+    }
+    for (std::string& error : set_ambient_level(context, oa::kCrowdItems, oa::kCrowdGroup,
+                                                static_cast<std::int32_t>(frame.crowd_level))) {
+      outcomes.emplace_back(std::unexpected(std::move(error)));
     }
     for (const engine::CueRequest& request : *frame.requests) {
       CuePresentationOutcome outcome = present_environment_request(context, request);
@@ -551,6 +547,23 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
     }
   }
   for (const CuePresentationOutcome& outcome : outcomes) apply_outcome(context, outcome);
+}
+
+std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<std::size_t, 2> items,
+                                           std::int32_t group, std::int32_t level) {
+  std::vector<oa::AmbientOutcome> outcomes;
+  oa::AmbientContext layers{context.state.model, context.state.ambient, context.host, outcomes,
+                            [&](const oa::OriginalAudioRequest& request) -> oa::AmbientOutcome {
+                              const engine::CueRequest cue{request.sound, static_cast<std::uint32_t>(request.group),
+                                                           kUnit, request.pitch, request.reserved};
+                              return start_environment_sound(context, cue, request.volume);
+                            }};
+  oa::set_ambient_layer(layers, items, group, level);
+  std::vector<std::string> errors;
+  for (oa::AmbientOutcome& outcome : outcomes) {
+    if (!outcome) errors.push_back(std::move(outcome).error());
+  }
+  return errors;
 }
 
 std::vector<std::string> match_sound_paths() {

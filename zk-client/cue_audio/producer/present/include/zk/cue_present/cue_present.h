@@ -167,6 +167,11 @@ struct CueRecordCursor {
 
 void present_cue_frame(CuePresentation& context, const CueFrame& frame);
 
+// Sets an ambient layer (the nuke items with group 10, the crowd items with group 9) to a level,
+// starting its parts through the environment path; the failures' sentences, in order.
+[[nodiscard]] std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<std::size_t, 2> items,
+                                                         std::int32_t group, std::int32_t level);
+
 // The game-data paths of every effect, for warming the byte cache while a match is prepared.
 [[nodiscard]] std::vector<std::string> match_sound_paths();
 
