@@ -38,6 +38,7 @@ using audio_store::AudioSource;
                                                                           CueCategory category) {
   auto source = shared_bytes_source(sound.bytes, sound.length);
   if (!source) return std::unexpected(CueSourceError(source.error()));
+  source->format = sound.format;
   return open_for(category, std::move(*source));
 }
 
@@ -65,7 +66,8 @@ using audio_store::AudioSource;
   }
   if (bytes.size() != entry.length) return std::unexpected(CueSourceError(std::string(kLengthChangedText)));
   const std::uint64_t length = bytes.size();
-  return CachedSound{entry.stamp, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), length};
+  return CachedSound{entry.stamp, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), length,
+                     audio_store::audio_format_from_extension(path), false};
 }
 
 }  // namespace
@@ -147,13 +149,24 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
   if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
   const std::string key = entry->get().path;
   if (auto it = cache.map.find(key); it != cache.map.end()) {
-    if (it->second.identity == entry->get().stamp) return open_from_bytes(it->second, category);
+    if (it->second.identity == entry->get().stamp) {
+      if (!it->second.probed) {
+        AudioSource probed = ZK_TRY(open_from_bytes(it->second, category));
+        it->second.probed = true;
+        return probed;
+      }
+      auto source = shared_bytes_source(it->second.bytes, it->second.length);
+      if (!source) return std::unexpected(CueSourceError(source.error()));
+      source->format = it->second.format;
+      return std::move(*source);
+    }
     cache.total -= std::min(cache.total, it->second.length);
     cache.map.erase(it);
     std::erase(cache.order, key);
   }
   CachedSound sound = ZK_TRY(read_sound(*store, path, entry->get()));
   AudioSource source = ZK_TRY(open_from_bytes(sound, category));
+  sound.probed = true;
   cache_sound_bytes(cache, key, std::move(sound));
   return source;
 }
@@ -167,6 +180,7 @@ void warm_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
     if (!entry || cache.map.contains(entry->get().path)) continue;
     auto sound = read_sound(*store, path, entry->get());
     if (!sound || !open_from_bytes(*sound, CueCategory::Effects)) continue;
+    sound->probed = true;
     cache_sound_bytes(cache, entry->get().path, std::move(*sound));
   }
 }

@@ -46,6 +46,10 @@ struct CachedSound {
   assets::FileStamp identity{};
   SharedBytes bytes{};
   std::uint64_t length = 0;
+  audio_store::AudioFormat format = audio_store::AudioFormat::None;  // by the file's extension
+  // Set once the bytes passed the playback probe: the bytes never change while they are cached, so
+  // a later cue of the same file plays them without probing them again.
+  bool probed = false;
 };
 
 struct SoundByteCache {
@@ -66,7 +70,8 @@ void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
 // larger than the budget is never cached.
 void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound);
 
-// Shared bytes as a seekable in-memory source; a length of 0 or above 256 MiB gives error 14.
+// Shared bytes as a seekable in-memory source; a length of 0 or above 256 MiB gives error 14. Its
+// format kind is WAV, the kind of every game-data sound; a caller that knows better sets it.
 [[nodiscard]] std::expected<audio_store::AudioSource, audio_store::AudioError> shared_bytes_source(
     SharedBytes bytes, std::uint64_t length);
 
