@@ -119,8 +119,8 @@ struct PresentFixture {
 
 void BM_PresentCueFrames(benchmark::State& bench) {
   PresentFixture fixture;
-  zk::cue_present::CuePresentation context{1, fixture.state, fixture.notice, *fixture.host, fixture.status,
-                                           fixture.store};
+  zk::cue_present::CuePresentation context{
+      1, fixture.state, fixture.notice, *fixture.host, fixture.status, fixture.store};
   for (auto _ : bench) {
     for (std::size_t i = 0; i < kFramesPerDisplayFrame; ++i) {
       fixture.frame.step = ++fixture.step;

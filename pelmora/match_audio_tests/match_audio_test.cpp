@@ -98,8 +98,8 @@ void write_game_folder(testkit::GameFolder& folder) {
 }
 
 // The cue audio of the scripted match: one roster entry of the default bank per tumbet.
-std::unique_ptr<cue_commit::OriginalMatchCueAudio> match_cue_audio(const engine::MatchEngine& engine,
-                                                                   std::shared_ptr<const assets::AssetStore> store) {
+std::unique_ptr<cue_commit::OriginalMatchCueAudio> match_cue_audio(
+    const engine::MatchEngine& engine, std::shared_ptr<const assets::AssetStore> store) {
   std::vector<std::optional<cue_projection::AudioIdentity>> identities(cue_projection::kActorSlotCount);
   std::vector<cue_projection::AudioRosterEntry> roster;
   for (std::size_t slot = 0; slot < cue_projection::kActorSlotCount; ++slot) {
@@ -153,8 +153,7 @@ TEST(MatchAudioTest, AScriptedMatchIsHeardThroughTheDiskDriver) {
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   runtime::MatchRuntimeState state;
   state.engine = engine::build_match_engine(std::move(*prepared));
-  const auto descriptors =
-      factory::configured_weapon_descriptors(state.engine->configuration);
+  const auto descriptors = factory::configured_weapon_descriptors(state.engine->configuration);
   factory::TurnServiceParts parts;
   parts.sprites = &sprites;
   parts.weapons.descriptors = descriptors;
@@ -232,8 +231,8 @@ TEST(MatchAudioTest, AScriptedMatchIsHeardThroughTheDiskDriver) {
     // The effects still playing reach the file before the device closes.
     EXPECT_TRUE(eventually([&] {
       (void)audio::prune_voices(host);
-      return std::ranges::none_of(host.voices(),
-                                  [](const audio::AudioVoice& v) { return v.channel != AudioChannel::Music; });
+      return std::ranges::none_of(
+          host.voices(), [](const audio::AudioVoice& v) { return v.channel != AudioChannel::Music; });
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     host.close_audio_output();

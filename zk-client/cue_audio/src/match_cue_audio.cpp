@@ -37,7 +37,8 @@ std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string> l
   return build_match_cue_audio(prepared.engine().actors, std::move(store), prepared.speech_banks());
 }
 
-std::expected<std::unique_ptr<runtime::MatchCueAudio>, std::string> OriginalCueProjectionBuilder::build_cue_projection(
+std::expected<std::unique_ptr<runtime::MatchCueAudio>, std::string>
+OriginalCueProjectionBuilder::build_cue_projection(
     const engine::SlotTable& slots, const std::shared_ptr<const assets::AssetStore>& store,
     std::span<const preparation::SpeechBankBinding> speech_banks) const {
   auto audio = build_match_cue_audio(slots, store, speech_banks);

@@ -20,11 +20,16 @@ constexpr std::int64_t kSilentAttenuation = -9999;
 
 [[nodiscard]] std::string_view request_error_name(OriginalRequestError error) noexcept {
   switch (error) {
-    case OriginalRequestError::Closed: return "Closed";
-    case OriginalRequestError::InvalidId: return "InvalidId";
-    case OriginalRequestError::MissingSource: return "MissingSource";
-    case OriginalRequestError::FrequencyDivisionByZero: return "FrequencyDivisionByZero";
-    case OriginalRequestError::FrequencyDivisionOverflow: return "FrequencyDivisionOverflow";
+    case OriginalRequestError::Closed:
+      return "Closed";
+    case OriginalRequestError::InvalidId:
+      return "InvalidId";
+    case OriginalRequestError::MissingSource:
+      return "MissingSource";
+    case OriginalRequestError::FrequencyDivisionByZero:
+      return "FrequencyDivisionByZero";
+    case OriginalRequestError::FrequencyDivisionOverflow:
+      return "FrequencyDivisionOverflow";
   }
   return "Closed";
 }
@@ -54,25 +59,33 @@ void free_slot(OriginalAudioModel& model, std::size_t slot) noexcept {
 
 std::string OriginalAudioError::message() const {
   switch (kind) {
-    case Kind::Audio: return std::string(audio_store::message(audio));
+    case Kind::Audio:
+      return std::string(audio_store::message(audio));
     case Kind::UnsupportedRequest:
       if (request == OriginalRequestError::InvalidId || request == OriginalRequestError::MissingSource) {
         return fmt::format("Unsupported original audio request: {}({})", request_error_name(request), value);
       }
       return fmt::format("Unsupported original audio request: {}", request_error_name(request));
-    case Kind::UnsupportedGainIndex: return fmt::format("Unsupported original gain index: {}", value);
-    case Kind::SampleMismatch: return "Audio sample does not match its registered source.";
-    case Kind::WrongChannel: return "Original cues require Effects or Speech.";
-    case Kind::AllVoicesHigherPriority: return "All original voices have higher priority.";
-    case Kind::HandlesExhausted: return "All original presentation handles are retained.";
-    case Kind::HandleNotAllocated: return fmt::format("Presentation handle {} is not allocated.", value);
+    case Kind::UnsupportedGainIndex:
+      return fmt::format("Unsupported original gain index: {}", value);
+    case Kind::SampleMismatch:
+      return "Audio sample does not match its registered source.";
+    case Kind::WrongChannel:
+      return "Original cues require Effects or Speech.";
+    case Kind::AllVoicesHigherPriority:
+      return "All original voices have higher priority.";
+    case Kind::HandlesExhausted:
+      return "All original presentation handles are retained.";
+    case Kind::HandleNotAllocated:
+      return fmt::format("Presentation handle {} is not allocated.", value);
   }
   return {};
 }
 
 OriginalAudioModel new_original_audio_model() noexcept {
   OriginalAudioModel model;
-  for (std::size_t i = 0; i < kPresentationHandleCount; ++i) model.free_handles[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < kPresentationHandleCount; ++i)
+    model.free_handles[i] = static_cast<std::uint8_t>(i);
   model.free_count = kPresentationHandleCount;
   return model;
 }
@@ -183,7 +196,8 @@ std::expected<std::size_t, OriginalAudioError> start_original_request(OriginalAu
     }
     (void)handle.set_playback_speed(static_cast<double>(frequency) / static_cast<double>(rate));
   }
-  if (auto started = audio::start_original_voice(host, slot, source.channel, std::move(handle), *amplitude, keep);
+  if (auto started =
+          audio::start_original_voice(host, slot, source.channel, std::move(handle), *amplitude, keep);
       !started) {
     return std::unexpected(OriginalAudioError::of_audio(started.error()));
   }
@@ -247,8 +261,8 @@ std::expected<void, OriginalAudioError> set_presentation_volume(OriginalAudioMod
   return {};
 }
 
-std::expected<void, OriginalAudioError> release_presentation_handle(OriginalAudioModel& model, AudioHost& host,
-                                                                    std::uint32_t handle) {
+std::expected<void, OriginalAudioError> release_presentation_handle(OriginalAudioModel& model,
+                                                                    AudioHost& host, std::uint32_t handle) {
   const std::size_t entry = ZK_TRY(check_presentation_handle(model, handle));
   if (model.handles[entry].bound != 0) {
     const std::size_t slot = static_cast<std::size_t>(model.handles[entry].slot);
@@ -273,9 +287,10 @@ void set_ambient_layer(AmbientContext& context, std::array<std::size_t, 2> items
         continue;
       }
       const OriginalAudioRequest request{kAmbientSounds[item], group, kUnitPitch, level, 0};
-      AmbientOutcome started = context.start ? context.start(request)
-                                             : AmbientOutcome(std::unexpected(std::string(
-                                                   audio_store::message(AudioError::OutputNotOpen))));
+      AmbientOutcome started =
+          context.start
+              ? context.start(request)
+              : AmbientOutcome(std::unexpected(std::string(audio_store::message(AudioError::OutputNotOpen))));
       if (started) state = AmbientItem{1, *started};
       context.outcomes.push_back(std::move(started));
     } else if (state.active != 0) {

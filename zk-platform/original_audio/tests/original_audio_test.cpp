@@ -9,10 +9,10 @@ namespace zk::original_audio {
 namespace {
 
 using audio::AudioOutputState;
-using audio_store::AudioFormat;
-using audio_store::MemoryAudioReader;
 using audio::testing::eventually;
 using audio::testing::FakeAudioOutput;
+using audio_store::AudioFormat;
+using audio_store::MemoryAudioReader;
 using Kind = OriginalAudioError::Kind;
 
 OriginalSource tone_source(std::uint16_t sample, AudioChannel channel = AudioChannel::Effects,
@@ -34,7 +34,8 @@ class OriginalAudioTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.start_audio_output().value_or(false));
     host.set_pending(true);
-    ASSERT_TRUE(eventually([&] { return audio::prune_voices(host).output_state == AudioOutputState::Ready; }));
+    ASSERT_TRUE(
+        eventually([&] { return audio::prune_voices(host).output_state == AudioOutputState::Ready; }));
   }
   std::shared_ptr<FakeAudioOutput> output;
   audio::AudioHost host;
@@ -125,8 +126,9 @@ TEST_F(OriginalAudioTest, AnEvictionKeepsTheHandleAllocatedButUnbound) {
   const std::array<std::int32_t, 8> priorities = {9, 9, 8, 10, 8, 10, 9, 8};
   std::uint32_t handle7 = 0;
   for (std::size_t i = 0; i < 8; ++i) {
-    auto h = start_with_presentation_handle(model, host, request(static_cast<std::uint16_t>(i + 1), priorities[i]),
-                                            tone_source(static_cast<std::uint16_t>(i + 1)));
+    auto h =
+        start_with_presentation_handle(model, host, request(static_cast<std::uint16_t>(i + 1), priorities[i]),
+                                       tone_source(static_cast<std::uint16_t>(i + 1)));
     ASSERT_TRUE(h.has_value()) << h.error().message();
     if (i == 7) handle7 = *h;
   }
@@ -153,13 +155,15 @@ TEST_F(OriginalAudioTest, HandlesRunOutAtThirtyThree) {
 }
 
 TEST_F(OriginalAudioTest, VolumeChangesAndReleases) {
-  const std::uint32_t handle = start_with_presentation_handle(model, host, request(5, 3), tone_source(5)).value();
+  const std::uint32_t handle =
+      start_with_presentation_handle(model, host, request(5, 3), tone_source(5)).value();
   EXPECT_EQ(handle, 32U);
   ASSERT_TRUE(set_presentation_volume(model, host, handle, 0x10000));
   EXPECT_FLOAT_EQ(host.voices()[0].gain, 1.0F);
   EXPECT_EQ(set_presentation_volume(model, host, handle, 0x10400).error().message(),
             "Unsupported original gain index: 65");
-  EXPECT_EQ(release_presentation_handle(model, host, 0).error().message(), "Presentation handle 0 is not allocated.");
+  EXPECT_EQ(release_presentation_handle(model, host, 0).error().message(),
+            "Presentation handle 0 is not allocated.");
   EXPECT_EQ(release_presentation_handle(model, host, 33).error().value, 33U);
   ASSERT_TRUE(release_presentation_handle(model, host, handle));
   EXPECT_TRUE(host.voices().empty());

@@ -21,8 +21,8 @@ void pause_match_voices(audio::AudioHost& host, bool paused) {
 }
 
 [[nodiscard]] bool has_music_voice(const audio::AudioHost& host) {
-  return std::ranges::any_of(host.voices(),
-                             [](const audio::AudioVoice& voice) { return voice.channel == AudioChannel::Music; });
+  return std::ranges::any_of(
+      host.voices(), [](const audio::AudioVoice& voice) { return voice.channel == AudioChannel::Music; });
 }
 
 // Makes the playlist's next request and starts it: whether a music voice started, or the failure.
@@ -70,16 +70,17 @@ void follow_pause(MatchAudioDesk& desk) {
 }
 
 void drain_cues(MatchAudioDesk& desk) {
-  desk.runtime->drain_environment_audio([&](std::span<const bool>, const runtime::EnvironmentAudioRecord& record) {
-    auto cues = cue_commit::decode_committed_cues(record.bytes);
-    if (!cues) return;
-    for (cue_commit::ResolvedCue& cue : *cues) {
-      if (desk.recent.size() == kRecentCueLimit) desk.recent.pop_front();
-      desk.recent.push_back(cue);
-    }
-  });
-  cue_present::CuePresentation context{desk.match_session, desk.cues, desk.notice, *desk.host, desk.status,
-                                       desk.store};
+  desk.runtime->drain_environment_audio(
+      [&](std::span<const bool>, const runtime::EnvironmentAudioRecord& record) {
+        auto cues = cue_commit::decode_committed_cues(record.bytes);
+        if (!cues) return;
+        for (cue_commit::ResolvedCue& cue : *cues) {
+          if (desk.recent.size() == kRecentCueLimit) desk.recent.pop_front();
+          desk.recent.push_back(cue);
+        }
+      });
+  cue_present::CuePresentation context{desk.match_session, desk.cues,   desk.notice,
+                                       *desk.host,         desk.status, desk.store};
   desk.runtime->drain_cue_events([&](const runtime::CueRecord& record) {
     if (desk.match_audio == nullptr) return;
     cue_present::present_cue_frame(context, desk.match_audio->frame_of(record));
@@ -93,11 +94,11 @@ void follow_crowd(MatchAudioDesk& desk) {
     desk.status = std::string(kForeignCrowdText);
     return;
   }
-  cue_present::CuePresentation context{desk.match_session, desk.cues, desk.notice, *desk.host, desk.status,
-                                       desk.store};
-  for (const std::string& error : cue_present::set_ambient_level(context, original_audio::kCrowdItems,
-                                                                 original_audio::kCrowdGroup,
-                                                                 static_cast<std::int32_t>(timeline->fade))) {
+  cue_present::CuePresentation context{desk.match_session, desk.cues,   desk.notice,
+                                       *desk.host,         desk.status, desk.store};
+  for (const std::string& error :
+       cue_present::set_ambient_level(context, original_audio::kCrowdItems, original_audio::kCrowdGroup,
+                                      static_cast<std::int32_t>(timeline->fade))) {
     desk.status = error;
   }
 }
@@ -124,7 +125,8 @@ void move_to_next_track(MatchAudioDesk& desk, bool output_opened) {
   const bool restart = desk.runtime->take_music_restart();
   if (!desk.current) return;
   playlist::MusicTrack& track = *desk.current;
-  const bool continues = track.single != 0 ? track.repeat == 1 && track.playing != 0 : restart || output_opened;
+  const bool continues =
+      track.single != 0 ? track.repeat == 1 && track.playing != 0 : restart || output_opened;
   if (!continues || track.enabled == 0 || track.order.empty() || track.pending) return;
   (void)audio::prune_voices(*desk.host);
   if (desk.host->output_state() != AudioOutputState::Ready || has_music_voice(*desk.host)) return;

@@ -21,7 +21,9 @@ class ScriptedMusicRuntime final : public runtime::MatchRuntime {
   std::uint8_t pause = kAudioRunning;
 
   void install_music_track(const runtime::MusicTrack& track) override { slot = track; }
-  [[nodiscard]] runtime::MusicTrack take_music_track() override { return std::exchange(slot, runtime::MusicTrack{}); }
+  [[nodiscard]] runtime::MusicTrack take_music_track() override {
+    return std::exchange(slot, runtime::MusicTrack{});
+  }
   [[nodiscard]] bool take_music_restart() override { return std::exchange(restart, false); }
   [[nodiscard]] std::uint8_t audio_pause_state() const override { return pause; }
 };
@@ -33,12 +35,14 @@ class MatchAudioStepTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.start_audio_output().value_or(false));
     host.set_pending(true);
-    ASSERT_TRUE(eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
+    ASSERT_TRUE(
+        eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
     for (int track = 1; track <= 3; ++track) {
       folder.add_file("Music/Track0" + std::to_string(track) + ".wav",
                       testkit::write_tone_wav(2, 48'000, 256, 110.0 * track, 0.5F));
     }
-    folder.add_file("Data/Wav/Effects/Explosion1.wav", testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F));
+    folder.add_file("Data/Wav/Effects/Explosion1.wav",
+                    testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F));
     store = std::make_shared<const assets::AssetStore>(
         assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()).value());
     desk.host = &host;
@@ -88,13 +92,15 @@ TEST_F(MatchAudioStepTest, ABattlePlaylistMovesZeroOneTwoZero) {
 }
 
 TEST_F(MatchAudioStepTest, AOneTrackPlaylistRepeatsOnlyWhenAsked) {
-  install_playlist(runtime, desk.shelf, playlist::new_single_track_playlist(4, store, 1, 0, "Music/Track01.wav").value());
+  install_playlist(runtime, desk.shelf,
+                   playlist::new_single_track_playlist(4, store, 1, 0, "Music/Track01.wav").value());
   step_music_playlist(desk);
   ASSERT_TRUE(desk.current.has_value());
   finish_music();
   step_music_playlist(desk);
   EXPECT_FALSE(desk.current->pending.has_value());
-  EXPECT_EQ(std::ranges::count_if(host.voices(), [](const auto& v) { return v.channel == audio_store::AudioChannel::Music; }),
+  EXPECT_EQ(std::ranges::count_if(
+                host.voices(), [](const auto& v) { return v.channel == audio_store::AudioChannel::Music; }),
             0);
   desk.current->repeat = 1;
   step_music_playlist(desk);
@@ -129,11 +135,13 @@ TEST_F(MatchAudioStepTest, ResultsMusicNeedsTheFinishedMatch) {
   desk.music_pattern = "Music/Track.wav";
   desk.results = ResultsMusicRequest{4, 2, 1};
   step_music_playlist(desk);
-  EXPECT_EQ(desk.status, "Results music is silent: The music file pattern needs {NN} or {N} for the track number.");
+  EXPECT_EQ(desk.status,
+            "Results music is silent: The music file pattern needs {NN} or {N} for the track number.");
 }
 
 TEST_F(MatchAudioStepTest, APausedMatchHoldsEffectsButNotMusic) {
-  install_playlist(runtime, desk.shelf, playlist::new_single_track_playlist(4, store, 1, 1, "Music/Track01.wav").value());
+  install_playlist(runtime, desk.shelf,
+                   playlist::new_single_track_playlist(4, store, 1, 1, "Music/Track01.wav").value());
   step_music_playlist(desk);
   auto bytes = testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F);
   const std::uint64_t length = bytes.size();

@@ -38,7 +38,8 @@ class AssetAudioReader final : public audio_store::AudioReader {
   AudioReadResult<std::uint64_t> seek(audio_store::SeekOrigin origin, std::int64_t offset) override {
     assets::StreamSeek target = assets::StreamSeek::from_current(offset);
     if (origin == audio_store::SeekOrigin::Start) {
-      if (offset < 0) return std::unexpected(AudioReadError{AudioReadErrorKind::InvalidInput, "negative seek"});
+      if (offset < 0)
+        return std::unexpected(AudioReadError{AudioReadErrorKind::InvalidInput, "negative seek"});
       target = assets::StreamSeek::from_start(static_cast<std::uint64_t>(offset));
     } else if (origin == audio_store::SeekOrigin::End) {
       target = assets::StreamSeek::from_end(offset);
@@ -67,10 +68,14 @@ class AssetAudioReader final : public audio_store::AudioReader {
 
 std::string MusicError::message() const {
   switch (kind) {
-    case Kind::TooManyTracks: return fmt::format("Playlist has {} tracks; at most 32 are supported.", value);
-    case Kind::IndexOutsideOrder: return fmt::format("Original playlist index {} is outside its track array.", value);
-    case Kind::SerialExhausted: return "Music callback serial is exhausted.";
-    case Kind::Audio: return std::string(audio_store::message(audio));
+    case Kind::TooManyTracks:
+      return fmt::format("Playlist has {} tracks; at most 32 are supported.", value);
+    case Kind::IndexOutsideOrder:
+      return fmt::format("Original playlist index {} is outside its track array.", value);
+    case Kind::SerialExhausted:
+      return "Music callback serial is exhausted.";
+    case Kind::Audio:
+      return std::string(audio_store::message(audio));
   }
   return {};
 }
@@ -80,7 +85,8 @@ std::string playlist_error_text(const PlaylistError& error) {
   return std::get<MusicError>(error).message();
 }
 
-std::expected<std::string, std::string> validate_music_pattern(std::string_view pattern, std::uint32_t track) {
+std::expected<std::string, std::string> validate_music_pattern(std::string_view pattern,
+                                                               std::uint32_t track) {
   if (pattern.find("{NN}") == std::string_view::npos && pattern.find("{N}") == std::string_view::npos) {
     return std::unexpected(std::string(kPatternNumberText));
   }
@@ -99,7 +105,8 @@ std::expected<std::string, std::string> validate_music_pattern(std::string_view 
   return name;
 }
 
-std::expected<std::string, std::string> resolve_music_track_file(std::string_view pattern, std::uint32_t track,
+std::expected<std::string, std::string> resolve_music_track_file(std::string_view pattern,
+                                                                 std::uint32_t track,
                                                                  const assets::AssetStore* store) {
   std::string name = ZK_TRY(validate_music_pattern(pattern, track));
   if (store == nullptr || audio_store::audio_format_from_extension(name) == AudioFormat::Flac) return name;
@@ -120,7 +127,8 @@ std::optional<std::uint64_t> take_music_serial() noexcept {
 std::expected<MusicTrack, PlaylistError> new_playlist(std::uint64_t session,
                                                       std::shared_ptr<const assets::AssetStore> store,
                                                       std::int32_t enabled, std::vector<std::uint32_t> order,
-                                                      std::int32_t index, std::vector<MusicMapping> mappings) {
+                                                      std::int32_t index,
+                                                      std::vector<MusicMapping> mappings) {
   const auto unchecked = [] { return std::unexpected(PlaylistError(std::string(kUncheckedMappingsText))); };
   if (mappings.size() > kMaxPlaylistTracks) return unchecked();
   for (std::size_t i = 0; i < mappings.size(); ++i) {
@@ -151,10 +159,9 @@ std::expected<MusicTrack, PlaylistError> new_playlist(std::uint64_t session,
   return track;
 }
 
-std::expected<MusicTrack, PlaylistError> new_single_track_playlist(std::uint64_t session,
-                                                                   std::shared_ptr<const assets::AssetStore> store,
-                                                                   std::uint32_t track, std::uint8_t repeat,
-                                                                   std::string file) {
+std::expected<MusicTrack, PlaylistError> new_single_track_playlist(
+    std::uint64_t session, std::shared_ptr<const assets::AssetStore> store, std::uint32_t track,
+    std::uint8_t repeat, std::string file) {
   std::vector<MusicMapping> mappings;
   mappings.push_back(MusicMapping{track, std::move(file)});
   MusicTrack made = ZK_TRY(new_playlist(session, std::move(store), 1, {track}, 0, std::move(mappings)));
@@ -182,7 +189,8 @@ std::expected<std::optional<MusicRequest>, MusicError> next_music_request(MusicT
 std::expected<audio_store::AudioSource, std::string> open_asset_audio_source(const assets::AssetStore& store,
                                                                              std::string_view path,
                                                                              std::uint64_t limit) {
-  std::expected<assets::AssetStream, assets::AssetError> stream = assets::open_asset_stream(store, path, limit);
+  std::expected<assets::AssetStream, assets::AssetError> stream =
+      assets::open_asset_stream(store, path, limit);
   if (!stream) return std::unexpected(stream.error().message());
   const std::uint64_t length = stream->length();
   return audio_store::AudioSource{std::make_unique<AssetAudioReader>(std::move(*stream)), length,
@@ -206,7 +214,8 @@ std::expected<bool, std::string> start_music_request(MusicTrack& track, audio::A
   if (source.length == 0 || source.length > kMaxMusicFileBytes) {
     return std::unexpected(std::string(kMusicSizeText));
   }
-  if (auto played = audio::play_on_channel(host, audio_store::AudioChannel::Music, std::move(source), true, false);
+  if (auto played =
+          audio::play_on_channel(host, audio_store::AudioChannel::Music, std::move(source), true, false);
       !played) {
     return std::unexpected(MusicError{MusicError::Kind::Audio, 0, played.error()}.message());
   }

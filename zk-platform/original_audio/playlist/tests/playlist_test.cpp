@@ -15,7 +15,8 @@ using audio::testing::FakeAudioOutput;
 
 std::vector<MusicMapping> mappings(std::uint32_t count) {
   std::vector<MusicMapping> out;
-  for (std::uint32_t i = 1; i <= count; ++i) out.push_back(MusicMapping{i, "Track" + std::to_string(i) + ".wav"});
+  for (std::uint32_t i = 1; i <= count; ++i)
+    out.push_back(MusicMapping{i, "Track" + std::to_string(i) + ".wav"});
   return out;
 }
 
@@ -50,7 +51,8 @@ TEST(PlaylistTest, PlaylistChecksInOrder) {
             std::string(kUncheckedMappingsText));
   EXPECT_EQ(playlist_error_text(new_playlist(1, nullptr, 1, {4}, 0, mappings(3)).error()),
             std::string(kUncheckedMappingsText));
-  EXPECT_EQ(playlist_error_text(new_playlist(1, nullptr, 1, std::vector<std::uint32_t>(33, 1), 0, mappings(3)).error()),
+  EXPECT_EQ(playlist_error_text(
+                new_playlist(1, nullptr, 1, std::vector<std::uint32_t>(33, 1), 0, mappings(3)).error()),
             "Playlist has 33 tracks; at most 32 are supported.");
   auto made = new_playlist(7, nullptr, 1, {1, 2, 3}, 0, mappings(3));
   ASSERT_TRUE(made.has_value());
@@ -69,7 +71,8 @@ TEST(PlaylistTest, RequestsWaitForTheirStart) {
   EXPECT_FALSE(next_music_request(track).value().has_value());  // one is pending
   track.pending.reset();
   track.index = 3;
-  EXPECT_EQ(next_music_request(track).error().message(), "Original playlist index 3 is outside its track array.");
+  EXPECT_EQ(next_music_request(track).error().message(),
+            "Original playlist index 3 is outside its track array.");
   track.index = 0;
   track.sequence = std::numeric_limits<std::uint64_t>::max();
   EXPECT_EQ(next_music_request(track).error().message(), "Music callback serial is exhausted.");
@@ -84,7 +87,8 @@ class PlaylistStartTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.start_audio_output().value_or(false));
     host.set_pending(true);
-    ASSERT_TRUE(eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
+    ASSERT_TRUE(
+        eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
     folder.add_file("Music/Track01.wav", testkit::write_tone_wav(2, 44'100, 4'410, 220.0, 0.5F));
     folder.add_file("Music/Empty.wav", std::string_view{});
     store = std::make_shared<const assets::AssetStore>(

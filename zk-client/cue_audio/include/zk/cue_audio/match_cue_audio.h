@@ -22,13 +22,14 @@ struct SpeechBankBinding;
 
 namespace zk::cue_audio {
 
-[[nodiscard]] std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string> build_match_cue_audio(
-    const engine::SlotTable& slots, std::shared_ptr<const assets::AssetStore> store,
-    std::span<const preparation::SpeechBankBinding> speech_banks);
+[[nodiscard]] std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string>
+build_match_cue_audio(const engine::SlotTable& slots, std::shared_ptr<const assets::AssetStore> store,
+                      std::span<const preparation::SpeechBankBinding> speech_banks);
 
 // The cue audio of a prepared local match, over the store it was prepared from.
-[[nodiscard]] std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string> local_match_cue_audio(
-    const preparation::PreparedLocalMatch& prepared, std::shared_ptr<const assets::AssetStore> store);
+[[nodiscard]] std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string>
+local_match_cue_audio(const preparation::PreparedLocalMatch& prepared,
+                      std::shared_ptr<const assets::AssetStore> store);
 
 // The projection builder a network match start is given.
 class OriginalCueProjectionBuilder final : public network_start::CueProjectionBuilder {

@@ -89,8 +89,9 @@ class CueRing {
 
 [[nodiscard]] engine::CueRequest request_of_payload(const std::array<std::uint8_t, 20>& payload) noexcept {
   const base::Bytes bytes(payload);
-  return engine::CueRequest{base::read_u32_le(bytes, 0), base::read_u32_le(bytes, 4), base::read_i32_le(bytes, 8),
-                            base::read_i32_le(bytes, 12), base::read_u32_le(bytes, 16)};
+  return engine::CueRequest{base::read_u32_le(bytes, 0), base::read_u32_le(bytes, 4),
+                            base::read_i32_le(bytes, 8), base::read_i32_le(bytes, 12),
+                            base::read_u32_le(bytes, 16)};
 }
 
 void put_raw_words(MovementCue& cue, const engine::CueRequest& raw) noexcept {
@@ -106,10 +107,10 @@ void put_raw_words(MovementCue& cue, const engine::CueRequest& raw) noexcept {
 [[nodiscard]] CueRecord movement_record(const runtime::CueSourceRegistry* sources, std::uint64_t physical,
                                         std::uint64_t second) {
   CueRecord record;
-  const bool actor = sources != nullptr && std::ranges::any_of(sources->admitted, [&](const runtime::CueSource& s) {
-                       return s.entity < runtime::kActorIdentityLimit && s.physical == physical &&
-                              s.second == second;
-                     });
+  const bool actor =
+      sources != nullptr && std::ranges::any_of(sources->admitted, [&](const runtime::CueSource& s) {
+        return s.entity < runtime::kActorIdentityLimit && s.physical == physical && s.second == second;
+      });
   if (actor) {
     record.kind = CueRecordKind::Actor;
     record.movement.team = static_cast<std::uint32_t>(physical);
@@ -173,9 +174,12 @@ CommittedCueBatch commit_match_cues(const CueFrame& frame) {
   CueRing ring;
   for (const CueRecord& record : frame.records) {
     switch (record.kind) {
-      case CueRecordKind::Silent: break;
+      case CueRecordKind::Silent:
+        break;
       case CueRecordKind::Actor:
-      case CueRecordKind::Entity: ring.push(resolve_movement(record, frame.projection.get())); break;
+      case CueRecordKind::Entity:
+        ring.push(resolve_movement(record, frame.projection.get()));
+        break;
       case CueRecordKind::Common: {
         const CommonCue& cue = record.common;
         ResolvedCue resolved = resolve_common(cue.source_kind, cue.team, cue.first, cue.second, cue.sound);
@@ -216,7 +220,8 @@ std::vector<std::uint8_t> encode_committed_cues(std::span<const ResolvedCue> cue
   for (const ResolvedCue& cue : cues) {
     writer.u32_le(cue.source_kind).u32_le(cue.team);
     writer.u32_le(static_cast<std::uint32_t>(cue.first)).u32_le(static_cast<std::uint32_t>(cue.first >> 32));
-    writer.u32_le(static_cast<std::uint32_t>(cue.second)).u32_le(static_cast<std::uint32_t>(cue.second >> 32));
+    writer.u32_le(static_cast<std::uint32_t>(cue.second))
+        .u32_le(static_cast<std::uint32_t>(cue.second >> 32));
     writer.u32_le(cue.sound).u8(cue.speech);
     const bool environment = cue.source_kind == kEnvironmentSourceKind;
     writer.u8(!cue.name ? kNoName : environment ? kEffectName : cue.speech != 0 ? kSpeechName : kEffectName);
@@ -225,7 +230,8 @@ std::vector<std::uint8_t> encode_committed_cues(std::span<const ResolvedCue> cue
   return std::move(writer).take();
 }
 
-std::expected<std::vector<ResolvedCue>, std::string> decode_committed_cues(std::span<const std::uint8_t> bytes) {
+std::expected<std::vector<ResolvedCue>, std::string> decode_committed_cues(
+    std::span<const std::uint8_t> bytes) {
   constexpr std::string_view kTruncated = "The committed cue batch is truncated.";
   base::ByteReader reader(bytes);
   const auto fail = [&] { return std::unexpected(std::string(kTruncated)); };
@@ -243,8 +249,13 @@ std::expected<std::vector<ResolvedCue>, std::string> decode_committed_cues(std::
     auto speech = reader.read_u8();
     auto tag = reader.read_u8();
     if (!speech || !tag) return fail();
-    ResolvedCue cue{words[0], words[1], words[2] | (std::uint64_t{words[3]} << 32),
-                    words[4] | (std::uint64_t{words[5]} << 32), std::nullopt, words[6], *speech};
+    ResolvedCue cue{words[0],
+                    words[1],
+                    words[2] | (std::uint64_t{words[3]} << 32),
+                    words[4] | (std::uint64_t{words[5]} << 32),
+                    std::nullopt,
+                    words[6],
+                    *speech};
     if (*tag != kNoName) {
       if (cue.source_kind == kEnvironmentSourceKind) {
         auto size = reader.read_u8();
@@ -266,11 +277,14 @@ std::expected<std::vector<ResolvedCue>, std::string> decode_committed_cues(std::
   return cues;
 }
 
-CueFrame cue_frame_of_record(const runtime::CueRecord& record, std::shared_ptr<const CueProjection> projection) {
+CueFrame cue_frame_of_record(const runtime::CueRecord& record,
+                             std::shared_ptr<const CueProjection> projection) {
   CueFrame frame;
   const runtime::CueSourceRegistry* sources = record.sources.get();
-  frame.records.reserve(record.cues.size() + record.raw_actor.size() + record.entity.size() + record.common.size());
-  for (const runtime::ResolvedCue& cue : record.cues) frame.records.push_back(record_of_resolved(cue, sources));
+  frame.records.reserve(record.cues.size() + record.raw_actor.size() + record.entity.size() +
+                        record.common.size());
+  for (const runtime::ResolvedCue& cue : record.cues)
+    frame.records.push_back(record_of_resolved(cue, sources));
   for (const runtime::RawActorCue& raw : record.raw_actor) {
     std::optional<runtime::CueSource> actor =
         sources != nullptr ? sources->admitted_actor(raw.marker.entity) : std::nullopt;
@@ -290,18 +304,19 @@ CueFrame cue_frame_of_record(const runtime::CueRecord& record, std::shared_ptr<c
     const engine::CommonCueRecord& entry = common.entry;
     CueRecord cue;
     cue.kind = CueRecordKind::Common;
-    cue.common = CommonCue{entry.type,
-                           entry.team,
-                           entry.subject,
-                           0,
-                           entry.sound,
-                           entry.kind,
-                           static_cast<std::uint32_t>(entry.volume),
-                           static_cast<std::uint32_t>(entry.pitch),
-                           entry.word,
-                           entry.flag,
-                           static_cast<std::uint8_t>(
-                               std::ranges::find(kDirectCommonMarkers, common.marker.kind) != kDirectCommonMarkers.end())};
+    cue.common =
+        CommonCue{entry.type,
+                  entry.team,
+                  entry.subject,
+                  0,
+                  entry.sound,
+                  entry.kind,
+                  static_cast<std::uint32_t>(entry.volume),
+                  static_cast<std::uint32_t>(entry.pitch),
+                  entry.word,
+                  entry.flag,
+                  static_cast<std::uint8_t>(std::ranges::find(kDirectCommonMarkers, common.marker.kind) !=
+                                            kDirectCommonMarkers.end())};
     frame.records.push_back(std::move(cue));
   }
   frame.requests = record.queued;

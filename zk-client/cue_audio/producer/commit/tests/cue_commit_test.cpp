@@ -63,7 +63,8 @@ TEST(CueCommitTest, TenRecordsAndTwoRequestsKeepTheLastEight) {
   frame.projection = projection();
   frame.step = 41;
   for (std::uint32_t i = 1; i <= 10; ++i) frame.records.push_back(actor(30 + i));
-  frame.requests = std::vector<engine::CueRequest>{{0x20052, 8, 0x10000, 0x10000, 0}, {84, 8, 0x10000, 0x10000, 0}};
+  frame.requests =
+      std::vector<engine::CueRequest>{{0x20052, 8, 0x10000, 0x10000, 0}, {84, 8, 0x10000, 0x10000, 0}};
   const CommittedCueBatch batch = commit_match_cues(frame);
   ASSERT_EQ(batch.cues.size(), 8U);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(batch.cues[i].sound, 35 + i);

@@ -35,7 +35,7 @@ using audio_store::AudioSource;
 }
 
 [[nodiscard]] std::expected<AudioSource, CueSourceError> open_from_bytes(const CachedSound& sound,
-                                                                          CueCategory category) {
+                                                                         CueCategory category) {
   auto source = shared_bytes_source(sound.bytes, sound.length);
   if (!source) return std::unexpected(CueSourceError(source.error()));
   source->format = sound.format;

@@ -72,7 +72,8 @@ template <std::size_t N>
   return std::move(*opened);
 }
 
-[[nodiscard]] std::optional<std::size_t> find_retained(const std::vector<RetainedCueHandle>& retained, auto match) {
+[[nodiscard]] std::optional<std::size_t> find_retained(const std::vector<RetainedCueHandle>& retained,
+                                                       auto match) {
   const auto it = std::ranges::find_if(retained, match);
   if (it == retained.end()) return std::nullopt;
   return static_cast<std::size_t>(it - retained.begin());
@@ -85,8 +86,10 @@ template <std::size_t N>
 }
 
 // Releases the tumbet's earlier held sound without a producer.
-[[nodiscard]] std::expected<void, std::string> release_held_actor_cue(CueAudioState& state, audio::AudioHost& host,
-                                                                      std::uint32_t team, std::uint32_t member) {
+[[nodiscard]] std::expected<void, std::string> release_held_actor_cue(CueAudioState& state,
+                                                                      audio::AudioHost& host,
+                                                                      std::uint32_t team,
+                                                                      std::uint32_t member) {
   const auto index = find_retained(state.retained, [&](const RetainedCueHandle& e) {
     return e.producer_tag == 0 && e.team == team && e.member == member && e.held != 0;
   });
@@ -94,8 +97,10 @@ template <std::size_t N>
   return release_retained(state, host, *index);
 }
 
-[[nodiscard]] std::optional<CuePresentationOutcome> present_actor(CueAudioState& state, audio::AudioHost& host,
-                                                                  const CueFrame& frame, const MovementCue& cue) {
+[[nodiscard]] std::optional<CuePresentationOutcome> present_actor(CueAudioState& state,
+                                                                  audio::AudioHost& host,
+                                                                  const CueFrame& frame,
+                                                                  const MovementCue& cue) {
   const cue_projection::AudioRosterEntry* entry =
       frame.projection != nullptr ? frame.projection->find(cue.team, cue.member) : nullptr;
   if (entry == nullptr) return fail("Committed actor has no speech bank binding.");
@@ -113,8 +118,8 @@ template <std::size_t N>
       return std::unexpected(released.error());
     }
     return start_original_cue(state, host, source, static_cast<std::int32_t>(cue.selector),
-                              static_cast<std::int32_t>(cue.raw_volume), static_cast<std::int32_t>(cue.raw_pitch),
-                              std::nullopt, true);
+                              static_cast<std::int32_t>(cue.raw_volume),
+                              static_cast<std::int32_t>(cue.raw_pitch), std::nullopt, true);
   }
   if (cue.effect != 0) {
     std::int32_t volume = kUnit;
@@ -127,17 +132,20 @@ template <std::size_t N>
                               std::nullopt, false);
   }
   if (cue.water != 0) {
-    if (speech || !one_of(cue.sound, kWaterSounds)) return fail("The committed water sound parameters are unsupported.");
+    if (speech || !one_of(cue.sound, kWaterSounds))
+      return fail("The committed water sound parameters are unsupported.");
     return start_original_cue(state, host, source, 0, kUnit, static_cast<std::int32_t>(cue.water_pitch),
                               std::nullopt, false);
   }
   return start_original_cue(state, host, source, kVoiceGroup, kUnit, kUnit, std::nullopt, false);
 }
 
-[[nodiscard]] std::optional<CuePresentationOutcome> present_entity(CueAudioState& state, audio::AudioHost& host,
+[[nodiscard]] std::optional<CuePresentationOutcome> present_entity(CueAudioState& state,
+                                                                   audio::AudioHost& host,
                                                                    const MovementCue& cue) {
   if ((cue.raw_present & 1U) == 0) return fail("The entity cue has no raw producer words.");
-  if (cue.selector > kMaxSelector || (cue.selector == kAnimalSelector && !one_of(cue.raw_sound, kAnimalSounds))) {
+  if (cue.selector > kMaxSelector ||
+      (cue.selector == kAnimalSelector && !one_of(cue.raw_sound, kAnimalSounds))) {
     return fail("The entity sound producer is unsupported.");
   }
   if (cue.selector == 0 || cue.selector == 4) {
@@ -146,16 +154,18 @@ template <std::size_t N>
       return e.has_producer != 0 && e.producer == cue.producer && e.looping == looping;
     });
     if (index) {
-      if (auto released = release_retained(state, host, *index); !released) return std::unexpected(released.error());
+      if (auto released = release_retained(state, host, *index); !released)
+        return std::unexpected(released.error());
     }
   }
   const CueSourceDescriptor source{{}, cue.team, cue.member, cue.raw_sound, false};
   return start_original_cue(state, host, source, static_cast<std::int32_t>(cue.selector),
-                            static_cast<std::int32_t>(cue.raw_volume), static_cast<std::int32_t>(cue.raw_pitch),
-                            cue.producer, false);
+                            static_cast<std::int32_t>(cue.raw_volume),
+                            static_cast<std::int32_t>(cue.raw_pitch), cue.producer, false);
 }
 
-[[nodiscard]] std::optional<CuePresentationOutcome> present_common(CueAudioState& state, audio::AudioHost& host,
+[[nodiscard]] std::optional<CuePresentationOutcome> present_common(CueAudioState& state,
+                                                                   audio::AudioHost& host,
                                                                    const CueFrame& frame,
                                                                    const cue_commit::CommonCue& cue) {
   static const CueProjection kEmpty{};
@@ -182,7 +192,8 @@ template <std::size_t N>
   const std::string path = resolved.path;
   const oa::OriginalAudioRequest request{sample, group, pitch, volume, 0};
   auto started = oa::start_original_request(
-      state.model, host, request, oa::OriginalSource{std::move(resolved.source), sample, resolved.channel}, false);
+      state.model, host, request, oa::OriginalSource{std::move(resolved.source), sample, resolved.channel},
+      false);
   if (!started) return std::unexpected(started.error().message());
   PresentedCue presented;
   presented.bank = bank;
@@ -215,11 +226,13 @@ template <std::size_t N>
                                           level.value_or(request.volume), request.word};
   oa::OriginalSource played{std::move(source), sample, AudioChannel::Effects};
   if (cue_commit::sound_class(request.sound) == cue_commit::kLoopSoundClass) {
-    auto handle = oa::start_with_presentation_handle(context.state.model, context.host, original, std::move(played));
+    auto handle =
+        oa::start_with_presentation_handle(context.state.model, context.host, original, std::move(played));
     if (!handle) return std::unexpected(handle.error().message());
     return *handle;
   }
-  auto slot = oa::start_original_request(context.state.model, context.host, original, std::move(played), false);
+  auto slot =
+      oa::start_original_request(context.state.model, context.host, original, std::move(played), false);
   if (!slot) return std::unexpected(slot.error().message());
   return 0U;
 }
@@ -244,7 +257,8 @@ using WalkError = std::optional<std::string>;
       continue;
     }
     oa::reconcile_original_slots(state.model, host);
-    if (auto live = oa::check_presentation_handle(state.model, entry.handle); !live) return live.error().message();
+    if (auto live = oa::check_presentation_handle(state.model, entry.handle); !live)
+      return live.error().message();
     if (oa::presentation_handle_playing(state.model, host, entry.handle)) {
       ++i;
       continue;
@@ -271,7 +285,8 @@ using WalkError = std::optional<std::string>;
   return std::nullopt;
 }
 
-[[nodiscard]] WalkError release_producer_sounds(CueAudioState& state, audio::AudioHost& host, const CueFrame& frame) {
+[[nodiscard]] WalkError release_producer_sounds(CueAudioState& state, audio::AudioHost& host,
+                                                const CueFrame& frame) {
   const std::vector<ProducerWords> none;
   const std::vector<ProducerWords>& live = *frame.live_producers;
   const std::vector<ProducerWords>& looping = frame.looping_producers ? *frame.looping_producers : none;
@@ -281,7 +296,8 @@ using WalkError = std::optional<std::string>;
       ++i;
       continue;
     }
-    if (auto checked = oa::check_presentation_handle(state.model, e.handle); !checked) return checked.error().message();
+    if (auto checked = oa::check_presentation_handle(state.model, e.handle); !checked)
+      return checked.error().message();
     const bool playing = oa::presentation_handle_playing(state.model, host, e.handle);
     const std::vector<ProducerWords>& listed = e.looping != 0 ? looping : live;
     const bool owned = std::ranges::find(listed, e.producer) != listed.end();
@@ -296,7 +312,9 @@ using WalkError = std::optional<std::string>;
 
 }  // namespace
 
-CueAudioState new_cue_audio_state() { return CueAudioState{}; }
+CueAudioState new_cue_audio_state() {
+  return CueAudioState{};
+}
 
 void silence_cue_channels(CueAudioState& state, audio::AudioHost& host) {
   for (std::size_t slot = 0; slot < oa::kOriginalSlotCount; ++slot) oa::stop_original_slot(host, slot);
@@ -339,10 +357,12 @@ std::expected<std::string, std::string> resolve_cue_speech_bank(const CueProject
     return entry->bank;
   }
   if (cue.source_kind == static_cast<std::uint32_t>(CueSourceKind::Team)) {
-    const auto first = std::ranges::find_if(projection.roster, [&](const auto& e) { return e.team == cue.team; });
+    const auto first =
+        std::ranges::find_if(projection.roster, [&](const auto& e) { return e.team == cue.team; });
     if (first == projection.roster.end()) return fail("Committed common cue has no admitted team source.");
     for (const auto& e : projection.roster) {
-      if (e.team == cue.team && e.bank != first->bank) return fail("Committed common speech has ambiguous team banks.");
+      if (e.team == cue.team && e.bank != first->bank)
+        return fail("Committed common speech has ambiguous team banks.");
     }
     return first->bank;
   }
@@ -351,8 +371,8 @@ std::expected<std::string, std::string> resolve_cue_speech_bank(const CueProject
 }
 
 std::expected<ResolvedCueSource, std::string> resolve_original_cue(
-    CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, std::uint32_t sound, bool speech,
-    std::string_view bank) {
+    CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, std::uint32_t sound,
+    bool speech, std::string_view bank) {
   const std::uint32_t kind = cue_commit::sound_class(sound);
   const std::uint32_t index = cue_commit::sound_index(sound);
   if (speech && kind == 0 && index >= 1 && index <= cue_commit::kSpeechSoundCount) {
@@ -365,9 +385,11 @@ std::expected<ResolvedCueSource, std::string> resolve_original_cue(
       auto checked = assets::normalize_asset_path(bank);
       if (!checked) return std::unexpected(checked.error().message());
       if (checked->normalised.find('/') != std::string::npos) return fail(kOneFolderText);
-      const std::string folder_path = std::string(kSpeechFolder) + checked->normalised + "/" + std::string(file);
+      const std::string folder_path =
+          std::string(kSpeechFolder) + checked->normalised + "/" + std::string(file);
       if (assets::normalize_asset_path(folder_path)) {
-        auto folder = open_bank_or_data(state, store, CueCategory::Speech, checked->normalised, file, folder_path);
+        auto folder =
+            open_bank_or_data(state, store, CueCategory::Speech, checked->normalised, file, folder_path);
         if (folder) {
           opened = std::move(*folder);
           key = checked->normalised + "\\\\" + std::string(file);
@@ -394,18 +416,21 @@ std::expected<ResolvedCueSource, std::string> resolve_original_cue(
   const bool effect = !speech && (kind == 0 || (kind == cue_commit::kLoopSoundClass && in_loop_set(index))) &&
                       index >= 1 && index <= cue_commit::kEffectSoundCount;
   if (!effect) {
-    return std::unexpected(fmt::format("Unsupported original {} cue {:#x}.", speech ? "speech" : "effect", sound));
+    return std::unexpected(
+        fmt::format("Unsupported original {} cue {:#x}.", speech ? "speech" : "effect", sound));
   }
   const std::string_view file = cue_commit::effect_wav_names[index - 1];
   std::string path = std::string(kEffectsFolder) + std::string(file);
-  audio_store::AudioSource source = ZK_TRY(open_bank_or_data(state, store, CueCategory::Effects, bank, file, path));
+  audio_store::AudioSource source =
+      ZK_TRY(open_bank_or_data(state, store, CueCategory::Effects, bank, file, path));
   return ResolvedCueSource{std::move(source), static_cast<std::uint16_t>(index), AudioChannel::Effects,
                            std::move(path)};
 }
 
 CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost& host,
-                                          const CueSourceDescriptor& source, std::int32_t group, std::int32_t volume,
-                                          std::int32_t pitch, std::optional<ProducerWords> producer, bool held) {
+                                          const CueSourceDescriptor& source, std::int32_t group,
+                                          std::int32_t volume, std::int32_t pitch,
+                                          std::optional<ProducerWords> producer, bool held) {
   const std::uint32_t kind = cue_commit::sound_class(source.sound);
   const std::uint32_t index = cue_commit::sound_index(source.sound);
   bool looping = false;
@@ -428,10 +453,12 @@ CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost
   }
   const std::shared_ptr<const assets::AssetStore> store =
       state.projection != nullptr ? state.projection->store : std::shared_ptr<const assets::AssetStore>{};
-  ResolvedCueSource resolved = ZK_TRY(resolve_original_cue(state, store, source.sound, source.speech, source.bank));
+  ResolvedCueSource resolved =
+      ZK_TRY(resolve_original_cue(state, store, source.sound, source.speech, source.bank));
   oa::reconcile_original_slots(state.model, host);
   if (replaced) {
-    if (auto released = release_retained(state, host, *replaced); !released) return std::unexpected(released.error());
+    if (auto released = release_retained(state, host, *replaced); !released)
+      return std::unexpected(released.error());
   }
   const std::uint16_t sample = resolved.sample;
   const oa::OriginalAudioRequest request{sample | (looping ? oa::kLoopBit : 0U), group, pitch, volume, 0};
@@ -462,7 +489,8 @@ CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost
   return presented;
 }
 
-CuePresentationOutcome present_environment_request(CuePresentation& context, const engine::CueRequest& request) {
+CuePresentationOutcome present_environment_request(CuePresentation& context,
+                                                   const engine::CueRequest& request) {
   const std::uint32_t handle = ZK_TRY(start_environment_sound(context, request));
   PresentedCue presented;
   presented.sound = request.sound;
@@ -476,11 +504,16 @@ std::optional<CuePresentationOutcome> present_next_cue_record(CueRecordCursor& c
   while (cursor.next < frame.records.size()) {
     const CueRecord& record = frame.records[cursor.next++];
     switch (record.kind) {
-      case CueRecordKind::Silent: continue;
-      case CueRecordKind::Failed: return fail(record.failed.text);
-      case CueRecordKind::Actor: return present_actor(state, host, frame, record.movement);
-      case CueRecordKind::Entity: return present_entity(state, host, record.movement);
-      case CueRecordKind::Common: return present_common(state, host, frame, record.common);
+      case CueRecordKind::Silent:
+        continue;
+      case CueRecordKind::Failed:
+        return fail(record.failed.text);
+      case CueRecordKind::Actor:
+        return present_actor(state, host, frame, record.movement);
+      case CueRecordKind::Entity:
+        return present_entity(state, host, record.movement);
+      case CueRecordKind::Common:
+        return present_common(state, host, frame, record.common);
     }
   }
   return std::nullopt;
@@ -488,8 +521,8 @@ std::optional<CuePresentationOutcome> present_next_cue_record(CueRecordCursor& c
 
 void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
   CueAudioState& state = context.state;
-  if (frame.projection == nullptr || frame.projection->session != context.session || context.store == nullptr ||
-      frame.projection->store != context.store) {
+  if (frame.projection == nullptr || frame.projection->session != context.session ||
+      context.store == nullptr || frame.projection->store != context.store) {
     context.status = std::string(kForeignCommitText);
     return;
   }
@@ -507,7 +540,8 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
   std::vector<CuePresentationOutcome> outcomes;
   outcomes.reserve(frame.records.size() + 4);
   CueRecordCursor cursor;
-  while (std::optional<CuePresentationOutcome> outcome = present_next_cue_record(cursor, state, context.host, frame)) {
+  while (std::optional<CuePresentationOutcome> outcome =
+             present_next_cue_record(cursor, state, context.host, frame)) {
     outcomes.push_back(std::move(*outcome));
   }
   if (finished) outcomes.emplace_back(std::unexpected(std::move(*finished)));
@@ -522,7 +556,8 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
              e.member == record.member;
     });
     if (!index) continue;
-    if (auto set = oa::set_presentation_volume(state.model, context.host, state.retained[*index].handle, record.volume);
+    if (auto set = oa::set_presentation_volume(state.model, context.host, state.retained[*index].handle,
+                                               record.volume);
         !set) {
       outcomes.emplace_back(std::unexpected(set.error().message()));
     }
@@ -554,8 +589,9 @@ std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<
   std::vector<oa::AmbientOutcome> outcomes;
   oa::AmbientContext layers{context.state.model, context.state.ambient, context.host, outcomes,
                             [&](const oa::OriginalAudioRequest& request) -> oa::AmbientOutcome {
-                              const engine::CueRequest cue{request.sound, static_cast<std::uint32_t>(request.group),
-                                                           kUnit, request.pitch, request.reserved};
+                              const engine::CueRequest cue{request.sound,
+                                                           static_cast<std::uint32_t>(request.group), kUnit,
+                                                           request.pitch, request.reserved};
                               return start_environment_sound(context, cue, request.volume);
                             }};
   oa::set_ambient_layer(layers, items, group, level);
@@ -569,8 +605,10 @@ std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<
 std::vector<std::string> match_sound_paths() {
   std::vector<std::string> paths;
   paths.reserve(cue_commit::kEffectSoundCount + cue_commit::kSpeechSoundCount);
-  for (const std::string_view name : cue_commit::effect_wav_names) paths.push_back(std::string(kEffectsFolder) + std::string(name));
-  for (const std::string_view name : cue_commit::speech_wav_names) paths.push_back(std::string(kSpeechFolder) + std::string(name));
+  for (const std::string_view name : cue_commit::effect_wav_names)
+    paths.push_back(std::string(kEffectsFolder) + std::string(name));
+  for (const std::string_view name : cue_commit::speech_wav_names)
+    paths.push_back(std::string(kSpeechFolder) + std::string(name));
   return paths;
 }
 

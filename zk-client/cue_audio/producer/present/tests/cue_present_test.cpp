@@ -44,7 +44,9 @@ TEST(ByteCacheTest, SharedBytesNeedALength) {
   EXPECT_EQ(shared_bytes_source(bytes, 10)->length, 10U);
 }
 
-std::vector<std::uint8_t> tone() { return testkit::write_tone_wav(1, 22'050, 2'205, 440.0, 0.5F); }
+std::vector<std::uint8_t> tone() {
+  return testkit::write_tone_wav(1, 22'050, 2'205, 440.0, 0.5F);
+}
 
 class CuePresentTest : public ::testing::Test {
  protected:
@@ -53,9 +55,11 @@ class CuePresentTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.start_audio_output().value_or(false));
     host.set_pending(true);
-    ASSERT_TRUE(eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
+    ASSERT_TRUE(
+        eventually([&] { return audio::prune_voices(host).output_state == audio::AudioOutputState::Ready; }));
     for (const std::uint32_t index : {1U, 2U, 3U, 4U, 21U, 23U, 25U, 37U, 80U, 84U}) {
-      folder.add_file(std::string(kEffectsFolder) + std::string(cue_commit::effect_wav_names[index - 1]), tone());
+      folder.add_file(std::string(kEffectsFolder) + std::string(cue_commit::effect_wav_names[index - 1]),
+                      tone());
     }
     folder.add_file(std::string(kSpeechFolder) + "Hello.wav", tone());
     folder.add_file(std::string(kSpeechFolder) + "Brit/Hello.wav", tone());
@@ -79,7 +83,8 @@ class CuePresentTest : public ::testing::Test {
     present_cue_frame(context, f);
   }
 
-  static CueRecord effect(std::uint32_t sound, std::uint32_t kind, std::uint32_t team = 1, std::uint32_t member = 1) {
+  static CueRecord effect(std::uint32_t sound, std::uint32_t kind, std::uint32_t team = 1,
+                          std::uint32_t member = 1) {
     CueRecord record;
     record.kind = CueRecordKind::Actor;
     record.movement.team = team;
@@ -192,14 +197,16 @@ TEST_F(CuePresentTest, SpeechKeysRunOutAtThreeHundredSixtyOne) {
 TEST_F(CuePresentTest, EnvironmentRequestsAndTheAmbientLayers) {
   CueFrame f = frame(1);
   f.crowd_level = 0x8000;
-  f.requests = std::vector<engine::CueRequest>{{0x20050, 8, 0x10000, 0x10000, 0}, {0x20052, 8, 0x10000, 0x10000, 0}};
+  f.requests =
+      std::vector<engine::CueRequest>{{0x20050, 8, 0x10000, 0x10000, 0}, {0x20052, 8, 0x10000, 0x10000, 0}};
   present(f);
   EXPECT_EQ(status, "The committed environmental audio request is unsupported.");
   EXPECT_EQ(state.ambient[2].active, 1U);
   EXPECT_EQ(state.ambient[3].active, 1U);
   EXPECT_EQ(state.ambient[0].active, 0U);
   EXPECT_EQ(host.voices().size(), 3U);  // two crowd parts and the key click
-  const bool click = std::ranges::any_of(state.model.slots, [](const auto& s) { return s.request_flags == 80U; });
+  const bool click =
+      std::ranges::any_of(state.model.slots, [](const auto& s) { return s.request_flags == 80U; });
   EXPECT_TRUE(click);
   CueFrame quiet = frame(2);
   quiet.requests = std::vector<engine::CueRequest>{};
@@ -212,7 +219,8 @@ TEST_F(CuePresentTest, AnOversizedFileIsRefusedAndNeverCached) {
   auto opened = present_cue(state.cache, store, "Data/Wav/Effects/TumbetPop.wav", CueCategory::Effects);
   ASSERT_FALSE(opened.has_value());
   EXPECT_TRUE(state.cache.map.empty());
-  EXPECT_EQ(resolve_original_cue(state, store, 0x20052, false, "").error(), "Unsupported original effect cue 0x20052.");
+  EXPECT_EQ(resolve_original_cue(state, store, 0x20052, false, "").error(),
+            "Unsupported original effect cue 0x20052.");
 }
 
 TEST_F(CuePresentTest, ALoopingSoundIsHeldAndEndsWithItsTumbet) {

@@ -39,11 +39,13 @@ std::expected<BuiltCueProjection, std::string> build_cue_projection(
       return std::unexpected(std::string(kUnboundActorText));
     }
   }
-  built.projection = std::make_shared<const CueProjection>(CueProjection{std::move(roster), std::move(store), 0});
+  built.projection =
+      std::make_shared<const CueProjection>(CueProjection{std::move(roster), std::move(store), 0});
   return built;
 }
 
-std::shared_ptr<const CueProjection> stamp_cue_projection(const CueProjection& projection, std::uint64_t session) {
+std::shared_ptr<const CueProjection> stamp_cue_projection(const CueProjection& projection,
+                                                          std::uint64_t session) {
   return std::make_shared<const CueProjection>(CueProjection{projection.roster, projection.store, session});
 }
 

@@ -29,9 +29,9 @@ inline constexpr std::size_t kPresentationHandleCount = 32;
 inline constexpr std::uint32_t kLoopBit = 0x10000;
 inline constexpr std::uint32_t kAbsoluteVolumeBit = 0x20000;
 inline constexpr std::uint32_t kSampleMask = 0xFFFF;
-inline constexpr std::int32_t kUnitVolume = 0x10000;   // 16.16 full volume
-inline constexpr std::int32_t kUnitPitch = 0x10000;    // 16.16 recorded rate
-inline constexpr std::int32_t kMasterGain = 0x10000;   // 16.16
+inline constexpr std::int32_t kUnitVolume = 0x10000;  // 16.16 full volume
+inline constexpr std::int32_t kUnitPitch = 0x10000;   // 16.16 recorded rate
+inline constexpr std::int32_t kMasterGain = 0x10000;  // 16.16
 inline constexpr std::uint16_t kFirstSample = 1;
 inline constexpr std::uint16_t kLastSample = 499;
 inline constexpr std::uint32_t kFullGainIndex = 64;
@@ -135,12 +135,12 @@ struct OriginalAudioError {
 [[nodiscard]] std::expected<std::uint32_t, OriginalAudioError> start_with_presentation_handle(
     OriginalAudioModel& model, AudioHost& host, const OriginalAudioRequest& request, OriginalSource source);
 [[nodiscard]] std::expected<void, OriginalAudioError> set_presentation_volume(OriginalAudioModel& model,
-                                                                             AudioHost& host,
-                                                                             std::uint32_t handle,
-                                                                             std::int32_t volume);
+                                                                              AudioHost& host,
+                                                                              std::uint32_t handle,
+                                                                              std::int32_t volume);
 [[nodiscard]] std::expected<void, OriginalAudioError> release_presentation_handle(OriginalAudioModel& model,
-                                                                                 AudioHost& host,
-                                                                                 std::uint32_t handle);
+                                                                                  AudioHost& host,
+                                                                                  std::uint32_t handle);
 [[nodiscard]] std::expected<std::size_t, OriginalAudioError> check_presentation_handle(
     const OriginalAudioModel& model, std::uint32_t handle) noexcept;
 void reconcile_original_slots(OriginalAudioModel& model, AudioHost& host);

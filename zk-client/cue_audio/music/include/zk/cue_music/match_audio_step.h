@@ -31,8 +31,10 @@ inline constexpr std::uint32_t kPlaylistSlotTag = 0;
 inline constexpr std::string_view kResultsSilentText = "Results music is silent: ";
 inline constexpr std::string_view kGameMusicSilentText = "Game music track is silent: ";
 inline constexpr std::string_view kNoOpenTrackText = "The supplied playlist has no open current track.";
-inline constexpr std::string_view kForeignPlaylistText = "The playlist belongs to a different session or game data.";
-inline constexpr std::string_view kForeignCrowdText = "The crowd observation belongs to another match resource source.";
+inline constexpr std::string_view kForeignPlaylistText =
+    "The playlist belongs to a different session or game data.";
+inline constexpr std::string_view kForeignCrowdText =
+    "The crowd observation belongs to another match resource source.";
 
 struct ResultsMusicRequest {
   std::uint64_t session = 0;
@@ -48,7 +50,8 @@ struct PlaylistShelf {
 // Installs a playlist into the runtime: the shelf keeps it and the runtime's slot names its serial.
 void install_playlist(runtime::MatchRuntime& runtime, PlaylistShelf& shelf, playlist::MusicTrack track);
 // The playlist the runtime hands out, if its slot names the shelved one.
-[[nodiscard]] std::optional<playlist::MusicTrack> take_playlist(runtime::MatchRuntime& runtime, PlaylistShelf& shelf);
+[[nodiscard]] std::optional<playlist::MusicTrack> take_playlist(runtime::MatchRuntime& runtime,
+                                                                PlaylistShelf& shelf);
 
 // The fields of the desktop that the step reads and changes.
 struct MatchAudioDesk {

@@ -29,8 +29,10 @@ inline constexpr std::uint64_t kMaxMusicFileBytes = 268'435'456;
 inline constexpr std::string_view kUncheckedMappingsText =
     "Music needs distinct full track identities mapped to checked WAV/OGG files.";
 inline constexpr std::string_view kNoMappingText = "Music track has no checked asset mapping.";
-inline constexpr std::string_view kUncheckedFormatText = "Music must reference a checked WAV, OGG or FLAC file.";
-inline constexpr std::string_view kMusicSizeText = "Audio source exceeds the supported byte limit or is empty.";
+inline constexpr std::string_view kUncheckedFormatText =
+    "Music must reference a checked WAV, OGG or FLAC file.";
+inline constexpr std::string_view kMusicSizeText =
+    "Audio source exceeds the supported byte limit or is empty.";
 inline constexpr std::string_view kPatternNumberText =
     "The music file pattern needs {NN} or {N} for the track number.";
 inline constexpr std::string_view kPatternExtensionText = "Music files must be .flac, .ogg or .wav.";
@@ -90,12 +92,9 @@ using PlaylistError = std::variant<std::string, MusicError>;
 // Takes the next value of the process-wide music serial; none once it is exhausted.
 [[nodiscard]] std::optional<std::uint64_t> take_music_serial() noexcept;
 
-[[nodiscard]] std::expected<MusicTrack, PlaylistError> new_playlist(std::uint64_t session,
-                                                                    std::shared_ptr<const assets::AssetStore> store,
-                                                                    std::int32_t enabled,
-                                                                    std::vector<std::uint32_t> order,
-                                                                    std::int32_t index,
-                                                                    std::vector<MusicMapping> mappings);
+[[nodiscard]] std::expected<MusicTrack, PlaylistError> new_playlist(
+    std::uint64_t session, std::shared_ptr<const assets::AssetStore> store, std::int32_t enabled,
+    std::vector<std::uint32_t> order, std::int32_t index, std::vector<MusicMapping> mappings);
 [[nodiscard]] std::expected<MusicTrack, PlaylistError> new_single_track_playlist(
     std::uint64_t session, std::shared_ptr<const assets::AssetStore> store, std::uint32_t track,
     std::uint8_t repeat, std::string file);

@@ -155,7 +155,9 @@ class OriginalMatchCueAudio final : public runtime::MatchCueAudio {
 
   [[nodiscard]] runtime::EnvironmentAudioRecord commit_match_cues(const runtime::CueRecord& record) override;
 
-  [[nodiscard]] const std::shared_ptr<const CueProjection>& projection() const noexcept { return projection_; }
+  [[nodiscard]] const std::shared_ptr<const CueProjection>& projection() const noexcept {
+    return projection_;
+  }
   [[nodiscard]] const std::vector<cue_projection::ActorAudioBinding>& bindings() const noexcept {
     return bindings_;
   }

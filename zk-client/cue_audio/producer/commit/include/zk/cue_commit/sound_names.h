@@ -20,8 +20,12 @@ inline constexpr std::uint64_t kLoopEffectMask = 0x10E00660200000;
 extern const std::array<std::string_view, kEffectSoundCount> effect_wav_names;
 extern const std::array<std::string_view, kSpeechSoundCount> speech_wav_names;
 
-[[nodiscard]] constexpr std::uint32_t sound_class(std::uint32_t sound) noexcept { return sound >> 16; }
-[[nodiscard]] constexpr std::uint32_t sound_index(std::uint32_t sound) noexcept { return sound & 0xFFFF; }
+[[nodiscard]] constexpr std::uint32_t sound_class(std::uint32_t sound) noexcept {
+  return sound >> 16;
+}
+[[nodiscard]] constexpr std::uint32_t sound_index(std::uint32_t sound) noexcept {
+  return sound & 0xFFFF;
+}
 [[nodiscard]] constexpr bool loop_effect_index(std::uint32_t index) noexcept {
   return index < 64 && ((kLoopEffectMask >> index) & 1U) != 0;
 }

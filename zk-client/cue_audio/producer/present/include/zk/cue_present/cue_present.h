@@ -35,8 +35,10 @@ inline constexpr std::uint16_t kFirstSpeechSample = 87;
 inline constexpr std::string_view kEffectsFolder = "Data/Wav/Effects/";
 inline constexpr std::string_view kSpeechFolder = "Data/Wav/Speech/";
 
-inline constexpr std::string_view kForeignCommitText = "The audio commit belongs to a different session or game data.";
-inline constexpr std::string_view kForeignOwnerText = "The audio commit belongs to a different movement owner.";
+inline constexpr std::string_view kForeignCommitText =
+    "The audio commit belongs to a different session or game data.";
+inline constexpr std::string_view kForeignOwnerText =
+    "The audio commit belongs to a different movement owner.";
 
 // The user's sound-bank library as the presentation asks it for a sound (the bank library's own
 // rules decide); none means the bank lacks the sound.
@@ -47,9 +49,9 @@ class UserBankLibrary {
   UserBankLibrary& operator=(const UserBankLibrary&) = delete;
   virtual ~UserBankLibrary() = default;
 
-  [[nodiscard]] virtual std::expected<std::optional<audio_store::AudioSource>, std::string> prepare_cue_source(
-      const assets::AssetStore& store, CueCategory category, std::string_view bank,
-      std::string_view sound) const = 0;
+  [[nodiscard]] virtual std::expected<std::optional<audio_store::AudioSource>, std::string>
+  prepare_cue_source(const assets::AssetStore& store, CueCategory category, std::string_view bank,
+                     std::string_view sound) const = 0;
 };
 
 struct RetainedCueHandle {
@@ -124,18 +126,19 @@ struct ResolvedCueSource {
 [[nodiscard]] CueAudioState new_cue_audio_state();
 void silence_cue_channels(CueAudioState& state, audio::AudioHost& host);
 void reset_cue_audio(CueAudioState& state, audio::AudioHost& host);
-[[nodiscard]] RetainedCueHandle take_retained_handle(std::vector<RetainedCueHandle>& retained, std::size_t index);
+[[nodiscard]] RetainedCueHandle take_retained_handle(std::vector<RetainedCueHandle>& retained,
+                                                     std::size_t index);
 
 // The sample index of a speech key, registering a new one.
 [[nodiscard]] std::expected<std::uint16_t, std::string> register_speech_source(CueAudioState& state,
-                                                                              std::string_view key);
+                                                                               std::string_view key);
 
-[[nodiscard]] std::expected<std::string, std::string> resolve_cue_speech_bank(const CueProjection& projection,
-                                                                             const cue_commit::CommonCue& cue);
+[[nodiscard]] std::expected<std::string, std::string> resolve_cue_speech_bank(
+    const CueProjection& projection, const cue_commit::CommonCue& cue);
 
 [[nodiscard]] std::expected<ResolvedCueSource, std::string> resolve_original_cue(
-    CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, std::uint32_t sound, bool speech,
-    std::string_view bank);
+    CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, std::uint32_t sound,
+    bool speech, std::string_view bank);
 
 [[nodiscard]] CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost& host,
                                                         const CueSourceDescriptor& source, std::int32_t group,
@@ -169,8 +172,9 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame);
 
 // Sets an ambient layer (the nuke items with group 10, the crowd items with group 9) to a level,
 // starting its parts through the environment path; the failures' sentences, in order.
-[[nodiscard]] std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<std::size_t, 2> items,
-                                                         std::int32_t group, std::int32_t level);
+[[nodiscard]] std::vector<std::string> set_ambient_level(CuePresentation& context,
+                                                         std::array<std::size_t, 2> items, std::int32_t group,
+                                                         std::int32_t level);
 
 // The game-data paths of every effect, for warming the byte cache while a match is prepared.
 [[nodiscard]] std::vector<std::string> match_sound_paths();

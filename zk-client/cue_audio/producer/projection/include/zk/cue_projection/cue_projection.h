@@ -26,7 +26,8 @@ inline constexpr std::size_t kActorSlotCount = 48;
 
 inline constexpr std::string_view kAmbiguousRosterText =
     "Audio roster identities are ambiguous or exceed capacity.";
-inline constexpr std::string_view kAmbiguousActorsText = "Movement actors share an ambiguous raw audio identity.";
+inline constexpr std::string_view kAmbiguousActorsText =
+    "Movement actors share an ambiguous raw audio identity.";
 inline constexpr std::string_view kUnboundActorText = "A movement actor has no explicit speech bank binding.";
 
 struct AudioIdentity {
