@@ -194,7 +194,10 @@ std::expected<std::size_t, OriginalAudioError> start_original_request(OriginalAu
       handle.stop();
       return std::unexpected(OriginalAudioError::of_audio(AudioError::OriginalUnsupported));
     }
-    (void)handle.set_playback_speed(static_cast<double>(frequency) / static_cast<double>(rate));
+    // The recorded rate needs no converter of its own: the sink already plays at it.
+    if (frequency != rate) {
+      (void)handle.set_playback_speed(static_cast<double>(frequency) / static_cast<double>(rate));
+    }
   }
   if (auto started =
           audio::start_original_voice(host, slot, source.channel, std::move(handle), *amplitude, keep);
