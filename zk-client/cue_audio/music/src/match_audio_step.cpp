@@ -168,4 +168,42 @@ void step_music_playlist(MatchAudioDesk& desk) {
   move_to_next_track(desk, output_opened);
 }
 
+void pump_frame_audio(MatchAudioDesk& desk, FrameAudio& frame, std::uint64_t frame_number) {
+  if (desk.host == nullptr || frame.last_frame == frame_number) return;
+  frame.last_frame = frame_number;
+  audio::AudioHost& host = *desk.host;
+  if (std::exchange(frame.open_requested, false)) {
+    (void)audio::prune_voices(host);
+    const AudioOutputState state = host.output_state();
+    if (state == AudioOutputState::Ready || state == AudioOutputState::Suspended) {
+      desk.status = std::string(kAudioReadyText);
+    } else if (!host.pending()) {
+      std::expected<bool, audio_store::AudioError> started = host.start_audio_output();
+      if (!started) {
+        host.close_audio_output();
+        host.set_output_state(AudioOutputState::Unavailable);
+        host.set_last_error(audio_store::code(started.error()));
+        desk.status = std::string(audio_store::message(started.error()));
+      } else if (*started) {
+        host.set_pending(true);
+      } else {
+        host.set_output_state(host.paused() ? AudioOutputState::Suspended : AudioOutputState::Ready);
+        host.set_last_error(audio_store::kAudioSuccess);
+        desk.status = std::string(kAudioReadyText);
+      }
+    }
+  }
+  const bool was_pending = host.pending();
+  step_music_playlist(desk);
+  (void)audio::prune_voices(host);
+  if (was_pending && !host.pending()) {
+    if (host.last_error() == audio_store::kAudioSuccess) {
+      desk.status = std::string(kAudioReadyText);
+    } else if (auto error = audio_store::audio_error_from_code(host.last_error())) {
+      desk.status = std::string(audio_store::message(*error));
+    }
+    if (host.output_state() == AudioOutputState::Ready) desk.output_opened = true;
+  }
+}
+
 }  // namespace zk::cue_music

@@ -165,3 +165,48 @@ TEST_F(MatchAudioStepTest, APausedMatchHoldsEffectsButNotMusic) {
 
 }  // namespace
 }  // namespace zk::cue_music
+
+namespace zk::cue_music {
+namespace {
+
+// The frame owner's audio duty on an output that opens when the first frame asks for it.
+TEST(FrameAudioTest, TheOpenedOutputRestartsTheBattleMusicOncePerFrame) {
+  auto output = std::make_shared<audio::testing::FakeAudioOutput>();
+  audio::AudioHost host(output);
+  testkit::GameFolder folder;
+  folder.add_file("Music/Track01.wav", testkit::write_tone_wav(2, 48'000, 256, 110.0, 0.5F));
+  auto store = std::make_shared<const assets::AssetStore>(
+      assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()).value());
+  ScriptedMusicRuntime runtime;
+  MatchAudioDesk desk;
+  desk.host = &host;
+  desk.runtime = &runtime;
+  desk.store = store;
+  desk.match_session = 4;
+  // The playlist arrives before the output is open: its start finds no output.
+  install_playlist(runtime, desk.shelf,
+                   playlist::new_playlist(4, store, 1, {1}, 0, {{1, "Music/Track01.wav"}}).value());
+  FrameAudio frame;
+  frame.open_requested = true;
+  pump_frame_audio(desk, frame, 1);
+  ASSERT_TRUE(desk.current.has_value());
+  EXPECT_TRUE(desk.status.starts_with("Game music track is silent: ")) << desk.status;
+  std::uint64_t number = 1;
+  ASSERT_TRUE(audio::testing::eventually([&] {
+    pump_frame_audio(desk, frame, ++number);
+    return !host.pending();
+  }));
+  EXPECT_EQ(desk.status, "Audio output ready.");
+  EXPECT_TRUE(desk.output_opened);
+  // The next frame's step reads the flag and starts the track again; a second pass of the same
+  // frame number does nothing.
+  pump_frame_audio(desk, frame, number + 1);
+  EXPECT_FALSE(desk.output_opened);
+  EXPECT_EQ(host.voices().size(), 1U);
+  desk.output_opened = true;
+  pump_frame_audio(desk, frame, number + 1);
+  EXPECT_TRUE(desk.output_opened);
+}
+
+}  // namespace
+}  // namespace zk::cue_music

@@ -58,18 +58,30 @@ template <std::size_t N>
   return {};
 }
 
+// The user's bank library is asked first when it is loaded: its sound is used, and its refusal ends
+// the resolution; a bank that lacks the sound leaves it to the game data.
+[[nodiscard]] std::expected<std::optional<audio_store::AudioSource>, std::string> ask_banks(
+    const CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, CueCategory category,
+    std::string_view bank, std::string_view file) {
+  if (state.banks == nullptr || store == nullptr) return std::optional<audio_store::AudioSource>{};
+  return state.banks->prepare_cue_source(*store, category, bank, file);
+}
+
+[[nodiscard]] std::expected<audio_store::AudioSource, std::string> open_game_data(
+    CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, CueCategory category,
+    const std::string& path) {
+  auto opened = present_cue(state.cache, store, path, category);
+  if (!opened) return std::unexpected(cue_source_error_text(opened.error()));
+  return std::move(*opened);
+}
+
 // Opens a sound from the user's bank library first, else from the game data through the cache.
 [[nodiscard]] std::expected<audio_store::AudioSource, std::string> open_bank_or_data(
     CueAudioState& state, const std::shared_ptr<const assets::AssetStore>& store, CueCategory category,
     std::string_view bank, std::string_view file, const std::string& path) {
-  if (state.banks != nullptr && store != nullptr) {
-    std::optional<audio_store::AudioSource> found =
-        ZK_TRY(state.banks->prepare_cue_source(*store, category, bank, file));
-    if (found) return std::move(*found);
-  }
-  auto opened = present_cue(state.cache, store, path, category);
-  if (!opened) return std::unexpected(cue_source_error_text(opened.error()));
-  return std::move(*opened);
+  std::optional<audio_store::AudioSource> found = ZK_TRY(ask_banks(state, store, category, bank, file));
+  if (found) return std::move(*found);
+  return open_game_data(state, store, category, path);
 }
 
 [[nodiscard]] std::optional<std::size_t> find_retained(const std::vector<RetainedCueHandle>& retained,
@@ -388,8 +400,11 @@ std::expected<ResolvedCueSource, std::string> resolve_original_cue(
       const std::string folder_path =
           std::string(kSpeechFolder) + checked->normalised + "/" + std::string(file);
       if (assets::normalize_asset_path(folder_path)) {
-        auto folder =
-            open_bank_or_data(state, store, CueCategory::Speech, checked->normalised, file, folder_path);
+        std::optional<audio_store::AudioSource> banked =
+            ZK_TRY(ask_banks(state, store, CueCategory::Speech, checked->normalised, file));
+        std::expected<audio_store::AudioSource, std::string> folder =
+            banked ? std::expected<audio_store::AudioSource, std::string>(std::move(*banked))
+                   : open_game_data(state, store, CueCategory::Speech, folder_path);
         if (folder) {
           opened = std::move(*folder);
           key = checked->normalised + "\\\\" + std::string(file);

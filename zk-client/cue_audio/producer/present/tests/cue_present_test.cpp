@@ -248,3 +248,52 @@ TEST_F(CuePresentTest, ResetSilencesEveryOriginalVoice) {
 
 }  // namespace
 }  // namespace zk::cue_present
+
+namespace zk::cue_present {
+namespace {
+
+// The user's sound-bank library: a bank "Mine" holding its own "Hello.wav", lacking everything
+// else, and a bank "Broken" whose sounds its rules refuse.
+class ScriptedBankLibrary final : public UserBankLibrary {
+ public:
+  mutable std::vector<std::string> asked;
+  [[nodiscard]] std::expected<std::optional<audio_store::AudioSource>, std::string> prepare_cue_source(
+      const assets::AssetStore&, CueCategory category, std::string_view bank,
+      std::string_view sound) const override {
+    asked.push_back(std::string(bank) + ":" + std::string(sound) + ":" +
+                    std::to_string(static_cast<int>(category)));
+    if (bank == "Broken") return std::unexpected(std::string("A phrase needs one safe WAV filename."));
+    if (bank != "Mine" || sound != "Hello.wav") return std::optional<audio_store::AudioSource>{};
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(tone());
+    auto source = shared_bytes_source(bytes, bytes->size());
+    return std::optional<audio_store::AudioSource>(std::move(*source));
+  }
+};
+
+TEST_F(CuePresentTest, AUserBankIsAskedBeforeTheGameData) {
+  auto banks = std::make_shared<ScriptedBankLibrary>();
+  state.banks = banks;
+  bind_byte_cache(state.cache, store);
+  auto mine = resolve_original_cue(state, store, 20, true, "Mine");
+  ASSERT_TRUE(mine.has_value()) << mine.error();
+  EXPECT_EQ(mine->path, "Data/Wav/Speech/Mine/Hello.wav");
+  EXPECT_TRUE(state.cache.map.empty());  // the bank's own sound never enters the cache
+  auto lacking = resolve_original_cue(state, store, 37, false, "Mine");
+  ASSERT_TRUE(lacking.has_value()) << lacking.error();
+  EXPECT_EQ(lacking->path, "Data/Wav/Effects/Explosion1.wav");
+  // The bank's refusal ends the resolution: the default bank is not tried.
+  EXPECT_EQ(resolve_original_cue(state, store, 20, true, "Broken").error(),
+            "A phrase needs one safe WAV filename.");
+  // A bank folder whose file is missing falls back to the default bank.
+  state.banks.reset();
+  auto fallback = resolve_original_cue(state, store, 20, true, "Other");
+  ASSERT_TRUE(fallback.has_value()) << fallback.error();
+  EXPECT_EQ(fallback->path, "Data/Wav/Speech/Hello.wav");
+  EXPECT_TRUE(resolve_original_cue(state, store, 21, true, "Other").error().starts_with("Selected bank: "));
+  EXPECT_EQ(resolve_original_cue(state, store, 20, true, "a/b").error(), "Choose one speech bank folder.");
+  EXPECT_EQ(banks->asked.front(), "Mine:Hello.wav:2");
+  EXPECT_EQ(banks->asked[1], "Mine:Explosion1.wav:1");
+}
+
+}  // namespace
+}  // namespace zk::cue_present

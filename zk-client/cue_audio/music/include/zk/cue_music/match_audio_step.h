@@ -78,4 +78,16 @@ struct MatchAudioDesk {
 
 void step_music_playlist(MatchAudioDesk& desk);
 
+inline constexpr std::string_view kAudioReadyText = "Audio output ready.";
+
+// The audio duty of the frame owner (the original-style root frame), run once per frame number
+// however many UI passes draw that frame: a requested opening of the output, the match audio step
+// and the pruning after it; a start that finishes here is reported and, when the output is then
+// `Ready`, sets the output-opened flag that the next step reads.
+struct FrameAudio {
+  std::optional<std::uint64_t> last_frame;
+  bool open_requested = false;
+};
+void pump_frame_audio(MatchAudioDesk& desk, FrameAudio& frame, std::uint64_t frame_number);
+
 }  // namespace zk::cue_music
