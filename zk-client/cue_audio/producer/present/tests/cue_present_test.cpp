@@ -297,3 +297,25 @@ TEST_F(CuePresentTest, AUserBankIsAskedBeforeTheGameData) {
 
 }  // namespace
 }  // namespace zk::cue_present
+
+namespace zk::cue_present {
+namespace {
+
+TEST_F(CuePresentTest, AWarmCacheHoldsTheMatchSoundsBeforeTheFirstCue) {
+  warm_byte_cache(state.cache, store, match_sound_paths());
+  // The ten effects and the default phrase of the fixture; the oversized file and the missing
+  // sounds are left to their cues.
+  EXPECT_EQ(state.cache.map.size(), 11U);
+  const std::uint64_t total = state.cache.total;
+  present(frame(1, {effect(37, 1)}));
+  EXPECT_EQ(status, "");
+  EXPECT_EQ(state.cache.total, total);
+  // Another store's frames leave this cache alone; a cache bound elsewhere reads past itself.
+  auto other = std::make_shared<const assets::AssetStore>(*store);
+  auto opened = present_cue(state.cache, other, "Data/Wav/Effects/Explosion1.wav", CueCategory::Effects);
+  EXPECT_TRUE(opened.has_value());
+  EXPECT_EQ(state.cache.total, total);
+}
+
+}  // namespace
+}  // namespace zk::cue_present
