@@ -1,0 +1,188 @@
+// The byte cache and the opening of game-data sounds through it.
+#include "zk/cue_present/byte_cache.h"
+
+#include <random>
+
+#include "zk/assets/asset_stream.h"
+#include "zk/audio_store/playback_source.h"
+#include "zk/base/try.h"
+#include "zk/playlist/playlist.h"
+
+namespace zk::cue_present {
+
+namespace {
+
+using audio_store::AudioChannel;
+using audio_store::AudioError;
+using audio_store::AudioSource;
+
+[[nodiscard]] std::uint64_t process_hash_key() {
+  static const std::uint64_t key = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+  }();
+  return key;
+}
+
+[[nodiscard]] AudioChannel channel_of(CueCategory category) noexcept {
+  return category == CueCategory::Speech ? AudioChannel::Speech : AudioChannel::Effects;
+}
+
+[[nodiscard]] std::expected<AudioSource, CueSourceError> open_for(CueCategory category, AudioSource source) {
+  auto opened = audio_store::open_audio_source(channel_of(category), std::move(source));
+  if (!opened) return std::unexpected(CueSourceError(opened.error()));
+  return std::move(*opened);
+}
+
+[[nodiscard]] std::expected<AudioSource, CueSourceError> open_from_bytes(const CachedSound& sound,
+                                                                         CueCategory category) {
+  auto source = shared_bytes_source(sound.bytes, sound.length);
+  if (!source) return std::unexpected(CueSourceError(source.error()));
+  source->format = sound.format;
+  return open_for(category, std::move(*source));
+}
+
+// The file read past the cache, as a stream of at most 16 MiB.
+[[nodiscard]] std::expected<AudioSource, CueSourceError> present_uncached(const assets::AssetStore& store,
+                                                                          std::string_view path,
+                                                                          CueCategory category) {
+  auto source = playlist::open_asset_audio_source(store, path, kCueReadLimit);
+  if (!source) return std::unexpected(CueSourceError(std::move(source).error()));
+  if (source->length == 0 || source->length > kSharedSourceLimit) {
+    return std::unexpected(CueSourceError(AudioError::SourceSize));
+  }
+  return open_for(category, std::move(*source));
+}
+
+// The whole file, read through a stream of at most 16 MiB; its length must be the indexed one.
+[[nodiscard]] std::expected<CachedSound, CueSourceError> read_sound(const assets::AssetStore& store,
+                                                                    std::string_view path,
+                                                                    const assets::AssetIndexEntry& entry) {
+  auto stream = assets::open_asset_stream(store, path, kCueReadLimit);
+  if (!stream) return std::unexpected(CueSourceError(stream.error().message()));
+  std::vector<std::uint8_t> bytes;
+  if (auto read = stream->read_to_end(bytes); !read) {
+    return std::unexpected(CueSourceError(read.error().message()));
+  }
+  if (bytes.size() != entry.length) return std::unexpected(CueSourceError(std::string(kLengthChangedText)));
+  const std::uint64_t length = bytes.size();
+  return CachedSound{entry.stamp, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), length,
+                     audio_store::audio_format_from_extension(path), false};
+}
+
+}  // namespace
+
+std::string cue_source_error_text(const CueSourceError& error) {
+  if (const auto* code = std::get_if<AudioError>(&error)) return std::string(audio_store::message(*code));
+  return std::get<std::string>(error);
+}
+
+std::size_t SeededPathHash::operator()(std::string_view path) const noexcept {
+  // FNV-1a over the path, started from the process key.
+  std::uint64_t h = 0xcbf29ce484222325ULL ^ key;
+  for (const char c : path) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return static_cast<std::size_t>(h);
+}
+
+SoundByteCache::SoundByteCache() : map(0, SeededPathHash{process_hash_key()}) {}
+
+void clear_byte_cache(SoundByteCache& cache) {
+  cache.order.clear();
+  cache.map.clear();
+  cache.total = 0;
+}
+
+void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store) {
+  if (cache.store.lock() == store && store != nullptr) return;
+  clear_byte_cache(cache);
+  cache.store = store;
+}
+
+void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound) {
+  const std::uint64_t n = sound.length;
+  if (n > kByteCacheBudget) return;
+  if (auto it = cache.map.find(path); it != cache.map.end()) {
+    cache.total -= std::min(cache.total, it->second.length);
+    cache.map.erase(it);
+    std::erase(cache.order, path);
+  }
+  while (cache.total + n > kByteCacheBudget) {
+    if (cache.order.empty()) {
+      cache.map.clear();
+      cache.total = 0;
+      break;
+    }
+    const std::string oldest = std::move(cache.order.front());
+    cache.order.pop_front();
+    if (auto it = cache.map.find(oldest); it != cache.map.end()) {
+      cache.total -= std::min(cache.total, it->second.length);
+      cache.map.erase(it);
+    }
+  }
+  cache.order.push_back(path);
+  cache.map.emplace(path, std::move(sound));
+  cache.total += n;
+}
+
+std::expected<AudioSource, AudioError> shared_bytes_source(SharedBytes bytes, std::uint64_t length) {
+  if (bytes == nullptr || length == 0 || length > kSharedSourceLimit || length != bytes->size()) {
+    return std::unexpected(AudioError::SourceSize);
+  }
+  return AudioSource{std::make_unique<audio_store::MemoryAudioReader>(std::move(bytes)), length,
+                     audio_store::AudioFormat::Wav};
+}
+
+std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
+                                                       const std::shared_ptr<const assets::AssetStore>& store,
+                                                       std::string_view path, CueCategory category) {
+  if (store == nullptr) return std::unexpected(CueSourceError(AudioError::OutputUnavailable));
+  const std::shared_ptr<const assets::AssetStore> bound = cache.store.lock();
+  if (bound == nullptr && !cache.store.expired()) clear_byte_cache(cache);
+  if (bound == nullptr || bound != store) {
+    if (bound == nullptr) clear_byte_cache(cache);
+    return present_uncached(*store, path, category);
+  }
+  auto entry = assets::lookup_asset_entry(*store, path);
+  if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
+  const std::string key = entry->get().path;
+  if (auto it = cache.map.find(key); it != cache.map.end()) {
+    if (it->second.identity == entry->get().stamp) {
+      if (!it->second.probed) {
+        AudioSource probed = ZK_TRY(open_from_bytes(it->second, category));
+        it->second.probed = true;
+        return probed;
+      }
+      auto source = shared_bytes_source(it->second.bytes, it->second.length);
+      if (!source) return std::unexpected(CueSourceError(source.error()));
+      source->format = it->second.format;
+      return std::move(*source);
+    }
+    cache.total -= std::min(cache.total, it->second.length);
+    cache.map.erase(it);
+    std::erase(cache.order, key);
+  }
+  CachedSound sound = ZK_TRY(read_sound(*store, path, entry->get()));
+  AudioSource source = ZK_TRY(open_from_bytes(sound, category));
+  sound.probed = true;
+  cache_sound_bytes(cache, key, std::move(sound));
+  return source;
+}
+
+void warm_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store,
+                     std::span<const std::string> paths) {
+  bind_byte_cache(cache, store);
+  if (store == nullptr) return;
+  for (const std::string& path : paths) {
+    auto entry = assets::lookup_asset_entry(*store, path);
+    if (!entry || cache.map.contains(entry->get().path)) continue;
+    auto sound = read_sound(*store, path, entry->get());
+    if (!sound || !open_from_bytes(*sound, CueCategory::Effects)) continue;
+    sound->probed = true;
+    cache_sound_bytes(cache, entry->get().path, std::move(*sound));
+  }
+}
+
+}  // namespace zk::cue_present
