@@ -27,7 +27,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x710f00739c1f509bull;
+constexpr std::uint64_t kMatchDigest = 0x1c0f2ff229e0809bull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

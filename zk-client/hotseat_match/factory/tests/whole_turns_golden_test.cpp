@@ -35,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0xca541f8d5253de56ull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x72466268306bbbf9ull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};

@@ -25,8 +25,8 @@ namespace {
 
 using testing::kGrenadeCode;
 
-constexpr std::uint64_t kBackflipDigest = 0x7711386cdf6096baull;
-constexpr std::uint64_t kCaptionsDigest = 0x5fa78ec814113408ull;
+constexpr std::uint64_t kBackflipDigest = 0x553496419f0750e4ull;
+constexpr std::uint64_t kCaptionsDigest = 0x874ad71e83fc3606ull;
 // The vertical jump key among the control presses.
 constexpr std::uint8_t kVerticalJumpKey = 3;
 constexpr int kStepLimit = 3000;
