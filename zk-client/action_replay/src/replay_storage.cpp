@@ -30,7 +30,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
          });
 }
 
-
 }  // namespace
 
 std::string replay_write_error(std::string_view error) {

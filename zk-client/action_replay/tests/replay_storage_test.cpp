@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-
 #include <gtest/gtest.h>
 
 #include <fmt/core.h>

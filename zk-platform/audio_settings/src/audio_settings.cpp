@@ -27,7 +27,6 @@ constexpr std::size_t kReadLimit = kAudioSettingsRecordBytes + 1;
 constexpr std::uint8_t kMaxVolume = 100;
 constexpr std::size_t kVersionOffset = 4;
 
-
 [[nodiscard]] Store io_error(AudioSettingsOperation operation, int error) {
   Store store;
   store.kind = Store::Kind::InputOutput;

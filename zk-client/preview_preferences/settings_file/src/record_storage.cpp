@@ -17,7 +17,9 @@
 namespace zk::settings_file {
 namespace {
 
-[[nodiscard]] std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+[[nodiscard]] std::string errno_text(int code) {
+  return std::error_code(code, std::generic_category()).message();
+}
 
 [[nodiscard]] std::unexpected<base::TextError> refused(std::string text) {
   return std::unexpected(base::TextError(std::move(text)));
@@ -49,7 +51,8 @@ namespace {
 }  // namespace
 
 std::string RecordStorage::path() const {
-  return directory == "/" ? fmt::format("/{}", kind.file_name) : fmt::format("{}/{}", directory, kind.file_name);
+  return directory == "/" ? fmt::format("/{}", kind.file_name)
+                          : fmt::format("{}/{}", directory, kind.file_name);
 }
 
 std::string storage_failure_text(const RecordKind& kind, std::string_view operation, std::string_view error) {
@@ -60,14 +63,16 @@ std::string storage_failure_text(const RecordKind& kind, std::string_view operat
   return fmt::format("Could not {} {} {}: {}", operation, label, kind.noun, error);
 }
 
-std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder, const RecordKind& kind) {
+std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder,
+                                                                  const RecordKind& kind) {
   const std::filesystem::path path(folder);
-  bool bounded = !folder.empty() && folder.size() <= kUserFolderLimit && path.is_absolute() &&
-                 !path.filename().empty();
+  bool bounded =
+      !folder.empty() && folder.size() <= kUserFolderLimit && path.is_absolute() && !path.filename().empty();
   for (const std::filesystem::path& part : path) {
     if (part == "." || part == "..") bounded = false;
   }
-  if (!bounded) return refused(fmt::format("{} storage requires a bounded absolute user directory.", kind.label));
+  if (!bounded)
+    return refused(fmt::format("{} storage requires a bounded absolute user directory.", kind.label));
   return RecordStorage{std::string(folder), kind, 1};
 }
 
@@ -170,8 +175,8 @@ std::expected<void, base::TextError> check_record_destination(const RecordKind& 
   }
   if (!S_ISREG(info.st_mode)) return refused(destination_refusal(kind));
   if (stored_record_is_newer(destination, kind.tag, version)) {
-    return refused(
-        fmt::format("{} {} were saved by a newer version and have been kept unchanged.", kind.label, kind.noun));
+    return refused(fmt::format("{} {} were saved by a newer version and have been kept unchanged.",
+                               kind.label, kind.noun));
   }
   return {};
 }
@@ -196,12 +201,14 @@ std::expected<void, base::TextError> write_settings_atomically(const RecordStora
   auto temporary = TemporarySibling::create(destination);
   if (!temporary) {
     if (temporary.error().step == ReplaceStep::NoFreeSlot) {
-      return refused(fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
+      return refused(
+          fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
     }
     return failed(kind, "create temporary file for", temporary.error().error_number);
   }
   if (auto written = temporary->write_and_sync(bytes); !written) {
-    return failed(kind, written.error().step == ReplaceStep::Sync ? "sync" : "write", written.error().error_number);
+    return failed(kind, written.error().step == ReplaceStep::Sync ? "sync" : "write",
+                  written.error().error_number);
   }
   // Another writer may have replaced the destination meanwhile.
   if (auto checked = check_record_destination(kind, storage.version, destination); !checked) return checked;
@@ -210,7 +217,8 @@ std::expected<void, base::TextError> write_settings_atomically(const RecordStora
   return {};
 }
 
-std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage, std::string_view text) {
+std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
+                                                               std::string_view text) {
   return write_settings_atomically(
       storage, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

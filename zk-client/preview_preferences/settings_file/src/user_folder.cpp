@@ -15,10 +15,13 @@ namespace {
 constexpr std::string_view kProductFolder = "pelmora";
 constexpr std::string_view kLegacyFolder = "tumbets2";
 
-[[nodiscard]] bool absolute(const char* value) noexcept { return value != nullptr && value[0] == '/'; }
+[[nodiscard]] bool absolute(const char* value) noexcept {
+  return value != nullptr && value[0] == '/';
+}
 
 // Whether `path` starts, component by component, with `prefix`.
-[[nodiscard]] bool starts_with_components(const std::filesystem::path& path, const std::filesystem::path& prefix) {
+[[nodiscard]] bool starts_with_components(const std::filesystem::path& path,
+                                          const std::filesystem::path& prefix) {
   auto p = path.begin();
   for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
     if (q->empty()) continue;  // a trailing separator of the prefix
@@ -33,7 +36,8 @@ std::expected<std::string, base::TextError> locate_user_data_folder() {
   return locate_user_data_folder(UserFolderEnvironment{std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
 }
 
-std::expected<std::string, base::TextError> locate_user_data_folder(const UserFolderEnvironment& environment) {
+std::expected<std::string, base::TextError> locate_user_data_folder(
+    const UserFolderEnvironment& environment) {
   // A relative configuration home is ignored, as the base-directory convention asks.
   std::filesystem::path parent;
   if (absolute(environment.xdg_config_home)) {
@@ -63,7 +67,8 @@ std::expected<std::string, base::TextError> resolve_configuration_path(const std
       return canonical.string();
     }
     if (error != std::errc::no_such_file_or_directory) {
-      return std::unexpected(base::TextError(fmt::format("Could not resolve user configuration path: {}", error.message())));
+      return std::unexpected(
+          base::TextError(fmt::format("Could not resolve user configuration path: {}", error.message())));
     }
     const std::filesystem::path name = current.filename();
     const std::filesystem::path parent = current.parent_path();
@@ -85,8 +90,8 @@ std::vector<std::string> protected_game_data_folders(std::span<const std::string
   return folders;
 }
 
-std::expected<void, base::TextError> resolve_user_settings_path(std::span<const std::string> protected_folders,
-                                                                const std::string& folder) {
+std::expected<void, base::TextError> resolve_user_settings_path(
+    std::span<const std::string> protected_folders, const std::string& folder) {
   auto resolved = resolve_configuration_path(folder);
   if (!resolved) return std::unexpected(std::move(resolved).error());
   const std::filesystem::path path(*resolved);

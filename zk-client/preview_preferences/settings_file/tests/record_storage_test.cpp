@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 class RecordFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / fmt::format("zk-record-{}-{}", ::getpid(),
-                                                    ::testing::UnitTest::GetInstance()->random_seed() + counter_++);
+    root_ = fs::temp_directory_path() /
+            fmt::format("zk-record-{}-{}", ::getpid(),
+                        ::testing::UnitTest::GetInstance()->random_seed() + counter_++);
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -69,9 +70,9 @@ TEST_F(RecordFolder, AMissingFolderOrFileReadsAsNoRecord) {
 
 TEST_F(RecordFolder, OpeningRefusesUnboundedFolders) {
   const std::string refusal = "Window storage requires a bounded absolute user directory.";
-  for (const std::string& bad : {std::string("relative/pelmora"), std::string("/a/../pelmora"), std::string("/a/./b"),
-                                 std::string("/"), std::string("/a/b/"), std::string(),
-                                 "/" + std::string(kUserFolderLimit, 'a')}) {
+  for (const std::string& bad :
+       {std::string("relative/pelmora"), std::string("/a/../pelmora"), std::string("/a/./b"),
+        std::string("/"), std::string("/a/b/"), std::string(), "/" + std::string(kUserFolderLimit, 'a')}) {
     const auto opened = open_record_storage(bad, kWindowRecord);
     ASSERT_FALSE(opened) << bad;
     EXPECT_EQ(opened.error().message(), refusal) << bad;
@@ -87,7 +88,8 @@ TEST_F(RecordFolder, TheSizeLimitIsInclusive) {
   put(storage(kWindowRecord).path(), std::string(96, 'x'));
   EXPECT_EQ((*read_record_file(storage(kWindowRecord)))->size(), 96u);
   put(storage(kWindowRecord).path(), std::string(97, 'x'));
-  EXPECT_EQ(read_record_file(storage(kWindowRecord)).error().message(), "Window preferences exceed 96 bytes.");
+  EXPECT_EQ(read_record_file(storage(kWindowRecord)).error().message(),
+            "Window preferences exceed 96 bytes.");
 }
 
 TEST_F(RecordFolder, LinksAreRefusedForReadingAndWriting) {
@@ -171,7 +173,8 @@ TEST_F(RecordFolder, HeldSlotsAreSkippedAndAllEightHeldFailTheSave) {
   put(storage().path(), "old");
   const fs::path dir = folder();
   std::vector<HeldSlot> held;
-  for (std::uint32_t slot = 0; slot < 7; ++slot) held.emplace_back((dir / temporary_sibling_name("menu-v1.conf", slot)).string());
+  for (std::uint32_t slot = 0; slot < 7; ++slot)
+    held.emplace_back((dir / temporary_sibling_name("menu-v1.conf", slot)).string());
   {
     // With slots 0 to 6 held the eighth is used; dropping it unsaved removes it.
     auto temporary = TemporarySibling::create(storage().path());
@@ -232,8 +235,10 @@ TEST_F(RecordFolder, AMissingFolderIsCreatedWithItsParents) {
   EXPECT_EQ(text_of(deep.path()), "zk-comfort\nversion=1\n");
   put(root_ / "file", "x");
   const RecordStorage blocked = *open_record_storage((root_ / "file" / "pelmora").string(), kComfortRecord);
-  EXPECT_TRUE(write_settings_atomically(blocked, "x").error().message().starts_with(
-      "Could not inspect directory for comfort preferences: "));
+  EXPECT_TRUE(write_settings_atomically(blocked, "x")
+                  .error()
+                  .message()
+                  .starts_with("Could not inspect directory for comfort preferences: "));
 }
 
 TEST(StorageFailureText, NamesTheOperationAndTheRecordInLowerCase) {
@@ -252,7 +257,8 @@ TEST_F(RecordFolder, StorageEntriesAreInspectedWithoutFollowingLinks) {
   EXPECT_EQ(inspect_storage_entry(folder(), true).value(), StorageEntry::Present);
   EXPECT_EQ(inspect_storage_entry(folder(), false).value(), StorageEntry::Refused);
   EXPECT_EQ(inspect_storage_entry((root_ / "link").string(), true).value(), StorageEntry::Refused);
-  EXPECT_EQ(inspect_storage_entry((fs::path(folder()) / "file").string(), false).value(), StorageEntry::Present);
+  EXPECT_EQ(inspect_storage_entry((fs::path(folder()) / "file").string(), false).value(),
+            StorageEntry::Present);
   EXPECT_EQ(inspect_storage_entry((root_ / "none").string(), true).value(), StorageEntry::Missing);
 }
 

@@ -66,7 +66,8 @@ TEST_F(UserFolder, MissingFinalNamesAreKeptAfterTheCanonicalAncestor) {
   fs::create_directory_symlink(root_ / "home", root_ / "link");
   EXPECT_EQ(resolve_configuration_path((root_ / "link" / "a" / "b").string()).value(),
             (fs::canonical(root_) / "home" / "a" / "b").string());
-  EXPECT_EQ(resolve_configuration_path((root_ / "link").string()).value(), (fs::canonical(root_) / "home").string());
+  EXPECT_EQ(resolve_configuration_path((root_ / "link").string()).value(),
+            (fs::canonical(root_) / "home").string());
   std::ofstream(root_ / "plain") << "x";
   EXPECT_TRUE(resolve_configuration_path((root_ / "plain" / "below").string())
                   .error()
@@ -81,8 +82,8 @@ TEST_F(UserFolder, SettingsInsideTheGameDataFolderAreRefused) {
   const std::vector<std::string> guarded = protected_game_data_folders(candidates);
   ASSERT_EQ(guarded.size(), 1u);
   const std::string refusal = "User settings must be outside the original game-data folder";
-  for (const fs::path& inside : {root_ / "game", root_ / "game" / "DATA" / "pelmora", root_ / "shortcut" / "pelmora",
-                                 root_ / "home" / ".." / "game" / "new"}) {
+  for (const fs::path& inside : {root_ / "game", root_ / "game" / "DATA" / "pelmora",
+                                 root_ / "shortcut" / "pelmora", root_ / "home" / ".." / "game" / "new"}) {
     const auto checked = resolve_user_settings_path(guarded, inside.string());
     ASSERT_FALSE(checked) << inside;
     EXPECT_EQ(checked.error().message(), refusal);

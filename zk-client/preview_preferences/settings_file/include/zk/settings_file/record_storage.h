@@ -41,10 +41,10 @@ inline constexpr RecordKind kMultiplayerServersRecord{"multiplayer-servers-v1.co
                                                       "Multiplayer servers", "settings", 256};
 inline constexpr RecordKind kBattleSetupRecord{"play-setup-v1.conf", "pelmora-play-setup", "Battle setup",
                                                "record", 32'768};
-inline constexpr RecordKind kDataFolderRecord{"data-folder-v1.conf", "pelmora-data-folder", "Game-data folder",
-                                              "record", 16'420};
-inline constexpr RecordKind kGameplayControlsRecord{"gameplay-controls.conf", "zk-gameplay-controls", "Control",
-                                                    "settings", 4'096};
+inline constexpr RecordKind kDataFolderRecord{"data-folder-v1.conf", "pelmora-data-folder",
+                                              "Game-data folder", "record", 16'420};
+inline constexpr RecordKind kGameplayControlsRecord{"gameplay-controls.conf", "zk-gameplay-controls",
+                                                    "Control", "settings", 4'096};
 
 struct RecordStorage {
   std::string directory;  // the checked user data folder
@@ -62,8 +62,8 @@ struct RecordStorage {
 [[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError> read_record_file(
     const RecordStorage& storage);
 
-[[nodiscard]] std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
-                                                                             std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<void, base::TextError> write_settings_atomically(
+    const RecordStorage& storage, std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
                                                                              std::string_view text);
 

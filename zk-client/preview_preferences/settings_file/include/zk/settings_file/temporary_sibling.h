@@ -51,7 +51,8 @@ class TemporarySibling {
   [[nodiscard]] std::expected<void, ReplaceFailure> commit(const std::string& destination);
 
  private:
-  TemporarySibling(std::string path, int descriptor) noexcept : path_(std::move(path)), descriptor_(descriptor) {}
+  TemporarySibling(std::string path, int descriptor) noexcept
+      : path_(std::move(path)), descriptor_(descriptor) {}
 
   std::string path_;
   int descriptor_ = -1;
