@@ -1,17 +1,14 @@
 #include "zk/action_replay/replay_storage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/core.h>
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
+
+#include "zk/settings_file/temporary_sibling.h"
 
 namespace zk::action_replay {
 namespace {
@@ -31,10 +28,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
            const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
            return up(x) == up(y);
          });
-}
-
-std::string errno_text(int code) {
-  return std::error_code(code, std::generic_category()).message();
 }
 
 }  // namespace
@@ -131,50 +124,26 @@ std::string saved_replay_stem(std::uint64_t milliseconds, std::uint32_t seed, st
   return fmt::format("replay-{:013}-s{}-{:04}", milliseconds, seed, counter % kCounterModulus);
 }
 
-TemporaryReplayFile::TemporaryReplayFile(TemporaryReplayFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      descriptor_(std::exchange(other.descriptor_, -1)),
-      committed_(std::exchange(other.committed_, true)) {}
+namespace {
 
-TemporaryReplayFile::~TemporaryReplayFile() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  if (!committed_) ::unlink(path_.c_str());
-}
-
-std::expected<void, std::string> TemporaryReplayFile::write_and_sync(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(replay_write_error(errno_text(n < 0 ? errno : EIO)));
-    done += static_cast<std::size_t>(n);
+// The sentence of a failed step of the replacement.
+std::string replacement_error(const settings_file::ReplaceFailure& failure) {
+  switch (failure.step) {
+    case settings_file::ReplaceStep::CreateTemporary:
+      return fmt::format("Could not create temporary replay file: {}", failure.system_text());
+    case settings_file::ReplaceStep::NoFreeSlot:
+      return "Replay storage has no free temporary slot; retry shortly.";
+    case settings_file::ReplaceStep::Write:
+      return replay_write_error(failure.system_text());
+    case settings_file::ReplaceStep::Sync:
+      return replay_sync_error(failure.system_text());
+    case settings_file::ReplaceStep::Replace:
+      return replay_commit_error(failure.system_text());
   }
-  if (::fsync(descriptor_) != 0) return std::unexpected(replay_sync_error(errno_text(errno)));
-  ::close(std::exchange(descriptor_, -1));
   return {};
 }
 
-std::expected<void, std::string> TemporaryReplayFile::commit(const std::string& target) {
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
-    return std::unexpected(replay_commit_error(errno_text(errno)));
-  }
-  committed_ = true;
-  return {};
-}
-
-std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(const std::string& target) {
-  const std::filesystem::path path(target);
-  const std::string name = path.filename().string();
-  if (name.empty()) return std::unexpected(std::string("Replay destination has no file name."));
-  for (std::uint32_t n = 0; n < kTemporarySlots; ++n) {
-    const std::string temporary = (path.parent_path() / fmt::format(".{}.tmp.{}", name, n)).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) return TemporaryReplayFile(temporary, fd);
-    if (errno == EEXIST) continue;
-    return std::unexpected(fmt::format("Could not create temporary replay file: {}", errno_text(errno)));
-  }
-  return std::unexpected(std::string("Replay storage has no free temporary slot; retry shortly."));
-}
+}  // namespace
 
 std::expected<std::string, std::string> save_replay_file(const std::string& folder, std::string_view stem,
                                                          std::span<const std::uint8_t> bytes) {
@@ -186,11 +155,14 @@ std::expected<std::string, std::string> save_replay_file(const std::string& fold
   if (auto valid = validate_replay_file_name(name); !valid) return std::unexpected(valid.error());
   const std::string path = platform::native_file_system().join(folder, name);
   if (auto target = check_replay_target(path); !target) return std::unexpected(target.error());
-  std::expected<TemporaryReplayFile, std::string> temporary = create_temporary_replay_file(path);
-  if (!temporary) return std::unexpected(temporary.error());
-  if (auto written = temporary->write_and_sync(bytes); !written) return std::unexpected(written.error());
+  auto temporary = settings_file::TemporarySibling::create(path);
+  if (!temporary) return std::unexpected(replacement_error(temporary.error()));
+  if (auto written = temporary->write_and_sync(bytes); !written)
+    return std::unexpected(replacement_error(written.error()));
+  // Another writer may have put something else at the name meanwhile.
   if (auto target = check_replay_target(path); !target) return std::unexpected(target.error());
-  if (auto committed = temporary->commit(path); !committed) return std::unexpected(committed.error());
+  if (auto committed = temporary->commit(path); !committed)
+    return std::unexpected(replacement_error(committed.error()));
   return path;
 }
 

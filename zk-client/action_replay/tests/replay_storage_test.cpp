@@ -1,5 +1,9 @@
 #include "zk/action_replay/replay_storage.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fmt/core.h>
@@ -41,8 +45,13 @@ TEST(ReplayStorage, SavesThroughATemporaryFileAndLoadsBack) {
   testkit::GameFolder folder;
   const std::string replays = folder.root() + "/user/replays";
   const std::vector<std::uint8_t> bytes = {1, 2, 3};
-  // The first temporary name is taken: the save writes through the second.
+  // The first temporary name is held by a live writer and the second is a leftover of a killed
+  // one: the save skips the first, sweeps the second and leaves only the held one behind.
   folder.add_file("user/replays/.match.zkreplay.tmp.0", "busy");
+  folder.add_file("user/replays/.match.zkreplay.tmp.1", "left over");
+  const int held = ::open((replays + "/.match.zkreplay.tmp.0").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   auto path = save_replay_file(replays, "match", bytes);
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(*path, replays + "/match.zkreplay");
@@ -55,9 +64,18 @@ TEST(ReplayStorage, SavesThroughATemporaryFileAndLoadsBack) {
             "Replay directory does not exist.");
   EXPECT_EQ(check_replay_folder(folder.root() + "/user/../user", false).error(),
             "Replay directory path must not contain parent traversal.");
-  for (int n = 0; n < 32; ++n) folder.add_file(fmt::format("user/replays/.full.zkreplay.tmp.{}", n), "x");
+  std::vector<int> full;
+  for (int n = 0; n < 8; ++n) {
+    const std::string name = fmt::format("user/replays/.full.zkreplay.tmp.{}", n);
+    folder.add_file(name, "x");
+    full.push_back(::open((folder.root() + "/" + name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(full.back(), LOCK_EX), 0);
+  }
   EXPECT_EQ(save_replay_file(replays, "full", bytes).error(),
             "Replay storage has no free temporary slot; retry shortly.");
+  for (const int fd : full) ::close(fd);
+  ::close(held);
+  EXPECT_TRUE(save_replay_file(replays, "full", bytes).has_value());
 }
 
 TEST(ReplayStorage, RefusesLinksOutOfTheFolder) {

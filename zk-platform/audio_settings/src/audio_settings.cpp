@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "zk/settings_file/temporary_sibling.h"
 
 namespace zk::audio_settings {
 namespace {
@@ -26,15 +27,31 @@ constexpr std::size_t kReadLimit = kAudioSettingsRecordBytes + 1;
 constexpr std::uint8_t kMaxVolume = 100;
 constexpr std::size_t kVersionOffset = 4;
 
-// Temporary names are numbered across every save of the process.
-std::atomic<std::uint64_t> temporary_counter{0};
-
 [[nodiscard]] Store io_error(AudioSettingsOperation operation, int error) {
   Store store;
   store.kind = Store::Kind::InputOutput;
   store.operation = operation;
   store.system_error = std::strerror(error);
   return store;
+}
+
+[[nodiscard]] Store simple(Store::Kind kind);
+
+// The failure of a step of the record writer as this record's own error.
+[[nodiscard]] Store replacement_error(const settings_file::ReplaceFailure& failure) {
+  switch (failure.step) {
+    case settings_file::ReplaceStep::CreateTemporary:
+      return io_error(AudioSettingsOperation::CreateTemporary, failure.error_number);
+    case settings_file::ReplaceStep::NoFreeSlot:
+      return simple(Store::Kind::TemporaryNamesExhausted);
+    case settings_file::ReplaceStep::Write:
+      return io_error(AudioSettingsOperation::WriteTemporary, failure.error_number);
+    case settings_file::ReplaceStep::Sync:
+      return io_error(AudioSettingsOperation::SyncTemporary, failure.error_number);
+    case settings_file::ReplaceStep::Replace:
+      return io_error(AudioSettingsOperation::Replace, failure.error_number);
+  }
+  return simple(Store::Kind::TemporaryNamesExhausted);
 }
 
 [[nodiscard]] Store simple(Store::Kind kind) {
@@ -245,46 +262,15 @@ std::expected<void, Store> save_audio_settings(std::string_view path_text, const
   const std::string folder = parent_folder(path);
   if (folder.empty()) return std::unexpected(simple(Store::Kind::InvalidPath));
 
-  std::optional<std::string> temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::uint64_t number = temporary_counter.fetch_add(1, std::memory_order_relaxed);
-    std::string name = fmt::format("{}/.zk-audio-settings-{:016x}.tmp", folder == "/" ? "" : folder, number);
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      temporary = std::move(name);
-      break;
-    }
-    if (errno != EEXIST) return std::unexpected(io_error(AudioSettingsOperation::CreateTemporary, errno));
-  }
-  if (!temporary) return std::unexpected(simple(Store::Kind::TemporaryNamesExhausted));
-  Descriptor file(fd);
-  auto fail = [&](Store error) {
-    if (file.get() >= 0) ::close(file.release());
-    static_cast<void>(::unlink(temporary->c_str()));
-    return std::unexpected(std::move(error));
-  };
-
+  auto temporary = settings_file::TemporarySibling::create(path);
+  if (!temporary) return std::unexpected(replacement_error(temporary.error()));
   const auto bytes = encode_audio_settings(settings);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return fail(io_error(AudioSettingsOperation::WriteTemporary, errno));
-    if (put == 0) return fail(io_error(AudioSettingsOperation::WriteTemporary, EIO));
-    written += static_cast<std::size_t>(put);
-  }
-  if (::fsync(file.get()) != 0) return fail(io_error(AudioSettingsOperation::SyncTemporary, errno));
-  if (::close(file.release()) != 0) return fail(io_error(AudioSettingsOperation::SyncTemporary, errno));
-  if (auto refused = inspect_audio_settings_file(path); !refused) return fail(refused.error());
-  if (::rename(temporary->c_str(), path.c_str()) != 0)
-    return fail(io_error(AudioSettingsOperation::Replace, errno));
-  // The new name is only durable once the folder's entry is on the disk too; a failure here leaves
-  // a complete record in place either way, so it is not reported.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    static_cast<void>(::fsync(dir));
-    ::close(dir);
-  }
+  if (auto written = temporary->write_and_sync(bytes); !written)
+    return std::unexpected(replacement_error(written.error()));
+  // Another writer may have put a later record in place meanwhile.
+  if (auto refused = inspect_audio_settings_file(path); !refused) return refused;
+  if (auto committed = temporary->commit(path); !committed)
+    return std::unexpected(replacement_error(committed.error()));
   return {};
 }
 

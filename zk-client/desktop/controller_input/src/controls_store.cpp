@@ -1,41 +1,28 @@
 // Loading, applying and saving the gameplay controls file.
 #include "zk/controller_input/controls_store.h"
 
-#include <atomic>
-#include <fstream>
-#include <system_error>
+#include <optional>
 #include <vector>
 
-#include <fmt/format.h>
+#include "zk/settings_file/record_storage.h"
 
 namespace zk::controller_input {
 namespace {
 
 constexpr std::string_view kRetainedPrefix = "Default game controls retained: ";
 
-// Numbers the temporary files of this process so that two saves never share one.
-std::atomic<std::uint64_t> g_temporary_serial{0};
+// The record's storage version: a saved file declaring a later one is never overwritten.
+constexpr std::uint32_t kControlsStorageVersion = 5;
 
 [[nodiscard]] std::unexpected<base::TextError> store_refusal(std::string text) {
   return std::unexpected(base::TextError(std::move(text)));
 }
 
-// The file's bytes, at most one more than the limit (enough to tell that it is too large); none when
-// the file does not exist.
-[[nodiscard]] std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError> read_bounded(
-    const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    if (error) return store_refusal(fmt::format("Saved controls could not be read: {}", error.message()));
-    return std::optional<std::vector<std::uint8_t>>{};
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return store_refusal("Saved controls could not be read.");
-  std::vector<std::uint8_t> bytes(kControlsFileLimit + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return store_refusal("Saved controls could not be read.");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return std::optional<std::vector<std::uint8_t>>{std::move(bytes)};
+[[nodiscard]] std::expected<settings_file::RecordStorage, base::TextError> controls_storage(
+    const std::filesystem::path& folder) {
+  auto storage = settings_file::open_record_storage(folder.string(), settings_file::kGameplayControlsRecord);
+  if (storage) storage->version = kControlsStorageVersion;
+  return storage;
 }
 
 }  // namespace
@@ -44,7 +31,10 @@ void load_gameplay_controls(GameplayControlsPage& store) {
   if (store.loaded) return;
   store.loaded = true;
   if (!store.settings_folder) return;
-  const auto bytes = read_bounded(*store.settings_folder / kControlsFileName);
+  const auto storage = controls_storage(*store.settings_folder);
+  const auto bytes = storage ? settings_file::read_record_file(*storage)
+                             : std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError>(
+                                   std::unexpected(storage.error()));
   if (!bytes) {
     store.status = std::string(kRetainedPrefix) + bytes.error().message();
     return;
@@ -64,27 +54,9 @@ std::expected<void, base::TextError> save_gameplay_controls(const GameplayContro
                                                             const std::filesystem::path& file) {
   if (const std::optional<std::string_view> conflict = check_binding_conflicts(controls))
     return store_refusal(std::string(*conflict));
-  const std::string text = write_gameplay_controls(controls);
-  const std::filesystem::path temporary =
-      file.parent_path() / fmt::format(".{}.tmp.{}", file.filename().string(), g_temporary_serial++);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return store_refusal("Saved controls could not be written.");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return store_refusal(fmt::format("Saved controls could not be replaced: {}", error.message()));
-  }
-  return {};
+  const auto storage = controls_storage(file.parent_path());
+  if (!storage) return std::unexpected(storage.error());
+  return settings_file::write_settings_atomically(*storage, write_gameplay_controls(controls));
 }
 
 std::expected<void, base::TextError> apply_gameplay_controls(GameplayControlsPage& store) {

@@ -423,7 +423,7 @@ TEST_F(ControlsPageSaveTest, AFailedSaveKeepsTheEarlierFileWhole) {
   ASSERT_EQ(sigaction(SIGXFSZ, &previous_action, nullptr), 0);
 
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error().message(), "Saved controls could not be written.");
+  EXPECT_EQ(saved.error().message(), "Could not write control settings: File too large");
   EXPECT_EQ(file_text(), before);
   EXPECT_EQ(file_count(), 1u);
   // The page has put the working copy in force for this run all the same.

@@ -1,6 +1,6 @@
 // Replay files in the user's replays folder: the rules for their names, saving through a temporary
 // file that replaces the old one only when complete, reading one back, and listing the saved ones
-// newest first. Every failure is a sentence; nothing here follows a link or leaves the folder.
+// newest first. Saves go through the one record writer of the user folder. Every failure is a sentence; nothing here follows a link or leaves the folder.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,6 @@ inline constexpr std::size_t kReplayFileNameLimit = 73;
 // One limit for saving and loading: the largest replay the writer produces.
 inline constexpr std::uint64_t kReplayFileLimit = replay::kReplayCeilings.max_total_bytes;
 inline constexpr std::size_t kListedReplayLimit = 256;
-inline constexpr std::uint32_t kTemporarySlots = 32;
 
 // The sentences of a failed storage step, each with the system's error text (and the file's name).
 [[nodiscard]] std::string replay_write_error(std::string_view error);
@@ -42,34 +41,6 @@ inline constexpr std::uint32_t kTemporarySlots = 32;
 // "replay-{milliseconds, at least 13 digits}-s{seed}-{counter modulo 10,000, 4 digits}".
 [[nodiscard]] std::string saved_replay_stem(std::uint64_t milliseconds, std::uint32_t seed,
                                             std::uint64_t counter);
-
-// A temporary file beside a target, removed unless committed.
-class TemporaryReplayFile {
- public:
-  TemporaryReplayFile(std::string path, int descriptor) noexcept
-      : path_(std::move(path)), descriptor_(descriptor) {}
-  TemporaryReplayFile(TemporaryReplayFile&& other) noexcept;
-  TemporaryReplayFile& operator=(TemporaryReplayFile&&) = delete;
-  TemporaryReplayFile(const TemporaryReplayFile&) = delete;
-  TemporaryReplayFile& operator=(const TemporaryReplayFile&) = delete;
-  ~TemporaryReplayFile();
-
-  [[nodiscard]] const std::string& path() const noexcept { return path_; }
-  // Writes every byte and flushes them to the disk, then closes the file.
-  [[nodiscard]] std::expected<void, std::string> write_and_sync(std::span<const std::uint8_t> bytes);
-  // Renames the file over `target`; afterwards it is no longer removed.
-  [[nodiscard]] std::expected<void, std::string> commit(const std::string& target);
-
- private:
-  std::string path_;
-  int descriptor_ = -1;
-  bool committed_ = false;
-};
-
-// Tries "." + file name + ".tmp." + n for n = 0 to 31 beside the target, each only when it does not
-// exist yet.
-[[nodiscard]] std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(
-    const std::string& target);
 
 // Answers the path written.
 [[nodiscard]] std::expected<std::string, std::string> save_replay_file(const std::string& folder,

@@ -22,7 +22,6 @@ inline constexpr std::string_view kAudioSettingsFileName = "audio-settings.bin";
 inline constexpr std::size_t kAudioSettingsRecordBytes = 11;
 inline constexpr std::uint8_t kAudioSettingsVersion = 1;
 inline constexpr std::array<std::uint8_t, 4> kAudioSettingsSignature = {'Z', 'K', 'A', 'S'};
-inline constexpr int kTemporaryNameAttempts = 32;
 
 // The levels in channel order: Music, Effects, Speech.
 struct AudioSettings {

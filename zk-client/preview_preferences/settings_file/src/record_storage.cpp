@@ -1,0 +1,226 @@
+// Opening, reading and writing record files, with the destination and newer-version checks.
+#include "zk/settings_file/record_storage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "zk/settings_file/temporary_sibling.h"
+
+namespace zk::settings_file {
+namespace {
+
+[[nodiscard]] std::string errno_text(int code) {
+  return std::error_code(code, std::generic_category()).message();
+}
+
+[[nodiscard]] std::unexpected<base::TextError> refused(std::string text) {
+  return std::unexpected(base::TextError(std::move(text)));
+}
+
+[[nodiscard]] std::unexpected<base::TextError> failed(const RecordKind& kind, std::string_view operation,
+                                                      int code) {
+  return refused(storage_failure_text(kind, operation, errno_text(code)));
+}
+
+[[nodiscard]] std::string directory_refusal(const RecordKind& kind) {
+  return fmt::format("{} storage refuses directory symlinks and non-directories.", kind.label);
+}
+
+[[nodiscard]] std::string destination_refusal(const RecordKind& kind) {
+  return fmt::format("{} storage refuses destination symlinks and non-regular files.", kind.label);
+}
+
+// The folder's own entry: nothing when it does not exist, else whether it is a real folder.
+[[nodiscard]] std::expected<std::optional<bool>, int> inspect_folder(const std::string& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::optional<bool>{};
+    return std::unexpected(errno);
+  }
+  return std::optional<bool>{S_ISDIR(info.st_mode)};
+}
+
+}  // namespace
+
+std::string RecordStorage::path() const {
+  return directory == "/" ? fmt::format("/{}", kind.file_name)
+                          : fmt::format("{}/{}", directory, kind.file_name);
+}
+
+std::string storage_failure_text(const RecordKind& kind, std::string_view operation, std::string_view error) {
+  std::string label(kind.label);
+  for (char& c : label) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return fmt::format("Could not {} {} {}: {}", operation, label, kind.noun, error);
+}
+
+std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder,
+                                                                  const RecordKind& kind) {
+  const std::filesystem::path path(folder);
+  bool bounded =
+      !folder.empty() && folder.size() <= kUserFolderLimit && path.is_absolute() && !path.filename().empty();
+  for (const std::filesystem::path& part : path) {
+    if (part == "." || part == "..") bounded = false;
+  }
+  if (!bounded)
+    return refused(fmt::format("{} storage requires a bounded absolute user directory.", kind.label));
+  return RecordStorage{std::string(folder), kind, 1};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(int descriptor, std::size_t limit) {
+  std::vector<std::uint8_t> bytes(limit + 1);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int code = errno;
+      ::close(descriptor);
+      return std::unexpected(errno_text(code));
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(descriptor);
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::expected<StorageEntry, std::string> inspect_storage_entry(const std::string& path, bool directory) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return StorageEntry::Missing;
+    return std::unexpected(errno_text(errno));
+  }
+  const bool expected_kind = directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  return expected_kind ? StorageEntry::Present : StorageEntry::Refused;
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError> read_record_file(
+    const RecordStorage& storage) {
+  const RecordKind& kind = storage.kind;
+  const auto folder = inspect_folder(storage.directory);
+  if (!folder) return failed(kind, "inspect directory for", folder.error());
+  if (!*folder) return std::optional<std::vector<std::uint8_t>>{};
+  if (!**folder) return refused(directory_refusal(kind));
+
+  const std::string path = storage.path();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::optional<std::vector<std::uint8_t>>{};
+    return failed(kind, "inspect", errno);
+  }
+  if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return refused(destination_refusal(kind));
+  // A pipe or device swapped in after the check must not block the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failed(kind, "open", errno);
+  if (::fstat(fd, &info) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return failed(kind, "inspect", code);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return refused(fmt::format("{} storage refuses non-regular files.", kind.label));
+  }
+  const auto too_large = [&] {
+    return refused(fmt::format("{} {} exceed {} bytes.", kind.label, kind.noun, kind.byte_limit));
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > kind.byte_limit) {
+    ::close(fd);
+    return too_large();
+  }
+  auto bytes = read_file_to_vec(fd, kind.byte_limit);
+  if (!bytes) return refused(storage_failure_text(kind, "read", bytes.error()));
+  // The file may have grown since it was measured; the record's reader checks the length again.
+  return std::optional<std::vector<std::uint8_t>>{std::move(*bytes)};
+}
+
+bool stored_record_is_newer(const std::string& path, std::string_view tag, std::uint32_t version) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto bytes = read_file_to_vec(fd, kVersionProbeLimit - 1);
+  if (!bytes) return false;
+  // The tag and the version line are ASCII, so bytes that are not UTF-8 can never match them and
+  // need no decoding.
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const std::size_t first = text.find('\n');
+  if (first == std::string_view::npos || text.substr(0, first) != tag) return false;
+  std::string_view second = text.substr(first + 1);
+  second = second.substr(0, second.find('\n'));
+  constexpr std::string_view kVersionKey = "version=";
+  if (!second.starts_with(kVersionKey)) return false;
+  const std::string_view digits = second.substr(kVersionKey.size());
+  std::uint32_t stored = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), stored);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return false;
+  return stored > version;
+}
+
+std::expected<void, base::TextError> check_record_destination(const RecordKind& kind, std::uint32_t version,
+                                                              const std::string& destination) {
+  struct stat info {};
+  if (::lstat(destination.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};
+    return failed(kind, "inspect", errno);
+  }
+  if (!S_ISREG(info.st_mode)) return refused(destination_refusal(kind));
+  if (stored_record_is_newer(destination, kind.tag, version)) {
+    return refused(fmt::format("{} {} were saved by a newer version and have been kept unchanged.",
+                               kind.label, kind.noun));
+  }
+  return {};
+}
+
+std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
+                                                               std::span<const std::uint8_t> bytes) {
+  const RecordKind& kind = storage.kind;
+  auto folder = inspect_folder(storage.directory);
+  if (!folder) return failed(kind, "inspect directory for", folder.error());
+  if (!*folder) {
+    std::error_code error;
+    std::filesystem::create_directories(storage.directory, error);
+    if (error) return refused(storage_failure_text(kind, "create directory for", error.message()));
+    folder = inspect_folder(storage.directory);
+    if (!folder) return failed(kind, "inspect directory for", folder.error());
+  }
+  // A folder still missing is passed over: the steps below fail with their own texts.
+  if (*folder && !**folder) return refused(directory_refusal(kind));
+
+  const std::string destination = storage.path();
+  if (auto checked = check_record_destination(kind, storage.version, destination); !checked) return checked;
+  auto temporary = TemporarySibling::create(destination);
+  if (!temporary) {
+    if (temporary.error().step == ReplaceStep::NoFreeSlot) {
+      return refused(
+          fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
+    }
+    return failed(kind, "create temporary file for", temporary.error().error_number);
+  }
+  if (auto written = temporary->write_and_sync(bytes); !written) {
+    return failed(kind, written.error().step == ReplaceStep::Sync ? "sync" : "write",
+                  written.error().error_number);
+  }
+  // Another writer may have replaced the destination meanwhile.
+  if (auto checked = check_record_destination(kind, storage.version, destination); !checked) return checked;
+  if (auto committed = temporary->commit(destination); !committed)
+    return failed(kind, "replace", committed.error().error_number);
+  return {};
+}
+
+std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
+                                                               std::string_view text) {
+  return write_settings_atomically(
+      storage, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace zk::settings_file

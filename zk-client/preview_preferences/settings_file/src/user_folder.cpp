@@ -1,0 +1,106 @@
+// Locating the user data folder, canonicalising configuration paths and the protected-folder rule.
+#include "zk/settings_file/user_folder.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace zk::settings_file {
+namespace {
+
+constexpr std::string_view kProductFolder = "pelmora";
+constexpr std::string_view kLegacyFolder = "tumbets2";
+
+[[nodiscard]] bool absolute(const char* value) noexcept {
+  return value != nullptr && value[0] == '/';
+}
+
+// Whether `path` starts, component by component, with `prefix`.
+[[nodiscard]] bool starts_with_components(const std::filesystem::path& path,
+                                          const std::filesystem::path& prefix) {
+  auto p = path.begin();
+  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
+    if (q->empty()) continue;  // a trailing separator of the prefix
+    if (p == path.end() || *p != *q) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::string, base::TextError> locate_user_data_folder() {
+  return locate_user_data_folder(UserFolderEnvironment{std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+}
+
+std::expected<std::string, base::TextError> locate_user_data_folder(
+    const UserFolderEnvironment& environment) {
+  // A relative configuration home is ignored, as the base-directory convention asks.
+  std::filesystem::path parent;
+  if (absolute(environment.xdg_config_home)) {
+    parent = environment.xdg_config_home;
+  } else if (absolute(environment.home)) {
+    parent = std::filesystem::path(environment.home) / ".config";
+  } else {
+    return std::unexpected(base::TextError("No absolute user application-data directory is available"));
+  }
+  const std::string product = (parent / kProductFolder).string();
+  const std::string legacy = (parent / kLegacyFolder).string();
+  // Both looks follow links, so a link to a folder counts as the folder.
+  struct stat info {};
+  if (::stat(product.c_str(), &info) == 0) return product;
+  if (::stat(legacy.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return legacy;
+  return product;
+}
+
+std::expected<std::string, base::TextError> resolve_configuration_path(const std::string& path) {
+  std::filesystem::path current(path);
+  std::vector<std::filesystem::path> missing;
+  for (;;) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(current, error);
+    if (!error) {
+      for (auto name = missing.rbegin(); name != missing.rend(); ++name) canonical /= *name;
+      return canonical.string();
+    }
+    if (error != std::errc::no_such_file_or_directory) {
+      return std::unexpected(
+          base::TextError(fmt::format("Could not resolve user configuration path: {}", error.message())));
+    }
+    const std::filesystem::path name = current.filename();
+    const std::filesystem::path parent = current.parent_path();
+    if (name.empty() || parent.empty() || parent == current) {
+      return std::unexpected(base::TextError("User configuration path has no existing ancestor"));
+    }
+    missing.push_back(name);
+    current = parent;
+  }
+}
+
+std::vector<std::string> protected_game_data_folders(std::span<const std::string> candidates) {
+  std::vector<std::string> folders;
+  for (const std::string& candidate : candidates) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(candidate, error);
+    if (!error) folders.push_back(canonical.string());
+  }
+  return folders;
+}
+
+std::expected<void, base::TextError> resolve_user_settings_path(
+    std::span<const std::string> protected_folders, const std::string& folder) {
+  auto resolved = resolve_configuration_path(folder);
+  if (!resolved) return std::unexpected(std::move(resolved).error());
+  const std::filesystem::path path(*resolved);
+  for (const std::string& guarded : protected_folders) {
+    if (starts_with_components(path, guarded)) {
+      return std::unexpected(base::TextError("User settings must be outside the original game-data folder"));
+    }
+  }
+  return {};
+}
+
+}  // namespace zk::settings_file

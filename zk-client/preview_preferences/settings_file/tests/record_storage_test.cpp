@@ -1,0 +1,266 @@
+// The record files: opening a storage, reading and writing through the temporary siblings, the
+// destination and newer-version checks, the leftover sweep and the failure texts.
+#include "zk/settings_file/record_storage.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "zk/settings_file/temporary_sibling.h"
+
+namespace zk::settings_file {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            fmt::format("zk-record-{}-{}", ::getpid(),
+                        ::testing::UnitTest::GetInstance()->random_seed() + counter_++);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  [[nodiscard]] std::string folder() const { return (root_ / "pelmora").string(); }
+  [[nodiscard]] RecordStorage storage(const RecordKind& kind = kMenuRecord) const {
+    return *open_record_storage(folder(), kind);
+  }
+  static void put(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string text_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  [[nodiscard]] std::size_t entries() const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder())) ++n;
+    return n;
+  }
+
+  fs::path root_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(RecordFolder, AWrittenRecordReadsBackAndLeavesNoTemporary) {
+  ASSERT_TRUE(write_settings_atomically(storage(), "pelmora-menu\nversion=1\n"));
+  const auto read = read_record_file(storage());
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(std::string((*read)->begin(), (*read)->end()), "pelmora-menu\nversion=1\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(RecordFolder, AMissingFolderOrFileReadsAsNoRecord) {
+  EXPECT_EQ(read_record_file(storage()).value(), std::nullopt);
+  fs::create_directories(folder());
+  EXPECT_EQ(read_record_file(storage()).value(), std::nullopt);
+}
+
+TEST_F(RecordFolder, OpeningRefusesUnboundedFolders) {
+  const std::string refusal = "Window storage requires a bounded absolute user directory.";
+  for (const std::string& bad :
+       {std::string("relative/pelmora"), std::string("/a/../pelmora"), std::string("/a/./b"),
+        std::string("/"), std::string("/a/b/"), std::string(), "/" + std::string(kUserFolderLimit, 'a')}) {
+    const auto opened = open_record_storage(bad, kWindowRecord);
+    ASSERT_FALSE(opened) << bad;
+    EXPECT_EQ(opened.error().message(), refusal) << bad;
+  }
+  const std::string longest = "/" + std::string(kUserFolderLimit - 1, 'a');
+  const auto opened = open_record_storage(longest, kWindowRecord);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->version, 1u);
+  EXPECT_EQ(opened->path(), longest + "/window-v1.conf");
+}
+
+TEST_F(RecordFolder, TheSizeLimitIsInclusive) {
+  put(storage(kWindowRecord).path(), std::string(96, 'x'));
+  EXPECT_EQ((*read_record_file(storage(kWindowRecord)))->size(), 96u);
+  put(storage(kWindowRecord).path(), std::string(97, 'x'));
+  EXPECT_EQ(read_record_file(storage(kWindowRecord)).error().message(),
+            "Window preferences exceed 96 bytes.");
+}
+
+TEST_F(RecordFolder, LinksAreRefusedForReadingAndWriting) {
+  fs::create_directories(root_ / "elsewhere");
+  put(root_ / "elsewhere" / "menu-v1.conf", "theirs");
+  fs::create_directory_symlink(root_ / "elsewhere", folder());
+  const std::string folder_refusal = "Menu storage refuses directory symlinks and non-directories.";
+  EXPECT_EQ(read_record_file(storage()).error().message(), folder_refusal);
+  EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), folder_refusal);
+
+  fs::remove(folder());
+  fs::create_directories(folder());
+  fs::create_symlink(root_ / "elsewhere" / "menu-v1.conf", storage().path());
+  const std::string file_refusal = "Menu storage refuses destination symlinks and non-regular files.";
+  EXPECT_EQ(read_record_file(storage()).error().message(), file_refusal);
+  EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
+  EXPECT_EQ(text_of(root_ / "elsewhere" / "menu-v1.conf"), "theirs");
+
+  fs::remove(storage().path());
+  ASSERT_EQ(::mkfifo(storage().path().c_str(), 0600), 0);
+  EXPECT_EQ(read_record_file(storage()).error().message(), "Menu storage refuses non-regular files.");
+  EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
+}
+
+TEST_F(RecordFolder, ANewerVersionUnderTheTagIsKept) {
+  struct Case {
+    std::string stored;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"pelmora-menu\nversion=2\nsound=1\n", true},
+      {"pelmora-menu\nversion=4294967295\n", true},
+      {"pelmora-menu\nversion=1\nsound=1\n", false},
+      {"zk-display\nversion=2\n", false},
+      {"pelmora-menu\nversion=2x\n", false},
+      {"pelmora-menu\nversion=4294967296\n", false},
+      {"\xff\xfe\x00garbage", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    put(storage().path(), c.stored);
+    const auto saved = write_settings_atomically(storage(), "pelmora-menu\nversion=1\n");
+    if (c.kept) {
+      ASSERT_FALSE(saved) << c.stored;
+      EXPECT_EQ(saved.error().message(),
+                "Menu preferences were saved by a newer version and have been kept unchanged.");
+      EXPECT_EQ(text_of(storage().path()), c.stored);
+    } else {
+      EXPECT_TRUE(saved) << c.stored;
+      EXPECT_EQ(text_of(storage().path()), "pelmora-menu\nversion=1\n");
+    }
+    EXPECT_EQ(entries(), 1u);
+  }
+  // A storage that writes a later version itself replaces an older one.
+  put(storage().path(), "pelmora-menu\nversion=4\n");
+  RecordStorage later = storage();
+  later.version = 5;
+  EXPECT_TRUE(write_settings_atomically(later, "pelmora-menu\nversion=5\n"));
+}
+
+// Holds a temporary slot as a live writer does: the file exists and its lock is held.
+class HeldSlot {
+ public:
+  explicit HeldSlot(const std::string& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) static_cast<void>(::flock(fd_, LOCK_EX));
+  }
+  HeldSlot(HeldSlot&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  HeldSlot(const HeldSlot&) = delete;
+  HeldSlot& operator=(const HeldSlot&) = delete;
+  HeldSlot& operator=(HeldSlot&&) = delete;
+  ~HeldSlot() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(RecordFolder, HeldSlotsAreSkippedAndAllEightHeldFailTheSave) {
+  put(storage().path(), "old");
+  const fs::path dir = folder();
+  std::vector<HeldSlot> held;
+  for (std::uint32_t slot = 0; slot < 7; ++slot)
+    held.emplace_back((dir / temporary_sibling_name("menu-v1.conf", slot)).string());
+  {
+    // With slots 0 to 6 held the eighth is used; dropping it unsaved removes it.
+    auto temporary = TemporarySibling::create(storage().path());
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(temporary->path(), (dir / ".menu-v1.conf.tmp.7").string());
+  }
+  EXPECT_FALSE(fs::exists(dir / ".menu-v1.conf.tmp.7"));
+  held.emplace_back((dir / ".menu-v1.conf.tmp.7").string());
+  const auto saved = write_settings_atomically(storage(), "new");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "Menu storage has no free temporary slot; saved value was retained.");
+  EXPECT_EQ(text_of(storage().path()), "old");
+  held.clear();
+  EXPECT_TRUE(write_settings_atomically(storage(), "new"));
+  EXPECT_EQ(text_of(storage().path()), "new");
+}
+
+TEST_F(RecordFolder, UnheldLeftoversAreSweptSoNoSlotIsLost) {
+  put(storage().path(), "old");
+  const fs::path dir = folder();
+  for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot)
+    put(dir / temporary_sibling_name("menu-v1.conf", slot), "half a reco");
+  // A temporary of another record, or a name outside the slots, is not this record's leftover.
+  put(dir / ".window-v1.conf.tmp.0", "other");
+  put(dir / ".menu-v1.conf.tmp.8", "outside");
+  ASSERT_TRUE(write_settings_atomically(storage(), "new"));
+  EXPECT_EQ(text_of(storage().path()), "new");
+  for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot)
+    EXPECT_FALSE(fs::exists(dir / temporary_sibling_name("menu-v1.conf", slot)));
+  EXPECT_TRUE(fs::exists(dir / ".window-v1.conf.tmp.0"));
+  EXPECT_TRUE(fs::exists(dir / ".menu-v1.conf.tmp.8"));
+}
+
+TEST_F(RecordFolder, AFailedReplaceLeavesNoTemporaryAndTheOldFile) {
+  put(storage().path(), "old");
+  // A rename onto a folder that is not empty fails; the temporary goes and the record stays.
+  std::string path;
+  {
+    auto temporary = TemporarySibling::create(storage().path());
+    ASSERT_TRUE(temporary);
+    path = temporary->path();
+    const std::string bytes = "new";
+    ASSERT_TRUE(temporary->write_and_sync(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), 3)));
+    const fs::path taken = fs::path(folder()) / "taken";
+    fs::create_directories(taken / "child");
+    const auto committed = temporary->commit(taken.string());
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().step, ReplaceStep::Replace);
+    EXPECT_TRUE(fs::exists(path));
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(text_of(storage().path()), "old");
+}
+
+TEST_F(RecordFolder, AMissingFolderIsCreatedWithItsParents) {
+  const RecordStorage deep = *open_record_storage((root_ / "a" / "b" / "pelmora").string(), kComfortRecord);
+  ASSERT_TRUE(write_settings_atomically(deep, "zk-comfort\nversion=1\n"));
+  EXPECT_EQ(text_of(deep.path()), "zk-comfort\nversion=1\n");
+  put(root_ / "file", "x");
+  const RecordStorage blocked = *open_record_storage((root_ / "file" / "pelmora").string(), kComfortRecord);
+  EXPECT_TRUE(write_settings_atomically(blocked, "x")
+                  .error()
+                  .message()
+                  .starts_with("Could not inspect directory for comfort preferences: "));
+}
+
+TEST(StorageFailureText, NamesTheOperationAndTheRecordInLowerCase) {
+  EXPECT_EQ(storage_failure_text(kWindowRecord, "write", "No space left on device"),
+            "Could not write window preferences: No space left on device");
+  EXPECT_EQ(storage_failure_text(kMultiplayerServersRecord, "replace", "e"),
+            "Could not replace multiplayer servers settings: e");
+  EXPECT_EQ(storage_failure_text(kDataFolderRecord, "inspect directory for", "e"),
+            "Could not inspect directory for game-data folder record: e");
+}
+
+TEST_F(RecordFolder, StorageEntriesAreInspectedWithoutFollowingLinks) {
+  fs::create_directories(folder());
+  put(fs::path(folder()) / "file", "x");
+  fs::create_directory_symlink(folder(), root_ / "link");
+  EXPECT_EQ(inspect_storage_entry(folder(), true).value(), StorageEntry::Present);
+  EXPECT_EQ(inspect_storage_entry(folder(), false).value(), StorageEntry::Refused);
+  EXPECT_EQ(inspect_storage_entry((root_ / "link").string(), true).value(), StorageEntry::Refused);
+  EXPECT_EQ(inspect_storage_entry((fs::path(folder()) / "file").string(), false).value(),
+            StorageEntry::Present);
+  EXPECT_EQ(inspect_storage_entry((root_ / "none").string(), true).value(), StorageEntry::Missing);
+}
+
+}  // namespace
+}  // namespace zk::settings_file

@@ -1,0 +1,122 @@
+// A program killed at any moment while it saves its records leaves each record whole: the old text
+// or the new one, byte for byte, and never a record that can no longer be saved. A child process
+// saves the gameplay controls and a replay through their stores and a plain record through the
+// record writer, in a loop, and is killed with SIGKILL at seeded random moments.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "zk/action_replay/replay_storage.h"
+#include "zk/controller_input/controls_store.h"
+#include "zk/controller_input/gameplay_controls.h"
+#include "zk/settings_file/record_storage.h"
+
+namespace zk::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKills = 200;
+constexpr std::uint32_t kSeed = 0x5EC0'4D5;
+constexpr int kLongestRunMicroseconds = 3'000;
+
+struct Versions {
+  std::string controls[2];
+  std::vector<std::uint8_t> replays[2];
+  std::string plain[2];
+};
+
+std::string text_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Saves both versions of each record in turn until it is killed; never returns.
+[[noreturn]] void save_forever(const fs::path& folder, const settings_file::RecordStorage& plain,
+                               const controller_input::GameplayControls (&controls)[2],
+                               const Versions& versions) {
+  for (std::uint64_t round = 0;; ++round) {
+    const std::size_t v = round % 2;
+    static_cast<void>(
+        controller_input::save_gameplay_controls(controls[v], folder / controller_input::kControlsFileName));
+    static_cast<void>(
+        action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[v]));
+    static_cast<void>(settings_file::write_settings_atomically(plain, versions.plain[v]));
+  }
+}
+
+TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
+  const fs::path folder = fs::temp_directory_path() / fmt::format("zk-record-kill-{}", ::getpid());
+  fs::remove_all(folder);
+  fs::create_directories(folder / "replays");
+
+  controller_input::GameplayControls controls[2] = {controller_input::modern_preset(),
+                                                    controller_input::modern_preset()};
+  controls[1] = controller_input::classic_preset();
+  Versions versions;
+  for (int v = 0; v < 2; ++v) versions.controls[v] = controller_input::write_gameplay_controls(controls[v]);
+  ASSERT_NE(versions.controls[0], versions.controls[1]);
+  versions.replays[0] = std::vector<std::uint8_t>(700, 0x11);
+  versions.replays[1] = std::vector<std::uint8_t>(900, 0x22);
+  versions.plain[0] = "pelmora-menu\nversion=1\nsound=0\n";
+  versions.plain[1] = "pelmora-menu\nversion=1\nsound=1\n";
+  const settings_file::RecordStorage plain =
+      *settings_file::open_record_storage(folder.string(), settings_file::kMenuRecord);
+
+  // Every record exists before the first kill, so that afterwards it must be one of the two texts.
+  ASSERT_TRUE(
+      controller_input::save_gameplay_controls(controls[0], folder / controller_input::kControlsFileName));
+  ASSERT_TRUE(action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[0]));
+  ASSERT_TRUE(settings_file::write_settings_atomically(plain, versions.plain[0]));
+
+  std::mt19937 generator(kSeed);
+  std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) save_forever(folder, plain, controls, versions);
+    std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string saved_controls = text_of(folder / controller_input::kControlsFileName);
+    EXPECT_TRUE(saved_controls == versions.controls[0] || saved_controls == versions.controls[1]) << kill;
+    const std::string saved_replay = text_of(folder / "replays" / "match.zkreplay");
+    const std::vector<std::uint8_t> replay(saved_replay.begin(), saved_replay.end());
+    EXPECT_TRUE(replay == versions.replays[0] || replay == versions.replays[1]) << kill;
+    const std::string saved_plain = text_of(plain.path());
+    EXPECT_TRUE(saved_plain == versions.plain[0] || saved_plain == versions.plain[1]) << kill;
+    if (testing::Test::HasFailure()) break;
+  }
+
+  // Whatever leftovers the kills left, no slot is lost: each save succeeds and sweeps them.
+  EXPECT_TRUE(
+      controller_input::save_gameplay_controls(controls[1], folder / controller_input::kControlsFileName));
+  EXPECT_TRUE(action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[1]));
+  EXPECT_TRUE(settings_file::write_settings_atomically(plain, versions.plain[1]));
+  EXPECT_EQ(text_of(folder / controller_input::kControlsFileName), versions.controls[1]);
+  EXPECT_EQ(text_of(plain.path()), versions.plain[1]);
+  for (const fs::path& dir : {folder, folder / "replays"}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    }
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zk::shell
