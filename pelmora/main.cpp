@@ -24,7 +24,9 @@ namespace {
 // no folder, so the crash path reports on standard error and in the dialog but writes no log.
 class PendingUserDataFolder final : public zk::shell::UserDataFolder {
  public:
-  [[nodiscard]] std::optional<std::filesystem::path> user_data_folder() const override { return std::nullopt; }
+  [[nodiscard]] std::optional<std::filesystem::path> user_data_folder() const override {
+    return std::nullopt;
+  }
 };
 
 int open_window(std::optional<std::string> asset_root, const std::optional<std::filesystem::path>& log_path) {

@@ -129,8 +129,8 @@ bool write_log_file(const char* path, std::string_view text) noexcept {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && ::ftruncate(fd, 0) == 0 &&
-            write_all_checked(fd, text);
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+            ::ftruncate(fd, 0) == 0 && write_all_checked(fd, text);
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -260,7 +260,8 @@ std::optional<std::filesystem::path> own_executable() {
 void install_crash_handler(const CrashSetup& setup) {
   // A path too long for the fixed buffers is treated as no path: better no log than a cut one.
   if (!setup.log_path || !g_log_path.assign_whole(setup.log_path->native())) g_log_path = {};
-  if (!setup.dialog_program || !g_dialog_program.assign_whole(setup.dialog_program->native())) g_dialog_program = {};
+  if (!setup.dialog_program || !g_dialog_program.assign_whole(setup.dialog_program->native()))
+    g_dialog_program = {};
   g_dialog_suppressed = setup.dialog_suppressed;
 
   base::set_crash_handler(on_failed_check);
@@ -288,7 +289,8 @@ void report_fatal_error(std::string_view message, std::string_view location) noe
   g_report.append("\nMessage: ");
   g_report.append(message);
   g_report.append("\n");
-  const bool logged = g_log_path.set && write_log_file(g_log_path.c_str(), cut_at_character(g_report.view(), kMaxCrashLogBytes));
+  const bool logged = g_log_path.set && write_log_file(g_log_path.c_str(),
+                                                       cut_at_character(g_report.view(), kMaxCrashLogBytes));
 
   // Standard error gets the whole report, however long the message.
   write_all(STDERR_FILENO, kVersionLine);
@@ -309,7 +311,8 @@ void report_fatal_error(std::string_view message, std::string_view location) noe
 }
 
 std::optional<ErrorDialogRequest> parse_error_dialog_request(std::span<const std::string_view> args) {
-  if (args.empty() || args[0] != kErrorDialogArgument || args.size() < 4 || args.size() > 5) return std::nullopt;
+  if (args.empty() || args[0] != kErrorDialogArgument || args.size() < 4 || args.size() > 5)
+    return std::nullopt;
   std::optional<std::filesystem::path> log_path;
   if (args.size() == 5) log_path = std::filesystem::path(std::string(args[4]));
   return ErrorDialogRequest{.title = std::string(args[1]),
@@ -317,9 +320,10 @@ std::optional<ErrorDialogRequest> parse_error_dialog_request(std::span<const std
 }
 
 std::optional<ErrorDialogRequest> report_startup_failure(std::string_view error,
-                                                        const std::optional<std::filesystem::path>& log_path,
-                                                        std::FILE* err) {
-  const auto logged = write_crash_log(log_path, fmt::format("{} startup error\nError: {}\n", kVersionLine, error));
+                                                         const std::optional<std::filesystem::path>& log_path,
+                                                         std::FILE* err) {
+  const auto logged =
+      write_crash_log(log_path, fmt::format("{} startup error\nError: {}\n", kVersionLine, error));
   fmt::print(err, "Could not open the desktop window: {}\n", error);
   if (logged) fmt::print(err, "Crash log written to: {}\n", logged->string());
   if (error_dialog_suppressed() || !claim_error_dialog()) return std::nullopt;

@@ -36,9 +36,16 @@ struct Decoded {
 std::optional<Decoded> decode_first(std::string_view text) {
   if (text.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80u ? 1 : (lead >> 5) == 0x6u ? 2 : (lead >> 4) == 0xEu ? 3 : (lead >> 3) == 0x1Eu ? 4 : 0;
+  const std::size_t length = lead < 0x80u           ? 1
+                             : (lead >> 5) == 0x6u  ? 2
+                             : (lead >> 4) == 0xEu  ? 3
+                             : (lead >> 3) == 0x1Eu ? 4
+                                                    : 0;
   if (length == 0 || text.size() < length) return std::nullopt;
-  char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+  char32_t code = length == 1   ? lead
+                  : length == 2 ? (lead & 0x1Fu)
+                  : length == 3 ? (lead & 0x0Fu)
+                                : (lead & 0x07u);
   for (std::size_t i = 1; i < length; ++i) {
     if (!is_continuation(text[i])) return std::nullopt;
     code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
@@ -49,7 +56,8 @@ std::optional<Decoded> decode_first(std::string_view text) {
 // The Unicode white-space characters.
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -77,25 +85,6 @@ void recheck_seed(ShellState& state) {
 }
 
 }  // namespace
-
-ShellState::ShellState(std::unique_ptr<AppModel> model) : app(std::move(model)) {}
-
-ShellState::ShellState(const ShellState& other)
-    : app(other.app ? other.app->clone() : nullptr),
-      page(other.page),
-      sub_page(other.sub_page),
-      seed_text(other.seed_text),
-      setup_notes(other.setup_notes),
-      seed_error(other.seed_error),
-      last_home_destination(other.last_home_destination),
-      next_setup_identity(other.next_setup_identity) {}
-
-ShellState& ShellState::operator=(const ShellState& other) {
-  if (this != &other) *this = ShellState(other);
-  return *this;
-}
-
-ShellState::~ShellState() = default;
 
 std::string debug_app_error(const AppError& error) {
   switch (error.kind) {
@@ -143,7 +132,8 @@ std::string setup_identity_exhausted_error() {
   return "Setup identity space is exhausted";
 }
 
-std::expected<std::uint64_t, std::string> check_setup_identities(const ShellState& state, std::uint64_t count) {
+std::expected<std::uint64_t, std::string> check_setup_identities(const ShellState& state,
+                                                                 std::uint64_t count) {
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
   // The counter must stay representable after the identities are given, so the last usable
   // identity is 2^64 - 2.
@@ -168,7 +158,29 @@ std::expected<void, std::string> set_setup_seed(ShellState& state, std::string_v
   }
   SetupDraft draft = state.app->setup_draft();
   draft.seed = *seed;
-  if (auto edited = state.app->edit_setup_draft(draft); !edited) return std::unexpected(app_error_text(edited.error()));
+  if (auto edited = state.app->edit_setup_draft(draft); !edited)
+    return std::unexpected(app_error_text(edited.error()));
+  state.seed_error.reset();
+  return {};
+}
+
+std::expected<void, std::string> apply_options_file_to_setup(ShellState& state, base::Bytes bytes) {
+  if (state.page != ShellPage::Setup) return std::unexpected(std::string(kImportOffSetup));
+  const auto view = formats::check_option_scheme_ranges(bytes);
+  if (!view) return std::unexpected(view.error().message());
+  const formats::OptionRuleFields projection = formats::project_option_scheme(*view, state.options_fallback);
+  const auto identity = check_setup_identities(state, 1);
+  if (!identity) return std::unexpected(identity.error());
+  SetupDraft draft = state.app->setup_draft();
+  draft.options = *identity;
+  if (auto edited = state.app->edit_setup_draft(draft); !edited)
+    return std::unexpected(app_error_text(edited.error()));
+  state.options_file.emplace(bytes.begin(), bytes.end());
+  state.options_identity = *identity;
+  state.options_fallback_used = state.options_fallback;
+  state.options_projection = projection;
+  state.options_projection_marker = state.game_configuration_applied;
+  state.next_setup_identity = *identity + 1;
   state.seed_error.reset();
   return {};
 }

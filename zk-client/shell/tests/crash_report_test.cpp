@@ -78,17 +78,19 @@ TEST(CrashReport, CutKeepsWholeCharacters) {
   const Case cases[] = {
       {"abc", 3, "abc"},
       {"abcd", 3, "abc"},
-      {"ab\u20AC", 3, "ab"},         // the euro sign's three bytes would end at byte 5
+      {"ab\u20AC", 3, "ab"},  // the euro sign's three bytes would end at byte 5
       {"ab\u20AC", 5, "ab\u20AC"},
       {"\u00E9\u00E9", 3, "\u00E9"},  // two bytes each
       {"", 0, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(cut_at_character(c.text, c.limit), c.kept) << c.text << " " << c.limit;
+  for (const Case& c : cases)
+    EXPECT_EQ(cut_at_character(c.text, c.limit), c.kept) << c.text << " " << c.limit;
 }
 
 TEST(CrashReport, DialogShowsTheFirstKilobyteOfALongMessage) {
   const std::string message = euro_payload();
-  const std::string text = build_error_dialog_text(kPanicHeading, message, std::filesystem::path("/u/crash-last.log"));
+  const std::string text =
+      build_error_dialog_text(kPanicHeading, message, std::filesystem::path("/u/crash-last.log"));
   // 341 euro signs are 1,023 bytes; the 342nd would pass 1,024.
   EXPECT_EQ(text, std::string(kPanicHeading) + "\n\n" + message.substr(0, 1023) +
                       "\n\nDetails were written to:\n/u/crash-last.log"
@@ -155,13 +157,16 @@ TEST(CrashReport, TheVariableSuppressesTheDialogWhateverItsValue) {
 }
 
 TEST(CrashReport, DialogRequestIsReadFromThePrivateArguments) {
-  const std::vector<std::string_view> with_log{kErrorDialogArgument, kPanicTitle, kPanicHeading, "boom", "/u/crash-last.log"};
+  const std::vector<std::string_view> with_log{kErrorDialogArgument, kPanicTitle, kPanicHeading, "boom",
+                                               "/u/crash-last.log"};
   const auto request = parse_error_dialog_request(with_log);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->title, "Pelmora Error");
-  EXPECT_EQ(request->text, build_error_dialog_text(kPanicHeading, "boom", std::filesystem::path("/u/crash-last.log")));
+  EXPECT_EQ(request->text,
+            build_error_dialog_text(kPanicHeading, "boom", std::filesystem::path("/u/crash-last.log")));
   const std::vector<std::string_view> without_log{kErrorDialogArgument, kPanicTitle, kPanicHeading, "boom"};
-  EXPECT_EQ(parse_error_dialog_request(without_log)->text, build_error_dialog_text(kPanicHeading, "boom", std::nullopt));
+  EXPECT_EQ(parse_error_dialog_request(without_log)->text,
+            build_error_dialog_text(kPanicHeading, "boom", std::nullopt));
   const std::vector<std::string_view> ordinary{"--asset-root", "a", "b", "c"};
   EXPECT_FALSE(parse_error_dialog_request(ordinary));
   const std::vector<std::string_view> short_request{kErrorDialogArgument, kPanicTitle};
@@ -183,7 +188,8 @@ TEST(CrashReport, StartupFailureWritesTheLogAndTheLines) {
   const ScopedVariable variable("PELMORA_NO_ERROR_DIALOG", "");
   std::FILE* err = std::tmpfile();
   EXPECT_FALSE(report_startup_failure("no display", path, err));
-  EXPECT_EQ(drain(err), "Could not open the desktop window: no display\nCrash log written to: " + path.string() + "\n");
+  EXPECT_EQ(drain(err),
+            "Could not open the desktop window: no display\nCrash log written to: " + path.string() + "\n");
   EXPECT_EQ(read_file(path), "Pelmora 0.2.3 startup error\nError: no display\n");
 }
 
@@ -195,7 +201,8 @@ TEST(CrashReportDeathTest, StartupFailureShowsOneDialogPerProcess) {
         const auto first = report_startup_failure("no display", std::nullopt, err);
         const auto second = report_startup_failure("no display", std::nullopt, err);
         const bool ok = first && first->title == "Pelmora Startup Error" &&
-                        first->text == build_error_dialog_text(kStartupHeading, "no display", std::nullopt) && !second;
+                        first->text == build_error_dialog_text(kStartupHeading, "no display", std::nullopt) &&
+                        !second;
         std::_Exit(ok ? 0 : 3);
       },
       testing::ExitedWithCode(0), "");
@@ -211,7 +218,8 @@ void throw_on_another_thread(const std::string& message) {
 class InjectedCrash : public testing::Test {
  protected:
   InjectedCrash() {
-    folder_.add_file("dialog.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/dialog-args.txt\"\n");
+    folder_.add_file("dialog.sh",
+                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/dialog-args.txt\"\n");
     std::filesystem::permissions(dialog_program(), std::filesystem::perms::owner_all);
   }
   [[nodiscard]] std::filesystem::path root() const { return folder_.root(); }
@@ -238,7 +246,8 @@ TEST_F(InjectedCrash, FailedCheckWritesTheLogAndStartsTheDialog) {
   EXPECT_TRUE(report.find("crash_report_test.cpp:") != std::string::npos) << report;
   EXPECT_TRUE(report.ends_with("\nMessage: the invariant broke\n")) << report;
   EXPECT_EQ(read_file(dialog_args()), std::string(kErrorDialogArgument) + "\nPelmora Error\n" +
-                                          std::string(kPanicHeading) + "\nthe invariant broke\n" + log().string() + "\n");
+                                          std::string(kPanicHeading) + "\nthe invariant broke\n" +
+                                          log().string() + "\n");
 }
 
 TEST_F(InjectedCrash, SignalWithTheVariableSetWritesTheLogAndNoDialog) {
@@ -250,8 +259,10 @@ TEST_F(InjectedCrash, SignalWithTheVariableSetWritesTheLogAndNoDialog) {
       testing::KilledBySignal(SIGSEGV), "Fatal signal SIGSEGV");
   const std::string report = read_file(log());
   EXPECT_LE(report.size(), kMaxCrashLogBytes);
-  EXPECT_EQ(report, "Pelmora 0.2.3 panic\nLocation: unknown\nMessage: Fatal signal SIGSEGV: invalid memory access\n");
-  EXPECT_TRUE(std::filesystem::exists(dialog_args())) << "the variable is unset here, so the dialog was started";
+  EXPECT_EQ(report,
+            "Pelmora 0.2.3 panic\nLocation: unknown\nMessage: Fatal signal SIGSEGV: invalid memory access\n");
+  EXPECT_TRUE(std::filesystem::exists(dialog_args()))
+      << "the variable is unset here, so the dialog was started";
   std::filesystem::remove(dialog_args());
 
   const ScopedVariable variable("PELMORA_NO_ERROR_DIALOG", "");

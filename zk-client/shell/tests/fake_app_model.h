@@ -17,7 +17,9 @@ class FakeAppModel final : public AppModel {
   FakeAppModel() = default;
   explicit FakeAppModel(AppScreen screen) : screen_(screen) {}
 
-  [[nodiscard]] std::unique_ptr<AppModel> clone() const override { return std::make_unique<FakeAppModel>(*this); }
+  [[nodiscard]] std::unique_ptr<AppModel> clone() const override {
+    return std::make_unique<FakeAppModel>(*this);
+  }
   [[nodiscard]] AppScreen screen() const override { return screen_; }
   [[nodiscard]] std::optional<EditorKind> top_editor() const override {
     if (editors_.empty()) return std::nullopt;
@@ -57,7 +59,8 @@ class FakeAppModel final : public AppModel {
     if (draft.teams.size() > 128) return std::unexpected(AppError{.kind = AppError::Kind::DraftTooLarge});
     std::set<std::uint64_t> ids;
     for (const TeamEntry& team : draft.teams) {
-      if (!ids.insert(team.team_id).second) return std::unexpected(AppError{.kind = AppError::Kind::DuplicateTeamId});
+      if (!ids.insert(team.team_id).second)
+        return std::unexpected(AppError{.kind = AppError::Kind::DuplicateTeamId});
     }
     draft_ = draft;
     return {};

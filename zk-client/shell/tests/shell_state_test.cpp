@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fake_app_model.h"
+#include "zk/testkit/scheme_writer.h"
 
 namespace zk::shell {
 namespace {
@@ -44,7 +45,9 @@ TEST(ShellState, SeedTextIsParsedAndKeptAsTyped) {
       {" 42 ", 42u},
       {"4294967295", 4294967295u},
       {"\t7\r\n", 7u},
-      {"\u00A0" "42\u3000", 42u},  // Unicode white space at both ends
+      {"\u00A0"
+       "42\u3000",
+       42u},  // Unicode white space at both ends
       {"", std::nullopt},
       {"   ", std::nullopt},
   };
@@ -139,12 +142,9 @@ TEST(ShellState, HomeDestinationsAndTheRecordedValue) {
     AppScreen screen;
   };
   const Case cases[] = {
-      {0, ShellPage::Play, AppScreen::Home},
-      {1, ShellPage::Multiplayer, AppScreen::Multiplayer},
-      {2, ShellPage::Library, AppScreen::Home},
-      {3, ShellPage::Settings, AppScreen::Home},
-      {7, ShellPage::Play, AppScreen::Home},
-      {255, ShellPage::Play, AppScreen::Home},
+      {0, ShellPage::Play, AppScreen::Home},    {1, ShellPage::Multiplayer, AppScreen::Multiplayer},
+      {2, ShellPage::Library, AppScreen::Home}, {3, ShellPage::Settings, AppScreen::Home},
+      {7, ShellPage::Play, AppScreen::Home},    {255, ShellPage::Play, AppScreen::Home},
   };
   for (const Case& c : cases) {
     Shell shell;
@@ -224,7 +224,8 @@ TEST(ShellState, EditorsOpenOnlyFromSetupOrTheLibrary) {
   EXPECT_EQ(open_resource_editor(shell.state, EditorKind::Teams).error(),
             invalid_transition(AppScreen::Home, "shell resource editor"));
   EXPECT_EQ(shell.state.page, ShellPage::Home);
-  EXPECT_EQ(open_local_hotseat_setup(shell.state).error(), invalid_transition(AppScreen::Home, "shell local hotseat"));
+  EXPECT_EQ(open_local_hotseat_setup(shell.state).error(),
+            invalid_transition(AppScreen::Home, "shell local hotseat"));
   // An editor the model refuses leaves the Setup page.
   Shell setup = on_setup();
   setup.model().refuse_next(invalid_transition(AppScreen::Setup, "open editor"));
@@ -243,7 +244,8 @@ TEST(ShellState, HotseatSetupOpensWithAnInvalidTypedSeedVisible) {
   // The local setup needs the Home screen.
   Shell busy(AppScreen::Multiplayer);
   busy.state.page = ShellPage::Play;
-  EXPECT_EQ(open_local_hotseat_setup(busy.state).error(), invalid_transition(AppScreen::Multiplayer, "home action"));
+  EXPECT_EQ(open_local_hotseat_setup(busy.state).error(),
+            invalid_transition(AppScreen::Multiplayer, "home action"));
   EXPECT_EQ(busy.state.page, ShellPage::Play);
 }
 
@@ -256,6 +258,59 @@ TEST(ShellState, IdentityCounterNeverWraps) {
   shell.state.next_setup_identity = kLast - 2;
   EXPECT_EQ(check_setup_identities(shell.state, 2), kLast - 2);
   EXPECT_EQ(check_setup_identities(shell.state, 3).error(), setup_identity_exhausted_error());
+}
+
+TEST(ShellState, OptionsFileIsAppliedUnderANewIdentity) {
+  Shell shell = on_setup();
+  const std::vector<std::uint8_t> file = testkit::write_default_option_scheme();
+  ASSERT_EQ(file.size(), 135u);
+  shell.state.seed_error = "stale";
+  ASSERT_TRUE(apply_options_file_to_setup(shell.state, file));
+  EXPECT_EQ(shell.state.options_file, file);
+  EXPECT_EQ(shell.state.options_identity, 1u);
+  EXPECT_EQ(shell.model().setup_draft().options, 1u);
+  EXPECT_EQ(shell.state.next_setup_identity, 2u);
+  EXPECT_EQ(shell.state.options_fallback_used, kDefaultOptionsFallback);
+  EXPECT_EQ(shell.state.options_projection_marker, 0);
+  const auto view = formats::check_option_scheme_ranges(file);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(shell.state.options_projection, formats::project_option_scheme(*view, kDefaultOptionsFallback));
+  EXPECT_FALSE(shell.state.seed_error);
+  // The short file is accepted too and takes the next identity.
+  ASSERT_TRUE(apply_options_file_to_setup(shell.state, testkit::write_default_option_scheme(false)));
+  EXPECT_EQ(shell.model().setup_draft().options, 2u);
+}
+
+TEST(ShellState, RefusedOptionsFileKeepsThePreviousOne) {
+  Shell shell = on_setup();
+  const std::vector<std::uint8_t> applied = testkit::write_default_option_scheme();
+  ASSERT_TRUE(apply_options_file_to_setup(shell.state, applied));
+  std::vector<std::vector<std::uint8_t>> refused;
+  for (const std::size_t size : {130u, 132u, 136u}) {
+    std::vector<std::uint8_t> file = applied;
+    file.resize(size, 0);
+    refused.push_back(file);
+  }
+  testkit::OptionWords words = testkit::default_option_words();
+  words[8] = -5;  // no range admits a negative value here
+  refused.push_back(testkit::write_option_scheme(words));
+  std::vector<std::uint8_t> unsigned_file = applied;
+  unsigned_file[0] = 'X';
+  refused.push_back(unsigned_file);
+  for (const auto& file : refused) {
+    const auto result = apply_options_file_to_setup(shell.state, file);
+    ASSERT_FALSE(result) << file.size();
+    EXPECT_FALSE(result.error().empty());
+    EXPECT_EQ(shell.state.options_file, applied);
+    EXPECT_EQ(shell.state.next_setup_identity, 2u);
+    EXPECT_EQ(shell.model().setup_draft().options, 1u);
+  }
+  shell.state.next_setup_identity = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(apply_options_file_to_setup(shell.state, applied).error(), "Setup identity space is exhausted");
+  Shell home;
+  EXPECT_EQ(apply_options_file_to_setup(home.state, applied).error(),
+            "Open local hotseat setup to import selections. Previous setup retained.");
+  EXPECT_FALSE(home.state.options_file);
 }
 
 TEST(ShellState, CopyIsIndependentOfItsOriginal) {
@@ -274,11 +329,13 @@ TEST(ShellState, CopyIsIndependentOfItsOriginal) {
 TEST(ShellState, ModelErrorsReadAsSentences) {
   EXPECT_EQ(app_error_text(invalid_transition(AppScreen::Editor, "shell back")),
             "Application state error: InvalidTransition { screen: Editor, operation: \"shell back\" }");
-  EXPECT_EQ(app_error_text({.kind = AppError::Kind::Validation, .text = "Resolved seed differs from the requested seed."}),
+  EXPECT_EQ(app_error_text({.kind = AppError::Kind::Validation,
+                            .text = "Resolved seed differs from the requested seed."}),
             "Session validation failed: Resolved seed differs from the requested seed.");
   EXPECT_EQ(app_error_text({.kind = AppError::Kind::RoundSeries, .text = "The round series has ended."}),
             "The round series has ended.");
-  EXPECT_EQ(app_error_text({.kind = AppError::Kind::DuplicateTeamId}), "Application state error: DuplicateTeamId");
+  EXPECT_EQ(app_error_text({.kind = AppError::Kind::DuplicateTeamId}),
+            "Application state error: DuplicateTeamId");
 }
 
 }  // namespace

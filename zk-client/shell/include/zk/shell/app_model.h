@@ -13,7 +13,14 @@
 
 namespace zk::shell {
 
-enum class AppScreen : std::uint8_t { Home = 0, Setup = 1, Editor = 2, Multiplayer = 3, Match = 4, Results = 5 };
+enum class AppScreen : std::uint8_t {
+  Home = 0,
+  Setup = 1,
+  Editor = 2,
+  Multiplayer = 3,
+  Match = 4,
+  Results = 5
+};
 
 enum class EditorKind : std::uint8_t { Teams = 0, Options = 1, Weapons = 2, Terrain = 3, SoundBanks = 4 };
 
@@ -38,7 +45,14 @@ struct SetupDraft {
 // The application model's refusal. `screen` and `operation` describe an InvalidTransition; `text`
 // is a Validation issue's text or a round series sentence.
 struct AppError {
-  enum class Kind : std::uint8_t { InvalidTransition, DraftTooLarge, DuplicateTeamId, IdExhausted, Validation, RoundSeries };
+  enum class Kind : std::uint8_t {
+    InvalidTransition,
+    DraftTooLarge,
+    DuplicateTeamId,
+    IdExhausted,
+    Validation,
+    RoundSeries
+  };
   Kind kind = Kind::InvalidTransition;
   AppScreen screen = AppScreen::Home;
   std::string operation;
@@ -47,7 +61,10 @@ struct AppError {
 };
 
 [[nodiscard]] inline AppError invalid_transition(AppScreen screen, std::string_view operation) {
-  return {.kind = AppError::Kind::InvalidTransition, .screen = screen, .operation = std::string(operation), .text = {}};
+  return {.kind = AppError::Kind::InvalidTransition,
+          .screen = screen,
+          .operation = std::string(operation),
+          .text = {}};
 }
 
 // The error's debug form: the variant's name and its fields.

@@ -45,8 +45,8 @@ class UserDataFolder {
 // Replaces the log at `path` with the report, cut to 8,192 bytes between characters. Creates the
 // missing parent folders; a link, a folder or anything but a plain file in the log's place is left
 // alone. Returns the path when the whole (cut) report was written, none on any failure.
-[[nodiscard]] std::optional<std::filesystem::path> write_crash_log(const std::optional<std::filesystem::path>& path,
-                                                                   std::string_view report);
+[[nodiscard]] std::optional<std::filesystem::path> write_crash_log(
+    const std::optional<std::filesystem::path>& path, std::string_view report);
 
 // The dialog's text: the heading, the message cut to 1,024 bytes, the log's place when there is one,
 // and the pointer to the recovery guide.
@@ -92,12 +92,12 @@ struct ErrorDialogRequest {
 // Reads the arguments after the program name when the first one is the private dialog argument:
 // title, heading, message and, optionally, the log path. None for an ordinary command line or a
 // malformed request.
-[[nodiscard]] std::optional<ErrorDialogRequest> parse_error_dialog_request(std::span<const std::string_view> args);
+[[nodiscard]] std::optional<ErrorDialogRequest> parse_error_dialog_request(
+    std::span<const std::string_view> args);
 
 // The start-up failure: writes the two-line report to the log and the lines to `err`, and returns
 // the dialog to show (none when the environment asks for none or a dialog was already shown).
-[[nodiscard]] std::optional<ErrorDialogRequest> report_startup_failure(std::string_view error,
-                                                                      const std::optional<std::filesystem::path>& log_path,
-                                                                      std::FILE* err);
+[[nodiscard]] std::optional<ErrorDialogRequest> report_startup_failure(
+    std::string_view error, const std::optional<std::filesystem::path>& log_path, std::FILE* err);
 
 }  // namespace zk::shell

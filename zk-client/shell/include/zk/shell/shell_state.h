@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "zk/base/bytes.h"
+#include "zk/formats/option_scheme.h"
 #include "zk/shell/app_model.h"
 
 namespace zk::shell {
@@ -40,21 +43,44 @@ inline constexpr std::uint8_t kHomeSettings = 3;
 
 inline constexpr std::size_t kMaxSeedTextChars = 32;
 inline constexpr std::size_t kMaxSetupNotesChars = 512;
-inline constexpr std::string_view kSeedRefusal = "Enter a decimal seed from 0 through 4294967295, or leave it blank.";
+inline constexpr std::string_view kSeedRefusal =
+    "Enter a decimal seed from 0 through 4294967295, or leave it blank.";
 inline constexpr std::string_view kSeedOffSetup = "Open local hotseat setup to edit its seed.";
+inline constexpr std::string_view kImportOffSetup =
+    "Open local hotseat setup to import selections. Previous setup retained.";
+// The projection marker's value while no options projection has been made.
+inline constexpr std::uint8_t kNoOptionsProjection = 2;
+// The value the options projection uses where the options file's word 8 is zero, until a GAME
+// configuration gives its own.
+inline constexpr std::uint8_t kDefaultOptionsFallback = 96;
+
+// The application model of a shell state: copying the handle copies the model.
+class AppModelHandle {
+ public:
+  explicit AppModelHandle(std::unique_ptr<AppModel> model) : model_(std::move(model)) {}
+  AppModelHandle(const AppModelHandle& other) : model_(other.model_ ? other.model_->clone() : nullptr) {}
+  AppModelHandle& operator=(const AppModelHandle& other) {
+    if (this != &other) model_ = other.model_ ? other.model_->clone() : nullptr;
+    return *this;
+  }
+  AppModelHandle(AppModelHandle&&) noexcept = default;
+  AppModelHandle& operator=(AppModelHandle&&) noexcept = default;
+  ~AppModelHandle() = default;
+
+  [[nodiscard]] AppModel* operator->() const { return model_.get(); }
+  [[nodiscard]] AppModel& operator*() const { return *model_; }
+
+ private:
+  std::unique_ptr<AppModel> model_;
+};
 
 // A plain value: copying it copies the application model too, so a transition can prepare a change
 // on a copy and install it only when every step succeeded, and a page can keep a whole copy to
 // return to.
 struct ShellState {
-  explicit ShellState(std::unique_ptr<AppModel> model);
-  ShellState(const ShellState& other);
-  ShellState& operator=(const ShellState& other);
-  ShellState(ShellState&&) noexcept = default;
-  ShellState& operator=(ShellState&&) noexcept = default;
-  ~ShellState();
+  explicit ShellState(std::unique_ptr<AppModel> model) : app(std::move(model)) {}
 
-  std::unique_ptr<AppModel> app;
+  AppModelHandle app;
   ShellPage page = ShellPage::Home;
   // The `EditorKind` on the editor pages, 0 elsewhere.
   std::uint8_t sub_page = 0;
@@ -66,11 +92,22 @@ struct ShellState {
   std::uint8_t last_home_destination = kHomePlay;
   // Setup identities are never reused; the counter only grows and never wraps.
   std::uint64_t next_setup_identity = 1;
+
+  // The applied options file, with the identity it was given and the projection made from it.
+  std::optional<std::vector<std::uint8_t>> options_file;
+  std::uint64_t options_identity = 0;
+  std::uint8_t options_fallback_used = 0;
+  formats::OptionRuleFields options_projection{};
+  // kNoOptionsProjection, or the value of `game_configuration_applied` when the projection was made.
+  std::uint8_t options_projection_marker = kNoOptionsProjection;
+  std::uint8_t game_configuration_applied = 0;
+  std::uint8_t options_fallback = kDefaultOptionsFallback;
 };
 
 // The seed the text asks for: none for a blank text, or the refusal sentence. White space at both
 // ends is ignored; the rest is a decimal number from 0 through 4294967295 with at most one "+".
-[[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> parse_setup_seed(std::string_view text);
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, std::string> parse_setup_seed(
+    std::string_view text);
 
 // "Setup identity space is exhausted".
 [[nodiscard]] std::string setup_identity_exhausted_error();
@@ -96,6 +133,10 @@ std::expected<void, AppError> open_home_destination(ShellState& state, std::uint
 
 // From Play: the local hotseat setup.
 std::expected<void, AppError> open_local_hotseat_setup(ShellState& state);
+
+// On Setup, applies an options file (131 or 135 bytes, every word in its range) to the draft under a
+// new setup identity and keeps its projection. A refusal keeps the previous file.
+std::expected<void, std::string> apply_options_file_to_setup(ShellState& state, base::Bytes bytes);
 
 // From Setup (pushing an editor on the application model) or from the Library.
 std::expected<void, AppError> open_resource_editor(ShellState& state, EditorKind kind);
