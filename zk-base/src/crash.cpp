@@ -23,7 +23,7 @@ void crash(std::string_view message, std::source_location where) noexcept {
   } catch (...) {
     text.assign(message);
   }
-  if (CrashHandler handler = g_handler.load()) handler(text);
+  if (CrashHandler handler = g_handler.load()) handler(message, where);
   std::fprintf(stderr, "pelmora: internal error: %s\n", text.c_str());
   std::abort();
 }

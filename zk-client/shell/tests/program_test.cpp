@@ -50,7 +50,9 @@ TEST(Program, RefusalsGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(repeated.status, 1);
   EXPECT_EQ(repeated.out, "");
   EXPECT_EQ(repeated.err, "Unknown or repeated option. Use --help for usage.\n");
-  EXPECT_EQ(run({"--asset-root"}).err, "--asset-root requires a Unicode folder path.\n");
+  const auto last = run({"--asset-root"});
+  EXPECT_EQ(last.status, 1);
+  EXPECT_EQ(last.err, "--asset-root requires a Unicode folder path.\n");
 }
 
 TEST(Program, AssetRootIsIndexed) {

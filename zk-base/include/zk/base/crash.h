@@ -6,9 +6,9 @@
 
 namespace zk::base {
 
-// Receives the crash message before the process aborts; the shell installs one that writes the
-// crash log and shows the message box. Must not return control to the caller that crashed.
-using CrashHandler = void (*)(std::string_view message);
+// Receives the crash message and the place of the failed check before the process aborts; the shell
+// installs one that writes the crash log and shows the message box. Returning lets the process abort.
+using CrashHandler = void (*)(std::string_view message, const std::source_location& where);
 
 // Installs `handler` for every later crash; nullptr restores the default (standard error only).
 void set_crash_handler(CrashHandler handler) noexcept;

@@ -14,6 +14,7 @@
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/menu/menu_root.h"
+#include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
 namespace zk::assets {
@@ -23,22 +24,6 @@ struct AssetStore;
 namespace zk::shell {
 
 class DataInspectionJob;
-
-// The page of the shell; the editor pages 10 and 11 carry an editor kind as their sub-page.
-enum class ShellPage : std::uint8_t {
-  Home = 0,
-  Play = 1,
-  Setup = 2,
-  SetupPreview = 3,
-  Match = 4,
-  Results = 5,
-  Multiplayer = 6,
-  Library = 7,
-  LibraryViewer = 8,
-  Settings = 9,
-  SetupEditor = 10,
-  LibraryEditor = 11,
-};
 
 // The environment variable that chooses the menu's first screen.
 inline constexpr std::string_view kFirstPageVariable = "PELMORA_MENU_SCREEN";
