@@ -20,15 +20,6 @@
 
 namespace {
 
-// The user data folder comes from the settings folder library; until it is wired in here, there is
-// no folder, so the crash path reports on standard error and in the dialog but writes no log.
-class PendingUserDataFolder final : public zk::shell::UserDataFolder {
- public:
-  [[nodiscard]] std::optional<std::filesystem::path> user_data_folder() const override {
-    return std::nullopt;
-  }
-};
-
 int open_window(std::optional<std::string> asset_root, const std::optional<std::filesystem::path>& log_path) {
   const auto run =
       zk::render::run_native_app("Pelmora", {},
@@ -65,7 +56,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const std::optional<std::filesystem::path> log_path = zk::shell::crash_log_path(PendingUserDataFolder());
+  const std::optional<std::filesystem::path> log_path = zk::shell::crash_log_path(zk::shell::LocatedUserDataFolder());
   if (line.action == zk::shell::CommandLine::Action::Run) {
     zk::shell::install_crash_handler({.log_path = log_path,
                                       .dialog_program = zk::shell::own_executable(),

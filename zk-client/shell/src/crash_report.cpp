@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/command_line.h"
 
 extern char** environ;
@@ -215,6 +216,12 @@ std::string_view cut_at_character(std::string_view text, std::size_t limit) noex
   std::size_t n = limit;
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
   return text.substr(0, n);
+}
+
+std::optional<std::filesystem::path> LocatedUserDataFolder::user_data_folder() const {
+  auto folder = settings_file::locate_user_data_folder();
+  if (!folder) return std::nullopt;
+  return std::filesystem::path(*folder);
 }
 
 std::optional<std::filesystem::path> crash_log_path(const UserDataFolder& folder) {

@@ -36,6 +36,14 @@ class UserDataFolder {
   [[nodiscard]] virtual std::optional<std::filesystem::path> user_data_folder() const = 0;
 };
 
+// The user's own data folder of this system ($XDG_CONFIG_HOME/pelmora, else ~/.config/pelmora, or the
+// legacy folder beside it), as the settings records find it; none when the environment names no
+// absolute folder.
+class LocatedUserDataFolder final : public UserDataFolder {
+ public:
+  [[nodiscard]] std::optional<std::filesystem::path> user_data_folder() const override;
+};
+
 // The longest prefix of `text` of at most `limit` bytes that does not split a UTF-8 character.
 [[nodiscard]] std::string_view cut_at_character(std::string_view text, std::size_t limit) noexcept;
 
