@@ -42,6 +42,17 @@ using audio_store::AudioSource;
   return open_for(category, std::move(*source));
 }
 
+// Decodes the cached bytes whole for the category's channel and keeps the samples with them. A sound
+// that cannot be kept decoded still plays from its bytes through a decoder.
+void keep_decoded(CachedSound& sound, CueCategory category) {
+  auto source = shared_bytes_source(sound.bytes, sound.length);
+  if (!source) return;
+  source->format = sound.format;
+  auto decoded = audio_store::decode_whole_source(std::move(*source), channel_of(category),
+                                                  audio_store::kMaxDecodedSamples);
+  if (decoded) sound.decoded = std::move(*decoded);
+}
+
 // The file read past the cache, as a stream of at most 16 MiB.
 [[nodiscard]] std::expected<AudioSource, CueSourceError> present_uncached(const assets::AssetStore& store,
                                                                           std::string_view path,
@@ -101,11 +112,17 @@ void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
   cache.store = store;
 }
 
+std::uint64_t cached_bytes(const CachedSound& sound) noexcept {
+  const std::uint64_t decoded = sound.decoded != nullptr ? sound.decoded->samples.capacity() * sizeof(float) : 0;
+  return sound.length + decoded;
+}
+
 void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound) {
-  const std::uint64_t n = sound.length;
-  if (n > kByteCacheBudget) return;
+  if (sound.length > kByteCacheBudget) return;
+  if (cached_bytes(sound) > kByteCacheBudget) sound.decoded.reset();
+  const std::uint64_t n = cached_bytes(sound);
   if (auto it = cache.map.find(path); it != cache.map.end()) {
-    cache.total -= std::min(cache.total, it->second.length);
+    cache.total -= std::min(cache.total, cached_bytes(it->second));
     cache.map.erase(it);
     std::erase(cache.order, path);
   }
@@ -118,7 +135,7 @@ void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSou
     const std::string oldest = std::move(cache.order.front());
     cache.order.pop_front();
     if (auto it = cache.map.find(oldest); it != cache.map.end()) {
-      cache.total -= std::min(cache.total, it->second.length);
+      cache.total -= std::min(cache.total, cached_bytes(it->second));
       cache.map.erase(it);
     }
   }
@@ -158,15 +175,18 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
       auto source = shared_bytes_source(it->second.bytes, it->second.length);
       if (!source) return std::unexpected(CueSourceError(source.error()));
       source->format = it->second.format;
+      source->decoded = it->second.decoded;
       return std::move(*source);
     }
-    cache.total -= std::min(cache.total, it->second.length);
+    cache.total -= std::min(cache.total, cached_bytes(it->second));
     cache.map.erase(it);
     std::erase(cache.order, key);
   }
   CachedSound sound = ZK_TRY(read_sound(*store, path, entry->get()));
   AudioSource source = ZK_TRY(open_from_bytes(sound, category));
   sound.probed = true;
+  keep_decoded(sound, category);
+  source.decoded = sound.decoded;
   cache_sound_bytes(cache, key, std::move(sound));
   return source;
 }
@@ -181,6 +201,7 @@ void warm_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
     auto sound = read_sound(*store, path, entry->get());
     if (!sound || !open_from_bytes(*sound, CueCategory::Effects)) continue;
     sound->probed = true;
+    keep_decoded(*sound, CueCategory::Effects);
     cache_sound_bytes(cache, entry->get().path, std::move(*sound));
   }
 }

@@ -50,7 +50,13 @@ struct CachedSound {
   // Set once the bytes passed the playback probe: the bytes never change while they are cached, so
   // a later cue of the same file plays them without probing them again.
   bool probed = false;
+  // The bytes decoded whole when they were cached, so that a cue of the file starts without opening
+  // a decoder; none for a sound too long to keep decoded or one whose decoding faulted.
+  audio_store::SharedDecodedSound decoded{};
 };
+
+// What an entry counts against the budget: the file's bytes and the decoded samples kept with them.
+[[nodiscard]] std::uint64_t cached_bytes(const CachedSound& sound) noexcept;
 
 struct SoundByteCache {
   SoundByteCache();
@@ -66,8 +72,8 @@ void clear_byte_cache(SoundByteCache& cache);
 // Binds the cache to a store: a cache bound elsewhere is cleared first.
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store);
 
-// Caches `n` bytes under `path`, evicting the oldest paths while the budget would be exceeded; a file
-// larger than the budget is never cached.
+// Caches a sound under `path`, evicting the oldest paths while the budget would be exceeded; a file
+// larger than the budget is never cached, and decoded samples that would not fit with it are dropped.
 void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound);
 
 // Shared bytes as a seekable in-memory source; a length of 0 or above 256 MiB gives error 14. Its
