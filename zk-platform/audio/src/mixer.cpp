@@ -48,6 +48,11 @@ std::expected<std::shared_ptr<MixerSink>, AudioError> Mixer::attach(
   sink->converter_input = {sink->source_rate, sink->source_channels};
   sink->converter = take_converter(sink->converter_input);
   if (!sink->converter) return std::unexpected(AudioError::OutputUnavailable);
+  if (!spare_pulled_.empty()) {
+    sink->pulled = std::move(spare_pulled_.back());
+    spare_pulled_.pop_back();
+  }
+  // The buffer's old contents never reach the output: every round overwrites what it mixes.
   sink->pulled.resize(kPullFrames * sink->source_channels);
   sink->source = std::move(source);
   sink->done = std::move(done);
@@ -98,6 +103,7 @@ void Mixer::reclaim() {
     // The callback marked the slot dropped after its last use of the sink, so its converter is free.
     MixerSink& sink = *owned_[i];
     pool_converter(sink.converter_input, std::move(sink.converter));
+    if (spare_pulled_.size() < kConverterPoolSize) spare_pulled_.push_back(std::move(sink.pulled));
     sinks_[i] = nullptr;
     owned_[i].reset();
     states_[i].store(SlotState::Free, std::memory_order_release);

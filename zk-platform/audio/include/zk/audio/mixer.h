@@ -94,7 +94,8 @@ class Mixer final : public platform::AudioRenderer {
   std::array<MixerSink*, kMaxMixerSinks> sinks_{};                  // read by the callback
   std::array<std::shared_ptr<MixerSink>, kMaxMixerSinks> owned_{};  // UI thread only
   std::vector<float> converted_;
-  std::vector<PooledConverter> pool_;  // UI thread only, oldest first
+  std::vector<PooledConverter> pool_;            // UI thread only, oldest first
+  std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
 };
 
 // The device formats that every source must convert from: 1 to 8 channels at 100 and 192,000 Hz.
