@@ -81,6 +81,17 @@ void keep_decoded(CachedSound& sound, CueCategory category) {
                      audio_store::audio_format_from_extension(path), false};
 }
 
+// The store's entry of a requested path, remembered for the bound store.
+[[nodiscard]] std::expected<const assets::AssetIndexEntry*, CueSourceError> indexed_entry(
+    SoundByteCache& cache, const assets::AssetStore& store, std::string_view path) {
+  if (const auto it = cache.entries.find(path); it != cache.entries.end()) return it->second;
+  auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
+  if (cache.entries.size() >= kRememberedPathLimit) cache.entries.clear();
+  cache.entries.emplace(std::string(path), &entry->get());
+  return &entry->get();
+}
+
 }  // namespace
 
 std::string cue_source_error_text(const CueSourceError& error) {
@@ -98,12 +109,14 @@ std::size_t SeededPathHash::operator()(std::string_view path) const noexcept {
   return static_cast<std::size_t>(h);
 }
 
-SoundByteCache::SoundByteCache() : map(0, SeededPathHash{process_hash_key()}) {}
+SoundByteCache::SoundByteCache()
+    : map(0, SeededPathHash{process_hash_key()}), entries(0, SeededPathHash{process_hash_key()}) {}
 
 void clear_byte_cache(SoundByteCache& cache) {
   cache.order.clear();
   cache.map.clear();
   cache.total = 0;
+  cache.entries.clear();
 }
 
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store) {
@@ -162,11 +175,10 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
     if (bound == nullptr) clear_byte_cache(cache);
     return present_uncached(*store, path, category);
   }
-  auto entry = assets::lookup_asset_entry(*store, path);
-  if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
-  const std::string key = entry->get().path;
+  const assets::AssetIndexEntry& indexed = *ZK_TRY(indexed_entry(cache, *store, path));
+  const std::string& key = indexed.path;
   if (auto it = cache.map.find(key); it != cache.map.end()) {
-    if (it->second.identity == entry->get().stamp) {
+    if (it->second.identity == indexed.stamp) {
       if (!it->second.probed) {
         AudioSource probed = ZK_TRY(open_from_bytes(it->second, category));
         it->second.probed = true;
@@ -182,7 +194,7 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
     cache.map.erase(it);
     std::erase(cache.order, key);
   }
-  CachedSound sound = ZK_TRY(read_sound(*store, path, entry->get()));
+  CachedSound sound = ZK_TRY(read_sound(*store, path, indexed));
   AudioSource source = ZK_TRY(open_from_bytes(sound, category));
   sound.probed = true;
   keep_decoded(sound, category);

@@ -38,6 +38,7 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // A hash of paths keyed once per process, so that outside file names cannot aim at one bucket.
 struct SeededPathHash {
+  using is_transparent = void;
   std::uint64_t key = 0;
   [[nodiscard]] std::size_t operator()(std::string_view path) const noexcept;
 };
@@ -58,12 +59,19 @@ struct CachedSound {
 // What an entry counts against the budget: the file's bytes and the decoded samples kept with them.
 [[nodiscard]] std::uint64_t cached_bytes(const CachedSound& sound) noexcept;
 
+// Paths remembered with their index entry before the memory is cleared and filled afresh.
+inline constexpr std::size_t kRememberedPathLimit = 1'024;
+
 struct SoundByteCache {
   SoundByteCache();
   std::deque<std::string> order;
   std::unordered_map<std::string, CachedSound, SeededPathHash> map;
   std::weak_ptr<const assets::AssetStore> store;
   std::uint64_t total = 0;
+  // The bound store's index entry of each path a cue asked for, as the cue wrote it: the store never
+  // changes, so a path is checked and lower-cased once instead of at every cue. Emptied with the
+  // cache, so it never outlives the binding to the store whose entries it points into.
+  std::unordered_map<std::string, const assets::AssetIndexEntry*, SeededPathHash, std::equal_to<>> entries;
 };
 
 // Empties the map, the order and the total; the binding to the store stays.
