@@ -37,6 +37,12 @@ class LinearConverter final : public AudioConverter {
     return true;
   }
   void flush() noexcept override { flushed_ = true; }
+  bool reset() noexcept override {
+    input_.clear();
+    position_ = 0.0;
+    flushed_ = false;
+    return true;
+  }
 
   [[nodiscard]] std::size_t available() const noexcept override { return frames_ready() * to_.channels; }
 

@@ -87,6 +87,11 @@ class SdlConverter final : public AudioConverter {
     return SDL_AudioStreamPut(stream_, samples.data(), static_cast<int>(samples.size_bytes())) == 0;
   }
   void flush() noexcept override { static_cast<void>(SDL_AudioStreamFlush(stream_)); }
+  // Clearing drops the queued data and the resampler's history, which is all a new sound must not see.
+  bool reset() noexcept override {
+    SDL_AudioStreamClear(stream_);
+    return true;
+  }
   std::size_t available() const noexcept override {
     return static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream_))) / sizeof(float);
   }

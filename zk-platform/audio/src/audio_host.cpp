@@ -317,7 +317,18 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   audio_store::PlaybackFault fault;
   std::shared_ptr<audio_store::RepeatedPasses> passes;
   std::uint32_t rate = 0;
-  if (!repeat) {
+  // A sound whose bytes were decoded ahead of time plays from its samples: no decoder is opened,
+  // and the stream is still held to its declared length.
+  std::unique_ptr<audio_store::DecodedSource> decoded;
+  if (!repeat) decoded = audio_store::decoded_source(source.decoded, channel);
+  if (decoded) {
+    if (auto checked = audio_store::check_declared_length(*source.reader, source.length); !checked) {
+      return fail(checked.error());
+    }
+    fault = decoded->fault();
+    rate = decoded->sample_rate();
+    playable = std::move(decoded);
+  } else if (!repeat) {
     auto checked = audio_store::build_checked_source(std::move(source), channel);
     if (!checked) return fail(checked.error());
     fault = (*checked)->fault();

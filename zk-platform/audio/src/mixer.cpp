@@ -45,9 +45,14 @@ std::expected<std::shared_ptr<MixerSink>, AudioError> Mixer::attach(
   auto sink = std::make_shared<MixerSink>();
   sink->source_rate = source->sample_rate();
   sink->source_channels = source->channel_count();
-  auto converter = facility_->make_converter({sink->source_rate, sink->source_channels}, config_.format);
-  if (!converter) return std::unexpected(AudioError::OutputUnavailable);
-  sink->converter = std::move(*converter);
+  sink->converter_input = {sink->source_rate, sink->source_channels};
+  sink->converter = take_converter(sink->converter_input);
+  if (!sink->converter) return std::unexpected(AudioError::OutputUnavailable);
+  if (!spare_pulled_.empty()) {
+    sink->pulled = std::move(spare_pulled_.back());
+    spare_pulled_.pop_back();
+  }
+  // The buffer's old contents never reach the output: every round overwrites what it mixes.
   sink->pulled.resize(kPullFrames * sink->source_channels);
   sink->source = std::move(source);
   sink->done = std::move(done);
@@ -62,17 +67,43 @@ bool Mixer::set_speed(MixerSink& sink, double speed) {
   if (sink.released_once || !(speed > 0.0)) return false;
   const double rate = static_cast<double>(sink.source_rate) * speed;
   if (rate < 1.0 || rate > 4'294'967'295.0) return false;
-  auto converter = facility_->make_converter({static_cast<std::uint32_t>(rate + 0.5), sink.source_channels},
-                                             config_.format);
+  const platform::AudioFormatSpec input{static_cast<std::uint32_t>(rate + 0.5), sink.source_channels};
+  auto converter = take_converter(input);
   if (!converter) return false;
   // The callback has not touched a sink that was never released, so the swap needs no handshake.
-  sink.converter = std::move(*converter);
+  pool_converter(sink.converter_input, std::move(sink.converter));
+  sink.converter = std::move(converter);
+  sink.converter_input = input;
   return true;
+}
+
+std::unique_ptr<platform::AudioConverter> Mixer::take_converter(platform::AudioFormatSpec input) {
+  for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
+    if (it->input != input) continue;
+    std::unique_ptr<platform::AudioConverter> converter = std::move(it->converter);
+    pool_.erase(std::next(it).base());
+    return converter;
+  }
+  auto made = facility_->make_converter(input, config_.format);
+  if (!made) return nullptr;
+  return std::move(*made);
+}
+
+void Mixer::pool_converter(platform::AudioFormatSpec input,
+                           std::unique_ptr<platform::AudioConverter> converter) {
+  // A converter that cannot be emptied would hand the end of one sound to the next: it is released.
+  if (converter == nullptr || !converter->reset()) return;
+  if (pool_.size() >= kConverterPoolSize) pool_.erase(pool_.begin());
+  pool_.push_back(PooledConverter{input, std::move(converter)});
 }
 
 void Mixer::reclaim() {
   for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
     if (states_[i].load(std::memory_order_acquire) != SlotState::Dropped) continue;
+    // The callback marked the slot dropped after its last use of the sink, so its converter is free.
+    MixerSink& sink = *owned_[i];
+    pool_converter(sink.converter_input, std::move(sink.converter));
+    if (spare_pulled_.size() < kConverterPoolSize) spare_pulled_.push_back(std::move(sink.pulled));
     sinks_[i] = nullptr;
     owned_[i].reset();
     states_[i].store(SlotState::Free, std::memory_order_release);

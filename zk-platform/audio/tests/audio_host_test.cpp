@@ -370,3 +370,83 @@ TEST(AudioHostDeath, AnOriginalSlotTwiceIsAProgramFault) {
 
 }  // namespace
 }  // namespace zk::audio
+
+namespace zk::audio {
+namespace {
+
+// Mixes one sink to its end and returns everything it put out.
+std::vector<float> mix_to_end(Mixer& mixer, std::unique_ptr<audio_store::PlaybackSource> source) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto sink = mixer.attach(std::move(source), done);
+  EXPECT_TRUE(sink.has_value());
+  if (!sink) return {};
+  (*sink)->controls.paused.store(false);
+  std::vector<float> all;
+  for (int round = 0; round < 100 && !done->load(); ++round) {
+    std::vector<float> buffer(1'024 * 2);
+    mixer.render(buffer);
+    all.insert(all.end(), buffer.begin(), buffer.end());
+  }
+  EXPECT_TRUE(done->load());
+  return all;
+}
+
+std::shared_ptr<audio_store::DecodedSound> ramp_sound(std::uint32_t rate) {
+  auto sound = std::make_shared<audio_store::DecodedSound>();
+  sound->sample_rate = rate;
+  sound->channels = 1;
+  for (int i = 0; i < 3'000; ++i) sound->samples.push_back(static_cast<float>(i % 300) / 600.0F);
+  return sound;
+}
+
+TEST(Mixer, AReleasedSinksConverterServesTheNextSoundOfItsFormatUnchanged) {
+  auto output = std::make_shared<FakeAudioOutput>();
+  Mixer mixer(output, output->config);
+  const auto sound = ramp_sound(22'050);
+  const std::vector<float> first = mix_to_end(mixer, audio_store::decoded_source(sound, AudioChannel::Effects));
+  EXPECT_EQ(output->converters_made.load(), 1);
+  mixer.reclaim();
+  EXPECT_EQ(mixer.pooled_converters(), 1U);
+  // The same sound again through the reused converter: nothing of the first pass is heard in it.
+  const std::vector<float> second = mix_to_end(mixer, audio_store::decoded_source(sound, AudioChannel::Effects));
+  EXPECT_EQ(output->converters_made.load(), 1);
+  EXPECT_EQ(second, first);
+  // Another rate needs a converter of its own.
+  static_cast<void>(mix_to_end(mixer, audio_store::decoded_source(ramp_sound(11'025), AudioChannel::Effects)));
+  EXPECT_EQ(output->converters_made.load(), 2);
+  mixer.reclaim();
+  EXPECT_EQ(mixer.pooled_converters(), 2U);
+}
+
+TEST_F(AudioHostTest, ADecodedSoundPlaysLikeItsBytesAndKeepsTheLengthCheck) {
+  open();
+  auto decoded = audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
+  ASSERT_TRUE(decoded.has_value() && *decoded != nullptr);
+  auto play = [&](bool from_samples) {
+    AudioSource source = tone();
+    if (from_samples) source.decoded = *decoded;
+    auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
+    EXPECT_TRUE(handle.has_value());
+    if (!handle) return std::vector<float>{};
+    EXPECT_EQ(handle->sample_rate(), 48'000U);
+    handle->set_paused(false);
+    std::vector<float> out = output->pull(1'024);
+    handle->stop();
+    static_cast<void>(output->pull(1'024));  // the mixer lets the stopped sink go
+    return out;
+  };
+  const std::vector<float> from_bytes = play(false);
+  const std::vector<float> from_samples = play(true);
+  EXPECT_EQ(from_samples, from_bytes);
+  EXPECT_GT(std::accumulate(from_samples.begin(), from_samples.end(), 0.0,
+                            [](double sum, float x) { return sum + std::abs(x); }),
+            100.0);
+  // Decoded samples do not excuse a stream whose real length is not the declared one.
+  AudioSource longer = tone();
+  longer.length += 1;
+  longer.decoded = *decoded;
+  EXPECT_EQ(host.play_source_once(AudioChannel::Effects, std::move(longer)).error(), AudioError::LengthChanged);
+}
+
+}  // namespace
+}  // namespace zk::audio

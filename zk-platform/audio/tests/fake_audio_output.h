@@ -45,6 +45,7 @@ class Gate {
 class FakeAudioOutput final : public platform::AudioOutput {
  public:
   platform::AudioDeviceConfig config{{48'000, 2}, 1'024};
+  std::atomic<int> converters_made{0};
   bool has_device = true;
   std::shared_ptr<Gate> open_gate;   // held before the stream is opened
   std::shared_ptr<Gate> close_gate;  // held while the stream closes
@@ -68,6 +69,7 @@ class FakeAudioOutput final : public platform::AudioOutput {
 
   std::expected<std::unique_ptr<platform::AudioConverter>, std::string> make_converter(
       platform::AudioFormatSpec from, platform::AudioFormatSpec to) override {
+    converters_made.fetch_add(1);
     return platform::make_linear_audio_converter(from, to);
   }
 

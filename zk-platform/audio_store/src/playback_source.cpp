@@ -84,14 +84,20 @@ std::size_t CheckedSource::pull_samples(std::span<float> out) {
   return yielded;
 }
 
-std::expected<std::unique_ptr<CheckedSource>, AudioError> build_checked_source(AudioSource source,
-                                                                               AudioChannel channel) {
-  AudioReader& reader = *source.reader;
+std::expected<void, AudioError> check_declared_length(AudioReader& reader, std::uint64_t length) {
   const auto end = reader.seek(SeekOrigin::End, 0);
   if (!end) return std::unexpected(AudioError::ReadFailed);
-  if (*end != source.length) return std::unexpected(AudioError::LengthChanged);
+  if (*end != length) return std::unexpected(AudioError::LengthChanged);
   const auto start = reader.seek(SeekOrigin::Start, 0);
   if (!start || *start != 0) return std::unexpected(AudioError::ReadFailed);
+  return {};
+}
+
+std::expected<std::unique_ptr<CheckedSource>, AudioError> build_checked_source(AudioSource source,
+                                                                               AudioChannel channel) {
+  if (auto checked = check_declared_length(*source.reader, source.length); !checked) {
+    return std::unexpected(checked.error());
+  }
 
   auto fault = std::make_shared<PlaybackFaultCell>();
   auto guarded = std::make_unique<GuardedAudioReader>(std::move(source.reader), fault, source.length);
@@ -116,6 +122,66 @@ std::expected<std::unique_ptr<CheckedSource>, AudioError> build_checked_source(A
   if (fault->value() != 0) return std::unexpected(audio_error_from_fault(fault->value()));
   const std::uint64_t budget = limit * decoder->sample_rate() * decoder->channels();
   return std::make_unique<CheckedSource>(std::move(decoder), std::move(fault), first, budget);
+}
+
+std::size_t DecodedSource::pull_samples(std::span<float> out) {
+  if (finished_ || out.empty()) return 0;
+  if (fault_->value() != 0) {
+    finished_ = true;
+    return 0;
+  }
+  const std::vector<float>& samples = sound_->samples;
+  std::size_t count = std::min(out.size(), samples.size() - position_);
+  if (count > sample_budget_) {
+    count = static_cast<std::size_t>(sample_budget_);
+    fault_->raise(static_cast<std::uint8_t>(PlaybackFaultKind::DurationExceeded));
+    finished_ = true;
+  }
+  std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(position_), count, out.begin());
+  position_ += count;
+  sample_budget_ -= count;
+  if (count < out.size()) finished_ = true;
+  return count;
+}
+
+std::expected<SharedDecodedSound, AudioError> decode_whole_source(AudioSource source, AudioChannel channel,
+                                                                  std::uint64_t max_samples) {
+  auto checked = build_checked_source(std::move(source), channel);
+  if (!checked) return std::unexpected(checked.error());
+  CheckedSource& pass = **checked;
+  auto sound = std::make_shared<DecodedSound>();
+  sound->sample_rate = pass.sample_rate();
+  sound->channels = pass.channel_count();
+  // A declared length lets the samples be taken in one allocation; it is only a hint, bounded here.
+  if (const auto frames = pass.total_frames()) {
+    const std::uint64_t expected = *frames * sound->channels;
+    if (expected > max_samples) return SharedDecodedSound{};
+    sound->samples.reserve(static_cast<std::size_t>(expected));
+  }
+  constexpr std::size_t kBlock = 4'096;
+  std::size_t size = 0;
+  while (!pass.finished()) {
+    sound->samples.resize(size + kBlock);
+    const std::size_t pulled = pass.pull_samples(std::span<float>(sound->samples.data() + size, kBlock));
+    size += pulled;
+    sound->samples.resize(size);
+    if (size > max_samples) return SharedDecodedSound{};
+    if (pulled == 0) break;
+  }
+  if (pass.fault()->value() != 0 || size == 0 || size % sound->channels != 0) return SharedDecodedSound{};
+  sound->samples.shrink_to_fit();
+  return SharedDecodedSound(std::move(sound));
+}
+
+std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound, AudioChannel channel) {
+  if (sound == nullptr || sound->channels == 0 || sound->channels > kMaxSourceChannels ||
+      sound->sample_rate == 0 || sound->sample_rate > kMaxSourceSampleRate || sound->samples.empty() ||
+      sound->samples.size() % sound->channels != 0) {
+    return nullptr;
+  }
+  const std::uint64_t budget = duration_limit_seconds(channel) * sound->sample_rate * sound->channels;
+  if (sound->samples.size() > budget) return nullptr;
+  return std::make_unique<DecodedSource>(sound, std::make_shared<PlaybackFaultCell>(), budget);
 }
 
 std::expected<AudioSource, AudioError> open_audio_source(AudioChannel channel, AudioSource source) {

@@ -337,3 +337,73 @@ TEST(RepeatedSource, AFailedPassWritesTheFaultOfItsError) {
 
 }  // namespace
 }  // namespace zk::audio_store
+
+namespace zk::audio_store {
+namespace {
+
+TEST(DecodedSound, HoldsTheCheckedSamplesOfAWholeDecode) {
+  const std::vector<std::uint8_t> bytes = short_tone(2, 11'025, 1'500);
+  auto decoded = decode_whole_source(memory_source(bytes), AudioChannel::Effects, kMaxDecodedSamples);
+  ASSERT_TRUE(decoded.has_value());
+  ASSERT_NE(*decoded, nullptr);
+  EXPECT_EQ((*decoded)->sample_rate, 11'025U);
+  EXPECT_EQ((*decoded)->channels, 2U);
+  auto checked = build_checked_source(memory_source(bytes), AudioChannel::Effects);
+  ASSERT_TRUE(checked.has_value());
+  std::vector<float> expected(3'000);
+  ASSERT_EQ((*checked)->pull_samples(expected), 3'000U);
+  EXPECT_EQ((*decoded)->samples, expected);
+
+  // Played back, the samples come out as decoded, in blocks of any size, and then end.
+  auto source = decoded_source(*decoded, AudioChannel::Speech);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->total_frames(), 1'500U);
+  std::vector<float> played;
+  std::vector<float> block(1'024);
+  while (!source->finished()) {
+    const std::size_t n = source->pull_samples(block);
+    played.insert(played.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  EXPECT_EQ(played, expected);
+  EXPECT_EQ(source->fault()->value(), 0);
+  EXPECT_FALSE(source->seek(0).has_value());
+}
+
+TEST(DecodedSound, RefusalsAndSoundsThatAreNotKept) {
+  // Preparation errors come back unchanged.
+  EXPECT_EQ(decode_whole_source(memory_source(short_tone(9)), AudioChannel::Effects, kMaxDecodedSamples).error(),
+            AudioError::ChannelCount);
+  // A sound above the sample limit, or one whose decoding faults, is left to its decoder.
+  auto longer = decode_whole_source(memory_source(short_tone(1, 22'050, 2'000)), AudioChannel::Effects, 1'999);
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(*longer, nullptr);
+  WavContent broken;
+  broken.frames = 100;
+  broken.sample = [](std::uint64_t frame, std::uint16_t) {
+    return frame == 50 ? std::numeric_limits<float>::infinity() : 0.25F;
+  };
+  broken.kind = WavSampleKind::Float32;
+  auto faulted = decode_whole_source(memory_source(write_wav(broken)), AudioChannel::Effects, kMaxDecodedSamples);
+  ASSERT_TRUE(faulted.has_value());
+  EXPECT_EQ(*faulted, nullptr);
+}
+
+TEST(DecodedSound, TheChannelsSampleBudgetStillHolds) {
+  // 121 seconds at 100 Hz: more than an effect may play, within what music may.
+  auto sound = std::make_shared<DecodedSound>();
+  sound->sample_rate = 100;
+  sound->channels = 1;
+  sound->samples.assign(12'100, 0.5F);
+  EXPECT_EQ(decoded_source(sound, AudioChannel::Effects), nullptr);
+  EXPECT_NE(decoded_source(sound, AudioChannel::Music), nullptr);
+  // A source nearer its budget than its end stops at the budget with fault 4.
+  DecodedSource source(sound, std::make_shared<PlaybackFaultCell>(), 100);
+  std::vector<float> block(512);
+  EXPECT_EQ(source.pull_samples(block), 100U);
+  EXPECT_TRUE(source.finished());
+  EXPECT_EQ(source.fault()->value(), static_cast<std::uint8_t>(PlaybackFaultKind::DurationExceeded));
+  EXPECT_EQ(decoded_source(nullptr, AudioChannel::Effects), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::audio_store

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "zk/audio/voices.h"
@@ -109,11 +110,20 @@ std::expected<float, OriginalAudioError> gain_amplitude(std::int64_t index) {
     return std::unexpected(OriginalAudioError::of(OriginalAudioError::Kind::UnsupportedGainIndex,
                                                   static_cast<std::uint32_t>(index)));
   }
-  if (index == 0) return 0.0F;
-  const double raw = std::trunc(1000.0 * std::log2(static_cast<double>(index) / kFullGainIndex));
-  const std::int64_t attenuation = std::clamp<std::int64_t>(static_cast<std::int64_t>(raw), -32768, 32767);
-  if (attenuation < kSilentAttenuation) return 0.0F;
-  return static_cast<float>(std::pow(10.0, static_cast<double>(attenuation) / 2000.0));
+  // Every sound start asks for one of these 65 values: they are worked out once.
+  static const std::array<float, kFullGainIndex + 1> amplitudes = [] {
+    std::array<float, kFullGainIndex + 1> table{};
+    for (std::uint32_t i = 1; i <= kFullGainIndex; ++i) {
+      const double raw = std::trunc(1000.0 * std::log2(static_cast<double>(i) / kFullGainIndex));
+      const std::int64_t attenuation =
+          std::clamp<std::int64_t>(static_cast<std::int64_t>(raw), -32768, 32767);
+      table[i] = attenuation < kSilentAttenuation
+                     ? 0.0F
+                     : static_cast<float>(std::pow(10.0, static_cast<double>(attenuation) / 2000.0));
+    }
+    return table;
+  }();
+  return amplitudes[static_cast<std::size_t>(index)];
 }
 
 std::expected<std::size_t, OriginalAudioError> choose_original_slot(const OriginalAudioModel& model,
@@ -141,8 +151,13 @@ void stop_original_slot(AudioHost& host, std::size_t slot) {
 
 void reconcile_original_slots(OriginalAudioModel& model, AudioHost& host) {
   (void)audio::prune_voices(host);
+  // One pass over the voices marks the slots that still have one.
+  std::array<bool, kOriginalSlotCount> voiced{};
+  for (const audio::AudioVoice& voice : host.voices()) {
+    if (voice.original_slot && *voice.original_slot < kOriginalSlotCount) voiced[*voice.original_slot] = true;
+  }
   for (std::size_t slot = 0; slot < kOriginalSlotCount; ++slot) {
-    if (model.slots[slot].in_use != 0 && slot_voice(host, slot) == nullptr) free_slot(model, slot);
+    if (model.slots[slot].in_use != 0 && !voiced[slot]) free_slot(model, slot);
   }
 }
 

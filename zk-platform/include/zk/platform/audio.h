@@ -65,6 +65,9 @@ class AudioConverter {
   [[nodiscard]] virtual std::size_t available() const noexcept = 0;
   // Takes at most `out.size()` converted samples; returns how many it wrote.
   [[nodiscard]] virtual std::size_t take(std::span<float> out) noexcept = 0;
+  // Empties the converter and returns it to the state it was made in, so that it can serve another
+  // sound of the same format; false when it cannot, and then it must not be used again.
+  [[nodiscard]] virtual bool reset() noexcept { return false; }
 };
 
 class AudioOutput {

@@ -42,6 +42,17 @@ using audio_store::AudioSource;
   return open_for(category, std::move(*source));
 }
 
+// Decodes the cached bytes whole for the category's channel and keeps the samples with them. A sound
+// that cannot be kept decoded still plays from its bytes through a decoder.
+void keep_decoded(CachedSound& sound, CueCategory category) {
+  auto source = shared_bytes_source(sound.bytes, sound.length);
+  if (!source) return;
+  source->format = sound.format;
+  auto decoded = audio_store::decode_whole_source(std::move(*source), channel_of(category),
+                                                  audio_store::kMaxDecodedSamples);
+  if (decoded) sound.decoded = std::move(*decoded);
+}
+
 // The file read past the cache, as a stream of at most 16 MiB.
 [[nodiscard]] std::expected<AudioSource, CueSourceError> present_uncached(const assets::AssetStore& store,
                                                                           std::string_view path,
@@ -70,6 +81,17 @@ using audio_store::AudioSource;
                      audio_store::audio_format_from_extension(path), false};
 }
 
+// The store's entry of a requested path, remembered for the bound store.
+[[nodiscard]] std::expected<const assets::AssetIndexEntry*, CueSourceError> indexed_entry(
+    SoundByteCache& cache, const assets::AssetStore& store, std::string_view path) {
+  if (const auto it = cache.entries.find(path); it != cache.entries.end()) return it->second;
+  auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
+  if (cache.entries.size() >= kRememberedPathLimit) cache.entries.clear();
+  cache.entries.emplace(std::string(path), &entry->get());
+  return &entry->get();
+}
+
 }  // namespace
 
 std::string cue_source_error_text(const CueSourceError& error) {
@@ -87,12 +109,14 @@ std::size_t SeededPathHash::operator()(std::string_view path) const noexcept {
   return static_cast<std::size_t>(h);
 }
 
-SoundByteCache::SoundByteCache() : map(0, SeededPathHash{process_hash_key()}) {}
+SoundByteCache::SoundByteCache()
+    : map(0, SeededPathHash{process_hash_key()}), entries(0, SeededPathHash{process_hash_key()}) {}
 
 void clear_byte_cache(SoundByteCache& cache) {
   cache.order.clear();
   cache.map.clear();
   cache.total = 0;
+  cache.entries.clear();
 }
 
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store) {
@@ -101,11 +125,17 @@ void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
   cache.store = store;
 }
 
+std::uint64_t cached_bytes(const CachedSound& sound) noexcept {
+  const std::uint64_t decoded = sound.decoded != nullptr ? sound.decoded->samples.capacity() * sizeof(float) : 0;
+  return sound.length + decoded;
+}
+
 void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound) {
-  const std::uint64_t n = sound.length;
-  if (n > kByteCacheBudget) return;
+  if (sound.length > kByteCacheBudget) return;
+  if (cached_bytes(sound) > kByteCacheBudget) sound.decoded.reset();
+  const std::uint64_t n = cached_bytes(sound);
   if (auto it = cache.map.find(path); it != cache.map.end()) {
-    cache.total -= std::min(cache.total, it->second.length);
+    cache.total -= std::min(cache.total, cached_bytes(it->second));
     cache.map.erase(it);
     std::erase(cache.order, path);
   }
@@ -118,7 +148,7 @@ void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSou
     const std::string oldest = std::move(cache.order.front());
     cache.order.pop_front();
     if (auto it = cache.map.find(oldest); it != cache.map.end()) {
-      cache.total -= std::min(cache.total, it->second.length);
+      cache.total -= std::min(cache.total, cached_bytes(it->second));
       cache.map.erase(it);
     }
   }
@@ -145,11 +175,10 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
     if (bound == nullptr) clear_byte_cache(cache);
     return present_uncached(*store, path, category);
   }
-  auto entry = assets::lookup_asset_entry(*store, path);
-  if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
-  const std::string key = entry->get().path;
+  const assets::AssetIndexEntry& indexed = *ZK_TRY(indexed_entry(cache, *store, path));
+  const std::string& key = indexed.path;
   if (auto it = cache.map.find(key); it != cache.map.end()) {
-    if (it->second.identity == entry->get().stamp) {
+    if (it->second.identity == indexed.stamp) {
       if (!it->second.probed) {
         AudioSource probed = ZK_TRY(open_from_bytes(it->second, category));
         it->second.probed = true;
@@ -158,15 +187,18 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
       auto source = shared_bytes_source(it->second.bytes, it->second.length);
       if (!source) return std::unexpected(CueSourceError(source.error()));
       source->format = it->second.format;
+      source->decoded = it->second.decoded;
       return std::move(*source);
     }
-    cache.total -= std::min(cache.total, it->second.length);
+    cache.total -= std::min(cache.total, cached_bytes(it->second));
     cache.map.erase(it);
     std::erase(cache.order, key);
   }
-  CachedSound sound = ZK_TRY(read_sound(*store, path, entry->get()));
+  CachedSound sound = ZK_TRY(read_sound(*store, path, indexed));
   AudioSource source = ZK_TRY(open_from_bytes(sound, category));
   sound.probed = true;
+  keep_decoded(sound, category);
+  source.decoded = sound.decoded;
   cache_sound_bytes(cache, key, std::move(sound));
   return source;
 }
@@ -181,6 +213,7 @@ void warm_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::
     auto sound = read_sound(*store, path, entry->get());
     if (!sound || !open_from_bytes(*sound, CueCategory::Effects)) continue;
     sound->probed = true;
+    keep_decoded(*sound, CueCategory::Effects);
     cache_sound_bytes(cache, entry->get().path, std::move(*sound));
   }
 }

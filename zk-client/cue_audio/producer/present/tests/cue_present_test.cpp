@@ -317,5 +317,33 @@ TEST_F(CuePresentTest, AWarmCacheHoldsTheMatchSoundsBeforeTheFirstCue) {
   EXPECT_EQ(state.cache.total, total);
 }
 
+TEST_F(CuePresentTest, ACachedSoundKeepsItsSamplesWithinTheBudget) {
+  warm_byte_cache(state.cache, store, match_sound_paths());
+  std::uint64_t counted = 0;
+  for (const auto& [path, sound] : state.cache.map) {
+    ASSERT_NE(sound.decoded, nullptr) << path;
+    EXPECT_EQ(sound.decoded->sample_rate, 22'050U);
+    // The bytes and the samples both count against the budget.
+    EXPECT_EQ(cached_bytes(sound), sound.length + sound.decoded->samples.capacity() * sizeof(float));
+    counted += cached_bytes(sound);
+  }
+  EXPECT_EQ(state.cache.total, counted);
+  // A hit hands the samples on with a stream over the same bytes, in any letter case of the path.
+  auto opened = present_cue(state.cache, store, "data/wav/effects/EXPLOSION1.WAV", CueCategory::Effects);
+  ASSERT_TRUE(opened.has_value());
+  const CachedSound& cached = state.cache.map.at("Data/Wav/Effects/Explosion1.wav");
+  EXPECT_EQ(opened->decoded, cached.decoded);
+  EXPECT_EQ(opened->length, cached.length);
+  // A miss decodes the file as it caches it.
+  clear_byte_cache(state.cache);
+  auto read = present_cue(state.cache, store, "Data/Wav/Effects/Explosion1.wav", CueCategory::Effects);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_NE(read->decoded, nullptr);
+  EXPECT_EQ(state.cache.total, cached_bytes(state.cache.map.at("Data/Wav/Effects/Explosion1.wav")));
+  // A path that is not a game-data path is refused each time it is asked for, never remembered.
+  EXPECT_FALSE(present_cue(state.cache, store, "../Explosion1.wav", CueCategory::Effects).has_value());
+  EXPECT_FALSE(state.cache.entries.contains("../Explosion1.wav"));
+}
+
 }  // namespace
 }  // namespace zk::cue_present

@@ -21,6 +21,9 @@
 namespace zk::audio {
 
 inline constexpr std::size_t kMaxMixerSinks = 22;
+// Converters kept for reuse after their sink was released: one per sink slot is enough for a full
+// mixer of sounds that all start again.
+inline constexpr std::size_t kConverterPoolSize = kMaxMixerSinks;
 
 // A flag per attached sink that the mixer sets when it lets go of the sink's output.
 using MixerInputFlag = std::shared_ptr<std::atomic<bool>>;
@@ -40,6 +43,7 @@ struct MixerSink {
   SinkControls controls;
   std::unique_ptr<audio_store::PlaybackSource> source;
   std::unique_ptr<platform::AudioConverter> converter;
+  platform::AudioFormatSpec converter_input{};  // the format the converter takes in
   MixerInputFlag done;
   std::vector<float> pulled;
   std::uint32_t source_rate = 0;
@@ -63,16 +67,26 @@ class Mixer final : public platform::AudioRenderer {
   // UI thread: replaces a never released sink's converter so that its source plays at `speed` times
   // its rate; false once the sink was released or when the facility cannot convert at that rate.
   [[nodiscard]] bool set_speed(MixerSink& sink, double speed);
-  // UI thread: releases the sinks the mixer has let go of.
+  // UI thread: releases the sinks the mixer has let go of, keeping their converters for reuse.
   void reclaim();
   [[nodiscard]] std::size_t attached_sinks() const noexcept;
+  [[nodiscard]] std::size_t pooled_converters() const noexcept { return pool_.size(); }
 
   void render(std::span<float> interleaved) noexcept override;
 
  private:
   enum class SlotState : std::uint8_t { Free = 0, Attached = 1, Dropped = 2 };
+  struct PooledConverter {
+    platform::AudioFormatSpec input{};
+    std::unique_ptr<platform::AudioConverter> converter;
+  };
   [[nodiscard]] bool mix_sink(MixerSink& sink, std::span<float> out) noexcept;
   void drop(std::size_t slot) noexcept;
+  // UI thread: a converter from `input` into the device's format, reused from the pool when one is
+  // there (creating one is most of the cost of starting a sound).
+  [[nodiscard]] std::unique_ptr<platform::AudioConverter> take_converter(platform::AudioFormatSpec input);
+  // UI thread: keeps a converter the mixer no longer reads, emptied, for the next sound of its format.
+  void pool_converter(platform::AudioFormatSpec input, std::unique_ptr<platform::AudioConverter> converter);
 
   std::shared_ptr<platform::AudioOutput> facility_;
   platform::AudioDeviceConfig config_;
@@ -80,6 +94,8 @@ class Mixer final : public platform::AudioRenderer {
   std::array<MixerSink*, kMaxMixerSinks> sinks_{};                  // read by the callback
   std::array<std::shared_ptr<MixerSink>, kMaxMixerSinks> owned_{};  // UI thread only
   std::vector<float> converted_;
+  std::vector<PooledConverter> pool_;            // UI thread only, oldest first
+  std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
 };
 
 // The device formats that every source must convert from: 1 to 8 channels at 100 and 192,000 Hz.

@@ -71,10 +71,22 @@ class MemoryAudioReader final : public AudioReader {
   std::uint64_t position_ = 0;
 };
 
+// A sound decoded whole ahead of time through a checked source: every sample passed the format,
+// budget and finiteness checks of the channel it was decoded for, so playing it needs no decoder.
+struct DecodedSound {
+  std::vector<float> samples;  // interleaved
+  std::uint32_t sample_rate = 0;
+  std::uint16_t channels = 0;
+};
+using SharedDecodedSound = std::shared_ptr<const DecodedSound>;
+
 struct AudioSource {
   std::unique_ptr<AudioReader> reader;
   std::uint64_t length = 0;  // the declared length in bytes
   AudioFormat format = AudioFormat::None;
+  // The reader's bytes already decoded, when a cache holds them; the audio host then plays these
+  // samples instead of opening a decoder. Only whoever decoded the reader's own bytes sets it.
+  SharedDecodedSound decoded{};
 };
 
 // The shared one-byte fault cell of a playing voice (values of `PlaybackFaultKind`). Written on the

@@ -83,6 +83,54 @@ class CheckedSource final : public PlaybackSource {
   bool finished_ = false;
 };
 
+// A sound played from its decoded samples. The samples were checked when they were decoded; the
+// source still holds them to the sample budget of the channel it plays on.
+class DecodedSource final : public PlaybackSource {
+ public:
+  DecodedSource(SharedDecodedSound sound, PlaybackFault fault, std::uint64_t sample_budget) noexcept
+      : sound_(std::move(sound)), fault_(std::move(fault)), sample_budget_(sample_budget) {}
+
+  [[nodiscard]] std::size_t pull_samples(std::span<float> out) override;
+  [[nodiscard]] bool finished() const noexcept override { return finished_; }
+  [[nodiscard]] std::uint16_t channel_count() const noexcept override { return sound_->channels; }
+  [[nodiscard]] std::uint32_t sample_rate() const noexcept override { return sound_->sample_rate; }
+  [[nodiscard]] std::optional<std::uint64_t> total_frames() const noexcept override {
+    return sound_->samples.size() / sound_->channels;
+  }
+  [[nodiscard]] std::expected<void, std::string> seek(std::uint64_t) override {
+    return std::unexpected(std::string("seeking is not supported by DecodedSource"));
+  }
+  [[nodiscard]] const PlaybackFault& fault() const noexcept { return fault_; }
+
+ private:
+  SharedDecodedSound sound_;
+  PlaybackFault fault_;
+  std::uint64_t sample_budget_;
+  std::size_t position_ = 0;
+  bool finished_ = false;
+};
+
+// The most samples a sound decoded ahead of time may hold: 4 MiB of them, which covers every short
+// effect or phrase and keeps a cache of decoded sounds within its byte budget.
+inline constexpr std::uint64_t kMaxDecodedSamples = 1'048'576;
+
+// Decodes a whole source through a checked source for `channel`. An error is the preparation's
+// (`build_checked_source`); a sound longer than `max_samples`, or one whose decoding raised a
+// playback fault, gives no samples (none), so that it plays through its decoder and reports its
+// fault where it happens.
+[[nodiscard]] std::expected<SharedDecodedSound, AudioError> decode_whole_source(AudioSource source,
+                                                                                AudioChannel channel,
+                                                                                std::uint64_t max_samples);
+
+// A playable source over decoded samples for `channel`; none when the samples do not fit the
+// channel's sample budget or have no whole frame, and the sound must then be decoded afresh.
+[[nodiscard]] std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound,
+                                                            AudioChannel channel);
+
+// Checks that a stream's real length is its declared one (error 7, or 8 when it cannot seek) and
+// leaves it at its start.
+[[nodiscard]] std::expected<void, AudioError> check_declared_length(AudioReader& reader, std::uint64_t length);
+
 // Checks that a stream's real length is its declared one, opens a decoder on it and takes the first
 // sample, within the limits of `channel`.
 [[nodiscard]] std::expected<std::unique_ptr<CheckedSource>, AudioError> build_checked_source(

@@ -38,6 +38,7 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // A hash of paths keyed once per process, so that outside file names cannot aim at one bucket.
 struct SeededPathHash {
+  using is_transparent = void;
   std::uint64_t key = 0;
   [[nodiscard]] std::size_t operator()(std::string_view path) const noexcept;
 };
@@ -50,7 +51,16 @@ struct CachedSound {
   // Set once the bytes passed the playback probe: the bytes never change while they are cached, so
   // a later cue of the same file plays them without probing them again.
   bool probed = false;
+  // The bytes decoded whole when they were cached, so that a cue of the file starts without opening
+  // a decoder; none for a sound too long to keep decoded or one whose decoding faulted.
+  audio_store::SharedDecodedSound decoded{};
 };
+
+// What an entry counts against the budget: the file's bytes and the decoded samples kept with them.
+[[nodiscard]] std::uint64_t cached_bytes(const CachedSound& sound) noexcept;
+
+// Paths remembered with their index entry before the memory is cleared and filled afresh.
+inline constexpr std::size_t kRememberedPathLimit = 1'024;
 
 struct SoundByteCache {
   SoundByteCache();
@@ -58,6 +68,10 @@ struct SoundByteCache {
   std::unordered_map<std::string, CachedSound, SeededPathHash> map;
   std::weak_ptr<const assets::AssetStore> store;
   std::uint64_t total = 0;
+  // The bound store's index entry of each path a cue asked for, as the cue wrote it: the store never
+  // changes, so a path is checked and lower-cased once instead of at every cue. Emptied with the
+  // cache, so it never outlives the binding to the store whose entries it points into.
+  std::unordered_map<std::string, const assets::AssetIndexEntry*, SeededPathHash, std::equal_to<>> entries;
 };
 
 // Empties the map, the order and the total; the binding to the store stays.
@@ -66,8 +80,8 @@ void clear_byte_cache(SoundByteCache& cache);
 // Binds the cache to a store: a cache bound elsewhere is cleared first.
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store);
 
-// Caches `n` bytes under `path`, evicting the oldest paths while the budget would be exceeded; a file
-// larger than the budget is never cached.
+// Caches a sound under `path`, evicting the oldest paths while the budget would be exceeded; a file
+// larger than the budget is never cached, and decoded samples that would not fit with it are dropped.
 void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSound sound);
 
 // Shared bytes as a seekable in-memory source; a length of 0 or above 256 MiB gives error 14. Its
