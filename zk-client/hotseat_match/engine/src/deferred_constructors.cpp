@@ -23,7 +23,7 @@ using DcResult = std::expected<void, base::TextError>;
 constexpr std::uint64_t dc_actor_slots = 48;
 constexpr std::size_t dc_announcement_bytes = 80;
 // A team's font among the display words: 16 + team.
-constexpr std::uint32_t dc_team_font_base = 16;
+constexpr std::uint32_t kTeamFontDisplayBase = 16;
 
 base::TextError dc_slot_error() {
   return base::TextError(movement_error_to_string(MovementSessionError::invalid("match actor slot")));
@@ -297,7 +297,7 @@ void dc_announce(RootHud& hud, std::string_view text, const CaptionNotice& notic
   RootHudEntry entry{};
   entry.tag = anchored ? kRootHudTeamCaptionTag : kRootHudCaptionTag;
   entry.team_word = anchored ? notice.anchor : 0;
-  entry.caption_word = notice.anchor + dc_team_font_base;
+  entry.caption_word = notice.anchor + kTeamFontDisplayBase;
   const std::size_t length = std::min(text.size(), dc_announcement_bytes);
   std::copy_n(text.begin(), length, entry.text.begin());
   (void)push_root_hud_entry(hud, entry);
