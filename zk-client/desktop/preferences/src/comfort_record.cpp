@@ -49,6 +49,14 @@ constexpr std::array<Switch, 6> kSwitches = {{
     {"contrast", &ComfortChoice::high_contrast},
 }};
 
+// The text of the values, whatever their text size.
+[[nodiscard]] std::string comfort_record_text(const ComfortChoice& values) {
+  std::string text(kComfortHead);
+  for (const Switch& s : kSwitches) text += fmt::format("{}={}\n", s.name, on(values.*s.field));
+  text += fmt::format("text={}\n", values.text_percent);
+  return text;
+}
+
 }  // namespace
 
 ComfortChoice default_comfort_choice() noexcept {
@@ -64,10 +72,7 @@ ComfortChoice default_comfort_choice() noexcept {
 
 std::expected<std::string, base::TextError> encode_comfort_preferences(const ComfortChoice& values) {
   ZK_TRY(check_text_size(values.text_percent));
-  std::string text(kComfortHead);
-  for (const Switch& s : kSwitches) text += fmt::format("{}={}\n", s.name, on(values.*s.field));
-  text += fmt::format("text={}\n", values.text_percent);
-  return text;
+  return comfort_record_text(values);
 }
 
 std::expected<ComfortChoice, base::TextError> set_comfort_settings(const ComfortChoice& current,
@@ -103,8 +108,10 @@ std::expected<ComfortChoice, base::TextError> parse_comfort_record(std::string_v
   if (!percent) return refused("Comfort preferences hold an invalid text size.");
   values.text_percent = *percent;
 
-  const std::string canonical = ZK_TRY(encode_comfort_preferences(values));
-  if (canonical != text) return refused("Comfort preferences have a noncanonical record layout.");
+  // The layout is compared whatever the text size, so that a size outside the five reaches the
+  // setter, whose refusal names it.
+  if (comfort_record_text(values) != text)
+    return refused("Comfort preferences have a noncanonical record layout.");
   return values;
 }
 

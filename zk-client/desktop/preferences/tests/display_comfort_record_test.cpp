@@ -136,7 +136,6 @@ TEST(ComfortRecord, AStoredRecordIsRefusedAtTheFirstFaultyStep) {
       {head + switches, "Comfort preferences lack text."},
       {head + switches + "text=large\n", "Comfort preferences hold an invalid text size."},
       {head + switches + "text=65536\n", "Comfort preferences hold an invalid text size."},
-      {head + switches + "text=110\n", "Text size must be 100, 125, 150, 175 or 200 percent."},
       {head + switches + "text=0150\n", "Comfort preferences have a noncanonical record layout."},
       {head + switches + "text=150\nextra=1\n", "Comfort preferences have a noncanonical record layout."},
   };
@@ -145,6 +144,23 @@ TEST(ComfortRecord, AStoredRecordIsRefusedAtTheFirstFaultyStep) {
     ASSERT_FALSE(parsed) << c.text;
     EXPECT_EQ(parsed.error().message(), c.message) << c.text;
   }
+}
+
+TEST(ComfortRecord, ATextSizeOutsideTheFiveReachesTheSetterWhichRefusesIt) {
+  const std::string text =
+      "zk-comfort\nversion=1\nmotion=0\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\ncontrast=0\ntext=110\n";
+  const ComfortChoice parsed = parse_comfort_record(text).value();
+  EXPECT_EQ(parsed.text_percent, 110);
+  EXPECT_EQ(set_comfort_settings(default_comfort_choice(), parsed).error().message(),
+            "Text size must be 100, 125, 150, 175 or 200 percent.");
+  EXPECT_EQ(encode_comfort_preferences(parsed).error().message(),
+            "Text size must be 100, 125, 150, 175 or 200 percent.");
+  EXPECT_EQ(
+      parse_comfort_record("zk-comfort\nversion=1\nmotion=0\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\n"
+                           "contrast=0\ntext=0110\n")
+          .error()
+          .message(),
+      "Comfort preferences have a noncanonical record layout.");
 }
 
 TEST(ComfortSetter, AChangeRaisesTheRevisionAndTheSameValuesDoNot) {
