@@ -9,6 +9,7 @@
 #include "zk/settings_file/record_lines.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/ui/context.h"
 
 namespace zk::preferences {
 namespace {
@@ -70,6 +71,15 @@ std::expected<std::optional<WindowGeometry>, base::TextError> read_window_record
   auto parsed = parse_window_record(as_text(*bytes));
   if (!parsed) return std::unexpected(std::move(parsed).error());
   return std::optional(*std::move(parsed));
+}
+
+WindowReport window_report(const ui::WindowGeometry& geometry, bool fullscreen_wanted) noexcept {
+  return WindowReport{.width = geometry.width,
+                      .height = geometry.height,
+                      .maximized = geometry.maximized,
+                      .fullscreen = geometry.fullscreen,
+                      .minimized = geometry.minimized,
+                      .fullscreen_wanted = fullscreen_wanted};
 }
 
 WindowSaveStep WindowSaveDelay::observe(const WindowReport& report, Clock::time_point now) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "record_folder.h"
+#include "zk/ui/context.h"
 
 namespace zk::preferences {
 namespace {
@@ -161,6 +162,23 @@ TEST_F(WindowSave, ASaveWritesOnlyAChangedGeometryAndAFailedOneIsTriedAgain) {
   EXPECT_EQ(save_window_preferences(delay_, nullptr, {}), WindowSaveOutcome::NoStorage);
   EXPECT_EQ(save_window_preferences(delay_, &window_, {}), WindowSaveOutcome::Written);
   EXPECT_EQ(delay_.saved(), (WindowGeometry{1500, 900, false}));
+}
+
+TEST_F(WindowSave, TheRecordHoldsTheRunnersLogicalPointsNotPhysicalPixels) {
+  // On a display of two pixels per point the runner reports a 2560 x 1600 drawable as 1280 x 800
+  // points; the record keeps the points, so the next run opens a window of the same size.
+  frame(window_report(ui::WindowGeometry{.width = 1300, .height = 820}, false), start_);
+  frame(window_report(ui::WindowGeometry{.width = 1300, .height = 820}, false), start_ + kWindowSaveDelay);
+  EXPECT_EQ(writes_, 1);
+  EXPECT_EQ(text_of(window_), "pelmora-window\nversion=1\nwidth=1300\nheight=820\nmaximized=0\n");
+  // A report of 479 x 800 points is ignored, whatever it would be in pixels.
+  frame(window_report(ui::WindowGeometry{.width = 479, .height = 800}, false), start_ + 1s);
+  frame(window_report(ui::WindowGeometry{.width = 479, .height = 800}, false), start_ + 2s);
+  EXPECT_EQ(writes_, 1);
+  EXPECT_EQ(delay_.current(), (WindowGeometry{1300, 820, false}));
+  const WindowReport report =
+      window_report(ui::WindowGeometry{.width = 1, .height = 2, .maximized = true, .fullscreen = true}, true);
+  EXPECT_TRUE(report.maximized && report.fullscreen && report.fullscreen_wanted && !report.minimized);
 }
 
 TEST_F(WindowSave, AStoredRecordIsReadAndAMissingOneIsNothing) {

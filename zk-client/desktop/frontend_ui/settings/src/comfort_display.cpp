@@ -55,6 +55,11 @@ std::optional<ComfortChoice> comfort_choice(const ui::UiContext& context) {
   return guard.memory().get<ComfortChoice>(ui::widget_id_from_key(kComfortChoiceKey));
 }
 
+bool high_contrast_chosen(const ui::UiContext& context) {
+  const std::optional<ComfortChoice> published = comfort_choice(context);
+  return published && published->high_contrast == 1;
+}
+
 void publish_comfort_choice(const ui::UiContext& context, const ComfortDisplayState& state) {
   ComfortChoice published = state.comfort;
   published.text_percent = text_percent_of_scale(state.text_scale);
@@ -146,16 +151,16 @@ void load_display_and_comfort(ComfortDisplayState& state, const settings_file::O
     return preferences::read_display_record(*display);
   }();
   if (!display_values) {
-    state.status_line = fmt::format("Display choices not loaded: {}. Current choices retained.",
-                                    display_values.error().message());
+    state.display_status_line = fmt::format("Display choices not loaded: {}. Current choices retained.",
+                                            display_values.error().message());
   } else if (*display_values) {
     const preferences::DisplayValues& v = **display_values;
     const auto next = preferences::set_display_scale(state.display, v.ui_integer, v.ui_factor, v.world);
     if (next) {
       state.display = *next;
-      state.status_line = "Saved display choices loaded.";
+      state.display_status_line = "Saved display choices loaded.";
     } else {
-      state.status_line = next.error().message();
+      state.display_status_line = next.error().message();
     }
   }
 
@@ -166,7 +171,7 @@ void load_display_and_comfort(ComfortDisplayState& state, const settings_file::O
     return preferences::read_comfort_record(*comfort);
   }();
   if (!comfort_values) {
-    state.status_line =
+    state.display_status_line =
         fmt::format("Comfort choices not loaded: {}. Defaults retained.", comfort_values.error().message());
   } else if (*comfort_values) {
     const auto next = preferences::set_comfort_settings(state.comfort, **comfort_values);
@@ -174,7 +179,7 @@ void load_display_and_comfort(ComfortDisplayState& state, const settings_file::O
       state.comfort = *next;
       state.text_scale = static_cast<float>(next->text_percent) / 100.0F;
     } else {
-      state.status_line = next.error().message();
+      state.display_status_line = next.error().message();
     }
   }
 }

@@ -72,6 +72,7 @@ TEST(TextPercent, TheLiveScaleGivesABoundedPercent) {
 TEST(ComfortPublication, TheDefaultsArePublishedWithTheTextOfTheLiveScale) {
   const ui::UiContext context;
   EXPECT_EQ(comfort_choice(context), std::nullopt);
+  EXPECT_FALSE(high_contrast_chosen(context));
   ComfortDisplayState state;
   publish_comfort_choice(context, state);
   const std::optional<ComfortChoice> published = comfort_choice(context);
@@ -85,8 +86,11 @@ TEST(ComfortPublication, TheDefaultsArePublishedWithTheTextOfTheLiveScale) {
       0);
   EXPECT_TRUE(published->stored());
 
+  EXPECT_FALSE(high_contrast_chosen(context));
+  state.comfort.high_contrast = 1;
   state.text_scale = 1.12F;
   publish_comfort_choice(context, state);
+  EXPECT_TRUE(high_contrast_chosen(context));
   EXPECT_EQ(comfort_choice(context)->text_percent, 112);
   // The stored record keeps its own text size; only the published copy follows the live scale.
   EXPECT_EQ(state.comfort.text_percent, 100);
@@ -250,7 +254,7 @@ TEST_F(UserFolder, ANewDesktopReadsTheSavedChoicesBack) {
 
   ComfortDisplayState next;
   load_display_and_comfort(next, storages_.display, storages_.comfort, {});
-  EXPECT_EQ(next.status_line, "Saved display choices loaded.");
+  EXPECT_EQ(next.display_status_line, "Saved display choices loaded.");
   EXPECT_EQ(preferences::display_values(next.display),
             (preferences::DisplayValues{true, 2, WorldZoom::Wide}));
   // Loaded values that differ from the defaults count as one change.
@@ -268,7 +272,7 @@ TEST_F(UserFolder, AFailedLoadKeepsTheChoicesAndTheSharedLineShowsTheLaterMessag
   put(*storages_.comfort, "zk-comfort\nversion=1\nmotion=0\n");
   ComfortDisplayState next;
   load_display_and_comfort(next, storages_.display, storages_.comfort, {});
-  EXPECT_EQ(next.status_line,
+  EXPECT_EQ(next.display_status_line,
             "Comfort choices not loaded: Comfort preferences lack flashing.. Defaults retained.");
   EXPECT_EQ(next.display.index, 1);
   EXPECT_EQ(next.comfort.revision, 1u);
@@ -277,14 +281,14 @@ TEST_F(UserFolder, AFailedLoadKeepsTheChoicesAndTheSharedLineShowsTheLaterMessag
   put(*storages_.comfort,
       "zk-comfort\nversion=1\nmotion=0\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\ncontrast=0\ntext=110\n");
   load_display_and_comfort(next, storages_.display, storages_.comfort, {});
-  EXPECT_EQ(next.status_line, "Text size must be 100, 125, 150, 175 or 200 percent.");
+  EXPECT_EQ(next.display_status_line, "Text size must be 100, 125, 150, 175 or 200 percent.");
 
   const auto none =
       std::unexpected(base::TextError("No absolute user application-data directory is available"));
   ComfortDisplayState unavailable;
   load_display_and_comfort(unavailable, settings_file::OpenedStorage(none),
                            settings_file::OpenedStorage(none), {});
-  EXPECT_EQ(unavailable.status_line,
+  EXPECT_EQ(unavailable.display_status_line,
             "Comfort choices not loaded: No absolute user application-data directory is available. Defaults "
             "retained.");
   EXPECT_FALSE(unavailable.display_record);

@@ -21,6 +21,9 @@
 namespace zk::settings_file {
 struct RecordStorage;
 }  // namespace zk::settings_file
+namespace zk::ui {
+struct WindowGeometry;
+}  // namespace zk::ui
 
 namespace zk::preferences {
 
@@ -57,6 +60,10 @@ struct WindowReport {
   // The menu preferences request fullscreen or hold a pending fullscreen change.
   bool fullscreen_wanted = false;
 };
+
+// The runner's report of the window (its size already in whole logical points) with the menu's wish
+// for fullscreen.
+[[nodiscard]] WindowReport window_report(const ui::WindowGeometry& geometry, bool fullscreen_wanted) noexcept;
 
 // What the frame update does after observing a report.
 struct WindowSaveStep {

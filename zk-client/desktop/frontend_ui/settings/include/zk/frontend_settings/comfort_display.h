@@ -40,7 +40,9 @@ struct ComfortDisplayState {
   float text_scale = 1.0F;
   std::optional<settings_file::RecordStorage> comfort_record;
   std::optional<settings_file::RecordStorage> display_record;
-  std::string status_line;
+  // The one line that display and comfort share: the line the display settings page shows, so
+  // that a section's outcome is seen where it was caused.
+  std::string display_status_line;
 
   // The built-in defaults, with no record storage.
   ComfortDisplayState();
@@ -56,6 +58,9 @@ struct ComfortDisplayState {
 // Publishes the desktop's comfort choices with the text size taken from the live scale; the root
 // frame calls it at the start of every frame.
 void publish_comfort_choice(const ui::UiContext& context, const ComfortDisplayState& state);
+
+// The contrast choice of the published comfort choices; a missing entry counts as contrast off.
+[[nodiscard]] bool high_contrast_chosen(const ui::UiContext& context);
 
 // Applies the UI size to the window (a mode is sent only when the window's differs) and publishes
 // the display choices.
@@ -79,7 +84,7 @@ void display_choice(const presentation::DisplayChoice& choice, const ui::UiConte
 // The comfort choices as the settings edit them: the stored ones with the text size of the live
 // scale.
 [[nodiscard]] presentation::ComfortChoice comfort_working_copy(const ComfortDisplayState& state);
-// The status line after a save of comfort or display choices.
+// The display status line after a save of comfort or display choices.
 [[nodiscard]] std::string comfort_save_status(const std::expected<void, base::TextError>& saved,
                                               const ComfortDisplayState& state);
 [[nodiscard]] std::string display_save_status(const std::expected<void, base::TextError>& saved,
