@@ -63,15 +63,19 @@ std::string storage_failure_text(const RecordKind& kind, std::string_view operat
   return fmt::format("Could not {} {} {}: {}", operation, label, kind.noun, error);
 }
 
-std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder,
-                                                                  const RecordKind& kind) {
+bool is_bounded_user_folder(std::string_view folder) {
   const std::filesystem::path path(folder);
   bool bounded =
       !folder.empty() && folder.size() <= kUserFolderLimit && path.is_absolute() && !path.filename().empty();
   for (const std::filesystem::path& part : path) {
     if (part == "." || part == "..") bounded = false;
   }
-  if (!bounded)
+  return bounded;
+}
+
+std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder,
+                                                                  const RecordKind& kind) {
+  if (!is_bounded_user_folder(folder))
     return refused(fmt::format("{} storage requires a bounded absolute user directory.", kind.label));
   return RecordStorage{std::string(folder), kind, 1};
 }

@@ -92,6 +92,21 @@ TEST(UserRecords, NoFolderOrAnUnboundedOneLeavesEveryRecordWithoutStorageAndSays
   EXPECT_EQ(unbounded.window.error().message(), "Window storage requires a bounded absolute user directory.");
 }
 
+TEST(UserRecords, TheUserFolderOutcomeIsTheBoundedFolderOrWhyThereIsNone) {
+  EXPECT_EQ(user_folder_outcome(std::string("/home/u/.config/pelmora")).value(), "/home/u/.config/pelmora");
+  const std::string none = "No absolute user application-data directory is available";
+  EXPECT_EQ(user_folder_outcome(std::unexpected(base::TextError(none))).error().message(), none);
+  for (const std::string& unbounded :
+       {std::string("/home/u/../pelmora"), "/" + std::string(kUserFolderLimit, 'a')}) {
+    const auto outcome = user_folder_outcome(unbounded);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message(), "Preview storage requires a bounded absolute user directory");
+    // Every record then reports the same reason.
+    EXPECT_EQ(open_user_record_storages(outcome).menu.error().message(),
+              "Preview storage requires a bounded absolute user directory");
+  }
+}
+
 TEST(PreviewStorage, EachCauseHasItsSentence) {
   const std::pair<PreviewStorageError, std::string_view> cases[] = {
       {PreviewStorageError(PreviewStorageCause::UnboundedDirectory),

@@ -53,6 +53,10 @@ struct RecordStorage {
   [[nodiscard]] std::string path() const;
 };
 
+// Whether a folder is at most 4,096 bytes, absolute, with a final name and without "." or ".."
+// components.
+[[nodiscard]] bool is_bounded_user_folder(std::string_view folder);
+
 // Refuses a folder that is longer than 4,096 bytes, relative, without a final name or with "." or
 // ".." components. Nothing is touched on disk.
 [[nodiscard]] std::expected<RecordStorage, base::TextError> open_record_storage(std::string_view folder,

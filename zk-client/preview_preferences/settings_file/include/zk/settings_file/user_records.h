@@ -25,6 +25,12 @@ struct UserRecordStorages {
   OpenedStorage data_folder;
 };
 
+// The user folder the records are loaded from: the located folder when it is bounded, else why the
+// run has none (the located folder's own reason, or "Preview storage requires a bounded absolute
+// user directory", the refusal of the preview keys that are loaded first).
+[[nodiscard]] std::expected<std::string, base::TextError> user_folder_outcome(
+    const std::expected<std::string, base::TextError>& located);
+
 // `folder` is the outcome of locating the user data folder: the folder, or why there is none ("No
 // absolute user application-data directory is available").
 [[nodiscard]] UserRecordStorages open_user_record_storages(
