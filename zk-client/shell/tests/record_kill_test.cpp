@@ -37,7 +37,9 @@ namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
 constexpr std::uint32_t kSeed = 0x5EC0'4D5;
-constexpr int kLongestRunMicroseconds = 3'000;
+// Every save flushes its file to the device, so one round of saves takes milliseconds; kills spread
+// over a few rounds reach every record, while it is rewritten and while it is replaced.
+constexpr int kLongestRunMicroseconds = 40'000;
 
 struct Versions {
   std::string controls[2];
@@ -87,15 +89,17 @@ std::string text_of(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Saves both versions of each record in turn until it is killed; never returns.
+// Saves both versions of each record in turn, starting with version `first`, until it is killed;
+// never returns. Children start with alternate versions, so that a kill also lands while a record
+// is being replaced by the other text, not only rewritten with the same one.
 [[noreturn]] void save_forever(const fs::path& folder, const settings_file::RecordStorage& plain,
                                const controller_input::GameplayControls (&controls)[2],
                                const Versions& versions, const PreferenceStorages& storages,
-                               const Preferences& values) {
+                               const Preferences& values, std::uint64_t first) {
   frontend_settings::ComfortDisplayState choices;
   choices.display_record = storages.display;
   choices.comfort_record = storages.comfort;
-  for (std::uint64_t round = 0;; ++round) {
+  for (std::uint64_t round = first;; ++round) {
     const std::size_t v = round % 2;
     static_cast<void>(
         controller_input::save_gameplay_controls(controls[v], folder / controller_input::kControlsFileName));
@@ -159,7 +163,8 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
   for (int kill = 0; kill < kKills; ++kill) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(folder, plain, controls, versions, storages, values);
+    if (child == 0)
+      save_forever(folder, plain, controls, versions, storages, values, static_cast<std::uint64_t>(kill));
     std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
