@@ -100,6 +100,21 @@ std::expected<std::optional<MenuPreferences>, base::TextError> read_menu_record(
   return std::optional(*std::move(parsed));
 }
 
+std::optional<MenuPreferences> load_menu_record(
+    const std::expected<settings_file::RecordStorage, base::TextError>& storage,
+    std::span<const std::string> protected_folders, std::string& status_line) {
+  const auto loaded = [&]() -> std::expected<std::optional<MenuPreferences>, base::TextError> {
+    if (!storage) return std::unexpected(storage.error());
+    ZK_TRY(settings_file::resolve_user_settings_path(protected_folders, storage->directory));
+    return read_menu_record(*storage);
+  }();
+  if (!loaded) {
+    status_line = fmt::format("Menu choices not loaded: {}. Defaults retained.", loaded.error().message());
+    return std::nullopt;
+  }
+  return *loaded;
+}
+
 void save_menu_preferences(const MenuPreferences& preferences, const settings_file::RecordStorage* storage,
                            std::span<const std::string> protected_folders, std::string& status_line) {
   const auto saved = [&]() -> std::expected<void, base::TextError> {

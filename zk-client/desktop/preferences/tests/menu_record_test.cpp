@@ -119,5 +119,33 @@ TEST_F(MenuSave, WithoutStorageOrWithARefusedSizeTheChoicesApplyForThisRunOnly) 
   EXPECT_FALSE(exists(menu));
 }
 
+TEST_F(MenuSave, TheStartUpLoadGivesTheStoredPreferencesOrSaysWhyNot) {
+  const std::expected<settings_file::RecordStorage, base::TextError> menu =
+      storage(settings_file::kMenuRecord);
+  std::string status;
+  EXPECT_EQ(load_menu_record(menu, {}, status), std::nullopt);
+  EXPECT_EQ(status, "");
+  put(*menu, kDefaults + "onboarded=1\n");
+  EXPECT_EQ(load_menu_record(menu, {}, status), MenuPreferences{.onboarded = true});
+  EXPECT_EQ(status, "");
+
+  put(*menu, kDefaults + "onboarded=1\nupdates=0\n");
+  EXPECT_EQ(load_menu_record(menu, {}, status), std::nullopt);
+  EXPECT_EQ(
+      status,
+      "Menu choices not loaded: Menu preferences have a noncanonical record layout.. Defaults retained.");
+  const std::string guarded[] = {root_.string()};
+  EXPECT_EQ(load_menu_record(menu, guarded, status), std::nullopt);
+  EXPECT_EQ(status,
+            "Menu choices not loaded: User settings must be outside the original game-data folder. Defaults "
+            "retained.");
+  const std::expected<settings_file::RecordStorage, base::TextError> none =
+      std::unexpected(base::TextError("No absolute user application-data directory is available"));
+  EXPECT_EQ(load_menu_record(none, {}, status), std::nullopt);
+  EXPECT_EQ(status,
+            "Menu choices not loaded: No absolute user application-data directory is available. Defaults "
+            "retained.");
+}
+
 }  // namespace
 }  // namespace zk::preferences

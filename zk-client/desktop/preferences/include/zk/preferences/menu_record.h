@@ -41,6 +41,12 @@ struct MenuPreferences {
 [[nodiscard]] std::expected<std::optional<MenuPreferences>, base::TextError> read_menu_record(
     const settings_file::RecordStorage& storage);
 
+// The start-up load: the stored preferences, or nothing when there is no record or it was refused;
+// a failure sets the menu status line to "Menu choices not loaded: {reason}. Defaults retained.".
+[[nodiscard]] std::optional<MenuPreferences> load_menu_record(
+    const std::expected<settings_file::RecordStorage, base::TextError>& storage,
+    std::span<const std::string> protected_folders, std::string& status_line);
+
 // Saves the preferences, which stay in force either way. The status line becomes "Applies for this
 // run; not saved: {failure}." on failure and is cleared on success; a run without menu storage fails
 // with "user storage is unavailable".
