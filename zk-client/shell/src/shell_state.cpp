@@ -10,8 +10,6 @@
 namespace zk::shell {
 namespace {
 
-constexpr std::string_view kScreenNames[] = {"Home", "Setup", "Editor", "Multiplayer", "Match", "Results"};
-
 bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
@@ -85,36 +83,6 @@ void recheck_seed(ShellState& state) {
 }
 
 }  // namespace
-
-std::string debug_app_error(const AppError& error) {
-  switch (error.kind) {
-    case AppError::Kind::InvalidTransition:
-      return fmt::format("InvalidTransition {{ screen: {}, operation: \"{}\" }}",
-                         kScreenNames[static_cast<std::size_t>(error.screen)], error.operation);
-    case AppError::Kind::DraftTooLarge:
-      return "DraftTooLarge";
-    case AppError::Kind::DuplicateTeamId:
-      return "DuplicateTeamId";
-    case AppError::Kind::IdExhausted:
-      return "IdExhausted";
-    case AppError::Kind::Validation:
-      return fmt::format("Validation {{ issue: \"{}\" }}", error.text);
-    case AppError::Kind::RoundSeries:
-      return fmt::format("RoundSeries {{ error: \"{}\" }}", error.text);
-  }
-  return "Unknown";
-}
-
-std::string app_error_text(const AppError& error) {
-  switch (error.kind) {
-    case AppError::Kind::Validation:
-      return "Session validation failed: " + error.text;
-    case AppError::Kind::RoundSeries:
-      return error.text;
-    default:
-      return "Application state error: " + debug_app_error(error);
-  }
-}
 
 std::expected<std::optional<std::uint32_t>, std::string> parse_setup_seed(std::string_view text) {
   std::string_view digits = trim_white_space(text);
@@ -219,7 +187,7 @@ std::expected<void, AppError> shell_back(ShellState& state) {
       break;
   }
   if (model_steps_back) {
-    if (auto back = state.app->app_back(); !back) return back;
+    if (auto back = state.app->app_back(); !back) return std::unexpected(back.error());
   }
   state.page = target;
   if (target == ShellPage::Setup) {

@@ -78,6 +78,8 @@ class AppModelHandle {
 // on a copy and install it only when every step succeeded, and a page can keep a whole copy to
 // return to.
 struct ShellState {
+  // A shell on Home over the production application model with the empty draft.
+  ShellState() : app(new_app_model()) {}
   explicit ShellState(std::unique_ptr<AppModel> model) : app(std::move(model)) {}
 
   AppModelHandle app;
