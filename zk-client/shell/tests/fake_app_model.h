@@ -65,15 +65,16 @@ class FakeAppModel final : public AppModel {
   void set_screen(AppScreen screen) { state_.screen = screen; }
   // The state itself, for a test that builds a series or a session by hand.
   [[nodiscard]] app::AppState& mutable_state() { return state_; }
-  // The next step refuses with `error`.
-  void refuse_next(AppError error) { refusal_ = std::move(error); }
+  // The next step refuses with `error`, on this model or on any copy of it: a transition that works
+  // on a copy meets the refusal there.
+  void refuse_next(AppError error) { *refusal_ = std::move(error); }
   [[nodiscard]] std::size_t editor_depth() const { return state_.editors.size(); }
 
  private:
-  std::optional<AppError> take_refusal() { return std::exchange(refusal_, std::nullopt); }
+  std::optional<AppError> take_refusal() { return std::exchange(*refusal_, std::nullopt); }
 
   app::AppState state_;
-  std::optional<AppError> refusal_;
+  std::shared_ptr<std::optional<AppError>> refusal_ = std::make_shared<std::optional<AppError>>();
 };
 
 }  // namespace zk::shell::testing
