@@ -80,14 +80,8 @@ TEST(ShellTransitions, ContinueRoundFromResults) {
   Shell shell = on_setup();
   const auto started = start_setup_match(shell.state, {.token = 8, .seed = 5, .start_flag = 0});
   ASSERT_TRUE(started);
-  // The match ends and its round is retained, as the match preparation poll does it.
-  app::AppState& model = shell.model().mutable_state();
-  app::RetainedRound round;
-  round.setup = started->setup;
-  round.session_id = started->id;
-  round.token = 8;
-  model.series->rounds.push_back(round);
-  model.screen = AppScreen::results(started->id);
+  // The match ends in a draw and its round is retained, as the match preparation poll does it.
+  ASSERT_TRUE(shell.model().finish_match(started->id, 50, app::kOutcomeDraw, {}, std::nullopt, std::nullopt));
   shell.state.page = ShellPage::Results;
 
   const auto next = shell_continue_round(shell.state, 906u, {.token = 8, .seed = 906, .start_flag = 0});
