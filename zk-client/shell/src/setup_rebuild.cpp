@@ -2,6 +2,8 @@
 // Every step is a shell transition; the first refusal decides the sentence and later steps do not run.
 #include "zk/shell/setup_rebuild.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "zk/formats/option_scheme.h"
@@ -26,6 +28,20 @@ std::expected<void, std::string> apply_pool(ShellState& state, const TeamPoolSer
 
 std::expected<void, std::string> apply_options(ShellState& state, const std::vector<std::uint8_t>& bytes) {
   if (auto read = formats::read_option_scheme(bytes); !read) return std::unexpected(read.error().message());
+  return apply_options_file_to_setup(state, bytes);
+}
+
+// A host's options file: its size first, then its signature, each refused with the reader's own
+// sentence; the rest is the options transition's check.
+std::expected<void, std::string> apply_session_options(ShellState& state,
+                                                       const std::vector<std::uint8_t>& bytes) {
+  constexpr std::string_view kSignature = "OPTFILE";
+  const bool signed_file =
+      bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
+  if (bytes.size() > formats::kMaxOptionImportBytes || !signed_file) {
+    const auto read = formats::read_option_scheme(bytes);
+    if (!read) return std::unexpected(read.error().message());
+  }
   return apply_options_file_to_setup(state, bytes);
 }
 
@@ -82,10 +98,8 @@ std::expected<ShellState, std::string> rebuild_session_setup(const SessionSetup&
   if (auto pooled = apply_pool(*state, teams, setup.team_pool, setup.pool_slots, kSessionSlotsWithoutPool);
       !pooled)
     return std::unexpected(pooled.error());
-  // The reader checks the size before anything else, so a file over 4,096 bytes is refused for its
-  // size whatever it holds.
   if (setup.options_file) {
-    if (auto applied = apply_options(*state, *setup.options_file); !applied)
+    if (auto applied = apply_session_options(*state, *setup.options_file); !applied)
       return std::unexpected(applied.error());
   }
   if (setup.weapons_file) {

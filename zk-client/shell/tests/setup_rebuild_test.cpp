@@ -136,6 +136,11 @@ TEST(SetupRebuild, AnOversizedSessionOptionsFileIsRefusedForItsSize) {
   session.options_file = std::vector<std::uint8_t>{'O', 'P', 'T'};
   EXPECT_EQ(rebuild_session_setup(session, r.teams).error(),
             formats::read_option_scheme(*session.options_file).error().message());
+  // A signed file of a wrong length goes on to the options transition's own check.
+  session.options_file = testkit::write_default_option_scheme();
+  session.options_file->resize(100);
+  EXPECT_EQ(rebuild_session_setup(session, r.teams).error(),
+            formats::check_option_scheme_ranges(*session.options_file).error().message());
 }
 
 // A shell in a mission match: the selections before the mission were saved when it started.

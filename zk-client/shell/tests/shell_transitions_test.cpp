@@ -214,6 +214,25 @@ TEST(ShellTransitions, EditorTransitionsCommitAndReturnToSetup) {
   EXPECT_EQ(shell.state.next_setup_identity, 5u);
 }
 
+TEST(ShellTransitions, EditorTransitionsNeedTheirOwnSetupEditor) {
+  Shell shell = on_setup();
+  ASSERT_TRUE(open_resource_editor(shell.state, EditorKind::Terrain));
+  const std::vector<std::uint8_t> pool = testkit::write_numbered_team_pool(1);
+  EXPECT_EQ(apply_team_editor_selection(shell.state, shell.teams, pool, kNoSlots).error(),
+            "Open the Setup team editor before applying team selections.");
+  EXPECT_EQ(apply_option_editor_scheme(shell.state, testkit::write_default_option_scheme()).error(),
+            "Open the Setup option editor before applying its configuration.");
+  EXPECT_EQ(apply_weapon_editor_scheme(shell.state, testkit::write_playable_weapon_scheme()).error(),
+            "Open the Setup weapon editor before applying its configuration.");
+  // The library's editor of the same kind is not the Setup's.
+  Shell library;
+  ASSERT_TRUE(open_home_destination(library.state, kHomeLibrary));
+  ASSERT_TRUE(open_resource_editor(library.state, EditorKind::Terrain));
+  EXPECT_EQ(apply_terrain_editor_landscape(library.state).error(),
+            "Open the Setup terrain editor before applying a landscape.");
+  EXPECT_EQ(library.state.next_setup_identity, 1u);
+}
+
 TEST(ShellTransitions, OptionEditorWorksOnACopy) {
   Shell shell = on_setup();
   ASSERT_TRUE(open_resource_editor(shell.state, EditorKind::Options));
