@@ -1,12 +1,9 @@
-// A small application model for the shell's tests: the screens, the setup draft and the editor stack
-// with the rules the shell relies on (home actions only from Home, draft edits only on Setup, at most
-// 128 teams and no team id twice, editors pushed from Setup or an editor). A test can also make the
-// next step refuse, to see that a refusal leaves the shell as it was.
+// The application model for the shell's tests: the real application state, with two things a test
+// needs besides: the next step can be made to refuse, to see that a refusal leaves the shell as it
+// was, and the screen can be put anywhere directly, as a match start or the results would.
 #pragma once
 
-#include <algorithm>
-#include <set>
-#include <vector>
+#include <utility>
 
 #include "zk/shell/app_model.h"
 
@@ -15,83 +12,74 @@ namespace zk::shell::testing {
 class FakeAppModel final : public AppModel {
  public:
   FakeAppModel() = default;
-  explicit FakeAppModel(AppScreen screen) : screen_(screen) {}
+  explicit FakeAppModel(AppScreen screen) { state_.screen = screen; }
 
   [[nodiscard]] std::unique_ptr<AppModel> clone() const override {
     return std::make_unique<FakeAppModel>(*this);
   }
-  [[nodiscard]] AppScreen screen() const override { return screen_; }
-  [[nodiscard]] std::optional<EditorKind> top_editor() const override {
-    if (editors_.empty()) return std::nullopt;
-    return editors_.back().kind;
-  }
-  [[nodiscard]] const SetupDraft& setup_draft() const override { return draft_; }
+  [[nodiscard]] const app::AppState& state() const override { return state_; }
 
   std::expected<void, AppError> home_action(bool network) override {
     if (auto refused = take_refusal()) return std::unexpected(*refused);
-    if (screen_ != AppScreen::Home) return std::unexpected(invalid_transition(screen_, "home action"));
-    screen_ = network ? AppScreen::Multiplayer : AppScreen::Setup;
-    return {};
+    return app::home_action(state_, network);
   }
-  std::expected<void, AppError> app_back() override {
+  std::expected<std::optional<SessionId>, AppError> app_back() override {
     if (auto refused = take_refusal()) return std::unexpected(*refused);
-    switch (screen_) {
-      case AppScreen::Home:
-        return std::unexpected(invalid_transition(screen_, "back"));
-      case AppScreen::Setup:
-      case AppScreen::Multiplayer:
-        screen_ = AppScreen::Home;
-        break;
-      case AppScreen::Editor:
-        editors_.pop_back();
-        if (editors_.empty()) screen_ = AppScreen::Setup;
-        break;
-      case AppScreen::Match:
-      case AppScreen::Results:
-        screen_ = AppScreen::Setup;
-        break;
-    }
-    return {};
+    return app::go_back(state_);
   }
   std::expected<void, AppError> edit_setup_draft(const SetupDraft& draft) override {
     if (auto refused = take_refusal()) return std::unexpected(*refused);
-    if (screen_ != AppScreen::Setup) return std::unexpected(invalid_transition(screen_, "edit setup draft"));
-    if (draft.teams.size() > 128) return std::unexpected(AppError{.kind = AppError::Kind::DraftTooLarge});
-    std::set<std::uint64_t> ids;
-    for (const TeamEntry& team : draft.teams) {
-      if (!ids.insert(team.team_id).second)
-        return std::unexpected(AppError{.kind = AppError::Kind::DuplicateTeamId});
-    }
-    draft_ = draft;
-    return {};
+    return app::edit_setup_draft(state_, draft);
   }
   std::expected<void, AppError> open_editor(EditorKind kind) override {
     if (auto refused = take_refusal()) return std::unexpected(*refused);
-    if (screen_ != AppScreen::Setup && screen_ != AppScreen::Editor) {
-      return std::unexpected(invalid_transition(screen_, "open editor"));
-    }
-    editors_.push_back({kind, editors_.empty() ? draft_ : editors_.back().draft});
-    screen_ = AppScreen::Editor;
-    return {};
+    return app::open_editor(state_, kind);
+  }
+  std::expected<void, AppError> edit_editor_draft(const SetupDraft& draft) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    return app::edit_editor_draft(state_, draft);
+  }
+  std::expected<void, AppError> close_editor(bool commit) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    return app::close_editor(state_, commit);
+  }
+  std::expected<MatchSession, AppError> start_match(const MatchStartRequest& request) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    auto started = app::start_match(state_, request);
+    if (!started) return std::unexpected(started.error());
+    return **started;
+  }
+  std::expected<void, AppError> finish_match(SessionId id, std::uint64_t ticks, std::uint64_t outcome,
+                                             TeamId winner,
+                                             const std::optional<app::RoundObservations>& observations,
+                                             const std::optional<app::RoundReport>& report) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    return app::finish_match(state_, id, ticks, outcome, winner, observations, report);
+  }
+  std::expected<MatchSession, AppError> continue_round(std::optional<std::uint32_t> seed_override,
+                                                       const MatchStartRequest& request) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    auto started = app::continue_round(state_, seed_override, request);
+    if (!started) return std::unexpected(started.error());
+    return **started;
+  }
+  std::expected<void, AppError> restore_frontend_snapshot(const AppModel& snapshot) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    return app::restore_frontend_snapshot(state_, snapshot.state());
   }
 
-  // Puts the model on a screen directly, as a match start or the results would.
-  void set_screen(AppScreen screen) { screen_ = screen; }
-  // The next step refuses with `error`.
-  void refuse_next(AppError error) { refusal_ = std::move(error); }
-  [[nodiscard]] std::size_t editor_depth() const { return editors_.size(); }
+  // Puts the model on a screen directly.
+  void set_screen(AppScreen screen) { state_.screen = screen; }
+  // The next step refuses with `error`, on this model or on any copy of it: a transition that works
+  // on a copy meets the refusal there.
+  void refuse_next(AppError error) { *refusal_ = std::move(error); }
+  [[nodiscard]] std::size_t editor_depth() const { return state_.editors.size(); }
 
  private:
-  struct EditorFrame {
-    EditorKind kind;
-    SetupDraft draft;
-  };
-  std::optional<AppError> take_refusal() { return std::exchange(refusal_, std::nullopt); }
+  std::optional<AppError> take_refusal() { return std::exchange(*refusal_, std::nullopt); }
 
-  AppScreen screen_ = AppScreen::Home;
-  SetupDraft draft_;
-  std::vector<EditorFrame> editors_;
-  std::optional<AppError> refusal_;
+  app::AppState state_;
+  std::shared_ptr<std::optional<AppError>> refusal_ = std::make_shared<std::optional<AppError>>();
 };
 
 }  // namespace zk::shell::testing

@@ -101,7 +101,8 @@ TEST(ShellState, SeedAndNotesBelongToTheSetupPage) {
 
 TEST(ShellState, ModelRefusalOfTheSeedBecomesText) {
   Shell shell = on_setup();
-  shell.model().refuse_next({.kind = AppError::Kind::Validation, .text = "Draft is locked."});
+  shell.model().refuse_next(
+      app::validation_error(app::make_validation_issue(app::AppField::General, "Draft is locked.")));
   const auto refused = set_setup_seed(shell.state, "9");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Session validation failed: Draft is locked.");
@@ -119,7 +120,7 @@ TEST(ShellState, LocalFlowThroughAnEditorAndBack) {
   ASSERT_TRUE(open_resource_editor(shell.state, EditorKind::Weapons));
   EXPECT_EQ(shell.state.page, ShellPage::SetupEditor);
   EXPECT_EQ(shell.state.sub_page, 2);
-  EXPECT_EQ(shell.model().screen(), AppScreen::Editor);
+  EXPECT_EQ(shell.model().screen(), AppScreen::editor(EditorKind::Weapons));
   // Back pops the editor without committing it.
   ASSERT_TRUE(shell_back(shell.state));
   EXPECT_EQ(shell.state.page, ShellPage::Setup);
@@ -326,16 +327,40 @@ TEST(ShellState, CopyIsIndependentOfItsOriginal) {
   EXPECT_EQ(copy.app->screen(), AppScreen::Home);
 }
 
+TEST(ShellState, ProductionModelFollowsThePages) {
+  ShellState state;
+  ASSERT_TRUE(open_home_destination(state, kHomePlay));
+  ASSERT_TRUE(open_local_hotseat_setup(state));
+  EXPECT_EQ(state.app->screen(), AppScreen::Setup);
+  ASSERT_TRUE(set_setup_seed(state, "42"));
+  ASSERT_TRUE(open_resource_editor(state, EditorKind::Teams));
+  EXPECT_EQ(state.app->screen(), AppScreen::editor(EditorKind::Teams));
+  const ShellState copy = state;
+  ASSERT_TRUE(shell_back(state));
+  EXPECT_EQ(state.page, ShellPage::Setup);
+  EXPECT_EQ(state.app->screen(), AppScreen::Setup);
+  EXPECT_EQ(state.app->setup_draft().seed, 42u);
+  // The copy kept its own model.
+  EXPECT_EQ(copy.app->screen(), AppScreen::editor(EditorKind::Teams));
+  // The production model refuses what the application model refuses.
+  ASSERT_TRUE(shell_back(state));
+  ASSERT_TRUE(shell_back(state));
+  EXPECT_EQ(shell_back(state).error(), invalid_transition(AppScreen::Home, "shell back"));
+}
+
 TEST(ShellState, ModelErrorsReadAsSentences) {
-  EXPECT_EQ(app_error_text(invalid_transition(AppScreen::Editor, "shell back")),
-            "Application state error: InvalidTransition { screen: Editor, operation: \"shell back\" }");
-  EXPECT_EQ(app_error_text({.kind = AppError::Kind::Validation,
-                            .text = "Resolved seed differs from the requested seed."}),
+  EXPECT_EQ(
+      app_error_text(invalid_transition(AppScreen::editor(EditorKind::Options), "shell back")),
+      "Application state error: InvalidTransition { screen: Editor(Options), operation: \"shell back\" }");
+  EXPECT_EQ(app_error_text(app::validation_error(app::make_validation_issue(
+                app::AppField::Seed, "Resolved seed differs from the requested seed."))),
             "Session validation failed: Resolved seed differs from the requested seed.");
-  EXPECT_EQ(app_error_text({.kind = AppError::Kind::RoundSeries, .text = "The round series has ended."}),
-            "The round series has ended.");
-  EXPECT_EQ(app_error_text({.kind = AppError::Kind::DuplicateTeamId}),
-            "Application state error: DuplicateTeamId");
+  EXPECT_EQ(app_error_text(app::round_series_error(
+                {.kind = app::RoundSeriesError::Kind::SeriesComplete, .session = {}, .team = TeamId{2}})),
+            "The series winner is decided. Return to setup to start a new series.");
+  AppError duplicate = app::app_error_of(AppError::Kind::DuplicateTeamId);
+  duplicate.team = TeamId{5};
+  EXPECT_EQ(app_error_text(duplicate), "Application state error: DuplicateTeamId(TeamId(5))");
 }
 
 }  // namespace
