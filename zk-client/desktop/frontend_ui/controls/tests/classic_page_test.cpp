@@ -21,6 +21,10 @@ using testing::TestRootFrame;
 struct Host {
   ClassicPage page;
   TestRootFrame frame{[this](ui::Ui& ui, const PassInfo& pass) { page.draw(ui, pass); }};
+  // The id of a row by its name in the last frame's tree.
+  ui::WidgetId page_row(std::string_view name) {
+    return frame.harness().find_node_id(ui::Role::ListBoxOption, name).value_or(ui::WidgetId{});
+  }
 };
 
 ui::WidgetId focused(const TestRootFrame& host) {
@@ -43,13 +47,14 @@ TEST(ClassicPage, TheKeyboardMovesAndActsInTemplateOrder) {
   const auto id = [&](std::uint32_t control) { return host.page.responses.at(control).id; };
   EXPECT_EQ(focused(host.frame), id(testing::kPlayId)) << "the default button takes the initial focus";
   std::vector<ui::WidgetId> walk;
-  for (int i = 0; i < 5; ++i) {
+  const ui::WidgetId blue = host.page_row("Blue Team");
+  for (int i = 0; i < 6; ++i) {
     host.frame.harness().key(ui::Key::Tab);
     host.frame.frame();
     walk.push_back(focused(host.frame));
   }
   EXPECT_EQ(walk, (std::vector<ui::WidgetId>{id(testing::kMultiplayerId), id(testing::kSoundId),
-                                             id(testing::kNameFieldId), id(testing::kCancelId),
+                                             id(testing::kNameFieldId), blue, id(testing::kCancelId),
                                              id(testing::kPlayId)}));
   host.frame.harness().key(ui::Key::Tab, ui::Modifiers{.shift = true});
   host.frame.frame();
@@ -58,12 +63,10 @@ TEST(ClassicPage, TheKeyboardMovesAndActsInTemplateOrder) {
   host.frame.frame();
   EXPECT_EQ(host.page.activated, std::vector<std::string>{"Cancel"});
 
-  host.frame.harness().key(ui::Key::Tab);
-  host.frame.frame();
-  host.frame.harness().key(ui::Key::Tab);
-  host.frame.frame();
-  host.frame.harness().key(ui::Key::Tab);
-  host.frame.frame();
+  for (int i = 0; i < 3; ++i) {
+    host.frame.harness().key(ui::Key::Tab);
+    host.frame.frame();
+  }
   ASSERT_EQ(focused(host.frame), id(testing::kSoundId));
   host.frame.harness().key(ui::Key::Space);
   host.frame.frame();
@@ -99,6 +102,14 @@ TEST(ClassicPage, NodesCarryLabelsDescriptionsAndStates) {
   EXPECT_EQ(field->value, "Red Team");
   EXPECT_NE(harness.find_node(ui::Role::Label, "Team name"), nullptr);
   EXPECT_NE(harness.find_node(ui::Role::Label, "Pelmora"), nullptr);
+  const ui::AccessNode* teams = harness.find_node(ui::Role::ListBox, "Teams");
+  ASSERT_NE(teams, nullptr);
+  EXPECT_EQ(teams->size_of_set, 2U);
+  const ui::AccessNode* green = harness.find_node(ui::Role::ListBoxOption, "Green Team");
+  ASSERT_NE(green, nullptr);
+  EXPECT_TRUE(green->disabled);
+  EXPECT_EQ(green->position_in_set, 2U);
+  EXPECT_EQ(green->selected, false);
   // Clicking a button through the tree activates it.
   EXPECT_TRUE(harness.click_node(ui::Role::Button, "Multiplayer"));
   EXPECT_EQ(host.page.activated, std::vector<std::string>{"Multiplayer"});

@@ -3,8 +3,11 @@
 
 #include <utility>
 
+#include "zk/ui/context.h"
+
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/dialog_geometry/template_queries.h"
+#include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_buttons.h"
@@ -54,6 +57,7 @@ frontend_menu::DialogTemplate dialog_template_102() {
   add(dialog, kSettingsId, 0x80, {20, 80, 80, 14}, kVisible | kDisabled, "Settings");
   add(dialog, kNameLabelId, kStaticClass, {120, 20, 80, 8}, kVisible, "Team name");
   add(dialog, kNameFieldId, kEditClass, {120, 30, 120, 12}, kVisible, "");
+  add(dialog, kTeamListId, 0x83, {120, 80, 120, 30}, kVisible, "");
   add(dialog, kCancelId, 0x80, {20, 100, 80, 14}, kVisible, "Cancel");
   add(dialog, kUnnamedId, kStaticClass, {120, 60, 80, 8}, kVisible, "Pelmora");
   return dialog;
@@ -112,6 +116,17 @@ void ClassicPage::draw(ui::Ui& root, const PassInfo&) {
                              text_of(kSoundId, "Sound"), sound);
   place(kSoundId, sound_button);
   if (is_activated(ui, sound_button)) sound = !sound;
+  {
+    ui::UiBuilder list_builder;
+    list_builder.id = ui::widget_id_from_key("original-team-list");
+    list_builder.max_rect = template_control_rect(geometry, kTeamListId, {120, 80, 120, 30});
+    ui::Ui list = ui::ui_new_child(ui, list_builder);
+    const std::vector<ui::WidgetId> before = ui::copy_frame_id_list(ui.context());
+    const std::vector<ui::Response> rows{classic_selectable_row(list, "Blue Team", true, true),
+                                         classic_selectable_row(list, "Green Team", false, false)};
+    dialog_geometry::register_added_tab_stops(geometry, ui.context(), kTeamListId, before);
+    accessible_list_node(list, "Teams", rows, false);
+  }
   push(kSettingsId, "original-settings", {20, 80, 80, 14}, "Settings", false);
   push(kMultiplayerId, "original-multiplayer", {20, 40, 80, 14}, "Multiplayer", true);
   const ui::Response play = push(kPlayId, "original-play", {20, 20, 80, 14}, "Play", true);

@@ -1,6 +1,6 @@
 // A test page laid out from a dialog template 102 of our own making: push buttons (one the default,
-// one disabled, one the Cancel button), a toggle button, a static text, a label without an id and a
-// single-line edit field, drawn in an order unlike the template's so that Tab must follow the
+// one disabled, one the Cancel button), a toggle button, a static text, a label without an id, a
+// single-line edit field and a list of two classic rows (one selected, one disabled), drawn in an order unlike the template's so that Tab must follow the
 // template. The end-to-end tests, the image tests and the benchmark share it.
 #pragma once
 
@@ -21,6 +21,7 @@ inline constexpr std::uint16_t kSoundId = 1002;
 inline constexpr std::uint16_t kSettingsId = 1003;
 inline constexpr std::uint16_t kNameLabelId = 1004;
 inline constexpr std::uint16_t kNameFieldId = 1005;
+inline constexpr std::uint16_t kTeamListId = 1006;
 inline constexpr std::uint16_t kCancelId = 2;
 inline constexpr std::uint16_t kUnnamedId = 0xFFFF;
 
