@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "test_root_frame.h"
+#include "support/test_root_frame.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
 

@@ -2,7 +2,7 @@
 // the template's rectangles, the keyboard moves and activates in template order, every control's
 // node carries its label, description, enabled and toggled states, and broken templates or any key
 // and pointer sequence leave the page drawn and usable with nothing disabled focused.
-#include "classic_page.h"
+#include "support/classic_page.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "box_text_layout.h"
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/box_text_layout.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/original_buttons.h"

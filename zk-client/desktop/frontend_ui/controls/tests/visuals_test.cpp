@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "box_text_layout.h"
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/box_text_layout.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
