@@ -57,6 +57,11 @@ struct DialogGeometry {
 
 enum class DialogAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
 
+// An owned copy of a template with its controls and all three maps, for a page's geometry.
+[[nodiscard]] inline frontend_menu::DialogTemplate clone_dialog_template(const frontend_menu::DialogTemplate& dialog) {
+  return dialog;
+}
+
 // Whole points, halves rounded away from zero: horizontally v x 6 / 4, vertically v x 13 / 8.
 [[nodiscard]] std::int64_t dialog_units_to_points(std::int64_t value, DialogAxis axis);
 
