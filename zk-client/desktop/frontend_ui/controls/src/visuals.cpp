@@ -81,7 +81,8 @@ void apply_original_visuals(ui::Ui& ui) {
   style.focus_stroke = contrast ? ui::Stroke{kContrastFocusWidth, kContrastFocusColour}
                                 : ui::Stroke{kNormalFocusWidth, kNormalFocusColour};
   style.selection.bg_fill = contrast ? kContrastSelectionFill : kNormalSelectionFill;
-  style.selection.stroke = style.focus_stroke;
+  // Selected text takes the focus colour; the stroke's width is not a selection's.
+  style.selection.stroke = ui::Stroke{1.0F, style.focus_stroke.color};
   style.window_fill = kFace;
   style.thin_scroll_track = kScrollTrack;
   style.override_text_color = kTextBlack;

@@ -52,6 +52,24 @@ TEST(FocusCue, ATenPointControlGetsTenSquares) {
   EXPECT_TRUE(cue_squares(host.frame(), kBlack).empty()) << "a disabled control shows no cue";
 }
 
+TEST(FocusCue, AFocusedControlCutOffByItsScrollAreaIsBroughtIntoView) {
+  ui::Vec2 offset{};
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    offset = ui_testkit::test_scroll_area(ui, "scroll", {200.0F, 100.0F}, [&](ui::Ui& content) {
+      const ui::Vec2 origin = content.max_rect().min;
+      const ui::Response r = ui::ui_interact(content, {{origin.x, origin.y + 90.0F}, {origin.x + 50.0F, origin.y + 110.0F}},
+                                             ui::widget_id_from_key("half-hidden"), ui::kSenseClickFocusable);
+      paint_focus_cue(content, r, kBlack, true);
+      (void)ui::ui_allocate_space(content, 200.0F, 400.0F);
+    });
+  });
+  host.frame();
+  EXPECT_EQ(offset.y, 0.0F) << "not focused, not moved";
+  ui::request_focus(host.context(), ui::widget_id_from_key("half-hidden"));
+  host.frames(3);
+  EXPECT_FLOAT_EQ(offset.y, 50.0F) << "centred: (90 + 110) / 2 - 50";
+}
+
 TEST(FocusCue, SolidAndContrastCues) {
   bool contrast = false;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {

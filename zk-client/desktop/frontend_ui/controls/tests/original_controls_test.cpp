@@ -115,6 +115,42 @@ TEST(ClaimFocus, AnEnabledButtonTakesTheFocusOnce) {
   EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_with_key(ui::widget_id_from_key("claims"), "button"));
 }
 
+TEST(ClaimFocus, AButtonInAScrollAreaIsScrolledToTheCentre) {
+  bool claim = false;
+  ui::Vec2 offset{};
+  ui::Response seen;
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    offset = ui_testkit::test_scroll_area(ui, "scroll", {200.0F, 100.0F}, [&](ui::Ui& content) {
+      const ui::Vec2 origin = content.max_rect().min;
+      const ui::Rect rect{{origin.x, origin.y + 500.0F}, {origin.x + 80.0F, origin.y + 524.0F}};
+      seen = original_push_button(content, rect, "deep", "Deep", true, claim);
+      (void)ui::ui_allocate_space(content, 200.0F, 1000.0F);
+    });
+    claim = false;
+  });
+  host.frames(2);
+  EXPECT_EQ(offset.y, 0.0F);
+  claim = true;
+  host.frames(3);
+  EXPECT_EQ(ui::focused_widget(host.context()), seen.id);
+  EXPECT_FLOAT_EQ(offset.y, 462.0F) << "the button's centre at the viewport's centre";
+}
+
+TEST(PushButton, ALongCaptionIsClippedAtTheButton) {
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    (void)original_push_button(ui, kButtonRect, "long", "A caption far longer than its button", true, false);
+  });
+  const ui::FrameOutput& out = host.frame();
+  bool found = false;
+  for (const ui::ClippedShape& shape : out.shapes) {
+    if (std::holds_alternative<ui::TextShape>(shape.shape.value)) {
+      found = true;
+      EXPECT_EQ(shape.clip, kButtonRect);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(Activation, OnPointerPressAndOnKeyboardClickButNotOnRelease) {
   bool activated = false;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
