@@ -84,13 +84,14 @@ struct BenchPage {
       const float y = 4.0F + static_cast<float>(i / 8) * 26.0F;
       const ui::Rect rect{{x, y}, {x + 74.0F, y + 22.0F}};
       if (i % 2 == 0) {
-        const ui::Response r = original_push_button_indexed(ui, rect, "bench-button", static_cast<std::uint32_t>(i),
-                                                            names[static_cast<std::size_t>(i)], i % 10 != 4, false);
+        const ui::Response r =
+            original_push_button_indexed(ui, rect, "bench-button", static_cast<std::uint32_t>(i),
+                                         names[static_cast<std::size_t>(i)], i % 10 != 4, false);
         benchmark::DoNotOptimize(is_activated(ui, r));
       } else {
-        const ui::Response r = original_toggle_button_id(ui, rect, "bench-toggle", names[static_cast<std::size_t>(i)],
-                                                         names[static_cast<std::size_t>(i)], true,
-                                                         toggles[static_cast<std::size_t>(i)]);
+        const ui::Response r = original_toggle_button_id(
+            ui, rect, "bench-toggle", names[static_cast<std::size_t>(i)], names[static_cast<std::size_t>(i)],
+            true, toggles[static_cast<std::size_t>(i)]);
         benchmark::DoNotOptimize(r.clicked);
       }
     }
@@ -104,8 +105,8 @@ struct BenchPage {
       const float x = 920.0F + static_cast<float>(i % 2) * 170.0F;
       const float y = 4.0F + static_cast<float>(i / 2) * 26.0F;
       (void)original_named_edit_field(ui, ui::Rect{{x, y}, {x + 160.0F, y + 22.0F}},
-                                      "bench-field-" + std::to_string(i), "Field", fields[static_cast<std::size_t>(i)],
-                                      32, true);
+                                      "bench-field-" + std::to_string(i), "Field",
+                                      fields[static_cast<std::size_t>(i)], 32, true);
     }
   }
 };

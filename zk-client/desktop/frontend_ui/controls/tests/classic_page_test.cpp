@@ -128,8 +128,8 @@ frontend_menu::DialogTemplate broken_template() {
 
 void random_input(TestRootFrame& host, std::mt19937& random) {
   ui_testkit::UiHarness& harness = host.harness();
-  const ui::Key keys[] = {ui::Key::Tab, ui::Key::Enter, ui::Key::Space, ui::Key::Escape, ui::Key::ArrowDown,
-                          ui::Key::Home, ui::Key::Backspace};
+  const ui::Key keys[] = {ui::Key::Tab,       ui::Key::Enter, ui::Key::Space,    ui::Key::Escape,
+                          ui::Key::ArrowDown, ui::Key::Home,  ui::Key::Backspace};
   for (int i = 0; i < 300; ++i) {
     switch (random() % 5) {
       case 0:

@@ -62,7 +62,8 @@ TEST(PushButton, HoldingSpaceOnTheFocusedButtonSinksItAndShiftsTheCaption) {
   host.harness().push(ui::InputEvent::key_event(ui::Key::Space, true));
   const ui::FrameOutput& held = host.frame();
   EXPECT_EQ(caption_at(held), (ui::Vec2{48.5F, 27.0F}));
-  EXPECT_TRUE(testing::has_line(held, {20.5F, 43.5F}, {20.5F, 20.5F}, kDarkShadow)) << "the pressed outer ring";
+  EXPECT_TRUE(testing::has_line(held, {20.5F, 43.5F}, {20.5F, 20.5F}, kDarkShadow))
+      << "the pressed outer ring";
   host.harness().push(ui::InputEvent::key_event(ui::Key::Space, false));
   const ui::FrameOutput& released = host.frame();
   EXPECT_EQ(caption_at(released), raised);
@@ -112,7 +113,8 @@ TEST(ClaimFocus, AnEnabledButtonTakesTheFocusOnce) {
     claim = false;
   });
   host.frame();
-  EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_with_key(ui::widget_id_from_key("claims"), "button"));
+  EXPECT_EQ(ui::focused_widget(host.context()),
+            ui::widget_id_with_key(ui::widget_id_from_key("claims"), "button"));
 }
 
 TEST(ClaimFocus, AButtonInAScrollAreaIsScrolledToTheCentre) {
@@ -177,7 +179,8 @@ TEST(Rows, ClassicRowsAreThirteenPointsAndDisabledTextIsGrey) {
     ui::UiBuilder builder;
     builder.max_rect = ui::Rect{{0, 0}, {200, 300}};
     ui::Ui list = ui::ui_new_child(ui, builder);
-    rows = {classic_selectable_row(list, "One", false, false), classic_selectable_row(list, "Two", true, false),
+    rows = {classic_selectable_row(list, "One", false, false),
+            classic_selectable_row(list, "Two", true, false),
             classic_selectable_row(list, "Three", false, true)};
   });
   const ui::FrameOutput& out = host.frame();
@@ -233,8 +236,8 @@ TEST(ImageButton, AMissingBitmapStillMakesAWorkingButton) {
   ui::Response seen;
   dialog_geometry::FrontendBitmaps bitmaps;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
-    seen = original_image_button(ui, bitmaps, kButtonRect, kButtonRect, image_button_bitmaps(451, 452, 451), "Back",
-                                 enabled, false);
+    seen = original_image_button(ui, bitmaps, kButtonRect, kButtonRect, image_button_bitmaps(451, 452, 451),
+                                 "Back", enabled, false);
   });
   host.harness().move_to({50, 30});
   host.frame();

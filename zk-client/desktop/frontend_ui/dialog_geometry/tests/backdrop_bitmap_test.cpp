@@ -19,10 +19,11 @@ namespace {
 TEST(BackdropBitmap, BlackClipAndTheBitmapAboveTheGivenPoint) {
   ui_testkit::UiHarness harness([](ui::Ui&) {});
   FrontendBitmaps bitmaps;
-  bitmaps.emplace(kBackdropBitmapId,
-                  ui::load_ui_texture(harness.context(), "backdrop",
-                                      ui::color_image_new({40, 30}, std::vector<ui::Color32>(1200, ui::Color32{})),
-                                      ui::TextureOptions{}));
+  bitmaps.emplace(
+      kBackdropBitmapId,
+      ui::load_ui_texture(harness.context(), "backdrop",
+                          ui::color_image_new({40, 30}, std::vector<ui::Color32>(1200, ui::Color32{})),
+                          ui::TextureOptions{}));
   struct Call {
     float x;
     float y;
@@ -37,7 +38,8 @@ TEST(BackdropBitmap, BlackClipAndTheBitmapAboveTheGivenPoint) {
     bool painted = false;
     harness.set_page([&](ui::Ui& ui) {
       const ui::Rect clip = call.clip_empty ? ui::Rect{{5, 5}, {5, 100}} : ui::Rect{{0, 0}, {200, 100}};
-      painted = paint_frontend_bitmap227(bitmaps, ui::make_painter(ui.context(), ui.layer(), clip), call.x, call.y);
+      painted =
+          paint_frontend_bitmap227(bitmaps, ui::make_painter(ui.context(), ui.layer(), clip), call.x, call.y);
     });
     const ui::FrameOutput& out = harness.frame();
     EXPECT_EQ(painted, call.painted);
