@@ -6,15 +6,6 @@
 
 namespace zk::frontend_controls {
 
-// Reads the record as the comfort and display choices do: the value stored under the key, else a
-// record that says nothing is stored.
-presentation::ComfortChoice comfort_choice(const ui::UiContext& context) {
-  const ui::WidgetMemoryGuard guard(context);
-  return guard.memory()
-      .get<presentation::ComfortChoice>(ui::widget_id_from_key(kComfortChoiceKey))
-      .value_or(presentation::ComfortChoice{});
-}
-
 namespace testing {
 
 void store_comfort_record(const ui::UiContext& context, const presentation::ComfortChoice& comfort) {

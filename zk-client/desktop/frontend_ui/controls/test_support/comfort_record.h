@@ -1,6 +1,5 @@
-// The comfort choice record for the tests of the classic controls and of the libraries above them,
-// until the comfort and display choices define its reader: this library defines `comfort_choice`
-// over the record in the UI context, and writes the record as the root frame does every frame.
+// The comfort choice record for the tests of the classic controls and of the libraries above them:
+// writes the record into the UI context as the root frame does every frame.
 #pragma once
 
 #include "zk/frontend_controls/comfort.h"

@@ -1,24 +1,22 @@
-// The comfort choices as the classic controls read them. The root frame stores the record in the UI
-// context every frame under "normal-ui-comfort-choice"; `comfort_choice` reads it. The reader
-// belongs to the comfort and display choices, which define it; the controls only declare it, so that
-// they never keep a second copy of the record or its reader.
+// The comfort choices as the classic controls read them. The root frame publishes the record in the
+// UI context every frame under "normal-ui-comfort-choice"; the controls read it through the comfort
+// and display choices' own reader, so that there is one copy of the record and its reader.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "zk/frontend_settings/comfort_display.h"
 #include "zk/presentation/match_frame.h"
-
-namespace zk::ui {
-class UiContext;
-}  // namespace zk::ui
 
 namespace zk::frontend_controls {
 
-inline constexpr std::string_view kComfortChoiceKey = "normal-ui-comfort-choice";
+using frontend_settings::kComfortChoiceKey;
 
-// The record stored in the context, or one whose `high_contrast` is 2 (nothing stored).
-[[nodiscard]] presentation::ComfortChoice comfort_choice(const ui::UiContext& context);
+// The record published in the context, or one whose `high_contrast` is 2 (nothing stored).
+[[nodiscard]] inline presentation::ComfortChoice comfort_choice(const ui::UiContext& context) {
+  return frontend_settings::comfort_choice(context).value_or(presentation::ComfortChoice{});
+}
 
 // "High contrast controls": a stored record with its contrast flag set.
 [[nodiscard]] inline bool high_contrast_controls(const presentation::ComfortChoice& choice) {
