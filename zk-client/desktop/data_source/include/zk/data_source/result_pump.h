@@ -1,0 +1,90 @@
+// The result pump: once per frame it applies one poll outcome to the desktop. It settles the
+// pending-operation markers of the pages that started the job, recognises results that no longer
+// fit what the user is looking at, and writes one sentence into the status of the operation. The
+// results that later subsystems apply are handed to their handlers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+
+namespace zk::ui {
+class UiContext;
+}
+
+namespace zk::data_source {
+
+inline constexpr std::string_view kPumpDiscarded = "Loading cancelled. Previous folder, setup and previews retained.";
+
+// The handlers of the views of later subsystems that the pump routes results to. Each returns
+// whether it took the result; the defaults take nothing and drop it.
+class ResultHandlers {
+ public:
+  ResultHandlers() = default;
+  ResultHandlers(const ResultHandlers&) = delete;
+  ResultHandlers& operator=(const ResultHandlers&) = delete;
+  virtual ~ResultHandlers() = default;
+
+  virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported) {}
+  virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
+  virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
+  virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
+  virtual void terrain_adopted(DataSourceState&, TerrainAdopted) {}
+  virtual void wave_folder(DataSourceState&, WaveFolderInspected) {}
+  virtual void bank_sample(DataSourceState&, BankSampleImported) {}
+  // Offered in turn to the team, bank, scheme and terrain libraries; true when one took it.
+  virtual bool user_content_loaded(DataSourceState&, const UserContentLoaded&) { return false; }
+  virtual bool user_content_saved(DataSourceState&, const UserContentSaved&) { return false; }
+  virtual void setup_profile(DataSourceState&, SetupProfileLoaded) {}
+  virtual void legacy_summary(DataSourceState&, const LegacyFileInspected&) {}
+  virtual void audio_sample(DataSourceState&, AudioSampleOpened) {}
+  // The weapon and option schemes: the presets and the scheme editor may take them first.
+  virtual bool scheme_editor_takes_weapons(DataSourceState&, const WeaponsFileRead&) { return false; }
+  virtual bool scheme_editor_takes_options(DataSourceState&, const OptionsFileRead&) { return false; }
+  // Applies a team pool to the setup draft; the error text on failure.
+  virtual std::expected<void, std::string> apply_team_pool_to_setup(DataSourceState&, const TeamPoolRead&) {
+    return {};
+  }
+  virtual void team_pool_to_team_editor(DataSourceState&, TeamPoolRead) {}
+  virtual void resource_preview(DataSourceState&, ResourcePreviewReady) {}
+  virtual void walk_scene(DataSourceState&, WalkScenePrepared) {}
+  virtual void setup_record(DataSourceState&, SetupRecordImported) {}
+  // The missions service's and the audio's parts of the handlers.
+  virtual void mission_progress(DataSourceState&, MissionProgressLoaded) {}
+  virtual void mission_prepared(DataSourceState&, MissionPrepared) {}
+  virtual void frontend_cue(DataSourceState&, FrontendCueDecoded) {}
+  virtual void language(DataSourceState&, FrontendLanguageLoaded) {}
+  // Stops the voices of the previous folder before another is installed.
+  virtual void stop_folder_audio(DataSourceState&) {}
+};
+
+// The handlers that take nothing.
+[[nodiscard]] ResultHandlers& dropping_result_handlers();
+
+// What the pump needs to know of the frame: the page shown, and the UI context for focus requests
+// (none in tests that do not look at focus).
+struct PumpFrame {
+  PageRef page;
+  const ui::UiContext* context = nullptr;
+};
+
+void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame, DataJobPoll poll,
+                                 ResultHandlers& handlers = dropping_result_handlers());
+
+[[nodiscard]] bool result_matches_current_view(const JobContextStamp& stamp, const DataSourceState& state,
+                                               PageRef page);
+
+// The folder paths name the same folder: components compared, "/" and "\" alike, a trailing
+// separator ignored.
+[[nodiscard]] bool same_folder(std::string_view a, std::string_view b);
+
+// The sentence of an audio result code, 0 to 16.
+[[nodiscard]] std::string_view audio_error_text(std::uint8_t code);
+
+// The handler of the mission progress save.
+void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved summary);
+
+}  // namespace zk::data_source

@@ -1,0 +1,337 @@
+// The pump's order of work: the mission and frontend cue markers take a cancelled or failed
+// outcome for themselves; the language, About and menu artwork markers are settled and the pump
+// goes on; then a cancellation or a failure reaches the general status line, and any other message
+// is dispatched on its variant.
+#include "zk/data_source/result_pump.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "zk/data_source/folder_panel.h"
+#include "zk/ui/context.h"
+
+namespace zk::data_source {
+namespace {
+
+constexpr std::uint64_t kTeamRecordBytes = 412;
+
+constexpr std::array<std::string_view, 17> kAudioErrorTexts{
+    "Audio output is unavailable. Check your device and retry.",
+    "Audio output was lost. Retry your device.",
+    "Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or FLAC file.",
+    "This audio file contains no samples.",
+    "Audio must have between one and eight channels.",
+    "Audio must use a sample rate from 1 Hz through 192 kHz.",
+    "This audio file exceeds the allowed playback duration.",
+    "The audio file length changed. Inspect your data folder again.",
+    "The audio file could not be read or changed during playback.",
+    "This audio file exceeds the bounded decoding work.",
+    "The audio format changed during playback. Choose another file.",
+    "This audio file contains invalid samples.",
+    "Previous audio requests are still finishing. Wait before retrying.",
+    "This original frequency or loop request is unsupported by the audio backend.",
+    "Audio source exceeds the supported byte limit or is empty.",
+    "Audio channel has reached its bounded voice capacity.",
+    "Audio output is unavailable; retry the device explicitly.",
+};
+
+// The path's components with either separator, empty ones (doubled or trailing separators) skipped.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+bool rooted(std::string_view path) {
+  return !path.empty() && (path.front() == '/' || path.front() == '\\');
+}
+
+const Failed* failure_of(const DataJobPoll& poll) {
+  const auto* message = std::get_if<DataJobMessage>(&poll);
+  return message == nullptr ? nullptr : std::get_if<Failed>(message);
+}
+
+void request_focus_on(const PumpFrame& frame, ui::WidgetId widget) {
+  if (frame.context != nullptr) ui::request_focus(*frame.context, widget);
+}
+
+void return_focus_if_current(const JobContextStamp& stamp, const DataSourceState& state, const PumpFrame& frame) {
+  if (stamp.focus_context && result_matches_current_view(stamp, state, frame.page)) {
+    request_focus_on(frame, stamp.focus_widget);
+  }
+}
+
+// Ends the markers that live for one job. The mission and frontend cue markers settle their own
+// failures first and end the pump there; the owner and the focus request of that job end with it
+// rather than outliving it.
+void end_job_markers(DataSourceState& state) {
+  state.data_operation_owner.reset();
+  state.focus_return.reset();
+}
+
+void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage message, ResultHandlers& handlers) {
+  const PageRef page = frame.page;
+  std::visit(
+      [&](auto&& result) {
+        using T = std::decay_t<decltype(result)>;
+        if constexpr (std::is_same_v<T, MissionProgressLoaded>) {
+          if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::ProgressLoad) return;
+          state.mission_job.reset();
+          handlers.mission_progress(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, MissionPrepared>) {
+          if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::Preparation) return;
+          const MissionJob job = *std::exchange(state.mission_job, std::nullopt);
+          const bool start = std::exchange(state.start_mission_when_prepared, false);
+          if (result.mission != job.mission || result.token != job.token ||
+              (page.page != kPagePlay && page.page != kPageResults)) {
+            return;
+          }
+          state.mission_status = "Mission prepared. Start does not alter your saved ordinary setup.";
+          state.start_mission_when_prepared = start;
+          handlers.mission_prepared(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, MissionProgressSaved>) {
+          apply_mission_progress_saved(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, FrontendCueDecoded>) {
+          if (!state.frontend_cue_job || state.frontend_cue_job->token != result.token ||
+              state.frontend_cue_job->slot != result.slot) {
+            return;
+          }
+          const FrontendCueJob job = *std::exchange(state.frontend_cue_job, std::nullopt);
+          if (!result_matches_current_view(job.stamp, state, page)) return;
+          return_focus_if_current(job.stamp, state, frame);
+          handlers.frontend_cue(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, FrontendArtworkImported>) {
+          handlers.frontend_artwork(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
+          if (!state.language_job || state.language_job->token != result.token) return;
+          const LanguageJob job = *std::exchange(state.language_job, std::nullopt);
+          const bool same = (job.folder.has_value() == state.data_folder.has_value()) &&
+                            (!job.folder || same_folder(*job.folder, *state.data_folder)) &&
+                            job.folder_revision == state.folder_revision && state.asset_store != nullptr &&
+                            state.asset_store == job.store;
+          if (!same) {
+            state.language_status = "Language result belongs to a previous folder; accepted text is retained.";
+            return;
+          }
+          state.language_status =
+              result.document
+                  ? "Language selection saved. Only available supplied labels change; missing labels use client "
+                    "text. Gameplay and resource identities are unchanged."
+                  : "No saved language selection. Import the selected frontend's language resources.";
+          handlers.language(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, AboutDocumentLoaded>) {
+          handlers.about_document(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, TerrainFamilyReady>) {
+          handlers.terrain_family(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, TerrainPrepared>) {
+          handlers.terrain_prepared(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, TerrainAdopted>) {
+          handlers.terrain_adopted(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, WaveFolderInspected>) {
+          handlers.wave_folder(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, BankSampleImported>) {
+          handlers.bank_sample(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, UserContentLoaded>) {
+          if (!handlers.user_content_loaded(state, result))
+            state.status_line = "Named user-content operation finished. Previous setup retained.";
+        } else if constexpr (std::is_same_v<T, UserContentSaved>) {
+          if (!handlers.user_content_saved(state, result))
+            state.status_line = "Named user-content operation finished. Previous setup retained.";
+        } else if constexpr (std::is_same_v<T, SetupProfileSaved>) {
+          state.status_line = "Applied setup profile saved atomically.";
+        } else if constexpr (std::is_same_v<T, SetupProfileLoaded>) {
+          handlers.setup_profile(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, LegacyFileInspected>) {
+          if (page.page == kPageSetup) {
+            handlers.legacy_summary(state, result);
+            state.status_line = "Legacy file inspection complete.";
+          } else {
+            state.status_line = "Legacy inspection finished outside its view. Previous record retained.";
+          }
+        } else if constexpr (std::is_same_v<T, AudioSampleOpened>) {
+          if (state.speech_preview_request) {
+            handlers.audio_sample(state, std::move(result));
+          } else if (state.audio_sample_requested) {
+            state.audio_sample_requested = false;
+            if (page.page == kPageSettings) {
+              handlers.audio_sample(state, std::move(result));
+            } else {
+              state.audio_status = "Audio finished opening outside Settings. Previous playback retained.";
+            }
+          }
+        } else if constexpr (std::is_same_v<T, DataFolderIndexed>) {
+          apply_inspected_data_folder(state, std::move(result), handlers);
+        } else if constexpr (std::is_same_v<T, ResourceRead>) {
+          state.status_line = fmt::format("Read {} ({} bytes). Format validity has not been checked.", result.name,
+                                          result.byte_count);
+        } else if constexpr (std::is_same_v<T, SpeechCueCatalogueLoaded>) {
+          if (is_editor_page(page.page) && page.sub_page == kSubPageSoundBanks) {
+            state.derived.speech_catalogue_summary =
+                fmt::format("{} ({} bytes): speech cues loaded.", result.name, result.byte_count);
+            state.derived.speech_cue_catalogue = std::move(result.catalogue);
+            state.status_line = "Speech cue catalogue loaded.";
+          } else {
+            state.status_line = "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
+          }
+        } else if constexpr (std::is_same_v<T, SetupRecordImported>) {
+          if (page.page != kPageSetup) {
+            state.status_line = "Setup import finished outside Setup. Previous setup retained.";
+            return;
+          }
+          handlers.setup_record(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, WeaponsFileRead>) {
+          if (handlers.scheme_editor_takes_weapons(state, result)) return;
+          state.status_line = "Weapon import finished outside its setup or editor. Previous scheme retained.";
+        } else if constexpr (std::is_same_v<T, OptionsFileRead>) {
+          static_cast<void>(handlers.scheme_editor_takes_options(state, result));
+        } else if constexpr (std::is_same_v<T, TeamPoolRead>) {
+          if (is_editor_page(page.page) && page.sub_page == kSubPageTeamEditor) {
+            handlers.team_pool_to_team_editor(state, std::move(result));
+            return;
+          }
+          auto applied = handlers.apply_team_pool_to_setup(state, result);
+          if (!applied) {
+            state.status_line = std::move(applied.error());
+            return;
+          }
+          state.team_pool_caption = fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", result.name,
+                                                result.byte_count, result.byte_count / kTeamRecordBytes);
+          state.status_line = "Team pool imported. No teams selected automatically.";
+        } else if constexpr (std::is_same_v<T, ResourcePreviewReady>) {
+          handlers.resource_preview(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, WalkScenePrepared>) {
+          handlers.walk_scene(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, WalkResourcesReady>) {
+          if (page.page != kPageSettings) return;
+          state.status_line = "Selected terrain and tumbet resources are ready to preview.";
+        } else if constexpr (std::is_same_v<T, Failed>) {
+          state.status_line = std::move(result.text);
+        }
+      },
+      std::move(message));
+}
+
+class DroppingHandlers final : public ResultHandlers {};
+
+}  // namespace
+
+ResultHandlers& dropping_result_handlers() {
+  static DroppingHandlers handlers;
+  return handlers;
+}
+
+std::string_view audio_error_text(std::uint8_t code) {
+  return code < kAudioErrorTexts.size() ? kAudioErrorTexts[code] : kAudioErrorTexts.back();
+}
+
+bool same_folder(std::string_view a, std::string_view b) {
+  return rooted(a) == rooted(b) && components(a) == components(b);
+}
+
+bool result_matches_current_view(const JobContextStamp& stamp, const DataSourceState& state, PageRef page) {
+  if (stamp.superseded) return false;
+  if (stamp.folder.has_value() != state.data_folder.has_value()) return false;
+  if (stamp.folder && !same_folder(*stamp.folder, *state.data_folder)) return false;
+  if (stamp.folder_revision != state.folder_revision) return false;
+  if (!stamp.any_page) {
+    if (page.page != stamp.page.page) return false;
+    if (is_editor_page(page.page) && page.sub_page != stamp.page.sub_page) return false;
+  }
+  return state.asset_store != nullptr && state.asset_store == stamp.store;
+}
+
+void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved summary) {
+  if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::ProgressSave) return;
+  const MissionJob job = *std::exchange(state.mission_job, std::nullopt);
+  if (summary.record_identity == job.record_identity) {
+    state.mission_status = "Mission progress saved.";
+    return;
+  }
+  // A save that answers another record leaves the pending progress unsaved; saying nothing would
+  // let the player believe it was written.
+  state.mission_status = "Saved progress was retained; the latest mission progress is not saved yet.";
+}
+
+void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame, DataJobPoll poll,
+                                 ResultHandlers& handlers) {
+  const bool idle = std::holds_alternative<PollIdle>(poll);
+  const bool discarded = std::holds_alternative<PollDiscarded>(poll);
+  const Failed* failed = failure_of(poll);
+
+  if (state.mission_job && (discarded || failed != nullptr)) {
+    const bool save = state.mission_job->kind == MissionJob::Kind::ProgressSave;
+    state.mission_job.reset();
+    state.start_mission_when_prepared = false;
+    state.mission_status = failed != nullptr ? failed->text
+                           : save ? "Progress save stopped. Retry saving or reload to confirm saved progress."
+                                  : "Mission preparation cancelled. Previous selections and progress retained.";
+    end_job_markers(state);
+    return;
+  }
+  if (state.frontend_cue_job && (discarded || failed != nullptr)) {
+    const JobContextStamp stamp = std::exchange(state.frontend_cue_job, std::nullopt)->stamp;
+    return_focus_if_current(stamp, state, frame);
+    state.audio_status = failed != nullptr ? fmt::format("Frontend cue could not load: {}", failed->text)
+                                           : std::string("Frontend cue loading cancelled.");
+    end_job_markers(state);
+    return;
+  }
+  if (state.language_job && (discarded || failed != nullptr)) {
+    state.language_job.reset();
+    state.language_status = failed != nullptr ? fmt::format("Language not changed: {}", failed->text)
+                                              : std::string("Language loading cancelled; accepted text is retained.");
+  }
+  if (state.about_job && (discarded || failed != nullptr)) {
+    state.about_job = false;
+    state.about_status = failed != nullptr
+                             ? fmt::format("About document could not be loaded: {}", failed->text)
+                             : std::string("Document loading cancelled. Retry when the data operation has finished.");
+  }
+  if (!idle) state.data_operation_owner.reset();
+  if (state.menu_art_job && (discarded || failed != nullptr)) {
+    state.menu_art_job = false;
+    state.menu_art_status =
+        failed != nullptr ? failed->text : std::string("Menu artwork loading was cancelled. Retry from Settings.");
+  }
+  if (!idle) {
+    const std::optional<ui::WidgetId> widget = std::exchange(state.focus_return, std::nullopt);
+    if (widget && frame.page.page == kPageSetup) request_focus_on(frame, *widget);
+  }
+  if (idle) return;
+  if (discarded) {
+    if (state.audio_sample_requested) {
+      state.audio_sample_requested = false;
+      state.speech_preview_request = false;
+      state.audio_status = "Audio opening cancelled. Previous playback retained.";
+      return;
+    }
+    state.bank_operation_waiting = false;
+    state.team_library_operation_waiting = false;
+    state.status_line = kPumpDiscarded;
+    return;
+  }
+  if (failed != nullptr) {
+    state.scheme_load_awaited = false;
+    if (state.speech_preview_request) {
+      state.speech_preview_request = false;
+      return;
+    }
+    if (std::exchange(state.audio_sample_requested, false)) {
+      state.audio_status = failed->text;
+    } else {
+      state.status_line = failed->text;
+    }
+    return;
+  }
+  dispatch(state, frame, std::get<DataJobMessage>(std::move(poll)), handlers);
+}
+
+}  // namespace zk::data_source
