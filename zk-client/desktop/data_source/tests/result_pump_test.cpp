@@ -1,0 +1,189 @@
+// The result pump: the markers' order, the lifetime of the owner and focus of one job, the stale
+// result test and the inline handlers' sentences.
+#include "zk/data_source/result_pump.h"
+
+#include <gtest/gtest.h>
+
+#include "zk/assets/asset_store.h"
+
+namespace zk::data_source {
+namespace {
+
+DataJobPoll message(DataJobMessage m) {
+  return DataJobPoll{std::move(m)};
+}
+
+DataJobPoll failed(std::string text) {
+  return message(Failed{std::move(text)});
+}
+
+TEST(ResultPump, IdleChangesNothingAtAll) {
+  DataSourceState state;
+  state.data_operation_owner = PageRef{kPageSetup, 0};
+  state.focus_return = ui::WidgetId{42};
+  state.mission_job = MissionJob{};
+  pump_data_operation_results(state, {}, PollIdle{});
+  EXPECT_TRUE(state.data_operation_owner);
+  EXPECT_TRUE(state.focus_return);
+  EXPECT_TRUE(state.mission_job);
+  EXPECT_EQ(state.status_line, kInitialDataStatus);
+}
+
+TEST(ResultPump, ADiscardedProgressSaveSpeaksOnlyInTheMissionsView) {
+  DataSourceState state;
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave};
+  pump_data_operation_results(state, {}, PollDiscarded{});
+  EXPECT_EQ(state.mission_status, "Progress save stopped. Retry saving or reload to confirm saved progress.");
+  EXPECT_EQ(state.status_line, kInitialDataStatus);
+  EXPECT_FALSE(state.mission_job);
+}
+
+TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
+  struct Case {
+    std::string name;
+    bool cue;
+    DataJobPoll poll;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cancelled mission preparation", false, PollDiscarded{}});
+  cases.push_back({"failed mission preparation", false, failed("Terrain is damaged.")});
+  cases.push_back({"cancelled frontend cue", true, PollDiscarded{}});
+  cases.push_back({"failed frontend cue", true, failed("Cue missing.")});
+  for (Case& c : cases) {
+    DataSourceState state;
+    if (c.cue) {
+      state.frontend_cue_job = FrontendCueJob{};
+    } else {
+      state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation};
+    }
+    state.data_operation_owner = PageRef{kPagePlay, 0};
+    state.focus_return = ui::WidgetId{7};
+    pump_data_operation_results(state, {}, std::move(c.poll));
+    EXPECT_FALSE(state.data_operation_owner) << c.name;
+    EXPECT_FALSE(state.focus_return) << c.name;
+    EXPECT_EQ(state.status_line, kInitialDataStatus) << c.name;
+  }
+  DataSourceState cue;
+  cue.frontend_cue_job = FrontendCueJob{};
+  pump_data_operation_results(cue, {}, failed("Cue missing."));
+  EXPECT_EQ(cue.audio_status, "Frontend cue could not load: Cue missing.");
+  DataSourceState mission;
+  mission.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation};
+  pump_data_operation_results(mission, {}, PollDiscarded{});
+  EXPECT_EQ(mission.mission_status, "Mission preparation cancelled. Previous selections and progress retained.");
+}
+
+TEST(ResultPump, OneFailureReachesTheLanguageTheAboutAndTheGeneralLine) {
+  DataSourceState state;
+  state.language_job = LanguageJob{};
+  state.about_job = true;
+  pump_data_operation_results(state, {}, failed("x"));
+  EXPECT_EQ(state.language_status, "Language not changed: x");
+  EXPECT_EQ(state.about_status, "About document could not be loaded: x");
+  EXPECT_EQ(state.status_line, "x");
+  EXPECT_FALSE(state.language_job);
+  EXPECT_FALSE(state.about_job);
+}
+
+TEST(ResultPump, DiscardedOutcomesNameWhatWasRetained) {
+  DataSourceState state;
+  state.bank_operation_waiting = true;
+  pump_data_operation_results(state, {}, PollDiscarded{});
+  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_FALSE(state.bank_operation_waiting);
+  DataSourceState audio;
+  audio.audio_sample_requested = true;
+  pump_data_operation_results(audio, {}, PollDiscarded{});
+  EXPECT_EQ(audio.audio_status, "Audio opening cancelled. Previous playback retained.");
+  EXPECT_EQ(audio.status_line, kInitialDataStatus);
+}
+
+TEST(ResultPump, InlineResultsAndTheirSentences) {
+  DataSourceState state;
+  pump_data_operation_results(state, {}, message(TeamPoolRead{{}, "ZKTEAM.st1", 4120}));
+  EXPECT_EQ(state.team_pool_caption, "ZKTEAM.st1 (4120 bytes): 10 stored teams. Choose teams below.");
+  EXPECT_EQ(state.status_line, "Team pool imported. No teams selected automatically.");
+  pump_data_operation_results(state, {}, message(ResourceRead{"Data/land.dat", 99}));
+  EXPECT_EQ(state.status_line, "Read Data/land.dat (99 bytes). Format validity has not been checked.");
+  pump_data_operation_results(state, {}, message(UserContentLoaded{}));
+  EXPECT_EQ(state.status_line, "Named user-content operation finished. Previous setup retained.");
+  pump_data_operation_results(state, {}, message(SetupProfileSaved{}));
+  EXPECT_EQ(state.status_line, "Applied setup profile saved atomically.");
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(LegacyFileInspected{}));
+  EXPECT_EQ(state.status_line, "Legacy inspection finished outside its view. Previous record retained.");
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(SpeechCueCatalogueLoaded{}));
+  EXPECT_EQ(state.status_line, "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(SetupRecordImported{}));
+  EXPECT_EQ(state.status_line, "Setup import finished outside Setup. Previous setup retained.");
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(WeaponsFileRead{}));
+  EXPECT_EQ(state.status_line, "Weapon import finished outside its setup or editor. Previous scheme retained.");
+  pump_data_operation_results(state, {{kPageSettings, 0}}, message(WalkResourcesReady{}));
+  EXPECT_EQ(state.status_line, "Selected terrain and tumbet resources are ready to preview.");
+}
+
+TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {
+  DataSourceState state;
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
+  pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 4}));
+  EXPECT_EQ(state.mission_status, "Saved progress was retained; the latest mission progress is not saved yet.");
+  EXPECT_FALSE(state.mission_job);
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
+  pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 5}));
+  EXPECT_EQ(state.mission_status, "Mission progress saved.");
+  // A preparation result while a save is pending is dropped and the save stays pending.
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave};
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{}));
+  ASSERT_TRUE(state.mission_job);
+  EXPECT_EQ(state.mission_job->kind, MissionJob::Kind::ProgressSave);
+}
+
+TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
+  DataSourceState state;
+  state.asset_store = std::make_shared<const assets::AssetStore>();
+  state.data_folder = "/games/a";
+  state.language_job = LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 3};
+  state.folder_revision = 1;
+  pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
+  EXPECT_EQ(state.language_status, "Language result belongs to a previous folder; accepted text is retained.");
+  state.language_job = LanguageJob{.folder = "/games/a/", .store = state.asset_store, .folder_revision = 1, .token = 4};
+  pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));
+  EXPECT_TRUE(state.language_job);  // another token leaves the request pending
+  pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 4}));
+  EXPECT_EQ(state.language_status, "No saved language selection. Import the selected frontend's language resources.");
+}
+
+TEST(StaleResults, EachTestInOrder) {
+  DataSourceState state;
+  state.asset_store = std::make_shared<const assets::AssetStore>();
+  state.data_folder = "C:\\Games\\Tumbets2";
+  state.folder_revision = 4;
+  const JobContextStamp fits{.folder = "C:/Games/Tumbets2/", .store = state.asset_store, .folder_revision = 4,
+                             .page = {kPageEditor, kSubPageSoundBanks}};
+  EXPECT_TRUE(result_matches_current_view(fits, state, {kPageEditor, kSubPageSoundBanks}));
+  EXPECT_FALSE(result_matches_current_view(fits, state, {kPageEditor, kSubPageTeamEditor}));
+  EXPECT_FALSE(result_matches_current_view(fits, state, {kPageSetup, kSubPageSoundBanks}));
+  JobContextStamp any = fits;
+  any.any_page = true;
+  EXPECT_TRUE(result_matches_current_view(any, state, {kPageSetup, 0}));
+  JobContextStamp superseded = fits;
+  superseded.superseded = true;
+  EXPECT_FALSE(result_matches_current_view(superseded, state, fits.page));
+  JobContextStamp older = fits;
+  older.folder_revision = 3;
+  EXPECT_FALSE(result_matches_current_view(older, state, fits.page));
+  JobContextStamp rebuilt = fits;
+  rebuilt.store = std::make_shared<const assets::AssetStore>();
+  EXPECT_FALSE(result_matches_current_view(rebuilt, state, fits.page));
+  JobContextStamp elsewhere = fits;
+  elsewhere.folder = "C:\\Games\\Other";
+  EXPECT_FALSE(result_matches_current_view(elsewhere, state, fits.page));
+}
+
+TEST(AudioErrorText, TheTableOfCodes) {
+  EXPECT_EQ(audio_error_text(15), "Audio channel has reached its bounded voice capacity.");
+  EXPECT_EQ(audio_error_text(0), "Audio output is unavailable. Check your device and retry.");
+  EXPECT_EQ(audio_error_text(16), "Audio output is unavailable; retry the device explicitly.");
+}
+
+}  // namespace
+}  // namespace zk::data_source
