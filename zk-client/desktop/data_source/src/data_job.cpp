@@ -25,7 +25,6 @@ ThreadStarter detached_worker_starter() {
 void PreviewCache::insert(PreviewKey key, BoxedRecord preview, std::uint64_t cost) {
   if (cost > kPreviewCacheBytes) return;
   const std::lock_guard guard(lock_);
-  std::erase_if(entries_, [&key](const Entry& entry) { return entry.key == key; });
   std::uint64_t total = cost;
   for (const Entry& entry : entries_) total += entry.cost;
   while (!entries_.empty() && (entries_.size() >= kPreviewCacheEntries || total > kPreviewCacheBytes)) {
@@ -35,10 +34,14 @@ void PreviewCache::insert(PreviewKey key, BoxedRecord preview, std::uint64_t cos
   entries_.push_back({std::move(key), std::move(preview), cost});
 }
 
-BoxedRecord PreviewCache::find(const PreviewKey& key) const {
+BoxedRecord PreviewCache::find(const PreviewKey& key) {
   const std::lock_guard guard(lock_);
   const auto found = std::ranges::find(entries_, key, &Entry::key);
-  return found == entries_.end() ? nullptr : found->preview;
+  if (found == entries_.end()) return nullptr;
+  Entry hit = std::move(*found);
+  entries_.erase(found);
+  entries_.push_back(std::move(hit));
+  return entries_.back().preview;
 }
 
 void PreviewCache::clear() {

@@ -179,6 +179,13 @@ TEST(PreviewCache, AFifthPreviewEvictsTheOldestAndAnOversizedOneIsNotKept) {
   EXPECT_EQ(preview_cache_totals(slot), (PreviewCache::Totals{4, 4000}));
   EXPECT_EQ(cache.find(keys[0]), nullptr);
   EXPECT_NE(cache.find(keys[4]), nullptr);
+  // A hit becomes the newest: the next insertion evicts keys[2], not keys[1].
+  EXPECT_NE(cache.find(keys[1]), nullptr);
+  PreviewKey sixth;
+  sixth.digest[0] = 6;
+  cache.insert(sixth, std::make_shared<int>(6), 1000);
+  EXPECT_NE(cache.find(keys[1]), nullptr);
+  EXPECT_EQ(cache.find(keys[2]), nullptr);
   PreviewKey huge;
   huge.digest[1] = 1;
   cache.insert(huge, std::make_shared<int>(9), kPreviewCacheBytes + 1);

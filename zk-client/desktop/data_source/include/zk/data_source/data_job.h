@@ -53,10 +53,11 @@ class PreviewCache {
     std::uint64_t bytes = 0;
     friend bool operator==(const Totals&, const Totals&) = default;
   };
-  // Keeps the preview unless it alone costs more than the cache holds; the oldest entries are evicted
-  // until it fits. A key already present is replaced.
+  // Keeps the preview unless it alone costs more than the cache holds (then nothing is evicted);
+  // the oldest entries are evicted until it fits beside at most three others.
   void insert(PreviewKey key, BoxedRecord preview, std::uint64_t cost);
-  [[nodiscard]] BoxedRecord find(const PreviewKey& key) const;
+  // The preview of an equal key, searched from the oldest; a hit becomes the newest entry.
+  [[nodiscard]] BoxedRecord find(const PreviewKey& key);
   void clear();
   [[nodiscard]] Totals totals() const;
 
