@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <utility>
 
+#include "zk/audio_store/audio_error.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/ui/context.h"
 
@@ -17,25 +17,6 @@ namespace {
 
 constexpr std::uint64_t kTeamRecordBytes = 412;
 
-constexpr std::array<std::string_view, 17> kAudioErrorTexts{
-    "Audio output is unavailable. Check your device and retry.",
-    "Audio output was lost. Retry your device.",
-    "Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or FLAC file.",
-    "This audio file contains no samples.",
-    "Audio must have between one and eight channels.",
-    "Audio must use a sample rate from 1 Hz through 192 kHz.",
-    "This audio file exceeds the allowed playback duration.",
-    "The audio file length changed. Inspect your data folder again.",
-    "The audio file could not be read or changed during playback.",
-    "This audio file exceeds the bounded decoding work.",
-    "The audio format changed during playback. Choose another file.",
-    "This audio file contains invalid samples.",
-    "Previous audio requests are still finishing. Wait before retrying.",
-    "This original frequency or loop request is unsupported by the audio backend.",
-    "Audio source exceeds the supported byte limit or is empty.",
-    "Audio channel has reached its bounded voice capacity.",
-    "Audio output is unavailable; retry the device explicitly.",
-};
 
 // The path's components with either separator, empty ones (doubled or trailing separators) skipped.
 std::vector<std::string_view> components(std::string_view path) {
@@ -229,7 +210,9 @@ ResultHandlers& dropping_result_handlers() {
 }
 
 std::string_view audio_error_text(std::uint8_t code) {
-  return code < kAudioErrorTexts.size() ? kAudioErrorTexts[code] : kAudioErrorTexts.back();
+  // Codes above 16 do not occur; the last sentence stands for them rather than none.
+  const std::optional<audio_store::AudioError> error = audio_store::audio_error_from_code(code);
+  return audio_store::message(error.value_or(audio_store::AudioError::OutputNotOpen));
 }
 
 bool same_folder(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "data_source_test_support.h"
@@ -125,6 +126,42 @@ TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence
             "Indexed 3 data files. All required game files are present and readable. The game-data folder will not "
             "be remembered: The game-data folder's path cannot be remembered.");
   EXPECT_EQ(state.data_folder, std::string("relative/games"));
+}
+
+TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolder) {
+  testkit::GameFolder good;
+  add_game_files(good);
+  DataSourceState state;
+  state.typed_folder_path = good.root();
+  inspect_typed_data_folder(state);
+  run_frames_until_settled(state);
+  ASSERT_NE(state.asset_store, nullptr);
+  const auto previous = state.asset_store;
+
+  struct Case {
+    std::string name;
+    std::function<void(testkit::GameFolder&)> make;
+  };
+  const std::vector<Case> cases{
+      {"a link inside", [&good](testkit::GameFolder& f) { add_game_files(f); f.add_link("Data/elsewhere", good.root()); }},
+      {"a case collision", [](testkit::GameFolder& f) { add_game_files(f); f.add_file("data/LAND.DAT", "x"); }},
+      {"a name that is not UTF-8", [](testkit::GameFolder& f) { add_game_files(f); f.add_file("Data/\xFF.bin", "x"); }},
+      {"16,385 entries",
+       [](testkit::GameFolder& f) {
+         for (int i = 0; i < 16385; ++i) f.add_file("Many/f" + std::to_string(i), "");
+       }},
+  };
+  for (const Case& c : cases) {
+    testkit::GameFolder bad;
+    c.make(bad);
+    state.typed_folder_path = bad.root();
+    inspect_typed_data_folder(state);
+    run_frames_until_settled(state);
+    EXPECT_EQ(state.asset_store, previous) << c.name;
+    EXPECT_EQ(state.data_folder, good.root()) << c.name;
+    EXPECT_FALSE(state.status_line.starts_with("Indexed")) << c.name << ": " << state.status_line;
+    EXPECT_FALSE(state.status_line.empty()) << c.name;
+  }
 }
 
 TEST(InspectionJob, ACancelledStartBuildsNoStore) {
