@@ -29,10 +29,11 @@ void BM_PollWithFingerprint(benchmark::State& state) {
   zk::data_source::DataSourceState data;
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  if (!zk::data_source::data_inspection_job_start(data.slot, [opened](const zk::data_source::DataJobContext&) {
-        opened.wait();
-        return zk::data_source::DataJobMessage{zk::data_source::ResourceRead{"x", 1}};
-      })) {
+  if (!zk::data_source::data_inspection_job_start(
+          data.slot, [opened](const zk::data_source::DataJobContext&) {
+            opened.wait();
+            return zk::data_source::DataJobMessage{zk::data_source::ResourceRead{"x", 1}};
+          })) {
     state.SkipWithError("the job did not start");
     return;
   }
@@ -84,7 +85,8 @@ void BM_StartupSearchOverSixteenCandidates(benchmark::State& state) {
   const std::atomic<bool> cancel{false};
   for (auto _ : state) {
     auto outcome = zk::data_detection::search_startup_data_folder(
-        list, cancel, zk::data_detection::StartupSceneRequest{}, zk::data_detection::walk_frame_scene_services());
+        list, cancel, zk::data_detection::StartupSceneRequest{},
+        zk::data_detection::walk_frame_scene_services());
     if (!std::holds_alternative<zk::data_detection::StartupSearchFound>(outcome)) {
       state.SkipWithError("the last candidate was not found");
       return;

@@ -46,9 +46,8 @@ class HeldScene final : public data_detection::StartupSceneServices {
       std::uint16_t) const override {
     return held();
   }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(base::Bytes, base::Bytes,
-                                                                                    std::uint16_t,
-                                                                                    std::uint16_t) const override {
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
     return held();
   }
   std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
@@ -90,7 +89,8 @@ TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField
   HeldScene scene;
   scene.opened = gate.get_future().share();
   shell::DataFolderDiscovery discovery;
-  discovery.environment = {.current_folder = places.root(), .home = std::nullopt, .wine_prefix = std::nullopt};
+  discovery.environment = {
+      .current_folder = places.root(), .home = std::nullopt, .wine_prefix = std::nullopt};
   discovery.scene = &scene;
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
   ASSERT_TRUE(desktop->data_job_running());

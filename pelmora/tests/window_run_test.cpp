@@ -142,8 +142,8 @@ std::vector<std::uint8_t> flat_walk_sprite() {
     const auto w = static_cast<std::uint16_t>(i + 1);
     frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
   }
-  return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap,
-                                                     frames, 4));
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
 }
 
 TEST(ProgramWindow, WithoutAFolderItOpensAndFindsTheGameDataUnderItsHome) {

@@ -42,7 +42,8 @@ std::expected<void, std::string> start_detached_thread(std::string_view name, st
                                                        std::size_t stack_bytes) {
   auto start = std::make_unique<ThreadStart>(ThreadStart{system_thread_name(name), std::move(body)});
   pthread_attr_t attributes;
-  if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(std::strerror(error));
+  if (const int error = pthread_attr_init(&attributes); error != 0)
+    return std::unexpected(std::strerror(error));
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread{};

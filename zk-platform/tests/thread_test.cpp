@@ -32,7 +32,8 @@ SeenByThread observe_current_thread() {
 TEST(DetachedThread, RunsWithTheCutNameAndTheTwoMebibyteStack) {
   std::promise<SeenByThread> seen;
   std::future<SeenByThread> answer = seen.get_future();
-  ASSERT_TRUE(start_detached_thread("zk-data-inspection", [&seen] { seen.set_value(observe_current_thread()); }));
+  ASSERT_TRUE(
+      start_detached_thread("zk-data-inspection", [&seen] { seen.set_value(observe_current_thread()); }));
   const SeenByThread result = answer.get();
   EXPECT_EQ(result.name, "zk-data-inspect");
   EXPECT_EQ(result.stack_bytes, kWorkerStackBytes);
@@ -55,7 +56,8 @@ TEST(DetachedThread, AnEscapedExceptionEndsOnlyTheBody) {
 
 TEST(DetachedThread, AStackBelowTheSystemMinimumIsRefusedWithTheSystemText) {
   bool ran = false;
-  const auto started = start_detached_thread("zk-tiny", [&ran] { ran = true; }, 1);
+  const auto started = start_detached_thread(
+      "zk-tiny", [&ran] { ran = true; }, 1);
   ASSERT_FALSE(started);
   EXPECT_FALSE(started.error().empty());
   EXPECT_FALSE(ran);

@@ -111,7 +111,7 @@ std::string required_files_message(const GameDataReport& report) {
 }
 
 std::expected<InspectedFolder, std::string> inspect_game_folder(const std::string& folder,
-                                                               std::string_view expected_digest) {
+                                                                std::string_view expected_digest) {
   auto store = assets::build_asset_index(folder, assets::standard_asset_source_limits());
   if (!store) return std::unexpected(store.error().message());
   InspectedFolder inspected;

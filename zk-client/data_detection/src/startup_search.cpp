@@ -64,10 +64,11 @@ CandidateResult try_candidate(const std::string& candidate, const std::atomic<bo
 
   if (request.sprite_entry.empty() || request.sprite_entry.size() > kMaxSpriteEntryBytes)
     return std::unexpected(std::string("Choose a sprite archive entry with 1 through 255 bytes."));
-  auto landscape = read_scene_input(*indexed, request.landscape_path, "Landscape exceeds the scene input limit.");
+  auto landscape =
+      read_scene_input(*indexed, request.landscape_path, "Landscape exceeds the scene input limit.");
   if (!landscape) return std::unexpected(landscape.error());
-  auto archive_file =
-      read_scene_input(*indexed, request.sprite_archive_path, "Sprite archive exceeds the scene input limit.");
+  auto archive_file = read_scene_input(*indexed, request.sprite_archive_path,
+                                       "Sprite archive exceeds the scene input limit.");
   if (!archive_file) return std::unexpected(archive_file.error());
   const auto archive = formats::parse_dir_archive(base::Bytes(archive_file->bytes));
   if (!archive) {
@@ -91,12 +92,13 @@ CandidateResult try_candidate(const std::string& candidate, const std::atomic<bo
       if (airborne[i] == nullptr) missing.push_back(kAirborneEntries[i]);
     }
     if (missing.size() == kAirborneEntries.size()) {
-      scene = services.build_walk_preview_scene(landscape_bytes, sprite->payload, masks->payload, request.scene_x,
-                                                request.scene_y);
+      scene = services.build_walk_preview_scene(landscape_bytes, sprite->payload, masks->payload,
+                                                request.scene_x, request.scene_y);
     } else if (missing.empty()) {
-      scene = services.prepare_walking_scene(landscape_bytes, sprite->payload, masks->payload,
-                                             {airborne[0]->payload, airborne[1]->payload, airborne[2]->payload},
-                                             request.scene_x, request.scene_y);
+      scene =
+          services.prepare_walking_scene(landscape_bytes, sprite->payload, masks->payload,
+                                         {airborne[0]->payload, airborne[1]->payload, airborne[2]->payload},
+                                         request.scene_x, request.scene_y);
     } else {
       return std::unexpected(fmt::format("Incomplete airborne sprite set in {}. Missing archive entries: {}.",
                                          archive_file->path, fmt::join(missing, ", ")));
@@ -105,12 +107,13 @@ CandidateResult try_candidate(const std::string& candidate, const std::atomic<bo
     scene = services.build_sprite_scene(landscape_bytes, sprite->payload, request.scene_x, request.scene_y);
   }
   if (!scene) {
-    return std::unexpected(fmt::format("Could not prepare terrain {} and tumbet {} from {}: {}", landscape->path,
-                                       request.sprite_entry, archive_file->path, scene.error()));
+    return std::unexpected(fmt::format("Could not prepare terrain {} and tumbet {} from {}: {}",
+                                       landscape->path, request.sprite_entry, archive_file->path,
+                                       scene.error()));
   }
 
-  const auto theme = services.load_preview_theme(base::sha256(landscape->bytes), base::sha256(archive_file->bytes),
-                                                 request.sprite_entry);
+  const auto theme = services.load_preview_theme(base::sha256(landscape->bytes),
+                                                 base::sha256(archive_file->bytes), request.sprite_entry);
   if (!theme) return std::unexpected(fmt::format("invalid or unsupported DIR archive: {}", theme.error()));
   const auto pose = preview_pose(*scene);
   if (!pose) return std::unexpected(pose.error());
@@ -175,7 +178,9 @@ std::expected<std::vector<std::string>, CandidateListError> accept_candidate_lis
   std::vector<std::string> accepted;
   for (std::size_t index = 0; index < candidates.size(); ++index) {
     const std::string& candidate = candidates[index];
-    const auto refuse = [index](Kind kind) { return std::unexpected(CandidateListError{.kind = kind, .index = index}); };
+    const auto refuse = [index](Kind kind) {
+      return std::unexpected(CandidateListError{.kind = kind, .index = index});
+    };
     if (!base::is_utf8(std::string_view(candidate))) return refuse(Kind::NonUnicodeRoot);
     if (candidate.empty()) return refuse(Kind::EmptyRoot);
     if (candidate.find('\0') != std::string::npos) return refuse(Kind::EmbeddedNulRoot);
@@ -197,9 +202,9 @@ std::expected<PreviewPose, std::string> preview_pose(const StartupSceneRecord& s
     const std::uint32_t row = (static_cast<std::uint32_t>(scene.seed) * kSeedFrameRows) >> 16U;
     // The rule spreads the seed over fifteen rows; a shorter table would be read past its end.
     if (row >= scene.frame_table->size()) {
-      return std::unexpected(fmt::format(
-          "The walking preview's frame table holds {} rows, but its seed selects row {}.",
-          scene.frame_table->size(), row));
+      return std::unexpected(
+          fmt::format("The walking preview's frame table holds {} rows, but its seed selects row {}.",
+                      scene.frame_table->size(), row));
     }
     return PreviewPose{(*scene.frame_table)[row], true};
   }
@@ -217,7 +222,8 @@ StartupSearchOutcome search_startup_data_folder(std::span<const std::string> can
   for (const std::string& candidate : *accepted) {
     CandidateResult result = try_candidate(candidate, cancel, request, services, expected_digest);
     if (result) return *std::move(result);
-    none.failures.push_back({candidate, cut_to_characters(std::move(result.error()), kMaxCandidateReasonChars)});
+    none.failures.push_back(
+        {candidate, cut_to_characters(std::move(result.error()), kMaxCandidateReasonChars)});
   }
   return none;
 }

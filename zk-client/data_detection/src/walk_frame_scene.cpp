@@ -21,7 +21,8 @@ class WalkFrameSceneServices final : public StartupSceneServices {
  public:
   std::expected<StartupSceneRecord, std::string> build_walk_preview_scene(base::Bytes landscape,
                                                                           base::Bytes walk_sprite,
-                                                                          base::Bytes mask_image, std::uint16_t x,
+                                                                          base::Bytes mask_image,
+                                                                          std::uint16_t x,
                                                                           std::uint16_t y) const override {
     if (auto loaded = load_landscape(landscape); !loaded) return std::unexpected(loaded.error());
     const auto frames = walk_preview::prepare_walking_frames(walk_sprite, mask_image, std::int32_t{x} << 16,
@@ -37,12 +38,9 @@ class WalkFrameSceneServices final : public StartupSceneServices {
     return record;
   }
 
-  std::expected<StartupSceneRecord, std::string> prepare_walking_scene(base::Bytes landscape,
-                                                                       base::Bytes walk_sprite,
-                                                                       base::Bytes mask_image,
-                                                                       const std::array<base::Bytes, 3>&,
-                                                                       std::uint16_t x,
-                                                                       std::uint16_t y) const override {
+  std::expected<StartupSceneRecord, std::string> prepare_walking_scene(
+      base::Bytes landscape, base::Bytes walk_sprite, base::Bytes mask_image,
+      const std::array<base::Bytes, 3>&, std::uint16_t x, std::uint16_t y) const override {
     return build_walk_preview_scene(landscape, walk_sprite, mask_image, x, y);
   }
 

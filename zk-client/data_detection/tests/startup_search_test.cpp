@@ -21,13 +21,14 @@ namespace {
 class SceneDouble final : public StartupSceneServices {
  public:
   mutable std::vector<std::string> calls;
-  std::expected<StartupSceneRecord, std::string> answer = StartupSceneRecord{.scene_value = 2.5F, .default_pose = 9};
+  std::expected<StartupSceneRecord, std::string> answer =
+      StartupSceneRecord{.scene_value = 2.5F, .default_pose = 9};
   std::expected<void, std::string> theme;
   // Set by the first builder call, to cancel while a candidate is built.
   std::atomic<bool>* cancel_on_build = nullptr;
 
-  std::expected<StartupSceneRecord, std::string> build_walk_preview_scene(base::Bytes, base::Bytes, base::Bytes,
-                                                                          std::uint16_t,
+  std::expected<StartupSceneRecord, std::string> build_walk_preview_scene(base::Bytes, base::Bytes,
+                                                                          base::Bytes, std::uint16_t,
                                                                           std::uint16_t) const override {
     return note("walk");
   }
@@ -57,7 +58,8 @@ class SceneDouble final : public StartupSceneServices {
 
 // A usable game folder: the fixture's sprite archive (walk sprite, masks and the airborne set), its
 // landscape and a weapon scheme.
-void add_game_files(testkit::GameFolder& folder, testkit::MatchDataFixture fixture = testkit::match_data_fixture()) {
+void add_game_files(testkit::GameFolder& folder,
+                    testkit::MatchDataFixture fixture = testkit::match_data_fixture()) {
   folder.add_file(kGraphicsArchivePath, fixture.sprites.build());
   folder.add_file(kLandscapePath, fixture.landscape);
   folder.add_file(kWeaponsPath, testkit::write_playable_weapon_scheme());
@@ -101,7 +103,8 @@ TEST(StartupCandidates, EachRuleNamesTheFirstOffendingIndex) {
     EXPECT_EQ(refused.error().kind, c.kind) << c.name;
     EXPECT_EQ(refused.error().index, 3U) << c.name;
   }
-  EXPECT_EQ((CandidateListError{.kind = Kind::EmptyRoot, .index = 3}.debug_string()), "EmptyRoot { index: 3 }");
+  EXPECT_EQ((CandidateListError{.kind = Kind::EmptyRoot, .index = 3}.debug_string()),
+            "EmptyRoot { index: 3 }");
   // 4,096 characters of two-byte text are accepted.
   std::string wide = "/";
   for (int i = 0; i < 4095; ++i) wide += "\xC3\xA9";
@@ -153,7 +156,7 @@ TEST(StartupSearch, EveryRejectedCandidateKeepsItsFirstReason) {
   StartupSceneRequest request;
   request.sprite_entry = "data\\spr\\absent.spr";
   const std::vector<std::string> candidates{root.path("missing"), root.path("plain.txt"), root.path("link"),
-                                            no_landscape.root(), no_landscape.root(), no_entry.root()};
+                                            no_landscape.root(),  no_landscape.root(),    no_entry.root()};
   const auto outcome = search(candidates, scene, request);
   ASSERT_TRUE(std::holds_alternative<StartupSearchNoneUsable>(outcome));
   const auto& failures = std::get<StartupSearchNoneUsable>(outcome).failures;
@@ -176,9 +179,10 @@ TEST(StartupSearch, AnIncompleteAirborneSetNamesTheMissingEntriesInOrder) {
   SceneDouble scene;
   const auto outcome = search({game.root()}, scene);
   ASSERT_TRUE(std::holds_alternative<StartupSearchNoneUsable>(outcome));
-  EXPECT_EQ(std::get<StartupSearchNoneUsable>(outcome).failures.at(0).reason,
-            "Incomplete airborne sprite set in Data/Gfx/Gfx.dir. Missing archive entries: data\\spr\\wflydn.spr, "
-            "data\\spr\\wland2.spr.");
+  EXPECT_EQ(
+      std::get<StartupSearchNoneUsable>(outcome).failures.at(0).reason,
+      "Incomplete airborne sprite set in Data/Gfx/Gfx.dir. Missing archive entries: data\\spr\\wflydn.spr, "
+      "data\\spr\\wland2.spr.");
 }
 
 TEST(StartupSearch, TheBuilderFollowsTheEntryAndTheArchive) {
@@ -189,8 +193,10 @@ TEST(StartupSearch, TheBuilderFollowsTheEntryAndTheArchive) {
     std::string builder;
   };
   const std::vector<Case> cases{
-      {"no airborne entries", {"data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"},
-       std::string(kWalkSpriteEntry), "walk"},
+      {"no airborne entries",
+       {"data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"},
+       std::string(kWalkSpriteEntry),
+       "walk"},
       {"walk entry in capitals", {}, "DATA\\SPR\\WWALK.SPR", "walking with airborne"},
       {"no masks image", {"data\\img\\masks.img"}, std::string(kWalkSpriteEntry), "sprite"},
       {"another sprite", {}, "data\\spr\\wjump.spr", "sprite"},
@@ -215,9 +221,10 @@ TEST(StartupSearch, BuilderAndThemeFailuresBecomeTheirSentences) {
   SceneDouble failing;
   failing.answer = std::unexpected(std::string("Scene atlas needs between one and eighteen decoded frames."));
   const auto built = search({game.root()}, failing);
-  EXPECT_EQ(std::get<StartupSearchNoneUsable>(built).failures.at(0).reason,
-            "Could not prepare terrain Data/land.dat and tumbet data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir: Scene "
-            "atlas needs between one and eighteen decoded frames.");
+  EXPECT_EQ(
+      std::get<StartupSearchNoneUsable>(built).failures.at(0).reason,
+      "Could not prepare terrain Data/land.dat and tumbet data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir: Scene "
+      "atlas needs between one and eighteen decoded frames.");
   SceneDouble theme;
   theme.theme = std::unexpected(std::string("the index is cut short"));
   const auto themed = search({game.root()}, theme);
@@ -239,8 +246,8 @@ TEST(StartupSearch, ACancellationRejectsTheCurrentAndEveryLaterCandidate) {
   std::atomic<bool> cancel{false};
   SceneDouble scene;
   scene.cancel_on_build = &cancel;
-  const auto outcome = search_startup_data_folder(std::vector<std::string>{first.root(), second.root()}, cancel,
-                                                  StartupSceneRequest{}, scene);
+  const auto outcome = search_startup_data_folder(std::vector<std::string>{first.root(), second.root()},
+                                                  cancel, StartupSceneRequest{}, scene);
   ASSERT_TRUE(std::holds_alternative<StartupSearchNoneUsable>(outcome));
   const auto& failures = std::get<StartupSearchNoneUsable>(outcome).failures;
   ASSERT_EQ(failures.size(), 2U);
@@ -261,8 +268,8 @@ TEST(PreviewPose, PoseTableThenFrameTableThenDefault) {
   StartupSceneRecord scene;
   scene.default_pose = 77;
   EXPECT_EQ(preview_pose(scene), (PreviewPose{77, false}));
-  scene.frame_table = std::vector<std::uint16_t>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112,
-                                                 113, 114};
+  scene.frame_table =
+      std::vector<std::uint16_t>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114};
   scene.seed = 0xFFFF;  // 65535 × 15 >> 16 = 14
   EXPECT_EQ(preview_pose(scene), (PreviewPose{114, true}));
   scene.seed = 0x8000;  // row 7
@@ -305,8 +312,8 @@ std::vector<std::uint8_t> flat_walk_sprite() {
     const auto w = static_cast<std::uint16_t>(i + 1);
     frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
   }
-  return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap,
-                                                     frames, 4));
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
 }
 
 TEST(StartupSearch, TheProgramsSceneServicesTakeAFlatWalkSpriteAndRefuseAnother) {

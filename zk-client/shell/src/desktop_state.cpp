@@ -199,7 +199,8 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
   auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen());
   // The record is written after every installed folder; it is read only for the search.
   if (discovery.user_folder) {
-    auto storage = settings_file::open_record_storage(*discovery.user_folder, settings_file::kDataFolderRecord);
+    auto storage =
+        settings_file::open_record_storage(*discovery.user_folder, settings_file::kDataFolderRecord);
     if (storage) desktop->data_.remembered_folder_storage = *std::move(storage);
   }
   if (search) desktop->start_folder_discovery(discovery);

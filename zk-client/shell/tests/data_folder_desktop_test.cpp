@@ -28,8 +28,8 @@ std::vector<std::uint8_t> flat_walk_sprite() {
     const auto w = static_cast<std::uint16_t>(i + 1);
     frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
   }
-  return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap,
-                                                     frames, 4));
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
 }
 
 // A game folder that the program's own scene services accept, at `relative` below `root`.
@@ -57,9 +57,8 @@ class GatedScene final : public data_detection::StartupSceneServices {
     opened.wait();
     return data_detection::StartupSceneRecord{};
   }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(base::Bytes, base::Bytes,
-                                                                                    std::uint16_t,
-                                                                                    std::uint16_t) const override {
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
     opened.wait();
     return data_detection::StartupSceneRecord{};
   }
@@ -109,7 +108,8 @@ class DataFolderDesktop : public ::testing::Test {
 TEST_F(DataFolderDesktop, TheStartupSearchInstallsTheThirdCandidateWhileTheFirstTwoAreAbsent) {
   // The current folder's "game" and "Tumbets2" are absent; the home folder's GOG folder holds it.
   add_game(home_, "GOG Games/Tumbets 2");
-  const auto desktop = DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto desktop =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
   EXPECT_EQ(desktop->data_status(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
   EXPECT_TRUE(desktop->data_job_running());
   const auto harness = window(*desktop);
@@ -118,12 +118,14 @@ TEST_F(DataFolderDesktop, TheStartupSearchInstallsTheThirdCandidateWhileTheFirst
   ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
   EXPECT_EQ(desktop->data_folder(), folder);
   EXPECT_EQ(desktop->typed_data_folder(), folder);
-  EXPECT_EQ(desktop->data_status(), "Found game data in " + folder + ". All required game files are present and readable.");
+  EXPECT_EQ(desktop->data_status(),
+            "Found game data in " + folder + ". All required game files are present and readable.");
   EXPECT_TRUE(desktop->data().derived.walk_preview_resources.has_value());
   EXPECT_EQ(remembered(), folder);
 
   // The next start tries the remembered folder first.
-  const auto again = DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto again =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
   const auto second = window(*again);
   frames_until_idle(*again, *second);
   EXPECT_EQ(again->data_folder(), folder);
@@ -153,7 +155,8 @@ TEST_F(DataFolderDesktop, TypingOneCharacterDuringTheSearchCancelsIt) {
 
 TEST_F(DataFolderDesktop, ATypedFolderWithoutTheWeaponsIsInspectedByClickAndRemembered) {
   add_game(home_, "elsewhere", false);
-  const auto desktop = DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto desktop =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
   const auto harness = window(*desktop);
   // Nothing is found in the usual places.
   frames_until_idle(*desktop, *harness);
@@ -178,7 +181,8 @@ TEST_F(DataFolderDesktop, ATypedFolderWithoutTheWeaponsIsInspectedByClickAndReme
 TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
   add_game(home_, "first");
   add_game(home_, "second");
-  const auto desktop = DesktopState::new_desktop(home_.path("first"), discovery(data_detection::walk_frame_scene_services()));
+  const auto desktop =
+      DesktopState::new_desktop(home_.path("first"), discovery(data_detection::walk_frame_scene_services()));
   const auto harness = window(*desktop);
   frames_until_idle(*desktop, *harness);
   ASSERT_EQ(desktop->data_folder(), home_.path("first"));
@@ -188,7 +192,8 @@ TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
   harness->frame();
   // The Cancel button shows while the job is in the slot; its action is the desktop's.
   desktop->cancel_data_job();
-  EXPECT_EQ(desktop->data_status(), "Cancellation requested. Waiting for the filesystem operation to finish.");
+  EXPECT_EQ(desktop->data_status(),
+            "Cancellation requested. Waiting for the filesystem operation to finish.");
   frames_until_idle(*desktop, *harness);
   EXPECT_EQ(desktop->data_status(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(desktop->data_folder(), home_.path("first"));

@@ -43,9 +43,11 @@ std::expected<std::string, std::string> encode_data_folder_record(std::string_vi
 
 std::expected<std::string, std::string> decode_data_folder_record(std::string_view bytes) {
   if (!base::is_utf8(bytes)) return std::unexpected(std::string(kRecordNotUtf8));
-  if (bytes.size() <= kDataFolderHeader.size() || !bytes.starts_with(kDataFolderHeader) || !bytes.ends_with('\n'))
+  if (bytes.size() <= kDataFolderHeader.size() || !bytes.starts_with(kDataFolderHeader) ||
+      !bytes.ends_with('\n'))
     return std::unexpected(std::string(kRecordBadLayout));
-  const std::string_view path = bytes.substr(kDataFolderHeader.size(), bytes.size() - kDataFolderHeader.size() - 1);
+  const std::string_view path =
+      bytes.substr(kDataFolderHeader.size(), bytes.size() - kDataFolderHeader.size() - 1);
   auto encoded = encode_data_folder_record(path);
   if (!encoded) return std::unexpected(encoded.error());
   if (*encoded != bytes) return std::unexpected(std::string(kRecordNoncanonical));

@@ -113,8 +113,8 @@ std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, Da
   if (!slot.empty()) return std::unexpected(std::string(kDataJobBusy));
   DataJobContext worker_context = fresh_context(slot);
   auto [sender, receiver] = one_message_channel<DataJobMessage>();
-  auto closure = std::make_shared<JobClosure>(
-      JobClosure{std::move(body), std::move(worker_context), std::move(sender)});
+  auto closure =
+      std::make_shared<JobClosure>(JobClosure{std::move(body), std::move(worker_context), std::move(sender)});
   auto started = slot.start_thread(kDataJobThreadName, [closure] { closure->run(); });
   if (!started) return std::unexpected(could_not_start(started.error()));
   slot.state = SlotRunning{std::move(receiver)};
@@ -122,16 +122,15 @@ std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, Da
   return {};
 }
 
-std::expected<void, std::string> start_startup_search_job(DataJobSlot& slot, std::vector<std::string> candidates,
-                                                          data_detection::StartupSceneRequest request,
-                                                          const data_detection::StartupSceneServices& services,
-                                                          std::uint64_t folder_revision,
-                                                          std::string expected_digest) {
+std::expected<void, std::string> start_startup_search_job(
+    DataJobSlot& slot, std::vector<std::string> candidates, data_detection::StartupSceneRequest request,
+    const data_detection::StartupSceneServices& services, std::uint64_t folder_revision,
+    std::string expected_digest) {
   if (!slot.empty()) return std::unexpected(std::string(kDataJobBusy));
   DataJobContext worker_context = fresh_context(slot);
   auto [sender, receiver] = one_message_channel<data_detection::StartupSearchOutcome>();
-  auto closure = std::make_shared<SearchClosure>(SearchClosure{std::move(candidates), std::move(request), &services,
-                                                               std::move(expected_digest),
+  auto closure = std::make_shared<SearchClosure>(SearchClosure{std::move(candidates), std::move(request),
+                                                               &services, std::move(expected_digest),
                                                                std::move(worker_context), std::move(sender)});
   auto started = slot.start_thread(kDataJobThreadName, [closure] { closure->run(); });
   if (!started) return std::unexpected(could_not_start(started.error()));

@@ -44,8 +44,9 @@ void inspect_typed_data_folder(DataSourceState& state) {
     return;
   }
   auto started = data_inspection_job_start(
-      state.slot, [folder = state.typed_folder_path, digest = state.tested_release_digest](
-                      const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
+      state.slot,
+      [folder = state.typed_folder_path, digest = state.tested_release_digest](
+          const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
   state.status_line = started ? std::string(kInspectingFolder) : std::move(started.error());
 }
 
@@ -76,7 +77,8 @@ DataJobMessage inspect_data_folder_job(const std::string& folder, const DataJobC
   if (context.cancelled()) return Failed{std::string(kLoadingCancelled)};
   auto inspected = data_detection::inspect_game_folder(folder, expected_digest);
   if (!inspected) return Failed{std::move(inspected.error())};
-  return DataFolderIndexed{folder, std::move(inspected->report), std::move(inspected->store), inspected->file_count};
+  return DataFolderIndexed{folder, std::move(inspected->report), std::move(inspected->store),
+                           inspected->file_count};
 }
 
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result, ResultHandlers& handlers) {
@@ -87,7 +89,8 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   std::string not_remembered;
   if (state.remembered_folder_storage) {
     auto remembered = remember_data_folder(*state.remembered_folder_storage, result.folder);
-    if (!remembered) not_remembered = fmt::format("The game-data folder will not be remembered: {}", remembered.error());
+    if (!remembered)
+      not_remembered = fmt::format("The game-data folder will not be remembered: {}", remembered.error());
   }
   state.data_folder = std::move(result.folder);
   state.indexed_file_count = result.file_count;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint64_t kTeamRecordBytes = 412;
 
-
 // The path's components with either separator, empty ones (doubled or trailing separators) skipped.
 std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -44,7 +43,8 @@ void request_focus_on(const PumpFrame& frame, ui::WidgetId widget) {
   if (frame.context != nullptr) ui::request_focus(*frame.context, widget);
 }
 
-void return_focus_if_current(const JobContextStamp& stamp, const DataSourceState& state, const PumpFrame& frame) {
+void return_focus_if_current(const JobContextStamp& stamp, const DataSourceState& state,
+                             const PumpFrame& frame) {
   if (stamp.focus_context && result_matches_current_view(stamp, state, frame.page)) {
     request_focus_on(frame, stamp.focus_widget);
   }
@@ -58,7 +58,8 @@ void end_job_markers(DataSourceState& state) {
   state.focus_return.reset();
 }
 
-void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage message, ResultHandlers& handlers) {
+void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage message,
+              ResultHandlers& handlers) {
   const PageRef page = frame.page;
   std::visit(
       [&](auto&& result) {
@@ -99,12 +100,14 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                             job.folder_revision == state.folder_revision && state.asset_store != nullptr &&
                             state.asset_store == job.store;
           if (!same) {
-            state.language_status = "Language result belongs to a previous folder; accepted text is retained.";
+            state.language_status =
+                "Language result belongs to a previous folder; accepted text is retained.";
             return;
           }
           state.language_status =
               result.document
-                  ? "Language selection saved. Only available supplied labels change; missing labels use client "
+                  ? "Language selection saved. Only available supplied labels change; missing labels use "
+                    "client "
                     "text. Gameplay and resource identities are unchanged."
                   : "No saved language selection. Import the selected frontend's language resources.";
           handlers.language(state, std::move(result));
@@ -151,8 +154,8 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, DataFolderIndexed>) {
           apply_inspected_data_folder(state, std::move(result), handlers);
         } else if constexpr (std::is_same_v<T, ResourceRead>) {
-          state.status_line = fmt::format("Read {} ({} bytes). Format validity has not been checked.", result.name,
-                                          result.byte_count);
+          state.status_line = fmt::format("Read {} ({} bytes). Format validity has not been checked.",
+                                          result.name, result.byte_count);
         } else if constexpr (std::is_same_v<T, SpeechCueCatalogueLoaded>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageSoundBanks) {
             state.derived.speech_catalogue_summary =
@@ -160,7 +163,8 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
             state.derived.speech_cue_catalogue = std::move(result.catalogue);
             state.status_line = "Speech cue catalogue loaded.";
           } else {
-            state.status_line = "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
+            state.status_line =
+                "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
           }
         } else if constexpr (std::is_same_v<T, SetupRecordImported>) {
           if (page.page != kPageSetup) {
@@ -183,8 +187,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
             state.status_line = std::move(applied.error());
             return;
           }
-          state.team_pool_caption = fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", result.name,
-                                                result.byte_count, result.byte_count / kTeamRecordBytes);
+          state.team_pool_caption =
+              fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", result.name,
+                          result.byte_count, result.byte_count / kTeamRecordBytes);
           state.status_line = "Team pool imported. No teams selected automatically.";
         } else if constexpr (std::is_same_v<T, ResourcePreviewReady>) {
           handlers.resource_preview(state, std::move(result));
@@ -254,8 +259,9 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
     state.mission_job.reset();
     state.start_mission_when_prepared = false;
     state.mission_status = failed != nullptr ? failed->text
-                           : save ? "Progress save stopped. Retry saving or reload to confirm saved progress."
-                                  : "Mission preparation cancelled. Previous selections and progress retained.";
+                           : save
+                               ? "Progress save stopped. Retry saving or reload to confirm saved progress."
+                               : "Mission preparation cancelled. Previous selections and progress retained.";
     end_job_markers(state);
     return;
   }
@@ -269,20 +275,23 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
   }
   if (state.language_job && (discarded || failed != nullptr)) {
     state.language_job.reset();
-    state.language_status = failed != nullptr ? fmt::format("Language not changed: {}", failed->text)
-                                              : std::string("Language loading cancelled; accepted text is retained.");
+    state.language_status = failed != nullptr
+                                ? fmt::format("Language not changed: {}", failed->text)
+                                : std::string("Language loading cancelled; accepted text is retained.");
   }
   if (state.about_job && (discarded || failed != nullptr)) {
     state.about_job = false;
-    state.about_status = failed != nullptr
-                             ? fmt::format("About document could not be loaded: {}", failed->text)
-                             : std::string("Document loading cancelled. Retry when the data operation has finished.");
+    state.about_status =
+        failed != nullptr
+            ? fmt::format("About document could not be loaded: {}", failed->text)
+            : std::string("Document loading cancelled. Retry when the data operation has finished.");
   }
   if (!idle) state.data_operation_owner.reset();
   if (state.menu_art_job && (discarded || failed != nullptr)) {
     state.menu_art_job = false;
-    state.menu_art_status =
-        failed != nullptr ? failed->text : std::string("Menu artwork loading was cancelled. Retry from Settings.");
+    state.menu_art_status = failed != nullptr
+                                ? failed->text
+                                : std::string("Menu artwork loading was cancelled. Retry from Settings.");
   }
   if (!idle) {
     const std::optional<ui::WidgetId> widget = std::exchange(state.focus_return, std::nullopt);

@@ -36,9 +36,12 @@ std::string valid_text(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     if (lead < 0x80) {
       text += bytes[i];
       i += 1;
@@ -80,7 +83,8 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   if (std::holds_alternative<ChannelEmpty>(received)) return;
   const std::uint64_t start_revision = searching->start_revision;
   std::optional<data_detection::StartupSearchOutcome> outcome;
-  if (auto* message = std::get_if<data_detection::StartupSearchOutcome>(&received)) outcome = std::move(*message);
+  if (auto* message = std::get_if<data_detection::StartupSearchOutcome>(&received))
+    outcome = std::move(*message);
   state.slot.state = SlotEmpty{};
   const bool cancelled = std::exchange(state.slot.cancel_requested, false);
   state.startup_search_pending = false;
@@ -91,8 +95,9 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
     return;
   }
   if (auto* invalid = std::get_if<data_detection::CandidateListError>(&*outcome)) {
-    state.status_line = fmt::format(
-        "Could not check game-data folders: {}. Choose your Tumbets 2 folder to continue.", invalid->debug_string());
+    state.status_line =
+        fmt::format("Could not check game-data folders: {}. Choose your Tumbets 2 folder to continue.",
+                    invalid->debug_string());
     return;
   }
   if (auto* none = std::get_if<data_detection::StartupSearchNoneUsable>(&*outcome)) {
@@ -104,8 +109,8 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   std::string folder = found.folder;
   pump_data_operation_results(
       state, frame,
-      DataJobPoll{DataJobMessage{DataFolderIndexed{found.folder, std::move(found.report), std::move(found.store),
-                                                   found.file_count}}},
+      DataJobPoll{DataJobMessage{DataFolderIndexed{found.folder, std::move(found.report),
+                                                   std::move(found.store), found.file_count}}},
       handlers);
   state.typed_folder_path = valid_text(folder);
   state.derived.walk_preview_resources = std::move(found.preview);
@@ -134,7 +139,8 @@ std::vector<std::string> discovery_candidates(const DiscoveryEnvironment& enviro
     candidates.push_back(joined(*environment.current_folder, "Tumbets2"));
   }
   if (environment.home) {
-    for (const std::string_view folder : kHomeFolders) candidates.push_back(joined(*environment.home, folder));
+    for (const std::string_view folder : kHomeFolders)
+      candidates.push_back(joined(*environment.home, folder));
   }
   std::optional<std::string> prefix = environment.wine_prefix;
   if (!prefix && environment.home) prefix = joined(*environment.home, ".wine");
@@ -142,10 +148,13 @@ std::vector<std::string> discovery_candidates(const DiscoveryEnvironment& enviro
     for (const std::string_view folder : kWineDriveFolders) candidates.push_back(joined(*prefix, folder));
   }
   if (remembered) {
-    std::erase_if(candidates, [&remembered](const std::string& candidate) { return same_folder(candidate, *remembered); });
+    std::erase_if(candidates, [&remembered](const std::string& candidate) {
+      return same_folder(candidate, *remembered);
+    });
     candidates.insert(candidates.begin(), *remembered);
   }
-  if (candidates.size() > data_detection::kMaxStartupCandidates) candidates.resize(data_detection::kMaxStartupCandidates);
+  if (candidates.size() > data_detection::kMaxStartupCandidates)
+    candidates.resize(data_detection::kMaxStartupCandidates);
   return candidates;
 }
 
@@ -173,9 +182,10 @@ void start_game_data_discovery(DataSourceState& state, std::vector<std::string> 
 }
 
 std::string none_usable_text(const data_detection::StartupSearchNoneUsable& none) {
-  const auto present = std::ranges::find_if(none.failures, [](const data_detection::CandidateFailure& failure) {
-    return failure.reason != data_detection::kFolderNotPresent;
-  });
+  const auto present =
+      std::ranges::find_if(none.failures, [](const data_detection::CandidateFailure& failure) {
+        return failure.reason != data_detection::kFolderNotPresent;
+      });
   if (present == none.failures.end())
     return "No game-data folder found in the usual locations. Choose your Tumbets 2 folder to continue.";
   return fmt::format("No usable game-data folder found. {}: {} Choose your Tumbets 2 folder to continue.",
@@ -183,7 +193,8 @@ std::string none_usable_text(const data_detection::StartupSearchNoneUsable& none
 }
 
 void poll_data_jobs(DataSourceState& state, const PumpFrame& frame,
-                    const std::optional<std::array<std::uint8_t, 32>>& fingerprint, ResultHandlers& handlers) {
+                    const std::optional<std::array<std::uint8_t, 32>>& fingerprint,
+                    ResultHandlers& handlers) {
   take_search_outcome(state, frame, handlers);
   if (fingerprint) cancel_if_setup_changed(state.slot, *fingerprint);
   DataJobPoll poll = poll_data_job(state.slot);

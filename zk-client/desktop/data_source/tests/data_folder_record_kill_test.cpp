@@ -23,8 +23,10 @@ constexpr int kKills = 100;
 constexpr std::uint32_t kSeed = 0xDA7A'F01D;
 constexpr int kLongestRunMicroseconds = 3'000;
 
-[[noreturn]] void remember_forever(const settings_file::RecordStorage& storage, const std::string (&folders)[2]) {
-  for (std::uint64_t round = 0;; ++round) static_cast<void>(remember_data_folder(storage, folders[round % 2]));
+[[noreturn]] void remember_forever(const settings_file::RecordStorage& storage,
+                                   const std::string (&folders)[2]) {
+  for (std::uint64_t round = 0;; ++round)
+    static_cast<void>(remember_data_folder(storage, folders[round % 2]));
 }
 
 TEST(DataFolderRecordKill, TheRecordIsTheOldOrTheNewFolderAfterEveryKill) {

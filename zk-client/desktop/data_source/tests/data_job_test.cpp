@@ -63,9 +63,8 @@ TEST(DataJobSlot, TwoStartsInOneFrameRefuseTheSecond) {
 
 TEST(DataJobSlot, AWorkerThatEndsWithoutSendingFailsOnceAndThenIsIdle) {
   DataJobSlot slot;
-  ASSERT_TRUE(data_inspection_job_start(slot, [](const DataJobContext&) -> DataJobMessage {
-    throw std::runtime_error("the worker gave up");
-  }));
+  ASSERT_TRUE(data_inspection_job_start(
+      slot, [](const DataJobContext&) -> DataJobMessage { throw std::runtime_error("the worker gave up"); }));
   EXPECT_EQ(failure_text(poll_until_settled(slot)), "Data inspection stopped before returning a result.");
   EXPECT_TRUE(slot.empty());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::holds_alternative<PollIdle>(poll_data_job(slot)));

@@ -36,9 +36,8 @@ class AcceptingScene final : public data_detection::StartupSceneServices {
       std::uint16_t) const override {
     return record();
   }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(base::Bytes, base::Bytes,
-                                                                                    std::uint16_t,
-                                                                                    std::uint16_t) const override {
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
     return record();
   }
   std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,

@@ -41,7 +41,8 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   add_game_files(game, false);
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage = *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
+  state.remembered_folder_storage =
+      *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
   state.typed_folder_path = game.root();
   inspect_typed_data_folder(state);
   EXPECT_FALSE(folder_actions_enabled(state));
@@ -118,13 +119,16 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
 TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence) {
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage = *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
-  apply_inspected_data_folder(
-      state, DataFolderIndexed{"relative/games", data_detection::GameDataReport{}, std::make_shared<const assets::AssetStore>(), 3},
-      dropping_result_handlers());
-  EXPECT_EQ(state.status_line,
-            "Indexed 3 data files. All required game files are present and readable. The game-data folder will not "
-            "be remembered: The game-data folder's path cannot be remembered.");
+  state.remembered_folder_storage =
+      *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
+  apply_inspected_data_folder(state,
+                              DataFolderIndexed{"relative/games", data_detection::GameDataReport{},
+                                                std::make_shared<const assets::AssetStore>(), 3},
+                              dropping_result_handlers());
+  EXPECT_EQ(
+      state.status_line,
+      "Indexed 3 data files. All required game files are present and readable. The game-data folder will not "
+      "be remembered: The game-data folder's path cannot be remembered.");
   EXPECT_EQ(state.data_folder, std::string("relative/games"));
 }
 
@@ -143,9 +147,21 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
     std::function<void(testkit::GameFolder&)> make;
   };
   const std::vector<Case> cases{
-      {"a link inside", [&good](testkit::GameFolder& f) { add_game_files(f); f.add_link("Data/elsewhere", good.root()); }},
-      {"a case collision", [](testkit::GameFolder& f) { add_game_files(f); f.add_file("data/LAND.DAT", "x"); }},
-      {"a name that is not UTF-8", [](testkit::GameFolder& f) { add_game_files(f); f.add_file("Data/\xFF.bin", "x"); }},
+      {"a link inside",
+       [&good](testkit::GameFolder& f) {
+         add_game_files(f);
+         f.add_link("Data/elsewhere", good.root());
+       }},
+      {"a case collision",
+       [](testkit::GameFolder& f) {
+         add_game_files(f);
+         f.add_file("data/LAND.DAT", "x");
+       }},
+      {"a name that is not UTF-8",
+       [](testkit::GameFolder& f) {
+         add_game_files(f);
+         f.add_file("Data/\xFF.bin", "x");
+       }},
       {"16,385 entries",
        [](testkit::GameFolder& f) {
          for (int i = 0; i < 16385; ++i) f.add_file("Many/f" + std::to_string(i), "");

@@ -70,7 +70,8 @@ TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
   DataSourceState mission;
   mission.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation};
   pump_data_operation_results(mission, {}, PollDiscarded{});
-  EXPECT_EQ(mission.mission_status, "Mission preparation cancelled. Previous selections and progress retained.");
+  EXPECT_EQ(mission.mission_status,
+            "Mission preparation cancelled. Previous selections and progress retained.");
 }
 
 TEST(ResultPump, OneFailureReachesTheLanguageTheAboutAndTheGeneralLine) {
@@ -112,11 +113,13 @@ TEST(ResultPump, InlineResultsAndTheirSentences) {
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(LegacyFileInspected{}));
   EXPECT_EQ(state.status_line, "Legacy inspection finished outside its view. Previous record retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SpeechCueCatalogueLoaded{}));
-  EXPECT_EQ(state.status_line, "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
+  EXPECT_EQ(state.status_line,
+            "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SetupRecordImported{}));
   EXPECT_EQ(state.status_line, "Setup import finished outside Setup. Previous setup retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(WeaponsFileRead{}));
-  EXPECT_EQ(state.status_line, "Weapon import finished outside its setup or editor. Previous scheme retained.");
+  EXPECT_EQ(state.status_line,
+            "Weapon import finished outside its setup or editor. Previous scheme retained.");
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(WalkResourcesReady{}));
   EXPECT_EQ(state.status_line, "Selected terrain and tumbet resources are ready to preview.");
 }
@@ -125,7 +128,8 @@ TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {
   DataSourceState state;
   state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 4}));
-  EXPECT_EQ(state.mission_status, "Saved progress was retained; the latest mission progress is not saved yet.");
+  EXPECT_EQ(state.mission_status,
+            "Saved progress was retained; the latest mission progress is not saved yet.");
   EXPECT_FALSE(state.mission_job);
   state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 5}));
@@ -141,15 +145,19 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();
   state.data_folder = "/games/a";
-  state.language_job = LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 3};
+  state.language_job =
+      LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 3};
   state.folder_revision = 1;
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
-  EXPECT_EQ(state.language_status, "Language result belongs to a previous folder; accepted text is retained.");
-  state.language_job = LanguageJob{.folder = "/games/a/", .store = state.asset_store, .folder_revision = 1, .token = 4};
+  EXPECT_EQ(state.language_status,
+            "Language result belongs to a previous folder; accepted text is retained.");
+  state.language_job =
+      LanguageJob{.folder = "/games/a/", .store = state.asset_store, .folder_revision = 1, .token = 4};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));
   EXPECT_TRUE(state.language_job);  // another token leaves the request pending
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 4}));
-  EXPECT_EQ(state.language_status, "No saved language selection. Import the selected frontend's language resources.");
+  EXPECT_EQ(state.language_status,
+            "No saved language selection. Import the selected frontend's language resources.");
 }
 
 TEST(StaleResults, EachTestInOrder) {
@@ -157,7 +165,9 @@ TEST(StaleResults, EachTestInOrder) {
   state.asset_store = std::make_shared<const assets::AssetStore>();
   state.data_folder = "C:\\Games\\Tumbets2";
   state.folder_revision = 4;
-  const JobContextStamp fits{.folder = "C:/Games/Tumbets2/", .store = state.asset_store, .folder_revision = 4,
+  const JobContextStamp fits{.folder = "C:/Games/Tumbets2/",
+                             .store = state.asset_store,
+                             .folder_revision = 4,
                              .page = {kPageEditor, kSubPageSoundBanks}};
   EXPECT_TRUE(result_matches_current_view(fits, state, {kPageEditor, kSubPageSoundBanks}));
   EXPECT_FALSE(result_matches_current_view(fits, state, {kPageEditor, kSubPageTeamEditor}));

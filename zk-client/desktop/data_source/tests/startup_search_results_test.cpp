@@ -32,9 +32,8 @@ class GatedScene final : public data_detection::StartupSceneServices {
     opened.wait();
     return data_detection::StartupSceneRecord{};
   }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(base::Bytes, base::Bytes,
-                                                                                    std::uint16_t,
-                                                                                    std::uint16_t) const override {
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
     opened.wait();
     return data_detection::StartupSceneRecord{};
   }
@@ -46,7 +45,8 @@ class GatedScene final : public data_detection::StartupSceneServices {
 };
 
 TEST(DiscoveryCandidates, TheUsualPlacesInOrderWithTheRememberedFolderFirst) {
-  const DiscoveryEnvironment environment{.current_folder = "/work", .home = "/home/p", .wine_prefix = std::nullopt};
+  const DiscoveryEnvironment environment{
+      .current_folder = "/work", .home = "/home/p", .wine_prefix = std::nullopt};
   const std::vector<std::string> expected{
       "/work/game",
       "/work/Tumbets2",
@@ -67,7 +67,8 @@ TEST(DiscoveryCandidates, TheUsualPlacesInOrderWithTheRememberedFolderFirst) {
   EXPECT_EQ(remembered[0], "/work/game/");
   EXPECT_EQ(remembered[1], "/work/Tumbets2");
   // Without a home folder its candidates are absent and the order of the others is unchanged.
-  const DiscoveryEnvironment homeless{.current_folder = "/work", .home = std::nullopt, .wine_prefix = "/prefix"};
+  const DiscoveryEnvironment homeless{
+      .current_folder = "/work", .home = std::nullopt, .wine_prefix = "/prefix"};
   const auto without_home = discovery_candidates(homeless, std::nullopt);
   ASSERT_EQ(without_home.size(), 7U);
   EXPECT_EQ(without_home[2], "/prefix/drive_c/GOG Games/Tumbets 2");
@@ -86,12 +87,14 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   EXPECT_FALSE(folder_actions_enabled(state));
   // Any other start is refused while the search is in the slot.
   state.typed_folder_path = game.root();
-  EXPECT_FALSE(data_inspection_job_start(state.slot, [](const DataJobContext&) -> DataJobMessage { return Failed{}; }));
+  EXPECT_FALSE(data_inspection_job_start(state.slot,
+                                         [](const DataJobContext&) -> DataJobMessage { return Failed{}; }));
   run_frames_until_settled(state);
   ASSERT_NE(state.asset_store, nullptr);
   EXPECT_EQ(state.data_folder, game.root());
   EXPECT_EQ(state.typed_folder_path, game.root());
-  EXPECT_EQ(state.status_line, "Found game data in " + game.root() + ". All required game files are present and readable.");
+  EXPECT_EQ(state.status_line,
+            "Found game data in " + game.root() + ". All required game files are present and readable.");
   ASSERT_TRUE(state.derived.walk_preview_resources);
   EXPECT_EQ(state.derived.walk_preview_resources->pose_value, 3);
   EXPECT_FALSE(state.startup_search_pending);
@@ -127,9 +130,10 @@ TEST(StartupSearchResults, AnInvalidListIsNamedInItsDebugForm) {
   // The desktop never builds such a list; the search still refuses it whole.
   ASSERT_TRUE(start_startup_search_job(state.slot, std::vector<std::string>(17, "/x"), {}, scene, 0));
   run_frames_until_settled(state);
-  EXPECT_EQ(state.status_line,
-            "Could not check game-data folders: TooManyCandidates { count: 17 }. Choose your Tumbets 2 folder to "
-            "continue.");
+  EXPECT_EQ(
+      state.status_line,
+      "Could not check game-data folders: TooManyCandidates { count: 17 }. Choose your Tumbets 2 folder to "
+      "continue.");
 }
 
 TEST(StartupSearchResults, TypingDuringTheSearchCancelsItAndDropsEvenAFoundFolder) {

@@ -180,7 +180,8 @@ void welcome_screen(const WelcomeFrame& frame, MenuFrame& menu, const MenuDeskto
                       kFieldHint, kMaxFolderChars, false);
   // While a job runs or the picker is open the edits are dropped and the stored text stays.
   if (field_editable && field.changed && typed != desktop.typed_folder) requests.typed_folder = typed;
-  const bool field_focused = ui::focused_widget(menu.ui.context()) == ui::widget_id_from_key(kWelcomeFolderKey);
+  const bool field_focused =
+      ui::focused_widget(menu.ui.context()) == ui::widget_id_from_key(kWelcomeFolderKey);
   if (field_editable && (field.gained_focus || (desktop.startup_search_pending && field_focused)))
     requests.take_over_folder_choice = true;
   const std::string_view shown =

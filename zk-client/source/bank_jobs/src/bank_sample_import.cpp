@@ -25,8 +25,8 @@ constexpr std::uint32_t kMaxSampleRate = 192'000;
 constexpr std::uint64_t kMaxSeconds = 120;
 
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8U) | (std::uint32_t{bytes[at + 2]} << 16U) |
-         (std::uint32_t{bytes[at + 3]} << 24U);
+  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8U) |
+         (std::uint32_t{bytes[at + 2]} << 16U) | (std::uint32_t{bytes[at + 3]} << 24U);
 }
 
 std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -54,7 +54,8 @@ std::expected<void, std::string> check_user_wav(std::span<const std::uint8_t> by
   const auto refuse = [](std::string_view why) {
     return std::unexpected(fmt::format("This WAV file cannot be used: {}.", why));
   };
-  if (bytes.size() < kWavHeaderBytes || bytes.size() > kMaxUserWavBytes) return refuse("its size is out of range");
+  if (bytes.size() < kWavHeaderBytes || bytes.size() > kMaxUserWavBytes)
+    return refuse("its size is out of range");
   if (!tag_at(bytes, 0, "RIFF") || !tag_at(bytes, 8, "WAVE")) return refuse("it is not a RIFF WAVE file");
   if (std::uint64_t{u32_at(bytes, 4)} + 8 != bytes.size()) return refuse("its RIFF size does not match");
   std::size_t at = 12;
@@ -95,7 +96,7 @@ std::expected<void, std::string> check_user_wav(std::span<const std::uint8_t> by
 }
 
 data_source::DataJobMessage run_bank_sample_import_job(BankSampleRequest request,
-                                                      const data_source::DataJobContext& context) {
+                                                       const data_source::DataJobContext& context) {
   if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
   auto path = assets::normalize_asset_path(request.path);
   if (!path) return failed(path.error().message());

@@ -40,15 +40,16 @@ TEST(BankSampleImport, PathsAndNamesAreCheckedBeforeAnythingIsRead) {
   folder.add_file("Voices/a.wav", testkit::write_tone_wav(1, 8000, 100, 440.0, 0.5F));
   const auto store = store_of(folder);
   EXPECT_EQ(failure(run_bank_sample_import_job({"Voices/a.wave", store}, {})), "Choose a user PCM WAV file.");
-  for (const std::string& unsafe : {std::string("../a.wav"), std::string("/Voices/a.wav"),
-                                    std::string("Voices//a.wav"), std::string("Voices/./a.wav"),
-                                    std::string(256, 'a') + ".wav"}) {
+  for (const std::string& unsafe :
+       {std::string("../a.wav"), std::string("/Voices/a.wav"), std::string("Voices//a.wav"),
+        std::string("Voices/./a.wav"), std::string(256, 'a') + ".wav"}) {
     const std::string text = failure(run_bank_sample_import_job({unsafe, store}, {}));
     EXPECT_NE(text, "<not a failure>") << unsafe;
   }
   data_source::DataJobContext cancelled;
   cancelled.cancel->store(true);
-  EXPECT_EQ(failure(run_bank_sample_import_job({"Voices/a.wav", store}, cancelled)), data_source::kLoadingCancelled);
+  EXPECT_EQ(failure(run_bank_sample_import_job({"Voices/a.wav", store}, cancelled)),
+            data_source::kLoadingCancelled);
 }
 
 TEST(UserWav, TheChecksOfTheFile) {

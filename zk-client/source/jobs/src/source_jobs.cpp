@@ -45,9 +45,9 @@ std::expected<std::string, std::string> normalise_entry_name(std::string_view na
   return normalised;
 }
 
-std::expected<data_source::PreviewKey, std::string> make_preview_key(const std::optional<std::string>& entry,
-                                                                     const std::array<std::uint8_t, 32>& digest,
-                                                                     std::uint64_t decode_option) {
+std::expected<data_source::PreviewKey, std::string> make_preview_key(
+    const std::optional<std::string>& entry, const std::array<std::uint8_t, 32>& digest,
+    std::uint64_t decode_option) {
   data_source::PreviewKey key;
   key.digest = digest;
   key.decode_option = decode_option;
@@ -78,7 +78,7 @@ void insert_preview(data_source::PreviewCache& cache, const ResourcePreview& pre
 }
 
 data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest request,
-                                                    const data_source::DataJobContext& context) {
+                                                     const data_source::DataJobContext& context) {
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
   auto file = assets::read_asset_file(*request.store, request.path);
   if (!file) return failed(file.error().message());
@@ -99,8 +99,8 @@ data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest requ
     if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
     if (request.decode_option > std::numeric_limits<std::uint32_t>::max())
       return failed(fmt::format("Choose a landscape image slot from 0 through 3."));
-    auto view = terrain::open_terrain_resource(file->bytes, entry ? std::optional<std::string_view>(*entry)
-                                                                  : std::nullopt,
+    auto view = terrain::open_terrain_resource(file->bytes,
+                                               entry ? std::optional<std::string_view>(*entry) : std::nullopt,
                                                static_cast<std::uint32_t>(request.decode_option));
     if (!view) return failed(view.error().message());
     if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
@@ -108,14 +108,18 @@ data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest requ
     preview.entries = std::move(view->entry_names);
     if (view->image) {
       preview.image = PreviewImage{static_cast<std::uint16_t>(view->image->width),
-                                   static_cast<std::uint16_t>(view->image->height), std::move(view->image->rgba), {}};
+                                   static_cast<std::uint16_t>(view->image->height),
+                                   std::move(view->image->rgba),
+                                   {}};
     }
     preview.key = *std::move(key);
     insert_preview(*context.preview_cache, preview);
   }
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
-  if (request.entry) preview.description = fmt::format("Archive entry {}: {}", *request.entry, preview.description);
-  return data_source::ResourcePreviewReady{file->path, std::make_shared<const ResourcePreview>(std::move(preview))};
+  if (request.entry)
+    preview.description = fmt::format("Archive entry {}: {}", *request.entry, preview.description);
+  return data_source::ResourcePreviewReady{file->path,
+                                           std::make_shared<const ResourcePreview>(std::move(preview))};
 }
 
 std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(const assets::AssetStore& store,
@@ -123,7 +127,8 @@ std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(con
                                                                              std::uint8_t channel) {
   const audio_store::AudioFormat format = audio_store::audio_format_from_extension(path);
   if (format == audio_store::AudioFormat::None) return std::unexpected(std::string(kUnsupportedSample));
-  auto stream = assets::open_asset_stream(store, path, channel == 0 ? kMusicSampleLimit : kEffectsSampleLimit);
+  auto stream =
+      assets::open_asset_stream(store, path, channel == 0 ? kMusicSampleLimit : kEffectsSampleLimit);
   if (!stream) return std::unexpected(stream.error().message());
   const std::uint64_t length = stream->length();
   if (length == 0 || length > kMusicSampleLimit) return std::unexpected(std::string(kSampleSizeRefusal));
@@ -137,7 +142,7 @@ std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(con
 }
 
 data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
-                                                const data_source::DataJobContext& context) {
+                                                 const data_source::DataJobContext& context) {
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
   auto opened = open_audio_sample(*request.store, request.path, request.channel);
   if (!opened) return failed(opened.error());

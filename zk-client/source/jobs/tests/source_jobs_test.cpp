@@ -25,9 +25,10 @@ std::string failure(const data_source::DataJobMessage& message) {
 
 TEST(EntryNames, UnsafeNamesAreRefusedAndCapitalsAreLowered) {
   for (const std::string& bad :
-       {std::string(""), std::string(256, 'a'), std::string("data\\\\spr\\a.spr"), std::string("data/./a.spr"),
-        std::string("data/../a.spr"), std::string("\\data\\a.spr"), std::string("data\\a.spr\\"),
-        std::string("data/a?.spr"), std::string("data/a:b"), std::string("data/\x7F")}) {
+       {std::string(""), std::string(256, 'a'), std::string("data\\\\spr\\a.spr"),
+        std::string("data/./a.spr"), std::string("data/../a.spr"), std::string("\\data\\a.spr"),
+        std::string("data\\a.spr\\"), std::string("data/a?.spr"), std::string("data/a:b"),
+        std::string("data/\x7F")}) {
     const auto refused = normalise_entry_name(bad);
     ASSERT_FALSE(refused) << bad;
     EXPECT_EQ(refused.error(), "invalid or unsupported DIR archive: InvalidName") << bad;
@@ -70,11 +71,13 @@ TEST(ResourcePreviewJob, ARepeatedRequestIsAnsweredFromTheCache) {
   const auto second = run_resource_preview_job(request, context);
   ASSERT_TRUE(std::holds_alternative<data_source::ResourcePreviewReady>(second));
   EXPECT_EQ(context.preview_cache->totals().entries, 1U);
-  EXPECT_EQ(std::static_pointer_cast<const ResourcePreview>(std::get<data_source::ResourcePreviewReady>(second).preview)
+  EXPECT_EQ(std::static_pointer_cast<const ResourcePreview>(
+                std::get<data_source::ResourcePreviewReady>(second).preview)
                 ->description,
             preview->description);
 
-  const auto unsafe = run_resource_preview_job({"Data/Gfx/Pics.dir", std::string("..\\a.img"), store, 0}, context);
+  const auto unsafe =
+      run_resource_preview_job({"Data/Gfx/Pics.dir", std::string("..\\a.img"), store, 0}, context);
   EXPECT_EQ(failure(unsafe), "invalid or unsupported DIR archive: InvalidName");
   const auto outside = run_resource_preview_job({"../Pics.dir", std::nullopt, store, 0}, context);
   EXPECT_NE(failure(outside), "<not a failure>");

@@ -23,8 +23,7 @@ inline constexpr std::size_t kSystemThreadNameBytes = 15;
 // Starts `body` on a new thread with the given name and stack size and detaches it at once; nobody
 // joins it. An exception that escapes `body` ends the body, not the program. The error is the
 // operating system's text for the failed creation; `body` is then dropped without running.
-[[nodiscard]] std::expected<void, std::string> start_detached_thread(std::string_view name,
-                                                                     std::function<void()> body,
-                                                                     std::size_t stack_bytes = kWorkerStackBytes);
+[[nodiscard]] std::expected<void, std::string> start_detached_thread(
+    std::string_view name, std::function<void()> body, std::size_t stack_bytes = kWorkerStackBytes);
 
 }  // namespace zk::platform

@@ -81,8 +81,8 @@ class StartupSceneServices {
       base::Bytes landscape, base::Bytes sprite, std::uint16_t x, std::uint16_t y) const = 0;
   // The archive error's sentence on failure.
   [[nodiscard]] virtual std::expected<void, std::string> load_preview_theme(
-      const std::array<std::uint8_t, 32>& landscape_digest, const std::array<std::uint8_t, 32>& archive_digest,
-      std::string_view entry_name) const = 0;
+      const std::array<std::uint8_t, 32>& landscape_digest,
+      const std::array<std::uint8_t, 32>& archive_digest, std::string_view entry_name) const = 0;
 };
 
 // The scene services of the program: the landscape is loaded into terrain planes and the walking
@@ -103,7 +103,13 @@ struct StartupPreview {
 };
 
 struct CandidateListError {
-  enum class Kind : std::uint8_t { TooManyCandidates, EmptyRoot, NonUnicodeRoot, EmbeddedNulRoot, RootTooLong };
+  enum class Kind : std::uint8_t {
+    TooManyCandidates,
+    EmptyRoot,
+    NonUnicodeRoot,
+    EmbeddedNulRoot,
+    RootTooLong
+  };
   Kind kind = Kind::TooManyCandidates;
   std::size_t count = 0;  // TooManyCandidates
   std::size_t index = 0;  // the others: the offending candidate, counted from 0

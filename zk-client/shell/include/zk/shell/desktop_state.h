@@ -83,7 +83,9 @@ class DesktopState final : public ui::DesktopApp {
   [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
-  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const { return data_.asset_store; }
+  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
+    return data_.asset_store;
+  }
   [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
   [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }

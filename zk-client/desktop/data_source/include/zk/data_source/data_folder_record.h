@@ -19,7 +19,8 @@ inline constexpr std::string_view kPathNotRememberable = "The game-data folder's
 inline constexpr std::string_view kRecordNotUtf8 = "The saved game-data folder is not UTF-8.";
 inline constexpr std::string_view kRecordBadLayout =
     "The saved game-data folder has an invalid version or record layout.";
-inline constexpr std::string_view kRecordNoncanonical = "The saved game-data folder has a noncanonical record layout.";
+inline constexpr std::string_view kRecordNoncanonical =
+    "The saved game-data folder has a noncanonical record layout.";
 
 // An absolute path: "/" first on this system, or a drive letter, a colon and a separator, or a
 // UNC, device or verbatim prefix as a folder of the other system names them.
@@ -29,10 +30,11 @@ inline constexpr std::string_view kRecordNoncanonical = "The saved game-data fol
 [[nodiscard]] std::expected<std::string, std::string> decode_data_folder_record(std::string_view bytes);
 
 // Encodes and writes through the one record writer; the encoder's refusal or the writer's text.
-[[nodiscard]] std::expected<void, std::string> remember_data_folder(const settings_file::RecordStorage& storage,
-                                                                    std::string_view path);
+[[nodiscard]] std::expected<void, std::string> remember_data_folder(
+    const settings_file::RecordStorage& storage, std::string_view path);
 
 // The remembered folder, when the record exists and is accepted; every refusal is nothing.
-[[nodiscard]] std::optional<std::string> read_remembered_data_folder(const settings_file::RecordStorage& storage);
+[[nodiscard]] std::optional<std::string> read_remembered_data_folder(
+    const settings_file::RecordStorage& storage);
 
 }  // namespace zk::data_source

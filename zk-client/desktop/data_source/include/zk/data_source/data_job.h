@@ -27,7 +27,8 @@ namespace zk::data_source {
 
 // The full name; the system shows its first 15 bytes, "zk-data-inspect".
 inline constexpr std::string_view kDataJobThreadName = "zk-data-inspection";
-inline constexpr std::string_view kDataJobBusy = "The previous data operation is still finishing. Wait before retrying.";
+inline constexpr std::string_view kDataJobBusy =
+    "The previous data operation is still finishing. Wait before retrying.";
 
 // A flag the UI thread only raises and the worker only reads.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
@@ -88,7 +89,8 @@ struct SlotSearching {
 };
 
 // Starts a detached worker: the name, the body; the error is the system's text.
-using ThreadStarter = std::function<std::expected<void, std::string>(std::string_view, std::function<void()>)>;
+using ThreadStarter =
+    std::function<std::expected<void, std::string>(std::string_view, std::function<void()>)>;
 // The program's starter: a named thread with the 2 MiB stack.
 [[nodiscard]] ThreadStarter detached_worker_starter();
 

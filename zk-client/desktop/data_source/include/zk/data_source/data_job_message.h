@@ -15,12 +15,14 @@
 
 namespace zk::assets {
 struct AssetStore;
+class SeekableSource;
 }
 
 namespace zk::data_source {
 
 inline constexpr std::string_view kLoadingCancelled = "Loading cancelled. Previous resources retained.";
-inline constexpr std::string_view kStoppedWithoutResult = "Data inspection stopped before returning a result.";
+inline constexpr std::string_view kStoppedWithoutResult =
+    "Data inspection stopped before returning a result.";
 
 // A record of a later subsystem that the pump routes without opening.
 using BoxedRecord = std::shared_ptr<const void>;
@@ -93,7 +95,8 @@ struct LegacyFileInspected {
 struct AudioSampleOpened {
   std::string path;
   std::uint64_t length = 0;
-  BoxedRecord source;
+  // The player reads the file from this stream while it plays.
+  std::shared_ptr<assets::SeekableSource> source;
   std::uint8_t format = 0;
   std::uint8_t channel = 0;
 };
@@ -153,10 +156,10 @@ using DataJobMessage =
     std::variant<MissionProgressLoaded, MissionPrepared, MissionProgressSaved, FrontendCueDecoded,
                  FrontendArtworkImported, FrontendLanguageLoaded, AboutDocumentLoaded, TerrainFamilyReady,
                  TerrainPrepared, TerrainAdopted, WaveFolderInspected, BankSampleImported, UserContentLoaded,
-                 UserContentSaved, SetupProfileSaved, SetupProfileLoaded, LegacyFileInspected, AudioSampleOpened,
-                 DataFolderIndexed, ResourceRead, SpeechCueCatalogueLoaded, SetupRecordImported, WeaponsFileRead,
-                 OptionsFileRead, TeamPoolRead, ResourcePreviewReady, WalkScenePrepared, WalkResourcesReady,
-                 Failed>;
+                 UserContentSaved, SetupProfileSaved, SetupProfileLoaded, LegacyFileInspected,
+                 AudioSampleOpened, DataFolderIndexed, ResourceRead, SpeechCueCatalogueLoaded,
+                 SetupRecordImported, WeaponsFileRead, OptionsFileRead, TeamPoolRead, ResourcePreviewReady,
+                 WalkScenePrepared, WalkResourcesReady, Failed>;
 
 // The outcome of one poll of the job channel.
 struct PollIdle {};

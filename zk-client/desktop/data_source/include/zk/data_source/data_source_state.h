@@ -60,8 +60,8 @@ struct JobContextStamp {
 struct MissionJob {
   enum class Kind : std::uint8_t { ProgressLoad, Preparation, ProgressSave };
   Kind kind = Kind::ProgressLoad;
-  std::uint8_t mission = 0;    // Preparation: the requested mission
-  std::uint64_t token = 0;     // Preparation: the request token
+  std::uint8_t mission = 0;           // Preparation: the requested mission
+  std::uint64_t token = 0;            // Preparation: the request token
   std::uint64_t record_identity = 0;  // ProgressSave: the progress record being written
 };
 

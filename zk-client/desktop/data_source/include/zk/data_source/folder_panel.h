@@ -21,7 +21,8 @@ inline constexpr std::string_view kChooseThenInspect = "Choose your data folder,
 inline constexpr std::string_view kCancellationRequested =
     "Cancellation requested. Waiting for the filesystem operation to finish.";
 inline constexpr std::string_view kChooseFolderFirst = "Choose a game-data folder in Settings first.";
-inline constexpr std::string_view kLookingForFolder = "Looking for your Tumbets 2 folder\u2026 You can also choose it now.";
+inline constexpr std::string_view kLookingForFolder =
+    "Looking for your Tumbets 2 folder\u2026 You can also choose it now.";
 
 // Characters are Unicode scalar values: every byte that does not continue a sequence starts one.
 [[nodiscard]] std::size_t character_count(std::string_view text);

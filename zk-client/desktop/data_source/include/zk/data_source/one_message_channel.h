@@ -27,7 +27,8 @@ struct ChannelEmpty {};
 template <class Message>
 class MessageSender {
  public:
-  explicit MessageSender(std::shared_ptr<channel_detail::ChannelCell<Message>> cell) : cell_(std::move(cell)) {}
+  explicit MessageSender(std::shared_ptr<channel_detail::ChannelCell<Message>> cell)
+      : cell_(std::move(cell)) {}
   MessageSender(MessageSender&&) noexcept = default;
   MessageSender& operator=(MessageSender&&) noexcept = default;
   MessageSender(const MessageSender&) = delete;
@@ -62,7 +63,8 @@ class MessageSender {
 template <class Message>
 class MessageReceiver {
  public:
-  explicit MessageReceiver(std::shared_ptr<channel_detail::ChannelCell<Message>> cell) : cell_(std::move(cell)) {}
+  explicit MessageReceiver(std::shared_ptr<channel_detail::ChannelCell<Message>> cell)
+      : cell_(std::move(cell)) {}
   MessageReceiver(MessageReceiver&&) noexcept = default;
   MessageReceiver& operator=(MessageReceiver&&) noexcept = default;
   MessageReceiver(const MessageReceiver&) = delete;

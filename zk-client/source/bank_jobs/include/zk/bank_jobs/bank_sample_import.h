@@ -33,7 +33,7 @@ struct BankSampleRequest {
   std::shared_ptr<const assets::AssetStore> store;
 };
 
-[[nodiscard]] data_source::DataJobMessage run_bank_sample_import_job(BankSampleRequest request,
-                                                                    const data_source::DataJobContext& context);
+[[nodiscard]] data_source::DataJobMessage run_bank_sample_import_job(
+    BankSampleRequest request, const data_source::DataJobContext& context);
 
 }  // namespace zk::bank_jobs

@@ -29,8 +29,10 @@ inline constexpr std::uint64_t kPreviewBaseCost = 168;
 inline constexpr std::uint64_t kEffectsSampleLimit = 16'777'216;
 inline constexpr std::uint64_t kMusicSampleLimit = 268'435'456;
 inline constexpr std::string_view kInvalidEntryName = "invalid or unsupported DIR archive: InvalidName";
-inline constexpr std::string_view kUnsupportedSample = "Choose a WAV, OGG or FLAC file under the selected data folder.";
-inline constexpr std::string_view kSampleSizeRefusal = "Audio source exceeds the supported byte limit or is empty.";
+inline constexpr std::string_view kUnsupportedSample =
+    "Choose a WAV, OGG or FLAC file under the selected data folder.";
+inline constexpr std::string_view kSampleSizeRefusal =
+    "Audio source exceeds the supported byte limit or is empty.";
 
 // Lower-cases ASCII letters; refuses an empty or overlong name, bytes outside printable ASCII, "*",
 // ":" and "?", and empty, "." or ".." components between "/" and "\" separators. The error is
@@ -38,10 +40,12 @@ inline constexpr std::string_view kSampleSizeRefusal = "Audio source exceeds the
 [[nodiscard]] std::expected<std::string, std::string> normalise_entry_name(std::string_view name);
 
 [[nodiscard]] std::expected<data_source::PreviewKey, std::string> make_preview_key(
-    const std::optional<std::string>& entry, const std::array<std::uint8_t, 32>& digest, std::uint64_t decode_option);
+    const std::optional<std::string>& entry, const std::array<std::uint8_t, 32>& digest,
+    std::uint64_t decode_option);
 
 // The cancellation text when the flag is set.
-[[nodiscard]] std::expected<void, std::string> check_job_cancelled(const data_source::DataJobContext& context);
+[[nodiscard]] std::expected<void, std::string> check_job_cancelled(
+    const data_source::DataJobContext& context);
 
 struct PreviewImage {
   std::uint16_t width = 0;
@@ -72,9 +76,8 @@ struct ResourcePreviewRequest {
 };
 
 // Sends `ResourcePreviewReady` with a boxed `ResourcePreview`, or `Failed`.
-[[nodiscard]] data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest request,
-                                                                  const data_source::DataJobContext& context);
-
+[[nodiscard]] data_source::DataJobMessage run_resource_preview_job(
+    ResourcePreviewRequest request, const data_source::DataJobContext& context);
 
 // The format from the extension, the stream within 16 MiB (256 MiB on channel 0, Music) and a
 // length of 1 byte to 256 MiB.
@@ -88,6 +91,6 @@ struct AudioSampleRequest {
 };
 
 [[nodiscard]] data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
-                                                              const data_source::DataJobContext& context);
+                                                               const data_source::DataJobContext& context);
 
 }  // namespace zk::jobs
