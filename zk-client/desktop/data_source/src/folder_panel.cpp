@@ -64,6 +64,38 @@ void edit_typed_folder_path(DataSourceState& state, std::string text) {
   take_over_folder_choice(state);
 }
 
+namespace {
+
+void start_store_load(DataSourceState& state, StoreJobBody body,
+                      const std::array<std::uint8_t, 32>& setup_fingerprint, std::string_view loading) {
+  if (state.asset_store == nullptr) {
+    state.status_line = kChooseFolderFirst;
+    return;
+  }
+  auto started = data_inspection_job_start(
+      state.slot, [store = state.asset_store, body = std::move(body)](const DataJobContext& context) {
+        return body(store, context);
+      });
+  if (!started) {
+    state.status_line = std::move(started.error());
+    return;
+  }
+  attach_setup_fingerprint(state.slot, setup_fingerprint);
+  state.status_line = loading;
+}
+
+}  // namespace
+
+void start_speech_cue_catalogue_load(DataSourceState& state, StoreJobBody body,
+                                     const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  start_store_load(state, std::move(body), setup_fingerprint, "Loading speech cue catalogue\u2026");
+}
+
+void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
+                              const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  start_store_load(state, std::move(body), setup_fingerprint, "Loading terrain and tumbet\u2026");
+}
+
 bool path_field_enabled(const DataSourceState& state) {
   return !state.folder_picker_open && (state.slot.empty() || state.path_editable_during_job);
 }

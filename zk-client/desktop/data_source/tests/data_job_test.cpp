@@ -68,6 +68,15 @@ TEST(DataJobSlot, AWorkerThatEndsWithoutSendingFailsOnceAndThenIsIdle) {
   EXPECT_EQ(failure_text(poll_until_settled(slot)), "Data inspection stopped before returning a result.");
   EXPECT_TRUE(slot.empty());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::holds_alternative<PollIdle>(poll_data_job(slot)));
+  // A worker that throws while it holds the preview cache leaves the cache usable.
+  ASSERT_TRUE(data_inspection_job_start(slot, [](const DataJobContext& context) -> DataJobMessage {
+    context.preview_cache->insert(PreviewKey{}, std::make_shared<int>(1), 10);
+    throw std::runtime_error("the worker gave up after caching");
+  }));
+  EXPECT_EQ(failure_text(poll_until_settled(slot)), "Data inspection stopped before returning a result.");
+  EXPECT_EQ(preview_cache_totals(slot), (PreviewCache::Totals{1, 10}));
+  clear_preview_cache(slot);
+  EXPECT_EQ(preview_cache_totals(slot).entries, 0U);
 }
 
 TEST(DataJobSlot, ACancelledJobIsDiscardedAndTheNextStartGetsALoweredFlag) {

@@ -11,6 +11,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/data_source/startup_search_results.h"
 
 namespace zk::data_source {
 namespace {
@@ -178,6 +179,29 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
     EXPECT_FALSE(state.status_line.starts_with("Indexed")) << c.name << ": " << state.status_line;
     EXPECT_FALSE(state.status_line.empty()) << c.name;
   }
+}
+
+TEST(FolderPanel, FolderDependentLoadsNeedAStoreAndFollowTheSetup) {
+  DataSourceState state;
+  const auto body = [](std::shared_ptr<const assets::AssetStore> store,
+                       const DataJobContext&) -> DataJobMessage {
+    return ResourceRead{"catalogue", store == nullptr ? 0U : 1U};
+  };
+  const std::array<std::uint8_t, 32> setup{7};
+  start_speech_cue_catalogue_load(state, body, setup);
+  EXPECT_EQ(state.status_line, "Choose a game-data folder in Settings first.");
+  EXPECT_TRUE(state.slot.empty());
+  state.asset_store = std::make_shared<const assets::AssetStore>();
+  start_scene_preview_load(state, body, setup);
+  EXPECT_EQ(state.status_line, "Loading terrain and tumbet\u2026");
+  EXPECT_EQ(state.slot.fingerprint, setup);
+  start_speech_cue_catalogue_load(state, body, setup);
+  EXPECT_EQ(state.status_line, "The previous data operation is still finishing. Wait before retrying.");
+  // A changed setup cancels the job in the next frame's data step.
+  poll_data_jobs(state, {}, std::array<std::uint8_t, 32>{8});
+  EXPECT_TRUE(state.slot.cancel_requested || state.slot.empty());
+  run_frames_until_settled(state);
+  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
 }
 
 TEST(InspectionJob, ACancelledStartBuildsNoStore) {

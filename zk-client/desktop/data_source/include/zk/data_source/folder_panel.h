@@ -4,7 +4,10 @@
 // replaces the store and drops everything derived from the previous folder in the same step.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +38,16 @@ void inspect_typed_data_folder(DataSourceState& state);
 void cancel_data_operation(DataSourceState& state);
 // The typed path as the user edited it this frame (an unchanged text is no edit).
 void edit_typed_folder_path(DataSourceState& state, std::string text);
+
+// The folder-dependent loads of other pages: without an open store the status asks for a folder;
+// otherwise the job starts on a second reference to the store, is bound to the current setup's
+// fingerprint, and the status says it is loading, or the starter's refusal becomes the status.
+using StoreJobBody =
+    std::function<DataJobMessage(std::shared_ptr<const assets::AssetStore>, const DataJobContext&)>;
+void start_speech_cue_catalogue_load(DataSourceState& state, StoreJobBody body,
+                                     const std::array<std::uint8_t, 32>& setup_fingerprint);
+void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
+                              const std::array<std::uint8_t, 32>& setup_fingerprint);
 
 // Whether the path field, the Inspect and the Locate buttons are enabled this frame.
 [[nodiscard]] bool path_field_enabled(const DataSourceState& state);
