@@ -136,6 +136,7 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   if (!not_remembered.empty()) state.status_line += " " + not_remembered;
   state.remember_warning = std::move(not_remembered);
   state.data_report = std::move(result.report);
+  handlers.ensure_audio_output(state);
 }
 
 }  // namespace zk::data_source

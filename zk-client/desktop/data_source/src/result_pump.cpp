@@ -34,6 +34,18 @@ bool rooted(std::string_view path) {
   return !path.empty() && (path.front() == '/' || path.front() == '\\');
 }
 
+std::string_view channel_name(std::uint8_t channel) {
+  switch (channel) {
+    case 0:
+      return "Music";
+    case 1:
+      return "Effects";
+    default:
+      break;
+  }
+  return "Speech";
+}
+
 const Failed* failure_of(const DataJobPoll& poll) {
   const auto* message = std::get_if<DataJobMessage>(&poll);
   return message == nullptr ? nullptr : std::get_if<Failed>(message);
@@ -89,7 +101,12 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           const FrontendCueJob job = *std::exchange(state.frontend_cue_job, std::nullopt);
           if (!result_matches_current_view(job.stamp, state, page)) return;
           return_focus_if_current(job.stamp, state, frame);
-          handlers.frontend_cue(state, std::move(result));
+          const std::string path = result.path;
+          const std::optional<std::uint8_t> refused = handlers.play_frontend_cue(state, std::move(result));
+          state.audio_status =
+              refused ? fmt::format("Frontend cue could not play: {}. Previous playback retained.",
+                                    audio_error_text(*refused))
+                      : fmt::format("Playing frontend cue: {}", path);
         } else if constexpr (std::is_same_v<T, FrontendArtworkImported>) {
           handlers.frontend_artwork(state, std::move(result));
         } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
@@ -142,11 +159,15 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           }
         } else if constexpr (std::is_same_v<T, AudioSampleOpened>) {
           if (state.speech_preview_request) {
-            handlers.audio_sample(state, std::move(result));
+            handlers.speech_preview(state, std::move(result));
           } else if (state.audio_sample_requested) {
             state.audio_sample_requested = false;
             if (page.page == kPageSettings) {
-              handlers.audio_sample(state, std::move(result));
+              const std::string path = result.path;
+              const std::uint8_t channel = result.channel;
+              const std::optional<std::uint8_t> refused = handlers.play_sample(state, std::move(result));
+              state.audio_status = refused ? std::string(audio_error_text(*refused))
+                                           : fmt::format("Playing {} on {}.", path, channel_name(channel));
             } else {
               state.audio_status = "Audio finished opening outside Settings. Previous playback retained.";
             }

@@ -160,6 +160,53 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
             "No saved language selection. Import the selected frontend's language resources.");
 }
 
+// Audio that plays, or refuses with the code it was given.
+class AudioDouble final : public ResultHandlers {
+ public:
+  std::optional<std::uint8_t> refusal;
+  int played = 0;
+  std::optional<std::uint8_t> play_sample(DataSourceState&, AudioSampleOpened) override {
+    ++played;
+    return refusal;
+  }
+  std::optional<std::uint8_t> play_frontend_cue(DataSourceState&, FrontendCueDecoded) override {
+    ++played;
+    return refusal;
+  }
+};
+
+TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
+  AudioDouble audio;
+  DataSourceState state;
+  state.audio_sample_requested = true;
+  AudioSampleOpened sample;
+  sample.path = "Data/Wav/Effects/CursorSelect.wav";
+  sample.channel = 1;
+  pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
+  EXPECT_EQ(state.audio_status, "Playing Data/Wav/Effects/CursorSelect.wav on Effects.");
+  state.audio_sample_requested = true;
+  audio.refusal = 15;
+  pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
+  EXPECT_EQ(state.audio_status, "Audio channel has reached its bounded voice capacity.");
+  state.audio_sample_requested = true;
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(sample), audio);
+  EXPECT_EQ(state.audio_status, "Audio finished opening outside Settings. Previous playback retained.");
+  EXPECT_EQ(audio.played, 2);
+
+  // A cue whose token no longer matches is dropped without a word.
+  state.asset_store = std::make_shared<const assets::AssetStore>();
+  state.frontend_cue_job =
+      FrontendCueJob{.stamp = {.store = state.asset_store, .any_page = true}, .token = 4, .slot = 2};
+  pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 5, 2}),
+                              audio);
+  EXPECT_TRUE(state.frontend_cue_job);
+  audio.refusal.reset();
+  pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 4, 2}),
+                              audio);
+  EXPECT_FALSE(state.frontend_cue_job);
+  EXPECT_EQ(state.audio_status, "Playing frontend cue: Data/Wav/Effects/a.wav");
+}
+
 TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,13 @@ class ResultHandlers {
   virtual bool user_content_saved(DataSourceState&, const UserContentSaved&) { return false; }
   virtual void setup_profile(DataSourceState&, SetupProfileLoaded) {}
   virtual void legacy_summary(DataSourceState&, const LegacyFileInspected&) {}
-  virtual void audio_sample(DataSourceState&, AudioSampleOpened) {}
+  // The speech preview's pending request takes the sample whole.
+  virtual void speech_preview(DataSourceState&, AudioSampleOpened) {}
+  // Plays a source on its channel (channel 0 and the front-end cue stop the channel's other voices
+  // first); the audio result code when it cannot play.
+  virtual std::optional<std::uint8_t> play_sample(DataSourceState&, AudioSampleOpened) {
+    return std::nullopt;
+  }
   // The weapon and option schemes: the presets and the scheme editor may take them first.
   virtual bool scheme_editor_takes_weapons(DataSourceState&, const WeaponsFileRead&) { return false; }
   virtual bool scheme_editor_takes_options(DataSourceState&, const OptionsFileRead&) { return false; }
@@ -56,10 +63,14 @@ class ResultHandlers {
   // The missions service's and the audio's parts of the handlers.
   virtual void mission_progress(DataSourceState&, MissionProgressLoaded) {}
   virtual void mission_prepared(DataSourceState&, MissionPrepared) {}
-  virtual void frontend_cue(DataSourceState&, FrontendCueDecoded) {}
+  virtual std::optional<std::uint8_t> play_frontend_cue(DataSourceState&, FrontendCueDecoded) {
+    return std::nullopt;
+  }
   virtual void language(DataSourceState&, FrontendLanguageLoaded) {}
-  // Stops the voices of the previous folder before another is installed.
+  // Stops the voices of the previous folder before another is installed, and afterwards makes sure
+  // an output is open if live voices need one.
   virtual void stop_folder_audio(DataSourceState&) {}
+  virtual void ensure_audio_output(DataSourceState&) {}
 };
 
 // The handlers that take nothing.
