@@ -179,8 +179,8 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
   if (requests.close_window) ui::push_platform_command(context, ui::CommandClose{});
 }
 
-void DesktopState::pump_data_job() {
-  const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(page_), 0}};
+void DesktopState::pump_data_job(const ui::UiContext& context) {
+  const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(page_), 0}, .context = &context};
   data_source::poll_data_jobs(data_, frame, std::nullopt);
   problem_files_.clear();
   if (data_.data_report) {
@@ -226,7 +226,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
-  pump_data_job();
+  pump_data_job(context);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = page_ == ShellPage::Home,

@@ -9,8 +9,11 @@
 #include <utility>
 
 #include "zk/audio_store/audio_error.h"
+#include "zk/base/crash.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/resource_preview.h"
 #include "zk/ui/context.h"
+#include "zk/ui/texture.h"
 
 namespace zk::data_source {
 namespace {
@@ -68,6 +71,40 @@ void return_focus_if_current(const JobContextStamp& stamp, const DataSourceState
 void end_job_markers(DataSourceState& state) {
   state.data_operation_owner.reset();
   state.focus_return.reset();
+}
+
+// The preview replaces the shown one unless its image is larger than the display takes; a texture
+// of the same source and size is kept rather than uploaded again.
+void apply_resource_preview(DataSourceState& state, const PumpFrame& frame, ResourcePreviewReady result) {
+  auto preview = std::static_pointer_cast<const ResourcePreview>(result.preview);
+  if (preview == nullptr) return;
+  const std::optional<PreviewImage>& image = preview->image;
+  if (image && frame.max_texture_side &&
+      (image->width > *frame.max_texture_side || image->height > *frame.max_texture_side)) {
+    state.status_line =
+        fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.",
+                    *frame.max_texture_side);
+    return;
+  }
+  FolderDerivedState& derived = state.derived;
+  const bool kept =
+      image && same_preview_source(derived.resource_preview_key, preview->key) &&
+      derived.resource_preview_texture &&
+      derived.resource_preview_size == std::array<std::uint16_t, 2>{image->width, image->height};
+  if (!kept) derived.resource_preview_texture.reset();
+  derived.resource_preview_key = preview->key;
+  derived.resource_preview_caption = fmt::format("{}: {}", result.path, preview->description);
+  if (image && !image->note.empty()) derived.resource_preview_caption += " " + image->note;
+  if (image && !kept && frame.context != nullptr) {
+    // The job never sends an empty image; one here is a broken invariant of the preview job.
+    ZK_CHECK(image->width != 0 && image->height != 0, "validated preview dimensions");
+    derived.resource_preview_texture = ui::load_ui_texture(
+        *frame.context, std::string(kResourcePreviewTexture),
+        ui::color_image_from_rgba({image->width, image->height}, image->pixels), ui::TextureOptions{});
+    derived.resource_preview_size = {image->width, image->height};
+  }
+  derived.resource_preview = std::move(preview);
+  state.status_line = "Resource loaded.";
 }
 
 void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage message,
@@ -213,7 +250,7 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                           result.byte_count, result.byte_count / kTeamRecordBytes);
           state.status_line = "Team pool imported. No teams selected automatically.";
         } else if constexpr (std::is_same_v<T, ResourcePreviewReady>) {
-          handlers.resource_preview(state, std::move(result));
+          apply_resource_preview(state, frame, std::move(result));
         } else if constexpr (std::is_same_v<T, WalkScenePrepared>) {
           handlers.walk_scene(state, std::move(result));
         } else if constexpr (std::is_same_v<T, WalkResourcesReady>) {

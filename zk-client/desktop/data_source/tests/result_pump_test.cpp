@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "zk/assets/asset_store.h"
+#include "zk/data_source/resource_preview.h"
+#include "zk/ui/ui_context.h"
 
 namespace zk::data_source {
 namespace {
@@ -205,6 +207,46 @@ TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
                               audio);
   EXPECT_FALSE(state.frontend_cue_job);
   EXPECT_EQ(state.audio_status, "Playing frontend cue: Data/Wav/Effects/a.wav");
+}
+
+// A preview of `width` x 2 pixels of one source.
+DataJobPoll preview_of(std::uint16_t width, std::uint8_t source) {
+  auto preview = std::make_shared<ResourcePreview>();
+  preview->description = "IMG 8-bit";
+  preview->image =
+      PreviewImage{width, 2, std::vector<std::uint8_t>(std::size_t{width} * 2 * 4, 0xFF), {}, "(2 colours)"};
+  preview->key.digest[0] = source;
+  preview->key.version = 1;
+  return message(ResourcePreviewReady{"Data/Gfx/a.img", preview});
+}
+
+TEST(ResultPump, APreviewOnePixelWiderThanTheDisplayTakesKeepsThePreviousOne) {
+  const ui::UiContext context;
+  DataSourceState state;
+  const PumpFrame frame{.context = &context, .max_texture_side = 64};
+  pump_data_operation_results(state, frame, preview_of(64, 1));
+  EXPECT_EQ(state.status_line, "Resource loaded.");
+  EXPECT_EQ(state.derived.resource_preview_caption, "Data/Gfx/a.img: IMG 8-bit (2 colours)");
+  ASSERT_TRUE(state.derived.resource_preview_texture);
+  const ui::TextureId shown = state.derived.resource_preview_texture->id();
+  pump_data_operation_results(state, frame, preview_of(65, 2));
+  EXPECT_EQ(state.status_line,
+            "Image exceeds this display's 64-pixel texture limit. Previous preview retained.");
+  EXPECT_EQ(state.derived.resource_preview_texture->id(), shown);
+  EXPECT_EQ(state.derived.resource_preview_key->digest[0], 1);
+}
+
+TEST(ResultPump, TheSamePreviewSourceAndSizeKeepsItsTexture) {
+  const ui::UiContext context;
+  DataSourceState state;
+  const PumpFrame frame{.context = &context, .max_texture_side = 4096};
+  pump_data_operation_results(state, frame, preview_of(8, 1));
+  const ui::TextureId first = state.derived.resource_preview_texture->id();
+  pump_data_operation_results(state, frame, preview_of(8, 1));
+  EXPECT_EQ(state.derived.resource_preview_texture->id(), first);
+  // Another source of the same size is uploaded afresh.
+  pump_data_operation_results(state, frame, preview_of(8, 3));
+  EXPECT_NE(state.derived.resource_preview_texture->id(), first);
 }
 
 TEST(StaleResults, EachTestInOrder) {

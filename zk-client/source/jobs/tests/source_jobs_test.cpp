@@ -92,7 +92,7 @@ TEST(PreviewCost, CountsTheBaseAndEveryBuffer) {
   preview.entries = {"x", "yz"};
   preview.extra = {1, 2};
   EXPECT_EQ(preview_cost(preview), 168U + 3U + 3U + 2U);
-  preview.image = PreviewImage{1, 1, std::vector<std::uint8_t>(4), std::vector<std::uint8_t>(6)};
+  preview.image = PreviewImage{1, 1, std::vector<std::uint8_t>(4), std::vector<std::uint8_t>(6), {}};
   EXPECT_EQ(preview_cost(preview), 168U + 3U + 3U + 2U + 10U);
   // Alone over the cache's limit: shown, but not kept.
   data_source::PreviewCache cache;

@@ -115,7 +115,7 @@ class DesktopState final : public ui::DesktopApp {
   void apply_controls_choice(std::uint8_t value);
   // The per-frame data step: the startup search's outcome, then the running job's, through the
   // result pump; called at the start of every frame's draw.
-  void pump_data_job();
+  void pump_data_job(const ui::UiContext& context);
 
  private:
   void apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests);

@@ -16,7 +16,7 @@
 namespace zk::assets {
 struct AssetStore;
 class SeekableSource;
-}
+}  // namespace zk::assets
 
 namespace zk::data_source {
 

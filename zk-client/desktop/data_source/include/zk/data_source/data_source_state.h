@@ -4,6 +4,7 @@
 // the state derived from the open folder that installing another folder drops.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::assets {
@@ -83,6 +85,10 @@ struct FolderDerivedState {
   std::optional<data_detection::StartupPreview> walk_preview_resources;
   BoxedRecord resource_preview;
   std::optional<PreviewKey> resource_preview_key;
+  // The "resource-preview" texture of the shown preview's image, and what the browser shows.
+  std::optional<ui::TextureHandle> resource_preview_texture;
+  std::array<std::uint16_t, 2> resource_preview_size{};
+  std::string resource_preview_caption;
   BoxedRecord scene_preview;
   std::string scene_summary;
   bool scene_sources_open = false;

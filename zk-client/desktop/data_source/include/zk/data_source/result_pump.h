@@ -57,7 +57,6 @@ class ResultHandlers {
     return {};
   }
   virtual void team_pool_to_team_editor(DataSourceState&, TeamPoolRead) {}
-  virtual void resource_preview(DataSourceState&, ResourcePreviewReady) {}
   virtual void walk_scene(DataSourceState&, WalkScenePrepared) {}
   virtual void setup_record(DataSourceState&, SetupRecordImported) {}
   // The missions service's and the audio's parts of the handlers.
@@ -81,7 +80,11 @@ class ResultHandlers {
 struct PumpFrame {
   PageRef page;
   const ui::UiContext* context = nullptr;
+  // The largest texture side the display accepts; none when the window has not said.
+  std::optional<std::uint64_t> max_texture_side;
 };
+
+inline constexpr std::string_view kResourcePreviewTexture = "resource-preview";
 
 void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame, DataJobPoll poll,
                                  ResultHandlers& handlers = dropping_result_handlers());

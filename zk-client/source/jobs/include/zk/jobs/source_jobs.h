@@ -16,6 +16,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/data_source/resource_preview.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -47,20 +48,8 @@ inline constexpr std::string_view kSampleSizeRefusal =
 [[nodiscard]] std::expected<void, std::string> check_job_cancelled(
     const data_source::DataJobContext& context);
 
-struct PreviewImage {
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-  std::vector<std::uint8_t> pixels;  // RGBA
-  std::vector<std::uint8_t> palette;
-};
-
-struct ResourcePreview {
-  std::string description;
-  std::vector<std::string> entries;
-  std::optional<PreviewImage> image;
-  std::vector<std::uint8_t> extra;
-  data_source::PreviewKey key;
-};
+using data_source::PreviewImage;
+using data_source::ResourcePreview;
 
 // 168 bytes and the lengths of the image's pixels and palette, the description, the entries and the
 // extra buffer.
