@@ -101,6 +101,25 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   EXPECT_FALSE(state.path_editable_during_job);
 }
 
+TEST(StartupSearchResults, AFoundFolderThatCannotBeRememberedSaysSoAfterTheFoundSentence) {
+  testkit::GameFolder game;
+  add_game_files(game);
+  testkit::GameFolder user;
+  // The user folder is a file, so no record can be written under it.
+  user.add_file("settings", "not a folder");
+  const AcceptingScene scene;
+  DataSourceState state;
+  state.remembered_folder_storage =
+      *settings_file::open_record_storage(user.path("settings"), settings_file::kDataFolderRecord);
+  start_game_data_discovery(state, {game.root()}, {}, scene);
+  run_frames_until_settled(state);
+  ASSERT_NE(state.asset_store, nullptr);
+  const std::string found =
+      "Found game data in " + game.root() + ". All required game files are present and readable.";
+  EXPECT_TRUE(state.status_line.starts_with(found + " The game-data folder will not be remembered: "))
+      << state.status_line;
+}
+
 TEST(StartupSearchResults, SentencesForNothingUsable) {
   testkit::GameFolder absent;
   std::vector<std::string> sixteen;
