@@ -9,6 +9,7 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/audio_store/audio_source.h"
 #include "zk/base/sha256.h"
+#include "zk/formats/game_config.h"
 #include "zk/terrain/resource_view.h"
 
 namespace zk::jobs {
@@ -148,6 +149,19 @@ data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
   if (!opened) return failed(opened.error());
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
   return *std::move(opened);
+}
+
+data_source::DataJobMessage run_setup_record_import_job(SetupRecordRequest request,
+                                                        const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  auto file = assets::read_asset_file(*request.store, request.path);
+  if (!file) return failed(file.error().message());
+  const auto checked = formats::read_game_configuration(base::Bytes(file->bytes));
+  if (!checked) return failed(checked.error().message());
+  auto record = std::make_shared<const SetupRecord>(
+      SetupRecord{std::vector<std::uint8_t>(checked->bytes().begin(), checked->bytes().end())});
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  return data_source::SetupRecordImported{file->path, file->length, std::move(record)};
 }
 
 }  // namespace zk::jobs

@@ -7,6 +7,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/game_writer.h"
 #include "zk/testkit/img_writer.h"
 
 namespace zk::jobs {
@@ -123,6 +124,21 @@ TEST(AudioSample, RefusalsBeforeAndAfterOpening) {
   const data_source::DataJobContext context;
   const auto job = run_audio_sample_job({"Data/Wav/big.ogg", store, 0}, context);
   EXPECT_TRUE(std::holds_alternative<data_source::AudioSampleOpened>(job)) << failure(job);
+}
+
+TEST(SetupRecordImport, TheBlockIsCheckedAndSentBoxed) {
+  testkit::GameFolder folder;
+  folder.add_file("Data/game.dat", testkit::write_game_block({}));
+  folder.add_file("Data/short.dat", "GAME");
+  const auto store = store_of(folder);
+  const auto message = run_setup_record_import_job({"Data/game.dat", store}, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::SetupRecordImported>(message)) << failure(message);
+  const auto& imported = std::get<data_source::SetupRecordImported>(message);
+  EXPECT_EQ(imported.name, "Data/game.dat");
+  EXPECT_EQ(imported.byte_count, 3284U);
+  EXPECT_EQ(std::static_pointer_cast<const SetupRecord>(imported.record)->block.size(), 3284U);
+  EXPECT_NE(failure(run_setup_record_import_job({"Data/short.dat", store}, {})), "<not a failure>");
+  EXPECT_NE(failure(run_setup_record_import_job({"Data/absent.dat", store}, {})), "<not a failure>");
 }
 
 }  // namespace

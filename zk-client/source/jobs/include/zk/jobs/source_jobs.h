@@ -82,4 +82,18 @@ struct AudioSampleRequest {
 [[nodiscard]] data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
                                                                const data_source::DataJobContext& context);
 
+struct SetupRecordRequest {
+  std::string path;
+  std::shared_ptr<const assets::AssetStore> store;
+};
+
+// The earlier game's setup configuration, checked as its 3,284-byte block; the record sent is a
+// boxed copy of that block, which the setup's import reads.
+struct SetupRecord {
+  std::vector<std::uint8_t> block;
+};
+
+[[nodiscard]] data_source::DataJobMessage run_setup_record_import_job(
+    SetupRecordRequest request, const data_source::DataJobContext& context);
+
 }  // namespace zk::jobs
