@@ -73,6 +73,40 @@ void end_job_markers(DataSourceState& state) {
   state.focus_return.reset();
 }
 
+constexpr std::uint8_t kOptionsScheme = 0;
+constexpr std::uint8_t kWeaponsScheme = 1;
+constexpr std::string_view kUnappliedWeaponEdits =
+    "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.";
+
+// A weapon scheme goes to the presets or the scheme editor first; otherwise it replaces the loaded
+// scheme on the weapon scheme editor or on Setup, unless weapon edits there wait to be applied.
+void apply_weapons_file(DataSourceState& state, PageRef page, WeaponsFileRead result,
+                        ResultHandlers& handlers) {
+  if (handlers.scheme_editor_takes_weapons(state, result)) return;
+  const bool on_weapon_editor = is_editor_page(page.page) && page.sub_page == kSubPageWeaponEditor;
+  if (!on_weapon_editor && page.page != kPageSetup) {
+    state.status_line = "Weapon import finished outside its setup or editor. Previous scheme retained.";
+    return;
+  }
+  if (handlers.unapplied_weapon_edits(state, page)) {
+    state.status_line = kUnappliedWeaponEdits;
+    return;
+  }
+  if (page.page == kPageSetup) {
+    auto applied = handlers.apply_weapons_file_to_setup(state, result);
+    if (!applied) {
+      state.status_line = std::move(applied.error());
+      return;
+    }
+  }
+  state.derived.weapon_scheme_caption = fmt::format("{} ({} bytes)", result.name, result.byte_count);
+  const std::string name = result.name;
+  state.derived.weapon_scheme = result.scheme;
+  handlers.replace_weapon_scheme(state, std::move(result), page);
+  if (page.page == kPageSetup) handlers.scheme_to_setup_slot(state, kWeaponsScheme, name);
+  state.status_line = "Weapon settings loaded. Changes are kept for this run.";
+}
+
 // The preview replaces the shown one unless its image is larger than the display takes; a texture
 // of the same source and size is kept rather than uploaded again.
 void apply_resource_preview(DataSourceState& state, const PumpFrame& frame, ResourcePreviewReady result) {
@@ -231,10 +265,18 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           }
           handlers.setup_record(state, std::move(result));
         } else if constexpr (std::is_same_v<T, WeaponsFileRead>) {
-          if (handlers.scheme_editor_takes_weapons(state, result)) return;
-          state.status_line = "Weapon import finished outside its setup or editor. Previous scheme retained.";
+          apply_weapons_file(state, page, std::move(result), handlers);
         } else if constexpr (std::is_same_v<T, OptionsFileRead>) {
-          static_cast<void>(handlers.scheme_editor_takes_options(state, result));
+          if (handlers.scheme_editor_takes_options(state, result)) return;
+          auto applied = handlers.apply_options_file_to_setup(state, result);
+          if (!applied) {
+            state.status_line = std::move(applied.error());
+            return;
+          }
+          state.option_scheme_caption =
+              fmt::format("{} ({} bytes): option scheme selected.", result.name, result.byte_count);
+          state.status_line = "Option scheme imported.";
+          handlers.scheme_to_setup_slot(state, kOptionsScheme, result.name);
         } else if constexpr (std::is_same_v<T, TeamPoolRead>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageTeamEditor) {
             handlers.team_pool_to_team_editor(state, std::move(result));

@@ -249,6 +249,30 @@ TEST(ResultPump, TheSamePreviewSourceAndSizeKeepsItsTexture) {
   EXPECT_NE(state.derived.resource_preview_texture->id(), first);
 }
 
+// A scheme editor whose weapon edits wait to be applied.
+class EditingSchemes final : public ResultHandlers {
+ public:
+  bool unapplied = true;
+  int replaced = 0;
+  bool unapplied_weapon_edits(const DataSourceState&, PageRef) override { return unapplied; }
+  void replace_weapon_scheme(DataSourceState&, WeaponsFileRead, PageRef) override { ++replaced; }
+};
+
+TEST(ResultPump, AWeaponSchemeOnTheEditorWithUnappliedEditsKeepsThem) {
+  EditingSchemes schemes;
+  DataSourceState state;
+  const PumpFrame editor{{kPageEditor, kSubPageWeaponEditor}};
+  pump_data_operation_results(state, editor, message(WeaponsFileRead{"Tumbets.wep", 5344, nullptr}), schemes);
+  EXPECT_EQ(state.status_line,
+            "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.");
+  EXPECT_EQ(schemes.replaced, 0);
+  schemes.unapplied = false;
+  pump_data_operation_results(state, editor, message(WeaponsFileRead{"Tumbets.wep", 5344, nullptr}), schemes);
+  EXPECT_EQ(state.status_line, "Weapon settings loaded. Changes are kept for this run.");
+  EXPECT_EQ(state.derived.weapon_scheme_caption, "Tumbets.wep (5344 bytes)");
+  EXPECT_EQ(schemes.replaced, 1);
+}
+
 TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();

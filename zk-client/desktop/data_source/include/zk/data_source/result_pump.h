@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +50,23 @@ class ResultHandlers {
   virtual std::optional<std::uint8_t> play_sample(DataSourceState&, AudioSampleOpened) {
     return std::nullopt;
   }
-  // The weapon and option schemes: the presets and the scheme editor may take them first.
+  // The weapon and option schemes: the quick-start presets and the scheme editor may take them
+  // first. Whether weapon edits wait to be applied (on the weapon scheme editor or on Setup).
   virtual bool scheme_editor_takes_weapons(DataSourceState&, const WeaponsFileRead&) { return false; }
   virtual bool scheme_editor_takes_options(DataSourceState&, const OptionsFileRead&) { return false; }
+  virtual bool unapplied_weapon_edits(const DataSourceState&, PageRef) { return false; }
+  // The scheme's 5,344 bytes, or the option file's bytes, applied to the setup draft; the error text.
+  virtual std::expected<void, std::string> apply_weapons_file_to_setup(DataSourceState&,
+                                                                       const WeaponsFileRead&) {
+    return {};
+  }
+  virtual std::expected<void, std::string> apply_options_file_to_setup(DataSourceState&,
+                                                                       const OptionsFileRead&) {
+    return {};
+  }
+  // The loaded weapon scheme is replaced; on Setup the setup's weapon slot takes the file's name.
+  virtual void replace_weapon_scheme(DataSourceState&, WeaponsFileRead, PageRef) {}
+  virtual void scheme_to_setup_slot(DataSourceState&, std::uint8_t /*kind*/, const std::string& /*name*/) {}
   // Applies a team pool to the setup draft; the error text on failure.
   virtual std::expected<void, std::string> apply_team_pool_to_setup(DataSourceState&, const TeamPoolRead&) {
     return {};
