@@ -222,8 +222,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, SetupProfileLoaded>) {
           handlers.setup_profile(state, std::move(result));
         } else if constexpr (std::is_same_v<T, LegacyFileInspected>) {
-          if (page.page == kPageSetup) {
-            handlers.legacy_summary(state, result);
+          if (page.page == kPageSetup && result.inspection != nullptr) {
+            state.legacy_summary = legacy_inspection_summary(result.file_name, *result.inspection);
+            state.legacy_inspection = std::move(result.inspection);
             state.status_line = "Legacy file inspection complete.";
           } else {
             state.status_line = "Legacy inspection finished outside its view. Previous record retained.";
@@ -318,6 +319,25 @@ std::string_view audio_error_text(std::uint8_t code) {
   // Codes above 16 do not occur; the last sentence stands for them rather than none.
   const std::optional<audio_store::AudioError> error = audio_store::audio_error_from_code(code);
   return audio_store::message(error.value_or(audio_store::AudioError::OutputNotOpen));
+}
+
+std::string legacy_inspection_summary(std::string_view file_name, const LegacyInspection& inspection) {
+  if (const auto* session = std::get_if<LegacySession>(&inspection)) {
+    const std::string teams =
+        session->teams_text ? *session->teams_text : fmt::format("{} selected teams", session->team_count);
+    const std::string blocks =
+        session->blocks_text ? *session->blocks_text : fmt::format("{} framed blocks", session->block_count);
+    return fmt::format(
+        "{}: session configuration seed {}, {}, {} retained stream bytes; {}. Match playback is "
+        "unavailable.",
+        file_name, session->seed, teams, session->stream_bytes, blocks);
+  }
+  if (const auto* results = std::get_if<LegacyResults>(&inspection)) {
+    return fmt::format("{}: {} retained result bytes. Result interpretation is pending.", file_name,
+                       results->result_bytes);
+  }
+  return fmt::format("{}: {} stored server entries. Connection support is unavailable.", file_name,
+                     std::get<LegacyServers>(inspection).server_entries);
 }
 
 bool same_folder(std::string_view a, std::string_view b) {

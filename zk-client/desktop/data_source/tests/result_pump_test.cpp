@@ -273,6 +273,28 @@ TEST(ResultPump, AWeaponSchemeOnTheEditorWithUnappliedEditsKeepsThem) {
   EXPECT_EQ(schemes.replaced, 1);
 }
 
+TEST(ResultPump, ALegacyInspectionOnSetupReplacesTheSummary) {
+  DataSourceState state;
+  auto session = std::make_shared<const LegacyInspection>(
+      LegacySession{.seed = 42, .stream_bytes = 900, .block_count = 3, .team_count = 2});
+  pump_data_operation_results(state, {{kPageSetup, 0}}, message(LegacyFileInspected{"session.dat", session}));
+  EXPECT_EQ(state.status_line, "Legacy file inspection complete.");
+  EXPECT_EQ(
+      state.legacy_summary,
+      "session.dat: session configuration seed 42, 2 selected teams, 900 retained stream bytes; 3 framed "
+      "blocks. Match playback is unavailable.");
+  EXPECT_EQ(state.legacy_inspection, session);
+  EXPECT_EQ(legacy_inspection_summary("stats.dat", LegacyResults{12}),
+            "stats.dat: 12 retained result bytes. Result interpretation is pending.");
+  EXPECT_EQ(legacy_inspection_summary("Internet.dat", LegacyServers{5}),
+            "Internet.dat: 5 stored server entries. Connection support is unavailable.");
+  EXPECT_EQ(
+      legacy_inspection_summary("s.dat",
+                                LegacySession{.blocks_text = "no blocks", .teams_text = "Red, Blue"}),
+      "s.dat: session configuration seed 0, Red, Blue, 0 retained stream bytes; no blocks. Match playback is "
+      "unavailable.");
+}
+
 TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();

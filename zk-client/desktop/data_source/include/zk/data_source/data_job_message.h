@@ -88,9 +88,27 @@ struct SetupProfileLoaded {
   std::shared_ptr<const assets::AssetStore> store;
   std::uint8_t flags = 0;
 };
+// What the inspection of an earlier-game session, results or servers file found.
+struct LegacySession {
+  std::uint32_t seed = 0;
+  std::uint64_t stream_bytes = 0;
+  // The inspection's own texts, when it has them, stand in for the counts.
+  std::optional<std::string> blocks_text;
+  std::uint64_t block_count = 0;
+  std::optional<std::string> teams_text;
+  std::uint64_t team_count = 0;
+};
+struct LegacyResults {
+  std::uint64_t result_bytes = 0;
+};
+struct LegacyServers {
+  std::uint64_t server_entries = 0;
+};
+using LegacyInspection = std::variant<LegacySession, LegacyResults, LegacyServers>;
+
 struct LegacyFileInspected {
   std::string file_name;
-  BoxedRecord inspection;
+  std::shared_ptr<const LegacyInspection> inspection;
 };
 struct AudioSampleOpened {
   std::string path;

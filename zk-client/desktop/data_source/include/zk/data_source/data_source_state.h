@@ -114,6 +114,9 @@ struct DataSourceState {
   std::string mission_status;
   std::string setup_status;
   std::string team_pool_caption;
+  // The setup's last legacy file inspection and its summary.
+  std::shared_ptr<const LegacyInspection> legacy_inspection;
+  std::string legacy_summary;
   std::string option_scheme_caption;
 
   // The open game-data folder.

@@ -42,7 +42,6 @@ class ResultHandlers {
   virtual bool user_content_loaded(DataSourceState&, const UserContentLoaded&) { return false; }
   virtual bool user_content_saved(DataSourceState&, const UserContentSaved&) { return false; }
   virtual void setup_profile(DataSourceState&, SetupProfileLoaded) {}
-  virtual void legacy_summary(DataSourceState&, const LegacyFileInspected&) {}
   // The speech preview's pending request takes the sample whole.
   virtual void speech_preview(DataSourceState&, AudioSampleOpened) {}
   // Plays a source on its channel (channel 0 and the front-end cue stop the channel's other voices
@@ -113,6 +112,10 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
 
 // The sentence of an audio result code, 0 to 16.
 [[nodiscard]] std::string_view audio_error_text(std::uint8_t code);
+
+// The summary line of a legacy file inspection, the file name first.
+[[nodiscard]] std::string legacy_inspection_summary(std::string_view file_name,
+                                                    const LegacyInspection& inspection);
 
 // The handler of the mission progress save.
 void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved summary);
