@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "zk/assets/asset_path.h"
 #include "zk/audio_store/audio_error.h"
 #include "zk/base/crash.h"
 #include "zk/data_source/folder_panel.h"
@@ -105,6 +106,34 @@ void apply_weapons_file(DataSourceState& state, PageRef page, WeaponsFileRead re
   handlers.replace_weapon_scheme(state, std::move(result), page);
   if (page.page == kPageSetup) handlers.scheme_to_setup_slot(state, kWeaponsScheme, name);
   state.status_line = "Weapon settings loaded. Changes are kept for this run.";
+}
+
+// A prepared walk scene replaces the shown one unless one of its textures is larger than the
+// display takes.
+void apply_walk_scene(DataSourceState& state, const PumpFrame& frame, WalkScenePrepared result,
+                      ResultHandlers& handlers) {
+  if (result.scene == nullptr) return;
+  if (frame.max_texture_side) {
+    for (const std::uint32_t side : result.scene->texture_sides) {
+      if (side > *frame.max_texture_side) {
+        state.status_line =
+            fmt::format("Scene exceeds this display's {}-pixel texture limit. Previous scene retained.",
+                        *frame.max_texture_side);
+        return;
+      }
+    }
+  }
+  FolderDerivedState& derived = state.derived;
+  if (result.scene->sprite_name) derived.walk_sprite_name = *result.scene->sprite_name;
+  derived.walk_caption = fmt::format("Terrain: {}. Tumbet: {} from {}.", result.terrain_path,
+                                     derived.walk_sprite_name, result.source);
+  auto normalised = assets::normalize_asset_path(result.terrain_path);
+  derived.walk_terrain_path =
+      normalised ? std::optional<std::string>(std::move(normalised->normalised)) : std::nullopt;
+  handlers.clear_selected_terrain_slot(state);
+  derived.walk_scene = std::move(result.scene);
+  handlers.upload_scene_preview_textures(state, *derived.walk_scene);
+  state.status_line = "Terrain and tumbet loaded.";
 }
 
 // The preview replaces the shown one unless its image is larger than the display takes; a texture
@@ -295,7 +324,7 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, ResourcePreviewReady>) {
           apply_resource_preview(state, frame, std::move(result));
         } else if constexpr (std::is_same_v<T, WalkScenePrepared>) {
-          handlers.walk_scene(state, std::move(result));
+          apply_walk_scene(state, frame, std::move(result), handlers);
         } else if constexpr (std::is_same_v<T, WalkResourcesReady>) {
           if (page.page != kPageSettings) return;
           state.status_line = "Selected terrain and tumbet resources are ready to preview.";

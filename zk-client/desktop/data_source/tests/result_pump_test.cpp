@@ -295,6 +295,28 @@ TEST(ResultPump, ALegacyInspectionOnSetupReplacesTheSummary) {
       "unavailable.");
 }
 
+TEST(ResultPump, AWalkSceneWithinTheTextureLimitReplacesTheShownScene) {
+  DataSourceState state;
+  state.derived.walk_sprite_name = "data\\spr\\wwalk.spr";
+  const PumpFrame frame{.max_texture_side = 2048};
+  auto large = std::make_shared<const PreparedWalkScene>(
+      PreparedWalkScene{{640, 320, 2049, 80}, std::nullopt, nullptr});
+  pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data/land.dat", "Gfx.dir", large}));
+  EXPECT_EQ(state.status_line,
+            "Scene exceeds this display's 2048-pixel texture limit. Previous scene retained.");
+  EXPECT_EQ(state.derived.walk_scene, nullptr);
+  auto fits = std::make_shared<const PreparedWalkScene>(
+      PreparedWalkScene{{640, 320, 2048, 80}, std::nullopt, nullptr});
+  pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data\\land.dat", "Gfx.dir", fits}));
+  EXPECT_EQ(state.status_line, "Terrain and tumbet loaded.");
+  EXPECT_EQ(state.derived.walk_caption,
+            "Terrain: Data\\land.dat. Tumbet: data\\spr\\wwalk.spr from Gfx.dir.");
+  EXPECT_EQ(state.derived.walk_terrain_path, std::string("Data/land.dat"));
+  EXPECT_EQ(state.derived.walk_scene, fits);
+  pump_data_operation_results(state, frame, message(WalkScenePrepared{"../land.dat", "Gfx.dir", fits}));
+  EXPECT_FALSE(state.derived.walk_terrain_path);
+}
+
 TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();

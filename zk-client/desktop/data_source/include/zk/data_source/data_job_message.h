@@ -3,6 +3,7 @@
 // that later subsystems apply travel boxed and are opened only by their handlers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -157,10 +158,17 @@ struct ResourcePreviewReady {
   std::string path;
   BoxedRecord preview;
 };
+// The scene preview's prepared scene: its four texture sides (the scene image's width and height,
+// the atlas's width and height), the tumbet's sprite name when it has one, and its frame data.
+struct PreparedWalkScene {
+  std::array<std::uint32_t, 4> texture_sides{};
+  std::optional<std::string> sprite_name;
+  BoxedRecord frames;
+};
 struct WalkScenePrepared {
   std::string terrain_path;
   std::string source;
-  BoxedRecord scene;
+  std::shared_ptr<const PreparedWalkScene> scene;
 };
 struct WalkResourcesReady {
   BoxedRecord resources;

@@ -91,6 +91,11 @@ struct FolderDerivedState {
   std::string resource_preview_caption;
   BoxedRecord scene_preview;
   std::string scene_summary;
+  // The walk scene the scene preview shows, its caption and its selected terrain.
+  std::shared_ptr<const PreparedWalkScene> walk_scene;
+  std::string walk_caption;
+  std::optional<std::string> walk_terrain_path;
+  std::string walk_sprite_name;
   bool scene_sources_open = false;
   BoxedRecord weapon_scheme;
   std::string weapon_scheme_caption;

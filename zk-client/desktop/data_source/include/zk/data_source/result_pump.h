@@ -71,7 +71,10 @@ class ResultHandlers {
     return {};
   }
   virtual void team_pool_to_team_editor(DataSourceState&, TeamPoolRead) {}
-  virtual void walk_scene(DataSourceState&, WalkScenePrepared) {}
+  // Drops the terrain the match preparation's user-terrain slot holds, when no match runs.
+  virtual void clear_selected_terrain_slot(DataSourceState&) {}
+  // Uploads the walk scene's "scene-preview" and "scene-atlas" textures.
+  virtual void upload_scene_preview_textures(DataSourceState&, const PreparedWalkScene&) {}
   virtual void setup_record(DataSourceState&, SetupRecordImported) {}
   // The missions service's and the audio's parts of the handlers.
   virtual void mission_progress(DataSourceState&, MissionProgressLoaded) {}
