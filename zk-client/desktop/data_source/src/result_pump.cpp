@@ -280,9 +280,10 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                                           result.name, result.byte_count);
         } else if constexpr (std::is_same_v<T, SpeechCueCatalogueLoaded>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageSoundBanks) {
-            state.derived.speech_catalogue_summary =
-                fmt::format("{} ({} bytes): speech cues loaded.", result.name, result.byte_count);
+            state.derived.speech_catalogue_summary = fmt::format(
+                "{} ({} bytes): {} speech cues.", result.name, result.byte_count, result.cue_count);
             state.derived.speech_cue_catalogue = std::move(result.catalogue);
+            state.derived.speech_cue_selection.reset();
             state.status_line = "Speech cue catalogue loaded.";
           } else {
             state.status_line =

@@ -117,6 +117,13 @@ TEST(ResultPump, InlineResultsAndTheirSentences) {
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SpeechCueCatalogueLoaded{}));
   EXPECT_EQ(state.status_line,
             "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
+  state.derived.speech_cue_selection = 3;
+  pump_data_operation_results(
+      state, {{kPageEditor, kSubPageSoundBanks}},
+      message(SpeechCueCatalogueLoaded{"names.wdb", 640, std::make_shared<int>(1), 20}));
+  EXPECT_EQ(state.status_line, "Speech cue catalogue loaded.");
+  EXPECT_EQ(state.derived.speech_catalogue_summary, "names.wdb (640 bytes): 20 speech cues.");
+  EXPECT_FALSE(state.derived.speech_cue_selection);
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SetupRecordImported{}));
   EXPECT_EQ(state.status_line, "Setup import finished outside Setup. Previous setup retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(WeaponsFileRead{}));

@@ -133,6 +133,7 @@ struct SpeechCueCatalogueLoaded {
   std::string name;
   std::uint64_t byte_count = 0;
   BoxedRecord catalogue;
+  std::uint64_t cue_count = 0;  // the catalogue's own count
 };
 struct SetupRecordImported {
   std::string name;

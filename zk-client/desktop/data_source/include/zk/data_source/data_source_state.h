@@ -101,6 +101,7 @@ struct FolderDerivedState {
   std::string weapon_scheme_caption;
   BoxedRecord speech_cue_catalogue;
   std::string speech_catalogue_summary;
+  std::optional<std::uint64_t> speech_cue_selection;
   std::string source_bank_folder;
   BoxedRecord setup_record_import;
   std::string setup_record_caption;
