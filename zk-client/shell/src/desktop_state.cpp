@@ -45,34 +45,6 @@ menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind
   return menu::ProblemFile::Status::Damaged;
 }
 
-bool is_folder(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
-bool has_exe_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".exe";
-}
-
-// The folder a picker answer stands for: a folder as it is; a file, or a missing path named like
-// the earlier game's executable, for the folder it lies in. None when that folder cannot be named.
-std::optional<std::string> picked_folder(const std::string& answer) {
-  const std::filesystem::path path(answer);
-  std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  std::filesystem::path folder = path;
-  if (!is_folder(path) && (exists || has_exe_extension(path))) {
-    if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
-    folder = path.parent_path();
-  }
-  std::string text = folder.string();
-  if (!base::is_utf8(std::string_view(text))) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start)
@@ -124,34 +96,11 @@ void DesktopState::note_typed_folder_changed() {
 }
 
 void DesktopState::open_game_folder_picker(const ui::UiContext& context) {
-  if (data_.folder_picker_open) return;
-  data_source::take_over_folder_choice(data_);
-  std::optional<std::string> start;
-  if (!data_.typed_folder_path.empty()) {
-    start = data_.typed_folder_path;
-  } else if (data_.data_folder) {
-    start = data_.data_folder;
-  }
-  if (start && !is_folder(*start)) start.reset();
-  ui::push_platform_command(context,
-                            ui::CommandPickFolder{std::string(kFolderPickerTitle), std::move(start)});
-  data_.folder_picker_open = true;
-  data_.status_line = kChooseInDialog;
+  data_source::open_game_folder_picker(data_, context);
 }
 
 void DesktopState::apply_folder_picker_answer(const std::optional<std::string>& path) {
-  data_.folder_picker_open = false;
-  if (!path) {
-    data_.status_line = kNoFolderSelected;
-    return;
-  }
-  std::optional<std::string> folder = picked_folder(*path);
-  if (!folder) {
-    data_.status_line = kUnusableFolderPath;
-    return;
-  }
-  data_.typed_folder_path = *std::move(folder);
-  inspect_typed_data_folder();
+  data_source::apply_folder_picker_answer(data_, path);
 }
 
 void DesktopState::cancel_data_job() {

@@ -3,12 +3,21 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/utf8.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/ui/context.h"
+#include "zk/ui/text_edit.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widgets.h"
 
 namespace zk::data_source {
 
@@ -66,6 +75,34 @@ void edit_typed_folder_path(DataSourceState& state, std::string text) {
 
 namespace {
 
+bool is_folder(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+bool has_exe_extension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".exe";
+}
+
+// The folder a picker answer stands for: a folder as it is; a file, or a missing path named like
+// the earlier game's executable, for the folder it lies in. None when that folder cannot be named.
+std::optional<std::string> picked_folder(const std::string& answer) {
+  const std::filesystem::path path(answer);
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  std::filesystem::path folder = path;
+  if (!is_folder(path) && (exists || has_exe_extension(path))) {
+    if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
+    folder = path.parent_path();
+  }
+  std::string text = folder.string();
+  if (!base::is_utf8(std::string_view(text))) return std::nullopt;
+  return text;
+}
+
 void start_store_load(DataSourceState& state, StoreJobBody body,
                       const std::array<std::uint8_t, 32>& setup_fingerprint, std::string_view loading) {
   if (state.asset_store == nullptr) {
@@ -94,6 +131,82 @@ void start_speech_cue_catalogue_load(DataSourceState& state, StoreJobBody body,
 void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
                               const std::array<std::uint8_t, 32>& setup_fingerprint) {
   start_store_load(state, std::move(body), setup_fingerprint, "Loading terrain and tumbet\u2026");
+}
+
+void open_game_folder_picker(DataSourceState& state, const ui::UiContext& context) {
+  if (state.folder_picker_open) return;
+  take_over_folder_choice(state);
+  std::optional<std::string> start;
+  if (!state.typed_folder_path.empty()) {
+    start = state.typed_folder_path;
+  } else if (state.data_folder) {
+    start = state.data_folder;
+  }
+  if (start && !is_folder(*start)) start.reset();
+  ui::push_platform_command(context,
+                            ui::CommandPickFolder{std::string(kFolderPickerTitle), std::move(start)});
+  state.folder_picker_open = true;
+  state.status_line = kChooseInDialog;
+}
+
+void apply_folder_picker_answer(DataSourceState& state, const std::optional<std::string>& answer) {
+  state.folder_picker_open = false;
+  if (!answer) {
+    state.status_line = kNoFolderSelected;
+    return;
+  }
+  std::optional<std::string> folder = picked_folder(*answer);
+  if (!folder) {
+    state.status_line = kUnusableFolderPath;
+    return;
+  }
+  state.typed_folder_path = *std::move(folder);
+  inspect_typed_data_folder(state);
+}
+
+void locate_game_row(DataSourceState& state, ui::Ui& ui, std::optional<ui::Vec2> min_size) {
+  ui::Ui row = ui::ui_new_child(ui, {.disabled = !folder_actions_enabled(state)});
+  ui::ButtonParams button;
+  button.text.text = "Locate game\u2026";
+  if (min_size) button.min_size = *min_size;
+  if (ui::ui_button(row, button).clicked) open_game_folder_picker(state, ui.context());
+}
+
+void data_folder_path_row(DataSourceState& state, ui::Ui& ui) {
+  ui::Ui row = ui::ui_new_child(ui, {.layout = 0});
+  static_cast<void>(ui::ui_label(row, std::string("Game-data folder")));
+  {
+    ui::Ui field_region = ui::ui_new_child(row, {.disabled = !path_field_enabled(state)});
+    std::string text = state.typed_folder_path;
+    ui::StringTextBuffer buffer(text);
+    const ui::Response field = ui::text_edit_show(
+        field_region, {.text = &buffer, .hint_text = "Type a folder path", .char_limit = kMaxFolderChars});
+    if (field.changed) {
+      state.typed_folder_path = std::move(text);
+      take_over_folder_choice(state);
+    } else if (field.gained_focus || (state.startup_search_pending && ui::response_has_focus(field))) {
+      take_over_folder_choice(state);
+    }
+    // A focused field is kept in view, centred (also when it is partly clipped).
+    const ui::Rect& clip = field_region.clip_rect();
+    const bool clipped = !clip.contains(field.rect.min) || !clip.contains(field.rect.max);
+    if (field.gained_focus || (ui::response_has_focus(field) && clipped))
+      ui::scroll_to_response(field, static_cast<std::uint8_t>(ui::Align::Center));
+  }
+  ui::Ui button_region = ui::ui_new_child(row, {.disabled = !folder_actions_enabled(state)});
+  ui::ButtonParams inspect;
+  inspect.text.text = "Inspect folder";
+  if (ui::ui_button(button_region, inspect).clicked) inspect_typed_data_folder(state);
+}
+
+void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui) {
+  static_cast<void>(ui::ui_label(ui, state.status_line));
+  if (state.slot.empty()) return;
+  ui::Ui busy = ui::ui_new_child(ui, {.layout = 0});
+  static_cast<void>(ui::ui_spinner(busy));
+  ui::ButtonParams cancel;
+  cancel.text.text = "Cancel data operation";
+  if (ui::ui_button(busy, cancel).clicked) cancel_data_operation(state);
 }
 
 bool path_field_enabled(const DataSourceState& state) {

@@ -28,17 +28,16 @@ namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
 inline constexpr std::string_view kFirstPageVariable = "PELMORA_MENU_SCREEN";
+using data_source::kCancellationRequested;
+using data_source::kChooseInDialog;
 using data_source::kDataJobBusy;
 using data_source::kFolderLengthRefusal;
+using data_source::kFolderPickerTitle;
 using data_source::kInitialDataStatus;
 using data_source::kInspectingFolder;
 using data_source::kMaxFolderChars;
-inline constexpr std::string_view kFolderPickerTitle = "Choose your Tumbets 2 folder";
-inline constexpr std::string_view kChooseInDialog = "Choose your Tumbets 2 folder in the dialog.";
-inline constexpr std::string_view kNoFolderSelected = "No folder selected.";
-inline constexpr std::string_view kUnusableFolderPath =
-    "That game folder's path cannot be used. Type it below instead.";
-using data_source::kCancellationRequested;
+using data_source::kNoFolderSelected;
+using data_source::kUnusableFolderPath;
 
 // Where the desktop looks for the game-data folder at start when the command line names none, and
 // where it remembers the folder it opened.

@@ -8,11 +8,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/ui/geometry.h"
+
+namespace zk::ui {
+class Ui;
+class UiContext;
+}  // namespace zk::ui
 
 namespace zk::data_source {
 
@@ -24,6 +31,11 @@ inline constexpr std::string_view kChooseThenInspect = "Choose your data folder,
 inline constexpr std::string_view kCancellationRequested =
     "Cancellation requested. Waiting for the filesystem operation to finish.";
 inline constexpr std::string_view kChooseFolderFirst = "Choose a game-data folder in Settings first.";
+inline constexpr std::string_view kFolderPickerTitle = "Choose your Tumbets 2 folder";
+inline constexpr std::string_view kChooseInDialog = "Choose your Tumbets 2 folder in the dialog.";
+inline constexpr std::string_view kNoFolderSelected = "No folder selected.";
+inline constexpr std::string_view kUnusableFolderPath =
+    "That game folder's path cannot be used. Type it below instead.";
 inline constexpr std::string_view kLookingForFolder =
     "Looking for your Tumbets 2 folder\u2026 You can also choose it now.";
 
@@ -48,6 +60,20 @@ void start_speech_cue_catalogue_load(DataSourceState& state, StoreJobBody body,
                                      const std::array<std::uint8_t, 32>& setup_fingerprint);
 void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
+
+// "Locate game…": opens the native folder picker (one at a time) at the typed folder or the open
+// one when it is an existing folder; its answer arrives in a later frame's input.
+void open_game_folder_picker(DataSourceState& state, const ui::UiContext& context);
+// The picker's answer, none when it was cancelled. A file, or a missing path named like the earlier
+// game's executable, stands for the folder it lies in; the folder is then inspected.
+void apply_folder_picker_answer(DataSourceState& state, const std::optional<std::string>& answer);
+
+// The panel's three rows as the settings pages place them one under the other: the "Locate game…"
+// button; the "Game-data folder" label, the path field and "Inspect folder"; the status line and,
+// while the slot is busy, a busy indicator with "Cancel data operation".
+void locate_game_row(DataSourceState& state, ui::Ui& ui, std::optional<ui::Vec2> min_size = std::nullopt);
+void data_folder_path_row(DataSourceState& state, ui::Ui& ui);
+void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui);
 
 // Whether the path field, the Inspect and the Locate buttons are enabled this frame.
 [[nodiscard]] bool path_field_enabled(const DataSourceState& state);
