@@ -184,13 +184,14 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::Preparation) return;
           const MissionJob job = *std::exchange(state.mission_job, std::nullopt);
           const bool start = std::exchange(state.start_mission_when_prepared, false);
-          if (result.mission != job.mission || result.token != job.token ||
+          if (result.mission != job.mission || result.token != job.token || !state.missions_session_open ||
               (page.page != kPagePlay && page.page != kPageResults)) {
             return;
           }
           state.mission_status = "Mission prepared. Start does not alter your saved ordinary setup.";
-          state.start_mission_when_prepared = start;
-          handlers.mission_prepared(state, std::move(result));
+          const std::optional<std::string> refused =
+              handlers.mission_prepared(state, std::move(result), start);
+          if (refused) state.mission_status = *refused;
         } else if constexpr (std::is_same_v<T, MissionProgressSaved>) {
           apply_mission_progress_saved(state, std::move(result));
         } else if constexpr (std::is_same_v<T, FrontendCueDecoded>) {

@@ -150,6 +150,43 @@ TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {
   EXPECT_EQ(state.mission_job->kind, MissionJob::Kind::ProgressSave);
 }
 
+// Missions that keep the prepared mission and fail to start it when asked.
+class MissionsDouble final : public ResultHandlers {
+ public:
+  int kept = 0;
+  std::optional<std::string> mission_prepared(DataSourceState&, MissionPrepared, bool start) override {
+    ++kept;
+    if (start) return std::string("The mission's terrain is not ready.");
+    return std::nullopt;
+  }
+};
+
+TEST(ResultPump, APreparedMissionIsKeptOnlyForTheRequestStillPending) {
+  MissionsDouble missions;
+  DataSourceState state;
+  state.missions_session_open = true;
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
+  // Another token: dropped silently, the marker cleared.
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 8, nullptr}), missions);
+  EXPECT_FALSE(state.mission_job);
+  EXPECT_EQ(missions.kept, 0);
+  EXPECT_TRUE(state.mission_status.empty());
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 9, nullptr}), missions);
+  EXPECT_EQ(state.mission_status, "Mission prepared. Start does not alter your saved ordinary setup.");
+  EXPECT_EQ(missions.kept, 1);
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 10};
+  state.start_mission_when_prepared = true;
+  pump_data_operation_results(state, {{kPageResults, 0}}, message(MissionPrepared{3, 10, nullptr}), missions);
+  EXPECT_EQ(state.mission_status, "The mission's terrain is not ready.");
+  EXPECT_FALSE(state.start_mission_when_prepared);
+  // Without an open missions session nothing is kept.
+  state.missions_session_open = false;
+  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 11};
+  pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 11, nullptr}), missions);
+  EXPECT_EQ(missions.kept, 2);
+}
+
 TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();

@@ -152,6 +152,8 @@ struct DataSourceState {
   // The pending-operation markers.
   std::optional<MissionJob> mission_job;
   bool start_mission_when_prepared = false;
+  // Set by the missions page when it starts loading progress.
+  bool missions_session_open = false;
   std::optional<FrontendCueJob> frontend_cue_job;
   std::optional<LanguageJob> language_job;
   bool about_job = false;

@@ -78,7 +78,11 @@ class ResultHandlers {
   virtual void setup_record(DataSourceState&, SetupRecordImported) {}
   // The missions service's and the audio's parts of the handlers.
   virtual void mission_progress(DataSourceState&, MissionProgressLoaded) {}
-  virtual void mission_prepared(DataSourceState&, MissionPrepared) {}
+  // Keeps the prepared mission, replacing an earlier one, and with `start` starts it at once; the
+  // start's failure text.
+  virtual std::optional<std::string> mission_prepared(DataSourceState&, MissionPrepared, bool /*start*/) {
+    return std::nullopt;
+  }
   virtual std::optional<std::uint8_t> play_frontend_cue(DataSourceState&, FrontendCueDecoded) {
     return std::nullopt;
   }
