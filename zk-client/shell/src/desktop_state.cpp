@@ -1,14 +1,9 @@
 // The desktop's construction and its per-frame calls. The frame's draw is the front end's root: the
-// modern menu draws the frame when it shows a screen for the shell's page.
+// modern menu draws the frame when it shows a screen for the shell's page. The game-data folder, the
+// job slot and the folder panel's actions are the data source's; the desktop hands them its frame.
 #include "zk/shell/desktop_state.h"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
