@@ -1,5 +1,6 @@
-// Pelmora's entry point: hands the arguments after the program name to the shell. A run with a data
-// folder then opens the program's window with the desktop, which stays until the user closes it; it
+// Pelmora's entry point: hands the arguments after the program name to the shell. A run then opens
+// the program's window with the desktop (on the command line's data folder, or on the one its
+// startup search finds), which stays until the user closes it; it
 // first makes sure there is a display to open it on. Once the command line is read, every fatal error
 // goes to the crash handler; the handler starts this same executable with the private dialog
 // argument to show the error dialog, which is answered here before anything else.
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const auto line = zk::shell::parse_command_line(args);
-  const bool opens_window = line.action == zk::shell::CommandLine::Action::Run && line.asset_root;
+  const bool opens_window = line.action == zk::shell::CommandLine::Action::Run;
   // A run that will open the window needs a display; without one it stops before the folder is
   // read, instead of indexing it for a window nobody can see.
   if (opens_window) {

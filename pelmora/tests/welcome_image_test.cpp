@@ -81,7 +81,7 @@ class WelcomeImageTest : public render::testing::GlTest {
 };
 
 TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
-  const auto desktop = shell::DesktopState::new_desktop(std::nullopt);
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   const auto harness = window(*desktop);
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Welcome});
@@ -99,7 +99,7 @@ TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
 }
 
 TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
-  const auto desktop = shell::DesktopState::new_desktop(folder_.root());
+  const auto desktop = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
   {
     const auto starting = window(*desktop);
     for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
@@ -125,7 +125,7 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
 }
 
 TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
-  const auto desktop = shell::DesktopState::new_desktop(std::nullopt);
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   const auto harness = window(*desktop);
   // The card settles, then Down takes the menu's focus to the field and the folder is typed.
   for (int i = 0; i < 60; ++i) harness->frame();
@@ -141,7 +141,7 @@ TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
 }
 
 TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocused) {
-  const auto desktop = shell::DesktopState::new_desktop(folder_.root());
+  const auto desktop = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
   const auto harness = window(*desktop);
   for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
     harness->frame();
@@ -162,7 +162,7 @@ TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocu
 }
 
 TEST_F(WelcomeImageTest, EscapeOnWelcomeOpensTheQuitConfirmationOverTheDimmedCard) {
-  const auto desktop = shell::DesktopState::new_desktop(std::nullopt);
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   const auto harness = window(*desktop);
   for (int i = 0; i < 60; ++i) harness->frame();
   harness->key(ui::Key::Escape);

@@ -1,5 +1,7 @@
 // The program itself under the tests' Xvfb: `pelmora --asset-root DIR` shows its window on the
-// folder and keeps running until the window is asked to close, and then ends with exit status 0.
+// folder and keeps running until the window is asked to close, and then ends with exit status 0;
+// `pelmora` alone opens the same window and finds the game data in the usual place under its home
+// folder.
 // The close request is the one the window system gives a closing window's program (SDL turns the
 // termination signal into the same quit request). Skipped with the reason when no display starts.
 #include <gtest/gtest.h>
@@ -11,12 +13,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gl_fixture.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/spr_writer.h"
 
 // Xlib last: its macros name common words.
 #include <X11/Xlib.h>
@@ -26,24 +32,29 @@ extern char** environ;
 namespace zk::pelmora_window_run_test {
 namespace {
 
-// Whether a top-level window titled "Pelmora" is shown on the display (the tests' own window of
+struct ShownWindow {
+  int width = 0;
+  int height = 0;
+};
+
+// The size of the shown top-level window titled "Pelmora", if there is one (the tests' own window of
 // that title stays hidden).
-bool program_window_shown() {
+std::optional<ShownWindow> program_window() {
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
+  if (display == nullptr) return std::nullopt;
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  bool shown = false;
+  std::optional<ShownWindow> shown;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
     for (unsigned int i = 0; i < count && !shown; ++i) {
       XWindowAttributes attributes;
       char* name = nullptr;
       if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
           attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0 &&
-          name != nullptr) {
-        shown = std::string(name) == "Pelmora";
+          name != nullptr && std::string(name) == "Pelmora") {
+        shown = ShownWindow{attributes.width, attributes.height};
       }
       if (name != nullptr) XFree(name);
     }
@@ -51,6 +62,10 @@ bool program_window_shown() {
   }
   XCloseDisplay(display);
   return shown;
+}
+
+bool program_window_shown() {
+  return program_window().has_value();
 }
 
 // Waits up to `limit` for the child to end; its wait status, or none while it runs.
@@ -118,6 +133,84 @@ TEST(ProgramWindow, OpensOnTheFolderAndEndsWithZeroWhenClosed) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+// The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2.
+std::vector<std::uint8_t> flat_walk_sprite() {
+  std::vector<testkit::SprFrameImage> frames;
+  for (std::uint16_t i = 0; i < 15; ++i) {
+    const auto w = static_cast<std::uint16_t>(i + 1);
+    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
+  }
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
+}
+
+TEST(ProgramWindow, WithoutAFolderItOpensAndFindsTheGameDataUnderItsHome) {
+  std::string why;
+  if (render::testing::shared_gl_window(why) == nullptr) GTEST_SKIP() << "no OpenGL 4.3 display: " << why;
+  testkit::GameFolder home;
+  testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  fixture.sprites.set("data\\spr\\wwalk.spr", flat_walk_sprite());
+  home.add_file("GOG Games/Tumbets 2/Data/Gfx/Gfx.dir", fixture.sprites.build());
+  home.add_file("GOG Games/Tumbets 2/Data/land.dat", fixture.landscape);
+  home.add_file("GOG Games/Tumbets 2/Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  home.add_folder("config");
+  const std::string binary = PELMORA_BINARY;
+  std::vector<char*> argv{const_cast<char*>(binary.c_str()), nullptr};
+  std::vector<std::string> env_strings;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.starts_with("ASAN_OPTIONS=")) {
+      asan = entry + ":";
+    } else if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME=") &&
+               !entry.starts_with("WINEPREFIX=") && !entry.starts_with("PELMORA_MENU_SCREEN=")) {
+      env_strings.push_back(entry);
+    }
+  }
+  env_strings.push_back(asan + "detect_leaks=0");
+  env_strings.push_back("HOME=" + home.root());
+  env_strings.push_back("XDG_CONFIG_HOME=" + home.path("config"));
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  std::optional<int> early;
+  std::optional<ShownWindow> shown;
+  for (int i = 0; i < 600 && !early && !shown; ++i) {
+    shown = program_window();
+    if (!shown) early = wait_for(child, std::chrono::milliseconds(100));
+  }
+  // The search finds the folder on its worker and remembers it once it is installed.
+  const std::string record = home.path("config/pelmora/data-folder-v1.conf");
+  for (int i = 0; i < 300 && shown && !early && !std::filesystem::exists(record); ++i) {
+    early = wait_for(child, std::chrono::milliseconds(100));
+  }
+  if (early) {
+    ADD_FAILURE() << "the program ended before its window was closed, status " << *early;
+    return;
+  }
+  if (!shown) {
+    kill(child, SIGKILL);
+    (void)wait_for(child, std::chrono::milliseconds(5000));
+    FAIL() << "the program's window did not open within a minute";
+  }
+  EXPECT_EQ(shown->width, 1280);
+  EXPECT_EQ(shown->height, 800);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const auto status = wait_for(child, std::chrono::milliseconds(20000));
+  if (!status) {
+    kill(child, SIGKILL);
+    (void)wait_for(child, std::chrono::milliseconds(5000));
+    FAIL() << "the program did not end when its window was closed";
+  }
+  EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  std::ifstream in(record, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "pelmora-data-folder\nversion=1\npath=" + home.path("GOG Games/Tumbets 2") + "\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The required-file check and the folder inspection. The digest of the tested release's graphics
-// archive is not recorded in this build, so the comparison with it is not made and every readable
-// archive counts as matching; a folder is never told that it differs on no evidence.
+// archive is a setting that is empty by default: without it the comparison is not made and every
+// readable archive counts as matching, so a folder is never told that it differs on no evidence.
 #include "zk/data_detection/game_data_check.h"
 
 #include <fmt/format.h>
@@ -17,9 +17,6 @@
 
 namespace zk::data_detection {
 namespace {
-
-// The tested release's graphics archive digest as 64 lower-case hexadecimal digits, when known.
-constexpr std::optional<std::string_view> kTestedReleaseArchiveDigest{};
 
 std::expected<void, std::string> validate_weapons_bytes(std::span<const std::uint8_t> bytes) {
   const auto checked = formats::check_weapon_scheme_image(base::Bytes(bytes));
@@ -40,13 +37,6 @@ constexpr std::array<RequiredFile, 3> kRequiredFiles{{
     {kWeaponsPath, &validate_weapons_bytes},
 }};
 
-std::string lower_hex(const base::Digest& digest) {
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (const std::uint8_t byte : digest) text += fmt::format("{:02x}", byte);
-  return text;
-}
-
 std::string problem_piece(const GameFileProblem& problem) {
   switch (problem.kind) {
     case GameFileProblem::Kind::Missing:
@@ -61,6 +51,13 @@ std::string problem_piece(const GameFileProblem& problem) {
 
 }  // namespace
 
+std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest) {
+  std::string text;
+  text.reserve(digest.size() * 2);
+  for (const std::uint8_t byte : digest) text += fmt::format("{:02x}", byte);
+  return text;
+}
+
 std::expected<void, std::string> validate_dir_archive_bytes(std::span<const std::uint8_t> bytes) {
   const auto archive = formats::parse_dir_archive(base::Bytes(bytes));
   if (!archive)
@@ -74,7 +71,7 @@ std::expected<void, std::string> validate_landscape_bytes(std::span<const std::u
   return {};
 }
 
-GameDataReport check_game_data_identity(const assets::AssetStore& store) {
+GameDataReport check_game_data_identity(const assets::AssetStore& store, std::string_view expected_digest) {
   GameDataReport report;
   for (const RequiredFile& file : kRequiredFiles) {
     auto read = assets::read_asset_file(store, file.path);
@@ -89,8 +86,8 @@ GameDataReport check_game_data_identity(const assets::AssetStore& store) {
       report.problems.push_back({std::string(file.path), GameFileProblem::Kind::Damaged, valid.error()});
       continue;
     }
-    if (file.path == kGraphicsArchivePath && kTestedReleaseArchiveDigest) {
-      report.matches_tested_release = lower_hex(base::sha256(read->bytes)) == *kTestedReleaseArchiveDigest;
+    if (file.path == kGraphicsArchivePath && !expected_digest.empty()) {
+      report.matches_tested_release = lower_hex_digest(base::sha256(read->bytes)) == expected_digest;
     }
   }
   return report;
@@ -113,12 +110,13 @@ std::string required_files_message(const GameDataReport& report) {
       kGraphicsArchivePath);
 }
 
-std::expected<InspectedFolder, std::string> inspect_game_folder(const std::string& folder) {
+std::expected<InspectedFolder, std::string> inspect_game_folder(const std::string& folder,
+                                                                std::string_view expected_digest) {
   auto store = assets::build_asset_index(folder, assets::standard_asset_source_limits());
   if (!store) return std::unexpected(store.error().message());
   InspectedFolder inspected;
   for (const auto& [key, entry] : store->index) inspected.file_count += entry.stamp.directory ? 0 : 1;
-  inspected.report = check_game_data_identity(*store);
+  inspected.report = check_game_data_identity(*store, expected_digest);
   inspected.store = std::make_shared<const assets::AssetStore>(*std::move(store));
   return inspected;
 }

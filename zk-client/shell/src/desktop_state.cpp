@@ -1,21 +1,20 @@
 // The desktop's construction and its per-frame calls. The frame's draw is the front end's root: the
-// modern menu draws the frame when it shows a screen for the shell's page.
+// modern menu draws the frame when it shows a screen for the shell's page. The game-data folder, the
+// job slot and the folder panel's actions are the data source's; the desktop hands them its frame.
 #include "zk/shell/desktop_state.h"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
-#include "data_inspection_job.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/utf8.h"
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/data_source/data_folder_record.h"
+#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
@@ -29,13 +28,6 @@ menu::MenuStart first_menu_screen() {
 
 namespace {
 
-// Characters are Unicode scalar values: every byte that does not continue a sequence starts one.
-std::size_t character_count(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0U) == 0x80U ? 0 : 1;
-  return count;
-}
-
 menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind) {
   switch (kind) {
     case data_detection::GameFileProblem::Kind::Missing:
@@ -48,112 +40,66 @@ menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind
   return menu::ProblemFile::Status::Damaged;
 }
 
-bool is_folder(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
-bool has_exe_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".exe";
-}
-
-// The folder a picker answer stands for: a folder as it is; a file, or a missing path named like
-// the earlier game's executable, for the folder it lies in. None when that folder cannot be named.
-std::optional<std::string> picked_folder(const std::string& answer) {
-  const std::filesystem::path path(answer);
-  std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  std::filesystem::path folder = path;
-  if (!is_folder(path) && (exists || has_exe_extension(path))) {
-    if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
-    folder = path.parent_path();
-  }
-  std::string text = folder.string();
-  if (!base::is_utf8(std::string_view(text))) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start)
     : menu_(menu::new_menu_state(start)) {
   if (asset_root) {
-    typed_data_folder_ = std::move(*asset_root);
+    data_.typed_folder_path = std::move(*asset_root);
     inspect_typed_data_folder();
   }
 }
 
-DesktopState::~DesktopState() = default;
+DesktopState::~DesktopState() {
+  data_source::cancel_data_job(data_.slot);
+}
+
+DataFolderDiscovery DataFolderDiscovery::from_process() {
+  DataFolderDiscovery discovery;
+  auto folder = settings_file::locate_user_data_folder();
+  if (folder) discovery.user_folder = *std::move(folder);
+  discovery.environment = data_source::discovery_environment();
+  discovery.scene = &data_detection::walk_frame_scene_services();
+  return discovery;
+}
+
+DataFolderDiscovery DataFolderDiscovery::none() {
+  DataFolderDiscovery discovery;
+  discovery.scene = &data_detection::walk_frame_scene_services();
+  return discovery;
+}
+
+void DesktopState::start_folder_discovery(const DataFolderDiscovery& discovery) {
+  std::optional<std::string> remembered;
+  if (data_.remembered_folder_storage)
+    remembered = data_source::read_remembered_data_folder(*data_.remembered_folder_storage);
+  std::vector<std::string> candidates = data_source::discovery_candidates(discovery.environment, remembered);
+  data_source::start_game_data_discovery(data_, std::move(candidates), data_detection::StartupSceneRequest{},
+                                         *discovery.scene);
+}
 
 void DesktopState::inspect_typed_data_folder() {
-  const std::size_t characters = character_count(typed_data_folder_);
-  if (characters == 0 || characters > kMaxFolderChars) {
-    data_status_ = kFolderLengthRefusal;
-    return;
-  }
-  if (data_job_) {
-    data_status_ = kDataJobBusy;
-    return;
-  }
-  cancel_requested_ = false;
-  auto job = DataInspectionJob::start(typed_data_folder_);
-  if (!job) {
-    data_status_ = job.error();
-    return;
-  }
-  data_job_ = *std::move(job);
-  data_job_folder_ = typed_data_folder_;
-  data_status_ = kInspectingFolder;
+  data_source::inspect_typed_data_folder(data_);
 }
 
 void DesktopState::set_typed_data_folder(std::string text) {
-  if (text == typed_data_folder_) return;
-  typed_data_folder_ = std::move(text);
-  note_typed_folder_changed();
+  data_source::edit_typed_folder_path(data_, std::move(text));
 }
 
 void DesktopState::note_typed_folder_changed() {
-  inspection_generation_ += 1;
+  data_source::take_over_folder_choice(data_);
 }
 
 void DesktopState::open_game_folder_picker(const ui::UiContext& context) {
-  if (folder_picker_open_) return;
-  std::optional<std::string> start;
-  if (!typed_data_folder_.empty()) {
-    start = typed_data_folder_;
-  } else if (!data_folder_.empty()) {
-    start = data_folder_;
-  }
-  if (start && !is_folder(*start)) start.reset();
-  ui::push_platform_command(context,
-                            ui::CommandPickFolder{std::string(kFolderPickerTitle), std::move(start)});
-  folder_picker_open_ = true;
-  data_status_ = kChooseInDialog;
+  data_source::open_game_folder_picker(data_, context);
 }
 
 void DesktopState::apply_folder_picker_answer(const std::optional<std::string>& path) {
-  folder_picker_open_ = false;
-  if (!path) {
-    data_status_ = kNoFolderSelected;
-    return;
-  }
-  std::optional<std::string> folder = picked_folder(*path);
-  if (!folder) {
-    data_status_ = kUnusableFolderPath;
-    return;
-  }
-  set_typed_data_folder(*std::move(folder));
-  inspect_typed_data_folder();
+  data_source::apply_folder_picker_answer(data_, path);
 }
 
 void DesktopState::cancel_data_job() {
-  cancel_requested_ = true;
-  inspection_generation_ += 1;
-  if (data_job_) data_job_->cancel();
-  data_status_ = kCancellationRequested;
+  data_source::cancel_data_operation(data_);
 }
 
 void DesktopState::apply_controls_choice(std::uint8_t value) {
@@ -168,6 +114,7 @@ void DesktopState::apply_controls_choice(std::uint8_t value) {
 }
 
 void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests) {
+  if (requests.take_over_folder_choice) data_source::take_over_folder_choice(data_);
   if (requests.typed_folder) set_typed_data_folder(*std::move(requests.typed_folder));
   if (requests.open_folder_picker) open_game_folder_picker(context);
   if (requests.inspect_typed_folder) inspect_typed_data_folder();
@@ -176,34 +123,32 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
   if (requests.close_window) ui::push_platform_command(context, ui::CommandClose{});
 }
 
-void DesktopState::pump_data_job() {
-  if (!data_job_) return;
-  std::optional<DataInspectionResult> result = data_job_->take_result();
-  if (!result) return;
-  data_job_.reset();
-  if (!result->has_value()) {
-    data_status_ = std::move(result->error());
-    return;
-  }
-  apply_inspected_data_folder(std::exchange(data_job_folder_, {}), *std::move(*result));
-}
-
-void DesktopState::apply_inspected_data_folder(std::string folder,
-                                               data_detection::InspectedFolder inspected) {
-  asset_store_ = std::move(inspected.store);
-  data_folder_ = std::move(folder);
-  indexed_file_count_ = inspected.file_count;
-  data_status_ = fmt::format("Indexed {} data files. {}", indexed_file_count_,
-                             data_detection::required_files_message(inspected.report));
+void DesktopState::pump_data_job(const ui::UiContext& context) {
+  const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(page_), 0}, .context = &context};
+  data_source::poll_data_jobs(data_, frame, std::nullopt);
   problem_files_.clear();
-  for (const data_detection::GameFileProblem& problem : inspected.report.problems) {
-    problem_files_.push_back({problem.path, menu_status(problem.kind)});
+  if (data_.data_report) {
+    for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
+      problem_files_.push_back({problem.path, menu_status(problem.kind)});
   }
-  data_report_ = std::move(inspected.report);
 }
 
 std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root) {
-  return std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen());
+  return new_desktop(std::move(asset_root), DataFolderDiscovery::from_process());
+}
+
+std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root,
+                                                        const DataFolderDiscovery& discovery) {
+  const bool search = !asset_root.has_value();
+  auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen());
+  // The record is written after every installed folder; it is read only for the search.
+  if (discovery.user_folder) {
+    auto storage =
+        settings_file::open_record_storage(*discovery.user_folder, settings_file::kDataFolderRecord);
+    if (storage) desktop->data_.remembered_folder_storage = *std::move(storage);
+  }
+  if (search) desktop->start_folder_discovery(discovery);
+  return desktop;
 }
 
 void DesktopState::handle_input(const ui::UiContext&, ui::FrameInput& input) {
@@ -215,7 +160,7 @@ void DesktopState::update(const ui::UiContext&, const ui::FrameEnvironment&) {}
 void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   const ui::UiContext& context = root.context();
   // The picker's answer and finished background work are applied before any page draws.
-  if (folder_picker_open_) {
+  if (data_.folder_picker_open) {
     const std::optional<ui::DialogResult> answer =
         ui::with_input(context, [](const ui::InputState& input) { return input.dialog_result; });
     if (answer) {
@@ -225,15 +170,17 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
-  pump_data_job();
+  pump_data_job(context);
   const menu::MenuDesktopView view{
-      .game_data_open = asset_store_ != nullptr,
+      .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = page_ == ShellPage::Home,
-      .data_job_running = data_job_ != nullptr,
-      .data_status = data_status_,
+      .data_job_running = !data_.slot.empty(),
+      .data_status = data_.status_line,
       .problem_files = problem_files_,
-      .typed_folder = typed_data_folder_,
-      .folder_picker_open = folder_picker_open_,
+      .typed_folder = data_.typed_folder_path,
+      .folder_picker_open = data_.folder_picker_open,
+      .path_editable_during_job = data_.path_editable_during_job,
+      .startup_search_pending = data_.startup_search_pending,
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
   };
   menu::MenuDesktopRequests requests;

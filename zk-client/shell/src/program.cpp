@@ -1,5 +1,6 @@
-// Start-up. Until the window exists, a run with --asset-root indexes that folder with the standard
-// limits and reports what it holds.
+// Start-up. Before the window opens, a run with --asset-root indexes that folder with the standard
+// limits and reports what it holds; a run without one goes straight to the window, whose startup
+// search looks for the folder.
 #include "zk/shell/program.h"
 
 #include <fmt/format.h>
@@ -40,8 +41,7 @@ int run_program(std::span<const std::string_view> args, std::FILE* out, std::FIL
       break;
   }
   if (line.asset_root) return inspect_asset_root(*line.asset_root, out, err);
-  fmt::print(err, "Pelmora has no window yet; pass --asset-root <directory> to inspect a data folder.\n");
-  return 1;
+  return 0;
 }
 
 }  // namespace zk::shell

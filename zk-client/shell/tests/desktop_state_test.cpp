@@ -26,6 +26,12 @@ namespace {
 
 using menu::MenuScreen;
 
+// A desktop that neither searches the usual places nor remembers a folder, so that the tests never
+// look at or write the user's own folders.
+std::unique_ptr<DesktopState> new_test_desktop(std::optional<std::string> asset_root) {
+  return DesktopState::new_desktop(std::move(asset_root), DataFolderDiscovery::none());
+}
+
 // Sets the first-page variable for one test and restores what it was.
 class FirstPageVariable {
  public:
@@ -76,13 +82,13 @@ TEST(FirstMenuScreen, ReadsTheVariableExactlyAndTakesInvalidTextAsUnset) {
 
 TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
   const FirstPageVariable variable("teams");
-  const auto desktop = DesktopState::new_desktop(std::string("/games/Tumbets2"));
+  const auto desktop = new_test_desktop(std::string("/games/Tumbets2"));
   EXPECT_EQ(desktop->page(), ShellPage::Home);
   EXPECT_EQ(desktop->typed_data_folder(), "/games/Tumbets2");
   EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
   EXPECT_EQ(desktop->menu().stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Teams}));
   EXPECT_TRUE(desktop->menu().title_dismissed);
-  const auto without = DesktopState::new_desktop(std::nullopt);
+  const auto without = new_test_desktop(std::nullopt);
   EXPECT_TRUE(without->typed_data_folder().empty());
   EXPECT_FALSE(without->data_job_running());
   EXPECT_EQ(without->data_status(), "Choose your Tumbets 2 folder to begin.");
@@ -90,7 +96,7 @@ TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
   const FirstPageVariable variable(nullptr);
-  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  const auto desktop = new_test_desktop(std::nullopt);
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
   const ui::FrameOutput& output = harness.frame();
@@ -126,7 +132,7 @@ TEST(DesktopState, TheCommandLineFolderIsInspectedAndOnceOpenTheMenuMovesToTheTi
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
   add_required_files(folder);
-  const auto desktop = DesktopState::new_desktop(folder.root());
+  const auto desktop = new_test_desktop(folder.root());
   EXPECT_TRUE(desktop->data_job_running());
   EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
@@ -147,7 +153,7 @@ TEST(DesktopState, AFolderWithProblemsOpensButWelcomeStaysAndNamesThem) {
   testkit::GameFolder folder;
   add_required_files(folder);
   folder.remove("Weapons/Tumbets.wep");
-  const auto desktop = DesktopState::new_desktop(folder.root());
+  const auto desktop = new_test_desktop(folder.root());
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
   harness.frame();
@@ -164,7 +170,7 @@ TEST(DesktopState, AnInspectionThatFailsKeepsNoGameDataAndShowsItsText) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
   folder.add_file("plain.txt", "x");
-  const auto desktop = DesktopState::new_desktop(folder.path("plain.txt"));
+  const auto desktop = new_test_desktop(folder.path("plain.txt"));
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
   harness.frame();
@@ -176,17 +182,17 @@ TEST(DesktopState, AnInspectionThatFailsKeepsNoGameDataAndShowsItsText) {
 
 TEST(DesktopState, TheFolderTextMustHoldOneTo4096CharactersAndOneJobRunsAtATime) {
   const FirstPageVariable variable(nullptr);
-  const auto too_long = DesktopState::new_desktop(std::string(4097, 'a'));
+  const auto too_long = new_test_desktop(std::string(4097, 'a'));
   EXPECT_FALSE(too_long->data_job_running());
   EXPECT_EQ(too_long->data_status(), "Enter a game-data folder path containing 1 through 4096 characters.");
-  const auto empty = DesktopState::new_desktop(std::string());
+  const auto empty = new_test_desktop(std::string());
   EXPECT_FALSE(empty->data_job_running());
   EXPECT_EQ(empty->data_status(), "Enter a game-data folder path containing 1 through 4096 characters.");
 
   // 4096 characters of two bytes each are 8192 bytes and still accepted.
   std::string wide;
   for (int i = 0; i < 4096; ++i) wide += "\u00E9";
-  const auto accepted = DesktopState::new_desktop(wide);
+  const auto accepted = new_test_desktop(wide);
   EXPECT_TRUE(accepted->data_job_running());
   EXPECT_EQ(accepted->data_status(), "Inspecting the selected folder\u2026");
   // The first job's result is taken only by a frame, so a second start is refused until then.
@@ -205,7 +211,7 @@ TEST(DesktopState, AFolderTypedOnWelcomeAndInspectedLeadsToTheTitle) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
   add_required_files(folder);
-  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  const auto desktop = new_test_desktop(std::nullopt);
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
   harness.frames(2);
@@ -215,7 +221,8 @@ TEST(DesktopState, AFolderTypedOnWelcomeAndInspectedLeadsToTheTitle) {
   harness.push(ui::InputEvent::text_event(folder.root()));
   harness.frame();
   EXPECT_EQ(desktop->typed_data_folder(), folder.root());
-  EXPECT_EQ(desktop->inspection_generation(), 1U);
+  // The field's focus and the edit each take the folder choice over.
+  EXPECT_EQ(desktop->inspection_generation(), 2U);
   // Escape ends the editing; Right reaches Inspect and Enter starts the inspection.
   harness.key(ui::Key::Escape);
   harness.frame();
@@ -247,7 +254,7 @@ TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspe
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
   add_required_files(folder);
-  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  const auto desktop = new_test_desktop(std::nullopt);
   desktop->set_typed_data_folder(folder.root());
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
@@ -283,19 +290,19 @@ TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspe
       {folder.root(), folder.root()},
   };
   for (const Case& c : cases) {
-    const auto picked = DesktopState::new_desktop(std::nullopt);
+    const auto picked = new_test_desktop(std::nullopt);
     picked->apply_folder_picker_answer(c.answer);
     EXPECT_EQ(picked->typed_data_folder(), c.typed) << c.answer;
     EXPECT_TRUE(picked->data_job_running()) << picked->data_status();
   }
-  const auto unusable = DesktopState::new_desktop(std::nullopt);
+  const auto unusable = new_test_desktop(std::nullopt);
   unusable->apply_folder_picker_answer("\xFF.exe");
   EXPECT_EQ(unusable->data_status(), "That game folder's path cannot be used. Type it below instead.");
 }
 
 TEST(DesktopState, QuitInTheQuitConfirmationClosesTheWindowAfterTheFadeAndStayKeepsItOpen) {
   const FirstPageVariable variable(nullptr);
-  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  const auto desktop = new_test_desktop(std::nullopt);
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
   const auto closes_within = [&](int frames) {
@@ -334,11 +341,12 @@ TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
   add_required_files(folder);
-  const auto desktop = DesktopState::new_desktop(folder.root());
+  const auto desktop = new_test_desktop(folder.root());
   ASSERT_TRUE(desktop->data_job_running());
   desktop->cancel_data_job();
   EXPECT_TRUE(desktop->cancel_requested());
-  EXPECT_EQ(desktop->inspection_generation(), 1U);
+  // The command line's inspection took the folder choice over once, the cancellation again.
+  EXPECT_EQ(desktop->inspection_generation(), 2U);
   EXPECT_EQ(desktop->data_status(),
             "Cancellation requested. Waiting for the filesystem operation to finish.");
 }

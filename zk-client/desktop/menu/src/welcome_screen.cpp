@@ -154,7 +154,10 @@ void welcome_screen(const WelcomeFrame& frame, MenuFrame& menu, const MenuDeskto
       paint_menu_body_text(painter, content.min.x, body_top, width, kBody, kBodySize * u, kBrown);
 
   // Locate, then the typed folder with its Inspect button.
+  // Locate and Inspect wait for the slot to empty; the field stays open during the startup search.
   const bool editable = !desktop.data_job_running && !desktop.folder_picker_open;
+  const bool field_editable =
+      (!desktop.data_job_running || desktop.path_editable_during_job) && !desktop.folder_picker_open;
   const float locate_top = body_top + body_height + kLocateBelowBody * u;
   const ui::WidgetId locate_id = ui::widget_id_from_key(kWelcomeLocateKey);
   register_focus_order(menu.focus, locate_id);
@@ -176,7 +179,11 @@ void welcome_screen(const WelcomeFrame& frame, MenuFrame& menu, const MenuDeskto
                       Rect{{content.min.x, field_row_top}, {field_right, field_row_bottom}}, typed,
                       kFieldHint, kMaxFolderChars, false);
   // While a job runs or the picker is open the edits are dropped and the stored text stays.
-  if (editable && field.changed && typed != desktop.typed_folder) requests.typed_folder = typed;
+  if (field_editable && field.changed && typed != desktop.typed_folder) requests.typed_folder = typed;
+  const bool field_focused =
+      ui::focused_widget(menu.ui.context()) == ui::widget_id_from_key(kWelcomeFolderKey);
+  if (field_editable && (field.gained_focus || (desktop.startup_search_pending && field_focused)))
+    requests.take_over_folder_choice = true;
   const std::string_view shown =
       requests.typed_folder ? std::string_view(*requests.typed_folder) : desktop.typed_folder;
   const float inspect_left = field_right + kInspectGap * u;

@@ -39,8 +39,12 @@ struct GameDataReport {
   bool matches_tested_release = true;
 };
 
-// Checks the graphics archive, the landscape and the weapon scheme, in that order.
-[[nodiscard]] GameDataReport check_game_data_identity(const assets::AssetStore& store);
+// Checks the graphics archive, the landscape and the weapon scheme, in that order. The expected
+// digest of the tested release's graphics archive is a setting, 64 lower-case hexadecimal digits;
+// empty (the default, since no copy of that release is at hand) makes no comparison and every
+// readable archive counts as matching.
+[[nodiscard]] GameDataReport check_game_data_identity(const assets::AssetStore& store,
+                                                      std::string_view expected_digest = {});
 
 // The sentence that describes a report.
 [[nodiscard]] std::string required_files_message(const GameDataReport& report);
@@ -58,6 +62,10 @@ struct InspectedFolder {
 };
 
 // Indexes the folder and runs the required-file check; an indexing failure is its message text.
-[[nodiscard]] std::expected<InspectedFolder, std::string> inspect_game_folder(const std::string& folder);
+[[nodiscard]] std::expected<InspectedFolder, std::string> inspect_game_folder(
+    const std::string& folder, std::string_view expected_digest = {});
+
+// The digest as 64 lower-case hexadecimal digits.
+[[nodiscard]] std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest);
 
 }  // namespace zk::data_detection

@@ -13,6 +13,9 @@
 
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/data_detection/game_data_check.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/startup_search_results.h"
 #include "zk/menu/menu_root.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -23,24 +26,32 @@ struct AssetStore;
 
 namespace zk::shell {
 
-class DataInspectionJob;
-
 // The environment variable that chooses the menu's first screen.
 inline constexpr std::string_view kFirstPageVariable = "PELMORA_MENU_SCREEN";
-inline constexpr std::string_view kInitialDataStatus = "Choose your Tumbets 2 folder to begin.";
-inline constexpr std::string_view kFolderLengthRefusal =
-    "Enter a game-data folder path containing 1 through 4096 characters.";
-inline constexpr std::string_view kInspectingFolder = "Inspecting the selected folder\u2026";
-inline constexpr std::string_view kDataJobBusy =
-    "The previous data operation is still finishing. Wait before retrying.";
-inline constexpr std::size_t kMaxFolderChars = 4096;
-inline constexpr std::string_view kFolderPickerTitle = "Choose your Tumbets 2 folder";
-inline constexpr std::string_view kChooseInDialog = "Choose your Tumbets 2 folder in the dialog.";
-inline constexpr std::string_view kNoFolderSelected = "No folder selected.";
-inline constexpr std::string_view kUnusableFolderPath =
-    "That game folder's path cannot be used. Type it below instead.";
-inline constexpr std::string_view kCancellationRequested =
-    "Cancellation requested. Waiting for the filesystem operation to finish.";
+using data_source::kCancellationRequested;
+using data_source::kChooseInDialog;
+using data_source::kDataJobBusy;
+using data_source::kFolderLengthRefusal;
+using data_source::kFolderPickerTitle;
+using data_source::kInitialDataStatus;
+using data_source::kInspectingFolder;
+using data_source::kMaxFolderChars;
+using data_source::kNoFolderSelected;
+using data_source::kUnusableFolderPath;
+
+// Where the desktop looks for the game-data folder at start when the command line names none, and
+// where it remembers the folder it opened.
+struct DataFolderDiscovery {
+  // The user data folder; none runs without a remembered folder.
+  std::optional<std::string> user_folder;
+  data_source::DiscoveryEnvironment environment;
+  // Builds the home screen's walking preview during the search; it outlives every desktop.
+  const data_detection::StartupSceneServices* scene = nullptr;
+  // The process's user folder, current folder and environment, and the program's scene services.
+  [[nodiscard]] static DataFolderDiscovery from_process();
+  // Neither a user folder nor a candidate: nothing is searched or remembered.
+  [[nodiscard]] static DataFolderDiscovery none();
+};
 
 // The menu's first screen from the environment; a variable that is absent or not valid text counts
 // as unset.
@@ -53,11 +64,14 @@ class DesktopState final : public ui::DesktopApp {
   DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start);
   DesktopState(const DesktopState&) = delete;
   DesktopState& operator=(const DesktopState&) = delete;
-  // Stops a running data job and waits for it.
+  // Asks a running data job to stop; its worker is detached and finishes on its own.
   ~DesktopState() override;
 
   // The desktop as the program builds it at start, its first screen read from the environment.
+  // Without `asset_root` the startup search of the usual places runs on the worker.
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root);
+  [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root,
+                                                                 const DataFolderDiscovery& discovery);
 
   void handle_input(const ui::UiContext& context, ui::FrameInput& input) override;
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
@@ -65,17 +79,21 @@ class DesktopState final : public ui::DesktopApp {
 
   [[nodiscard]] ShellPage page() const { return page_; }
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
-  [[nodiscard]] const std::string& typed_data_folder() const { return typed_data_folder_; }
-  [[nodiscard]] const std::string& data_status() const { return data_status_; }
+  [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
+  [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
-  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const { return asset_store_; }
-  [[nodiscard]] const std::string& data_folder() const { return data_folder_; }
-  [[nodiscard]] std::uint64_t indexed_file_count() const { return indexed_file_count_; }
-  [[nodiscard]] bool data_job_running() const { return data_job_ != nullptr; }
+  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
+    return data_.asset_store;
+  }
+  [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
+  [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
+  [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
+  // The game-data folder, the job slot and the folder-derived state.
+  [[nodiscard]] const data_source::DataSourceState& data() const { return data_; }
 
-  [[nodiscard]] bool folder_picker_open() const { return folder_picker_open_; }
-  [[nodiscard]] std::uint64_t inspection_generation() const { return inspection_generation_; }
-  [[nodiscard]] bool cancel_requested() const { return cancel_requested_; }
+  [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open; }
+  [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision; }
+  [[nodiscard]] bool cancel_requested() const { return data_.slot.cancel_requested; }
 
   // Starts the inspection of the typed folder, reporting in the data status.
   void inspect_typed_data_folder();
@@ -86,36 +104,26 @@ class DesktopState final : public ui::DesktopApp {
   void open_game_folder_picker(const ui::UiContext& context);
   // The picker's answer: none when it was cancelled.
   void apply_folder_picker_answer(const std::optional<std::string>& path);
-  // Asks the running data job to stop, without waiting for it.
+  // "Cancel data operation": asks the running data job to stop, without waiting for it.
   void cancel_data_job();
+  // Starts the startup search over the usual places (the remembered folder first).
+  void start_folder_discovery(const DataFolderDiscovery& discovery);
   [[nodiscard]] const controller_input::GameplayControlsPage& controls() const { return controls_; }
   // Puts a controls preset in force and saves it (1 Classic, 0 Modern), confirming it in the menu's
   // notice with the store's text or the reminder.
   void apply_controls_choice(std::uint8_t value);
-  // Takes a finished data job's result and applies it; called at the start of every frame's draw.
-  void pump_data_job();
+  // The per-frame data step: the startup search's outcome, then the running job's, through the
+  // result pump; called at the start of every frame's draw.
+  void pump_data_job(const ui::UiContext& context);
 
  private:
-  void apply_inspected_data_folder(std::string folder, data_detection::InspectedFolder inspected);
   void apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests);
 
   ShellPage page_ = ShellPage::Home;
   menu::MenuState menu_;
-  std::string typed_data_folder_;
-  std::string data_status_{kInitialDataStatus};
-  std::shared_ptr<const assets::AssetStore> asset_store_;
-  std::string data_folder_;
-  std::uint64_t indexed_file_count_ = 0;
-  std::optional<data_detection::GameDataReport> data_report_;
+  data_source::DataSourceState data_;
   // The report's problems as the menu shows them.
   std::vector<menu::ProblemFile> problem_files_;
-  std::unique_ptr<DataInspectionJob> data_job_;
-  // The folder the running job inspects.
-  std::string data_job_folder_;
-  bool folder_picker_open_ = false;
-  // Counts the edits and cancellations that make an earlier inspection stale.
-  std::uint64_t inspection_generation_ = 0;
-  bool cancel_requested_ = false;
   controller_input::GameplayControlsPage controls_;
 };
 

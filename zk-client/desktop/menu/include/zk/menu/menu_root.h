@@ -70,6 +70,10 @@ struct MenuDesktopView {
   std::span<const ProblemFile> problem_files{};
   std::string_view typed_folder{};
   bool folder_picker_open = false;
+  // The job in the slot is the startup folder search: the path field stays editable meanwhile, and
+  // while the search has not reported the field's focus takes the folder choice over.
+  bool path_editable_during_job = false;
+  bool startup_search_pending = false;
   // The active gameplay controls still equal the Modern preset.
   bool controls_equal_modern = true;
 };
@@ -79,6 +83,9 @@ struct MenuDesktopView {
 struct MenuDesktopRequests {
   // The typed folder as the player edited it.
   std::optional<std::string> typed_folder{};
+  // The path field gained the keyboard focus, or holds it while the startup search is pending: the
+  // folder choice becomes the user's own.
+  bool take_over_folder_choice = false;
   bool open_folder_picker = false;
   bool inspect_typed_folder = false;
   bool cancel_data_job = false;

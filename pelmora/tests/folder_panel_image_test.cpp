@@ -1,0 +1,119 @@
+// The folder panel (the menu's Welcome card) while the startup search for the game-data folder runs,
+// rendered at 1280 x 800 under Xvfb and read back: the search's status line, the path field open for
+// typing, Locate and Inspect waiting for the search, and the Cancel button. The search is held on
+// its worker until the picture is taken, so that the picture does not depend on how long it takes.
+// The picture is written to the build's test-picture folder and compared with its committed picture
+// in pelmora/tests/data; after a change of the card's painting, look at the new picture and write
+// it as the reference with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// Without Xvfb or an OpenGL 4.3 context the test is skipped with the reason.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/render/renderer.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_folder_panel_image_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 800;
+
+// Holds every scene build until the test opens the gate; then refuses it.
+class HeldScene final : public data_detection::StartupSceneServices {
+ public:
+  std::shared_future<void> opened;
+  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
+      base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    return held();
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
+      base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
+      std::uint16_t) const override {
+    return held();
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    return held();
+  }
+  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
+                                                      const std::array<std::uint8_t, 32>&,
+                                                      std::string_view) const override {
+    return {};
+  }
+
+ private:
+  std::expected<data_detection::StartupSceneRecord, std::string> held() const {
+    opened.wait();
+    return std::unexpected(std::string("held"));
+  }
+};
+
+class FolderPanelImageTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = std::move(*renderer);
+    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+  }
+
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
+};
+
+TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField) {
+  testkit::GameFolder places;
+  // The current folder's "game" holds a game folder, so the search holds at its scene.
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  places.add_file("game/Data/Gfx/Gfx.dir", fixture.sprites.build());
+  places.add_file("game/Data/land.dat", fixture.landscape);
+  std::promise<void> gate;
+  HeldScene scene;
+  scene.opened = gate.get_future().share();
+  shell::DataFolderDiscovery discovery;
+  discovery.environment = {
+      .current_folder = places.root(), .home = std::nullopt, .wine_prefix = std::nullopt};
+  discovery.scene = &scene;
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
+  ASSERT_TRUE(desktop->data_job_running());
+  auto harness = std::make_unique<ui_testkit::UiHarness>(
+      [&desktop](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+      ui::Vec2{float{kWidth}, float{kHeight}});
+  ui::set_text_layout(harness->context(), std::make_shared<ui::FontTextLayout>());
+  for (int i = 0; i < 60; ++i) harness->frame();
+  const ui::FrameOutput& output = harness->frame();
+  EXPECT_NE(harness->find_node(ui::Role::Button, "Cancel"), nullptr);
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  pelmora_pictures::check_picture("folder_panel_searching.png", kWidth, kHeight, pixels);
+  EXPECT_EQ(desktop->data_status(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
+
+  // The search ends before its folders go away.
+  gate.set_value();
+  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+    harness->frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(desktop->data_job_running());
+}
+
+}  // namespace
+}  // namespace zk::pelmora_folder_panel_image_test

@@ -1,0 +1,196 @@
+// The one message a background data job sends, and what a poll of its channel gives the result
+// pump. `Failed` carries a text; every other variant is a typed result. The records of variants
+// that later subsystems apply travel boxed and are opened only by their handlers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "zk/data_detection/game_data_check.h"
+
+namespace zk::assets {
+struct AssetStore;
+class SeekableSource;
+}  // namespace zk::assets
+
+namespace zk::data_source {
+
+inline constexpr std::string_view kLoadingCancelled = "Loading cancelled. Previous resources retained.";
+inline constexpr std::string_view kStoppedWithoutResult =
+    "Data inspection stopped before returning a result.";
+
+// A record of a later subsystem that the pump routes without opening.
+using BoxedRecord = std::shared_ptr<const void>;
+
+struct MissionProgressLoaded {
+  BoxedRecord progress;
+};
+struct MissionPrepared {
+  std::uint8_t mission = 0;
+  std::uint64_t token = 0;
+  BoxedRecord resources;
+};
+struct MissionProgressSaved {
+  BoxedRecord summary;
+  // The identity of the progress record that was written, compared with the pending save.
+  std::uint64_t record_identity = 0;
+};
+struct FrontendCueDecoded {
+  std::string path;
+  BoxedRecord source;
+  std::uint64_t token = 0;
+  std::uint8_t slot = 0;
+};
+struct FrontendArtworkImported {
+  std::string status;
+  BoxedRecord resources;
+};
+struct FrontendLanguageLoaded {
+  BoxedRecord document;  // absent when nothing is saved
+  std::uint64_t token = 0;
+};
+struct AboutDocumentLoaded {
+  BoxedRecord document;
+  std::uint64_t token = 0;
+};
+struct TerrainFamilyReady {
+  BoxedRecord family;
+};
+struct TerrainPrepared {
+  BoxedRecord preparation;
+};
+struct TerrainAdopted {
+  BoxedRecord terrain;
+};
+struct WaveFolderInspected {
+  std::string folder;
+  std::shared_ptr<const assets::AssetStore> store;
+};
+struct BankSampleImported {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+};
+struct UserContentLoaded {
+  BoxedRecord outcome;
+};
+struct UserContentSaved {
+  BoxedRecord outcome;
+};
+struct SetupProfileSaved {};
+struct SetupProfileLoaded {
+  BoxedRecord profile;
+  BoxedRecord shell_state;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint8_t flags = 0;
+};
+// What the inspection of an earlier-game session, results or servers file found.
+struct LegacySession {
+  std::uint32_t seed = 0;
+  std::uint64_t stream_bytes = 0;
+  // The inspection's own texts, when it has them, stand in for the counts.
+  std::optional<std::string> blocks_text;
+  std::uint64_t block_count = 0;
+  std::optional<std::string> teams_text;
+  std::uint64_t team_count = 0;
+};
+struct LegacyResults {
+  std::uint64_t result_bytes = 0;
+};
+struct LegacyServers {
+  std::uint64_t server_entries = 0;
+};
+using LegacyInspection = std::variant<LegacySession, LegacyResults, LegacyServers>;
+
+struct LegacyFileInspected {
+  std::string file_name;
+  std::shared_ptr<const LegacyInspection> inspection;
+};
+struct AudioSampleOpened {
+  std::string path;
+  std::uint64_t length = 0;
+  // The player reads the file from this stream while it plays.
+  std::shared_ptr<assets::SeekableSource> source;
+  std::uint8_t format = 0;
+  std::uint8_t channel = 0;
+};
+struct DataFolderIndexed {
+  std::string folder;  // as requested
+  std::optional<data_detection::GameDataReport> report;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint64_t file_count = 0;
+};
+struct ResourceRead {
+  std::string name;
+  std::uint64_t byte_count = 0;
+};
+struct SpeechCueCatalogueLoaded {
+  std::string name;
+  std::uint64_t byte_count = 0;
+  BoxedRecord catalogue;
+  std::uint64_t cue_count = 0;  // the catalogue's own count
+};
+struct SetupRecordImported {
+  std::string name;
+  std::uint64_t byte_count = 0;
+  BoxedRecord record;
+};
+struct WeaponsFileRead {
+  std::string name;
+  std::uint64_t byte_count = 0;
+  BoxedRecord scheme;
+};
+struct OptionsFileRead {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::uint64_t byte_count = 0;
+};
+struct TeamPoolRead {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::uint64_t byte_count = 0;
+};
+struct ResourcePreviewReady {
+  std::string path;
+  BoxedRecord preview;
+};
+// The scene preview's prepared scene: its four texture sides (the scene image's width and height,
+// the atlas's width and height), the tumbet's sprite name when it has one, and its frame data.
+struct PreparedWalkScene {
+  std::array<std::uint32_t, 4> texture_sides{};
+  std::optional<std::string> sprite_name;
+  BoxedRecord frames;
+};
+struct WalkScenePrepared {
+  std::string terrain_path;
+  std::string source;
+  std::shared_ptr<const PreparedWalkScene> scene;
+};
+struct WalkResourcesReady {
+  BoxedRecord resources;
+};
+struct Failed {
+  std::string text;
+};
+
+// In the order of their numbers, 0 to 28.
+using DataJobMessage =
+    std::variant<MissionProgressLoaded, MissionPrepared, MissionProgressSaved, FrontendCueDecoded,
+                 FrontendArtworkImported, FrontendLanguageLoaded, AboutDocumentLoaded, TerrainFamilyReady,
+                 TerrainPrepared, TerrainAdopted, WaveFolderInspected, BankSampleImported, UserContentLoaded,
+                 UserContentSaved, SetupProfileSaved, SetupProfileLoaded, LegacyFileInspected,
+                 AudioSampleOpened, DataFolderIndexed, ResourceRead, SpeechCueCatalogueLoaded,
+                 SetupRecordImported, WeaponsFileRead, OptionsFileRead, TeamPoolRead, ResourcePreviewReady,
+                 WalkScenePrepared, WalkResourcesReady, Failed>;
+
+// The outcome of one poll of the job channel.
+struct PollIdle {};
+struct PollDiscarded {};
+using DataJobPoll = std::variant<PollIdle, DataJobMessage, PollDiscarded>;
+
+}  // namespace zk::data_source

@@ -1,0 +1,173 @@
+// The part of the desktop state that the game-data folder and the background data jobs own: the
+// job slot, the open folder and its store, the folder-choice fields of the folder panel, the status
+// lines the result pump writes, the pending-operation markers of the pages that started jobs, and
+// the state derived from the open folder that installing another folder drops.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/data_detection/game_data_check.h"
+#include "zk/data_detection/startup_search.h"
+#include "zk/data_source/data_job.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
+
+namespace zk::data_source {
+
+// The shell pages as the pump tells them apart.
+inline constexpr std::uint8_t kPagePlay = 1;
+inline constexpr std::uint8_t kPageSetup = 2;
+inline constexpr std::uint8_t kPageMatch = 4;
+inline constexpr std::uint8_t kPageResults = 5;
+inline constexpr std::uint8_t kPageSettings = 9;
+inline constexpr std::uint8_t kPageEditor = 10;
+inline constexpr std::uint8_t kPageEditorAlternate = 11;
+inline constexpr std::uint8_t kSubPageTeamEditor = 0;
+inline constexpr std::uint8_t kSubPageWeaponEditor = 2;
+inline constexpr std::uint8_t kSubPageSoundBanks = 4;
+
+struct PageRef {
+  std::uint8_t page = 0;
+  std::uint8_t sub_page = 0;
+  friend bool operator==(const PageRef&, const PageRef&) = default;
+};
+
+[[nodiscard]] constexpr bool is_editor_page(std::uint8_t page) {
+  return page == kPageEditor || page == kPageEditorAlternate;
+}
+
+// What a page keeps when it starts a job whose result must still fit when it arrives.
+struct JobContextStamp {
+  std::optional<std::string> folder;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint64_t folder_revision = 0;
+  bool focus_context = false;
+  ui::WidgetId focus_widget{};
+  PageRef page;
+  bool superseded = false;
+  bool any_page = false;
+};
+
+// The missions view's pending job.
+struct MissionJob {
+  enum class Kind : std::uint8_t { ProgressLoad, Preparation, ProgressSave };
+  Kind kind = Kind::ProgressLoad;
+  std::uint8_t mission = 0;           // Preparation: the requested mission
+  std::uint64_t token = 0;            // Preparation: the request token
+  std::uint64_t record_identity = 0;  // ProgressSave: the progress record being written
+};
+
+struct FrontendCueJob {
+  JobContextStamp stamp;
+  std::uint64_t token = 0;
+  std::uint8_t slot = 0;
+};
+
+struct LanguageJob {
+  std::optional<std::string> folder;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint64_t folder_revision = 0;
+  std::uint64_t token = 0;
+};
+
+// What other views read from the open folder; installing another folder drops all of it.
+struct FolderDerivedState {
+  std::optional<data_detection::StartupPreview> walk_preview_resources;
+  BoxedRecord resource_preview;
+  std::optional<PreviewKey> resource_preview_key;
+  // The "resource-preview" texture of the shown preview's image, and what the browser shows.
+  std::optional<ui::TextureHandle> resource_preview_texture;
+  std::array<std::uint16_t, 2> resource_preview_size{};
+  std::string resource_preview_caption;
+  BoxedRecord scene_preview;
+  std::string scene_summary;
+  // The walk scene the scene preview shows, its caption and its selected terrain.
+  std::shared_ptr<const PreparedWalkScene> walk_scene;
+  std::string walk_caption;
+  std::optional<std::string> walk_terrain_path;
+  std::string walk_sprite_name;
+  bool scene_sources_open = false;
+  BoxedRecord weapon_scheme;
+  std::string weapon_scheme_caption;
+  BoxedRecord speech_cue_catalogue;
+  std::string speech_catalogue_summary;
+  std::optional<std::uint64_t> speech_cue_selection;
+  std::string source_bank_folder;
+  BoxedRecord setup_record_import;
+  std::string setup_record_caption;
+};
+
+inline constexpr std::string_view kInitialDataStatus = "Choose your Tumbets 2 folder to begin.";
+
+struct DataSourceState {
+  DataJobSlot slot;
+  // The general status line of the pages; the folder panel shows it.
+  std::string status_line{kInitialDataStatus};
+  std::string audio_status;
+  std::string language_status;
+  std::string about_status;
+  std::string menu_art_status;
+  std::string mission_status;
+  std::string setup_status;
+  std::string team_pool_caption;
+  // The setup's last legacy file inspection and its summary.
+  std::shared_ptr<const LegacyInspection> legacy_inspection;
+  std::string legacy_summary;
+  std::string option_scheme_caption;
+
+  // The open game-data folder.
+  std::optional<std::string> data_folder;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::uint64_t indexed_file_count = 0;
+  std::optional<data_detection::GameDataReport> data_report;
+  // Where the remembered folder is written; absent without a user data folder.
+  std::optional<settings_file::RecordStorage> remembered_folder_storage;
+  // "The game-data folder will not be remembered: {}" of the last installation, or empty.
+  std::string remember_warning;
+  // The expected digest of the tested release's graphics archive; empty makes no comparison.
+  std::string tested_release_digest;
+
+  // The folder panel.
+  std::string typed_folder_path;
+  std::uint64_t folder_revision = 0;
+  bool folder_choice_edited = false;
+  bool search_result_refused = false;
+  bool startup_search_pending = false;
+  bool path_editable_during_job = false;
+  bool folder_picker_open = false;
+
+  // Who started the running data operation, and the control that gets the focus back.
+  std::optional<PageRef> data_operation_owner;
+  std::optional<ui::WidgetId> focus_return;
+  // The pending-operation markers.
+  std::optional<MissionJob> mission_job;
+  bool start_mission_when_prepared = false;
+  // Set by the missions page when it starts loading progress.
+  bool missions_session_open = false;
+  std::optional<FrontendCueJob> frontend_cue_job;
+  std::optional<LanguageJob> language_job;
+  bool about_job = false;
+  bool menu_art_job = false;
+  bool audio_sample_requested = false;
+  bool speech_preview_request = false;
+  bool bank_operation_waiting = false;
+  bool team_library_operation_waiting = false;
+  bool scheme_load_awaited = false;
+
+  FolderDerivedState derived;
+};
+
+// Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.
+void raise_folder_revision(DataSourceState& state);
+
+}  // namespace zk::data_source

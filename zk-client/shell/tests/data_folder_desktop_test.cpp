@@ -1,0 +1,204 @@
+// The desktop's game-data folder end to end, headless through the UI test kit: the startup search
+// over fixture folders placed where the usual places are, the user taking over during the search, a
+// typed folder inspected by clicking Inspect and remembered, and Cancel during an inspection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "zk/data_source/data_folder_record.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/spr_writer.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::shell {
+namespace {
+
+// The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2.
+std::vector<std::uint8_t> flat_walk_sprite() {
+  std::vector<testkit::SprFrameImage> frames;
+  for (std::uint16_t i = 0; i < 15; ++i) {
+    const auto w = static_cast<std::uint16_t>(i + 1);
+    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
+  }
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
+}
+
+// A game folder that the program's own scene services accept, at `relative` below `root`.
+void add_game(testkit::GameFolder& root, const std::string& relative, bool weapons = true) {
+  testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  fixture.sprites.set("data\\spr\\wwalk.spr", flat_walk_sprite());
+  const std::string prefix = relative.empty() ? std::string() : relative + "/";
+  root.add_file(prefix + "Data/Gfx/Gfx.dir", fixture.sprites.build());
+  root.add_file(prefix + "Data/land.dat", fixture.landscape);
+  if (weapons) root.add_file(prefix + "Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+}
+
+// Holds every scene build until the test opens the gate.
+class GatedScene final : public data_detection::StartupSceneServices {
+ public:
+  std::shared_future<void> opened;
+  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
+      base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
+      base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
+      std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
+                                                      const std::array<std::uint8_t, 32>&,
+                                                      std::string_view) const override {
+    return {};
+  }
+};
+
+class DataFolderDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override { ::unsetenv(std::string(kFirstPageVariable).c_str()); }
+
+  // The usual places: the current folder is `work_`, the home folder `home_`.
+  [[nodiscard]] DataFolderDiscovery discovery(const data_detection::StartupSceneServices& scene) const {
+    DataFolderDiscovery found;
+    found.user_folder = user_.root();
+    found.environment = {.current_folder = work_.root(), .home = home_.root(), .wine_prefix = std::nullopt};
+    found.scene = &scene;
+    return found;
+  }
+
+  [[nodiscard]] std::unique_ptr<ui_testkit::UiHarness> window(DesktopState& desktop) const {
+    return std::make_unique<ui_testkit::UiHarness>(
+        [&desktop](ui::Ui& ui) { desktop.draw(ui, ui::FrameEnvironment{}); }, ui::Vec2{1280.0F, 800.0F});
+  }
+
+  static void frames_until_idle(DesktopState& desktop, ui_testkit::UiHarness& harness) {
+    for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
+      harness.frame();
+      if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(desktop.data_job_running()) << "the data job did not finish";
+  }
+
+  [[nodiscard]] std::optional<std::string> remembered() const {
+    return data_source::read_remembered_data_folder(
+        *settings_file::open_record_storage(user_.root(), settings_file::kDataFolderRecord));
+  }
+
+  testkit::GameFolder work_;
+  testkit::GameFolder home_;
+  testkit::GameFolder user_;
+};
+
+TEST_F(DataFolderDesktop, TheStartupSearchInstallsTheThirdCandidateWhileTheFirstTwoAreAbsent) {
+  // The current folder's "game" and "Tumbets2" are absent; the home folder's GOG folder holds it.
+  add_game(home_, "GOG Games/Tumbets 2");
+  const auto desktop =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  EXPECT_EQ(desktop->data_status(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
+  EXPECT_TRUE(desktop->data_job_running());
+  const auto harness = window(*desktop);
+  frames_until_idle(*desktop, *harness);
+  const std::string folder = home_.path("GOG Games/Tumbets 2");
+  ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+  EXPECT_EQ(desktop->data_folder(), folder);
+  EXPECT_EQ(desktop->typed_data_folder(), folder);
+  EXPECT_EQ(desktop->data_status(),
+            "Found game data in " + folder + ". All required game files are present and readable.");
+  EXPECT_TRUE(desktop->data().derived.walk_preview_resources.has_value());
+  EXPECT_EQ(remembered(), folder);
+
+  // The next start tries the remembered folder first.
+  const auto again =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto second = window(*again);
+  frames_until_idle(*again, *second);
+  EXPECT_EQ(again->data_folder(), folder);
+}
+
+TEST_F(DataFolderDesktop, TypingOneCharacterDuringTheSearchCancelsIt) {
+  add_game(work_, "game");
+  std::promise<void> gate;
+  GatedScene scene;
+  scene.opened = gate.get_future().share();
+  const auto desktop = DesktopState::new_desktop(std::nullopt, discovery(scene));
+  const auto harness = window(*desktop);
+  harness->frames(2);
+  // The field stays editable during the search: Down focuses it and one character is typed.
+  harness->key(ui::Key::ArrowDown);
+  harness->frame();
+  EXPECT_EQ(desktop->data_status(), "Choose your data folder, then Inspect folder.");
+  harness->push(ui::InputEvent::text_event("/"));
+  harness->frame();
+  EXPECT_EQ(desktop->typed_data_folder(), "/");
+  gate.set_value();
+  frames_until_idle(*desktop, *harness);
+  EXPECT_EQ(desktop->asset_store(), nullptr);
+  EXPECT_EQ(desktop->data_status(), "Choose your data folder, then Inspect folder.");
+  EXPECT_EQ(remembered(), std::nullopt);
+}
+
+TEST_F(DataFolderDesktop, ATypedFolderWithoutTheWeaponsIsInspectedByClickAndRemembered) {
+  add_game(home_, "elsewhere", false);
+  const auto desktop =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto harness = window(*desktop);
+  // Nothing is found in the usual places.
+  frames_until_idle(*desktop, *harness);
+  EXPECT_EQ(desktop->data_status(),
+            "No game-data folder found in the usual locations. Choose your Tumbets 2 folder to continue.");
+  harness->frames(40);
+  harness->key(ui::Key::ArrowDown);
+  harness->frame();
+  const std::string folder = home_.path("elsewhere");
+  harness->push(ui::InputEvent::text_event(folder));
+  harness->frames(2);
+  ASSERT_EQ(desktop->typed_data_folder(), folder);
+  ASSERT_TRUE(harness->click_node(ui::Role::Button, "Inspect"));
+  frames_until_idle(*desktop, *harness);
+  ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+  EXPECT_EQ(desktop->data_status(),
+            "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
+            "installation.");
+  EXPECT_EQ(remembered(), folder);
+}
+
+TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
+  add_game(home_, "first");
+  add_game(home_, "second");
+  const auto desktop =
+      DesktopState::new_desktop(home_.path("first"), discovery(data_detection::walk_frame_scene_services()));
+  const auto harness = window(*desktop);
+  frames_until_idle(*desktop, *harness);
+  ASSERT_EQ(desktop->data_folder(), home_.path("first"));
+  desktop->set_typed_data_folder(home_.path("second"));
+  desktop->inspect_typed_data_folder();
+  ASSERT_TRUE(desktop->data_job_running());
+  harness->frame();
+  // The Cancel button shows while the job is in the slot; its action is the desktop's.
+  desktop->cancel_data_job();
+  EXPECT_EQ(desktop->data_status(),
+            "Cancellation requested. Waiting for the filesystem operation to finish.");
+  frames_until_idle(*desktop, *harness);
+  EXPECT_EQ(desktop->data_status(), "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_EQ(desktop->data_folder(), home_.path("first"));
+  EXPECT_EQ(remembered(), home_.path("first"));
+}
+
+}  // namespace
+}  // namespace zk::shell

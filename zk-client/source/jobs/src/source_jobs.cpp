@@ -1,0 +1,167 @@
+// The resource preview and audio sample jobs.
+#include "zk/jobs/source_jobs.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
+#include "zk/audio_store/audio_source.h"
+#include "zk/base/sha256.h"
+#include "zk/formats/game_config.h"
+#include "zk/terrain/resource_view.h"
+
+namespace zk::jobs {
+namespace {
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+data_source::DataJobMessage failed(std::string text) {
+  return data_source::Failed{std::move(text)};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> normalise_entry_name(std::string_view name) {
+  const auto refuse = [] { return std::unexpected(std::string(kInvalidEntryName)); };
+  if (name.empty() || name.size() > kMaxEntryNameBytes) return refuse();
+  std::string normalised;
+  normalised.reserve(name.size());
+  for (const char raw : name) {
+    const char c = raw >= 'A' && raw <= 'Z' ? static_cast<char>(raw - 'A' + 'a') : raw;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126 || c == '*' || c == ':' || c == '?') return refuse();
+    normalised += c;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= normalised.size(); ++i) {
+    if (i < normalised.size() && !is_separator(normalised[i])) continue;
+    const std::string_view component = std::string_view(normalised).substr(start, i - start);
+    if (component.empty() || component == "." || component == "..") return refuse();
+    start = i + 1;
+  }
+  return normalised;
+}
+
+std::expected<data_source::PreviewKey, std::string> make_preview_key(
+    const std::optional<std::string>& entry, const std::array<std::uint8_t, 32>& digest,
+    std::uint64_t decode_option) {
+  data_source::PreviewKey key;
+  key.digest = digest;
+  key.decode_option = decode_option;
+  key.version = kPreviewKeyVersion;
+  if (entry) {
+    auto normalised = normalise_entry_name(*entry);
+    if (!normalised) return std::unexpected(normalised.error());
+    key.entry = std::vector<std::uint8_t>(normalised->begin(), normalised->end());
+  }
+  return key;
+}
+
+std::expected<void, std::string> check_job_cancelled(const data_source::DataJobContext& context) {
+  if (context.cancelled()) return std::unexpected(std::string(data_source::kLoadingCancelled));
+  return {};
+}
+
+std::uint64_t preview_cost(const ResourcePreview& preview) {
+  std::uint64_t cost = kPreviewBaseCost + preview.description.size() + preview.extra.size();
+  if (preview.image) cost += preview.image->pixels.size() + preview.image->palette.size();
+  for (const std::string& entry : preview.entries) cost += entry.size();
+  return cost;
+}
+
+void insert_preview(data_source::PreviewCache& cache, const ResourcePreview& preview) {
+  const std::uint64_t cost = preview_cost(preview);
+  cache.insert(preview.key, std::make_shared<const ResourcePreview>(preview), cost);
+}
+
+data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest request,
+                                                     const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  auto file = assets::read_asset_file(*request.store, request.path);
+  if (!file) return failed(file.error().message());
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  const base::Digest digest = base::sha256(file->bytes);
+  std::optional<std::string> entry;
+  if (request.entry) {
+    auto normalised = normalise_entry_name(*request.entry);
+    if (!normalised) return failed(normalised.error());
+    entry = *std::move(normalised);
+  }
+  auto key = make_preview_key(entry, digest, request.decode_option);
+  if (!key) return failed(key.error());
+  ResourcePreview preview;
+  if (auto cached = context.preview_cache->find(*key)) {
+    preview = *std::static_pointer_cast<const ResourcePreview>(cached);
+  } else {
+    if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+    if (request.decode_option > std::numeric_limits<std::uint32_t>::max())
+      return failed(fmt::format("Choose a landscape image slot from 0 through 3."));
+    auto view = terrain::open_terrain_resource(file->bytes,
+                                               entry ? std::optional<std::string_view>(*entry) : std::nullopt,
+                                               static_cast<std::uint32_t>(request.decode_option));
+    if (!view) return failed(view.error().message());
+    if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+    preview.description = std::move(view->description);
+    preview.entries = std::move(view->entry_names);
+    if (view->image) {
+      preview.image = PreviewImage{static_cast<std::uint16_t>(view->image->width),
+                                   static_cast<std::uint16_t>(view->image->height),
+                                   std::move(view->image->rgba),
+                                   {}};
+    }
+    preview.key = *std::move(key);
+    insert_preview(*context.preview_cache, preview);
+  }
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (request.entry)
+    preview.description = fmt::format("Archive entry {}: {}", *request.entry, preview.description);
+  return data_source::ResourcePreviewReady{file->path,
+                                           std::make_shared<const ResourcePreview>(std::move(preview))};
+}
+
+std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(const assets::AssetStore& store,
+                                                                             std::string_view path,
+                                                                             std::uint8_t channel) {
+  const audio_store::AudioFormat format = audio_store::audio_format_from_extension(path);
+  if (format == audio_store::AudioFormat::None) return std::unexpected(std::string(kUnsupportedSample));
+  auto stream =
+      assets::open_asset_stream(store, path, channel == 0 ? kMusicSampleLimit : kEffectsSampleLimit);
+  if (!stream) return std::unexpected(stream.error().message());
+  const std::uint64_t length = stream->length();
+  if (length == 0 || length > kMusicSampleLimit) return std::unexpected(std::string(kSampleSizeRefusal));
+  data_source::AudioSampleOpened opened;
+  opened.path = std::string(path);
+  opened.length = length;
+  opened.source = std::make_shared<assets::AssetStream>(*std::move(stream));
+  opened.format = static_cast<std::uint8_t>(format);
+  opened.channel = channel;
+  return opened;
+}
+
+data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
+                                                 const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  auto opened = open_audio_sample(*request.store, request.path, request.channel);
+  if (!opened) return failed(opened.error());
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  return *std::move(opened);
+}
+
+data_source::DataJobMessage run_setup_record_import_job(SetupRecordRequest request,
+                                                        const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  auto file = assets::read_asset_file(*request.store, request.path);
+  if (!file) return failed(file.error().message());
+  const auto checked = formats::read_game_configuration(base::Bytes(file->bytes));
+  if (!checked) return failed(checked.error().message());
+  auto record = std::make_shared<const SetupRecord>(
+      SetupRecord{std::vector<std::uint8_t>(checked->bytes().begin(), checked->bytes().end())});
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  return data_source::SetupRecordImported{file->path, file->length, std::move(record)};
+}
+
+}  // namespace zk::jobs

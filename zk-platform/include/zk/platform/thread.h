@@ -1,0 +1,29 @@
+// Detached worker threads with a name and a stack size of the program's choosing, which
+// `std::thread` sets neither of. The system keeps at most 15 bytes of a thread's name, so a longer
+// name is shown cut ("zk-data-inspection" appears as "zk-data-inspect"); the program's own messages
+// and the crash log keep the full name.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zk::platform {
+
+// The stack every worker gets: the thread library's usual 2 MiB, reserved rather than committed.
+inline constexpr std::size_t kWorkerStackBytes = 2'097'152;
+// The bytes of a name that the system keeps for a thread.
+inline constexpr std::size_t kSystemThreadNameBytes = 15;
+
+// The name as the system shows it: its first 15 bytes, cut before a character that would not fit.
+[[nodiscard]] std::string system_thread_name(std::string_view name);
+
+// Starts `body` on a new thread with the given name and stack size and detaches it at once; nobody
+// joins it. An exception that escapes `body` ends the body, not the program. The error is the
+// operating system's text for the failed creation; `body` is then dropped without running.
+[[nodiscard]] std::expected<void, std::string> start_detached_thread(
+    std::string_view name, std::function<void()> body, std::size_t stack_bytes = kWorkerStackBytes);
+
+}  // namespace zk::platform

@@ -1,0 +1,74 @@
+// The detached workers: the name the system shows, the stack they get and their independence from
+// the starter.
+#include "zk/platform/thread.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <array>
+#include <future>
+#include <stdexcept>
+
+namespace zk::platform {
+namespace {
+
+struct SeenByThread {
+  std::string name;
+  std::size_t stack_bytes = 0;
+};
+
+SeenByThread observe_current_thread() {
+  SeenByThread seen;
+  std::array<char, 64> name{};
+  if (pthread_getname_np(pthread_self(), name.data(), name.size()) == 0) seen.name = name.data();
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    static_cast<void>(pthread_attr_getstacksize(&attributes, &seen.stack_bytes));
+    pthread_attr_destroy(&attributes);
+  }
+  return seen;
+}
+
+TEST(DetachedThread, RunsWithTheCutNameAndTheTwoMebibyteStack) {
+  std::promise<SeenByThread> seen;
+  std::future<SeenByThread> answer = seen.get_future();
+  ASSERT_TRUE(
+      start_detached_thread("zk-data-inspection", [&seen] { seen.set_value(observe_current_thread()); }));
+  const SeenByThread result = answer.get();
+  EXPECT_EQ(result.name, "zk-data-inspect");
+  EXPECT_EQ(result.stack_bytes, kWorkerStackBytes);
+}
+
+TEST(DetachedThread, AnEscapedExceptionEndsOnlyTheBody) {
+  std::promise<void> reached;
+  std::future<void> done = reached.get_future();
+  ASSERT_TRUE(start_detached_thread("zk-throw", [&reached] {
+    reached.set_value();
+    throw std::runtime_error("worker failure");
+  }));
+  done.get();
+  // The next worker still starts: the program outlived the first one's exception.
+  std::promise<int> second;
+  std::future<int> value = second.get_future();
+  ASSERT_TRUE(start_detached_thread("zk-after", [&second] { second.set_value(7); }));
+  EXPECT_EQ(value.get(), 7);
+}
+
+TEST(DetachedThread, AStackBelowTheSystemMinimumIsRefusedWithTheSystemText) {
+  bool ran = false;
+  const auto started = start_detached_thread(
+      "zk-tiny", [&ran] { ran = true; }, 1);
+  ASSERT_FALSE(started);
+  EXPECT_FALSE(started.error().empty());
+  EXPECT_FALSE(ran);
+}
+
+TEST(SystemThreadName, KeepsFifteenBytesAndNeverCutsACharacter) {
+  EXPECT_EQ(system_thread_name("zk-data-inspection"), "zk-data-inspect");
+  EXPECT_EQ(system_thread_name("short"), "short");
+  // "é" is two bytes at offsets 14 and 15: the name stops before it.
+  EXPECT_EQ(system_thread_name("abcdefghijklmn\xC3\xA9z"), "abcdefghijklmn");
+}
+
+}  // namespace
+}  // namespace zk::platform
