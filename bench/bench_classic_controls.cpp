@@ -25,18 +25,6 @@
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 
-namespace zk::frontend_controls {
-
-// The record as the comfort and display choices read it; the root frame stores it every frame.
-presentation::ComfortChoice comfort_choice(const ui::UiContext& context) {
-  const ui::WidgetMemoryGuard guard(context);
-  return guard.memory()
-      .get<presentation::ComfortChoice>(ui::widget_id_from_key(kComfortChoiceKey))
-      .value_or(presentation::ComfortChoice{});
-}
-
-}  // namespace zk::frontend_controls
-
 namespace {
 
 using namespace zk;
