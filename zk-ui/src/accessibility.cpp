@@ -87,6 +87,12 @@ std::string_view role_name(Role role) {
       return "multi-line text input";
     case Role::TextRun:
       return "text run";
+    case Role::ListBox:
+      return "list box";
+    case Role::TabList:
+      return "tab list";
+    case Role::Tab:
+      return "tab";
   }
   return "label";
 }

@@ -35,7 +35,17 @@ enum class Role : std::uint8_t {
   // A multi-line text field, and one line of an edited text (a child of its field's node).
   MultilineTextInput,
   TextRun,
+  // A list of options, a row of tabs and one tab of it.
+  ListBox,
+  TabList,
+  Tab,
 };
+
+// The direction in which the entries of a list or a tab list follow each other.
+enum class Orientation : std::uint8_t { Horizontal = 0, Vertical = 1 };
+
+// How a screen reader announces a change of the node's text: polite waits for a pause.
+enum class LiveRegion : std::uint8_t { Off = 0, Polite = 1 };
 
 [[nodiscard]] std::string_view role_name(Role role);
 
@@ -84,6 +94,16 @@ struct AccessNode {
   std::optional<double> max_numeric_value{};
   // The longer text a screen reader offers after the name (what a control does, its keys).
   std::optional<std::string> description{};
+  // Options, tabs and the lists that hold them: the selected state of an entry, the direction of a
+  // list, the number of its entries and an entry's 1-based position among them.
+  std::optional<bool> selected{};
+  std::optional<Orientation> orientation{};
+  std::optional<std::uint64_t> size_of_set{};
+  std::optional<std::uint64_t> position_in_set{};
+  bool multiselectable = false;
+  // Status texts: announced when they change, read whole.
+  LiveRegion live = LiveRegion::Off;
+  bool atomic = false;
   friend bool operator==(const AccessNode&, const AccessNode&) = default;
 };
 
