@@ -67,7 +67,7 @@ void BM_OriginalControlsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OriginalControlsFrame)->Unit(benchmark::kMicrosecond);
 
-// 16,384 entries: 2,048 folders of seven files each, one in eight holding a water.dir and one in
+// 16,384 entries: 2,048 folders and seven files in each, one in eight holding a water.dir and one in
 // four a level.dir.
 assets::AssetStore bench_store() {
   assets::AssetStore store;
@@ -81,7 +81,7 @@ assets::AssetStore bench_store() {
       store.index.emplace(assets::asset_key_lower_case(path), std::move(entry));
     };
     add(base, true);
-    for (int file = 0; file < 5; ++file) add(std::string(base) + "/file" + std::to_string(file) + ".img", false);
+    for (int file = 0; file < 6; ++file) add(std::string(base) + "/file" + std::to_string(file) + ".img", false);
     if (folder % 8 == 0) {
       add(std::string(base) + "/Water.DIR", false);
     } else if (folder % 4 == 0) {

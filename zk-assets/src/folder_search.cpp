@@ -3,6 +3,7 @@
 // a file compares the normalised keys that the store's own lookups use.
 #include "zk/assets/folder_search.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -16,6 +17,21 @@ namespace zk::assets {
 namespace {
 
 constexpr std::string_view kWaterArchive = "water.dir";
+
+[[nodiscard]] bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a file name can have the wanted key. An ASCII name's key is its ASCII lower case, so a
+// name that differs there cannot match and is passed over without the full normalisation, which
+// is then run only on the few names that may match.
+[[nodiscard]] bool may_match(std::string_view name, std::string_view wanted_key) {
+  if (!is_ascii(name)) return true;
+  if (name.size() != wanted_key.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (base::ascii_lower(name[i]) != wanted_key[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -56,6 +72,7 @@ std::optional<AssetPath> next_folder_with_file(AssetFolderIteration& iteration) 
     const std::size_t slash = entry.path.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string_view path(entry.path);
+    if (!may_match(path.substr(slash + 1), iteration.wanted.key)) continue;
     const std::expected<AssetPath, AssetError> name = normalize_asset_path(path.substr(slash + 1));
     if (!name || name->key != iteration.wanted.key) continue;
     std::expected<AssetPath, AssetError> folder = normalize_asset_path(path.substr(0, slash));
