@@ -31,9 +31,11 @@ struct FreeTypeLibrary {
   }
 };
 
+// Never destroyed: faces held by other statics (the process's front-end face slots) are released at
+// exit after any function-local static made later, and each release needs the library alive.
 FreeTypeLibrary& freetype() {
-  static FreeTypeLibrary instance;
-  return instance;
+  static FreeTypeLibrary* const instance = new FreeTypeLibrary;
+  return *instance;
 }
 
 constexpr float kNoAdvance = -std::numeric_limits<float>::infinity();

@@ -34,6 +34,7 @@ class TestRootFrame {
   // How often the per-frame duties ran.
   [[nodiscard]] int duties_run() const { return duties_run_; }
   const ui::FrameOutput& frame() { return harness_->frame(); }
+  void frames(int count) { harness_->frames(count); }
 
  private:
   void draw(ui::Ui& ui);
