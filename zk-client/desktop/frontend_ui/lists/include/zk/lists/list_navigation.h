@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "zk/ui/widget_id.h"
+
 namespace zk::ui {
 class Ui;
 struct Response;
@@ -21,5 +23,11 @@ inline constexpr std::size_t kListPageStep = 8;
 // keys are taken only while one of the entries holds the focus; a horizontal list leaves the
 // vertical keys alone and a vertical list the horizontal ones.
 std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal);
+
+// The same, with the entry that held the focus before the entries were drawn: a press on another
+// entry in the same frame moves the focus while it is drawn, and the keys still count from the
+// entry that held it.
+std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal,
+                                               std::optional<ui::WidgetId> focused);
 
 }  // namespace zk::lists
