@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/dialog_geometry/text_paint.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -74,17 +75,12 @@ template <class T>
 }
 
 // The caption over the track, centred on the slider's rectangle in both directions.
-void paint_slider_caption(const ui::Ui& ui, const ui::Rect& rect, std::string caption) {
+void paint_slider_caption(const ui::Ui& ui, const ui::Rect& rect, const std::string& caption) {
   if (is_blank(caption)) return;
-  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(ui.context());
-  if (layout == nullptr) return;
   const ui::Style& style = ui.style();
   const ui::Color32 color = style.override_text_color.value_or(style.widgets.noninteractive.fg_stroke.color);
   const ui::FontId font{ui::FontFamily{}, kCaptionSize};
-  std::shared_ptr<const ui::Galley> galley = layout->layout_no_wrap(std::move(caption), font, color);
-  const ui::Vec2 centre = rect.center();
-  const ui::Vec2 pos{centre.x - galley->rect.width() * 0.5F, centre.y - galley->rect.height() * 0.5F};
-  (void)ui::painter_galley(ui.painter(), pos, std::move(galley), color);
+  (void)dialog_geometry::paint_text(ui.painter(), rect.center(), dialog_geometry::kAlignCentre, caption, font, color);
 }
 
 // What one member needs to know of its number type.

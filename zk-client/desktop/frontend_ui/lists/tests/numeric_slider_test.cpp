@@ -255,7 +255,7 @@ TEST(NumericSlider, CaptionShowsTheValueCentredAndBlanksPaintNothing) {
   const std::vector<const TextShape*> texts = texts_of(output);
   ASSERT_EQ(texts.size(), 1U);
   EXPECT_EQ(texts[0]->galley->job->text, " 5");
-  // The fixed-advance layout gives 6 points per character at 12 points: 12 wide, centred.
+  // The caption, leading space included, is centred on the slider.
   const Rect rect = page.rect();
   EXPECT_FLOAT_EQ(texts[0]->pos.x + texts[0]->galley->rect.width() * 0.5F, rect.center().x);
 
