@@ -15,6 +15,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/folder_search.h"
+#include "zk/frontend_controls/comfort.h"
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/lists/menu_dropdown.h"
@@ -22,7 +23,20 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_controls {
+
+// The record as the comfort and display choices read it; the root frame stores it every frame.
+presentation::ComfortChoice comfort_choice(const ui::UiContext& context) {
+  const ui::WidgetMemoryGuard guard(context);
+  return guard.memory()
+      .get<presentation::ComfortChoice>(ui::widget_id_from_key(kComfortChoiceKey))
+      .value_or(presentation::ComfortChoice{});
+}
+
+}  // namespace zk::frontend_controls
 
 namespace {
 

@@ -22,7 +22,8 @@ ui::ControlInfo control_info_enabled(std::string label, bool enabled, std::strin
 
 ui::ControlInfo control_info_with_text(std::string label, bool enabled, std::string previous_text,
                                        std::string current_text) {
-  ui::ControlInfo info = dialog_geometry::control_info(enabled, std::move(previous_text), std::move(current_text));
+  ui::ControlInfo info =
+      dialog_geometry::control_info(enabled, std::move(previous_text), std::move(current_text));
   info.label = std::move(label);
   return info;
 }

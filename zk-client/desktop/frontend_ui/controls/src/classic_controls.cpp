@@ -55,8 +55,8 @@ ui::Response selectable_row(ui::Ui& ui, const std::string& text, bool selected, 
   const ui::Painter painter =
       ui::make_painter(ui.context(), ui.layer(), ui::rect_never_inverted(rect.intersect(ui.clip_rect())));
   if (selected) (void)ui::painter_rect_filled(painter, rect, style.selected_fill);
-  const ui::Color32 colour = selected ? style.selected_stroke.color
-                                      : (response.interactive ? kTextBlack : kDisabledRowText);
+  const ui::Color32 colour =
+      selected ? style.selected_stroke.color : (response.interactive ? kTextBlack : kDisabledRowText);
   (void)dialog_geometry::paint_text(painter, {rect.min.x + kRowTextIndent, rect.center().y},
                                     dialog_geometry::kAlignLeftCentre, text, style.font, colour);
   ui::ControlInfo info;
@@ -98,8 +98,8 @@ ui::Response original_image_button(ui::Ui& ui, const dialog_geometry::FrontendBi
   ui::Ui child = ui::ui_new_child(ui, builder);
   ui::ui_set_clip_rect(child, ui::rect_never_inverted(control_rect.intersect(ui.clip_rect())));
   apply_original_visuals(child);
-  const ui::Response response =
-      ui::ui_interact(child, control_rect, ui::widget_id_with_key(child.id(), "button"), ui::kSenseClickFocusable);
+  const ui::Response response = ui::ui_interact(
+      child, control_rect, ui::widget_id_with_key(child.id(), "button"), ui::kSenseClickFocusable);
   const dialog_geometry::PressState press = dialog_geometry::dialog_press_state(response);
   if (focus_request && dialog_geometry::press_enabled(press)) {
     ui::request_focus_and_scroll(response);
@@ -113,16 +113,16 @@ ui::Response original_image_button(ui::Ui& ui, const dialog_geometry::FrontendBi
   ui::describe_widget_node(ui.context(), response.id, control_rect, std::move(info));
   const std::uint16_t bitmap = image_button_bitmap(bitmap_ids, press);
   if (const auto found = bitmaps.find(bitmap); found != bitmaps.end()) {
-    (void)ui::painter_image(child.painter(), found->second.id(), image_rect, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
-                            kWhite);
+    (void)ui::painter_image(child.painter(), found->second.id(), image_rect,
+                            ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kWhite);
   }
   paint_focus_cue(child, response, kTextBlack, true);
   describe_hover_and_disabled(response, text);
   return response;
 }
 
-ui::Response original_edit_field(ui::Ui& ui, const std::string& label, std::string_view key, std::string& text,
-                                 std::uint64_t char_limit, float width, bool enabled) {
+ui::Response original_edit_field(ui::Ui& ui, const std::string& label, std::string_view key,
+                                 std::string& text, std::uint64_t char_limit, float width, bool enabled) {
   (void)ui::ui_label(ui, ui::widget_text_from_string(label), 255);
   const std::string before = text;
   ui::Ui field = child_with_enabled(ui, enabled);

@@ -35,8 +35,9 @@ void square(const ui::Painter& painter, float x, float y, ui::Color32 colour) {
 }
 
 void outline(const ui::Painter& painter, const ui::Rect& rect, float width, ui::Color32 colour) {
-  (void)ui::painter_add(painter, ui::Shape{ui::RectShape{rect, {}, ui::kTransparent, ui::Stroke{width, colour},
-                                                         ui::StrokeKind::Inside}});
+  (void)ui::painter_add(painter,
+                        ui::Shape{ui::RectShape{
+                            rect, {}, ui::kTransparent, ui::Stroke{width, colour}, ui::StrokeKind::Inside}});
 }
 
 bool holds_focus(const ui::Response& response) {
@@ -53,7 +54,8 @@ std::optional<ui::WidgetId> popup_anchor(const ui::UiContext& context) {
 
 void paint_focus_cue(ui::Ui& ui, const ui::Response& response, ui::Color32 colour, bool dotted) {
   if (!response.interactive) return;
-  if (const std::optional<ui::WidgetId> open = ui::open_popup_id(ui.context()); open && *open == response.id) {
+  if (const std::optional<ui::WidgetId> open = ui::open_popup_id(ui.context());
+      open && *open == response.id) {
     const ui::WidgetMemoryGuard guard(ui.context());
     guard.memory().put(ui::widget_id_from_key(kPopupAnchorKey), response.id);
   }
@@ -77,7 +79,8 @@ void paint_focus_cue(ui::Ui& ui, const ui::Response& response, ui::Color32 colou
   } else {
     outline(painter, cue, 1.0F, colour);
   }
-  if (response.gained_focus || cut_off(response)) ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
+  if (response.gained_focus || cut_off(response))
+    ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
 }
 
 void paint_contrast_focus_cue(ui::Ui& ui, const ui::Response& response) {

@@ -16,7 +16,8 @@ namespace zk::frontend_controls {
 
 namespace {
 
-ui::Response button_core(ui::Ui& parent, ui::WidgetId child_id, const ui::Rect& placement, ButtonOptions options) {
+ui::Response button_core(ui::Ui& parent, ui::WidgetId child_id, const ui::Rect& placement,
+                         ButtonOptions options) {
   ui::UiBuilder builder;
   builder.id = child_id;
   builder.max_rect = placement;
@@ -57,7 +58,8 @@ ui::Response button_core(ui::Ui& parent, ui::WidgetId child_id, const ui::Rect& 
   } else {
     paint_bevel(child.painter(), face, false, kButtonFace);
   }
-  const ui::Vec2 centre{rect.min.x + rect.width() * 0.5F + offset, rect.min.y + rect.height() * 0.5F + offset};
+  const ui::Vec2 centre{rect.min.x + rect.width() * 0.5F + offset,
+                        rect.min.y + rect.height() * 0.5F + offset};
   if (!options.text.empty()) {
     if (options.enabled) {
       (void)dialog_geometry::paint_text(child.painter(), centre, dialog_geometry::kAlignCentre, options.text,
@@ -108,8 +110,8 @@ ui::Response original_button(ui::Ui& ui, const ui::Rect& rect, std::string_view 
   return button_core(ui, ui::widget_id_from_key(key), rect, std::move(options));
 }
 
-ui::Response original_button_pair(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string_view second,
-                                  ButtonOptions options) {
+ui::Response original_button_pair(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                  std::string_view second, ButtonOptions options) {
   return button_core(ui, ui::widget_id_from_key_pair(key, second), rect, std::move(options));
 }
 
@@ -123,30 +125,33 @@ ui::Response original_button_u16(ui::Ui& ui, const ui::Rect& rect, std::string_v
   return button_core(ui, ui::widget_id_from_key_u16(key, number), rect, std::move(options));
 }
 
-ui::Response original_toggle_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string caption,
-                                    bool checked) {
-  return original_button(ui, rect, key,
-                         wrapper_options(ui, rect, std::move(caption), true, false, checked ? kToggleOn : kToggleOff,
-                                         checked));
+ui::Response original_toggle_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                    std::string caption, bool checked) {
+  return original_button(
+      ui, rect, key,
+      wrapper_options(ui, rect, std::move(caption), true, false, checked ? kToggleOn : kToggleOff, checked));
 }
 
 ui::Response original_toggle_button_id(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
-                                       std::string_view second, std::string caption, bool enabled, bool checked) {
-  return original_button_pair(
-      ui, rect, key, second,
-      wrapper_options(ui, rect, std::move(caption), enabled, false, checked ? kToggleOn : kToggleOff, checked));
+                                       std::string_view second, std::string caption, bool enabled,
+                                       bool checked) {
+  return original_button_pair(ui, rect, key, second,
+                              wrapper_options(ui, rect, std::move(caption), enabled, false,
+                                              checked ? kToggleOn : kToggleOff, checked));
 }
 
 ui::Response original_push_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string caption,
                                   bool enabled, bool claim_focus) {
-  return original_button(ui, rect, key,
-                         wrapper_options(ui, rect, std::move(caption), enabled, claim_focus, kNotToggle, false));
+  return original_button(
+      ui, rect, key, wrapper_options(ui, rect, std::move(caption), enabled, claim_focus, kNotToggle, false));
 }
 
 ui::Response original_push_button_id(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
-                                     std::string_view second, std::string caption, bool enabled, bool claim_focus) {
-  return original_button_pair(ui, rect, key, second,
-                              wrapper_options(ui, rect, std::move(caption), enabled, claim_focus, kNotToggle, false));
+                                     std::string_view second, std::string caption, bool enabled,
+                                     bool claim_focus) {
+  return original_button_pair(
+      ui, rect, key, second,
+      wrapper_options(ui, rect, std::move(caption), enabled, claim_focus, kNotToggle, false));
 }
 
 ui::Response original_push_button_indexed(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
@@ -156,10 +161,11 @@ ui::Response original_push_button_indexed(ui::Ui& ui, const ui::Rect& rect, std:
                      wrapper_options(ui, rect, std::move(caption), enabled, claim_focus, kNotToggle, false));
 }
 
-ui::Response original_plain_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::uint16_t number,
-                                   std::string caption, bool enabled) {
-  return original_button_u16(ui, rect, key, number,
-                             wrapper_options(ui, rect, std::move(caption), enabled, false, kNotToggle, false));
+ui::Response original_plain_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                   std::uint16_t number, std::string caption, bool enabled) {
+  return original_button_u16(
+      ui, rect, key, number,
+      wrapper_options(ui, rect, std::move(caption), enabled, false, kNotToggle, false));
 }
 
 }  // namespace zk::frontend_controls

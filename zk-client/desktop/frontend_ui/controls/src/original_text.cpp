@@ -69,7 +69,8 @@ ui::Response original_label_str(ui::Ui& ui, const ui::Rect& rect, std::string_vi
 
 ui::Response original_centered_text(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
                                     const ui::FontId& font) {
-  const auto galley = ui::context_text_layout(ui.context())->layout_no_wrap(std::string(text), font, kTextBlack);
+  const auto galley =
+      ui::context_text_layout(ui.context())->layout_no_wrap(std::string(text), font, kTextBlack);
   const float w = std::min(galley->rect.width(), rect.width());
   const float x = std::floor((rect.min.x + rect.max.x - w) * 0.5F);
   return static_text_core(ui, ui::Rect{{x, rect.min.y}, {x + w, rect.max.y}}, std::string(text), font);
@@ -113,9 +114,8 @@ ui::Response original_label_at(ui::Ui& ui, ui::Vec2 point, const std::string& te
   label.text = ui::widget_text_from_string(text);
   label.text.color = kTextBlack;
   label.wrap_mode = kNoWrap;
-  const ui::Response response =
-      dialog_geometry::put_widget_at(ui, ui::Rect::from_min_size(point, {galley->rect.width(), galley->rect.height()}),
-                                     std::move(label));
+  const ui::Response response = dialog_geometry::put_widget_at(
+      ui, ui::Rect::from_min_size(point, {galley->rect.width(), galley->rect.height()}), std::move(label));
   dialog_geometry::describe_on_hover(response, text);
   ui::ui_style_mut(ui).override_font = previous;
   return response;

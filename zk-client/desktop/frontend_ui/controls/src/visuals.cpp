@@ -40,7 +40,8 @@ ui::WidgetLook classic_look(ui::Color32 fill) {
 
 // One ring of 1-point lines inset by `d`: left and top in the first colour, right and bottom in
 // the second.
-void paint_ring(const ui::Painter& painter, const ui::Rect& r, float d, ui::Color32 first, ui::Color32 second) {
+void paint_ring(const ui::Painter& painter, const ui::Rect& r, float d, ui::Color32 first,
+                ui::Color32 second) {
   const float l = r.min.x + d;
   const float t = r.min.y + d;
   const float rt = r.max.x - d;
@@ -59,8 +60,9 @@ ui::TextureHandle checked_face_texture(const ui::UiContext& context) {
   }
   // The texture is registered under the registry's own lock, with the memory lock released.
   ui::ColorImage image = ui::color_image_new({2, 2}, {kWhite, kLightFace, kLightFace, kWhite});
-  ui::TextureHandle handle = ui::load_ui_texture(context, std::string(kCheckedFaceTextureName), std::move(image),
-                                                 ui::TextureOptions{0, 0, kTextureWrapRepeat});
+  ui::TextureHandle handle =
+      ui::load_ui_texture(context, std::string(kCheckedFaceTextureName), std::move(image),
+                          ui::TextureOptions{0, 0, kTextureWrapRepeat});
   const ui::WidgetMemoryGuard guard(context);
   // A handle stored meanwhile stays: the texture is never replaced.
   if (const ui::TextureHandle* stored = guard.memory().find_value<ui::TextureHandle>(id)) return *stored;
@@ -81,7 +83,8 @@ void apply_original_visuals(ui::Ui& ui) {
   style.focus_stroke = contrast ? ui::Stroke{kContrastFocusWidth, kContrastFocusColour}
                                 : ui::Stroke{kNormalFocusWidth, kNormalFocusColour};
   style.selection.bg_fill = contrast ? kContrastSelectionFill : kNormalSelectionFill;
-  style.selection.stroke = style.focus_stroke;
+  // Selected text takes the focus colour; the stroke's width is not a selection's.
+  style.selection.stroke = ui::Stroke{1.0F, style.focus_stroke.color};
   style.window_fill = kFace;
   style.thin_scroll_track = kScrollTrack;
   style.override_text_color = kTextBlack;
@@ -91,7 +94,8 @@ void apply_original_visuals(ui::Ui& ui) {
   style.button_padding = kButtonPadding;
 }
 
-void paint_bevel(const ui::Painter& painter, const ui::Rect& rect, bool sunken, std::optional<ui::Color32> fill) {
+void paint_bevel(const ui::Painter& painter, const ui::Rect& rect, bool sunken,
+                 std::optional<ui::Color32> fill) {
   if (fill) (void)ui::painter_rect_filled(painter, rect, *fill);
   float smaller = std::min(rect.width(), rect.height());
   if (std::isnan(smaller)) smaller = rect.width();
@@ -117,23 +121,25 @@ void paint_checked_face(ui::Ui& ui, const ui::Rect& rect) {
   paint_pressed_bevel(ui.painter(), rect);
 }
 
-void paint_disabled_text(const ui::Painter& painter, ui::Vec2 point, std::string_view text, const ui::FontId& font) {
-  (void)dialog_geometry::paint_text(painter, {point.x + 1.0F, point.y + 1.0F}, dialog_geometry::kAlignCentre, text,
-                                    font, kWhite);
+void paint_disabled_text(const ui::Painter& painter, ui::Vec2 point, std::string_view text,
+                         const ui::FontId& font) {
+  (void)dialog_geometry::paint_text(painter, {point.x + 1.0F, point.y + 1.0F}, dialog_geometry::kAlignCentre,
+                                    text, font, kWhite);
   (void)dialog_geometry::paint_text(painter, point, dialog_geometry::kAlignCentre, text, font, kShadow);
 }
 
-void original_group_frame(ui::Ui& ui, const ui::Rect& rect, std::string_view caption, const ui::FontId& font) {
+void original_group_frame(ui::Ui& ui, const ui::Rect& rect, std::string_view caption,
+                          const ui::FontId& font) {
   const ui::Rect inset{{rect.min.x + 1.0F, rect.min.y + 1.0F}, {rect.max.x - 1.0F, rect.max.y - 1.0F}};
   paint_bevel(ui.painter(), inset, true, std::nullopt);
-  const auto galley = ui::context_text_layout(ui.context())->layout_no_wrap(std::string(caption), font, kTextBlack);
+  const auto galley =
+      ui::context_text_layout(ui.context())->layout_no_wrap(std::string(caption), font, kTextBlack);
   const float w = galley->rect.width();
   const float h = galley->rect.height();
   const float tx = std::floor((rect.min.x + rect.max.x - w) / 2.0F);
   const float ty = rect.min.y - h / 2.0F;
-  (void)ui::painter_rect_filled(ui.painter(),
-                                ui::Rect{{tx - kGroupPatchMargin, ty}, {tx + w + kGroupPatchMargin, ty + h}},
-                                kLightFace);
+  (void)ui::painter_rect_filled(
+      ui.painter(), ui::Rect{{tx - kGroupPatchMargin, ty}, {tx + w + kGroupPatchMargin, ty + h}}, kLightFace);
   (void)original_label_at(ui, {tx, ty}, std::string(caption), font);
 }
 

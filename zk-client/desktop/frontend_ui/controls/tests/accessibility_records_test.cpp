@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "test_root_frame.h"
+#include "support/test_root_frame.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
 
@@ -134,7 +134,8 @@ TEST(AccessibleListNode, SizePositionsChildrenAndDisabled) {
 }
 
 TEST(AccessibleStaticText, APoliteAtomicLabel) {
-  TestRootFrame host([](ui::Ui& ui, const PassInfo&) { (void)accessible_static_text(ui, "Display choices saved."); });
+  TestRootFrame host(
+      [](ui::Ui& ui, const PassInfo&) { (void)accessible_static_text(ui, "Display choices saved."); });
   host.frame();
   const ui::AccessNode* node = host.harness().find_node(ui::Role::Label, "Display choices saved.");
   ASSERT_NE(node, nullptr);

@@ -2,7 +2,7 @@
 // the template's rectangles, the keyboard moves and activates in template order, every control's
 // node carries its label, description, enabled and toggled states, and broken templates or any key
 // and pointer sequence leave the page drawn and usable with nothing disabled focused.
-#include "classic_page.h"
+#include "support/classic_page.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +128,8 @@ frontend_menu::DialogTemplate broken_template() {
 
 void random_input(TestRootFrame& host, std::mt19937& random) {
   ui_testkit::UiHarness& harness = host.harness();
-  const ui::Key keys[] = {ui::Key::Tab, ui::Key::Enter, ui::Key::Space, ui::Key::Escape, ui::Key::ArrowDown,
-                          ui::Key::Home, ui::Key::Backspace};
+  const ui::Key keys[] = {ui::Key::Tab,       ui::Key::Enter, ui::Key::Space,    ui::Key::Escape,
+                          ui::Key::ArrowDown, ui::Key::Home,  ui::Key::Backspace};
   for (int i = 0; i < 300; ++i) {
     switch (random() % 5) {
       case 0:

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 
@@ -52,11 +52,30 @@ TEST(FocusCue, ATenPointControlGetsTenSquares) {
   EXPECT_TRUE(cue_squares(host.frame(), kBlack).empty()) << "a disabled control shows no cue";
 }
 
+TEST(FocusCue, AFocusedControlCutOffByItsScrollAreaIsBroughtIntoView) {
+  ui::Vec2 offset{};
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    offset = ui_testkit::test_scroll_area(ui, "scroll", {200.0F, 100.0F}, [&](ui::Ui& content) {
+      const ui::Vec2 origin = content.max_rect().min;
+      const ui::Response r =
+          ui::ui_interact(content, {{origin.x, origin.y + 90.0F}, {origin.x + 50.0F, origin.y + 110.0F}},
+                          ui::widget_id_from_key("half-hidden"), ui::kSenseClickFocusable);
+      paint_focus_cue(content, r, kBlack, true);
+      (void)ui::ui_allocate_space(content, 200.0F, 400.0F);
+    });
+  });
+  host.frame();
+  EXPECT_EQ(offset.y, 0.0F) << "not focused, not moved";
+  ui::request_focus(host.context(), ui::widget_id_from_key("half-hidden"));
+  host.frames(3);
+  EXPECT_FLOAT_EQ(offset.y, 50.0F) << "centred: (90 + 110) / 2 - 50";
+}
+
 TEST(FocusCue, SolidAndContrastCues) {
   bool contrast = false;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
-    const ui::Response r =
-        ui::ui_interact(ui, {{10, 10}, {40, 30}}, ui::widget_id_from_key("picture"), ui::kSenseClickFocusable);
+    const ui::Response r = ui::ui_interact(ui, {{10, 10}, {40, 30}}, ui::widget_id_from_key("picture"),
+                                           ui::kSenseClickFocusable);
     if (contrast) {
       paint_contrast_focus_cue(ui, r);
     } else {
@@ -97,9 +116,10 @@ struct ClaimPage {
     ui::UiBuilder builder;
     builder.disabled = !first_enabled;
     ui::Ui first_region = ui::ui_new_child(ui, builder);
-    const ui::Response first = ui::ui_interact(first_region, {{0, 0}, {50, 20}}, ui::widget_id_from_key("first"),
-                                               ui::kSenseClickFocusable);
-    (void)ui::ui_interact(ui, {{0, 30}, {50, 50}}, ui::widget_id_from_key("second"), ui::kSenseClickFocusable);
+    const ui::Response first = ui::ui_interact(first_region, {{0, 0}, {50, 20}},
+                                               ui::widget_id_from_key("first"), ui::kSenseClickFocusable);
+    (void)ui::ui_interact(ui, {{0, 30}, {50, 50}}, ui::widget_id_from_key("second"),
+                          ui::kSenseClickFocusable);
     if (popup_layer_focus) {
       ui::UiBuilder other;
       other.layer = ui::LayerId{ui::widget_id_from_key("other-layer"), 1};
@@ -118,7 +138,8 @@ TEST(DialogFocus, ClaimsOnlyWhenNothingOfTheDialogHoldsIt) {
   EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_from_key("first"));
   ui::request_focus(host.context(), ui::widget_id_from_key("second"));
   host.frames(2);
-  EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_from_key("second")) << "the user's choice stays";
+  EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_from_key("second"))
+      << "the user's choice stays";
   page.popup_layer_focus = true;
   host.frame();
   ui::request_focus(host.context(), ui::widget_id_from_key("elsewhere"));

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "box_text_layout.h"
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/box_text_layout.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/original_buttons.h"
@@ -62,7 +62,8 @@ TEST(PushButton, HoldingSpaceOnTheFocusedButtonSinksItAndShiftsTheCaption) {
   host.harness().push(ui::InputEvent::key_event(ui::Key::Space, true));
   const ui::FrameOutput& held = host.frame();
   EXPECT_EQ(caption_at(held), (ui::Vec2{48.5F, 27.0F}));
-  EXPECT_TRUE(testing::has_line(held, {20.5F, 43.5F}, {20.5F, 20.5F}, kDarkShadow)) << "the pressed outer ring";
+  EXPECT_TRUE(testing::has_line(held, {20.5F, 43.5F}, {20.5F, 20.5F}, kDarkShadow))
+      << "the pressed outer ring";
   host.harness().push(ui::InputEvent::key_event(ui::Key::Space, false));
   const ui::FrameOutput& released = host.frame();
   EXPECT_EQ(caption_at(released), raised);
@@ -112,7 +113,44 @@ TEST(ClaimFocus, AnEnabledButtonTakesTheFocusOnce) {
     claim = false;
   });
   host.frame();
-  EXPECT_EQ(ui::focused_widget(host.context()), ui::widget_id_with_key(ui::widget_id_from_key("claims"), "button"));
+  EXPECT_EQ(ui::focused_widget(host.context()),
+            ui::widget_id_with_key(ui::widget_id_from_key("claims"), "button"));
+}
+
+TEST(ClaimFocus, AButtonInAScrollAreaIsScrolledToTheCentre) {
+  bool claim = false;
+  ui::Vec2 offset{};
+  ui::Response seen;
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    offset = ui_testkit::test_scroll_area(ui, "scroll", {200.0F, 100.0F}, [&](ui::Ui& content) {
+      const ui::Vec2 origin = content.max_rect().min;
+      const ui::Rect rect{{origin.x, origin.y + 500.0F}, {origin.x + 80.0F, origin.y + 524.0F}};
+      seen = original_push_button(content, rect, "deep", "Deep", true, claim);
+      (void)ui::ui_allocate_space(content, 200.0F, 1000.0F);
+    });
+    claim = false;
+  });
+  host.frames(2);
+  EXPECT_EQ(offset.y, 0.0F);
+  claim = true;
+  host.frames(3);
+  EXPECT_EQ(ui::focused_widget(host.context()), seen.id);
+  EXPECT_FLOAT_EQ(offset.y, 462.0F) << "the button's centre at the viewport's centre";
+}
+
+TEST(PushButton, ALongCaptionIsClippedAtTheButton) {
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    (void)original_push_button(ui, kButtonRect, "long", "A caption far longer than its button", true, false);
+  });
+  const ui::FrameOutput& out = host.frame();
+  bool found = false;
+  for (const ui::ClippedShape& shape : out.shapes) {
+    if (std::holds_alternative<ui::TextShape>(shape.shape.value)) {
+      found = true;
+      EXPECT_EQ(shape.clip, kButtonRect);
+    }
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(Activation, OnPointerPressAndOnKeyboardClickButNotOnRelease) {
@@ -141,7 +179,8 @@ TEST(Rows, ClassicRowsAreThirteenPointsAndDisabledTextIsGrey) {
     ui::UiBuilder builder;
     builder.max_rect = ui::Rect{{0, 0}, {200, 300}};
     ui::Ui list = ui::ui_new_child(ui, builder);
-    rows = {classic_selectable_row(list, "One", false, false), classic_selectable_row(list, "Two", true, false),
+    rows = {classic_selectable_row(list, "One", false, false),
+            classic_selectable_row(list, "Two", true, false),
             classic_selectable_row(list, "Three", false, true)};
   });
   const ui::FrameOutput& out = host.frame();
@@ -197,8 +236,8 @@ TEST(ImageButton, AMissingBitmapStillMakesAWorkingButton) {
   ui::Response seen;
   dialog_geometry::FrontendBitmaps bitmaps;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
-    seen = original_image_button(ui, bitmaps, kButtonRect, kButtonRect, image_button_bitmaps(451, 452, 451), "Back",
-                                 enabled, false);
+    seen = original_image_button(ui, bitmaps, kButtonRect, kButtonRect, image_button_bitmaps(451, 452, 451),
+                                 "Back", enabled, false);
   });
   host.harness().move_to({50, 30});
   host.frame();

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "box_text_layout.h"
-#include "shapes.h"
-#include "test_root_frame.h"
+#include "support/box_text_layout.h"
+#include "support/shapes.h"
+#include "support/test_root_frame.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -21,7 +21,8 @@ using testing::TestRootFrame;
 TEST(Bevel, TwoRingsFromSixPointsAndOneBelow) {
   std::vector<std::pair<ui::Rect, std::size_t>> cases{{{{0, 0}, {40, 6}}, 8}, {{{0, 0}, {40, 5.5F}}, 4}};
   for (const auto& [rect, lines] : cases) {
-    TestRootFrame host([&](ui::Ui& ui, const PassInfo&) { paint_bevel(ui.painter(), rect, false, std::nullopt); });
+    TestRootFrame host(
+        [&](ui::Ui& ui, const PassInfo&) { paint_bevel(ui.painter(), rect, false, std::nullopt); });
     EXPECT_EQ(testing::shapes_of<ui::LineSegmentShape>(host.frame()).size(), lines) << rect.height();
   }
 }

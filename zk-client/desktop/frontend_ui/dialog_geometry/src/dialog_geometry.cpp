@@ -74,8 +74,8 @@ void register_tab_stop(DialogGeometry& geometry, std::uint32_t control_id, const
   geometry.tab_stops.push_back({control_id, response.id});
 }
 
-void register_added_tab_stops(DialogGeometry& geometry, const ui::UiContext& context, std::uint32_t control_id,
-                              const std::vector<ui::WidgetId>& earlier) {
+void register_added_tab_stops(DialogGeometry& geometry, const ui::UiContext& context,
+                              std::uint32_t control_id, const std::vector<ui::WidgetId>& earlier) {
   for (const ui::WidgetId id : ui::copy_frame_id_list(context)) {
     if (std::find(earlier.begin(), earlier.end(), id) == earlier.end()) {
       geometry.tab_stops.push_back({control_id, id});
@@ -88,15 +88,17 @@ void apply_dialog_tab_order(const DialogGeometry& geometry, ui::Ui& ui) {
   const auto& controls = geometry.dialog_template->controls;
   // The key of a stop: the index of the first control with its id; ids the template lacks last.
   auto key_of = [&](std::uint32_t control_id) {
-    const auto found = std::find_if(controls.begin(), controls.end(),
-                                    [&](const frontend_menu::DialogControl& c) { return c.id == control_id; });
+    const auto found =
+        std::find_if(controls.begin(), controls.end(),
+                     [&](const frontend_menu::DialogControl& c) { return c.id == control_id; });
     return found == controls.end() ? std::numeric_limits<std::size_t>::max()
                                    : static_cast<std::size_t>(found - controls.begin());
   };
   std::vector<std::pair<std::size_t, ui::WidgetId>> keyed;
   keyed.reserve(geometry.tab_stops.size());
   for (const TabStop& stop : geometry.tab_stops) keyed.emplace_back(key_of(stop.control_id), stop.widget);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ui::WidgetId> order;
   order.reserve(keyed.size());
   for (const auto& entry : keyed) order.push_back(entry.second);

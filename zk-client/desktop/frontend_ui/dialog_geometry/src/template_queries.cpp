@@ -14,7 +14,8 @@ constexpr double kMaxCell = 32767.0;
 
 bool rect_usable(const ImageRect& r) {
   return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.width) && std::isfinite(r.height) &&
-         r.width > 0.0 && r.height > 0.0 && std::isfinite(r.left + r.width) && std::isfinite(r.top + r.height);
+         r.width > 0.0 && r.height > 0.0 && std::isfinite(r.left + r.width) &&
+         std::isfinite(r.top + r.height);
 }
 
 bool inside(const ImageRect& r, double x, double y) {

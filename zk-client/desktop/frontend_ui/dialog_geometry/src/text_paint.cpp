@@ -8,8 +8,8 @@
 
 namespace zk::dialog_geometry {
 
-ui::Rect paint_text(const ui::Painter& painter, ui::Vec2 point, TextAlignment alignment, std::string_view text,
-                    const ui::FontId& font, ui::Color32 color) {
+ui::Rect paint_text(const ui::Painter& painter, ui::Vec2 point, TextAlignment alignment,
+                    std::string_view text, const ui::FontId& font, ui::Color32 color) {
   const std::shared_ptr<const ui::Galley> galley =
       ui::context_text_layout(painter.context)->layout_no_wrap(std::string(text), font, color);
   const ui::Vec2 size{galley->rect.max.x - galley->rect.min.x, galley->rect.max.y - galley->rect.min.y};

@@ -23,11 +23,13 @@ using frontend_menu::DialogRect;
 using frontend_menu::DialogTemplate;
 
 TEST(DialogUnits, HalvesRoundAwayFromZero) {
-  const std::vector<std::pair<std::int64_t, std::int64_t>> horizontal{{1, 2}, {2, 3}, {3, 5}, {-1, -2}, {-3, -5}, {424, 636}, {0, 0}};
+  const std::vector<std::pair<std::int64_t, std::int64_t>> horizontal{{1, 2},   {2, 3},     {3, 5}, {-1, -2},
+                                                                      {-3, -5}, {424, 636}, {0, 0}};
   for (const auto& [units, points] : horizontal) {
     EXPECT_EQ(dialog_units_to_points(units, DialogAxis::Horizontal), points) << units;
   }
-  const std::vector<std::pair<std::int64_t, std::int64_t>> vertical{{1, 2}, {4, 7}, {8, 13}, {-4, -7}, {265, 431}};
+  const std::vector<std::pair<std::int64_t, std::int64_t>> vertical{
+      {1, 2}, {4, 7}, {8, 13}, {-4, -7}, {265, 431}};
   for (const auto& [units, points] : vertical) {
     EXPECT_EQ(dialog_units_to_points(units, DialogAxis::Vertical), points) << units;
   }
@@ -83,7 +85,8 @@ struct TabPage {
     DialogGeometry geometry;
     geometry.dialog_template = dialog;
     for (const std::uint32_t control : order) {
-      const ui::Rect rect = template_control_rect(geometry, control, {0, static_cast<std::int32_t>(control), 30, 8});
+      const ui::Rect rect =
+          template_control_rect(geometry, control, {0, static_cast<std::int32_t>(control), 30, 8});
       ui::UiBuilder builder;
       builder.disabled = disable_20 && control == 20;
       ui::Ui child = ui::ui_new_child(ui, builder);
@@ -118,7 +121,8 @@ TEST(TabOrder, WithoutATemplateTheRegistrationOrderStands) {
   TabPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
   harness.frames(2);
-  EXPECT_EQ(tab_walk(harness, 4), (std::vector<ui::WidgetId>{page.ids[30], page.ids[99], page.ids[10], page.ids[20]}));
+  EXPECT_EQ(tab_walk(harness, 4),
+            (std::vector<ui::WidgetId>{page.ids[30], page.ids[99], page.ids[10], page.ids[20]}));
 }
 
 TEST(TabStops, DisabledOrUnfocusableWidgetsAreNotRegisteredAndDuplicatesKeepTheirOrder) {
@@ -128,14 +132,18 @@ TEST(TabStops, DisabledOrUnfocusableWidgetsAreNotRegisteredAndDuplicatesKeepThei
     ui::UiBuilder off;
     off.disabled = true;
     ui::Ui disabled = ui::ui_new_child(ui, off);
-    register_tab_stop(geometry, 1, ui::ui_interact(disabled, {{0, 0}, {10, 10}}, ui::widget_id_from_key("a"),
-                                                   ui::kSenseClickFocusable));
-    register_tab_stop(geometry, 2, ui::ui_interact(ui, {{0, 20}, {10, 30}}, ui::widget_id_from_key("b"),
-                                                   ui::Sense{ui::Sense::kClick}));
-    register_tab_stop(geometry, 3, ui::ui_interact(ui, {{0, 40}, {10, 50}}, ui::widget_id_from_key("c"),
-                                                   ui::kSenseClickFocusable));
-    register_tab_stop(geometry, 3, ui::ui_interact(ui, {{0, 60}, {10, 70}}, ui::widget_id_from_key("d"),
-                                                   ui::kSenseClickFocusable));
+    register_tab_stop(
+        geometry, 1,
+        ui::ui_interact(disabled, {{0, 0}, {10, 10}}, ui::widget_id_from_key("a"), ui::kSenseClickFocusable));
+    register_tab_stop(
+        geometry, 2,
+        ui::ui_interact(ui, {{0, 20}, {10, 30}}, ui::widget_id_from_key("b"), ui::Sense{ui::Sense::kClick}));
+    register_tab_stop(
+        geometry, 3,
+        ui::ui_interact(ui, {{0, 40}, {10, 50}}, ui::widget_id_from_key("c"), ui::kSenseClickFocusable));
+    register_tab_stop(
+        geometry, 3,
+        ui::ui_interact(ui, {{0, 60}, {10, 70}}, ui::widget_id_from_key("d"), ui::kSenseClickFocusable));
     const std::vector<ui::WidgetId> earlier = ui::copy_frame_id_list(ui.context());
     (void)ui::ui_interact(ui, {{0, 80}, {10, 90}}, ui::widget_id_from_key("e"), ui::kSenseClickFocusable);
     (void)ui::ui_interact(ui, {{0, 100}, {10, 110}}, ui::widget_id_from_key("f"), ui::kSenseClickFocusable);
@@ -152,7 +160,8 @@ TEST(TabStops, DisabledOrUnfocusableWidgetsAreNotRegisteredAndDuplicatesKeepThei
 // Every character 5 points wide, every line 12 points high.
 class BoxTextLayout final : public ui::TextLayout {
  public:
-  std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId&, ui::Color32) override {
+  std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId&,
+                                                   ui::Color32) override {
     auto galley = std::make_shared<ui::Galley>();
     galley->job = std::make_shared<ui::LayoutJob>();
     galley->rect = {{0.0F, 0.0F}, {5.0F * static_cast<float>(text.size()), 12.0F}};
@@ -213,12 +222,13 @@ TEST(PressState, PointerKeysFocusAndDisabled) {
   PressState disabled_state = 0;
   const ui::WidgetId id = ui::widget_id_from_key("pressed");
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    enabled_state = dialog_press_state(ui::ui_interact(ui, {{10, 10}, {60, 30}}, id, ui::kSenseClickFocusable));
+    enabled_state =
+        dialog_press_state(ui::ui_interact(ui, {{10, 10}, {60, 30}}, id, ui::kSenseClickFocusable));
     ui::UiBuilder off;
     off.disabled = true;
     ui::Ui disabled = ui::ui_new_child(ui, off);
-    disabled_state = dialog_press_state(
-        ui::ui_interact(disabled, {{10, 40}, {60, 60}}, ui::widget_id_from_key("off"), ui::kSenseClickFocusable));
+    disabled_state = dialog_press_state(ui::ui_interact(
+        disabled, {{10, 40}, {60, 60}}, ui::widget_id_from_key("off"), ui::kSenseClickFocusable));
   });
   harness.move_to({20, 20});
   harness.frame();
@@ -232,7 +242,8 @@ TEST(PressState, PointerKeysFocusAndDisabled) {
   EXPECT_EQ(enabled_state, kPressEnabled | kPressFocused);
   harness.push(ui::InputEvent::key_event(ui::Key::Space, true, ui::Modifiers{}));
   harness.frame();
-  EXPECT_EQ(enabled_state, kPressEnabled | kPressPressed | kPressFocused) << "Space held on the focused widget";
+  EXPECT_EQ(enabled_state, kPressEnabled | kPressPressed | kPressFocused)
+      << "Space held on the focused widget";
   harness.push(ui::InputEvent::key_event(ui::Key::Space, false, ui::Modifiers{}));
   harness.frame();
   EXPECT_EQ(enabled_state, kPressEnabled | kPressFocused);

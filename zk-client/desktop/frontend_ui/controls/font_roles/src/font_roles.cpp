@@ -93,11 +93,11 @@ ResolvedFrontendFont resolve_with_fallback(const ui::FrontendFontRequest& reques
   if (resolved) return from_resolver(*resolved);
   // The sentence names the face and size that fell back, so that a template's own font is never
   // reported as the body font.
-  return ResolvedFrontendFont{
-      proportional(kFallbackFontPixels),
-      truncate_diagnostic(fmt::format("Frontend {} {} uses the modern frontend fallback at height 12; original "
-                                      "control metrics remain unverified. Resolver error: {}",
-                                      request.name, point_size_text(request.size), resolved.error().message()))};
+  return ResolvedFrontendFont{proportional(kFallbackFontPixels),
+                              truncate_diagnostic(fmt::format(
+                                  "Frontend {} {} uses the modern frontend fallback at height 12; original "
+                                  "control metrics remain unverified. Resolver error: {}",
+                                  request.name, point_size_text(request.size), resolved.error().message()))};
 }
 
 ui::FrontendFontRequest template_font_request(const frontend_menu::TemplateFont& font) {
@@ -110,7 +110,8 @@ ui::FrontendFontRequest template_font_request(const frontend_menu::TemplateFont&
   return request;
 }
 
-ResolvedFrontendFont resolve_template_font(const ui::UiContext& context, const frontend_menu::TemplateFont& font,
+ResolvedFrontendFont resolve_template_font(const ui::UiContext& context,
+                                           const frontend_menu::TemplateFont& font,
                                            const FrontendFontResolver& resolver) {
   const ui::WidgetId cache_id = ui::widget_id_from_key(kTemplateFontsKey);
   {
@@ -146,12 +147,14 @@ void apply_template_fonts(ui::Ui& ui, const frontend_menu::TemplateFont* font,
       font == nullptr ? regular_body_font() : resolve_template_font(ui.context(), *font, resolver);
   ui::ui_style_mut(ui).override_font = resolved.font;
   const ui::WidgetMemoryGuard guard(ui.context());
-  guard.memory().put(ui::widget_id_from_key(kTemplateFontDiagnosticKey), StoredDiagnostic{resolved.diagnostic});
+  guard.memory().put(ui::widget_id_from_key(kTemplateFontDiagnosticKey),
+                     StoredDiagnostic{resolved.diagnostic});
 }
 
 std::optional<std::string> template_font_diagnostic(const ui::UiContext& context) {
   const ui::WidgetMemoryGuard guard(context);
-  const auto stored = guard.memory().get<StoredDiagnostic>(ui::widget_id_from_key(kTemplateFontDiagnosticKey));
+  const auto stored =
+      guard.memory().get<StoredDiagnostic>(ui::widget_id_from_key(kTemplateFontDiagnosticKey));
   return stored ? *stored : std::nullopt;
 }
 
@@ -177,8 +180,8 @@ ResolvedFrontendFont resolve_results_role(ResultsFontRole role, const FrontendFo
   const auto resolved = resolver(results_role_request(role));
   if (resolved) return from_resolver(*resolved);
   return ResolvedFrontendFont{proportional(spec.fallback_pixels),
-                              truncate_diagnostic(fmt::format("Results {} uses a modern fallback: {}.", spec.text,
-                                                              resolved.error().message()))};
+                              truncate_diagnostic(fmt::format("Results {} uses a modern fallback: {}.",
+                                                              spec.text, resolved.error().message()))};
 }
 
 const ResolvedFrontendFont& regular_body_font() {

@@ -31,7 +31,8 @@ class FaceFolder {
   [[nodiscard]] FrontendFontResolver resolver() {
     return [this](const ui::FrontendFontRequest& request) {
       ++calls;
-      if (!slots_) slots_ = std::make_unique<ui::FrontendFaceSlots>(std::vector<uit::fs::path>{folder_.root()});
+      if (!slots_)
+        slots_ = std::make_unique<ui::FrontendFaceSlots>(std::vector<uit::fs::path>{folder_.root()});
       return ui::resolve_frontend_font(request, *slots_);
     };
   }
@@ -99,19 +100,23 @@ TEST(Fallback, TheRegularBodyFontKeepsTheSentenceAndOtherFacesNameThemselves) {
       "remain unverified. Resolver error: "))
       << *body.diagnostic;
 
-  const ResolvedFrontendFont arial = resolve_with_fallback(template_font_request(font("Arial", 9)), empty.resolver());
+  const ResolvedFrontendFont arial =
+      resolve_with_fallback(template_font_request(font("Arial", 9)), empty.resolver());
   ASSERT_TRUE(arial.diagnostic.has_value());
-  EXPECT_TRUE(arial.diagnostic->starts_with("Frontend Arial 9 uses the modern frontend fallback")) << *arial.diagnostic;
+  EXPECT_TRUE(arial.diagnostic->starts_with("Frontend Arial 9 uses the modern frontend fallback"))
+      << *arial.diagnostic;
   TemplateFont odd = font("Tahoma", 9);
   ui::FrontendFontRequest half = template_font_request(odd);
   half.size = 17;
-  EXPECT_TRUE(resolve_with_fallback(half, empty.resolver()).diagnostic->starts_with("Frontend Tahoma 8.5 uses"));
+  EXPECT_TRUE(
+      resolve_with_fallback(half, empty.resolver()).diagnostic->starts_with("Frontend Tahoma 8.5 uses"));
 }
 
 TEST(Fallback, AResolvedFaceIsUsedAsItIs) {
   FaceFolder folder;
   folder.install_arial();
-  const ResolvedFrontendFont arial = resolve_with_fallback(template_font_request(font("Arial", 8)), folder.resolver());
+  const ResolvedFrontendFont arial =
+      resolve_with_fallback(template_font_request(font("Arial", 8)), folder.resolver());
   EXPECT_EQ(arial.font.family.name, "zk-frontend/2/0/0");
   EXPECT_FLOAT_EQ(arial.font.size, 16.0F * 2.0F / 3.0F);
   EXPECT_EQ(arial.diagnostic, std::nullopt);
@@ -122,7 +127,8 @@ TEST(ResultsRoles, TheHeadingFallsBackAtThirtyTwoPixels) {
   const ResolvedFrontendFont heading = resolve_results_role(ResultsFontRole::Heading, empty.resolver());
   EXPECT_EQ(heading.font, (ui::FontId{ui::FontFamily{}, 32.0F}));
   ASSERT_TRUE(heading.diagnostic.has_value());
-  EXPECT_TRUE(heading.diagnostic->starts_with("Results Heading uses a modern fallback: ")) << *heading.diagnostic;
+  EXPECT_TRUE(heading.diagnostic->starts_with("Results Heading uses a modern fallback: "))
+      << *heading.diagnostic;
   EXPECT_TRUE(heading.diagnostic->ends_with("."));
   EXPECT_EQ(resolve_results_role(ResultsFontRole::Table, empty.resolver()).font.size, 12.0F);
   EXPECT_TRUE(results_role_request(ResultsFontRole::Outcome).bold);

@@ -22,8 +22,8 @@ namespace zk::frontend_controls {
 [[nodiscard]] ui::ControlInfo control_info_enabled(std::string label, bool enabled, std::string value_text);
 
 // A text input with its label and its text before and after this frame's edit.
-[[nodiscard]] ui::ControlInfo control_info_with_text(std::string label, bool enabled, std::string previous_text,
-                                                     std::string current_text);
+[[nodiscard]] ui::ControlInfo control_info_with_text(std::string label, bool enabled,
+                                                     std::string previous_text, std::string current_text);
 
 // The node becomes a tab (tab flag) or a list-box option, selected or not, without a toggled state.
 void accessible_toggled(const ui::UiContext& context, ui::WidgetId id, bool selected, bool tab);

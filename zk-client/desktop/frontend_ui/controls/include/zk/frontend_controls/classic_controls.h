@@ -57,8 +57,8 @@ ui::Response original_image_button(ui::Ui& ui, const dialog_geometry::FrontendBi
 [[nodiscard]] std::uint16_t image_button_bitmap(std::uint64_t bitmap_ids, std::uint32_t press_state);
 
 // A label, then a framed single-line editor of `text` with a character limit.
-ui::Response original_edit_field(ui::Ui& ui, const std::string& label, std::string_view key, std::string& text,
-                                 std::uint64_t char_limit, float width, bool enabled);
+ui::Response original_edit_field(ui::Ui& ui, const std::string& label, std::string_view key,
+                                 std::string& text, std::uint64_t char_limit, float width, bool enabled);
 
 ui::Response classic_text_button(ui::Ui& ui, const std::string& text, bool enabled);
 

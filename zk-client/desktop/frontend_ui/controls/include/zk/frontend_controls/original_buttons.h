@@ -43,24 +43,27 @@ struct ButtonOptions {
 
 // The core under each kind of key; the button's own id is the child's id with "button".
 ui::Response original_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, ButtonOptions options);
-ui::Response original_button_pair(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string_view second,
-                                  ButtonOptions options);
+ui::Response original_button_pair(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                  std::string_view second, ButtonOptions options);
 ui::Response original_button_byte(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::uint8_t number,
                                   ButtonOptions options);
 ui::Response original_button_u16(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::uint16_t number,
                                  ButtonOptions options);
 
-ui::Response original_toggle_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string caption,
-                                    bool checked);
+ui::Response original_toggle_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                    std::string caption, bool checked);
 ui::Response original_toggle_button_id(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
-                                       std::string_view second, std::string caption, bool enabled, bool checked);
+                                       std::string_view second, std::string caption, bool enabled,
+                                       bool checked);
 ui::Response original_push_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::string caption,
                                   bool enabled, bool claim_focus);
 ui::Response original_push_button_id(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
-                                     std::string_view second, std::string caption, bool enabled, bool claim_focus);
+                                     std::string_view second, std::string caption, bool enabled,
+                                     bool claim_focus);
 ui::Response original_push_button_indexed(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
-                                          std::uint32_t number, std::string caption, bool enabled, bool claim_focus);
-ui::Response original_plain_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key, std::uint16_t number,
-                                   std::string caption, bool enabled);
+                                          std::uint32_t number, std::string caption, bool enabled,
+                                          bool claim_focus);
+ui::Response original_plain_button(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
+                                   std::uint16_t number, std::string caption, bool enabled);
 
 }  // namespace zk::frontend_controls

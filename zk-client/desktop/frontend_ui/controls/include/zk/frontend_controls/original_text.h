@@ -17,7 +17,8 @@ struct Response;
 
 namespace zk::frontend_controls {
 
-ui::Response original_text_in_font(ui::Ui& ui, const ui::Rect& rect, const std::string& text, const ui::FontId& font);
+ui::Response original_text_in_font(ui::Ui& ui, const ui::Rect& rect, const std::string& text,
+                                   const ui::FontId& font);
 ui::Response original_text_str_in_font(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
                                        const ui::FontId& font);
 // These set the region's Body text style to the style font first; it stays set afterwards.
@@ -25,7 +26,8 @@ ui::Response original_text_owned(ui::Ui& ui, const ui::Rect& rect, std::string t
 ui::Response original_styled_text(ui::Ui& ui, const ui::Rect& rect, std::string text);
 ui::Response original_label_str(ui::Ui& ui, const ui::Rect& rect, std::string_view text);
 // Starts on a whole point: floor((left + right - width) / 2), the text no wider than the rectangle.
-ui::Response original_centered_text(ui::Ui& ui, const ui::Rect& rect, std::string_view text, const ui::FontId& font);
+ui::Response original_centered_text(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
+                                    const ui::FontId& font);
 
 // The classic single-line edit field over `text`, keyed by `key`, described with its accessible name
 // and its text before and after this frame's edit. The response's changed flag says it was edited.

@@ -45,13 +45,15 @@ inline constexpr std::string_view kCheckedFaceTextureName = "classic checked fac
 void apply_original_visuals(ui::Ui& ui);
 
 // The fill (when given) and the raised or sunken bevel on the rectangle's own coordinates.
-void paint_bevel(const ui::Painter& painter, const ui::Rect& rect, bool sunken, std::optional<ui::Color32> fill);
+void paint_bevel(const ui::Painter& painter, const ui::Rect& rect, bool sunken,
+                 std::optional<ui::Color32> fill);
 // Both rings of a pressed button whatever its size: dark shadow and white, shadow and light shadow.
 void paint_pressed_bevel(const ui::Painter& painter, const ui::Rect& rect);
 // The dithered white and light-face texture, one texel a point, under the pressed bevel.
 void paint_checked_face(ui::Ui& ui, const ui::Rect& rect);
 // Grey text with a white copy one point right and down, both centred on the point.
-void paint_disabled_text(const ui::Painter& painter, ui::Vec2 point, std::string_view text, const ui::FontId& font);
+void paint_disabled_text(const ui::Painter& painter, ui::Vec2 point, std::string_view text,
+                         const ui::FontId& font);
 // A sunken frame inset by one point with the caption centred on its top edge over a light patch.
 void original_group_frame(ui::Ui& ui, const ui::Rect& rect, std::string_view caption, const ui::FontId& font);
 // The text-style fonts of the context's base style again; the override font stays.

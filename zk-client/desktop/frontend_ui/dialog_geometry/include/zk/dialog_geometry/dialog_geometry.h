@@ -57,6 +57,12 @@ struct DialogGeometry {
 
 enum class DialogAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
 
+// An owned copy of a template with its controls and all three maps, for a page's geometry.
+[[nodiscard]] inline frontend_menu::DialogTemplate clone_dialog_template(
+    const frontend_menu::DialogTemplate& dialog) {
+  return dialog;
+}
+
 // Whole points, halves rounded away from zero: horizontally v x 6 / 4, vertically v x 13 / 8.
 [[nodiscard]] std::int64_t dialog_units_to_points(std::int64_t value, DialogAxis axis);
 
@@ -76,8 +82,8 @@ void register_tab_stop(DialogGeometry& geometry, std::uint32_t control_id, const
 
 // For a control of several focusable widgets: every id of this frame's focus candidates that
 // `earlier` (a copy taken just before the control was drawn) lacks, in candidate order.
-void register_added_tab_stops(DialogGeometry& geometry, const ui::UiContext& context, std::uint32_t control_id,
-                              const std::vector<ui::WidgetId>& earlier);
+void register_added_tab_stops(DialogGeometry& geometry, const ui::UiContext& context,
+                              std::uint32_t control_id, const std::vector<ui::WidgetId>& earlier);
 
 // Once after the page's controls: keyboard focus follows the template's control order. Nothing
 // without a template.

@@ -25,10 +25,18 @@ inline constexpr PressState kPressHovered = 1U << 8;
 inline constexpr PressState kPressPressed = 1U << 16;
 inline constexpr PressState kPressFocused = 1U << 24;
 
-[[nodiscard]] constexpr bool press_enabled(PressState s) { return (s & 0xFFU) != 0; }
-[[nodiscard]] constexpr bool press_hovered(PressState s) { return (s & 0xFF00U) != 0; }
-[[nodiscard]] constexpr bool press_pressed(PressState s) { return (s & kPressPressed) != 0; }
-[[nodiscard]] constexpr bool press_focused(PressState s) { return (s & kPressFocused) != 0; }
+[[nodiscard]] constexpr bool press_enabled(PressState s) {
+  return (s & 0xFFU) != 0;
+}
+[[nodiscard]] constexpr bool press_hovered(PressState s) {
+  return (s & 0xFF00U) != 0;
+}
+[[nodiscard]] constexpr bool press_pressed(PressState s) {
+  return (s & kPressPressed) != 0;
+}
+[[nodiscard]] constexpr bool press_focused(PressState s) {
+  return (s & kPressFocused) != 0;
+}
 
 // Pressed while the pointer button is held on the widget, or while it holds the focus and Enter or
 // Space is held down.

@@ -41,7 +41,7 @@ struct ImageCell {
 // The pixel of a width x height image drawn over `image` under (x, y), when the point lies inside
 // both rectangles (left and top edges included, right and bottom excluded).
 [[nodiscard]] std::optional<ImageCell> image_cell_at(std::uint32_t width, std::uint32_t height,
-                                                     const ImageRect& image, const ImageRect& visible, double x,
-                                                     double y);
+                                                     const ImageRect& image, const ImageRect& visible,
+                                                     double x, double y);
 
 }  // namespace zk::dialog_geometry

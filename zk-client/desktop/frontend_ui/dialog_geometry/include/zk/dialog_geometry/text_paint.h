@@ -24,8 +24,8 @@ inline constexpr TextAlignment kAlignRightCentre = 0x0102;
 
 // Lays the text out on one line and paints it anchored at `point`; the result is the whole text's
 // rectangle, whatever the clip cuts off.
-ui::Rect paint_text(const ui::Painter& painter, ui::Vec2 point, TextAlignment alignment, std::string_view text,
-                    const ui::FontId& font, ui::Color32 color);
+ui::Rect paint_text(const ui::Painter& painter, ui::Vec2 point, TextAlignment alignment,
+                    std::string_view text, const ui::FontId& font, ui::Color32 color);
 
 // Four vertices at the corners in the order given, with uv (0, 0) and the colour, and the triangles
 // (n, n + 1, n + 2) and (n, n + 2, n + 3). The corners need not form a rectangle.

@@ -92,6 +92,7 @@ void apply_template_fonts(ui::Ui& ui, const frontend_menu::TemplateFont* font,
 [[nodiscard]] ui::FrontendFontRequest bold_body_request();
 [[nodiscard]] ui::FrontendFontRequest title_request();
 [[nodiscard]] ui::FrontendFontRequest results_role_request(ResultsFontRole role);
-[[nodiscard]] ResolvedFrontendFont resolve_results_role(ResultsFontRole role, const FrontendFontResolver& resolver);
+[[nodiscard]] ResolvedFrontendFont resolve_results_role(ResultsFontRole role,
+                                                        const FrontendFontResolver& resolver);
 
 }  // namespace zk::font_roles

@@ -11,7 +11,8 @@ namespace zk::frontend_controls::testing {
 
 class BoxTextLayout final : public ui::TextLayout {
  public:
-  std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId&, ui::Color32) override {
+  std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId&,
+                                                   ui::Color32) override {
     auto galley = std::make_shared<ui::Galley>();
     galley->job = std::make_shared<ui::LayoutJob>();
     galley->rect = {{0.0F, 0.0F}, {5.0F * static_cast<float>(text.size()), 12.0F}};

@@ -1,7 +1,8 @@
 // A test page laid out from a dialog template 102 of our own making: push buttons (one the default,
 // one disabled, one the Cancel button), a toggle button, a static text, a label without an id, a
-// single-line edit field and a list of two classic rows (one selected, one disabled), drawn in an order unlike the template's so that Tab must follow the
-// template. The end-to-end tests, the image tests and the benchmark share it.
+// single-line edit field and a list of two classic rows (one selected, one disabled), drawn in an order
+// unlike the template's so that Tab must follow the template. The end-to-end tests, the image tests and the
+// benchmark share it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "test_root_frame.h"
-#include "zk/frontend_menu/menu_resources.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/ui/ui.h"
 
 namespace zk::frontend_controls::testing {

@@ -9,16 +9,14 @@
 #include <memory>
 #include <optional>
 
+#include "zk/frontend_controls/frame_bound.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_controls::testing {
 
-struct PassInfo {
-  std::uint64_t frame = 0;
-  std::uint64_t pass = 0;
-};
+using PassInfo = PassStamp;
 
 using TestPage = std::function<void(ui::Ui&, const PassInfo&)>;
 
@@ -31,8 +29,9 @@ class TestRootFrame {
   // The record stored from the next frame on; `high_contrast` 2 removes it.
   void set_comfort(const presentation::ComfortChoice& comfort) { comfort_ = comfort; }
   void set_page(TestPage page) { page_ = std::move(page); }
-  // How often the per-frame duties ran.
+  // How often the per-frame duties ran, and in how many passes the page was drawn.
   [[nodiscard]] int duties_run() const { return duties_run_; }
+  [[nodiscard]] int passes_drawn() const { return passes_drawn_; }
   const ui::FrameOutput& frame() { return harness_->frame(); }
   void frames(int count) { harness_->frames(count); }
 
@@ -41,8 +40,8 @@ class TestRootFrame {
 
   TestPage page_;
   presentation::ComfortChoice comfort_{};
-  std::optional<std::uint64_t> last_duty_frame_{};
   int duties_run_ = 0;
+  int passes_drawn_ = 0;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 

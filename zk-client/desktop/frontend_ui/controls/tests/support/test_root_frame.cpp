@@ -25,9 +25,7 @@ TestRootFrame::TestRootFrame(TestPage page, ui::Vec2 screen)
       harness_(std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { draw(ui); }, screen)) {}
 
 void TestRootFrame::draw(ui::Ui& ui) {
-  const std::uint64_t frame = ui::frame_number(ui.context());
-  if (last_duty_frame_ != frame) {
-    last_duty_frame_ = frame;
+  if (first_call_this_frame(ui.context(), ui::widget_id_from_key("test-root-frame-duties"))) {
     ++duties_run_;
     const ui::WidgetMemoryGuard guard(ui.context());
     const ui::WidgetId key = ui::widget_id_from_key(kComfortChoiceKey);
@@ -37,7 +35,8 @@ void TestRootFrame::draw(ui::Ui& ui) {
       (void)guard.memory().take_value<presentation::ComfortChoice>(key);
     }
   }
-  if (page_) page_(ui, PassInfo{frame, ui::pass_count(ui.context())});
+  ++passes_drawn_;
+  if (page_) page_(ui, current_pass(ui.context()));
 }
 
 }  // namespace testing

@@ -64,9 +64,10 @@ frontend_menu::DialogTemplate dialog_template_102() {
 }
 
 font_roles::FrontendFontResolver pinned_font_resolver() {
-  return [](const ui::FrontendFontRequest&) -> std::expected<ui::ResolvedFrontendFont, ui::FrontendFontError> {
-    return ui::ResolvedFrontendFont{ui::FontId{ui::FontFamily{}, 12.0F}, "Pinned", std::nullopt, false};
-  };
+  return
+      [](const ui::FrontendFontRequest&) -> std::expected<ui::ResolvedFrontendFont, ui::FrontendFontError> {
+        return ui::ResolvedFrontendFont{ui::FontId{ui::FontFamily{}, 12.0F}, "Pinned", std::nullopt, false};
+      };
 }
 
 void ClassicPage::draw(ui::Ui& root, const PassInfo&) {
@@ -74,19 +75,22 @@ void ClassicPage::draw(ui::Ui& root, const PassInfo&) {
   using dialog_geometry::template_control_rect;
   DialogGeometry geometry;
   geometry.dialog_template = dialog;
-  geometry.origin = dialog_geometry::centred_dialog_origin(root.max_rect(), dialog_geometry::dialog_size_points(geometry));
+  geometry.origin =
+      dialog_geometry::centred_dialog_origin(root.max_rect(), dialog_geometry::dialog_size_points(geometry));
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key("setup102-dialog");
   ui::Ui ui = ui::ui_new_child(root, builder);
   apply_original_visuals(ui);
-  font_roles::apply_template_fonts(ui, dialog && dialog->font ? &*dialog->font : nullptr, pinned_font_resolver());
-  (void)ui::painter_rect_filled(ui.painter(),
-                                ui::Rect::from_min_size(geometry.origin, dialog_geometry::dialog_size_points(geometry)),
-                                kFace);
+  font_roles::apply_template_fonts(ui, dialog && dialog->font ? &*dialog->font : nullptr,
+                                   pinned_font_resolver());
+  (void)ui::painter_rect_filled(
+      ui.painter(), ui::Rect::from_min_size(geometry.origin, dialog_geometry::dialog_size_points(geometry)),
+      kFace);
   responses.clear();
   const auto text_of = [&](std::uint32_t id, std::string fallback) {
     if (dialog) {
-      if (const auto found = dialog->control_texts.find(id); found != dialog->control_texts.end()) return found->second;
+      if (const auto found = dialog->control_texts.find(id); found != dialog->control_texts.end())
+        return found->second;
     }
     return fallback;
   };
@@ -105,15 +109,16 @@ void ClassicPage::draw(ui::Ui& root, const PassInfo&) {
 
   // Drawn in an order of its own: the template's order decides Tab.
   push(kCancelId, "original-cancel", {20, 100, 80, 14}, "Cancel", true);
-  ui::Response field = original_named_edit_field(ui, template_control_rect(geometry, kNameFieldId, {120, 30, 120, 12}),
-                                                 "original-team-name", "Team name", name, 16, true);
+  ui::Response field =
+      original_named_edit_field(ui, template_control_rect(geometry, kNameFieldId, {120, 30, 120, 12}),
+                                "original-team-name", "Team name", name, 16, true);
   place(kNameFieldId, field);
   (void)original_text_owned(ui, template_control_rect(geometry, kNameLabelId, {120, 20, 80, 8}),
                             text_of(kNameLabelId, "Team name"));
   (void)original_text_owned(ui, template_control_rect(geometry, kUnnamedId, {120, 60, 80, 8}), "Pelmora");
   const ui::Response sound_button =
-      original_toggle_button(ui, template_control_rect(geometry, kSoundId, {20, 60, 80, 14}), "original-sound",
-                             text_of(kSoundId, "Sound"), sound);
+      original_toggle_button(ui, template_control_rect(geometry, kSoundId, {20, 60, 80, 14}),
+                             "original-sound", text_of(kSoundId, "Sound"), sound);
   place(kSoundId, sound_button);
   if (is_activated(ui, sound_button)) sound = !sound;
   {
