@@ -62,7 +62,8 @@ void BM_OriginalControlsFrame(benchmark::State& state) {
           hints::context_help(ui, responses.back(), row);
         }
         (void)lists::list_key_navigation(ui, responses, false);
-        menu::MenuFrame frame{ui, menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice, 16.0F};
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              16.0F};
         (void)lists::menu_dropdown_list(frame, parent, ui::Rect{{700, 20}, {1000, 52}}, entries, scroll, "");
       },
       {1280.0F, 1080.0F});
@@ -95,7 +96,8 @@ assets::AssetStore bench_store() {
       store.index.emplace(assets::asset_key_lower_case(path), std::move(entry));
     };
     add(base, true);
-    for (int file = 0; file < 6; ++file) add(std::string(base) + "/file" + std::to_string(file) + ".img", false);
+    for (int file = 0; file < 6; ++file)
+      add(std::string(base) + "/file" + std::to_string(file) + ".img", false);
     if (folder % 8 == 0) {
       add(std::string(base) + "/Water.DIR", false);
     } else if (folder % 4 == 0) {

@@ -23,12 +23,13 @@ using ui::Role;
 
 class SharedControlsEndToEnd : public ::testing::Test {
  protected:
-  SharedControlsEndToEnd()
-      : host([this](ui::Ui& ui, const fc::testing::PassInfo&) { page.draw(ui); }) {
+  SharedControlsEndToEnd() : host([this](ui::Ui& ui, const fc::testing::PassInfo&) { page.draw(ui); }) {
     host.frame();
   }
   [[nodiscard]] ui_testkit::UiHarness& harness() { return host.harness(); }
-  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) { return harness().find_node(role, name); }
+  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) {
+    return harness().find_node(role, name);
+  }
   [[nodiscard]] std::optional<std::string> footer() {
     for (const auto& [id, n] : harness().tree().nodes)
       if (n.live == ui::LiveRegion::Polite && n.role == Role::Label) return n.value;
@@ -116,10 +117,12 @@ TEST_F(SharedControlsEndToEnd, TheLabelledFieldEditsItsText) {
 }
 
 TEST_F(SharedControlsEndToEnd, EachPageDropDownShowsItsValueAndTakesAChoice) {
-  EXPECT_EQ(node(Role::ComboBox, "Presentation language")->value, std::optional<std::string>("Supplied LANGID 1033"));
+  EXPECT_EQ(node(Role::ComboBox, "Presentation language")->value,
+            std::optional<std::string>("Supplied LANGID 1033"));
   EXPECT_EQ(node(Role::ComboBox, "Nation")->value, std::optional<std::string>("\u2014"));
   EXPECT_EQ(node(Role::ComboBox, "Friction")->value, std::optional<std::string>("9 (custom)"));
-  EXPECT_EQ(node(Role::ComboBox, "Import format")->value, std::optional<std::string>("Complete landscape (LND)"));
+  EXPECT_EQ(node(Role::ComboBox, "Import format")->value,
+            std::optional<std::string>("Complete landscape (LND)"));
   EXPECT_EQ(node(Role::ComboBox, "Water")->value, std::optional<std::string>("Water/Blue"));
   EXPECT_EQ(node(Role::ComboBox, "Legacy team file")->value, std::optional<std::string>("teams/old.st1"));
   EXPECT_NE(node(Role::ComboBox, "Add supported gameplay effect"), nullptr);

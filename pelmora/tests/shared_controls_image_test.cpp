@@ -42,7 +42,8 @@ class SharedControlsImageTest : public render::testing::GlTest {
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
     host_ = std::make_unique<fc::testing::TestRootFrame>(
-        [this](ui::Ui& ui, const fc::testing::PassInfo&) { page_.draw(ui); }, ui::Vec2{float{kWidth}, float{kHeight}});
+        [this](ui::Ui& ui, const fc::testing::PassInfo&) { page_.draw(ui); },
+        ui::Vec2{float{kWidth}, float{kHeight}});
     // The program's font layout, as the window draws.
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
   }

@@ -95,15 +95,16 @@ struct SharedControlsPage {
     lists::accessible_tab_list(row, "Settings pages", tabs, tab);
     (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
 
-    if (const std::optional<std::size_t> pick = lists::original_list_rows(ui, "Landscape files", files, chosen_file, true))
+    if (const std::optional<std::size_t> pick =
+            lists::original_list_rows(ui, "Landscape files", files, chosen_file, true))
       chosen_file = files[*pick];
 
     ui::ui_style_mut(ui).slider_width = 200.0F;
     const ui::Response volume_slider =
         lists::numeric_slider(ui, lists::NumericSliderArgs<std::uint8_t>{"Volume", volume, 0, 100, true, 1});
     hints::context_help(ui, volume_slider, "Sets the loudness of the front end.");
-    const ui::Response victories_slider =
-        lists::numeric_slider(ui, lists::NumericSliderArgs<std::int32_t>{"Victories", victories, 1, 9, true, 2});
+    const ui::Response victories_slider = lists::numeric_slider(
+        ui, lists::NumericSliderArgs<std::int32_t>{"Victories", victories, 1, 9, true, 2});
     hints::context_help(ui, victories_slider, "Wins needed to take the match.");
     if (lists::context_menu_requested(ui.context(), victories_slider)) ++context_menus;
 
@@ -115,8 +116,8 @@ struct SharedControlsPage {
   void right_column(ui::Ui& root) {
     ui::Ui ui = column(root, 324, 632);
     setup_ui::setup_team_dropdown(ui, 0, pool, team_slots);
-    (void)scheme_editor::option_word_dropdown(ui, scheme_editor::kFrictionControl, ui::Rect{{0, 0}, {150, 23}},
-                                              "Friction", friction);
+    (void)scheme_editor::option_word_dropdown(ui, scheme_editor::kFrictionControl,
+                                              ui::Rect{{0, 0}, {150, 23}}, "Friction", friction);
     (void)terrain_editor::terrain_import_format_dropdown(ui, import_format, true);
     (void)terrain_editor::terrain_folder_choice(ui, "terrain-water", "Water", water, waters);
     (void)bank_editor::bank_effect_dropdown(ui, effect);

@@ -55,7 +55,8 @@ std::optional<std::string> next_water_folder(AssetFolderIteration& iteration) {
     if (entry.stamp.directory) continue;
     const std::size_t slash = entry.path.rfind('/');
     if (slash == std::string::npos) continue;
-    if (!base::ascii_equal_ignoring_case(std::string_view(entry.path).substr(slash + 1), kWaterArchive)) continue;
+    if (!base::ascii_equal_ignoring_case(std::string_view(entry.path).substr(slash + 1), kWaterArchive))
+      continue;
     std::string folder = entry.path.substr(0, slash);
     ++iteration.at;
     return folder;

@@ -53,7 +53,8 @@ void paint_nation_flag(const ui::Painter& painter, const ui::Rect& rect, const N
   // A bitmap of no width or height has no shape to scale; it draws nothing rather than dividing
   // by zero.
   if (image.width == 0 || image.height == 0) return;
-  const float scale = std::min(kFlagBox.x / static_cast<float>(image.width), kFlagBox.y / static_cast<float>(image.height));
+  const float scale =
+      std::min(kFlagBox.x / static_cast<float>(image.width), kFlagBox.y / static_cast<float>(image.height));
   const ui::Vec2 size{static_cast<float>(image.width) * scale, static_cast<float>(image.height) * scale};
   const ui::Vec2 centre = rect.center();
   const ui::Rect target{{centre.x - size.x * 0.5F, centre.y - size.y * 0.5F},
@@ -83,9 +84,11 @@ NationChoiceResult multiplayer_nation_dropdown(ui::Ui& ui, PlayerNationState& st
     }
   });
   const ui::Rect& anchor = response.anchor.rect;
-  const ui::Rect flag_rect{{anchor.min.x + kAnchorFlagLeft, anchor.min.y}, {anchor.max.x - kAnchorFlagRight, anchor.max.y}};
+  const ui::Rect flag_rect{{anchor.min.x + kAnchorFlagLeft, anchor.min.y},
+                           {anchor.max.x - kAnchorFlagRight, anchor.max.y}};
   paint_nation_flag(region.painter(), flag_rect, flags, state.nation);
-  const std::string description = fmt::format("Nation {}", state.nation == 0 ? std::string(kNoNation) : std::to_string(state.nation));
+  const std::string description =
+      fmt::format("Nation {}", state.nation == 0 ? std::string(kNoNation) : std::to_string(state.nation));
   const std::string label(caption);
   ui::update_widget_node(ui.context(), response.anchor.id, [&](ui::AccessNode& node) {
     node.label = label;

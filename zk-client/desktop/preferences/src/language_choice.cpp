@@ -39,7 +39,8 @@ ui::Response frontend_language_dropdown(ui::Ui& ui, FrontendLanguageChoice& choi
   ui::ChoicePopup popup{ui::widget_id_from_key(kLanguageKey),
                         ui::widget_text_from_string(frontend_language_text(choice.working))};
   ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
-    if (ui::popup_row(list, !choice.working, frontend_language_text(std::nullopt)).clicked) choice.working.reset();
+    if (ui::popup_row(list, !choice.working, frontend_language_text(std::nullopt)).clicked)
+      choice.working.reset();
     for (const std::uint16_t id : offered)
       if (ui::popup_row(list, choice.working == id, frontend_language_text(id)).clicked) choice.working = id;
   });

@@ -34,9 +34,11 @@ TEST(FrontendLanguage, TheAnchorShowsTheChosenIdAndTheListOffersEveryId) {
   for (const auto& [id, node] : harness.tree().nodes)
     if (node.role == Role::ListBoxOption) rows.push_back(ui_testkit::node_name(node));
   EXPECT_EQ(rows.size(), 4U);
-  for (const char* row : {"Client labels", "Supplied LANGID 1036", "Supplied LANGID 1033", "Supplied LANGID 1031"})
+  for (const char* row :
+       {"Client labels", "Supplied LANGID 1036", "Supplied LANGID 1033", "Supplied LANGID 1031"})
     EXPECT_NE(harness.find_node(Role::ListBoxOption, row), nullptr) << row;
-  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Supplied LANGID 1033")->toggled, std::optional<bool>(true));
+  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Supplied LANGID 1033")->toggled,
+            std::optional<bool>(true));
   ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Client labels", ui::kActionClick));
   EXPECT_EQ(choice.working, std::nullopt);
   EXPECT_EQ(changes, 1);

@@ -22,9 +22,10 @@ namespace zk::scheme_editor {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kFrictionNames = {"Default",    "Low",         "Low-medium",
-                                                           "Medium",     "Medium-high", "High"};
-constexpr std::array<std::string_view, 3> kTumbetSelectionNames = {"No choice", "CPU decides", "Player decides"};
+constexpr std::array<std::string_view, 6> kFrictionNames = {"Default", "Low",         "Low-medium",
+                                                            "Medium",  "Medium-high", "High"};
+constexpr std::array<std::string_view, 3> kTumbetSelectionNames = {"No choice", "CPU decides",
+                                                                   "Player decides"};
 
 [[nodiscard]] std::span<const std::string_view> names_of(std::uint64_t word) {
   if (word == kFrictionWord) return kFrictionNames;
@@ -47,14 +48,16 @@ std::optional<std::string_view> option_value_name(std::uint64_t word, std::int32
 
 std::string option_value_text(const OptionWordChoice& choice) {
   const std::optional<std::string_view> name = option_value_name(choice.word, choice.value);
-  if (choice.value < choice.min || choice.value > choice.max || !name) return fmt::format("{} (custom)", choice.value);
+  if (choice.value < choice.min || choice.value > choice.max || !name)
+    return fmt::format("{} (custom)", choice.value);
   return std::string(*name);
 }
 
 ui::Response option_word_dropdown(ui::Ui& ui, std::uint16_t control_id, const ui::Rect& template_rect,
                                   std::string_view caption, OptionWordChoice& choice) {
   const std::string anchor_text = option_value_text(choice);
-  ui::ChoicePopup popup{control_key(control_id), ui::widget_text_from_string(anchor_text), template_rect.width()};
+  ui::ChoicePopup popup{control_key(control_id), ui::widget_text_from_string(anchor_text),
+                        template_rect.width()};
   const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
     for (std::int32_t value = choice.min; value <= choice.max; ++value) {
       const std::optional<std::string_view> name = option_value_name(choice.word, value);

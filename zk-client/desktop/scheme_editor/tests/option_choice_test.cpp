@@ -60,10 +60,11 @@ TEST(OptionValueNames, EachWordHasItsNamesAndOthersNone) {
     std::int32_t value;
     std::optional<std::string_view> name;
   };
-  const Case cases[] = {{8, 0, "Default"},       {8, 5, "High"},          {8, 6, std::nullopt},
-                        {19, 0, "No choice"},    {19, 2, "Player decides"}, {19, 3, std::nullopt},
-                        {19, -1, std::nullopt},  {7, 0, std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(option_value_name(c.word, c.value), c.name) << c.word << " " << c.value;
+  const Case cases[] = {
+      {8, 0, "Default"},         {8, 5, "High"},        {8, 6, std::nullopt},   {19, 0, "No choice"},
+      {19, 2, "Player decides"}, {19, 3, std::nullopt}, {19, -1, std::nullopt}, {7, 0, std::nullopt}};
+  for (const Case& c : cases)
+    EXPECT_EQ(option_value_name(c.word, c.value), c.name) << c.word << " " << c.value;
   EXPECT_EQ(option_value_text({19, 1, 0, 2}), "CPU decides");
   EXPECT_EQ(option_value_text({19, -4, 0, 2}), "-4 (custom)");
 }

@@ -41,7 +41,8 @@ std::vector<std::string> pool_team_labels(const formats::TeamPool& pool) {
     } else if (nul == window.begin()) {
       labels.push_back(fmt::format("Team {} (empty name)", i + 1));
     } else {
-      labels.push_back(base::escape_legacy_text(window.first(static_cast<std::size_t>(nul - window.begin()))));
+      labels.push_back(
+          base::escape_legacy_text(window.first(static_cast<std::size_t>(nul - window.begin()))));
     }
   }
   return labels;
@@ -55,7 +56,8 @@ void setup_team_dropdown(ui::Ui& ui, std::size_t slot, const std::vector<std::st
   const ui::Response label = ui::ui_label(region, fmt::format("Team slot {}", slot + 1));
   const bool holds = entry >= 0 && static_cast<std::size_t>(entry) < labels.size();
   const std::string anchor_text = holds ? labels[static_cast<std::size_t>(entry)] : std::string(kNoTeam);
-  ui::ChoicePopup popup{ui::widget_id_from_key_index(kSetupTeamKey, slot), ui::widget_text_from_string(anchor_text)};
+  ui::ChoicePopup popup{ui::widget_id_from_key_index(kSetupTeamKey, slot),
+                        ui::widget_text_from_string(anchor_text)};
   const ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
     if (ui::popup_row(list, entry == kNoPoolTeam, kNoTeam).clicked) entry = kNoPoolTeam;
     for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -69,11 +69,13 @@ TEST(LegacyTeamFiles, TheEmptyListExplainsWhy) {
   TeamPage page;
   page.folder_chosen = false;
   (void)page.harness.frame();
-  EXPECT_NE(page.harness.find_node(Role::Label, "Choose original data in Settings to add legacy teams."), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::Label, "Choose original data in Settings to add legacy teams."),
+            nullptr);
   page.folder_chosen = true;
   (void)page.harness.frame();
-  EXPECT_NE(page.harness.find_node(Role::Label, "No ST1 files were found. Enter a known legacy filename below."),
-            nullptr);
+  EXPECT_NE(
+      page.harness.find_node(Role::Label, "No ST1 files were found. Enter a known legacy filename below."),
+      nullptr);
   // The drop-down is still shown and opens an empty list.
   ASSERT_TRUE(page.harness.click_node(Role::ComboBox, "Legacy team file"));
   for (const auto& [id, node] : page.harness.tree().nodes) EXPECT_NE(node.role, Role::ListBoxOption);
@@ -88,7 +90,8 @@ TEST(LegacyTeamFiles, ChoosingAFileNamesItInTheFieldToo) {
   EXPECT_EQ(page.state.file_name, "b.st1");
   EXPECT_EQ(page.changes, 1);
   (void)page.harness.frame();
-  EXPECT_EQ(page.harness.find_node(Role::ComboBox, "Legacy team file")->value, std::optional<std::string>("b.st1"));
+  EXPECT_EQ(page.harness.find_node(Role::ComboBox, "Legacy team file")->value,
+            std::optional<std::string>("b.st1"));
   const ui::AccessNode* field = page.harness.find_node(Role::TextInput, "b.st1");
   EXPECT_NE(field, nullptr);
   // The row already chosen changes nothing.

@@ -34,7 +34,8 @@ std::string_view terrain_import_format_label(TerrainImportFormat format) {
 }
 
 TerrainImportFormat import_format_for_picked_file(std::string_view path) {
-  if (base::ascii_equal_ignoring_case(path, "levels/start.dat")) return TerrainImportFormat::FiveTerrainLibrary;
+  if (base::ascii_equal_ignoring_case(path, "levels/start.dat"))
+    return TerrainImportFormat::FiveTerrainLibrary;
   if (base::ascii_equal_ignoring_case(path, "levels/preview.dat") ||
       base::ascii_equal_ignoring_case(path, "levels/grafitti.dat"))
     return TerrainImportFormat::MonochromeDrawing;
@@ -72,8 +73,8 @@ std::vector<std::string> terrain_water_folders(const assets::AssetStore& store) 
   return folders;
 }
 
-ui::Response terrain_folder_choice(ui::Ui& ui, std::string_view key, std::string_view caption, std::string& current,
-                                   const std::vector<std::string>& folders) {
+ui::Response terrain_folder_choice(ui::Ui& ui, std::string_view key, std::string_view caption,
+                                   std::string& current, const std::vector<std::string>& folders) {
   (void)ui::ui_label(ui, std::string(caption));
   bool changed = false;
   ui::ChoicePopup popup{ui::widget_id_from_key(key), ui::widget_text_from_string(current)};

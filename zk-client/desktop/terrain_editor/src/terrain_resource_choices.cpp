@@ -60,7 +60,8 @@ bool folder_dropdown(ui::Ui& region, ui::WidgetId key, std::string_view caption,
   ui::ChoicePopup popup{key, ui::widget_text_from_str(last_path_component(value)), region.max_rect().width()};
   const ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
     for (const std::string& folder : folders) {
-      const ui::Response row = terrain_resource_row(list, folder, last_path_component(folder), value == folder, colours);
+      const ui::Response row =
+          terrain_resource_row(list, folder, last_path_component(folder), value == folder, colours);
       if (row.clicked && value != folder) {
         value = folder;
         changed = true;
@@ -105,7 +106,8 @@ ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::stri
   std::string description(label);
   if (colour != colours.end()) {
     (void)ui::painter_rect_filled(row.painter(), swatch, colour->second);
-    description += fmt::format(" colour: {}, {}, {}", colour->second.r(), colour->second.g(), colour->second.b());
+    description +=
+        fmt::format(" colour: {}, {}, {}", colour->second.r(), colour->second.g(), colour->second.b());
   } else {
     ui::RectShape outline;
     outline.rect = swatch;
@@ -126,8 +128,8 @@ bool original_terrain_theme_dropdown(ui::Ui& ui, const ui::Rect& control, Terrai
                                      const std::vector<std::string>& themes, const ThemeColourTable& colours,
                                      bool busy) {
   ui::Ui region = control_region(ui, ui::widget_id_with_key(ui.id(), kOriginalThemeRegion), control, busy);
-  return folder_dropdown(region, ui::widget_id_from_key(kOriginalThemeKey), kThemeCaption, values.theme_folder,
-                         themes, colours);
+  return folder_dropdown(region, ui::widget_id_from_key(kOriginalThemeKey), kThemeCaption,
+                         values.theme_folder, themes, colours);
 }
 
 bool terrain_family_dropdowns(ui::Ui& ui, const ui::Rect (&controls)[2], TerrainResourceValues& values,
@@ -136,9 +138,10 @@ bool terrain_family_dropdowns(ui::Ui& ui, const ui::Rect (&controls)[2], Terrain
   bool changed = false;
   for (const std::uint32_t kind : {kThemeResource, kWaterResource}) {
     const bool theme = kind == kThemeResource;
-    ui::Ui region =
-        control_region(ui, ui::widget_id_with_key_u32(ui.id(), kFamilyRegion, kind), controls[kind], !enabled);
-    if (folder_dropdown(region, ui::widget_id_from_key_u32(kFamilyKey, kind), theme ? kThemeCaption : kWaterCaption,
+    ui::Ui region = control_region(ui, ui::widget_id_with_key_u32(ui.id(), kFamilyRegion, kind),
+                                   controls[kind], !enabled);
+    if (folder_dropdown(region, ui::widget_id_from_key_u32(kFamilyKey, kind),
+                        theme ? kThemeCaption : kWaterCaption,
                         theme ? values.theme_folder : values.water_folder, theme ? themes : waters, colours))
       changed = true;
   }

@@ -24,7 +24,8 @@ constexpr std::uint16_t kString371 = 371;
 
 }  // namespace
 
-std::optional<std::string> original_string(const frontend_menu::FrontendStringTables& texts, std::uint16_t id) {
+std::optional<std::string> original_string(const frontend_menu::FrontendStringTables& texts,
+                                           std::uint16_t id) {
   if (texts.imported && id != kBaseOnlyString) {
     const auto found = texts.imported->find(id);
     if (found == texts.imported->end() || found->second.empty()) return std::nullopt;
@@ -45,8 +46,8 @@ void accessible_text_node(ui::Ui& ui, const ui::Response& response, const std::o
   context_help(ui, response, text ? std::string_view(*text) : std::string_view{});
 }
 
-void describe_from_source(ui::Ui& ui, const ui::Response& response, const frontend_menu::FrontendStringTables& texts,
-                          std::uint16_t control_id) {
+void describe_from_source(ui::Ui& ui, const ui::Response& response,
+                          const frontend_menu::FrontendStringTables& texts, std::uint16_t control_id) {
   std::optional<std::string> text;
   if (control_id <= kLastControlWithHint) {
     text = original_string(texts, static_cast<std::uint16_t>(control_id + kHintOffset));
@@ -55,13 +56,13 @@ void describe_from_source(ui::Ui& ui, const ui::Response& response, const fronte
   accessible_text_node(ui, response, text);
 }
 
-void original_string_hint(const frontend_menu::FrontendStringTables& texts, ui::Ui& ui, const ui::Response& response,
-                          std::uint16_t string_id) {
+void original_string_hint(const frontend_menu::FrontendStringTables& texts, ui::Ui& ui,
+                          const ui::Response& response, std::uint16_t string_id) {
   accessible_text_node(ui, response, original_string(texts, string_id));
 }
 
-void string_371_hint(ui::Ui& ui, const ui::Response& response, const frontend_menu::FrontendStringTables& texts,
-                     bool show) {
+void string_371_hint(ui::Ui& ui, const ui::Response& response,
+                     const frontend_menu::FrontendStringTables& texts, bool show) {
   accessible_text_node(ui, response, show ? original_string(texts, kString371) : std::nullopt);
 }
 

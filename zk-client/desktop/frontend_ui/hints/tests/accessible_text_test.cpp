@@ -22,7 +22,9 @@ using frontend_menu::FrontendStringTables;
 FrontendStringTables tables(bool language) {
   FrontendStringTables texts;
   texts.base = {{620, "Base 620"}, {3500, "Base 3500"}, {111, "Base 111"}, {371, "Base 371"}, {700, ""}};
-  if (language) texts.imported = frontend_menu::OriginalStringTable{{620, "Langue 620"}, {3500, "Langue 3500"}, {800, ""}};
+  if (language)
+    texts.imported =
+        frontend_menu::OriginalStringTable{{620, "Langue 620"}, {3500, "Langue 3500"}, {800, ""}};
   return texts;
 }
 
@@ -33,11 +35,12 @@ TEST(OriginalString, FollowsTheLanguageRule) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {false, 620, "Base 620"},   {true, 620, "Langue 620"},  {true, 3500, "Base 3500"},
-      {false, 3500, "Base 3500"}, {true, 111, std::nullopt},  {true, 800, std::nullopt},
+      {false, 620, "Base 620"},   {true, 620, "Langue 620"}, {true, 3500, "Base 3500"},
+      {false, 3500, "Base 3500"}, {true, 111, std::nullopt}, {true, 800, std::nullopt},
       {false, 700, ""},           {false, 9, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(original_string(tables(c.language), c.id), c.text) << c.id << c.language;
+  for (const Case& c : cases)
+    EXPECT_EQ(original_string(tables(c.language), c.id), c.text) << c.id << c.language;
 }
 
 // One control described from its template id, with a hint footer to show its help.
@@ -46,7 +49,8 @@ struct DescribedControl {
   std::uint16_t control = 120;
   std::optional<ui::Response> button;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-    (void)hint_footer(ui, ui::Rect{{0, 440}, {600, 470}}, "original-settings-help", "Page line", ui::FontId{});
+    (void)hint_footer(ui, ui::Rect{{0, 440}, {600, 470}}, "original-settings-help", "Page line",
+                      ui::FontId{});
     button = ui_testkit::test_button(ui, "Apply");
     describe_from_source(ui, *button, texts, control);
   }};
@@ -71,8 +75,8 @@ TEST(DescribeFromSource, ControlsTakeStringNPlus500) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {true, 120, "Langue 620"},  {false, 120, "Base 620"}, {true, 3000, "Base 3500"},
-      {false, 2121, "Base 111"},  {true, 2121, std::nullopt}, {false, 65036, std::nullopt},
+      {true, 120, "Langue 620"}, {false, 120, "Base 620"},   {true, 3000, "Base 3500"},
+      {false, 2121, "Base 111"}, {true, 2121, std::nullopt}, {false, 65036, std::nullopt},
   };
   for (const Case& c : cases) {
     DescribedControl page;
@@ -102,7 +106,8 @@ TEST(String371Hint, ShownOnlyWhenAsked) {
       string_371_hint(ui, *button, texts, show);
     });
     (void)harness.frame();
-    EXPECT_EQ(harness.node(button->id)->description, show ? std::optional<std::string>("Base 371") : std::nullopt);
+    EXPECT_EQ(harness.node(button->id)->description,
+              show ? std::optional<std::string>("Base 371") : std::nullopt);
   }
 }
 

@@ -115,7 +115,8 @@ TEST(HintFooter, WithoutTheFooterInThePassNothingIsPainted) {
   page.harness.move_to(page.first->rect.center());
   page.harness.frames(2);
   EXPECT_EQ(page.painted(), std::nullopt);
-  EXPECT_EQ(page.current, std::optional<std::string>("Starts the match.")) << "controls still store their help";
+  EXPECT_EQ(page.current, std::optional<std::string>("Starts the match."))
+      << "controls still store their help";
 }
 
 TEST(HintFooter, AOneLineHelpTooWideIsShortenedButItsNodeKeepsTheWholeText) {

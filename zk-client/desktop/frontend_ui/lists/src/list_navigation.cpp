@@ -19,12 +19,13 @@ constexpr std::uint8_t kNavigationScrollCentre = 1;
 
 }  // namespace
 
-std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal) {
+std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries,
+                                               bool horizontal) {
   return list_key_navigation(ui, entries, horizontal, ui::focused_widget(ui.context()));
 }
 
-std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal,
-                                               std::optional<ui::WidgetId> focused) {
+std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries,
+                                               bool horizontal, std::optional<ui::WidgetId> focused) {
   std::vector<std::size_t> enabled;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].interactive) enabled.push_back(i);

@@ -47,7 +47,8 @@ frontend_controls::ListRowStyle original_list_row_style(const ui::Ui& ui) {
   return row;
 }
 
-std::optional<std::size_t> original_list_rows(ui::Ui& ui, const std::string& label, std::span<const std::string> rows,
+std::optional<std::size_t> original_list_rows(ui::Ui& ui, const std::string& label,
+                                              std::span<const std::string> rows,
                                               const std::optional<std::string>& selected, bool enabled) {
   // The keys count from the row that held the focus before this frame's press could move it.
   const std::optional<ui::WidgetId> focused = ui::focused_widget(ui.context());
@@ -65,7 +66,8 @@ std::optional<std::size_t> original_list_rows(ui::Ui& ui, const std::string& lab
   const std::optional<std::size_t> chosen = navigated ? navigated : clicked;
   const std::optional<std::string> marked = chosen ? std::optional<std::string>(rows[*chosen]) : selected;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    frontend_controls::accessible_toggled(list.context(), responses[i].id, marked && rows[i] == *marked, false);
+    frontend_controls::accessible_toggled(list.context(), responses[i].id, marked && rows[i] == *marked,
+                                          false);
   frontend_controls::accessible_list_node(list, label, responses, false);
   (void)ui::ui_allocate_space(ui, list.used_rect().width(), list.used_rect().height());
   return chosen;

@@ -155,8 +155,8 @@ menu::MenuItemResponse menu_dropdown_field(menu::MenuFrame& frame, ui::WidgetId 
   const menu::MenuStyleWord arrow_style =
       menu::menu_style(response.focused ? kFocusOutline : kArrowColor, menu::kMenuPlainStyle);
   const Vec2 arrow = menu::measure_menu_text(painter, kArrow, t, arrow_style);
-  (void)menu::paint_menu_text(painter, rect.max.x - 0.7F * t - arrow.x, rect.center().y - arrow.y * 0.5F, kArrow,
-                              t, arrow_style);
+  (void)menu::paint_menu_text(painter, rect.max.x - 0.7F * t - arrow.x, rect.center().y - arrow.y * 0.5F,
+                              kArrow, t, arrow_style);
   return response;
 }
 
@@ -178,17 +178,19 @@ MenuListResult menu_dropdown_list(menu::MenuFrame& frame, ui::WidgetId parent, c
 
   std::vector<ui::WidgetId> ids;
   ids.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(ui::widget_id_with_key_index(parent, "entry", i));
-  const bool focus_inside =
-      focus.focused && std::find(ids.begin(), ids.end(), *focus.focused) != ids.end();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    ids.push_back(ui::widget_id_with_key_index(parent, "entry", i));
+  const bool focus_inside = focus.focused && std::find(ids.begin(), ids.end(), *focus.focused) != ids.end();
   if (!focus_inside && !entries.empty()) {
     auto first = [&](auto&& pred) -> std::optional<std::size_t> {
       for (std::size_t i = 0; i < entries.size(); ++i)
         if (pred(entries[i])) return i;
       return std::nullopt;
     };
-    const std::size_t index = first([](const MenuDropdownItem& e) { return e.current; })
-                                  .value_or(first([](const MenuDropdownItem& e) { return e.enabled; }).value_or(0));
+    const std::size_t index =
+        first([](const MenuDropdownItem& e) {
+          return e.current;
+        }).value_or(first([](const MenuDropdownItem& e) { return e.enabled; }).value_or(0));
     if (focus.focused != ids[index]) focus.focus_changed_to = ids[index];
     focus.focused = ids[index];
     scroll.offset = static_cast<float>(index) * pitch - (inner.height() - pitch) * 0.5F;
@@ -214,8 +216,8 @@ MenuListResult menu_dropdown_list(menu::MenuFrame& frame, ui::WidgetId parent, c
       if (entry.current) fill_rounded(list_painter, rect, 0.35F * t, kCurrentFill);
       if (response.focused) outline_rounded(list_painter, rect, 0.35F * t, kFocusOutline);
       const Color32 color = !entry.enabled ? kTextDisabledEntry : (entry.current ? kTextCurrent : kText);
-      paint_fitted_text(list_painter, rect, rect.min.x + 0.6F * t, rect.width() - 1.2F * t, entry.text, 0.88F * t,
-                        color);
+      paint_fitted_text(list_painter, rect, rect.min.x + 0.6F * t, rect.width() - 1.2F * t, entry.text,
+                        0.88F * t, color);
       if (response.focus_gained) {
         if (rect.min.y < inner.min.y) scroll.offset -= inner.min.y - rect.min.y + 0.4F * t;
         if (rect.max.y > inner.max.y) scroll.offset += rect.max.y - inner.max.y + 0.4F * t;
@@ -252,7 +254,8 @@ MenuListResult menu_dropdown_list(menu::MenuFrame& frame, ui::WidgetId parent, c
 menu::MenuItemResponse menu_choice_row(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,
                                        std::string_view text, bool marked, bool selected) {
   const float t = frame.unit;
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, true);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, true);
   menu::describe_menu_widget(frame.ui, id, rect, kRoleRadio, text, true);
   const ui::Painter& painter = frame.ui.painter();
   if (selected) fill_rounded(painter, rect, 0.4F * t, kCurrentFill);

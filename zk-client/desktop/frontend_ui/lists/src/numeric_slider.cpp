@@ -80,7 +80,8 @@ void paint_slider_caption(const ui::Ui& ui, const ui::Rect& rect, const std::str
   const ui::Style& style = ui.style();
   const ui::Color32 color = style.override_text_color.value_or(style.widgets.noninteractive.fg_stroke.color);
   const ui::FontId font{ui::FontFamily{}, kCaptionSize};
-  (void)dialog_geometry::paint_text(ui.painter(), rect.center(), dialog_geometry::kAlignCentre, caption, font, color);
+  (void)dialog_geometry::paint_text(ui.painter(), rect.center(), dialog_geometry::kAlignCentre, caption, font,
+                                    color);
 }
 
 // What one member needs to know of its number type.

@@ -42,7 +42,8 @@ void accessible_tab_list(ui::Ui& ui, const std::string& label, std::span<const u
 
 bool context_menu_requested(const ui::UiContext& context, const ui::Response& response) {
   if (!response.interactive) return false;
-  ui::update_widget_node(context, response.id, [](ui::AccessNode& node) { node.action_show_context_menu = true; });
+  ui::update_widget_node(context, response.id,
+                         [](ui::AccessNode& node) { node.action_show_context_menu = true; });
   const bool focused = ui::focused_widget(context) == response.id;
   const ui::WidgetId id = response.id;
   const bool requested = ui::with_input(context, [&](ui::InputState& input) {

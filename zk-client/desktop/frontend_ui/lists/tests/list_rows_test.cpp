@@ -45,7 +45,8 @@ struct RowsPage {
   std::vector<std::string> rows = {"alpha", "beta", "gamma", "beta", "delta", "omega"};
   std::optional<std::string> selected;
   std::vector<std::optional<std::size_t>> chosen;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { chosen.push_back(original_list_rows(ui, "Files", rows, selected, true)); }};
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) { chosen.push_back(original_list_rows(ui, "Files", rows, selected, true)); }};
   [[nodiscard]] std::vector<ui::WidgetId> row_ids() const {
     std::vector<ui::WidgetId> ids;
     for (const auto& [id, node] : harness.tree().nodes)

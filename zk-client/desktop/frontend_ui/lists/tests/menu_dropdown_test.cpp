@@ -189,7 +189,8 @@ TEST(MenuDropdownField, DescribesItselfAsAComboBoxWithLabelAndValue) {
 std::vector<std::string> painted_texts(const FrameOutput& output) {
   std::vector<std::string> out;
   for (const ClippedShape& clipped : output.shapes)
-    if (const auto* text = std::get_if<TextShape>(&clipped.shape.value)) out.push_back(text->galley->job->text);
+    if (const auto* text = std::get_if<TextShape>(&clipped.shape.value))
+      out.push_back(text->galley->job->text);
   return out;
 }
 
@@ -199,7 +200,8 @@ TEST(MenuStatusText, ABusyStatusWithoutTextSaysWorking) {
     bool busy;
     std::string shown;
   };
-  const Case cases[] = {{"", true, "Working\u2026"}, {"Importing", true, "Importing"}, {"Done", false, "Done"}};
+  const Case cases[] = {
+      {"", true, "Working\u2026"}, {"Importing", true, "Importing"}, {"Done", false, "Done"}};
   for (const Case& c : cases) {
     UiHarness harness([&](Ui& ui) {
       paint_menu_status_text(ui.painter(), 20.0F, Rect{{10, 10}, {200, 60}}, c.text, c.busy);

@@ -24,8 +24,8 @@
 namespace {
 
 using namespace zk::ui;
-using zk::lists::NumericSliderArgs;
 using zk::lists::numeric_slider;
+using zk::lists::NumericSliderArgs;
 using zk::ui_testkit::UiHarness;
 
 // A page with one slider of type T at the top-left corner, 100 points wide.
@@ -125,7 +125,8 @@ TEST(NumericSlider, ArrowLeftLeavesArrowDownOfTheSameFrameInTheInput) {
     id = numeric_slider(ui, NumericSliderArgs<std::uint8_t>{"Level", value, 0, 10}).id;
     downs_left = with_input(ui.context(), [](InputState& input) {
       std::size_t n = 0;
-      for (const InputEvent& e : input.events) n += e.kind == EventKind::Key && e.pressed && e.key == Key::ArrowDown;
+      for (const InputEvent& e : input.events)
+        n += e.kind == EventKind::Key && e.pressed && e.key == Key::ArrowDown;
       return n;
     });
   });

@@ -42,7 +42,7 @@ ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportFormat& for
 // A plain drop-down of folder values after its caption: the anchor shows the current value whole,
 // each row is labelled with its whole folder path, and choosing a row copies it into `current`.
 // `key` is "terrain-theme" or "terrain-water". The response's changed flag tells that it changed.
-ui::Response terrain_folder_choice(ui::Ui& ui, std::string_view key, std::string_view caption, std::string& current,
-                                   const std::vector<std::string>& folders);
+ui::Response terrain_folder_choice(ui::Ui& ui, std::string_view key, std::string_view caption,
+                                   std::string& current, const std::vector<std::string>& folders);
 
 }  // namespace zk::terrain_editor

@@ -66,6 +66,7 @@ bool terrain_family_dropdowns(ui::Ui& ui, const ui::Rect (&controls)[2], Terrain
 // on the preview and generation page, and strings 727 and 728 with the fallbacks "Terrain theme"
 // and "Water" on the chooser page.
 [[nodiscard]] std::string original_theme_caption(const frontend_menu::FrontendStringTables& texts);
-[[nodiscard]] std::string terrain_family_caption(const frontend_menu::FrontendStringTables& texts, std::uint32_t kind);
+[[nodiscard]] std::string terrain_family_caption(const frontend_menu::FrontendStringTables& texts,
+                                                 std::uint32_t kind);
 
 }  // namespace zk::terrain_editor

@@ -29,14 +29,14 @@ void accessible_text_node(ui::Ui& ui, const ui::Response& response, const std::o
 
 // The hint of dialog control N is string N + 500 (string 111 for control 2121 without its own);
 // controls above 65035 have none.
-void describe_from_source(ui::Ui& ui, const ui::Response& response, const frontend_menu::FrontendStringTables& texts,
-                          std::uint16_t control_id);
+void describe_from_source(ui::Ui& ui, const ui::Response& response,
+                          const frontend_menu::FrontendStringTables& texts, std::uint16_t control_id);
 
-void original_string_hint(const frontend_menu::FrontendStringTables& texts, ui::Ui& ui, const ui::Response& response,
-                          std::uint16_t string_id);
+void original_string_hint(const frontend_menu::FrontendStringTables& texts, ui::Ui& ui,
+                          const ui::Response& response, std::uint16_t string_id);
 
 // String 371, only when `show` is set.
-void string_371_hint(ui::Ui& ui, const ui::Response& response, const frontend_menu::FrontendStringTables& texts,
-                     bool show);
+void string_371_hint(ui::Ui& ui, const ui::Response& response,
+                     const frontend_menu::FrontendStringTables& texts, bool show);
 
 }  // namespace zk::hints

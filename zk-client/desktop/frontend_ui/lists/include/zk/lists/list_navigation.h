@@ -22,12 +22,13 @@ inline constexpr std::size_t kListPageStep = 8;
 // The index (into `entries`) of the entry that received the focus in this frame, or nothing. The
 // keys are taken only while one of the entries holds the focus; a horizontal list leaves the
 // vertical keys alone and a vertical list the horizontal ones.
-std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal);
+std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries,
+                                               bool horizontal);
 
 // The same, with the entry that held the focus before the entries were drawn: a press on another
 // entry in the same frame moves the focus while it is drawn, and the keys still count from the
 // entry that held it.
-std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries, bool horizontal,
-                                               std::optional<ui::WidgetId> focused);
+std::optional<std::size_t> list_key_navigation(ui::Ui& ui, std::span<const ui::Response> entries,
+                                               bool horizontal, std::optional<ui::WidgetId> focused);
 
 }  // namespace zk::lists

@@ -24,7 +24,8 @@ namespace zk::lists {
 
 // The index of the row chosen in this frame. `selected` rows are those whose text equals it byte
 // for byte; `enabled` applies to every row.
-std::optional<std::size_t> original_list_rows(ui::Ui& ui, const std::string& label, std::span<const std::string> rows,
+std::optional<std::size_t> original_list_rows(ui::Ui& ui, const std::string& label,
+                                              std::span<const std::string> rows,
                                               const std::optional<std::string>& selected, bool enabled);
 
 }  // namespace zk::lists

@@ -49,8 +49,8 @@ struct MenuListResult {
 // Applies the wheel over `viewport` to the offset and keeps it within the content's overflow.
 void update_menu_scroll(menu::MenuFrame& frame, const ui::Rect& viewport, MenuScrollRecord& scroll);
 // A thin bar at the right of `viewport` while the content is taller than it.
-void paint_menu_scrollbar(const ui::Painter& painter, const ui::Rect& viewport, const MenuScrollRecord& scroll,
-                          float content_height, float unit);
+void paint_menu_scrollbar(const ui::Painter& painter, const ui::Rect& viewport,
+                          const MenuScrollRecord& scroll, float content_height, float unit);
 
 // Opening the list is the caller's decision when the response is activated.
 menu::MenuItemResponse menu_dropdown_field(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect,
@@ -67,7 +67,7 @@ menu::MenuItemResponse menu_choice_row(menu::MenuFrame& frame, ui::WidgetId id, 
                                        std::string_view text, bool marked, bool selected);
 
 // Paints only; a busy status without a text reads "Working…".
-void paint_menu_status_text(const ui::Painter& painter, float size, const ui::Rect& rect, std::string_view text,
-                            bool busy);
+void paint_menu_status_text(const ui::Painter& painter, float size, const ui::Rect& rect,
+                            std::string_view text, bool busy);
 
 }  // namespace zk::lists
