@@ -113,6 +113,23 @@ Rect menu_dropdown_list_rect(const Rect& screen, const Rect& anchor, std::size_t
   return Rect{{anchor.min.x, top}, {anchor.max.x, bottom}};
 }
 
+namespace {
+
+// The thumb of a list taller than its viewport: at least one unit high, its travel the rest.
+[[nodiscard]] std::optional<Rect> scrollbar_thumb(const Rect& viewport, float offset, float content_height,
+                                                  float unit) {
+  const float height = viewport.height();
+  if (content_height <= height || height <= 0.0F) return std::nullopt;
+  const float thumb = std::min(std::max(height * height / content_height, unit), height);
+  const float travel = height - thumb;
+  const float overflow = content_height - height;
+  const float top = viewport.min.y + travel * std::clamp(offset / overflow, 0.0F, 1.0F);
+  const float right = viewport.max.x;
+  return Rect{{right - kScrollbarWidth * unit, top}, {right, top + thumb}};
+}
+
+}  // namespace
+
 void update_menu_scroll(menu::MenuFrame& frame, const Rect& viewport, MenuScrollRecord& scroll) {
   const float wheel = ui::with_input(frame.ui.context(), [&](ui::InputState& input) {
     if (!input.pointer || !viewport.contains(*input.pointer)) return 0.0F;
@@ -122,20 +139,21 @@ void update_menu_scroll(menu::MenuFrame& frame, const Rect& viewport, MenuScroll
   });
   scroll.offset -= wheel;
   const float overflow = std::max(scroll.content_height - viewport.height(), 0.0F);
+  // Dragging the thumb moves the content by as much more as the overflow is longer than the travel.
+  if (const std::optional<Rect> thumb =
+          scrollbar_thumb(viewport, scroll.offset, scroll.content_height, frame.unit)) {
+    const ui::WidgetId id = ui::widget_id_with_key(frame.ui.id(), "menu-scroll-thumb");
+    const ui::Response drag = ui::ui_interact(frame.ui, *thumb, id, ui::Sense{ui::Sense::kDrag});
+    const float travel = viewport.height() - thumb->height();
+    if (drag.dragged && travel > 0.0F) scroll.offset += drag.drag_delta.y * overflow / travel;
+  }
   scroll.offset = std::clamp(scroll.offset, 0.0F, overflow);
 }
 
 void paint_menu_scrollbar(const ui::Painter& painter, const Rect& viewport, const MenuScrollRecord& scroll,
                           float content_height, float unit) {
-  const float height = viewport.height();
-  if (content_height <= height || height <= 0.0F) return;
-  const float thumb = std::max(height * height / content_height, unit);
-  const float travel = height - thumb;
-  const float overflow = content_height - height;
-  const float top = viewport.min.y + travel * std::clamp(scroll.offset / overflow, 0.0F, 1.0F);
-  const float right = viewport.max.x;
-  const Rect bar{{right - kScrollbarWidth * unit, top}, {right, top + thumb}};
-  fill_rounded(painter, bar, kScrollbarWidth * unit * 0.5F, kScrollbarColor);
+  if (const std::optional<Rect> bar = scrollbar_thumb(viewport, scroll.offset, content_height, unit))
+    fill_rounded(painter, *bar, kScrollbarWidth * unit * 0.5F, kScrollbarColor);
 }
 
 menu::MenuItemResponse menu_dropdown_field(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,

@@ -119,6 +119,31 @@ TEST(MenuDropdownList, OpeningFocusesTheCurrentEntryAndCentresIt) {
   EXPECT_EQ(node->role, Role::RadioButton);
 }
 
+TEST(MenuDropdownList, TheWheelAndTheThumbScrollALongList) {
+  DropdownPage page(numbered(20));
+  EXPECT_FLOAT_EQ(page.scroll.offset, 0.0F);
+  const Rect list = menu_dropdown_list_rect(kScreen, page.anchor, 20, kT);
+  page.harness->move_to(list.center());
+  page.harness->wheel({0.0F, -40.0F});
+  (void)page.harness->frame();
+  EXPECT_FLOAT_EQ(page.scroll.offset, 40.0F);
+  // The thumb sits at the list's right edge; dragging it down scrolls further, never past the end.
+  const float offset = page.scroll.offset;
+  const Vec2 grip{list.max.x - 0.3F * kT - 2.0F, list.min.y + 0.3F * kT + 40.0F};
+  page.harness->move_to(grip);
+  page.harness->press();
+  (void)page.harness->frame();
+  page.harness->move_to({grip.x, grip.y + 30.0F});
+  (void)page.harness->frame();
+  EXPECT_GT(page.scroll.offset, offset);
+  page.harness->move_to({grip.x, grip.y + 600.0F});
+  (void)page.harness->frame();
+  const float inner = list.height() - 0.6F * kT;
+  EXPECT_FLOAT_EQ(page.scroll.offset, 40.0F * kT - inner);
+  page.harness->release();
+  (void)page.harness->frame();
+}
+
 TEST(MenuDropdownList, WithoutACurrentEntryTheFirstEnabledOneIsFocused) {
   std::vector<MenuDropdownItem> items = numbered(4);
   items[0].enabled = false;

@@ -46,7 +46,8 @@ struct MenuListResult {
 [[nodiscard]] ui::Rect menu_dropdown_list_rect(const ui::Rect& screen, const ui::Rect& anchor,
                                                std::size_t entries, float unit);
 
-// Applies the wheel over `viewport` to the offset and keeps it within the content's overflow.
+// Applies the wheel over `viewport` and a drag of the scrollbar's thumb to the offset, and keeps it
+// within the content's overflow.
 void update_menu_scroll(menu::MenuFrame& frame, const ui::Rect& viewport, MenuScrollRecord& scroll);
 // A thin bar at the right of `viewport` while the content is taller than it.
 void paint_menu_scrollbar(const ui::Painter& painter, const ui::Rect& viewport,
