@@ -112,6 +112,11 @@ ChoicePopupResponse choice_popup_with(Ui& ui, ChoicePopup popup, void (*rows)(Ui
   const float width = std::max(std::min(wanted, ui.available_width()), 1.0F);
   const Vec2 pad = style.button_padding;
   const float text_room = std::max(width - 2.0F * pad.x - style.icon_width, 1.0F);
+  // The anchor's text takes the region's text colour, the override included, like its arrow: a
+  // page in the classic look sets only the override, and a galley laid out in the plain text
+  // colour would show grey on the grey face.
+  if (!popup.anchor_text.color && !popup.anchor_text.galley)
+    popup.anchor_text.color = style.override_text_color.value_or(style.block.text_color);
   std::shared_ptr<const Galley> galley =
       widget_text_galley(std::move(popup.anchor_text), ui, kChoiceAnchorWrap, text_room, "button");
   const float text_height = galley->rect.height();

@@ -527,3 +527,25 @@ TEST(ChoicePopup, ALongListScrollsInsideItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A region whose style overrides the text colour (as the classic look does) lays the anchor's text
+// out in that colour, not in the plain text colour, so that it reads on the face it is drawn on.
+TEST(ChoicePopup, TheAnchorTextTakesTheOverriddenTextColour) {
+  const Color32 black = Color32::rgba(0, 0, 0, 255);
+  UiHarness harness([&](Ui& ui) {
+    ui_style_mut(ui).override_text_color = black;
+    ChoicePopup popup{widget_id_from_key("difficulty"), widget_text_from_str("Easy")};
+    (void)choice_popup(ui, std::move(popup), [](Ui&) {});
+  });
+  const FrameOutput& output = harness.frame();
+  std::optional<Color32> colour;
+  for (const ClippedShape& clipped : output.shapes)
+    if (const auto* text = std::get_if<TextShape>(&clipped.shape.value))
+      if (text->galley->job && text->galley->job->text == "Easy" && !text->galley->job->sections.empty())
+        colour = text->galley->job->sections.front().format.color;
+  EXPECT_EQ(colour, std::optional<Color32>(black));
+}
+
+}  // namespace

@@ -92,6 +92,8 @@ struct AccessNode {
   std::optional<double> numeric_step{};
   std::optional<double> min_numeric_value{};
   std::optional<double> max_numeric_value{};
+  // Controls that open a context menu on request.
+  bool action_show_context_menu = false;
   // The longer text a screen reader offers after the name (what a control does, its keys).
   std::optional<std::string> description{};
   // Options, tabs and the lists that hold them: the selected state of an entry, the direction of a

@@ -162,6 +162,8 @@ inline constexpr std::uint8_t kActionDecrement = 3;
 // Requests that carry data: a new value (a number or a text) and a text selection.
 inline constexpr std::uint8_t kActionSetValue = 4;
 inline constexpr std::uint8_t kActionSetTextSelection = 5;
+// The user asks for the control's context menu.
+inline constexpr std::uint8_t kActionShowContextMenu = 6;
 
 // What an accessibility action request carries besides its target and action.
 enum class ActionData : std::uint8_t { None = 0, Number = 1, Text = 2, Selection = 3 };

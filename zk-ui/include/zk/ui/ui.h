@@ -63,6 +63,8 @@ struct Style {
   Vec2 interact_size{40.0F, 18.0F};
   float combo_width = 200.0F;
   float text_edit_width = 280.0F;
+  // The width a numeric slider asks for; pages set it to their template control's width.
+  float slider_width = 100.0F;
   float icon_width = 14.0F;
   float icon_spacing = 4.0F;
   // The wrap mode of widgets that set none (255: not set).
@@ -163,6 +165,9 @@ class Ui {
   // Forces the size of the next allocation only.
   void set_next_size(Vec2 size) { next_size_ = size; }
   void set_bounded(bool bounded) { bounded_ = bounded; }
+  // Lets a caller disable a single widget in place and restore the flag afterwards; a child region
+  // would start a layout of its own.
+  void set_enabled(bool enabled) { enabled_ = enabled; }
   // A scroll area appends its entry to its content region's chain.
   void push_scroll_chain_entry(const ScrollChainEntry& entry) { scroll_chain_.push_back(entry); }
   void set_popup_id(std::optional<WidgetId> id) { popup_id_ = id; }

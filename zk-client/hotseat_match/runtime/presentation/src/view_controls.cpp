@@ -198,8 +198,10 @@ void vc_scale_controls(ui::Ui& ui, CameraView& camera) {
   targeting_widgets::end_region(ui, row);
 }
 
+// The level is shown counted from 1, worked out wide: a match default of 255 reads "Detail 256",
+// and no level wraps round to "Detail 0".
 [[nodiscard]] std::string vc_detail_text(std::uint32_t level) {
-  return fmt::format("Detail {}", level + 1);
+  return fmt::format("Detail {}", std::uint64_t{level} + 1);
 }
 
 // The Visual detail drop-down: minimal visuals, the six levels and, when the match has one, its own

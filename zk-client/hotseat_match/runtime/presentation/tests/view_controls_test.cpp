@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -362,6 +364,41 @@ TEST_F(PageControls, VisualDetailShowsSevenRowsOrEightWithTheMatchDefault) {
   click(kMinimalVisualsText);
   EXPECT_EQ(presentation.environment_detail, std::nullopt);
   EXPECT_EQ(read_environment_detail(harness.context()), (EnvironmentDetailSetting{true, 4}));
+}
+
+TEST_F(PageControls, VisualDetailCountsTheLevelFromOneWithoutWrapping) {
+  // A match default far above the six levels is still offered, and the anchor shows it plus 1.
+  auto anchor_value = [&] {
+    const ui::AccessNode* anchor = control_node(harness, kDetailAccessibleLabel);
+    return anchor == nullptr ? std::optional<std::string>{} : anchor->value;
+  };
+  engine.match_default_detail = 255;
+  presentation.environment_detail = 255;
+  store_environment_detail(harness.context(), {false, 255});
+  harness.frame();
+  EXPECT_EQ(anchor_value(), std::optional<std::string>("Detail 256"));
+  presentation.environment_detail = std::numeric_limits<std::uint32_t>::max();
+  store_environment_detail(harness.context(), {false, std::numeric_limits<std::uint32_t>::max()});
+  harness.frame();
+  EXPECT_EQ(anchor_value(), std::optional<std::string>("Detail 4294967296"));
+}
+
+TEST_F(PageControls, VisualDetailShowsTheDefaultRowAndItsLevelBothSelected) {
+  engine.match_default_detail = 2;
+  presentation.environment_detail = 2;
+  store_environment_detail(harness.context(), {false, 2});
+  harness.frame();
+  click(kDetailAccessibleLabel);
+  const ui::AccessNode* level = control_node(harness, "Detail 3");
+  const ui::AccessNode* own = control_node(harness, kMatchDefaultText);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(level->toggled, std::optional<bool>(true));
+  EXPECT_EQ(own->toggled, std::optional<bool>(true));
+  EXPECT_EQ(control_node(harness, "Detail 2")->toggled, std::optional<bool>(false));
+  // Choosing the row already selected changes nothing.
+  click("Detail 3");
+  EXPECT_EQ(read_environment_detail(harness.context()), (EnvironmentDetailSetting{false, 2}));
 }
 
 TEST_F(PageControls, FocusActiveTumbetZoomsOnItAndCountsAsThePlayersMove) {

@@ -1,0 +1,80 @@
+// The shared original-style controls as a player sees them: the test page (tabs, a keyboard list,
+// two sliders, a labelled field, the page drop-downs and the hint footer) drawn headless through the
+// controls' stand-in root frame, rendered at 640 x 480 under Xvfb and read back, with high contrast
+// off and on. The pictures are written to the build's test-picture folder for a person to look at
+// and compared with their committed pictures in pelmora/tests/data. After a change of the
+// controls' painting, look at the new pictures and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "shared_controls_page.h"
+#include "test_root_frame.h"
+#include "zk/render/renderer.h"
+#include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+
+namespace zk::pelmora_shared_controls {
+namespace {
+
+namespace fc = frontend_controls;
+
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kHeight = 480;
+using Rgb = std::array<std::uint8_t, 3>;
+
+class SharedControlsImageTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = *std::move(renderer);
+    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    host_ = std::make_unique<fc::testing::TestRootFrame>(
+        [this](ui::Ui& ui, const fc::testing::PassInfo&) { page_.draw(ui); },
+        ui::Vec2{float{kWidth}, float{kHeight}});
+    // The program's font layout, as the window draws.
+    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+  }
+
+  // The page with the volume slider focused, so that the footer shows its help.
+  [[nodiscard]] std::vector<std::uint8_t> picture(std::uint8_t high_contrast) {
+    presentation::ComfortChoice comfort;
+    comfort.high_contrast = high_contrast;
+    host_->set_comfort(comfort);
+    host_->frame();
+    if (const std::optional<ui::WidgetId> volume = host_->harness().find_node_id(ui::Role::Slider, "Volume"))
+      ui::request_focus(host_->context(), *volume);
+    host_->frame();
+    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+  }
+
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
+  SharedControlsPage page_;
+  std::unique_ptr<fc::testing::TestRootFrame> host_;
+};
+
+TEST_F(SharedControlsImageTest, ThePageInTheNormalLook) {
+  const std::vector<std::uint8_t> pixels = picture(0);
+  pelmora_pictures::check_picture("shared_controls_normal.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(SharedControlsImageTest, ThePageInHighContrast) {
+  const std::vector<std::uint8_t> pixels = picture(1);
+  pelmora_pictures::check_picture("shared_controls_high_contrast.png", kWidth, kHeight, pixels);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_shared_controls

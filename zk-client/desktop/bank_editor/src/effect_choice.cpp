@@ -1,0 +1,48 @@
+// The effect drop-down. The choice is carried out after the popup call returns, not inside the
+// rows: the page remembers which row reported a click in this frame (at most one can).
+#include "zk/bank_editor/effect_choice.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/ui/choice_popup.h"
+#include "zk/ui/context.h"
+#include "zk/ui/popup_rows.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_text.h"
+
+namespace zk::bank_editor {
+
+namespace {
+
+constexpr std::string_view kEffectKey = "native-bank-add-effect";
+constexpr std::string_view kEffectCaption = "Add supported gameplay effect";
+constexpr std::string_view kEffectNote =
+    "Effects overlays are a native extension. Original names.wdb speech filenames and opaque metadata are "
+    "retained; list order does not assign gameplay cue IDs.";
+constexpr std::uint8_t kScrollCentre = 1;
+
+}  // namespace
+
+ui::Response bank_effect_dropdown(ui::Ui& ui, BankEffectChoiceState& state) {
+  std::optional<std::size_t> clicked;
+  ui::ChoicePopup popup{ui::widget_id_from_key(kEffectKey), ui::widget_text_from_str(kEffectCaption)};
+  const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
+    for (std::size_t i = 0; i < kSupportedEffects.size(); ++i)
+      if (ui::popup_row(list, false, kSupportedEffects[i]).clicked) clicked = i;
+  });
+  if (clicked && state.selected_bank)
+    state.pending_import = BankEffectImport{*state.selected_bank, std::string(kSupportedEffects[*clicked])};
+  const ui::Response& anchor = response.anchor;
+  const ui::Rect& visible = anchor.interact_rect;
+  const bool clipped = anchor.rect.min.x < visible.min.x || anchor.rect.min.y < visible.min.y ||
+                       anchor.rect.max.x > visible.max.x || anchor.rect.max.y > visible.max.y;
+  if (anchor.gained_focus || (ui::focused_widget(ui.context()) == anchor.id && clipped))
+    ui::scroll_to_response(anchor, kScrollCentre);
+  (void)ui::ui_label(ui, std::string(kEffectNote));
+  return anchor;
+}
+
+}  // namespace zk::bank_editor

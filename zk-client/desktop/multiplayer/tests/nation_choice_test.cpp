@@ -1,0 +1,113 @@
+// The nation drop-down driven headless through its accessibility nodes, and the flag painting of
+// one nation: table entries counted as entries, missing bitmaps and a bitmap of no width.
+#include "zk/multiplayer/nation_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::multiplayer {
+namespace {
+
+using ui::Role;
+using ui_testkit::UiHarness;
+
+std::vector<ui::MeshShape> meshes_of(const ui::FrameOutput& output) {
+  std::vector<ui::MeshShape> out;
+  for (const ui::ClippedShape& clipped : output.shapes)
+    if (const auto* mesh = std::get_if<ui::MeshShape>(&clipped.shape.value)) out.push_back(*mesh);
+  return out;
+}
+
+struct NationPage {
+  PlayerNationState state;
+  std::vector<std::optional<NationFlagImage>> table;
+  // Frames may lay the page out in two passes: the count tells how often a change was reported.
+  int changes = 0;
+  UiHarness harness{[this](ui::Ui& ui) {
+    if (multiplayer_nation_dropdown(ui, state, NationFlags{table}, "Nation").changed) ++changes;
+  }};
+  [[nodiscard]] const ui::AccessNode* anchor() const { return harness.find_node(Role::ComboBox, "Nation"); }
+  void open() {
+    (void)harness.frame();
+    ASSERT_TRUE(harness.click_node(Role::ComboBox, "Nation"));
+    (void)harness.frame();
+  }
+};
+
+TEST(NationChoice, ListsFortyNineNationsAndShowsADashWithoutOne) {
+  NationPage page;
+  page.open();
+  ASSERT_NE(page.anchor(), nullptr);
+  EXPECT_EQ(page.anchor()->value, std::optional<std::string>("\u2014"));
+  EXPECT_EQ(page.anchor()->description, std::optional<std::string>("Nation \u2014"));
+  int rows = 0;
+  for (const auto& [id, node] : page.harness.tree().nodes)
+    if (node.role == Role::ListBoxOption) ++rows;
+  EXPECT_EQ(rows, 49);
+  EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "Nation 1"), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "Nation 49"), nullptr);
+  EXPECT_EQ(page.harness.find_node(Role::ListBoxOption, "Nation 0"), nullptr);
+}
+
+TEST(NationChoice, ChoosingARowSetsTheNationOnceAndTheSameRowChangesNothing) {
+  NationPage page;
+  page.open();
+  ASSERT_TRUE(page.harness.act_on_node(Role::ListBoxOption, "Nation 7", ui::kActionClick));
+  EXPECT_EQ(page.state.nation, 7);
+  EXPECT_EQ(page.changes, 1);
+  (void)page.harness.frame();
+  EXPECT_EQ(page.changes, 1);
+  EXPECT_EQ(page.anchor()->value, std::optional<std::string>("7"));
+  EXPECT_EQ(page.anchor()->description, std::optional<std::string>("Nation 7"));
+  page.open();
+  EXPECT_EQ(page.harness.find_node(Role::ListBoxOption, "Nation 7")->toggled, std::optional<bool>(true));
+  ASSERT_TRUE(page.harness.act_on_node(Role::ListBoxOption, "Nation 7", ui::kActionClick));
+  EXPECT_EQ(page.state.nation, 7);
+  EXPECT_EQ(page.changes, 1);
+}
+
+TEST(NationFlag, ExistsOnlyForHeldBitmapsWithinTheTable) {
+  std::vector<std::optional<NationFlagImage>> table(10);
+  table[3] = NationFlagImage{ui::TextureId{}, 22, 18};
+  const NationFlags flags{table};
+  EXPECT_TRUE(nation_flag_exists(flags, 3));
+  EXPECT_FALSE(nation_flag_exists(flags, 4)) << "the bitmap is not held";
+  EXPECT_FALSE(nation_flag_exists(flags, 0));
+  EXPECT_FALSE(nation_flag_exists(flags, 12)) << "beyond the table's ten entries";
+  std::vector<std::optional<NationFlagImage>> long_table(60, NationFlagImage{ui::TextureId{}, 1, 1});
+  EXPECT_FALSE(nation_flag_exists(NationFlags{long_table}, 50)) << "only nations 1 to 49";
+}
+
+TEST(NationFlag, IsScaledIntoItsBoxAndABitmapOfNoWidthDrawsNothing) {
+  std::vector<std::optional<NationFlagImage>> table(4);
+  table[1] = NationFlagImage{ui::TextureId{}, 22, 18};
+  table[2] = NationFlagImage{ui::TextureId{}, 0, 18};
+  int nation = 1;
+  UiHarness harness([&](ui::Ui& ui) {
+    paint_nation_flag(ui.painter(), ui::Rect{{0, 0}, {100, 40}}, NationFlags{table},
+                      static_cast<std::uint8_t>(nation));
+  });
+  std::vector<ui::MeshShape> meshes = meshes_of(harness.frame());
+  ASSERT_EQ(meshes.size(), 1U);
+  const std::vector<ui::Vertex>& v = meshes[0].mesh->vertices;
+  ASSERT_EQ(v.size(), 4U);
+  EXPECT_FLOAT_EQ(v[0].pos.x, 28.0F);
+  EXPECT_FLOAT_EQ(v[0].pos.y, 2.0F);
+  EXPECT_FLOAT_EQ(v[2].pos.x, 72.0F);
+  EXPECT_FLOAT_EQ(v[2].pos.y, 38.0F);
+  nation = 2;
+  EXPECT_TRUE(meshes_of(harness.frame()).empty());
+}
+
+}  // namespace
+}  // namespace zk::multiplayer

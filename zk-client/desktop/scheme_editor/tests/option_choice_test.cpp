@@ -1,0 +1,73 @@
+// The named option words' drop-downs: a custom value in a loaded file, choosing a named row, the
+// current row changing nothing, and the rows of each word.
+#include "zk/scheme_editor/option_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::scheme_editor {
+namespace {
+
+using ui::Role;
+
+struct OptionsPage {
+  OptionWordChoice choice;
+  int edits = 0;
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+    choice.edited = false;
+    (void)option_word_dropdown(ui, kFrictionControl, ui::Rect{{20, 20}, {140, 43}}, "Friction", choice);
+    if (choice.edited) ++edits;
+  }};
+  explicit OptionsPage(OptionWordChoice start) : choice(start) { (void)harness.frame(); }
+  [[nodiscard]] const ui::AccessNode* anchor() const { return harness.find_node(Role::ComboBox, "Friction"); }
+};
+
+TEST(OptionWordDropdown, ACustomValueShowsItsNumberAndChoosingMediumStoresThree) {
+  OptionsPage page({kFrictionWord, 9, 0, 5});
+  ASSERT_NE(page.anchor(), nullptr);
+  EXPECT_EQ(page.anchor()->value, std::optional<std::string>("9 (custom)"));
+  ASSERT_TRUE(page.harness.click_node(Role::ComboBox, "Friction"));
+  int selected = 0;
+  for (const auto& [id, node] : page.harness.tree().nodes)
+    if (node.role == Role::ListBoxOption && node.toggled == std::optional<bool>(true)) ++selected;
+  EXPECT_EQ(selected, 0);
+  ASSERT_TRUE(page.harness.act_on_node(Role::ListBoxOption, "Medium", ui::kActionClick));
+  EXPECT_EQ(page.choice.value, 3);
+  EXPECT_EQ(page.edits, 1);
+  (void)page.harness.frame();
+  EXPECT_EQ(page.anchor()->value, std::optional<std::string>("Medium"));
+  // The anchor is as wide as the template control.
+  ASSERT_TRUE(page.anchor()->bounds.has_value());
+  EXPECT_DOUBLE_EQ((*page.anchor()->bounds)[2] - (*page.anchor()->bounds)[0], 120.0);
+}
+
+TEST(OptionWordDropdown, ChoosingTheCurrentRowChangesNothing) {
+  OptionsPage page({kFrictionWord, 2, 0, 5});
+  ASSERT_TRUE(page.harness.click_node(Role::ComboBox, "Friction"));
+  ASSERT_TRUE(page.harness.act_on_node(Role::ListBoxOption, "Low-medium", ui::kActionClick));
+  EXPECT_EQ(page.choice.value, 2);
+  EXPECT_EQ(page.edits, 0);
+}
+
+TEST(OptionValueNames, EachWordHasItsNamesAndOthersNone) {
+  struct Case {
+    std::uint64_t word;
+    std::int32_t value;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {
+      {8, 0, "Default"},         {8, 5, "High"},        {8, 6, std::nullopt},   {19, 0, "No choice"},
+      {19, 2, "Player decides"}, {19, 3, std::nullopt}, {19, -1, std::nullopt}, {7, 0, std::nullopt}};
+  for (const Case& c : cases)
+    EXPECT_EQ(option_value_name(c.word, c.value), c.name) << c.word << " " << c.value;
+  EXPECT_EQ(option_value_text({19, 1, 0, 2}), "CPU decides");
+  EXPECT_EQ(option_value_text({19, -4, 0, 2}), "-4 (custom)");
+}
+
+}  // namespace
+}  // namespace zk::scheme_editor

@@ -1,0 +1,72 @@
+// The terrain resource drop-downs of the original-style terrain screens: the theme drop-down of the
+// preview and generation page and the two family drop-downs (theme and water) of the terrain
+// chooser page. Each row shows the folder's colour swatch from the theme colour table and the
+// folder's last path component; choosing a row sets the folder value to the row's whole path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/ui/geometry.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
+namespace zk::frontend_menu {
+struct FrontendStringTables;
+}
+namespace zk::ui {
+class Ui;
+struct Response;
+}  // namespace zk::ui
+
+namespace zk::terrain_editor {
+
+// Folder path to the theme's colour, filled when the inspected game-data source is applied.
+using ThemeColourTable = std::map<std::string, ui::Color32, std::less<>>;
+
+inline constexpr std::uint32_t kThemeResource = 0;
+inline constexpr std::uint32_t kWaterResource = 1;
+
+// What the terrain drop-downs read and write of the editor.
+struct TerrainResourceValues {
+  std::string theme_folder;
+  std::string water_folder;
+};
+
+// The part after the last "/" (the whole text without one).
+[[nodiscard]] std::string_view last_path_component(std::string_view path);
+
+// The folders holding a water.dir file, at most 64, sorted, in their normalised form.
+[[nodiscard]] std::vector<std::string> water_folder_list(const assets::AssetStore& store);
+
+// A row of a terrain resource list: the 14 x 14 swatch (an outlined empty square without a colour)
+// with its image node, then a popup row with the label. Returns the popup row's response.
+ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
+                                  const ThemeColourTable& colours);
+
+// The theme drop-down at its template control rectangle (cut to 23 points high); `busy` while a
+// terrain operation runs. True when the theme folder changed.
+bool original_terrain_theme_dropdown(ui::Ui& ui, const ui::Rect& control, TerrainResourceValues& values,
+                                     const std::vector<std::string>& themes, const ThemeColourTable& colours,
+                                     bool busy);
+
+// Both family drop-downs, drawn by one loop at their control rectangles; `enabled` is false while a
+// terrain operation runs or the chooser's own condition does not hold. True when either changed;
+// the page then hands the changed resources to the live terrain editor.
+bool terrain_family_dropdowns(ui::Ui& ui, const ui::Rect (&controls)[2], TerrainResourceValues& values,
+                              const std::vector<std::string>& themes, const std::vector<std::string>& waters,
+                              const ThemeColourTable& colours, bool enabled);
+
+// The captions the pages draw with these drop-downs: frontend string 727 with the fallback "Theme"
+// on the preview and generation page, and strings 727 and 728 with the fallbacks "Terrain theme"
+// and "Water" on the chooser page.
+[[nodiscard]] std::string original_theme_caption(const frontend_menu::FrontendStringTables& texts);
+[[nodiscard]] std::string terrain_family_caption(const frontend_menu::FrontendStringTables& texts,
+                                                 std::uint32_t kind);
+
+}  // namespace zk::terrain_editor

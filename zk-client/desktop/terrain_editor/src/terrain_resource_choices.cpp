@@ -1,0 +1,161 @@
+// The terrain resource drop-downs.
+#include "zk/terrain_editor/terrain_resource_choices.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/assets/asset_path.h"
+#include "zk/assets/folder_search.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/hints/accessible_text.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/choice_popup.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/popup_rows.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_text.h"
+
+namespace zk::terrain_editor {
+
+namespace {
+
+constexpr std::string_view kOriginalThemeKey = "original-terrain-theme";
+constexpr std::string_view kOriginalThemeRegion = "original-landscape-theme";
+constexpr std::string_view kFamilyKey = "terrain-family-choice";
+constexpr std::string_view kFamilyRegion = "terrain-family-resource";
+constexpr std::string_view kThemeCaption = "Terrain theme";
+constexpr std::string_view kWaterCaption = "Water";
+constexpr std::string_view kThemeFallback = "Theme";
+constexpr std::string_view kWaterArchiveName = "Water.dir";
+constexpr std::uint16_t kThemeString = 727;
+constexpr std::uint16_t kWaterString = 728;
+constexpr float kControlHeight = 23.0F;
+constexpr float kSwatchSide = 14.0F;
+constexpr ui::Color32 kSwatchOutline = ui::Color32::rgba(128, 128, 128, 255);
+
+// The region of one drop-down at its template rectangle, 23 points high, with the control height of
+// the template and no vertical padding.
+[[nodiscard]] ui::Ui control_region(ui::Ui& ui, ui::WidgetId id, const ui::Rect& control, bool disabled) {
+  ui::UiBuilder builder;
+  builder.id = id;
+  builder.max_rect = ui::Rect{control.min, {control.max.x, control.min.y + kControlHeight}};
+  builder.disabled = disabled;
+  ui::Ui region = ui::ui_new_child(ui, builder);
+  ui::Style& style = ui::ui_style_mut(region);
+  style.interact_size.y = kControlHeight;
+  style.button_padding.y = 0.0F;
+  return region;
+}
+
+// One drop-down of folders; true when the value changed.
+bool folder_dropdown(ui::Ui& region, ui::WidgetId key, std::string_view caption, std::string& value,
+                     const std::vector<std::string>& folders, const ThemeColourTable& colours) {
+  bool changed = false;
+  ui::ChoicePopup popup{key, ui::widget_text_from_str(last_path_component(value)), region.max_rect().width()};
+  const ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
+    for (const std::string& folder : folders) {
+      const ui::Response row =
+          terrain_resource_row(list, folder, last_path_component(folder), value == folder, colours);
+      if (row.clicked && value != folder) {
+        value = folder;
+        changed = true;
+      }
+    }
+  });
+  ui::ControlInfo info;
+  info.kind = ui::kKindComboBox;
+  info.label = std::string(caption);
+  info.value_text = value;
+  info.enabled = response.anchor.interactive;
+  ui::describe_widget_node(region.context(), response.anchor.id, response.anchor.rect, std::move(info));
+  return changed;
+}
+
+}  // namespace
+
+std::string_view last_path_component(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> water_folder_list(const assets::AssetStore& store) {
+  std::vector<std::string> folders;
+  std::expected<assets::AssetFolderIteration, assets::AssetError> iteration =
+      assets::folder_with_file_iteration(store, kWaterArchiveName);
+  if (!iteration) return folders;
+  while (std::optional<assets::AssetPath> folder = assets::next_folder_with_file(*iteration))
+    folders.push_back(std::move(folder->normalised));
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
+                                  const ThemeColourTable& colours) {
+  ui::UiBuilder builder;
+  builder.layout = 0;
+  ui::Ui row = ui::ui_new_child(ui, builder);
+  const ui::WidgetId swatch_id = ui::ui_take_auto_id(row);
+  const ui::Rect swatch = ui::ui_allocate_space(row, kSwatchSide, kSwatchSide);
+  const auto colour = colours.find(folder);
+  std::string description(label);
+  if (colour != colours.end()) {
+    (void)ui::painter_rect_filled(row.painter(), swatch, colour->second);
+    description +=
+        fmt::format(" colour: {}, {}, {}", colour->second.r(), colour->second.g(), colour->second.b());
+  } else {
+    ui::RectShape outline;
+    outline.rect = swatch;
+    outline.stroke = ui::Stroke{1.0F, kSwatchOutline};
+    (void)ui::painter_add(row.painter(), ui::Shape{outline});
+    description += " colour unavailable";
+  }
+  ui::ControlInfo info;
+  info.kind = ui::kKindImage;
+  info.label = std::move(description);
+  ui::describe_widget_node(ui.context(), swatch_id, swatch, std::move(info));
+  ui::Response response = ui::popup_row(row, selected, label);
+  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
+  return response;
+}
+
+bool original_terrain_theme_dropdown(ui::Ui& ui, const ui::Rect& control, TerrainResourceValues& values,
+                                     const std::vector<std::string>& themes, const ThemeColourTable& colours,
+                                     bool busy) {
+  ui::Ui region = control_region(ui, ui::widget_id_with_key(ui.id(), kOriginalThemeRegion), control, busy);
+  return folder_dropdown(region, ui::widget_id_from_key(kOriginalThemeKey), kThemeCaption,
+                         values.theme_folder, themes, colours);
+}
+
+bool terrain_family_dropdowns(ui::Ui& ui, const ui::Rect (&controls)[2], TerrainResourceValues& values,
+                              const std::vector<std::string>& themes, const std::vector<std::string>& waters,
+                              const ThemeColourTable& colours, bool enabled) {
+  bool changed = false;
+  for (const std::uint32_t kind : {kThemeResource, kWaterResource}) {
+    const bool theme = kind == kThemeResource;
+    ui::Ui region = control_region(ui, ui::widget_id_with_key_u32(ui.id(), kFamilyRegion, kind),
+                                   controls[kind], !enabled);
+    if (folder_dropdown(region, ui::widget_id_from_key_u32(kFamilyKey, kind),
+                        theme ? kThemeCaption : kWaterCaption,
+                        theme ? values.theme_folder : values.water_folder, theme ? themes : waters, colours))
+      changed = true;
+  }
+  return changed;
+}
+
+std::string original_theme_caption(const frontend_menu::FrontendStringTables& texts) {
+  return hints::original_string(texts, kThemeString).value_or(std::string(kThemeFallback));
+}
+
+std::string terrain_family_caption(const frontend_menu::FrontendStringTables& texts, std::uint32_t kind) {
+  const bool theme = kind == kThemeResource;
+  return hints::original_string(texts, theme ? kThemeString : kWaterString)
+      .value_or(std::string(theme ? kThemeCaption : kWaterCaption));
+}
+
+}  // namespace zk::terrain_editor

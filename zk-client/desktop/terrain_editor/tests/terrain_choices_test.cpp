@@ -1,0 +1,97 @@
+// The terrain editor's drop-downs: the import format rows and the picked-file rule, the first 32
+// water folders in index order, and a folder choice that copies the chosen path.
+#include "zk/terrain_editor/terrain_choices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::terrain_editor {
+namespace {
+
+using ui::Role;
+
+TEST(TerrainImportFormat, APickedFileSetsTheFormat) {
+  struct Case {
+    const char* path;
+    TerrainImportFormat format;
+  };
+  const Case cases[] = {{"Levels/START.DAT", TerrainImportFormat::FiveTerrainLibrary},
+                        {"levels/preview.dat", TerrainImportFormat::MonochromeDrawing},
+                        {"LEVELS/Grafitti.dat", TerrainImportFormat::MonochromeDrawing},
+                        {"levels/start.dat.bak", TerrainImportFormat::CompleteLandscape},
+                        {"User/Saved/Island.lnd", TerrainImportFormat::CompleteLandscape}};
+  for (const Case& c : cases) EXPECT_EQ(import_format_for_picked_file(c.path), c.format) << c.path;
+}
+
+TEST(TerrainImportFormat, TheDropDownListsTheFourFormatsAndChangesOnlyOnANewOne) {
+  TerrainImportFormat format = TerrainImportFormat::CompleteLandscape;
+  int changes = 0;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    if (terrain_import_format_dropdown(ui, format, true).changed) ++changes;
+  });
+  (void)harness.frame();
+  const ui::AccessNode* anchor = harness.find_node(Role::ComboBox, "Import format");
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->value, std::optional<std::string>("Complete landscape (LND)"));
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Import format"));
+  for (const char* row : {"Complete landscape (LND)", "Monochrome drawing (IMG)", "Monochrome bitmap (BMP)",
+                          "Original five-terrain library (start.dat)"})
+    EXPECT_NE(harness.find_node(Role::ListBoxOption, row), nullptr) << row;
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Monochrome bitmap (BMP)", ui::kActionClick));
+  EXPECT_EQ(format, TerrainImportFormat::MonochromeBitmap);
+  EXPECT_EQ(changes, 1);
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Import format"));
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Monochrome bitmap (BMP)", ui::kActionClick));
+  EXPECT_EQ(changes, 1);
+}
+
+assets::AssetStore store_of(const std::vector<std::string>& paths) {
+  assets::AssetStore store;
+  for (const std::string& path : paths) {
+    assets::AssetIndexEntry entry;
+    entry.path = path;
+    store.index.emplace(assets::asset_key_lower_case(path), entry);
+  }
+  return store;
+}
+
+TEST(TerrainWaterFolders, TheFirstThirtyTwoInIndexOrder) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    char path[32];
+    std::snprintf(path, sizeof path, "Water/W%02d/Water.DIR", i);
+    paths.emplace_back(path);
+  }
+  const std::vector<std::string> folders = terrain_water_folders(store_of(paths));
+  ASSERT_EQ(folders.size(), 32U);
+  EXPECT_EQ(folders[0], "Water/W00");
+  EXPECT_EQ(folders[31], "Water/W31");
+}
+
+TEST(TerrainFolderChoice, ChoosingAFolderCopiesItsWholePath) {
+  std::string current = "Water/Blue";
+  const std::vector<std::string> folders = {"Water/Blue", "Water/Green"};
+  int changes = 0;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    if (terrain_folder_choice(ui, "terrain-water", "Water", current, folders).changed) ++changes;
+  });
+  (void)harness.frame();
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Water"));
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Water/Green", ui::kActionClick));
+  EXPECT_EQ(current, "Water/Green");
+  EXPECT_EQ(changes, 1);
+  (void)harness.frame();
+  EXPECT_EQ(harness.find_node(Role::ComboBox, "Water")->value, std::optional<std::string>("Water/Green"));
+}
+
+}  // namespace
+}  // namespace zk::terrain_editor

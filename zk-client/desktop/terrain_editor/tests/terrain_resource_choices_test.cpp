@@ -1,0 +1,92 @@
+// The terrain resource drop-downs: rows with and without a colour, choosing a theme by its whole
+// path, the two family drop-downs kept apart, the sorted water folders and the captions.
+#include "zk/terrain_editor/terrain_resource_choices.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::terrain_editor {
+namespace {
+
+using ui::Role;
+
+const ThemeColourTable kColours = {{"Themes/Forest", ui::Color32::rgba(20, 120, 30, 255)}};
+
+TEST(OriginalTerrainTheme, RowsShowTheirSwatchAndChoosingSetsTheWholePath) {
+  TerrainResourceValues values{"Themes/Desert", ""};
+  const std::vector<std::string> themes = {"Themes/Desert", "Themes/Forest"};
+  int changes = 0;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    if (original_terrain_theme_dropdown(ui, ui::Rect{{40, 40}, {200, 80}}, values, themes, kColours, false))
+      ++changes;
+  });
+  (void)harness.frame();
+  const ui::AccessNode* anchor = harness.find_node(Role::ComboBox, "Terrain theme");
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->value, std::optional<std::string>("Themes/Desert"));
+  ASSERT_TRUE(anchor->bounds.has_value());
+  EXPECT_DOUBLE_EQ((*anchor->bounds)[2] - (*anchor->bounds)[0], 160.0);
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Terrain theme"));
+  EXPECT_NE(harness.find_node(Role::Image, "Forest colour: 20, 120, 30"), nullptr);
+  EXPECT_NE(harness.find_node(Role::Image, "Desert colour unavailable"), nullptr);
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Forest", ui::kActionClick));
+  EXPECT_EQ(values.theme_folder, "Themes/Forest");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(TerrainFamily, TheThemeAndWaterDropDownsAreSeparate) {
+  TerrainResourceValues values{"Themes/Forest", "Water/Blue"};
+  const std::vector<std::string> themes = {"Themes/Forest"};
+  const std::vector<std::string> waters = {"Water/Blue", "Water/Green"};
+  const ui::Rect controls[2] = {ui::Rect{{40, 40}, {200, 63}}, ui::Rect{{40, 100}, {200, 123}}};
+  int changes = 0;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    if (terrain_family_dropdowns(ui, controls, values, themes, waters, kColours, true)) ++changes;
+  });
+  (void)harness.frame();
+  ASSERT_NE(harness.find_node(Role::ComboBox, "Terrain theme"), nullptr);
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Water"));
+  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Forest"), nullptr) << "only the water list is open";
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Green", ui::kActionClick));
+  EXPECT_EQ(values.water_folder, "Water/Green");
+  EXPECT_EQ(values.theme_folder, "Themes/Forest");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(TerrainFamily, WaterFoldersAreSortedAndBounded) {
+  assets::AssetStore store;
+  for (int i = 70; i > 0; --i) {
+    assets::AssetIndexEntry entry;
+    entry.path = "W" + std::to_string(100 + i) + "/WATER.dir";
+    store.index.emplace(assets::asset_key_lower_case(entry.path), entry);
+  }
+  const std::vector<std::string> folders = water_folder_list(store);
+  ASSERT_EQ(folders.size(), 64U);
+  EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end()));
+  EXPECT_EQ(folders.front(), "W101");
+}
+
+TEST(TerrainCaptions, String727FallsBackDifferentlyOnTheTwoPages) {
+  frontend_menu::FrontendStringTables texts;
+  EXPECT_EQ(original_theme_caption(texts), "Theme");
+  EXPECT_EQ(terrain_family_caption(texts, kThemeResource), "Terrain theme");
+  EXPECT_EQ(terrain_family_caption(texts, kWaterResource), "Water");
+  texts.base = {{727, "Landscape"}, {728, "Sea"}};
+  EXPECT_EQ(original_theme_caption(texts), "Landscape");
+  EXPECT_EQ(terrain_family_caption(texts, kWaterResource), "Sea");
+  EXPECT_EQ(last_path_component("Themes/Forest"), "Forest");
+  EXPECT_EQ(last_path_component("Forest"), "Forest");
+}
+
+}  // namespace
+}  // namespace zk::terrain_editor
