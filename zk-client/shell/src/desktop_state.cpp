@@ -1,21 +1,31 @@
-// The desktop's construction and its per-frame calls. The frame's draw is the front end's root: the
-// modern menu draws the frame when it shows a screen for the shell's page.
+// The desktop's construction and its per-frame calls. The frame's input goes first through the
+// fullscreen key, the in-match dispatch, the running match and the preview key capture; the draw is
+// the front end's root: the modern menu draws the frame when it shows a screen for the shell's page,
+// and otherwise the shell's page is drawn.
 #include "zk/shell/desktop_state.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "data_inspection_job.h"
+#include "zk/action_replay/action_replay_owner.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/crash.h"
 #include "zk/base/utf8.h"
 #include "zk/controller_input/controls_store.h"
+#include "zk/controller_input/gamepad_service.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/controller_input/match_weapon_palette.h"
+#include "zk/platform/gamepad.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
@@ -76,17 +86,48 @@ std::optional<std::string> picked_folder(const std::string& answer) {
   return text;
 }
 
+// The weapon panel's painter until the match HUD draws the panel: it paints nothing and picks
+// nothing.
+class NoWeaponPanelPainter final : public controller_input::WeaponPanelPainter {
+ public:
+  [[nodiscard]] std::optional<runtime::GameplayAction> paint(ui::Ui& /*palette*/, const ui::Rect& /*screen*/,
+                                                             std::span<const controller_input::WeaponEntry>,
+                                                             runtime::MatchRuntime* /*runtime*/,
+                                                             std::int32_t /*slide*/) override {
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
-DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start)
-    : menu_(menu::new_menu_state(start)) {
+DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start,
+                           std::unique_ptr<AppModel> model)
+    : shell_(std::move(model)),
+      page_services_(std::make_unique<ShellPageServices>()),
+      menu_(menu::new_menu_state(start)),
+      weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),
+      gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
+        return std::make_unique<platform::NullGamepads>();
+      }) {
   if (asset_root) {
     typed_data_folder_ = std::move(*asset_root);
     inspect_typed_data_folder();
   }
+  // A new desktop starts with the default gameplay controls and an empty engine slot.
+  controls_.applied = controller_input::modern_preset();
+  controls_.working = controls_.applied;
+  ZK_CHECK(reset_match_engine().has_value(), kNewDesktopHasNoMatch);
 }
 
 DesktopState::~DesktopState() = default;
+
+void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
+  page_services_ = services ? std::move(services) : std::make_unique<ShellPageServices>();
+}
+
+void DesktopState::set_frontend_root(std::unique_ptr<FrontendRoot> root) {
+  frontend_root_ = std::move(root);
+}
 
 void DesktopState::inspect_typed_data_folder() {
   const std::size_t characters = character_count(typed_data_folder_);
@@ -203,17 +244,214 @@ void DesktopState::apply_inspected_data_folder(std::string folder,
 }
 
 std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root) {
-  return std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen());
+  return std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
 }
 
-void DesktopState::handle_input(const ui::UiContext&, ui::FrameInput& input) {
-  if (page_ == ShellPage::Home) menu::hold_menu_tab_presses(menu_, input);
+void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {
+  match_runtime_ = std::move(runtime);
+  match_identity_ = identity;
+  match_input_suspended_ = false;
+  match_status_.clear();
+}
+
+void DesktopState::end_match() {
+  match_runtime_.reset();
+  match_identity_.reset();
+  match_input_suspended_ = false;
+}
+
+std::expected<void, std::string> DesktopState::reset_match_engine() {
+  if (match_runtime_) return std::unexpected(std::string(kReplaceEngineRefusal));
+  match_engine_slot_.reset();
+  return {};
+}
+
+void DesktopState::start_preview_key_capture(std::uint8_t target, ui::WidgetId widget) {
+  preview_key_capture_.target = target == kCaptureStepLeft ? kCaptureStepLeft : kCaptureStepRight;
+  preview_key_capture_.widget = widget;
+}
+
+void DesktopState::swallow_key(ui::Key key) {
+  if (std::ranges::find(swallowed_keys_, key) == swallowed_keys_.end()) swallowed_keys_.push_back(key);
+}
+
+bool DesktopState::runtime_input_open() const {
+  return shell_.page == ShellPage::Match && match_runtime_ != nullptr && !match_input_suspended_;
+}
+
+void DesktopState::refresh_gameplay_input() {
+  controller_input::refresh_gameplay_input(*this);
+}
+
+controller_input::WeaponPanelPainter& DesktopState::weapon_panel_painter() {
+  return *weapon_panel_painter_;
+}
+
+std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
+DesktopState::open_controller_service() {
+  auto gamepads = gamepad_opener_();
+  if (!gamepads) return std::unexpected(std::move(gamepads.error()));
+  return std::make_unique<controller_input::GamepadControllerService>(*std::move(gamepads));
+}
+
+std::uint64_t DesktopState::precise_system_time() const {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+}
+
+namespace {
+
+// Alt+Enter without the other modifiers.
+bool is_fullscreen_key(const ui::InputEvent& event) {
+  return event.kind == ui::EventKind::Key && event.pressed && event.key == ui::Key::Enter &&
+         event.modifiers.alt && !event.modifiers.ctrl && !event.modifiers.shift && !event.modifiers.mac_cmd &&
+         !event.modifiers.command;
+}
+
+// Removes every press of the fullscreen key; true when one of them was not a repeat.
+bool take_fullscreen_presses(std::vector<ui::InputEvent>& events) {
+  bool fresh = false;
+  std::erase_if(events, [&fresh](const ui::InputEvent& event) {
+    if (!is_fullscreen_key(event)) return false;
+    fresh = fresh || !event.repeat;
+    return true;
+  });
+  return fresh;
+}
+
+bool window_focus_lost(const std::vector<ui::InputEvent>& events) {
+  return std::ranges::any_of(
+      events, [](const ui::InputEvent& e) { return e.kind == ui::EventKind::WindowFocus && !e.focused; });
+}
+
+bool any_viewport_minimized(const ui::FrameInput& input) {
+  return std::ranges::any_of(input.viewports, [](const auto& entry) { return entry.second.minimized; });
+}
+
+bool any_modifier(const ui::Modifiers& m) {
+  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
+}
+
+}  // namespace
+
+void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
+                                            std::vector<ui::InputEvent>& events) {
+  if (!take_fullscreen_presses(events)) return;
+  fullscreen_ = !fullscreen_;
+  fullscreen_change_pending_ = false;
+  ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
+}
+
+void DesktopState::apply_swallowed_keys(std::vector<ui::InputEvent>& events) {
+  if (swallowed_keys_.empty()) return;
+  std::erase_if(events, [this](const ui::InputEvent& event) {
+    if (event.kind != ui::EventKind::Key) return false;
+    const auto it = std::ranges::find(swallowed_keys_, event.key);
+    if (it == swallowed_keys_.end()) return false;
+    if (!event.pressed) swallowed_keys_.erase(it);
+    return true;
+  });
+}
+
+void DesktopState::route_match_input(const ui::UiContext& /*context*/, ui::FrameInput& input) {
+  if (shell_.page != ShellPage::Match) {
+    const std::shared_ptr<const runtime::ActionReplayStatus> replay = match_runtime_->action_replay_state();
+    if (!replay || !replay->replay_open) return;
+  }
+  if (match_input_suspended_) return;
+  match_runtime_->set_input_active(input.focused && !any_viewport_minimized(input));
+  if (match_menu_open_) return;
+  match_runtime_->frame_hook();
+}
+
+void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input) {
+  const bool window_ok = input.focused && !window_focus_lost(input.events);
+  // The held keys of the context tell a fresh press from a key that was already down; the filter
+  // is the one of the game controls' key capture, and input-method events go as well.
+  controller_input::SettingsKeyCapture filter;
+  ui::with_input(context, [&filter](const ui::InputState& state) {
+    filter.held.assign(state.keys_down.begin(), state.keys_down.end());
+  });
+  std::erase_if(input.events, [&filter](const ui::InputEvent& event) {
+    return !controller_input::settings_key_capture_filter(filter, event) || event.kind == ui::EventKind::Ime;
+  });
+  ui::with_input(context, [&filter](ui::InputState& state) {
+    state.keys_down = std::set<ui::Key>(filter.held.begin(), filter.held.end());
+  });
+  const std::optional<std::pair<ui::Key, ui::Modifiers>>& recorded = filter.slot;
+  const bool more_than_one = filter.more_than_one;
+
+  PreviewKeyCapture& capture = preview_key_capture_;
+  const std::optional<ui::WidgetId> focus = ui::focused_widget(context);
+  if (!window_ok || shell_.page != ShellPage::Settings || !focus || focus != capture.widget) {
+    capture.target = kCaptureNone;
+    preview_keys_status_ = kCaptureFocusChanged;
+    return;
+  }
+  if (!recorded) return;
+  const std::uint8_t target = capture.target;
+  capture.target = kCaptureNone;
+  if (any_modifier(recorded->second) || more_than_one) {
+    preview_keys_status_ = kCaptureOneKey;
+    return;
+  }
+  ui::Key left = capture.pending_left;
+  ui::Key right = capture.pending_right;
+  (target == kCaptureStepLeft ? left : right) = recorded->first;
+  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
+      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
+    preview_keys_status_ = kCaptureReservedKey;
+    return;
+  }
+  if (left == right) {
+    preview_keys_status_ = kCaptureSameKeys;
+    return;
+  }
+  capture.pending_left = left;
+  capture.pending_right = right;
+  preview_keys_status_ = kCaptureKeySelected;
+}
+
+void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& input) {
+  toggle_fullscreen_on_key(context, input.events);
+  // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.
+  if (shell_.page == ShellPage::Home && menu_.modern) menu::hold_menu_tab_presses(menu_, input);
+  const bool events_before = !input.events.empty();
+  controller_input::dispatch_desktop_input(*this, context, input);
+  // A frame with input, or with a pad that moved, is activity: it holds off the front end's
+  // demonstration, whose idle clock reads it.
+  const bool mark =
+      std::exchange(input_activity_mark_, false) || std::exchange(input_fields_.controller_input_mark, false);
+  input_active_ = mark || events_before || !input.events.empty();
+  apply_swallowed_keys(input.events);
+  if (match_runtime_) {
+    route_match_input(context, input);
+    return;
+  }
+  if (preview_key_capture_.target != kCaptureNone) run_preview_key_capture(context, input);
 }
 
 void DesktopState::update(const ui::UiContext&, const ui::FrameEnvironment&) {}
 
+void DesktopState::draw_pages(ui::Ui& root) {
+  if (frontend_root_) {
+    frontend_root_->frontend_root_frame(*this, root);
+    return;
+  }
+  draw_shell_page(*this, shell_.page == ShellPage::Home && asset_store_ == nullptr, root);
+}
+
 void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   const ui::UiContext& context = root.context();
+  ui::with_input(context, [this, &context](ui::InputState& input) {
+    // The fullscreen key reaches the context's own events too when the runner adds them itself.
+    if (take_fullscreen_presses(input.events)) {
+      fullscreen_ = !fullscreen_;
+      fullscreen_change_pending_ = false;
+      ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
+    }
+  });
   // The picker's answer and finished background work are applied before any page draws.
   if (folder_picker_open_) {
     const std::optional<ui::DialogResult> answer =
@@ -225,10 +463,14 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
+  if (fullscreen_change_pending_) {
+    fullscreen_change_pending_ = false;
+    ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
+  }
   pump_data_job();
   const menu::MenuDesktopView view{
       .game_data_open = asset_store_ != nullptr,
-      .shell_at_home = page_ == ShellPage::Home,
+      .shell_at_home = shell_.page == ShellPage::Home,
       .data_job_running = data_job_ != nullptr,
       .data_status = data_status_,
       .problem_files = problem_files_,
@@ -237,9 +479,9 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
   };
   menu::MenuDesktopRequests requests;
-  // When the menu does not draw the frame, the original-style pages would; none is drawn yet.
-  static_cast<void>(menu::menu_root_frame(menu_, view, root, requests));
+  modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
   apply_menu_requests(context, std::move(requests));
+  if (!modern_menu_shown_) draw_pages(root);
 }
 
 }  // namespace zk::shell
