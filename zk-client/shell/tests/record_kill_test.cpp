@@ -1,7 +1,8 @@
 // A program killed at any moment while it saves its records leaves each record whole: the old text
 // or the new one, byte for byte, and never a record that can no longer be saved. A child process
-// saves the gameplay controls and a replay through their stores and a plain record through the
-// record writer, in a loop, and is killed with SIGKILL at seeded random moments.
+// saves the gameplay controls and a replay through their stores, the window, menu, display and
+// comfort records through their saves and a plain record through the record writer, in a loop, and
+// is killed with SIGKILL at seeded random moments.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,13 @@
 #include "zk/action_replay/replay_storage.h"
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/frontend_settings/comfort_display.h"
+#include "zk/preferences/comfort_record.h"
+#include "zk/preferences/display_record.h"
+#include "zk/preferences/menu_record.h"
+#include "zk/preferences/window_record.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
 
 namespace zk::shell {
 namespace {
@@ -36,7 +43,44 @@ struct Versions {
   std::string controls[2];
   std::vector<std::uint8_t> replays[2];
   std::string plain[2];
+  std::string window[2];
+  std::string menu[2];
+  std::string display[2];
+  std::string comfort[2];
 };
+
+// The two versions of each preference record that the child alternates between.
+struct Preferences {
+  preferences::WindowGeometry window[2] = {{1280, 800, false}, {1600, 900, true}};
+  preferences::MenuPreferences menu[2] = {
+      {}, {.size = 125, .titles = preferences::TitleFont::Game, .updates = false}};
+  preferences::DisplayValues display[2] = {{false, 0, preferences::WorldZoom::Original},
+                                           {true, 2, preferences::WorldZoom::Wide}};
+  presentation::ComfortChoice comfort[2] = {preferences::default_comfort_choice(),
+                                            preferences::default_comfort_choice()};
+  Preferences() {
+    comfort[1].high_contrast = 1;
+    comfort[1].text_percent = 150;
+  }
+};
+
+// The records' storages in the folder, as the desktop opens them at start-up.
+struct PreferenceStorages {
+  settings_file::RecordStorage window, menu, display, comfort;
+};
+
+// Saves version `v` of the window, menu, display and comfort records through their own saves.
+void save_preferences(const PreferenceStorages& storages, const Preferences& values, std::size_t v,
+                      frontend_settings::ComfortDisplayState& choices) {
+  preferences::WindowSaveDelay window(values.window[v]);
+  static_cast<void>(preferences::save_window_preferences(window, &storages.window, {}));
+  std::string menu_status;
+  preferences::save_menu_preferences(values.menu[v], &storages.menu, {}, menu_status);
+  const preferences::DisplayValues& d = values.display[v];
+  static_cast<void>(
+      frontend_settings::save_display_preferences(choices, {}, d.ui_integer, d.ui_factor, d.world));
+  static_cast<void>(frontend_settings::save_comfort_preferences(choices, {}, values.comfort[v]));
+}
 
 std::string text_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,7 +90,11 @@ std::string text_of(const fs::path& path) {
 // Saves both versions of each record in turn until it is killed; never returns.
 [[noreturn]] void save_forever(const fs::path& folder, const settings_file::RecordStorage& plain,
                                const controller_input::GameplayControls (&controls)[2],
-                               const Versions& versions) {
+                               const Versions& versions, const PreferenceStorages& storages,
+                               const Preferences& values) {
+  frontend_settings::ComfortDisplayState choices;
+  choices.display_record = storages.display;
+  choices.comfort_record = storages.comfort;
   for (std::uint64_t round = 0;; ++round) {
     const std::size_t v = round % 2;
     static_cast<void>(
@@ -54,6 +102,7 @@ std::string text_of(const fs::path& path) {
     static_cast<void>(
         action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[v]));
     static_cast<void>(settings_file::write_settings_atomically(plain, versions.plain[v]));
+    save_preferences(storages, values, v, choices);
   }
 }
 
@@ -70,23 +119,47 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
   ASSERT_NE(versions.controls[0], versions.controls[1]);
   versions.replays[0] = std::vector<std::uint8_t>(700, 0x11);
   versions.replays[1] = std::vector<std::uint8_t>(900, 0x22);
-  versions.plain[0] = "pelmora-menu\nversion=1\nsound=0\n";
-  versions.plain[1] = "pelmora-menu\nversion=1\nsound=1\n";
+  versions.plain[0] = "zk-multiplayer-servers\nversion=1\nsound=0\n";
+  versions.plain[1] = "zk-multiplayer-servers\nversion=1\nsound=1\n";
   const settings_file::RecordStorage plain =
-      *settings_file::open_record_storage(folder.string(), settings_file::kMenuRecord);
+      *settings_file::open_record_storage(folder.string(), settings_file::kMultiplayerServersRecord);
+
+  const Preferences values;
+  const settings_file::UserRecordStorages opened = settings_file::open_user_record_storages(folder.string());
+  const PreferenceStorages storages{*opened.window, *opened.menu, *opened.display, *opened.comfort};
+  for (int v = 0; v < 2; ++v) {
+    versions.window[v] = preferences::encode_window_record(values.window[v]).value();
+    versions.menu[v] = preferences::encode_menu_preferences(values.menu[v]).value();
+    const preferences::DisplayValues& d = values.display[v];
+    versions.display[v] = preferences::encode_display_scale(d.ui_integer, d.ui_factor, d.world).value();
+    versions.comfort[v] = preferences::encode_comfort_preferences(values.comfort[v]).value();
+  }
+  const std::pair<const settings_file::RecordStorage*, const std::string*> preference_records[] = {
+      {&storages.window, versions.window},
+      {&storages.menu, versions.menu},
+      {&storages.display, versions.display},
+      {&storages.comfort, versions.comfort},
+  };
 
   // Every record exists before the first kill, so that afterwards it must be one of the two texts.
   ASSERT_TRUE(
       controller_input::save_gameplay_controls(controls[0], folder / controller_input::kControlsFileName));
   ASSERT_TRUE(action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[0]));
   ASSERT_TRUE(settings_file::write_settings_atomically(plain, versions.plain[0]));
+  {
+    frontend_settings::ComfortDisplayState choices;
+    choices.display_record = storages.display;
+    choices.comfort_record = storages.comfort;
+    save_preferences(storages, values, 0, choices);
+  }
+  for (const auto& [storage, texts] : preference_records) ASSERT_EQ(text_of(storage->path()), texts[0]);
 
   std::mt19937 generator(kSeed);
   std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
   for (int kill = 0; kill < kKills; ++kill) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(folder, plain, controls, versions);
+    if (child == 0) save_forever(folder, plain, controls, versions, storages, values);
     std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
@@ -100,6 +173,10 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
     EXPECT_TRUE(replay == versions.replays[0] || replay == versions.replays[1]) << kill;
     const std::string saved_plain = text_of(plain.path());
     EXPECT_TRUE(saved_plain == versions.plain[0] || saved_plain == versions.plain[1]) << kill;
+    for (const auto& [storage, texts] : preference_records) {
+      const std::string saved = text_of(storage->path());
+      EXPECT_TRUE(saved == texts[0] || saved == texts[1]) << kill << " " << storage->path();
+    }
     if (testing::Test::HasFailure()) break;
   }
 
@@ -110,6 +187,13 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
   EXPECT_TRUE(settings_file::write_settings_atomically(plain, versions.plain[1]));
   EXPECT_EQ(text_of(folder / controller_input::kControlsFileName), versions.controls[1]);
   EXPECT_EQ(text_of(plain.path()), versions.plain[1]);
+  {
+    frontend_settings::ComfortDisplayState choices;
+    choices.display_record = storages.display;
+    choices.comfort_record = storages.comfort;
+    save_preferences(storages, values, 1, choices);
+  }
+  for (const auto& [storage, texts] : preference_records) EXPECT_EQ(text_of(storage->path()), texts[1]);
   for (const fs::path& dir : {folder, folder / "replays"}) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();

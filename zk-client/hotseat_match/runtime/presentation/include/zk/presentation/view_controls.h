@@ -78,11 +78,15 @@ inline constexpr std::uint8_t kPlayerMoveMode = 2;
 inline constexpr std::int32_t kMaxVisibleExtent = 8192;
 
 // The display choice the desktop stores each frame; `stored_flag` holds 2 when nothing is stored.
+// Stored, it is the player's display preferences: `word` the whole UI size factor (kept while the
+// size is Auto), `index` the world zoom, `stored_flag` 1 for a whole UI size and 0 for Auto, and
+// `revision` the change counter that readers compare to notice a change.
 struct DisplayChoice {
   static constexpr std::uint8_t kNothingStored = 2;
   std::uint32_t word = 0;
   std::uint8_t index = 0;  // 0..2
   std::uint8_t stored_flag = kNothingStored;
+  std::uint64_t revision = 0;
   [[nodiscard]] bool stored() const noexcept { return stored_flag != kNothingStored; }
 };
 [[nodiscard]] std::optional<DisplayChoice> read_display_choice(const ui::UiContext& context);
