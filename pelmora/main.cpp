@@ -13,6 +13,8 @@
 
 #include "zk/render/native_app.h"
 #include "zk/render/sdl_gamepads.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
 #include "zk/shell/desktop_state.h"
@@ -20,6 +22,15 @@
 #include "zk/ui/context.h"
 
 namespace {
+
+// The window record's storage in the user data folder; none when the folder cannot be named.
+std::optional<zk::settings_file::RecordStorage> window_record_storage() {
+  const auto folder = zk::settings_file::locate_user_data_folder();
+  if (!folder) return std::nullopt;
+  auto storage = zk::settings_file::open_record_storage(*folder, zk::settings_file::kWindowRecord);
+  if (!storage) return std::nullopt;
+  return *std::move(storage);
+}
 
 std::expected<void, std::string> open_window(const zk::shell::WindowDescription& description,
                                              std::optional<std::string> asset_root) {
@@ -37,6 +48,7 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
+        desktop->open_window_record(window_record_storage());
         return desktop;
       });
 }
@@ -72,6 +84,7 @@ int main(int argc, char** argv) {
   }
   const zk::shell::ProgramWindow window{
       .run_window = open_window,
+      .read_stored_window = zk::shell::read_stored_window_record,
       .crash_log = log_path,
       .show_error_dialog = [](const std::string& title,
                               const std::string& text) { zk::render::show_error_dialog(title, text); },

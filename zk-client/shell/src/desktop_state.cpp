@@ -25,6 +25,7 @@
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/platform/gamepad.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -119,7 +120,25 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
   ZK_CHECK(reset_match_engine().has_value(), kNewDesktopHasNoMatch);
 }
 
-DesktopState::~DesktopState() = default;
+DesktopState::~DesktopState() {
+  if (window_save_.pending()) save_window_record();
+}
+
+void DesktopState::open_window_record(std::optional<settings_file::RecordStorage> storage) {
+  window_storage_ = std::move(storage);
+  if (!window_storage_) return;
+  // A refused record keeps the geometry the window opened with; the next change writes a good one.
+  const auto stored = preferences::read_window_record(*window_storage_);
+  if (stored && *stored) window_save_.loaded(**stored);
+}
+
+void DesktopState::save_window_record() {
+  std::vector<std::string> opened;
+  if (!data_folder_.empty()) opened.push_back(data_folder_);
+  const std::vector<std::string> protected_folders = settings_file::protected_game_data_folders(opened);
+  static_cast<void>(preferences::save_window_preferences(
+      window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders));
+}
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
   page_services_ = services ? std::move(services) : std::make_unique<ShellPageServices>();
@@ -415,6 +434,7 @@ void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::Fra
 
 void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& input) {
   toggle_fullscreen_on_key(context, input.events);
+  if ((!input.focused || window_focus_lost(input.events)) && window_save_.pending()) save_window_record();
   // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.
   if (shell_.page == ShellPage::Home && menu_.modern) menu::hold_menu_tab_presses(menu_, input);
   const bool events_before = !input.events.empty();
@@ -432,7 +452,21 @@ void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& in
   if (preview_key_capture_.target != kCaptureNone) run_preview_key_capture(context, input);
 }
 
-void DesktopState::update(const ui::UiContext&, const ui::FrameEnvironment&) {}
+void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironment& environment) {
+  if (environment.geometry) {
+    const preferences::WindowReport report =
+        preferences::window_report(*environment.geometry, fullscreen_ || fullscreen_change_pending_);
+    const preferences::WindowSaveStep step =
+        window_save_.observe(report, preferences::WindowSaveDelay::Clock::now());
+    if (step.repaint_within) {
+      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(*step.repaint_within).count();
+      ui::request_repaint_after(context, ui::RepaintDelay{static_cast<std::uint64_t>(nanos / 1'000'000'000),
+                                                          static_cast<std::uint32_t>(nanos % 1'000'000'000)});
+    }
+    if (step.save_now) save_window_record();
+  }
+  // The match preparation's poll and the multiplayer tick join here with their pages.
+}
 
 void DesktopState::draw_pages(ui::Ui& root) {
   if (frontend_root_) {

@@ -6,10 +6,24 @@
 
 #include <utility>
 
+#include "zk/preferences/window_record.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
 
 namespace zk::shell {
+
+std::optional<StoredWindow> read_stored_window_record() {
+  const auto folder = settings_file::locate_user_data_folder();
+  if (!folder) return std::nullopt;
+  const auto storage = settings_file::open_record_storage(*folder, settings_file::kWindowRecord);
+  if (!storage) return std::nullopt;
+  const auto stored = preferences::read_window_record(*storage);
+  if (!stored || !*stored) return std::nullopt;
+  return StoredWindow{
+      .width = (*stored)->width, .height = (*stored)->height, .maximized = (*stored)->maximized};
+}
 
 WindowDescription window_description(const std::optional<StoredWindow>& stored) {
   WindowDescription description;

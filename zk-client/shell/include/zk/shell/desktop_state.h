@@ -19,6 +19,8 @@
 #include "zk/controller_input/input_dispatch.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/menu/menu_root.h"
+#include "zk/preferences/window_record.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -93,7 +95,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
                std::unique_ptr<AppModel> model);
   DesktopState(const DesktopState&) = delete;
   DesktopState& operator=(const DesktopState&) = delete;
-  // Stops a running data job and waits for it.
+  // Saves a pending window record first; then stops a running data job and waits for it.
   ~DesktopState() override;
 
   // The desktop as the program builds it at start, its first screen read from the environment.
@@ -113,6 +115,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void set_page_services(std::unique_ptr<ShellPageServices> services);
   void set_frontend_root(std::unique_ptr<FrontendRoot> root);
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
+
+  // The window record: read once from `storage` when the window opens, then saved 250 ms after the
+  // last size change, at once when the maximized flag changes, when the window loses the focus and
+  // when the desktop is dropped. Without storage the geometry is kept for the run only.
+  void open_window_record(std::optional<settings_file::RecordStorage> storage);
+  [[nodiscard]] const preferences::WindowSaveDelay& window_geometry() const { return window_save_; }
+  void save_window_record();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
   [[nodiscard]] const std::string& typed_data_folder() const { return typed_data_folder_; }
   [[nodiscard]] const std::string& data_status() const { return data_status_; }
@@ -254,6 +263,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool modern_menu_shown_ = false;
   std::optional<std::uint8_t> menu_controller_;
   GamepadOpener gamepad_opener_;
+
+  preferences::WindowSaveDelay window_save_;
+  std::optional<settings_file::RecordStorage> window_storage_;
 
   // The frame's input bookkeeping.
   std::vector<ui::Key> swallowed_keys_;

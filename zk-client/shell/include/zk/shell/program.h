@@ -40,6 +40,10 @@ struct WindowDescription {
   friend bool operator==(const WindowDescription&, const WindowDescription&) = default;
 };
 
+// The window record of the user data folder; none without a folder, a file or a record that passes
+// its checks.
+[[nodiscard]] std::optional<StoredWindow> read_stored_window_record();
+
 // The stored window, or 1280 x 800 not maximized without one.
 [[nodiscard]] WindowDescription window_description(const std::optional<StoredWindow>& stored);
 
