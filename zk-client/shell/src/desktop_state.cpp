@@ -279,8 +279,13 @@ void DesktopState::end_match() {
   match_input_suspended_ = false;
 }
 
+void DesktopState::cancel_match_preparation() {
+  if (!match_preparation_ || match_preparation_->cancel->exchange(true)) return;
+  match_status_ = kPreparationCancelledText;
+}
+
 std::expected<void, std::string> DesktopState::reset_match_engine() {
-  if (match_runtime_) return std::unexpected(std::string(kReplaceEngineRefusal));
+  if (match_runtime_ || match_preparation_) return std::unexpected(std::string(kReplaceEngineRefusal));
   match_engine_slot_.reset();
   return {};
 }
@@ -516,6 +521,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
   apply_menu_requests(context, std::move(requests));
   if (!modern_menu_shown_) draw_pages(root);
+  match_preparation_modal(*this, root);
 }
 
 }  // namespace zk::shell

@@ -21,6 +21,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/window_record.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/shell/match_preparation.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -158,6 +159,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity);
   void end_match();
   [[nodiscard]] const std::string& match_status() const { return match_status_; }
+  void set_match_status(std::string text) { match_status_ = std::move(text); }
   void set_match_input_suspended(bool suspended) { match_input_suspended_ = suspended; }
   // What the match's presentation tells the dispatch: the match fills the window, the in-match
   // panels hold the input, the in-match menu is open. The root frame, the panels and the menu set
@@ -167,6 +169,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     panels_blocking_ = panels_blocking;
     match_menu_open_ = menu_open;
   }
+  // The match being prepared on its worker; the modal shows over the pages while it exists.
+  void begin_match_preparation(MatchPreparation preparation) { match_preparation_ = std::move(preparation); }
+  void end_match_preparation() { match_preparation_.reset(); }
+  [[nodiscard]] const std::optional<MatchPreparation>& match_preparation() const {
+    return match_preparation_;
+  }
+  // Asks the worker to stop, once per preparation, and says so in the match status.
+  void cancel_match_preparation();
   // Empties the engine slot; refused while a match or its preparation exists.
   [[nodiscard]] std::expected<void, std::string> reset_match_engine();
 
@@ -246,6 +256,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<std::uint64_t> match_identity_;
   bool match_input_suspended_ = false;
   std::string match_status_;
+  std::optional<MatchPreparation> match_preparation_;
   // A held engine resource that must be empty outside a match.
   std::shared_ptr<const void> match_engine_slot_;
   // The in-match dispatch's state. The three answers below are set by the root frame, the in-match
