@@ -242,3 +242,227 @@ std::expected<void, AppError> restore_frontend_snapshot(AppState& state, const A
 }
 
 }  // namespace zk::app
+
+namespace zk::app {
+namespace {
+
+std::unexpected<AppError> series_refusal(RoundSeriesError::Kind kind) {
+  return std::unexpected(round_series_error({.kind = kind, .session = {}, .team = {}}));
+}
+
+// The position of `team` in the session's team list, or none.
+std::optional<std::size_t> team_position(const MatchSession& session, TeamId team) {
+  for (std::size_t i = 0; i < session.setup.teams.size(); ++i) {
+    if (session.setup.teams[i].team_id == team) return i;
+  }
+  return std::nullopt;
+}
+
+// Rows of tumbets: each of a session team, member 1 to 8, no (team, member) twice, at most eight per
+// team in all. Sorted stably by team position, then member.
+template <typename Row>
+std::optional<std::vector<Row>> sorted_roster(const MatchSession& session, std::span<const Row> rows) {
+  if (rows.size() > kMaxMembersPerTeam * session.setup.teams.size()) return std::nullopt;
+  std::set<std::pair<std::size_t, std::uint8_t>> seen;
+  for (const Row& row : rows) {
+    const auto position = team_position(session, row.team_id);
+    if (!position || row.member < 1 || row.member > kMaxMembersPerTeam) return std::nullopt;
+    if (!seen.insert({*position, row.member}).second) return std::nullopt;
+  }
+  std::vector<Row> sorted(rows.begin(), rows.end());
+  std::ranges::stable_sort(sorted, [&](const Row& a, const Row& b) {
+    const std::size_t pa = *team_position(session, a.team_id);
+    const std::size_t pb = *team_position(session, b.team_id);
+    return pa != pb ? pa < pb : a.member < b.member;
+  });
+  return sorted;
+}
+
+// One entry per session team, in the session's team order; none when a team is missing or repeated.
+template <typename Entry>
+std::optional<std::vector<Entry>> one_per_team(const MatchSession& session, std::span<const Entry> entries) {
+  const std::size_t teams = session.setup.teams.size();
+  if (entries.size() != teams) return std::nullopt;
+  std::vector<std::optional<Entry>> placed(teams);
+  for (const Entry& entry : entries) {
+    const auto position = team_position(session, entry.team_id);
+    if (!position || placed[*position]) return std::nullopt;
+    placed[*position] = entry;
+  }
+  std::vector<Entry> ordered;
+  ordered.reserve(teams);
+  for (const auto& entry : placed) ordered.push_back(*entry);
+  return ordered;
+}
+
+bool keeps_profile(const RoundSeries& series, const MatchSession& session) {
+  const MatchSession& profile = series.profile;
+  return session.setup.teams == profile.setup.teams && session.setup.options == profile.setup.options &&
+         session.setup.weapons == profile.setup.weapons && session.setup.terrain == profile.setup.terrain &&
+         session.token == profile.token;
+}
+
+// The report columns that the compact statistics repeat, in the order of its five counters.
+constexpr std::size_t kStatisticsColumns[] = {3, 5, 7, 4, 6};
+
+bool statistics_match_report(std::span<const TumbetStatisticsRow> statistics,
+                             const std::vector<RoundReportRow>& rows) {
+  if (statistics.size() != rows.size()) return false;
+  for (const TumbetStatisticsRow& stat : statistics) {
+    const auto row = std::ranges::find_if(
+        rows, [&](const RoundReportRow& r) { return r.team_id == stat.team_id && r.member == stat.member; });
+    if (row == rows.end()) return false;
+    const std::int32_t counters[] = {stat.damage_received, stat.damage_dealt, stat.own_damage, stat.kills,
+                                     stat.own_kills};
+    for (std::size_t i = 0; i < std::size(kStatisticsColumns); ++i) {
+      const StatColumn& column = row->columns[kStatisticsColumns[i]];
+      if (column.known != 1 || column.value != counters[i]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, AppError> finish_match(AppState& state, SessionId id, std::uint64_t ticks,
+                                           std::uint64_t outcome, TeamId winner,
+                                           const std::optional<RoundObservations>& observations,
+                                           const std::optional<RoundReport>& report) {
+  using Kind = RoundSeriesError::Kind;
+  if (state.screen != AppScreen::match(id))
+    return std::unexpected(invalid_transition(state.screen, "finish match"));
+  if (!state.series) return series_refusal(Kind::MissingSeries);
+  if (!state.session) return series_refusal(Kind::SessionMismatch);
+  const RoundSeries& series = *state.series;
+  const MatchSession& session = *state.session;
+  const RoundObservations* seen = observations ? &*observations : nullptr;
+
+  std::optional<std::uint8_t> settled;
+  if (seen) {
+    const bool claims = report || seen->statistics || seen->inventory || seen->eligibility ||
+                        seen->rule != SeriesRule::NotSettled;
+    settled = claims ? seen->settled_profile : std::uint8_t{0};
+  }
+
+  std::optional<RoundReport> sorted_report;
+  if (report) {
+    for (const RoundReportRow& row : report->rows) {
+      if (row.name.size() > kMaxReportNameBytes) return series_refusal(Kind::StatisticsRosterMismatch);
+    }
+    auto rows = sorted_roster<RoundReportRow>(session, report->rows);
+    if (!rows) return series_refusal(Kind::StatisticsRosterMismatch);
+    sorted_report = RoundReport{
+        .rows = std::move(*rows), .time_known = report->time_known, .time_seconds = report->time_seconds};
+    if (seen && seen->statistics && !statistics_match_report(*seen->statistics, sorted_report->rows)) {
+      return series_refusal(Kind::StatisticsRosterMismatch);
+    }
+  }
+
+  if (session.id != series.current_session) return series_refusal(Kind::SessionMismatch);
+  if (std::ranges::any_of(series.rounds,
+                          [&](const RetainedRound& r) { return r.session_id == session.id; })) {
+    return std::unexpected(
+        round_series_error({.kind = Kind::AlreadyCompleted, .session = session.id, .team = {}}));
+  }
+  if (!keeps_profile(series, session)) return series_refusal(Kind::SetupChanged);
+  if (outcome == kOutcomeWinner && !team_position(session, winner)) {
+    return std::unexpected(round_series_error({.kind = Kind::UnknownWinner, .session = {}, .team = winner}));
+  }
+  if (series.rounds.size() >= kMaxRetainedRounds) return series_refusal(Kind::HistoryFull);
+
+  std::optional<std::vector<HealthObservation>> health;
+  std::optional<std::vector<InventoryEntry>> inventory;
+  std::optional<std::vector<EligibilityEntry>> eligibility;
+  if (seen) {
+    health = one_per_team<HealthObservation>(session, seen->health);
+    if (!health) return series_refusal(Kind::HealthRosterMismatch);
+    if (seen->inventory) {
+      inventory = one_per_team<InventoryEntry>(session, *seen->inventory);
+      if (!inventory) return series_refusal(Kind::InventoryRosterMismatch);
+    }
+    if (seen->eligibility) {
+      eligibility = one_per_team<EligibilityEntry>(session, *seen->eligibility);
+      if (!eligibility) return series_refusal(Kind::OutcomeHealthRosterMismatch);
+      for (std::size_t i = 0; i < eligibility->size(); ++i) {
+        const std::int32_t value = (*eligibility)[i].value;
+        if (value != 0 && value != (*health)[i].health) return series_refusal(Kind::SeriesOutcomeMismatch);
+      }
+    }
+  }
+  if (settled == 1 && outcome != kOutcomeDraw) return series_refusal(Kind::SeriesOutcomeMismatch);
+
+  const SeriesRule brought = seen ? seen->rule : SeriesRule::NotSettled;
+  const std::uint8_t brought_target = seen ? seen->target : std::uint8_t{0};
+  bool rule_applies = false;
+  if (series.rule == SeriesRule::NotSettled) {
+    if (!series.rounds.empty() && brought != SeriesRule::NotSettled)
+      return series_refusal(Kind::SeriesProfileChanged);
+    rule_applies = brought != SeriesRule::NotSettled;
+  } else {
+    if (brought != series.rule ||
+        (series.rule == SeriesRule::FirstToTarget && brought_target != series.target)) {
+      return series_refusal(Kind::SeriesProfileChanged);
+    }
+    rule_applies = true;
+  }
+  std::optional<std::size_t> credited;
+  if (rule_applies) {
+    // The round is judged on the eligibility list when there is one, else on the health list.
+    std::vector<std::int32_t> values;
+    if (eligibility) {
+      for (const EligibilityEntry& e : *eligibility) values.push_back(e.value);
+    } else if (health) {
+      for (const HealthObservation& h : *health) values.push_back(h.health);
+    }
+    if (outcome == kOutcomeWinner) {
+      const std::size_t at = *team_position(session, winner);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool ok = i == at ? values[i] > 0 : values[i] == 0;
+        if (!ok) return series_refusal(Kind::SeriesOutcomeMismatch);
+      }
+      credited = at;
+    } else if (settled != 1) {
+      if (std::ranges::any_of(values, [](std::int32_t v) { return v != 0; })) {
+        return series_refusal(Kind::SeriesOutcomeMismatch);
+      }
+    }
+  }
+
+  std::optional<std::vector<TumbetStatisticsRow>> statistics;
+  if (seen && seen->statistics) {
+    statistics = sorted_roster<TumbetStatisticsRow>(session, *seen->statistics);
+    if (!statistics) return series_refusal(Kind::StatisticsRosterMismatch);
+  }
+
+  RoundSeries next = series;
+  if (credited) {
+    // The tallies follow the profile's teams, which the session repeats in the same order.
+    ++next.tallies[*credited].wins;
+  }
+  next.rounds.push_back(RetainedRound{.setup = session.setup,
+                                      .resolved_seed = session.resolved_seed,
+                                      .start_flag = session.start_flag,
+                                      .session_id = session.id,
+                                      .token = session.token,
+                                      .outcome = outcome,
+                                      .winner = winner,
+                                      .health = std::move(health),
+                                      .statistics = std::move(statistics),
+                                      .inventory = std::move(inventory),
+                                      .eligibility = std::move(eligibility),
+                                      .report = std::move(sorted_report),
+                                      .seed_choice = series.seed_choice,
+                                      .ticks = ticks,
+                                      .settled = settled == 1});
+  if (seen) {
+    next.rule = seen->rule;
+    next.target = seen->target;
+  }
+  state.series = std::move(next);
+  state.last_match_ticks = ticks;
+  state.screen = AppScreen::results(id);
+  state.focus = AppField::Results;
+  return {};
+}
+
+}  // namespace zk::app

@@ -36,6 +36,12 @@ class AppStateModel final : public AppModel {
     if (!started) return std::unexpected(std::move(started.error()));
     return **started;
   }
+  std::expected<void, AppError> finish_match(SessionId id, std::uint64_t ticks, std::uint64_t outcome,
+                                             TeamId winner,
+                                             const std::optional<app::RoundObservations>& observations,
+                                             const std::optional<app::RoundReport>& report) override {
+    return app::finish_match(state_, id, ticks, outcome, winner, observations, report);
+  }
   std::expected<MatchSession, AppError> continue_round(std::optional<std::uint32_t> seed_override,
                                                        const MatchStartRequest& request) override {
     auto started = app::continue_round(state_, seed_override, request);

@@ -49,6 +49,13 @@ class FakeAppModel final : public AppModel {
     if (!started) return std::unexpected(started.error());
     return **started;
   }
+  std::expected<void, AppError> finish_match(SessionId id, std::uint64_t ticks, std::uint64_t outcome,
+                                             TeamId winner,
+                                             const std::optional<app::RoundObservations>& observations,
+                                             const std::optional<app::RoundReport>& report) override {
+    if (auto refused = take_refusal()) return std::unexpected(*refused);
+    return app::finish_match(state_, id, ticks, outcome, winner, observations, report);
+  }
   std::expected<MatchSession, AppError> continue_round(std::optional<std::uint32_t> seed_override,
                                                        const MatchStartRequest& request) override {
     if (auto refused = take_refusal()) return std::unexpected(*refused);
@@ -63,17 +70,16 @@ class FakeAppModel final : public AppModel {
 
   // Puts the model on a screen directly.
   void set_screen(AppScreen screen) { state_.screen = screen; }
-  // The state itself, for a test that builds a series or a session by hand.
-  [[nodiscard]] app::AppState& mutable_state() { return state_; }
-  // The next step refuses with `error`.
-  void refuse_next(AppError error) { refusal_ = std::move(error); }
+  // The next step refuses with `error`, on this model or on any copy of it: a transition that works
+  // on a copy meets the refusal there.
+  void refuse_next(AppError error) { *refusal_ = std::move(error); }
   [[nodiscard]] std::size_t editor_depth() const { return state_.editors.size(); }
 
  private:
-  std::optional<AppError> take_refusal() { return std::exchange(refusal_, std::nullopt); }
+  std::optional<AppError> take_refusal() { return std::exchange(*refusal_, std::nullopt); }
 
   app::AppState state_;
-  std::optional<AppError> refusal_;
+  std::shared_ptr<std::optional<AppError>> refusal_ = std::make_shared<std::optional<AppError>>();
 };
 
 }  // namespace zk::shell::testing

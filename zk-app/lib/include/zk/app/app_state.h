@@ -68,6 +68,13 @@ inline constexpr std::string_view kResolvedSeedDiffers = "Resolved seed differs 
 [[nodiscard]] std::expected<const MatchSession*, AppError> start_match(AppState& state,
                                                                        const MatchStartRequest& request);
 
+// From Match(id): checks the finished round against the series and retains it with its outcome,
+// observations and report; the screen becomes Results(id). Nothing changes on a refusal.
+[[nodiscard]] std::expected<void, AppError> finish_match(AppState& state, SessionId id, std::uint64_t ticks,
+                                                         std::uint64_t outcome, TeamId winner,
+                                                         const std::optional<RoundObservations>& observations,
+                                                         const std::optional<RoundReport>& report);
+
 // From Results: the next round of the same series; the screen becomes Match.
 [[nodiscard]] std::expected<const MatchSession*, AppError> continue_round(
     AppState& state, std::optional<std::uint32_t> seed_override, const MatchStartRequest& request);

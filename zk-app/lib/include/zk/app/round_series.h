@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,23 @@ struct RetainedRound {
   bool settled = false;
   friend bool operator==(const RetainedRound&, const RetainedRound&) = default;
 };
+
+// What a finished match hands over besides its outcome; the lists are borrowed for the call.
+struct RoundObservations {
+  std::span<const HealthObservation> health;
+  std::optional<std::span<const TumbetStatisticsRow>> statistics;
+  std::optional<std::span<const InventoryEntry>> inventory;
+  std::optional<std::span<const EligibilityEntry>> eligibility;
+  SeriesRule rule = SeriesRule::NotSettled;
+  std::uint8_t target = 0;
+  // 1 when the match claims the settled series profile.
+  std::uint8_t settled_profile = 0;
+};
+
+inline constexpr std::size_t kMaxReportNameBytes = 1024;
+inline constexpr std::size_t kMaxMembersPerTeam = 8;
+inline constexpr std::uint64_t kOutcomeWinner = 0;
+inline constexpr std::uint64_t kOutcomeDraw = 1;
 
 struct RoundSeries {
   // The first round's session: its teams, references and token are the series' settings.

@@ -52,6 +52,10 @@ class AppModel {
   virtual std::expected<void, AppError> close_editor(bool commit) = 0;
   // The started match, copied.
   virtual std::expected<MatchSession, AppError> start_match(const MatchStartRequest& request) = 0;
+  virtual std::expected<void, AppError> finish_match(
+      SessionId id, std::uint64_t ticks, std::uint64_t outcome, TeamId winner,
+      const std::optional<app::RoundObservations>& observations,
+      const std::optional<app::RoundReport>& report) = 0;
   virtual std::expected<MatchSession, AppError> continue_round(std::optional<std::uint32_t> seed_override,
                                                                const MatchStartRequest& request) = 0;
   virtual std::expected<void, AppError> restore_frontend_snapshot(const AppModel& snapshot) = 0;

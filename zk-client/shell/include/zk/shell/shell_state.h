@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/team_record.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/shell/app_model.h"
+#include "zk/shell/team_pool_service.h"
 
 namespace zk::shell {
 
@@ -35,7 +39,8 @@ enum class ShellPage : std::uint8_t {
 };
 
 // The destinations of the Home page. A destination is a whole byte: values past Settings open Play
-// and are still recorded as given, so the field that remembers the last one holds any byte.
+// and are still recorded as given, so the field that remembers the last one holds any byte (a
+// destination such as 7 is remembered as 7, not squeezed into 0 to 3).
 inline constexpr std::uint8_t kHomePlay = 0;
 inline constexpr std::uint8_t kHomeMultiplayer = 1;
 inline constexpr std::uint8_t kHomeLibrary = 2;
@@ -48,6 +53,19 @@ inline constexpr std::string_view kSeedRefusal =
 inline constexpr std::string_view kSeedOffSetup = "Open local hotseat setup to edit its seed.";
 inline constexpr std::string_view kImportOffSetup =
     "Open local hotseat setup to import selections. Previous setup retained.";
+inline constexpr std::string_view kStartOffSetup = "Open local hotseat setup to start a match.";
+inline constexpr std::string_view kNoTeamPool = "Import a team pool first";
+inline constexpr std::string_view kRestoreOffSetup = "Return to Setup before restoring previous selections.";
+inline constexpr std::string_view kRestoreHomeOffSetup =
+    "Return to Setup before restoring the Home frontend.";
+inline constexpr std::string_view kGameConfigurationRefused = "invalid or unsupported GAME configuration: ";
+inline constexpr std::size_t kInventoryBytes = 49;
+inline constexpr std::uint8_t kUnlimitedStock = 255;
+// Where a GAME configuration keeps what the setup takes from it.
+inline constexpr std::size_t kGameSeedOffset = 3160;
+inline constexpr std::size_t kGameFallbackOffset = 2716;
+inline constexpr std::size_t kGameInventoryOffset = 1147;
+inline constexpr std::size_t kGameInventoryStride = 264;
 // The projection marker's value while no options projection has been made.
 inline constexpr std::uint8_t kNoOptionsProjection = 2;
 // The value the options projection uses where the options file's word 8 is zero, until a GAME
@@ -102,6 +120,19 @@ struct ShellState {
   formats::OptionRuleFields options_projection{};
   // kNoOptionsProjection, or the value of `game_configuration_applied` when the projection was made.
   std::uint8_t options_projection_marker = kNoOptionsProjection;
+  // The retained team pool and the records chosen from it for the setup's teams.
+  std::optional<formats::TeamPool> team_pool;
+  PoolSlots pool_slots{kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot,
+                       kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot};
+  // The applied weapons file with its identity and the two word tables made from it. The consumer
+  // words are kept as they came out, a division by zero included.
+  std::uint8_t weapons_file_present = 0;
+  std::vector<std::uint8_t> weapons_file;
+  std::uint64_t weapons_identity = 0;
+  formats::FrontendWordTable weapon_frontend_words{};
+  std::optional<std::expected<formats::GameWeaponValues, std::string>> weapon_consumer_words;
+  // One inventory per team slot, from an applied GAME configuration; 255 is unlimited.
+  std::array<std::array<std::uint8_t, kInventoryBytes>, kPoolSlots> team_inventories{};
   std::uint8_t game_configuration_applied = 0;
   std::uint8_t options_fallback = kDefaultOptionsFallback;
 };
@@ -142,5 +173,48 @@ std::expected<void, std::string> apply_options_file_to_setup(ShellState& state, 
 
 // From Setup (pushing an editor on the application model) or from the Library.
 std::expected<void, AppError> open_resource_editor(ShellState& state, EditorKind kind);
+
+// On Setup: the seed field once more, then the application model's match start; the page becomes
+// Match and the started match is returned.
+std::expected<MatchSession, std::string> start_setup_match(ShellState& state, const MatchStartRequest& start);
+
+// On Results: the next round of the series; the seed field shows its seed and the page becomes Match.
+std::expected<MatchSession, AppError> shell_continue_round(ShellState& state,
+                                                           std::optional<std::uint32_t> seed_override,
+                                                           const MatchStartRequest& start);
+
+// On Setup, makes the teams the slots select from `pool` the setup's teams, each under a new setup
+// identity, and retains the pool and the slots.
+std::expected<void, std::string> apply_team_pool_to_setup(ShellState& state, const TeamPoolService& teams,
+                                                          const formats::TeamPool& pool,
+                                                          const PoolSlots& slots);
+
+// The same with the pool already retained.
+std::expected<void, std::string> apply_imported_team_pool(ShellState& state, const TeamPoolService& teams,
+                                                          const PoolSlots& slots);
+
+// On Setup, applies a weapons file (5,344 bytes) under a new setup identity with its word tables.
+std::expected<void, std::string> apply_weapons_file_to_setup(ShellState& state, base::Bytes bytes);
+
+// On Setup, applies a GAME configuration: its seed, fallback byte and inventories, and with a retained
+// pool the teams it names.
+std::expected<void, std::string> apply_game_configuration_to_setup(ShellState& state,
+                                                                   const TeamPoolService& teams,
+                                                                   base::Bytes bytes);
+
+// The editor transitions: each applies its input to the open Setup editor's draft and closes the
+// editor committing it, then returns to Setup.
+std::expected<void, std::string> apply_team_editor_selection(ShellState& state, const TeamPoolService& teams,
+                                                             base::Bytes pool, const PoolSlots& slots);
+std::expected<void, std::string> apply_option_editor_scheme(ShellState& state, base::Bytes bytes);
+std::expected<void, std::string> apply_weapon_editor_scheme(ShellState& state, base::Bytes bytes);
+std::expected<void, std::string> apply_terrain_editor_landscape(ShellState& state);
+
+// On Setup: the shell state becomes `previous` with its draft, on Setup, and the larger identity
+// counter.
+std::expected<void, std::string> restore_previous_selections(ShellState& state, const ShellState& previous);
+
+// On Setup, back to a snapshot taken on Home.
+std::expected<void, std::string> restore_home_frontend(ShellState& state, const ShellState& snapshot);
 
 }  // namespace zk::shell
