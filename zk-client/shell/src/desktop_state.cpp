@@ -26,6 +26,7 @@
 #include "zk/platform/gamepad.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -279,9 +280,9 @@ void DesktopState::end_match() {
   match_input_suspended_ = false;
 }
 
-void DesktopState::cancel_match_preparation() {
+void DesktopState::request_preparation_cancel() {
   if (!match_preparation_ || match_preparation_->cancel->exchange(true)) return;
-  match_status_ = kPreparationCancelledText;
+  match_status_ = kPreparationCancelled;
 }
 
 std::expected<void, std::string> DesktopState::reset_match_engine() {

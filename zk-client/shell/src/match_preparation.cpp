@@ -166,7 +166,7 @@ void match_preparation_modal(DesktopState& desktop, ui::Ui& root) {
     static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(ids.presence));
     pressed = true;
   }
-  if (pressed) desktop.cancel_match_preparation();
+  if (pressed) desktop.request_preparation_cancel();
 }
 
 }  // namespace zk::shell

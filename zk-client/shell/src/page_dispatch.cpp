@@ -259,13 +259,17 @@ void draw_setup(DesktopState& desktop, ui::Ui& ui) {
   ShellPageFields& fields = desktop.page_fields();
   heading(ui, "Local hotseat setup");
   services.start_computer_quick_game(desktop);
-  if (const auto names = services.select_pool_team_names(desktop); names && !names->empty()) {
-    std::string line = "Teams: ";
-    for (std::size_t i = 0; i < names->size(); ++i) {
-      if (i > 0) line += " vs ";
-      line += (*names)[i];
+  const ShellState& shell = desktop.shell();
+  if (shell.team_pool) {
+    const auto names = services.select_pool_team_names(*shell.team_pool, shell.pool_slots);
+    if (names && !names->empty()) {
+      std::string line = "Teams: ";
+      for (std::size_t i = 0; i < names->size(); ++i) {
+        if (i > 0) line += " vs ";
+        line += (*names)[i];
+      }
+      label(ui, line);
     }
-    label(ui, line);
   }
   if (fields.show_team_library_status) label(ui, fields.team_library_status);
   services.poll_default_match(desktop);
@@ -275,9 +279,8 @@ void draw_setup(DesktopState& desktop, ui::Ui& ui) {
   } else if (!fields.quick_start_message.empty()) {
     wrapped(ui, fields.quick_start_message);
   }
-  const ShellState& shell = desktop.shell();
   if (shell.options_file) {
-    label(ui, "Ready to customize or play. A blank seed starts a new random match.");
+    if (shell.weapons_file_present != 0) label(ui, "Ready to customize or play. A blank seed starts a new random match.");
     if (stockpiling_on(*shell.options_file)) label(ui, "Stockpiling retains round supplies between rounds.");
   }
   ui::Ui presets = ui::ui_new_child(ui, ui::UiBuilder{.layout = 1, .disabled = desktop.data_job_running()});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -79,7 +80,7 @@ TEST(MatchPreparationModal, AClickOutsideTheCardCancelsFromTheSecondFrameOn) {
   rig.harness.click_at({20.0F, 20.0F});
   rig.harness.frame();
   EXPECT_TRUE(rig.preparation.cancel->load());
-  EXPECT_EQ(rig.desktop->match_status(), kPreparationCancelledText);
+  EXPECT_EQ(rig.desktop->match_status(), kPreparationCancelled);
 }
 
 TEST(MatchPreparationModal, TheButtonCancels) {

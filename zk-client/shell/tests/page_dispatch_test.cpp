@@ -14,7 +14,9 @@
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/top_destinations.h"
+#include "zk/formats/team_record.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -41,13 +43,15 @@ class NamingPages final : public ShellPageServices {
   void missions_page(DesktopState&, ui::Ui& ui) override { ui::ui_label(ui, "missions page"); }
   void start_profile_loads(DesktopState& desktop) override { desktop.page_fields().missions_open = true; }
   [[nodiscard]] std::expected<std::vector<std::string>, std::string> select_pool_team_names(
-      const DesktopState&) override {
+      const formats::TeamPool&, const PoolSlots& slots) override {
+    asked_slots = slots;
     return teams;
   }
   void prepare_editor(DesktopState&, EditorKind kind) override { prepared.push_back(kind); }
   int terrain_pumps = 0;
   std::vector<EditorKind> prepared;
   std::expected<std::vector<std::string>, std::string> teams = std::vector<std::string>{};
+  std::optional<PoolSlots> asked_slots;
 };
 
 // A desktop showing the original-style pages, with game data open unless `set_up`.
@@ -219,12 +223,23 @@ TEST(PageDispatch, TheSetupPageNamesThePoolTeamsAndStockpiling) {
   PageRig rig;
   rig.desktop->shell().page = ShellPage::Setup;
   rig.pages->teams = std::vector<std::string>{"Reds", "Blues", "Greens"};
+  // Without a retained pool there is no teams line and no selection is asked for.
+  rig.harness.frame();
+  EXPECT_FALSE(rig.pages->asked_slots.has_value());
+  rig.desktop->shell().team_pool = *formats::retain_team_pool(testkit::write_numbered_team_pool(3));
+  rig.desktop->shell().pool_slots = {0, 1, 2, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot};
   testkit::OptionWords words = testkit::default_option_words();
   words[22] = 1;
   rig.desktop->shell().options_file = testkit::write_option_scheme(words);
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Local hotseat setup"));
   EXPECT_TRUE(rig.shows("Teams: Reds vs Blues vs Greens"));
+  EXPECT_EQ(rig.pages->asked_slots, rig.desktop->shell().pool_slots);
+  // The ready line needs the weapons file as well.
+  EXPECT_FALSE(rig.shows("Ready to customize or play. A blank seed starts a new random match."));
+  rig.desktop->shell().weapons_file_present = 1;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows("Ready to customize or play. A blank seed starts a new random match."));
   EXPECT_TRUE(rig.shows("Stockpiling retains round supplies between rounds."));
   rig.pages->teams = std::unexpected(std::string("no pool"));
   rig.harness.frame();

@@ -176,7 +176,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     return match_preparation_;
   }
   // Asks the worker to stop, once per preparation, and says so in the match status.
-  void cancel_match_preparation();
+  void request_preparation_cancel();
   // Empties the engine slot; refused while a match or its preparation exists.
   [[nodiscard]] std::expected<void, std::string> reset_match_engine();
 

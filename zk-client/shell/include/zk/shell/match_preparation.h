@@ -19,8 +19,6 @@ namespace zk::shell {
 class DesktopState;
 
 inline constexpr std::string_view kPreparationLayerKey = "normal-match-preparation";
-inline constexpr std::string_view kPreparationCancelledText =
-    "Match preparation cancelled. Previous selections are retained.";
 inline constexpr std::string_view kPreparationRetainedText =
     "Your previous selections are retained until the match is ready.";
 inline constexpr std::string_view kCancelPreparationButton = "Cancel match preparation";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zk/shell/app_model.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
 
@@ -100,11 +101,12 @@ class ShellPageServices {
   virtual void start_profile_loads(DesktopState& /*desktop*/) {}
   virtual void missions_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
   virtual void mission_result_dialog(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
-  // Setup: the team library poll with the pending preset, the names of the pool's selected teams
-  // (a sentence when the selection fails), the default match and the setup panels.
+  // Setup: the team library poll with the pending preset, the names of the teams the slots choose
+  // from the retained pool (a sentence when the selection fails), the default match and the setup
+  // panels.
   virtual void start_computer_quick_game(DesktopState& /*desktop*/) {}
   [[nodiscard]] virtual std::expected<std::vector<std::string>, std::string> select_pool_team_names(
-      const DesktopState& /*desktop*/) {
+      const formats::TeamPool& /*pool*/, const PoolSlots& /*slots*/) {
     return {};
   }
   virtual void poll_default_match(DesktopState& /*desktop*/) {}
