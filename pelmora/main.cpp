@@ -23,11 +23,11 @@
 
 namespace {
 
-// The window record's storage in the user data folder; none when the folder cannot be named.
-std::optional<zk::settings_file::RecordStorage> window_record_storage() {
+// A record's storage in the user data folder; none when the folder cannot be named.
+std::optional<zk::settings_file::RecordStorage> record_storage(const zk::settings_file::RecordKind& kind) {
   const auto folder = zk::settings_file::locate_user_data_folder();
   if (!folder) return std::nullopt;
-  auto storage = zk::settings_file::open_record_storage(*folder, zk::settings_file::kWindowRecord);
+  auto storage = zk::settings_file::open_record_storage(*folder, kind);
   if (!storage) return std::nullopt;
   return *std::move(storage);
 }
@@ -48,7 +48,8 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
-        desktop->open_window_record(window_record_storage());
+        desktop->open_window_record(record_storage(zk::settings_file::kWindowRecord));
+        desktop->open_menu_record(record_storage(zk::settings_file::kMenuRecord));
         return desktop;
       });
 }

@@ -24,6 +24,7 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/platform/gamepad.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/leave_page.h"
@@ -360,12 +361,40 @@ bool any_modifier(const ui::Modifiers& m) {
 
 }  // namespace
 
+void DesktopState::flip_fullscreen(const ui::UiContext& context) {
+  menu_preferences_.fullscreen = !menu_preferences_.fullscreen;
+  fullscreen_change_pending_ = false;
+  ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  save_menu_preferences();
+}
+
+void DesktopState::open_menu_record(std::optional<settings_file::RecordStorage> storage) {
+  menu_storage_ = std::move(storage);
+  if (!menu_storage_) return;
+  const auto stored = preferences::read_menu_record(*menu_storage_);
+  if (!stored) {
+    menu_preferences_status_ = stored.error().message();
+    return;
+  }
+  if (!*stored) return;
+  menu_preferences_ = **stored;
+  menu_.modern = !menu_preferences_.classic;
+  // A window that was fullscreen goes fullscreen again with the first frame.
+  fullscreen_change_pending_ = menu_preferences_.fullscreen;
+}
+
+void DesktopState::save_menu_preferences() {
+  std::vector<std::string> opened;
+  if (!data_folder_.empty()) opened.push_back(data_folder_);
+  preferences::save_menu_preferences(menu_preferences_, menu_storage_ ? &*menu_storage_ : nullptr,
+                                     settings_file::protected_game_data_folders(opened),
+                                     menu_preferences_status_);
+}
+
 void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
                                             std::vector<ui::InputEvent>& events) {
   if (!take_fullscreen_presses(events)) return;
-  fullscreen_ = !fullscreen_;
-  fullscreen_change_pending_ = false;
-  ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
+  flip_fullscreen(context);
 }
 
 void DesktopState::apply_swallowed_keys(std::vector<ui::InputEvent>& events) {
@@ -460,8 +489,8 @@ void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& in
 
 void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironment& environment) {
   if (environment.geometry) {
-    const preferences::WindowReport report =
-        preferences::window_report(*environment.geometry, fullscreen_ || fullscreen_change_pending_);
+    const preferences::WindowReport report = preferences::window_report(
+        *environment.geometry, menu_preferences_.fullscreen || fullscreen_change_pending_);
     const preferences::WindowSaveStep step =
         window_save_.observe(report, preferences::WindowSaveDelay::Clock::now());
     if (step.repaint_within) {
@@ -486,11 +515,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   const ui::UiContext& context = root.context();
   ui::with_input(context, [this, &context](ui::InputState& input) {
     // The fullscreen key reaches the context's own events too when the runner adds them itself.
-    if (take_fullscreen_presses(input.events)) {
-      fullscreen_ = !fullscreen_;
-      fullscreen_change_pending_ = false;
-      ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
-    }
+    if (take_fullscreen_presses(input.events)) flip_fullscreen(context);
   });
   // The picker's answer and finished background work are applied before any page draws.
   if (folder_picker_open_) {
@@ -505,7 +530,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   }
   if (fullscreen_change_pending_) {
     fullscreen_change_pending_ = false;
-    ui::push_platform_command(context, ui::CommandSetFullscreen{fullscreen_});
+    ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
   }
   pump_data_job();
   const menu::MenuDesktopView view{

@@ -280,7 +280,8 @@ void draw_setup(DesktopState& desktop, ui::Ui& ui) {
     wrapped(ui, fields.quick_start_message);
   }
   if (shell.options_file) {
-    if (shell.weapons_file_present != 0) label(ui, "Ready to customize or play. A blank seed starts a new random match.");
+    if (shell.weapons_file_present != 0)
+      label(ui, "Ready to customize or play. A blank seed starts a new random match.");
     if (stockpiling_on(*shell.options_file)) label(ui, "Stockpiling retains round supplies between rounds.");
   }
   ui::Ui presets = ui::ui_new_child(ui, ui::UiBuilder{.layout = 1, .disabled = desktop.data_job_running()});

@@ -10,9 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -178,6 +182,33 @@ TEST(DesktopInput, AltEnterHeldDownTogglesFullscreenOnce) {
   EXPECT_TRUE(fullscreen_commands(harness.frame()).empty());
   harness.push(InputEvent::key_event(Key::Enter, true, alt));
   EXPECT_EQ(fullscreen_commands(harness.frame()), std::vector<bool>{false});
+}
+
+TEST(DesktopInput, TheFullscreenKeySavesTheMenuPreferences) {
+  testkit::GameFolder user;
+  const auto storage = settings_file::open_record_storage(user.root(), settings_file::kMenuRecord);
+  ASSERT_TRUE(storage.has_value());
+  // A stored record that chose the original-style pages and a fullscreen window.
+  preferences::MenuPreferences stored;
+  stored.classic = true;
+  stored.fullscreen = true;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*storage, *preferences::encode_menu_preferences(stored)));
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  desktop->open_menu_record(*storage);
+  EXPECT_TRUE(desktop->fullscreen());
+  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+  harness.set_app(desktop.get());
+  // The first frame asks the window to go fullscreen again and shows the original-style Home.
+  EXPECT_EQ(fullscreen_commands(harness.frame()), std::vector<bool>{true});
+  EXPECT_NE(harness.find_node(ui::Role::Button, "Exit"), nullptr);
+  harness.push(InputEvent::key_event(Key::Enter, true, ui::Modifiers{.alt = true}));
+  EXPECT_EQ(fullscreen_commands(harness.frame()), std::vector<bool>{false});
+  const auto reread = preferences::read_menu_record(*storage);
+  ASSERT_TRUE(reread.has_value() && reread->has_value());
+  EXPECT_FALSE((*reread)->fullscreen);
+  EXPECT_TRUE((*reread)->classic);
+  EXPECT_EQ(desktop->menu_preferences_status(), "");
 }
 
 // Records what the pages of the Settings page saw, without a capture.

@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "zk/formats/team_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/top_destinations.h"
-#include "zk/formats/team_record.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"

@@ -19,6 +19,7 @@
 #include "zk/controller_input/input_dispatch.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/menu/menu_root.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/preferences/window_record.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/match_preparation.h"
@@ -187,7 +188,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Key codes whose further events are taken out of the input until their release.
   [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
   void swallow_key(ui::Key key);
-  [[nodiscard]] bool fullscreen() const { return fullscreen_; }
+  [[nodiscard]] bool fullscreen() const { return menu_preferences_.fullscreen; }
+  // The menu record: read when the window opens (its classic choice picks the original-style pages,
+  // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag.
+  void open_menu_record(std::optional<settings_file::RecordStorage> storage);
+  [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  // Empty, or why the menu preferences were not read or not saved.
+  [[nodiscard]] const std::string& menu_preferences_status() const { return menu_preferences_status_; }
   void set_input_activity_mark() { input_activity_mark_ = true; }
   // The last frame's input counted as activity.
   [[nodiscard]] bool input_active() const { return input_active_; }
@@ -224,6 +231,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void apply_inspected_data_folder(std::string folder, data_detection::InspectedFolder inspected);
   void apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests);
   void toggle_fullscreen_on_key(const ui::UiContext& context, std::vector<ui::InputEvent>& events);
+  void flip_fullscreen(const ui::UiContext& context);
+  void save_menu_preferences();
   void apply_swallowed_keys(std::vector<ui::InputEvent>& events);
   void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
   void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
@@ -284,9 +293,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool input_active_ = false;
   PreviewKeyCapture preview_key_capture_;
   std::string preview_keys_status_;
-  // The menu preferences' fullscreen flag and its pending change, mirrored here until the menu
-  // record is loaded into the desktop.
-  bool fullscreen_ = false;
+  // The menu preferences with their storage and status line, and a fullscreen change the next draw
+  // asks the window for.
+  preferences::MenuPreferences menu_preferences_;
+  std::optional<settings_file::RecordStorage> menu_storage_;
+  std::string menu_preferences_status_;
   bool fullscreen_change_pending_ = false;
 };
 
