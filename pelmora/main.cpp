@@ -50,6 +50,8 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
         desktop->open_window_record(record_storage(zk::settings_file::kWindowRecord));
         desktop->open_menu_record(record_storage(zk::settings_file::kMenuRecord));
+        if (const auto comfort = record_storage(zk::settings_file::kComfortRecord))
+          desktop->open_comfort_record(*comfort);
         return desktop;
       });
 }

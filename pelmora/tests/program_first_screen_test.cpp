@@ -1,11 +1,11 @@
 // The program itself under the tests' Xvfb: `pelmora --asset-root FIXTURE`, with a user folder of
 // its own, opens its 1280 x 800 window titled "Pelmora" and draws the first screen: the menu on
 // its black, vignetted background with the Welcome card while the fixture folder is inspected, then
-// the Title once it opened. The window's pixels are read from the display once two readings a
-// moment apart agree, written to the build's test-picture folder for a person to look at and
-// compared with the committed reference. Closing the window ends the program with status 0, and a
-// run without --asset-root opens the same window on the Welcome card. Skipped with the reason when no
-// display starts.
+// the Title once it opened. The user folder's comfort record asks for reduced motion, so that the
+// Title stands still; the window's pixels are read from the display, written to the build's
+// test-picture folder for a person to look at and compared with the committed reference. Closing the window
+// ends the program with status 0, and a run without --asset-root opens the same window on the Welcome card.
+// Skipped with the reason when no display starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,6 +25,9 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/preferences/comfort_record.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -157,10 +160,9 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     return std::nullopt;
   }
 
-  // The window's first screen once it is shown: readings 250 ms apart until two agree, or, while
-  // a part of it moves (the Title's prompt pulses on its 1.6-second cycle), the readings of two
-  // seconds. The part that moved is painted black, so that the rest is compared with the reference;
-  // `moving` receives its bounds (x0, y0, x1, y1), empty when nothing moved.
+  // The window's first screen once it is shown: nine readings 250 ms apart, of which the last five
+  // are compared. A part that moved between them is painted black and `moving` receives its bounds
+  // (x0, y0, x1, y1); empty when nothing moved.
   std::vector<std::uint8_t> still_pixels(Window window, std::optional<std::array<std::uint32_t, 4>>& moving) {
     std::vector<std::vector<std::uint8_t>> readings;
     for (int i = 0; i < 9; ++i) {
@@ -214,6 +216,15 @@ TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirst
   folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
   folder.add_file("Data/land.dat", fixture.landscape);
   folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  // The player asked for reduced motion: the Title's prompt stands still, so the whole first
+  // screen can be compared.
+  const auto comfort = settings_file::open_record_storage((root_ / "config" / "pelmora").string(),
+                                                          settings_file::kComfortRecord);
+  ASSERT_TRUE(comfort.has_value());
+  presentation::ComfortChoice still = preferences::default_comfort_choice();
+  still.reduced_motion = 1;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
   XWindowAttributes attributes;
@@ -223,15 +234,7 @@ TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirst
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> pixels = still_pixels(*window, moving);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
-  // Only the Title's pulsing prompt moves: a box about the middle of the screen, well inside it.
-  EXPECT_TRUE(moving.has_value()) << "the Title's prompt did not pulse";
-  if (moving) {
-    const auto& [x0, y0, x1, y1] = *moving;
-    EXPECT_LT(x1 - x0, 400U);
-    EXPECT_LT(y1 - y0, 120U);
-    EXPECT_GT(y0, 250U);
-    EXPECT_LT(y1, 450U);
-  }
+  EXPECT_FALSE(moving.has_value()) << "a part of the first screen moved with reduced motion";
   pelmora_pictures::check_picture("program_first_screen.png", kWidth, kHeight, pixels);
   close_and_expect_zero();
 }

@@ -24,6 +24,7 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/platform/gamepad.h"
+#include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/user_folder.h"
@@ -111,7 +112,8 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
-      }) {
+      }),
+      comfort_(preferences::default_comfort_choice()) {
   if (asset_root) {
     typed_data_folder_ = std::move(*asset_root);
     inspect_typed_data_folder();
@@ -383,6 +385,11 @@ void DesktopState::open_menu_record(std::optional<settings_file::RecordStorage> 
   fullscreen_change_pending_ = menu_preferences_.fullscreen;
 }
 
+void DesktopState::open_comfort_record(const settings_file::RecordStorage& storage) {
+  const auto stored = preferences::read_comfort_record(storage);
+  if (stored && *stored) comfort_ = **stored;
+}
+
 void DesktopState::save_menu_preferences() {
   std::vector<std::string> opened;
   if (!data_folder_.empty()) opened.push_back(data_folder_);
@@ -528,6 +535,8 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
+  menu_.reduced_motion = comfort_.reduced_motion == 1;
+  menu_.high_contrast = comfort_.high_contrast == 1;
   if (fullscreen_change_pending_) {
     fullscreen_change_pending_ = false;
     ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});

@@ -10,7 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
+#include "zk/presentation/match_frame.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
@@ -209,6 +211,27 @@ TEST(DesktopInput, TheFullscreenKeySavesTheMenuPreferences) {
   EXPECT_FALSE((*reread)->fullscreen);
   EXPECT_TRUE((*reread)->classic);
   EXPECT_EQ(desktop->menu_preferences_status(), "");
+}
+
+TEST(DesktopInput, TheComfortRecordSlowsTheMenuAndRaisesItsContrast) {
+  testkit::GameFolder user;
+  const auto storage = settings_file::open_record_storage(user.root(), settings_file::kComfortRecord);
+  ASSERT_TRUE(storage.has_value());
+  presentation::ComfortChoice stored = preferences::default_comfort_choice();
+  stored.reduced_motion = 1;
+  stored.high_contrast = 1;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*storage, *preferences::encode_comfort_preferences(stored)));
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+  harness.set_app(desktop.get());
+  harness.frame();
+  EXPECT_FALSE(desktop->menu().reduced_motion);
+  EXPECT_FALSE(desktop->menu().high_contrast);
+  desktop->open_comfort_record(*storage);
+  harness.frame();
+  EXPECT_TRUE(desktop->menu().reduced_motion);
+  EXPECT_TRUE(desktop->menu().high_contrast);
 }
 
 // Records what the pages of the Settings page saw, without a capture.

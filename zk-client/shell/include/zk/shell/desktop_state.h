@@ -21,6 +21,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/preferences/window_record.h"
+#include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/shell/shell_pages.h"
@@ -193,6 +194,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag.
   void open_menu_record(std::optional<settings_file::RecordStorage> storage);
   [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  // The comfort record: read when the window opens; its reduced motion and high contrast reach the
+  // menu every frame.
+  void open_comfort_record(const settings_file::RecordStorage& storage);
+  [[nodiscard]] const presentation::ComfortChoice& comfort() const { return comfort_; }
   // Empty, or why the menu preferences were not read or not saved.
   [[nodiscard]] const std::string& menu_preferences_status() const { return menu_preferences_status_; }
   void set_input_activity_mark() { input_activity_mark_ = true; }
@@ -299,6 +304,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<settings_file::RecordStorage> menu_storage_;
   std::string menu_preferences_status_;
   bool fullscreen_change_pending_ = false;
+  presentation::ComfortChoice comfort_;
 };
 
 }  // namespace zk::shell
