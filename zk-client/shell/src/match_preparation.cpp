@@ -37,7 +37,6 @@ constexpr float kMaxWrap = 420.0F;
 constexpr float kWrapMargin = 40.0F;
 constexpr std::uint8_t kBackdropAlpha = 160;
 constexpr std::uint8_t kCardGrey = 192;
-constexpr std::uint8_t kModalWrap = 1;
 
 struct ModalIds {
   ui::WidgetId layer;
@@ -134,8 +133,8 @@ void match_preparation_modal(DesktopState& desktop, ui::Ui& root) {
   const ui::Rect text_rect = ui::Rect::from_min_size(content.cursor(), {wrap, screen.height()});
   ui::Ui text = ui::ui_new_child(content, ui::UiBuilder{.max_rect = text_rect, .layout = 1});
   ui::ui_label(text, ui::widget_text_from_str(preparation_stage_text(preparation->stage->load())),
-               kModalWrap);
-  ui::ui_label(text, ui::widget_text_from_str(kPreparationRetainedText), kModalWrap);
+               ui::kWrapAtWidth);
+  ui::ui_label(text, ui::widget_text_from_str(kPreparationRetainedText), ui::kWrapAtWidth);
   const ui::Response cancel =
       ui::ui_button(text, ui::ButtonParams{.text = ui::widget_text_from_str(kCancelPreparationButton)});
   if (since == frame) ui::request_focus(context, cancel.id);

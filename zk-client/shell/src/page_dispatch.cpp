@@ -24,13 +24,12 @@
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
+#include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
 namespace zk::shell {
 namespace {
 
-// Any wrap mode other than 255 wraps at the region's width.
-constexpr std::uint8_t kWrap = 1;
 constexpr std::uint8_t kStyleWrap = 255;
 constexpr std::uint8_t kAlignCentre = 1;
 
@@ -49,7 +48,7 @@ void heading(ui::Ui& ui, std::string_view text) {
 }
 
 void wrapped(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::widget_text_from_str(text), kWrap);
+  ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
 }
 
 void label(ui::Ui& ui, std::string_view text) {

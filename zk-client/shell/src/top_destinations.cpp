@@ -19,7 +19,6 @@ namespace zk::shell {
 namespace {
 
 constexpr std::uint8_t kCardScrollCentre = 1;
-constexpr std::uint8_t kCardWrap = 1;
 
 bool wholly_inside(const ui::Rect& rect, const ui::Rect& clip) {
   return rect.min.x >= clip.min.x && rect.min.y >= clip.min.y && rect.max.x <= clip.max.x &&
@@ -49,7 +48,7 @@ void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index,
   const float wrap = std::max(1.0F, width - 2.0F * style.button_padding.x);
   const auto title = ui::widget_text_galley(
       ui::WidgetText{.text = std::string(destination.title), .text_style = std::string("heading")}, card,
-      kCardWrap, wrap, "heading");
+      ui::kWrapAtWidth, wrap, "heading");
   const float height = 2.0F * style.button_padding.y + title->rect.height() + style.interact_size.y;
   const ui::Response button = ui::ui_button(
       card, ui::ButtonParams{.text = ui::WidgetText{.galley = title}, .min_size = {width, height}});
@@ -72,7 +71,7 @@ void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index,
 
   ui::ui_label(card,
                ui::WidgetText{.text = std::string(destination.caption), .text_style = std::string("body")},
-               kCardWrap);
+               ui::kWrapAtWidth);
   static_cast<void>(ui::ui_allocate_space(card, 0.0F, kCardCaptionGapSpacings * style.item_spacing.y));
   static_cast<void>(ui::ui_allocate_space(ui, card.used_rect().width(), card.used_rect().height()));
 }

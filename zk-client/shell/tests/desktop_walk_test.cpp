@@ -217,10 +217,10 @@ TEST(DesktopWalk, ResizingWritesTheWindowRecordOnceAfterTheLastChange) {
       ++writes;
     }
   };
-  // Half a second of dragging the edge, a new size every 20 ms: nothing is written meanwhile.
+  // Two seconds of dragging the edge, a new size every 20 ms: nothing is written meanwhile.
   const auto start = std::chrono::steady_clock::now();
   std::uint32_t width = 1000;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
     rig.harness.set_environment(window_of(++width, 700));
     rig.harness.frame();
     note_write();

@@ -161,6 +161,30 @@ TEST(TopDestinations, PlayOpensThePlayPageWithTheFocusOnTheLocalSetup) {
   EXPECT_EQ(ui::focused_widget(rig.harness.context()), local);
 }
 
+// The wrap width of the laid-out "Play" title of a card drawn `width` points wide with a horizontal
+// button padding of 4.
+float play_title_wrap(float width) {
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        ui::ui_style_mut(ui).button_padding.x = 4.0F;
+        top_destination_card(*desktop, ui, 0, width);
+      },
+      ui::Vec2{640.0F, 480.0F});
+  harness.frame();
+  for (const ui::ClippedShape& clipped : harness.output().shapes) {
+    if (const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value);
+        text && text->galley->job->text == "Play")
+      return text->galley->job->wrap.max_width;
+  }
+  return -1.0F;
+}
+
+TEST(TopDestinations, TheCardTitleWrapsInsideTheButtonPaddingAtOnePointAtLeast) {
+  EXPECT_EQ(play_title_wrap(300.0F), 292.0F);
+  EXPECT_EQ(play_title_wrap(6.0F), 1.0F);
+}
+
 TEST(TopDestinations, LibraryAndSettingsClearThePlaySetupRequest) {
   for (const std::string_view title : {"Library", "Settings"}) {
     PageRig rig;
