@@ -27,6 +27,7 @@
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
@@ -102,11 +103,100 @@ class NoWeaponPanelPainter final : public controller_input::WeaponPanelPainter {
   }
 };
 
+// The leave protocol's view of the desktop. The match preparation, the data job and the settings
+// page's key capture are the desktop's own; the sound bank, team and terrain editors draw no page
+// of their own yet, so nothing of theirs is open, unsaved or due when a page is left.
+class DesktopLeaveServices final : public LeavePageServices {
+ public:
+  explicit DesktopLeaveServices(DesktopState& desktop) : desktop_(desktop) {}
+
+  void cancel_match_preparation() override {
+    desktop_.request_preparation_cancel();
+    desktop_.end_match_preparation();
+  }
+  [[nodiscard]] bool preparation_running() const override { return desktop_.match_preparation().has_value(); }
+  void request_preparation_cancel() override { desktop_.request_preparation_cancel(); }
+  [[nodiscard]] bool data_job_idle() const override { return !desktop_.data_job_running(); }
+  void request_data_job_cancel() override { desktop_.cancel_data_job(); }
+  [[nodiscard]] bool preparation_cancel_requested() const override {
+    const auto& preparation = desktop_.match_preparation();
+    return preparation && preparation->cancel->load();
+  }
+  // No terrain regeneration runs without the setup frame; a pending mark is dropped.
+  void discard_terrain_edits(LeavePageFields& fields) override {
+    fields.terrain_regeneration_pending = false;
+  }
+  void finish_bank_editing(LeavePageFields& /*fields*/) override {}
+  void stop_bank_preview() override {}
+  void stop_speech_previews() override {}
+  [[nodiscard]] bool bank_library_changed() const override { return false; }
+  [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view /*name*/) override {
+    return std::unexpected(std::string(kTeamEditorClosed));
+  }
+  void reset_bank_workspace() override {}
+  [[nodiscard]] bool team_draft_present() const override { return false; }
+  [[nodiscard]] std::expected<void, std::string> validate_team_bank(
+      std::string_view /*name*/) const override {
+    return std::unexpected(std::string(kNoTeamForBank));
+  }
+  void assign_team_bank(std::string_view /*name*/) override {}
+  void reset_team_workspace() override {}
+  void close_team_editor() override {}
+  void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {}
+  [[nodiscard]] bool terrain_save_in_progress() const override { return false; }
+  void drop_terrain_request() override {}
+  void reset_terrain_editor() override {}
+  [[nodiscard]] bool terrain_family_save_due() const override { return false; }
+  void save_terrain_family() override {}
+  void reset_settings_drafts() override { desktop_.stop_preview_key_capture(); }
+
+ private:
+  DesktopState& desktop_;
+};
+
 }  // namespace
+
+template <class Leave>
+void DesktopState::leave_with(Leave leave) {
+  // The protocol's plain fields that the shell pages keep too go over for the call and come back.
+  leave_fields_.setup_start_status = std::move(page_fields_.setup_start_status);
+  leave_fields_.status_line = std::move(page_fields_.status_line);
+  leave_fields_.quick_setup_preset = page_fields_.quick_setup_preset;
+  missions_.missions_open = page_fields_.missions_open;
+  leave_fields_.focus_return.reset();
+  DesktopLeaveServices services(*this);
+  leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
+  page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);
+  page_fields_.status_line = std::move(leave_fields_.status_line);
+  page_fields_.quick_setup_preset = leave_fields_.quick_setup_preset;
+  page_fields_.missions_open = missions_.missions_open;
+  if (const std::optional<FocusReturn>& focus = leave_fields_.focus_return) {
+    PageFocusRequests& requests = page_fields_.focus;
+    if (focus->play_setup) requests.play_setup = *focus->play_setup;
+    if (focus->resource_viewer) requests.resource_viewer = *focus->resource_viewer;
+    if (focus->scene_preview) requests.scene_preview = *focus->scene_preview;
+    if (focus->top_destination) requests.top_destination = *focus->top_destination;
+    if (focus->editor_section) requests.editor_section = *focus->editor_section;
+  }
+}
+
+void DesktopState::request_leave_page() {
+  leave_with([](LeavePageDesktop desktop) { shell::request_leave_page(desktop); });
+}
+
+void DesktopState::leave_current_page() {
+  leave_with([](LeavePageDesktop desktop) { shell::leave_current_page(desktop); });
+}
+
+void DesktopState::stop_preview_key_capture() {
+  preview_key_capture_.target = kCaptureNone;
+  preview_key_capture_.widget.reset();
+}
 
 DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start,
                            std::unique_ptr<AppModel> model)
     : shell_(std::move(model)),
+      schemes_(std::make_unique<scheme_editor::SchemeEditorDocuments>()),
       page_services_(std::make_unique<ShellPageServices>()),
       menu_(menu::new_menu_state(start)),
       weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),

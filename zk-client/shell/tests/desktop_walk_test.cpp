@@ -33,15 +33,15 @@ namespace {
 
 using ui::Role;
 
-// The page frame of the original-style front end as the walk needs it: the page's title, a Back
-// control that steps the shell back, and the page below.
+// The page frame of the original-style front end as the walk needs it: a Back control that leaves
+// the page through the desktop's guarded leave, and the page below.
 class StandInPageFrame final : public FrontendRoot {
  public:
   void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
     desktop.pump_data_job();
     if (desktop.page() != ShellPage::Home &&
         ui::ui_button(root, ui::ButtonParams{.text = ui::widget_text_from_str("Back")}).clicked) {
-      static_cast<void>(shell_back(desktop.shell()));
+      desktop.request_leave_page();
     }
     draw_shell_page(desktop, desktop.page() == ShellPage::Home && desktop.asset_store() == nullptr, root);
   }
@@ -173,8 +173,14 @@ TEST(DesktopWalk, TheMenuScreensComeFirstThenThePagesByClicksAndKeys) {
   EXPECT_NE(rig.harness.find_node(Role::Button, "Save team"), nullptr);
   rig.click("Back");
   EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+  // The focus comes back to the section that opened the editor.
+  rig.harness.frame();
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Teams"));
   rig.click("Back");
   EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  // And on Home to the Library card.
+  rig.harness.frame();
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Library"));
 
   rig.click("Settings");
   EXPECT_EQ(rig.desktop->page(), ShellPage::Settings);

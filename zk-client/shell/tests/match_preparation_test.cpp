@@ -92,5 +92,21 @@ TEST(MatchPreparationModal, TheButtonCancels) {
   EXPECT_TRUE(rig.desktop->reset_match_engine().has_value());
 }
 
+TEST(MatchPreparationModal, BackDuringAPreparationCancelsItAndKeepsThePage) {
+  ModalRig rig;
+  rig.desktop->shell().page = ShellPage::Play;
+  ASSERT_TRUE(open_local_hotseat_setup(rig.desktop->shell()).has_value());
+  rig.desktop->request_leave_page();
+  EXPECT_TRUE(rig.preparation.cancel->load());
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+  EXPECT_EQ(rig.desktop->page_fields().setup_start_status,
+            "Match preparation cancelled. Previous selections are retained.");
+  // Once the worker has ended it, Back leaves the setup.
+  rig.desktop->end_match_preparation();
+  rig.desktop->request_leave_page();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Play);
+  EXPECT_TRUE(rig.desktop->page_fields().focus.play_setup);
+}
+
 }  // namespace
 }  // namespace zk::shell

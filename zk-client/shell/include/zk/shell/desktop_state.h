@@ -23,7 +23,9 @@
 #include "zk/preferences/window_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -34,6 +36,10 @@ struct AssetStore;
 
 namespace zk::platform {
 class Gamepads;
+}
+
+namespace zk::scheme_editor {
+struct SchemeEditorDocuments;
 }
 
 namespace zk::shell {
@@ -182,9 +188,19 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Empties the engine slot; refused while a match or its preparation exists.
   [[nodiscard]] std::expected<void, std::string> reset_match_engine();
 
+  // Every way out of a page: Back and Escape of the page frame go through the guarded leave (it asks
+  // before unapplied scheme edits are dropped), the editors' own return through the plain one. The
+  // focus the leave returns becomes the page's focus requests.
+  void request_leave_page();
+  void leave_current_page();
+  [[nodiscard]] LeavePageFields& leave_fields() { return leave_fields_; }
+  [[nodiscard]] MissionReturnState& mission_return() { return missions_; }
+
   // The settings page starts a capture of one preview step key for the widget that holds the focus.
   void start_preview_key_capture(std::uint8_t target, ui::WidgetId widget);
   [[nodiscard]] const PreviewKeyCapture& preview_key_capture() const { return preview_key_capture_; }
+  // Leaving the settings page ends a capture that still waits.
+  void stop_preview_key_capture();
   [[nodiscard]] const std::string& preview_keys_status() const { return preview_keys_status_; }
   // Key codes whose further events are taken out of the input until their release.
   [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
@@ -242,9 +258,16 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
   void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
   void draw_pages(ui::Ui& root);
+  template <class Leave>
+  void leave_with(Leave leave);
 
   ShellState shell_;
   ShellPageFields page_fields_;
+  // What the leave protocol keeps between leaves: the editors' leave fields, the missions' return
+  // and the scheme editor's documents.
+  LeavePageFields leave_fields_;
+  MissionReturnState missions_;
+  std::unique_ptr<scheme_editor::SchemeEditorDocuments> schemes_;
   std::unique_ptr<ShellPageServices> page_services_;
   std::unique_ptr<FrontendRoot> frontend_root_;
   menu::MenuState menu_;
