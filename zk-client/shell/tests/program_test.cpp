@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "usage_lines.h"
+#include "zk/preferences/window_record.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::shell {
@@ -118,6 +120,34 @@ TEST(Program, TheStoredWindowGivesTheSizeAndTheMaximizedFlag) {
   EXPECT_EQ(runs[0].description.inner_height, 900.0F);
   EXPECT_TRUE(runs[0].description.maximized);
   EXPECT_EQ(runs[0].description.min_width, 640.0F);
+}
+
+TEST(Program, TheStoredWindowIsReadFromTheUserFolder) {
+  testkit::GameFolder config;
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", config.root().c_str(), 1);
+  EXPECT_EQ(read_stored_window_record(), std::nullopt) << "no record yet";
+  const auto storage =
+      settings_file::open_record_storage(config.root() + "/pelmora", settings_file::kWindowRecord);
+  ASSERT_TRUE(storage.has_value());
+  const auto text = preferences::encode_window_record({.width = 1440, .height = 900, .maximized = true});
+  ASSERT_TRUE(text.has_value());
+  ASSERT_TRUE(settings_file::write_settings_atomically(*storage, *text));
+  const std::optional<StoredWindow> stored = read_stored_window_record();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->width, 1440U);
+  EXPECT_EQ(stored->height, 900U);
+  EXPECT_TRUE(stored->maximized);
+  // A refused record opens the default window.
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*storage, std::string_view("pelmora-window\nversion=1\n")));
+  EXPECT_EQ(read_stored_window_record(), std::nullopt);
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(Program, AWindowThatCannotOpenEndsWithStatusOneAndSaysWhy) {
