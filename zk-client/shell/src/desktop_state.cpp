@@ -576,12 +576,45 @@ void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& in
   const bool mark =
       std::exchange(input_activity_mark_, false) || std::exchange(input_fields_.controller_input_mark, false);
   input_active_ = mark || events_before || !input.events.empty();
-  apply_swallowed_keys(input.events);
+  const bool idle_able = input.focused && !window_focus_lost(input.events) &&
+                         std::ranges::none_of(input.viewports, [](const auto& entry) {
+                           const ui::ViewportInfo& viewport = entry.second;
+                           return !viewport.focused || viewport.minimized || viewport.occluded;
+                         });
+  if (input_active_ || !idle_able) {
+    if (frontend_root_) frontend_root_->clear_demonstration_idle_clock();
+    apply_swallowed_keys(input.events);
+    if (frontend_root_ && frontend_root_->demonstration_running()) {
+      end_demonstration_on_input(context, input);
+      return;
+    }
+  } else {
+    apply_swallowed_keys(input.events);
+  }
   if (match_runtime_) {
     route_match_input(context, input);
     return;
   }
   if (preview_key_capture_.target != kCaptureNone) run_preview_key_capture(context, input);
+}
+
+void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input) {
+  // The keys that ended it stay out of the pages until they are released, so that their release
+  // does not activate the control under the focus.
+  for (const ui::InputEvent& event : input.events) {
+    if (event.kind != ui::EventKind::Key) continue;
+    if (event.pressed) {
+      swallow_key(event.key);
+    } else {
+      std::erase(swallowed_keys_, event.key);
+    }
+  }
+  frontend_root_->end_demonstration(*this, context);
+  input.events.clear();
+  controller_input::NavigationState& navigation = input_fields_.navigation;
+  navigation.pending.clear();
+  navigation.direction = controller_input::kNoNavigationDirection;
+  navigation.hold = 0;
 }
 
 void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironment& environment) {

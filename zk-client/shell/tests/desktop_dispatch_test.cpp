@@ -16,6 +16,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
@@ -267,6 +268,62 @@ TEST(DesktopInput, AKeyHeldSinceADemonstrationEndedIsTakenUntilItsRelease) {
   harness.push(InputEvent::key_event(Key::Space, true));
   harness.frame();
   EXPECT_EQ(page->seen.size(), 2U);
+}
+
+// The front end's root with a demonstration that a test starts; the pages are drawn as they are.
+class DemonstrationRoot final : public FrontendRoot {
+ public:
+  void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
+    draw_shell_page(desktop, false, root);
+  }
+  void clear_demonstration_idle_clock() override { ++idle_clears; }
+  [[nodiscard]] bool demonstration_running() const override { return running; }
+  void end_demonstration(DesktopState& /*desktop*/, const ui::UiContext& /*context*/) override {
+    running = false;
+    ++endings;
+  }
+  bool running = false;
+  int idle_clears = 0;
+  int endings = 0;
+};
+
+TEST(DesktopInput, AKeyThatEndsADemonstrationNeverReachesThePages) {
+  const auto desktop = DesktopState::new_desktop(std::nullopt);
+  auto services = std::make_unique<RecordingSettingsPage>();
+  RecordingSettingsPage* page = services.get();
+  desktop->set_page_services(std::move(services));
+  auto owned = std::make_unique<DemonstrationRoot>();
+  DemonstrationRoot* root = owned.get();
+  desktop->set_frontend_root(std::move(owned));
+  desktop->set_modern_menu(false);
+  desktop->shell().page = ShellPage::Settings;
+  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+  harness.set_app(desktop.get());
+  // Frames without input leave the idle clock running.
+  harness.frames(2);
+  EXPECT_EQ(root->idle_clears, 0);
+  harness.push(InputEvent::key_event(Key::B, true));
+  harness.push(InputEvent::key_event(Key::B, false));
+  harness.frame();
+  EXPECT_EQ(root->idle_clears, 1);
+  EXPECT_EQ(page->seen.size(), 2U);
+
+  root->running = true;
+  harness.push(InputEvent::key_event(Key::Space, true));
+  harness.push(InputEvent::text_event(" "));
+  harness.frame();
+  EXPECT_EQ(root->endings, 1);
+  EXPECT_EQ(desktop->swallowed_keys(), std::vector<Key>{Key::Space});
+  EXPECT_EQ(page->seen.size(), 2U) << "the frame that ended the demonstration reached the page";
+  // Its repeats and its release stay out too; then the key is the pages' again.
+  harness.push(InputEvent::key_event(Key::Space, true, {}, true));
+  harness.push(InputEvent::key_event(Key::Space, false));
+  harness.frame();
+  EXPECT_EQ(page->seen.size(), 2U);
+  EXPECT_TRUE(desktop->swallowed_keys().empty());
+  harness.push(InputEvent::key_event(Key::Space, true));
+  harness.frame();
+  EXPECT_EQ(page->seen.size(), 3U);
 }
 
 // A running match that counts the desktop's calls.

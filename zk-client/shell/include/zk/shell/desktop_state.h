@@ -257,6 +257,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void apply_swallowed_keys(std::vector<ui::InputEvent>& events);
   void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
   void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
+  void end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input);
   void draw_pages(ui::Ui& root);
   template <class Leave>
   void leave_with(Leave leave);

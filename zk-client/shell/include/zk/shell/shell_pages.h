@@ -142,6 +142,12 @@ class FrontendRoot {
   virtual ~FrontendRoot() = default;
 
   virtual void frontend_root_frame(DesktopState& desktop, ui::Ui& root) = 0;
+
+  // The demonstration that the front end starts after a while without input: input activity holds
+  // its idle clock at zero, and input during a demonstration ends it.
+  virtual void clear_demonstration_idle_clock() {}
+  [[nodiscard]] virtual bool demonstration_running() const { return false; }
+  virtual void end_demonstration(DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
 };
 
 }  // namespace zk::shell
