@@ -271,6 +271,37 @@ TEST(PageDispatch, TheSetupPageNamesThePoolTeamsAndStockpiling) {
       std::ranges::any_of(rig.texts(), [](const std::string& t) { return t.starts_with("Teams: "); }));
 }
 
+TEST(PageDispatch, APlaySetupRequestWaitsForThePlayPage) {
+  PageRig rig;
+  rig.desktop->shell().page = ShellPage::Library;
+  rig.desktop->page_fields().focus.play_setup = true;
+  rig.harness.frames(3);
+  EXPECT_TRUE(rig.desktop->page_fields().focus.play_setup);
+  rig.desktop->shell().page = ShellPage::Play;
+  rig.harness.frame();
+  EXPECT_FALSE(rig.desktop->page_fields().focus.play_setup);
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()),
+            rig.harness.find_node_id(ui::Role::Button, "Local hotseat setup"));
+}
+
+TEST(PageDispatch, WhileTheDefaultWeaponsArePreparedTheSetupSaysSo) {
+  PageRig rig;
+  rig.desktop->shell().page = ShellPage::Setup;
+  rig.desktop->page_fields().quick_start_message = "Default weapons could not load.";
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows("Default weapons could not load."));
+  rig.desktop->page_fields().preparing_default_weapons = true;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows("Preparing default weapons\u2026"));
+  EXPECT_FALSE(rig.shows("Default weapons could not load."));
+  // The page looks again within 50 ms.
+  bool soon = false;
+  for (const auto& [viewport, out] : rig.harness.output().viewport_outputs) {
+    soon = soon || out.repaint_delay <= ui::RepaintDelay{0, 50'000'000};
+  }
+  EXPECT_TRUE(soon);
+}
+
 TEST(PageDispatch, ExitWhileTheConfirmationShowsOnlyMovesTheFocus) {
   PageRig rig;
   rig.harness.frame();
