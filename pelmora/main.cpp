@@ -1,9 +1,8 @@
-// Pelmora's entry point: hands the arguments after the program name to the shell. A run then opens
-// the program's window with the desktop (on the command line's data folder, or on the one its
-// startup search finds), which stays until the user closes it; it
-// first makes sure there is a display to open it on. Once the command line is read, every fatal error
-// goes to the crash handler; the handler starts this same executable with the private dialog
-// argument to show the error dialog, which is answered here before anything else.
+// Pelmora's entry point: hands the arguments after the program name to the shell, which opens the
+// program's window with the desktop, with or without a game-data folder, and returns when the user
+// closes it. A run first makes sure there is a display to open the window on. Once the command line
+// is read, every fatal error goes to the crash handler; the handler starts this same executable with
+// the private dialog argument to show the error dialog, which is answered here before anything else.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,9 @@
 #include <vector>
 
 #include "zk/render/native_app.h"
+#include "zk/render/sdl_gamepads.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
 #include "zk/shell/desktop_state.h"
@@ -21,18 +23,37 @@
 
 namespace {
 
-int open_window(std::optional<std::string> asset_root, const std::optional<std::filesystem::path>& log_path) {
-  const auto run =
-      zk::render::run_native_app("Pelmora", {},
-                                 [&asset_root](const zk::ui::UiContext&, zk::render::RenderGpuContext&)
-                                     -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
-                                   return zk::shell::DesktopState::new_desktop(std::move(asset_root));
-                                 });
-  if (run) return 0;
-  if (const auto dialog = zk::shell::report_startup_failure(run.error(), log_path, stderr)) {
-    zk::render::show_error_dialog(dialog->title, dialog->text);
-  }
-  return 1;
+// A record's storage in the user data folder; none when the folder cannot be named.
+std::optional<zk::settings_file::RecordStorage> record_storage(const zk::settings_file::RecordKind& kind) {
+  const auto folder = zk::settings_file::locate_user_data_folder();
+  if (!folder) return std::nullopt;
+  auto storage = zk::settings_file::open_record_storage(*folder, kind);
+  if (!storage) return std::nullopt;
+  return *std::move(storage);
+}
+
+std::expected<void, std::string> open_window(const zk::shell::WindowDescription& description,
+                                             std::optional<std::string> asset_root) {
+  const zk::render::NativeWindowOptions options{
+      .title = description.title,
+      .inner_width = description.inner_width,
+      .inner_height = description.inner_height,
+      .min_width = description.min_width,
+      .min_height = description.min_height,
+      .maximized = description.maximized,
+  };
+  return zk::render::run_native_app(
+      zk::shell::kApplicationName, options,
+      [&asset_root](const zk::ui::UiContext&, zk::render::RenderGpuContext&)
+          -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
+        auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
+        desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
+        desktop->open_window_record(record_storage(zk::settings_file::kWindowRecord));
+        desktop->open_menu_record(record_storage(zk::settings_file::kMenuRecord));
+        if (const auto comfort = record_storage(zk::settings_file::kComfortRecord))
+          desktop->open_comfort_record(*comfort);
+        return desktop;
+      });
 }
 
 }  // namespace
@@ -49,21 +70,27 @@ int main(int argc, char** argv) {
   }
   const auto line = zk::shell::parse_command_line(args);
   const bool opens_window = line.action == zk::shell::CommandLine::Action::Run;
-  // A run that will open the window needs a display; without one it stops before the folder is
-  // read, instead of indexing it for a window nobody can see.
+  // A run needs a display; without one it stops before anything is read, instead of running a
+  // window nobody can see.
   if (opens_window) {
     if (auto display = zk::render::require_display(); !display) {
       std::fprintf(stderr, "%s\n", display.error().c_str());
       return 1;
     }
   }
-  const std::optional<std::filesystem::path> log_path = zk::shell::crash_log_path(zk::shell::LocatedUserDataFolder());
-  if (line.action == zk::shell::CommandLine::Action::Run) {
+  const std::optional<std::filesystem::path> log_path =
+      zk::shell::crash_log_path(zk::shell::LocatedUserDataFolder());
+  if (opens_window) {
     zk::shell::install_crash_handler({.log_path = log_path,
                                       .dialog_program = zk::shell::own_executable(),
                                       .dialog_suppressed = zk::shell::error_dialog_suppressed()});
   }
-  const int status = zk::shell::run_program(args, stdout, stderr);
-  if (status != 0 || !opens_window) return status;
-  return open_window(line.asset_root, log_path);
+  const zk::shell::ProgramWindow window{
+      .run_window = open_window,
+      .read_stored_window = zk::shell::read_stored_window_record,
+      .crash_log = log_path,
+      .show_error_dialog = [](const std::string& title,
+                              const std::string& text) { zk::render::show_error_dialog(title, text); },
+  };
+  return zk::shell::run_program(args, stdout, stderr, window);
 }

@@ -1,20 +1,38 @@
-// The desktop's construction and its per-frame calls. The frame's draw is the front end's root: the
-// modern menu draws the frame when it shows a screen for the shell's page. The game-data folder, the
-// job slot and the folder panel's actions are the data source's; the desktop hands them its frame.
+// The desktop's construction and its per-frame calls. The frame's input goes first through the
+// fullscreen key, the in-match dispatch, the running match and the preview key capture; the draw is
+// the front end's root: the modern menu draws the frame when it shows a screen for the shell's page,
+// and otherwise the shell's page is drawn. The game-data folder, the job slot and the folder panel's
+// actions are the data source's; the desktop hands them its frame.
 #include "zk/shell/desktop_state.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
+#include "zk/action_replay/action_replay_owner.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/crash.h"
 #include "zk/base/utf8.h"
 #include "zk/controller_input/controls_store.h"
+#include "zk/controller_input/gamepad_service.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/controller_input/match_weapon_palette.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/platform/gamepad.h"
+#include "zk/preferences/comfort_record.h"
+#include "zk/preferences/menu_record.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/shell/leave_page.h"
+#include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
@@ -40,17 +58,131 @@ menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind
   return menu::ProblemFile::Status::Damaged;
 }
 
+// The weapon panel's painter until the match HUD draws the panel: it paints nothing and picks
+// nothing.
+class NoWeaponPanelPainter final : public controller_input::WeaponPanelPainter {
+ public:
+  [[nodiscard]] std::optional<runtime::GameplayAction> paint(ui::Ui& /*palette*/, const ui::Rect& /*screen*/,
+                                                             std::span<const controller_input::WeaponEntry>,
+                                                             runtime::MatchRuntime* /*runtime*/,
+                                                             std::int32_t /*slide*/) override {
+    return std::nullopt;
+  }
+};
+
+// The leave protocol's view of the desktop. The match preparation, the data job and the settings
+// page's key capture are the desktop's own; the sound bank, team and terrain editors draw no page
+// of their own yet, so nothing of theirs is open, unsaved or due when a page is left.
+class DesktopLeaveServices final : public LeavePageServices {
+ public:
+  explicit DesktopLeaveServices(DesktopState& desktop) : desktop_(desktop) {}
+
+  void cancel_match_preparation() override {
+    desktop_.request_preparation_cancel();
+    desktop_.end_match_preparation();
+  }
+  [[nodiscard]] bool preparation_running() const override { return desktop_.match_preparation().has_value(); }
+  void request_preparation_cancel() override { desktop_.request_preparation_cancel(); }
+  [[nodiscard]] bool data_job_idle() const override { return !desktop_.data_job_running(); }
+  void request_data_job_cancel() override { desktop_.cancel_data_job(); }
+  [[nodiscard]] bool preparation_cancel_requested() const override {
+    const auto& preparation = desktop_.match_preparation();
+    return preparation && preparation->cancel->load();
+  }
+  // No terrain regeneration runs without the setup frame; a pending mark is dropped.
+  void discard_terrain_edits(LeavePageFields& fields) override {
+    fields.terrain_regeneration_pending = false;
+  }
+  void finish_bank_editing(LeavePageFields& /*fields*/) override {}
+  void stop_bank_preview() override {}
+  void stop_speech_previews() override {}
+  [[nodiscard]] bool bank_library_changed() const override { return false; }
+  [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view /*name*/) override {
+    return std::unexpected(std::string(kTeamEditorClosed));
+  }
+  void reset_bank_workspace() override {}
+  [[nodiscard]] bool team_draft_present() const override { return false; }
+  [[nodiscard]] std::expected<void, std::string> validate_team_bank(
+      std::string_view /*name*/) const override {
+    return std::unexpected(std::string(kNoTeamForBank));
+  }
+  void assign_team_bank(std::string_view /*name*/) override {}
+  void reset_team_workspace() override {}
+  void close_team_editor() override {}
+  void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {}
+  [[nodiscard]] bool terrain_save_in_progress() const override { return false; }
+  void drop_terrain_request() override {}
+  void reset_terrain_editor() override {}
+  [[nodiscard]] bool terrain_family_save_due() const override { return false; }
+  void save_terrain_family() override {}
+  void reset_settings_drafts() override { desktop_.stop_preview_key_capture(); }
+
+ private:
+  DesktopState& desktop_;
+};
+
 }  // namespace
 
-DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start)
-    : menu_(menu::new_menu_state(start)) {
+template <class Leave>
+void DesktopState::leave_with(Leave leave) {
+  // The protocol's plain fields that the shell pages keep too go over for the call and come back.
+  leave_fields_.setup_start_status = std::move(page_fields_.setup_start_status);
+  leave_fields_.status_line = std::move(page_fields_.status_line);
+  leave_fields_.quick_setup_preset = page_fields_.quick_setup_preset;
+  missions_.missions_open = page_fields_.missions_open;
+  leave_fields_.focus_return.reset();
+  DesktopLeaveServices services(*this);
+  leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
+  page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);
+  page_fields_.status_line = std::move(leave_fields_.status_line);
+  page_fields_.quick_setup_preset = leave_fields_.quick_setup_preset;
+  page_fields_.missions_open = missions_.missions_open;
+  if (const std::optional<FocusReturn>& focus = leave_fields_.focus_return) {
+    PageFocusRequests& requests = page_fields_.focus;
+    if (focus->play_setup) requests.play_setup = *focus->play_setup;
+    if (focus->resource_viewer) requests.resource_viewer = *focus->resource_viewer;
+    if (focus->scene_preview) requests.scene_preview = *focus->scene_preview;
+    if (focus->top_destination) requests.top_destination = *focus->top_destination;
+    if (focus->editor_section) requests.editor_section = *focus->editor_section;
+  }
+}
+
+void DesktopState::request_leave_page() {
+  leave_with([](LeavePageDesktop desktop) { shell::request_leave_page(desktop); });
+}
+
+void DesktopState::leave_current_page() {
+  leave_with([](LeavePageDesktop desktop) { shell::leave_current_page(desktop); });
+}
+
+void DesktopState::stop_preview_key_capture() {
+  preview_key_capture_.target = kCaptureNone;
+  preview_key_capture_.widget.reset();
+}
+
+DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start,
+                           std::unique_ptr<AppModel> model)
+    : shell_(std::move(model)),
+      schemes_(std::make_unique<scheme_editor::SchemeEditorDocuments>()),
+      page_services_(std::make_unique<ShellPageServices>()),
+      menu_(menu::new_menu_state(start)),
+      weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),
+      gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
+        return std::make_unique<platform::NullGamepads>();
+      }),
+      comfort_(preferences::default_comfort_choice()) {
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
     inspect_typed_data_folder();
   }
+  // A new desktop starts with the default gameplay controls and an empty engine slot.
+  controls_.applied = controller_input::modern_preset();
+  controls_.working = controls_.applied;
+  ZK_CHECK(reset_match_engine().has_value(), kNewDesktopHasNoMatch);
 }
 
 DesktopState::~DesktopState() {
+  if (window_save_.pending()) save_window_record();
   data_source::cancel_data_job(data_.slot);
 }
 
@@ -76,6 +208,30 @@ void DesktopState::start_folder_discovery(const DataFolderDiscovery& discovery) 
   std::vector<std::string> candidates = data_source::discovery_candidates(discovery.environment, remembered);
   data_source::start_game_data_discovery(data_, std::move(candidates), data_detection::StartupSceneRequest{},
                                          *discovery.scene);
+}
+
+void DesktopState::open_window_record(std::optional<settings_file::RecordStorage> storage) {
+  window_storage_ = std::move(storage);
+  if (!window_storage_) return;
+  // A refused record keeps the geometry the window opened with; the next change writes a good one.
+  const auto stored = preferences::read_window_record(*window_storage_);
+  if (stored && *stored) window_save_.loaded(**stored);
+}
+
+void DesktopState::save_window_record() {
+  std::vector<std::string> opened;
+  if (data_.data_folder) opened.push_back(*data_.data_folder);
+  const std::vector<std::string> protected_folders = settings_file::protected_game_data_folders(opened);
+  static_cast<void>(preferences::save_window_preferences(
+      window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders));
+}
+
+void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
+  page_services_ = services ? std::move(services) : std::make_unique<ShellPageServices>();
+}
+
+void DesktopState::set_frontend_root(std::unique_ptr<FrontendRoot> root) {
+  frontend_root_ = std::move(root);
 }
 
 void DesktopState::inspect_typed_data_folder() {
@@ -124,7 +280,8 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
 }
 
 void DesktopState::pump_data_job(const ui::UiContext& context) {
-  const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(page_), 0}, .context = &context};
+  const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(shell_.page), shell_.sub_page},
+                                     .context = &context};
   data_source::poll_data_jobs(data_, frame, std::nullopt);
   problem_files_.clear();
   if (data_.data_report) {
@@ -140,7 +297,7 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
 std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root,
                                                         const DataFolderDiscovery& discovery) {
   const bool search = !asset_root.has_value();
-  auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen());
+  auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
   // The record is written after every installed folder; it is read only for the search.
   if (discovery.user_folder) {
     auto storage =
@@ -151,14 +308,293 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
   return desktop;
 }
 
-void DesktopState::handle_input(const ui::UiContext&, ui::FrameInput& input) {
-  if (page_ == ShellPage::Home) menu::hold_menu_tab_presses(menu_, input);
+void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {
+  match_runtime_ = std::move(runtime);
+  match_identity_ = identity;
+  match_input_suspended_ = false;
+  match_status_.clear();
 }
 
-void DesktopState::update(const ui::UiContext&, const ui::FrameEnvironment&) {}
+void DesktopState::end_match() {
+  match_runtime_.reset();
+  match_identity_.reset();
+  match_input_suspended_ = false;
+}
+
+void DesktopState::request_preparation_cancel() {
+  if (!match_preparation_ || match_preparation_->cancel->exchange(true)) return;
+  match_status_ = kPreparationCancelled;
+}
+
+std::expected<void, std::string> DesktopState::reset_match_engine() {
+  if (match_runtime_ || match_preparation_) return std::unexpected(std::string(kReplaceEngineRefusal));
+  match_engine_slot_.reset();
+  return {};
+}
+
+void DesktopState::start_preview_key_capture(std::uint8_t target, ui::WidgetId widget) {
+  preview_key_capture_.target = target == kCaptureStepLeft ? kCaptureStepLeft : kCaptureStepRight;
+  preview_key_capture_.widget = widget;
+}
+
+void DesktopState::swallow_key(ui::Key key) {
+  if (std::ranges::find(swallowed_keys_, key) == swallowed_keys_.end()) swallowed_keys_.push_back(key);
+}
+
+bool DesktopState::runtime_input_open() const {
+  return shell_.page == ShellPage::Match && match_runtime_ != nullptr && !match_input_suspended_;
+}
+
+void DesktopState::refresh_gameplay_input() {
+  controller_input::refresh_gameplay_input(*this);
+}
+
+controller_input::WeaponPanelPainter& DesktopState::weapon_panel_painter() {
+  return *weapon_panel_painter_;
+}
+
+std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
+DesktopState::open_controller_service() {
+  auto gamepads = gamepad_opener_();
+  if (!gamepads) return std::unexpected(std::move(gamepads.error()));
+  return std::make_unique<controller_input::GamepadControllerService>(*std::move(gamepads));
+}
+
+std::uint64_t DesktopState::precise_system_time() const {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+}
+
+namespace {
+
+// Alt+Enter without the other modifiers.
+bool is_fullscreen_key(const ui::InputEvent& event) {
+  return event.kind == ui::EventKind::Key && event.pressed && event.key == ui::Key::Enter &&
+         event.modifiers.alt && !event.modifiers.ctrl && !event.modifiers.shift && !event.modifiers.mac_cmd &&
+         !event.modifiers.command;
+}
+
+// Removes every press of the fullscreen key; true when one of them was not a repeat.
+bool take_fullscreen_presses(std::vector<ui::InputEvent>& events) {
+  bool fresh = false;
+  std::erase_if(events, [&fresh](const ui::InputEvent& event) {
+    if (!is_fullscreen_key(event)) return false;
+    fresh = fresh || !event.repeat;
+    return true;
+  });
+  return fresh;
+}
+
+bool window_focus_lost(const std::vector<ui::InputEvent>& events) {
+  return std::ranges::any_of(
+      events, [](const ui::InputEvent& e) { return e.kind == ui::EventKind::WindowFocus && !e.focused; });
+}
+
+bool any_viewport_minimized(const ui::FrameInput& input) {
+  return std::ranges::any_of(input.viewports, [](const auto& entry) { return entry.second.minimized; });
+}
+
+bool any_modifier(const ui::Modifiers& m) {
+  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
+}
+
+}  // namespace
+
+void DesktopState::flip_fullscreen(const ui::UiContext& context) {
+  menu_preferences_.fullscreen = !menu_preferences_.fullscreen;
+  fullscreen_change_pending_ = false;
+  ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  save_menu_preferences();
+}
+
+void DesktopState::open_menu_record(std::optional<settings_file::RecordStorage> storage) {
+  menu_storage_ = std::move(storage);
+  if (!menu_storage_) return;
+  const auto stored = preferences::read_menu_record(*menu_storage_);
+  if (!stored) {
+    menu_preferences_status_ = stored.error().message();
+    return;
+  }
+  if (!*stored) return;
+  menu_preferences_ = **stored;
+  menu_.modern = !menu_preferences_.classic;
+  // A window that was fullscreen goes fullscreen again with the first frame.
+  fullscreen_change_pending_ = menu_preferences_.fullscreen;
+}
+
+void DesktopState::open_comfort_record(const settings_file::RecordStorage& storage) {
+  const auto stored = preferences::read_comfort_record(storage);
+  if (stored && *stored) comfort_ = **stored;
+}
+
+void DesktopState::save_menu_preferences() {
+  std::vector<std::string> opened;
+  if (data_.data_folder) opened.push_back(*data_.data_folder);
+  preferences::save_menu_preferences(menu_preferences_, menu_storage_ ? &*menu_storage_ : nullptr,
+                                     settings_file::protected_game_data_folders(opened),
+                                     menu_preferences_status_);
+}
+
+void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
+                                            std::vector<ui::InputEvent>& events) {
+  if (!take_fullscreen_presses(events)) return;
+  flip_fullscreen(context);
+}
+
+void DesktopState::apply_swallowed_keys(std::vector<ui::InputEvent>& events) {
+  if (swallowed_keys_.empty()) return;
+  std::erase_if(events, [this](const ui::InputEvent& event) {
+    if (event.kind != ui::EventKind::Key) return false;
+    const auto it = std::ranges::find(swallowed_keys_, event.key);
+    if (it == swallowed_keys_.end()) return false;
+    if (!event.pressed) swallowed_keys_.erase(it);
+    return true;
+  });
+}
+
+void DesktopState::route_match_input(const ui::UiContext& /*context*/, ui::FrameInput& input) {
+  if (shell_.page != ShellPage::Match) {
+    const std::shared_ptr<const runtime::ActionReplayStatus> replay = match_runtime_->action_replay_state();
+    if (!replay || !replay->replay_open) return;
+  }
+  if (match_input_suspended_) return;
+  match_runtime_->set_input_active(input.focused && !any_viewport_minimized(input));
+  if (match_menu_open_) return;
+  match_runtime_->frame_hook();
+}
+
+void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input) {
+  const bool window_ok = input.focused && !window_focus_lost(input.events);
+  // The held keys of the context tell a fresh press from a key that was already down; the filter
+  // is the one of the game controls' key capture, and input-method events go as well.
+  controller_input::SettingsKeyCapture filter;
+  ui::with_input(context, [&filter](const ui::InputState& state) {
+    filter.held.assign(state.keys_down.begin(), state.keys_down.end());
+  });
+  std::erase_if(input.events, [&filter](const ui::InputEvent& event) {
+    return !controller_input::settings_key_capture_filter(filter, event) || event.kind == ui::EventKind::Ime;
+  });
+  ui::with_input(context, [&filter](ui::InputState& state) {
+    state.keys_down = std::set<ui::Key>(filter.held.begin(), filter.held.end());
+  });
+  const std::optional<std::pair<ui::Key, ui::Modifiers>>& recorded = filter.slot;
+  const bool more_than_one = filter.more_than_one;
+
+  PreviewKeyCapture& capture = preview_key_capture_;
+  const std::optional<ui::WidgetId> focus = ui::focused_widget(context);
+  if (!window_ok || shell_.page != ShellPage::Settings || !focus || focus != capture.widget) {
+    capture.target = kCaptureNone;
+    preview_keys_status_ = kCaptureFocusChanged;
+    return;
+  }
+  if (!recorded) return;
+  const std::uint8_t target = capture.target;
+  capture.target = kCaptureNone;
+  if (any_modifier(recorded->second) || more_than_one) {
+    preview_keys_status_ = kCaptureOneKey;
+    return;
+  }
+  ui::Key left = capture.pending_left;
+  ui::Key right = capture.pending_right;
+  (target == kCaptureStepLeft ? left : right) = recorded->first;
+  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
+      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
+    preview_keys_status_ = kCaptureReservedKey;
+    return;
+  }
+  if (left == right) {
+    preview_keys_status_ = kCaptureSameKeys;
+    return;
+  }
+  capture.pending_left = left;
+  capture.pending_right = right;
+  preview_keys_status_ = kCaptureKeySelected;
+}
+
+void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& input) {
+  toggle_fullscreen_on_key(context, input.events);
+  if ((!input.focused || window_focus_lost(input.events)) && window_save_.pending()) save_window_record();
+  // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.
+  if (shell_.page == ShellPage::Home && menu_.modern) menu::hold_menu_tab_presses(menu_, input);
+  const bool events_before = !input.events.empty();
+  controller_input::dispatch_desktop_input(*this, context, input);
+  // A frame with input, or with a pad that moved, is activity: it holds off the front end's
+  // demonstration, whose idle clock reads it.
+  const bool mark =
+      std::exchange(input_activity_mark_, false) || std::exchange(input_fields_.controller_input_mark, false);
+  input_active_ = mark || events_before || !input.events.empty();
+  const bool idle_able = input.focused && !window_focus_lost(input.events) &&
+                         std::ranges::none_of(input.viewports, [](const auto& entry) {
+                           const ui::ViewportInfo& viewport = entry.second;
+                           return !viewport.focused || viewport.minimized || viewport.occluded;
+                         });
+  if (input_active_ || !idle_able) {
+    if (frontend_root_) frontend_root_->clear_demonstration_idle_clock();
+    apply_swallowed_keys(input.events);
+    if (frontend_root_ && frontend_root_->demonstration_running()) {
+      end_demonstration_on_input(context, input);
+      return;
+    }
+  } else {
+    apply_swallowed_keys(input.events);
+  }
+  if (match_runtime_) {
+    route_match_input(context, input);
+    return;
+  }
+  if (preview_key_capture_.target != kCaptureNone) run_preview_key_capture(context, input);
+}
+
+void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input) {
+  // The keys that ended it stay out of the pages until they are released, so that their release
+  // does not activate the control under the focus.
+  for (const ui::InputEvent& event : input.events) {
+    if (event.kind != ui::EventKind::Key) continue;
+    if (event.pressed) {
+      swallow_key(event.key);
+    } else {
+      std::erase(swallowed_keys_, event.key);
+    }
+  }
+  frontend_root_->end_demonstration(*this, context);
+  input.events.clear();
+  controller_input::NavigationState& navigation = input_fields_.navigation;
+  navigation.pending.clear();
+  navigation.direction = controller_input::kNoNavigationDirection;
+  navigation.hold = 0;
+}
+
+void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironment& environment) {
+  if (environment.geometry) {
+    const preferences::WindowReport report = preferences::window_report(
+        *environment.geometry, menu_preferences_.fullscreen || fullscreen_change_pending_);
+    const preferences::WindowSaveStep step =
+        window_save_.observe(report, preferences::WindowSaveDelay::Clock::now());
+    if (step.repaint_within) {
+      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(*step.repaint_within).count();
+      ui::request_repaint_after(context, ui::RepaintDelay{static_cast<std::uint64_t>(nanos / 1'000'000'000),
+                                                          static_cast<std::uint32_t>(nanos % 1'000'000'000)});
+    }
+    if (step.save_now) save_window_record();
+  }
+  // The match preparation's poll and the multiplayer tick join here with their pages.
+}
+
+void DesktopState::draw_pages(ui::Ui& root) {
+  if (frontend_root_) {
+    frontend_root_->frontend_root_frame(*this, root);
+    return;
+  }
+  draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store == nullptr, root);
+}
 
 void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   const ui::UiContext& context = root.context();
+  ui::with_input(context, [this, &context](ui::InputState& input) {
+    // The fullscreen key reaches the context's own events too when the runner adds them itself.
+    if (take_fullscreen_presses(input.events)) flip_fullscreen(context);
+  });
   // The picker's answer and finished background work are applied before any page draws.
   if (data_.folder_picker_open) {
     const std::optional<ui::DialogResult> answer =
@@ -170,10 +606,16 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
+  menu_.reduced_motion = comfort_.reduced_motion == 1;
+  menu_.high_contrast = comfort_.high_contrast == 1;
+  if (fullscreen_change_pending_) {
+    fullscreen_change_pending_ = false;
+    ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  }
   pump_data_job(context);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
-      .shell_at_home = page_ == ShellPage::Home,
+      .shell_at_home = shell_.page == ShellPage::Home,
       .data_job_running = !data_.slot.empty(),
       .data_status = data_.status_line,
       .problem_files = problem_files_,
@@ -184,9 +626,10 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
   };
   menu::MenuDesktopRequests requests;
-  // When the menu does not draw the frame, the original-style pages would; none is drawn yet.
-  static_cast<void>(menu::menu_root_frame(menu_, view, root, requests));
+  modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
   apply_menu_requests(context, std::move(requests));
+  if (!modern_menu_shown_) draw_pages(root);
+  match_preparation_modal(*this, root);
 }
 
 }  // namespace zk::shell

@@ -49,12 +49,19 @@ std::string node_name(const AccessNode& node) {
 class UiHarness::App final : public DesktopApp {
  public:
   explicit App(UiHarness& harness) : harness_(harness) {}
-  void handle_input(const UiContext& /*context*/, FrameInput& /*input*/) override {}
-  void update(const UiContext& /*context*/, const FrameEnvironment& /*environment*/) override {
-    harness_.update_calls_ += 1;
+  void handle_input(const UiContext& context, FrameInput& input) override {
+    if (harness_.driven_ != nullptr) harness_.driven_->handle_input(context, input);
   }
-  void draw(Ui& root, const FrameEnvironment& /*environment*/) override {
+  void update(const UiContext& context, const FrameEnvironment& environment) override {
+    harness_.update_calls_ += 1;
+    if (harness_.driven_ != nullptr) harness_.driven_->update(context, environment);
+  }
+  void draw(Ui& root, const FrameEnvironment& environment) override {
     harness_.draw_calls_ += 1;
+    if (harness_.driven_ != nullptr) {
+      harness_.driven_->draw(root, environment);
+      return;
+    }
     if (harness_.page_) harness_.page_(root);
   }
 

@@ -1,9 +1,13 @@
 // The program's whole desktop: one object, created once when the window opens and dropped when it
 // closes, that owns what the pages share. The native runner calls it each frame with the frame's
-// input, an update and a draw; the draw hands the window's root region to the front end.
+// input, an update and a draw; the draw hands the window's root region to the front end. On the
+// Match page the frame's input goes through the in-match dispatch first, for which the desktop is
+// the dispatch's view of the program.
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,16 +16,33 @@
 #include <vector>
 
 #include "zk/controller_input/controls_page_state.h"
+#include "zk/controller_input/input_dispatch.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
 #include "zk/menu/menu_root.h"
+#include "zk/preferences/menu_record.h"
+#include "zk/preferences/window_record.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/shell/leave_page.h"
+#include "zk/shell/match_preparation.h"
+#include "zk/shell/setup_rebuild.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
 namespace zk::assets {
 struct AssetStore;
+}
+
+namespace zk::platform {
+class Gamepads;
+}
+
+namespace zk::scheme_editor {
+struct SchemeEditorDocuments;
 }
 
 namespace zk::shell {
@@ -53,18 +74,49 @@ struct DataFolderDiscovery {
   [[nodiscard]] static DataFolderDiscovery none();
 };
 
+inline constexpr std::string_view kReplaceEngineRefusal =
+    "Return to setup before replacing the match engine.";
+inline constexpr std::string_view kNewDesktopHasNoMatch = "a new desktop has no active match";
+
+// The preview key capture's targets; kCaptureNone while no capture runs.
+inline constexpr std::uint8_t kCaptureStepRight = 0;
+inline constexpr std::uint8_t kCaptureStepLeft = 1;
+inline constexpr std::uint8_t kCaptureNone = 2;
+inline constexpr std::string_view kCaptureFocusChanged = "Key capture canceled because focus changed.";
+inline constexpr std::string_view kCaptureOneKey = "Press one key without modifiers. Bindings were retained.";
+inline constexpr std::string_view kCaptureReservedKey =
+    "Navigation and editing keys are reserved. Choose another key.";
+inline constexpr std::string_view kCaptureKeySelected = "Key selected. Apply to use these preview bindings.";
+inline constexpr std::string_view kCaptureSameKeys = "Step left and Step right must use different keys.";
+// Keys below this code are the navigation and editing keys.
+inline constexpr std::uint8_t kFirstAssignableKey = 18;
+
+// The settings page's wait for one preview step key, and the keys it may change.
+struct PreviewKeyCapture {
+  std::uint8_t target = kCaptureNone;
+  std::optional<ui::WidgetId> widget{};
+  ui::Key pending_left = ui::Key::A;
+  ui::Key pending_right = ui::Key::D;
+};
+
+// Opens the platform's gamepads for the controller service; the program gives SDL's, headless runs
+// the null form.
+using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Gamepads>, std::string>()>;
+
 // The menu's first screen from the environment; a variable that is absent or not valid text counts
 // as unset.
 [[nodiscard]] menu::MenuStart first_menu_screen();
 
-class DesktopState final : public ui::DesktopApp {
+class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
  public:
   // `asset_root` is the folder of the command line, if any; it becomes the typed game-data folder
-  // and its inspection starts at once.
-  DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start);
+  // and its inspection starts at once. `model` is the application model of the shell state.
+  DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start,
+               std::unique_ptr<AppModel> model);
   DesktopState(const DesktopState&) = delete;
   DesktopState& operator=(const DesktopState&) = delete;
-  // Asks a running data job to stop; its worker is detached and finishes on its own.
+  // Saves a pending window record first; then asks a running data job to stop (its worker is
+  // detached and finishes on its own).
   ~DesktopState() override;
 
   // The desktop as the program builds it at start, its first screen read from the environment.
@@ -77,7 +129,23 @@ class DesktopState final : public ui::DesktopApp {
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
   void draw(ui::Ui& root, const ui::FrameEnvironment& environment) override;
 
-  [[nodiscard]] ShellPage page() const { return page_; }
+  [[nodiscard]] ShellPage page() const { return shell_.page; }
+  [[nodiscard]] ShellState& shell() { return shell_; }
+  [[nodiscard]] const ShellState& shell() const { return shell_; }
+  [[nodiscard]] ShellPageFields& page_fields() { return page_fields_; }
+  [[nodiscard]] const ShellPageFields& page_fields() const { return page_fields_; }
+  [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
+  // The pages of the other groups and the front end's root, once those groups exist.
+  void set_page_services(std::unique_ptr<ShellPageServices> services);
+  void set_frontend_root(std::unique_ptr<FrontendRoot> root);
+  void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
+
+  // The window record: read once from `storage` when the window opens, then saved 250 ms after the
+  // last size change, at once when the maximized flag changes, when the window loses the focus and
+  // when the desktop is dropped. Without storage the geometry is kept for the run only.
+  void open_window_record(std::optional<settings_file::RecordStorage> storage);
+  [[nodiscard]] const preferences::WindowSaveDelay& window_geometry() const { return window_save_; }
+  void save_window_record();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
   [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
@@ -116,15 +184,160 @@ class DesktopState final : public ui::DesktopApp {
   // result pump; called at the start of every frame's draw.
   void pump_data_job(const ui::UiContext& context);
 
+  // The running match. A match starts with its runtime and the identity the dispatch tells matches
+  // apart by; the shell's own transitions choose the page.
+  void begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity);
+  void end_match();
+  [[nodiscard]] const std::string& match_status() const { return match_status_; }
+  void set_match_status(std::string text) { match_status_ = std::move(text); }
+  void set_match_input_suspended(bool suspended) { match_input_suspended_ = suspended; }
+  // What the match's presentation tells the dispatch: the match fills the window, the in-match
+  // panels hold the input, the in-match menu is open. The root frame, the panels and the menu set
+  // them while they draw.
+  void set_match_presentation(bool immersive, bool panels_blocking, bool menu_open) {
+    immersive_match_ = immersive;
+    panels_blocking_ = panels_blocking;
+    match_menu_open_ = menu_open;
+  }
+  // The match being prepared on its worker; the modal shows over the pages while it exists.
+  void begin_match_preparation(MatchPreparation preparation) { match_preparation_ = std::move(preparation); }
+  void end_match_preparation() { match_preparation_.reset(); }
+  [[nodiscard]] const std::optional<MatchPreparation>& match_preparation() const {
+    return match_preparation_;
+  }
+  // Asks the worker to stop, once per preparation, and says so in the match status.
+  void request_preparation_cancel();
+  // Empties the engine slot; refused while a match or its preparation exists.
+  [[nodiscard]] std::expected<void, std::string> reset_match_engine();
+
+  // Every way out of a page: Back and Escape of the page frame go through the guarded leave (it asks
+  // before unapplied scheme edits are dropped), the editors' own return through the plain one. The
+  // focus the leave returns becomes the page's focus requests.
+  void request_leave_page();
+  void leave_current_page();
+  [[nodiscard]] LeavePageFields& leave_fields() { return leave_fields_; }
+  [[nodiscard]] MissionReturnState& mission_return() { return missions_; }
+
+  // The settings page starts a capture of one preview step key for the widget that holds the focus.
+  void start_preview_key_capture(std::uint8_t target, ui::WidgetId widget);
+  [[nodiscard]] const PreviewKeyCapture& preview_key_capture() const { return preview_key_capture_; }
+  // Leaving the settings page ends a capture that still waits.
+  void stop_preview_key_capture();
+  [[nodiscard]] const std::string& preview_keys_status() const { return preview_keys_status_; }
+  // Key codes whose further events are taken out of the input until their release.
+  [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
+  void swallow_key(ui::Key key);
+  [[nodiscard]] bool fullscreen() const { return menu_preferences_.fullscreen; }
+  // The menu record: read when the window opens (its classic choice picks the original-style pages,
+  // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag.
+  void open_menu_record(std::optional<settings_file::RecordStorage> storage);
+  [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  // The comfort record: read when the window opens; its reduced motion and high contrast reach the
+  // menu every frame.
+  void open_comfort_record(const settings_file::RecordStorage& storage);
+  [[nodiscard]] const presentation::ComfortChoice& comfort() const { return comfort_; }
+  // Empty, or why the menu preferences were not read or not saved.
+  [[nodiscard]] const std::string& menu_preferences_status() const { return menu_preferences_status_; }
+  void set_input_activity_mark() { input_activity_mark_ = true; }
+  // The last frame's input counted as activity.
+  [[nodiscard]] bool input_active() const { return input_active_; }
+  // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
+  void set_modern_menu(bool modern) { menu_.modern = modern; }
+
+  // The in-match dispatch's view of the desktop.
+  [[nodiscard]] controller_input::ClassicPanels& panels() override { return panels_; }
+  [[nodiscard]] runtime::MatchRuntime* match_runtime() override { return match_runtime_.get(); }
+  [[nodiscard]] bool runtime_input_open() const override;
+  [[nodiscard]] std::string& last_gameplay_outcome() override { return last_gameplay_outcome_; }
+  void set_controls_status(std::string text) override { controls_.status = std::move(text); }
+  void refresh_gameplay_input() override;
+  void step_music_playlist() override {}
+  [[nodiscard]] controller_input::WeaponPanelPainter& weapon_panel_painter() override;
+  [[nodiscard]] controller_input::GameplayInputState& gameplay_input() override { return gameplay_input_; }
+  [[nodiscard]] controller_input::GameplayControlsPage& controls_page() override { return controls_; }
+  [[nodiscard]] controller_input::MatchInputFields& input_fields() override { return input_fields_; }
+  [[nodiscard]] std::optional<std::uint64_t> current_match() const override { return match_identity_; }
+  [[nodiscard]] std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(shell_.page); }
+  [[nodiscard]] bool immersive_match() const override { return immersive_match_; }
+  [[nodiscard]] bool panels_blocking() const override { return panels_blocking_; }
+  [[nodiscard]] bool match_menu_open() const override { return match_menu_open_; }
+  [[nodiscard]] std::optional<ui::WidgetId> current_pointer_grab() const override { return pointer_grab_; }
+  void release_pointer_grab() override { pointer_grab_.reset(); }
+  void send_pointer_hold(bool held) override { pointer_held_ = held; }
+  [[nodiscard]] bool modern_menu_shown() const override { return modern_menu_shown_; }
+  void note_menu_controller(std::uint8_t family) override { menu_controller_ = family; }
+  [[nodiscard]] std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
+  open_controller_service() override;
+  [[nodiscard]] std::uint64_t precise_system_time() const override;
+
  private:
   void apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests);
+  void toggle_fullscreen_on_key(const ui::UiContext& context, std::vector<ui::InputEvent>& events);
+  void flip_fullscreen(const ui::UiContext& context);
+  void save_menu_preferences();
+  void apply_swallowed_keys(std::vector<ui::InputEvent>& events);
+  void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
+  void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
+  void end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input);
+  void draw_pages(ui::Ui& root);
+  template <class Leave>
+  void leave_with(Leave leave);
 
-  ShellPage page_ = ShellPage::Home;
+  ShellState shell_;
+  ShellPageFields page_fields_;
+  // What the leave protocol keeps between leaves: the editors' leave fields, the missions' return
+  // and the scheme editor's documents.
+  LeavePageFields leave_fields_;
+  MissionReturnState missions_;
+  std::unique_ptr<scheme_editor::SchemeEditorDocuments> schemes_;
+  std::unique_ptr<ShellPageServices> page_services_;
+  std::unique_ptr<FrontendRoot> frontend_root_;
   menu::MenuState menu_;
   data_source::DataSourceState data_;
   // The report's problems as the menu shows them.
   std::vector<menu::ProblemFile> problem_files_;
   controller_input::GameplayControlsPage controls_;
+
+  // The running match and what belongs to it.
+  std::unique_ptr<runtime::MatchRuntime> match_runtime_;
+  std::optional<std::uint64_t> match_identity_;
+  bool match_input_suspended_ = false;
+  std::string match_status_;
+  std::optional<MatchPreparation> match_preparation_;
+  // A held engine resource that must be empty outside a match.
+  std::shared_ptr<const void> match_engine_slot_;
+  // The in-match dispatch's state. The three answers below are set by the root frame, the in-match
+  // panels and the in-match menu; until those draw they stay false.
+  controller_input::GameplayInputState gameplay_input_;
+  controller_input::MatchInputFields input_fields_;
+  controller_input::ClassicPanels panels_;
+  std::unique_ptr<controller_input::WeaponPanelPainter> weapon_panel_painter_;
+  std::string last_gameplay_outcome_;
+  bool immersive_match_ = false;
+  bool panels_blocking_ = false;
+  bool match_menu_open_ = false;
+  std::optional<ui::WidgetId> pointer_grab_;
+  bool pointer_held_ = false;
+  bool modern_menu_shown_ = false;
+  std::optional<std::uint8_t> menu_controller_;
+  GamepadOpener gamepad_opener_;
+
+  preferences::WindowSaveDelay window_save_;
+  std::optional<settings_file::RecordStorage> window_storage_;
+
+  // The frame's input bookkeeping.
+  std::vector<ui::Key> swallowed_keys_;
+  bool input_activity_mark_ = false;
+  bool input_active_ = false;
+  PreviewKeyCapture preview_key_capture_;
+  std::string preview_keys_status_;
+  // The menu preferences with their storage and status line, and a fullscreen change the next draw
+  // asks the window for.
+  preferences::MenuPreferences menu_preferences_;
+  std::optional<settings_file::RecordStorage> menu_storage_;
+  std::string menu_preferences_status_;
+  bool fullscreen_change_pending_ = false;
+  presentation::ComfortChoice comfort_;
 };
 
 }  // namespace zk::shell

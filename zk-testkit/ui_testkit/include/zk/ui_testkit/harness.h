@@ -56,6 +56,12 @@ class UiHarness {
   [[nodiscard]] int draw_calls() const { return draw_calls_; }
   [[nodiscard]] RecordingAccessibilityAdapter& adapter() { return adapter_; }
   void set_page(Page page) { page_ = std::move(page); }
+  // Drives a whole application in place of the page, as the native window does: its input handling
+  // before each frame, its update in the first pass and its draw in every pass. Null goes back to
+  // the page.
+  void set_app(ui::DesktopApp* app) { driven_ = app; }
+  // What the application's update and draw receive, such as the window's geometry.
+  void set_environment(ui::FrameEnvironment environment) { environment_ = environment; }
 
   // Queue events for the next frame.
   void push(ui::InputEvent event) { pending_.push_back(std::move(event)); }
@@ -86,6 +92,7 @@ class UiHarness {
   ui::FrameOutput output_;
   RecordingAccessibilityAdapter adapter_;
   std::unique_ptr<App> app_;
+  ui::DesktopApp* driven_ = nullptr;
   ui::FrameEnvironment environment_{};
   bool first_pass_ = true;
   int update_calls_ = 0;

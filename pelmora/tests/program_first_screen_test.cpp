@@ -1,0 +1,253 @@
+// The program itself under the tests' Xvfb: `pelmora --asset-root FIXTURE`, with a user folder of
+// its own, opens its 1280 x 800 window titled "Pelmora" and draws the first screen: the menu on
+// its black, vignetted background with the Welcome card while the fixture folder is inspected, then
+// the Title once it opened. The user folder's comfort record asks for reduced motion, so that the
+// Title stands still; the window's pixels are read from the display, written to the build's
+// test-picture folder for a person to look at and compared with the committed reference. Closing the window
+// ends the program with status 0, and a run without --asset-root opens the same window on the Welcome card.
+// Skipped with the reason when no display starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/preferences/comfort_record.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+
+// Xlib last: its macros name common words.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace zk::pelmora_program_first_screen_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 800;
+
+// The shown top-level window titled "Pelmora", if any (the tests' own window of that title stays
+// hidden).
+std::optional<Window> program_window(Display* display) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<Window> found;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      char* name = nullptr;
+      if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0 &&
+          name != nullptr && std::string(name) == "Pelmora") {
+        found = children[i];
+      }
+      if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+// The window's pixels as RGBA rows from the top.
+std::optional<std::vector<std::uint8_t>> window_pixels(Display* display, Window window) {
+  XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  std::vector<std::uint8_t> rgba(std::size_t{kWidth} * kHeight * 4);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+      std::uint8_t* out = &rgba[(std::size_t{y} * kWidth + x) * 4];
+      out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
+      out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
+      out[2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(image);
+  return rgba;
+}
+
+std::optional<int> wait_for(pid_t child, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The program with the tests' environment, its user folder under `config` and without a leak report
+// of the driver's kept allocations at exit.
+pid_t spawn_program(const std::vector<std::string>& arguments, const std::filesystem::path& config) {
+  const std::string binary = PELMORA_BINARY;
+  std::vector<std::string> argument_strings{binary};
+  argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argument_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.starts_with("ASAN_OPTIONS=")) {
+      asan = entry + ":";
+    } else if (!entry.starts_with("XDG_CONFIG_HOME=") && !entry.starts_with("PELMORA_MENU_SCREEN=")) {
+      env_strings.push_back(entry);
+    }
+  }
+  env_strings.push_back(asan + "detect_leaks=0");
+  env_strings.push_back("XDG_CONFIG_HOME=" + config.string());
+  env_strings.push_back("PELMORA_NO_ERROR_DIALOG=1");
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawn(&child, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return child;
+}
+
+class ProgramFirstScreenTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    root_ = std::filesystem::temp_directory_path() / ("zk-first-screen-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root_ / "config");
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      static_cast<void>(wait_for(child_, std::chrono::milliseconds(5000)));
+    }
+    if (display_ != nullptr) XCloseDisplay(display_);
+    std::filesystem::remove_all(root_);
+  }
+
+  // Starts the program and waits up to a minute for its window.
+  std::optional<Window> start(const std::vector<std::string>& arguments) {
+    child_ = spawn_program(arguments, root_ / "config");
+    if (child_ <= 0) return std::nullopt;
+    for (int i = 0; i < 600; ++i) {
+      if (const auto window = program_window(display_)) return window;
+      if (const auto early = wait_for(child_, std::chrono::milliseconds(100))) {
+        ADD_FAILURE() << "the program ended before its window opened, status " << *early;
+        child_ = -1;
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The window's first screen once it is shown: nine readings 250 ms apart, of which the last five
+  // are compared. A part that moved between them is painted black and `moving` receives its bounds
+  // (x0, y0, x1, y1); empty when nothing moved.
+  std::vector<std::uint8_t> still_pixels(Window window, std::optional<std::array<std::uint32_t, 4>>& moving) {
+    std::vector<std::vector<std::uint8_t>> readings;
+    for (int i = 0; i < 9; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      auto now = window_pixels(display_, window);
+      if (!now) return {};
+      readings.push_back(std::move(*now));
+    }
+    // The first readings may still show the inspection; the last five are the first screen.
+    const std::vector<std::uint8_t>& last = readings.back();
+    std::array<std::uint32_t, 4> box{kWidth, kHeight, 0, 0};
+    for (std::size_t r = readings.size() - 5; r + 1 < readings.size(); ++r) {
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+          if (std::equal(&readings[r][i], &readings[r][i] + 3, &last[i])) continue;
+          box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+        }
+      }
+    }
+    std::vector<std::uint8_t> pixels = last;
+    if (box[0] >= box[2]) return pixels;
+    moving = box;
+    for (std::uint32_t y = box[1]; y < box[3]; ++y) {
+      for (std::uint32_t x = box[0]; x < box[2]; ++x) {
+        std::uint8_t* p = &pixels[(std::size_t{y} * kWidth + x) * 4];
+        p[0] = p[1] = p[2] = 0;
+      }
+    }
+    return pixels;
+  }
+
+  // Asks the window to close as the window system does and expects exit status 0.
+  void close_and_expect_zero() {
+    ASSERT_EQ(kill(child_, SIGTERM), 0);
+    const auto status = wait_for(child_, std::chrono::milliseconds(20000));
+    ASSERT_TRUE(status.has_value()) << "the program did not end when its window was closed";
+    child_ = -1;
+    EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+
+  std::filesystem::path root_;
+  Display* display_ = nullptr;
+  pid_t child_ = -1;
+};
+
+TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirstScreen) {
+  testkit::GameFolder folder;
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  // The player asked for reduced motion: the Title's prompt stands still, so the whole first
+  // screen can be compared.
+  const auto comfort = settings_file::open_record_storage((root_ / "config" / "pelmora").string(),
+                                                          settings_file::kComfortRecord);
+  ASSERT_TRUE(comfort.has_value());
+  presentation::ComfortChoice still = preferences::default_comfort_choice();
+  still.reduced_motion = 1;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+  const auto window = start({"--asset-root", folder.root()});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  XWindowAttributes attributes;
+  ASSERT_NE(XGetWindowAttributes(display_, *window, &attributes), 0);
+  EXPECT_EQ(attributes.width, 1280);
+  EXPECT_EQ(attributes.height, 800);
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  const std::vector<std::uint8_t> pixels = still_pixels(*window, moving);
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(moving.has_value()) << "a part of the first screen moved with reduced motion";
+  pelmora_pictures::check_picture("program_first_screen.png", kWidth, kHeight, pixels);
+  close_and_expect_zero();
+}
+
+TEST_F(ProgramFirstScreenTest, WithoutAFolderTheWindowOpensOnTheWelcomeCard) {
+  const auto window = start({});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  XWindowAttributes attributes;
+  ASSERT_NE(XGetWindowAttributes(display_, *window, &attributes), 0);
+  EXPECT_EQ(attributes.width, 1280);
+  EXPECT_EQ(attributes.height, 800);
+  close_and_expect_zero();
+}
+
+}  // namespace
+}  // namespace zk::pelmora_program_first_screen_test

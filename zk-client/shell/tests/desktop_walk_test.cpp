@@ -1,0 +1,282 @@
+// The desktop end to end, headless: built on a game folder written by our own writers and a
+// temporary user folder, driven whole through the UI test kit by clicks and keys only, and read
+// back through the accessibility tree. The modern menu's own screens come first (Welcome while the
+// folder is inspected, then the Title and the controls choice); with the original-style pages the
+// walk goes Home, Play, Setup, back, Library, an editor and back, Settings and back. The front end's
+// page frame, which gives every page its title and Back control, stands in here as a small frame of
+// the test; so do the editor and settings pages, which belong to their own groups.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zk/settings_file/record_storage.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/page_dispatch.h"
+#include "zk/shell/shell_pages.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widgets.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::shell {
+namespace {
+
+using ui::Role;
+
+// The page frame of the original-style front end as the walk needs it: a Back control that leaves
+// the page through the desktop's guarded leave, and the page below.
+class StandInPageFrame final : public FrontendRoot {
+ public:
+  void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
+    desktop.pump_data_job(root.context());
+    if (desktop.page() != ShellPage::Home &&
+        ui::ui_button(root, ui::ButtonParams{.text = ui::widget_text_from_str("Back")}).clicked) {
+      desktop.request_leave_page();
+    }
+    draw_shell_page(desktop, desktop.page() == ShellPage::Home && desktop.asset_store() == nullptr, root);
+  }
+};
+
+// The pages of the other groups, each a labelled control of its own.
+class StandInPages final : public ShellPageServices {
+ public:
+  void settings_page(DesktopState&, ui::Ui& ui) override { ui_testkit::test_button(ui, "Apply settings"); }
+  void team_editor_page(DesktopState&, ui::Ui& ui) override { ui_testkit::test_button(ui, "Save team"); }
+  void locate_game_row(DesktopState&, ui::Ui& ui, std::optional<ui::Vec2>) override {
+    ui_testkit::test_button(ui, "Locate game");
+  }
+};
+
+void add_required_files(testkit::GameFolder& folder) {
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+}
+
+// Every control of the frame is a node with a name a reader hears.
+void expect_every_control_named(const ui_testkit::UiHarness& harness, std::string_view page) {
+  int controls = 0;
+  for (const auto& [id, node] : harness.tree().nodes) {
+    if (node.role != Role::Button && node.role != Role::CheckBox && node.role != Role::TextInput) continue;
+    ++controls;
+    EXPECT_FALSE(ui_testkit::node_name(node).empty()) << "an unnamed control on " << page;
+  }
+  EXPECT_GT(controls, 0) << page;
+}
+
+struct WalkRig {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  WalkRig() {
+    ::unsetenv(std::string(kFirstPageVariable).c_str());
+    add_required_files(game);
+    desktop = DesktopState::new_desktop(game.root(), DataFolderDiscovery::none());
+    desktop->open_window_record(
+        *settings_file::open_record_storage(user.root(), settings_file::kWindowRecord));
+    desktop->set_frontend_root(std::make_unique<StandInPageFrame>());
+    desktop->set_page_services(std::make_unique<StandInPages>());
+    harness.set_app(desktop.get());
+  }
+
+  void until_inspected() {
+    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
+    harness.frame();
+  }
+
+  // Clicks the control and shows the frame after it.
+  void click(std::string_view name) {
+    ASSERT_TRUE(harness.click_node(Role::Button, name)) << name << " is not shown";
+    harness.frame();
+  }
+};
+
+TEST(DesktopWalk, TheMenuScreensComeFirstThenThePagesByClicksAndKeys) {
+  WalkRig rig;
+  rig.harness.frame();
+  // The Welcome card while the folder is inspected.
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Locate game\u2026"), nullptr);
+  EXPECT_NE(rig.harness.find_node(Role::TextInput, "Type a folder path"), nullptr);
+  expect_every_control_named(rig.harness, "Welcome");
+  rig.until_inspected();
+  ASSERT_NE(rig.desktop->asset_store(), nullptr) << rig.desktop->data_status();
+  EXPECT_EQ(rig.desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});
+  // Any key leaves the Title for the controls choice.
+  rig.harness.key(ui::Key::Space);
+  rig.harness.frames(3);
+  EXPECT_EQ(menu::menu_top(rig.desktop->menu()), menu::MenuScreen::ControlsChoice);
+  expect_every_control_named(rig.harness, "the controls choice");
+
+  // The original-style pages, as the menu preferences' classic choice shows them.
+  rig.desktop->set_modern_menu(false);
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  expect_every_control_named(rig.harness, "Home");
+  for (const std::string_view name : {"Play", "Multiplayer", "Library", "Settings", "Exit", "Help"}) {
+    EXPECT_NE(rig.harness.find_node(Role::Button, name), nullptr) << name;
+  }
+
+  rig.click("Play");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Play);
+  expect_every_control_named(rig.harness, "Play");
+  for (const std::string_view name :
+       {"Local hotseat setup", "Quick 1 Player", "Computer vs computer", "Missions"}) {
+    EXPECT_NE(rig.harness.find_node(Role::Button, name), nullptr) << name;
+  }
+  // The card left the focus on the local setup: a key opens it.
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()),
+            rig.harness.find_node_id(Role::Button, "Local hotseat setup"));
+  rig.harness.key(ui::Key::Space);
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+  // The page is drawn from the frame after the one that changed it.
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(Role::Label, "Local hotseat setup"), nullptr);
+  expect_every_control_named(rig.harness, "Setup");
+  for (const std::string_view name : {"Use ordinary defaults", "Use preview preset", "Customize match"}) {
+    EXPECT_NE(rig.harness.find_node(Role::Button, name), nullptr) << name;
+  }
+
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Play);
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+
+  rig.click("Library");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+  expect_every_control_named(rig.harness, "Library");
+  for (const std::string_view name :
+       {"Teams", "Options schemes", "Weapon schemes", "Terrain", "Sound banks", "Resource viewer"}) {
+    EXPECT_NE(rig.harness.find_node(Role::Button, name), nullptr) << name;
+  }
+  rig.click("Teams");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(rig.desktop->shell().sub_page, static_cast<std::uint8_t>(EditorKind::Teams));
+  expect_every_control_named(rig.harness, "the team editor");
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Save team"), nullptr);
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+  // The focus comes back to the section that opened the editor.
+  rig.harness.frame();
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Teams"));
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  // And on Home to the Library card.
+  rig.harness.frame();
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Library"));
+
+  rig.click("Settings");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Settings);
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Apply settings"), nullptr);
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(rig.desktop->shell().last_home_destination, kHomeSettings);
+}
+
+TEST(DesktopWalk, WithoutGameDataHomeAsksForTheFolder) {
+  WalkRig rig;
+  const auto desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  desktop->set_frontend_root(std::make_unique<StandInPageFrame>());
+  desktop->set_page_services(std::make_unique<StandInPages>());
+  desktop->set_modern_menu(false);
+  rig.harness.set_app(desktop.get());
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(Role::Label, "Set up game data"), nullptr);
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Locate game"), nullptr);
+  EXPECT_EQ(rig.harness.find_node(Role::Button, "Play"), nullptr);
+  expect_every_control_named(rig.harness, "the set-up Home");
+}
+
+// The runner's report of a window of this size.
+ui::FrameEnvironment window_of(std::uint32_t width, std::uint32_t height, bool maximized = false) {
+  return ui::FrameEnvironment{
+      .geometry = ui::WindowGeometry{.width = width, .height = height, .maximized = maximized}};
+}
+
+TEST(DesktopWalk, ResizingWritesTheWindowRecordOnceAfterTheLastChange) {
+  WalkRig rig;
+  const std::filesystem::path record = std::filesystem::path(rig.user.root()) / "window-v1.conf";
+  std::filesystem::file_time_type written{};
+  int writes = 0;
+  const auto note_write = [&] {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(record, error);
+    if (!error && time != written) {
+      written = time;
+      ++writes;
+    }
+  };
+  // Two seconds of dragging the edge, a new size every 20 ms: nothing is written meanwhile.
+  const auto start = std::chrono::steady_clock::now();
+  std::uint32_t width = 1000;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    rig.harness.set_environment(window_of(++width, 700));
+    rig.harness.frame();
+    note_write();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(writes, 0);
+  // A size out of range, 479 x 800, is ignored.
+  rig.harness.set_environment(window_of(479, 800));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->window_geometry().current().width, width);
+  const auto last_change = std::chrono::steady_clock::now();
+  while (writes == 0 && std::chrono::steady_clock::now() - last_change < std::chrono::seconds(2)) {
+    rig.harness.frame();
+    note_write();
+    if (writes == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto waited = std::chrono::steady_clock::now() - last_change;
+  ASSERT_EQ(writes, 1);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_EQ(rig.desktop->window_geometry().saved()->width, width);
+  rig.harness.frames(5);
+  note_write();
+  EXPECT_EQ(writes, 1);
+  // Maximizing writes at once and keeps the last unmaximized size.
+  rig.harness.set_environment(window_of(3000, 2000, true));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.desktop->window_geometry().saved()->maximized);
+  EXPECT_EQ(rig.desktop->window_geometry().saved()->width, width);
+}
+
+TEST(DesktopWalk, APendingWindowSaveIsWrittenWhenTheFocusGoesOrTheDesktopIsDropped) {
+  WalkRig rig;
+  rig.harness.set_environment(window_of(900, 600));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.desktop->window_geometry().pending());
+  rig.harness.push(ui::InputEvent::window_focus(false));
+  rig.harness.frame();
+  EXPECT_FALSE(rig.desktop->window_geometry().pending());
+  EXPECT_EQ(rig.desktop->window_geometry().saved()->width, 900U);
+
+  rig.harness.set_environment(window_of(950, 600));
+  rig.harness.frame();
+  rig.harness.set_app(nullptr);
+  rig.desktop.reset();
+  auto reread = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  reread->open_window_record(
+      *settings_file::open_record_storage(rig.user.root(), settings_file::kWindowRecord));
+  EXPECT_EQ(reread->window_geometry().current().width, 950U);
+  EXPECT_EQ(reread->window_geometry().current().height, 600U);
+}
+
+}  // namespace
+}  // namespace zk::shell
