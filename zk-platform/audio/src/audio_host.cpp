@@ -215,6 +215,14 @@ void AudioHost::set_level(AudioChannel channel, ChannelLevel level) noexcept {
   }
 }
 
+void AudioHost::remove_original_voices(std::uint64_t slot) noexcept {
+  std::erase_if(voices_, [&](AudioVoice& voice) {
+    if (voice.original_slot != slot) return false;
+    voice.handle.stop();
+    return true;
+  });
+}
+
 void AudioHost::set_paused(bool paused) noexcept {
   paused_ = paused;
   for (AudioVoice& voice : voices_) {
