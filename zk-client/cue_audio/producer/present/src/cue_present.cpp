@@ -435,7 +435,10 @@ std::expected<ResolvedCueSource, std::string> resolve_original_cue(
         fmt::format("Unsupported original {} cue {:#x}.", speech ? "speech" : "effect", sound));
   }
   const std::string_view file = cue_commit::effect_wav_names[index - 1];
-  std::string path = std::string(kEffectsFolder) + std::string(file);
+  // Built in one allocation: every effect cue makes this path.
+  std::string path;
+  path.reserve(kEffectsFolder.size() + file.size());
+  path.append(kEffectsFolder).append(file);
   audio_store::AudioSource source =
       ZK_TRY(open_bank_or_data(state, store, CueCategory::Effects, bank, file, path));
   return ResolvedCueSource{std::move(source), static_cast<std::uint16_t>(index), AudioChannel::Effects,
@@ -466,8 +469,9 @@ CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost
     });
     if (!replaced && state.retained.size() >= kRetainedHandleLimit) return fail(kCapacityText);
   }
-  const std::shared_ptr<const assets::AssetStore> store =
-      state.projection != nullptr ? state.projection->store : std::shared_ptr<const assets::AssetStore>{};
+  static const std::shared_ptr<const assets::AssetStore> kNoStore;
+  const std::shared_ptr<const assets::AssetStore>& store =
+      state.projection != nullptr ? state.projection->store : kNoStore;
   ResolvedCueSource resolved =
       ZK_TRY(resolve_original_cue(state, store, source.sound, source.speech, source.bank));
   oa::reconcile_original_slots(state.model, host);
