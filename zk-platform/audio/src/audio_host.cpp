@@ -316,8 +316,10 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   if (live_mixer_inputs_.size() >= kMaxMixerSinks) return std::unexpected(AudioError::RequestsFinishing);
   auto flag = std::make_shared<std::atomic<bool>>(false);
   live_mixer_inputs_.push_back(flag);
+  // The host's copy keeps the flag alive, so the sink can take this one.
+  std::atomic<bool>& released = *flag;
   auto fail = [&](AudioError error) {
-    flag->store(true, std::memory_order_release);
+    released.store(true, std::memory_order_release);
     return std::unexpected(error);
   };
 
@@ -358,7 +360,7 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
     playable = std::make_unique<audio_store::RepeatedSource>(std::move(*checked), passes);
     passes->prepare_ahead();
   }
-  auto sink = mixer_->attach(std::move(playable), flag);
+  auto sink = mixer_->attach(std::move(playable), std::move(flag));
   if (!sink) return fail(sink.error());
   VoiceHandle handle(std::move(*sink), std::move(fault), rate, std::move(passes));
   handle.mixer_ = mixer_;
