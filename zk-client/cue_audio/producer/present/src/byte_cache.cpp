@@ -153,9 +153,10 @@ void clear_byte_cache(SoundByteCache& cache) {
 }
 
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store) {
-  if (cache.store.lock() == store && store != nullptr) return;
+  if (store != nullptr && !cache.store.expired() && cache.bound_store == store.get()) return;
   clear_byte_cache(cache);
   cache.store = store;
+  cache.bound_store = store.get();
 }
 
 std::uint64_t cached_bytes(const CachedSound& sound) noexcept {
@@ -203,10 +204,9 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
                                                        const std::shared_ptr<const assets::AssetStore>& store,
                                                        std::string_view path, CueCategory category) {
   if (store == nullptr) return std::unexpected(CueSourceError(AudioError::OutputUnavailable));
-  const std::shared_ptr<const assets::AssetStore> bound = cache.store.lock();
-  if (bound == nullptr && !cache.store.expired()) clear_byte_cache(cache);
-  if (bound == nullptr || bound != store) {
-    if (bound == nullptr) clear_byte_cache(cache);
+  const bool gone = cache.store.expired();
+  if (gone || cache.bound_store != store.get()) {
+    if (gone) clear_byte_cache(cache);
     return present_uncached(*store, path, category);
   }
   RememberedPath& remembered = *ZK_TRY(remembered_path(cache, *store, path));

@@ -75,6 +75,9 @@ struct SoundByteCache {
   std::deque<std::string> order;
   std::unordered_map<std::string, CachedSound, SeededPathHash> map;
   std::weak_ptr<const assets::AssetStore> store;
+  // The bound store's address, compared while `store` has not expired: a live store at that address
+  // is the bound one, so a cue tells its store apart without taking a reference to it.
+  const assets::AssetStore* bound_store = nullptr;
   std::uint64_t total = 0;
   // The bound store's index entry of each path a cue asked for, as the cue wrote it: the store never
   // changes, so a path is checked and lower-cased once instead of at every cue. Emptied with the
