@@ -221,6 +221,27 @@ void AudioHost::remove_original_voices(std::uint64_t slot) noexcept {
     voice.handle.stop();
     return true;
   });
+  census_valid_ = false;
+}
+
+const VoiceCensus& AudioHost::voice_census() noexcept {
+  if (census_valid_) return census_;
+  // Counted in registers rather than through the census's array, whose every increment would wait
+  // for the one before it.
+  std::uint64_t music = 0;
+  std::uint64_t effects = 0;
+  std::uint64_t speech = 0;
+  std::uint64_t slots = 0;
+  for (const AudioVoice& voice : voices_) {
+    music += voice.channel == AudioChannel::Music ? 1 : 0;
+    effects += voice.channel == AudioChannel::Effects ? 1 : 0;
+    speech += voice.channel == AudioChannel::Speech ? 1 : 0;
+    if (voice.original_slot && *voice.original_slot < 64) slots |= std::uint64_t{1} << *voice.original_slot;
+  }
+  census_.voices = {music, effects, speech};
+  census_.original_slots = slots;
+  census_valid_ = true;
+  return census_;
 }
 
 void AudioHost::set_paused(bool paused) noexcept {

@@ -3,7 +3,6 @@
 #include "zk/audio/voices.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "zk/base/crash.h"
 
@@ -69,18 +68,8 @@ PruneSummary prune_voices(AudioHost& host) {
       host.mark_voices_scanned(mixer, renders);
     }
   }
-  // Counted in three registers rather than through the summary's array, whose every increment
-  // would wait for the one before it.
-  std::uint64_t music = 0;
-  std::uint64_t effects = 0;
-  std::uint64_t speech = 0;
-  for (const AudioVoice& voice : std::as_const(host).voices()) {
-    music += voice.channel == AudioChannel::Music ? 1 : 0;
-    effects += voice.channel == AudioChannel::Effects ? 1 : 0;
-    speech += voice.channel == AudioChannel::Speech ? 1 : 0;
-  }
   PruneSummary summary;
-  summary.voices = {music, effects, speech};
+  summary.voices = host.voice_census().voices;
   summary.last_error = host.last_error();
   summary.output_state = host.output_state();
   return summary;

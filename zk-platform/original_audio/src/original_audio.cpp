@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 #include "zk/audio/voices.h"
 #include "zk/base/try.h"
@@ -148,13 +147,10 @@ void stop_original_slot(AudioHost& host, std::size_t slot) {
 
 void reconcile_original_slots(OriginalAudioModel& model, AudioHost& host) {
   (void)audio::prune_voices(host);
-  // One pass over the voices marks the slots that still have one.
-  std::array<bool, kOriginalSlotCount> voiced{};
-  for (const audio::AudioVoice& voice : std::as_const(host).voices()) {
-    if (voice.original_slot && *voice.original_slot < kOriginalSlotCount) voiced[*voice.original_slot] = true;
-  }
+  // The host's census marks the slots that still have a voice.
+  const std::uint64_t voiced = host.voice_census().original_slots;
   for (std::size_t slot = 0; slot < kOriginalSlotCount; ++slot) {
-    if (model.slots[slot].in_use != 0 && !voiced[slot]) free_slot(model, slot);
+    if (model.slots[slot].in_use != 0 && ((voiced >> slot) & 1U) == 0) free_slot(model, slot);
   }
 }
 

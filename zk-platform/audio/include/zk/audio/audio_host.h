@@ -92,6 +92,12 @@ struct AudioVoice {
   AudioChannel channel = AudioChannel::Effects;
 };
 
+// The voices of each channel and the original slots (below 64) that have a voice, bit n for slot n.
+struct VoiceCensus {
+  std::array<std::uint64_t, audio_store::kAudioChannelCount> voices{};  // Music, Effects, Speech
+  std::uint64_t original_slots = 0;
+};
+
 inline constexpr std::size_t kReservedVoices = 21;
 inline constexpr std::uint8_t kPollNothingYet = 254;
 inline constexpr std::uint8_t kPollReceived = 255;
@@ -131,8 +137,12 @@ class AudioHost {
   // next prune looks at every voice again.
   [[nodiscard]] std::vector<AudioVoice>& voices() noexcept {
     voices_scanned_ = false;
+    census_valid_ = false;
     return voices_;
   }
+  // The census of the voice list, counted again only after the list was taken for changes or
+  // voices were removed.
+  [[nodiscard]] const VoiceCensus& voice_census() noexcept;
   [[nodiscard]] const std::vector<AudioVoice>& voices() const noexcept { return voices_; }
   // Stops and removes every voice of an original slot. Removing voices leaves nothing new for a
   // prune to find, so the list keeps its scanned mark.
@@ -189,6 +199,8 @@ class AudioHost {
   std::shared_ptr<Mixer> mixer_;
   std::vector<AudioVoice> voices_;
   bool voices_scanned_ = false;
+  bool census_valid_ = false;
+  VoiceCensus census_{};
   const Mixer* scanned_mixer_ = nullptr;
   std::uint64_t scanned_renders_ = 0;
   std::array<ChannelLevel, audio_store::kAudioChannelCount> levels_{};
