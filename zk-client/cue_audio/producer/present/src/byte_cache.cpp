@@ -84,8 +84,8 @@ void keep_decoded(CachedSound& sound, CueCategory category) {
 
 // The store's entry of a requested path, remembered for the bound store.
 [[nodiscard]] std::expected<RememberedPath*, CueSourceError> remembered_path(SoundByteCache& cache,
-                                                                            const assets::AssetStore& store,
-                                                                            std::string_view path) {
+                                                                             const assets::AssetStore& store,
+                                                                             std::string_view path) {
   if (const auto it = cache.entries.find(path); it != cache.entries.end()) return &it->second;
   auto entry = assets::lookup_asset_entry(store, path);
   if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
