@@ -258,6 +258,11 @@ void apply_outcome(CuePresentation& context, const CuePresentationOutcome& outco
   if (outcome->speech && outcome->handle != 0) context.notice.latest_speech = *outcome;
 }
 
+void report_error(CuePresentation& context, std::string text) {
+  context.notice.error = text;
+  context.status = std::move(text);
+}
+
 // A walk's first error ends it and is reported after the records' outcomes.
 using WalkError = std::optional<std::string>;
 
@@ -556,17 +561,17 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
   state.presented_step = frame.step;
 
   WalkError finished = release_finished_actor_sounds(state, context.host);
-  std::vector<CuePresentationOutcome> outcomes;
-  outcomes.reserve(frame.records.size() + 4);
+  // Each outcome is reported as it comes, in the order of the steps: no step reads what a report
+  // changes, so the frame ends with the same status line and notice as if they were gathered first.
   CueRecordCursor cursor;
   while (std::optional<CuePresentationOutcome> outcome =
              present_next_cue_record(cursor, state, context.host, frame)) {
-    outcomes.push_back(std::move(*outcome));
+    apply_outcome(context, *outcome);
   }
-  if (finished) outcomes.emplace_back(std::unexpected(std::move(*finished)));
+  if (finished) report_error(context, std::move(*finished));
   if (frame.continuing_loops) {
     if (WalkError error = release_departed_loops(state, context.host, *frame.continuing_loops)) {
-      outcomes.emplace_back(std::unexpected(std::move(*error)));
+      report_error(context, std::move(*error));
     }
   }
   for (const cue_commit::VolumeRecord& record : frame.volumes) {
@@ -578,29 +583,28 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
     if (auto set = oa::set_presentation_volume(state.model, context.host, state.retained[*index].handle,
                                                record.volume);
         !set) {
-      outcomes.emplace_back(std::unexpected(set.error().message()));
+      report_error(context, set.error().message());
     }
   }
   if (frame.live_producers) {
     if (WalkError error = release_producer_sounds(state, context.host, frame)) {
-      outcomes.emplace_back(std::unexpected(std::move(*error)));
+      report_error(context, std::move(*error));
     }
   }
   if (frame.requests) {
     for (std::string& error : set_ambient_level(context, oa::kNukeItems, oa::kNukeGroup,
                                                 static_cast<std::int32_t>(frame.nuke_level))) {
-      outcomes.emplace_back(std::unexpected(std::move(error)));
+      report_error(context, std::move(error));
     }
     for (std::string& error : set_ambient_level(context, oa::kCrowdItems, oa::kCrowdGroup,
                                                 static_cast<std::int32_t>(frame.crowd_level))) {
-      outcomes.emplace_back(std::unexpected(std::move(error)));
+      report_error(context, std::move(error));
     }
     for (const engine::CueRequest& request : *frame.requests) {
       CuePresentationOutcome outcome = present_environment_request(context, request);
-      if (!outcome) outcomes.push_back(std::move(outcome));
+      if (!outcome) apply_outcome(context, outcome);
     }
   }
-  for (const CuePresentationOutcome& outcome : outcomes) apply_outcome(context, outcome);
 }
 
 std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<std::size_t, 2> items,
