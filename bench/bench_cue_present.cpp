@@ -5,7 +5,10 @@
 //
 // The device is pulled by the benchmark, outside the timed part, after each cue frame: a sound that a
 // newer cue of its tumbet replaced is let go by the mixer at its next buffer, and 96 starts between
-// two buffers would exceed the mixer's 22 sinks.
+// two buffers would exceed the mixer's 22 sinks. The time is taken around each frame's presentation
+// with the steady clock rather than by pausing the benchmark's timer around each pull: pausing and
+// resuming read the process's CPU clock through a system call each time, and those 24 calls cost
+// about a tenth of the work measured.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -121,19 +124,22 @@ void BM_PresentCueFrames(benchmark::State& bench) {
   PresentFixture fixture;
   zk::cue_present::CuePresentation context{
       1, fixture.state, fixture.notice, *fixture.host, fixture.status, fixture.store};
+  using Clock = std::chrono::steady_clock;
   for (auto _ : bench) {
+    Clock::duration presenting{};
     for (std::size_t i = 0; i < kFramesPerDisplayFrame; ++i) {
       fixture.frame.step = ++fixture.step;
+      const Clock::time_point start = Clock::now();
       zk::cue_present::present_cue_frame(context, fixture.frame);
-      bench.PauseTiming();
+      presenting += Clock::now() - start;
       fixture.output->pull();
-      bench.ResumeTiming();
     }
     benchmark::DoNotOptimize(fixture.status);
+    bench.SetIterationTime(std::chrono::duration<double>(presenting).count());
   }
   if (!fixture.status.empty()) bench.SkipWithError(fixture.status.c_str());
   bench.SetItemsProcessed(bench.iterations() * kFramesPerDisplayFrame * kCuesPerFrame);
 }
-BENCHMARK(BM_PresentCueFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentCueFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -215,6 +215,35 @@ void AudioHost::set_level(AudioChannel channel, ChannelLevel level) noexcept {
   }
 }
 
+void AudioHost::remove_original_voices(std::uint64_t slot) noexcept {
+  std::erase_if(voices_, [&](AudioVoice& voice) {
+    if (voice.original_slot != slot) return false;
+    voice.handle.stop();
+    return true;
+  });
+  census_valid_ = false;
+}
+
+const VoiceCensus& AudioHost::voice_census() noexcept {
+  if (census_valid_) return census_;
+  // Counted in registers rather than through the census's array, whose every increment would wait
+  // for the one before it.
+  std::uint64_t music = 0;
+  std::uint64_t effects = 0;
+  std::uint64_t speech = 0;
+  std::uint64_t slots = 0;
+  for (const AudioVoice& voice : voices_) {
+    music += voice.channel == AudioChannel::Music ? 1 : 0;
+    effects += voice.channel == AudioChannel::Effects ? 1 : 0;
+    speech += voice.channel == AudioChannel::Speech ? 1 : 0;
+    if (voice.original_slot && *voice.original_slot < 64) slots |= std::uint64_t{1} << *voice.original_slot;
+  }
+  census_.voices = {music, effects, speech};
+  census_.original_slots = slots;
+  census_valid_ = true;
+  return census_;
+}
+
 void AudioHost::set_paused(bool paused) noexcept {
   paused_ = paused;
   for (AudioVoice& voice : voices_) {
@@ -308,8 +337,10 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   if (live_mixer_inputs_.size() >= kMaxMixerSinks) return std::unexpected(AudioError::RequestsFinishing);
   auto flag = std::make_shared<std::atomic<bool>>(false);
   live_mixer_inputs_.push_back(flag);
+  // The host's copy keeps the flag alive, so the sink can take this one.
+  std::atomic<bool>& released = *flag;
   auto fail = [&](AudioError error) {
-    flag->store(true, std::memory_order_release);
+    released.store(true, std::memory_order_release);
     return std::unexpected(error);
   };
 
@@ -350,7 +381,7 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
     playable = std::make_unique<audio_store::RepeatedSource>(std::move(*checked), passes);
     passes->prepare_ahead();
   }
-  auto sink = mixer_->attach(std::move(playable), flag);
+  auto sink = mixer_->attach(std::move(playable), std::move(flag));
   if (!sink) return fail(sink.error());
   VoiceHandle handle(std::move(*sink), std::move(fault), rate, std::move(passes));
   handle.mixer_ = mixer_;

@@ -161,6 +161,7 @@ void Mixer::render(std::span<float> interleaved) noexcept {
     if (sink.controls.paused.load(std::memory_order_acquire)) continue;
     if (mix_sink(sink, interleaved)) drop(i);
   }
+  renders_.fetch_add(1, std::memory_order_release);
 }
 
 bool converts_every_source_format(platform::AudioOutput& facility, platform::AudioFormatSpec device) {

@@ -41,27 +41,35 @@ PruneSummary prune_voices(AudioHost& host) {
       host.set_last_error(polled);
     }
   }
-  std::vector<AudioVoice>& voices = host.voices();
   if (usable(host.output_state()) && host.audio_output_lost()) {
+    std::vector<AudioVoice>& voices = host.voices();
     for (AudioVoice& voice : voices) voice.handle.stop();
     voices.clear();
     host.close_audio_output();
     host.set_output_state(AudioOutputState::Lost);
     host.set_last_error(code(AudioError::OutputLost));
   } else {
-    std::erase_if(voices, [&](AudioVoice& voice) {
-      if (const std::uint8_t fault = voice.handle.fault(); fault != 0) {
-        host.set_last_error(code(audio_store::audio_error_from_fault(fault)));
-        voice.handle.stop();
-        return true;
-      }
-      return !voice.keep && voice.handle.queued() == 0;
-    });
-    // Looping sounds get their next pass ready here, on the UI thread, before the mixer needs it.
-    for (AudioVoice& voice : voices) voice.handle.prepare_ahead();
+    // The count is read before the voices are looked at, so that a buffer rendered meanwhile makes
+    // the next prune look again.
+    const Mixer* mixer = host.mixer().get();
+    const std::uint64_t renders = mixer != nullptr ? mixer->renders() : 0;
+    if (host.voices_need_scan(mixer, renders)) {
+      std::vector<AudioVoice>& voices = host.voices();
+      std::erase_if(voices, [&](AudioVoice& voice) {
+        if (const std::uint8_t fault = voice.handle.fault(); fault != 0) {
+          host.set_last_error(code(audio_store::audio_error_from_fault(fault)));
+          voice.handle.stop();
+          return true;
+        }
+        return !voice.keep && voice.handle.queued() == 0;
+      });
+      // Looping sounds get their next pass ready here, on the UI thread, before the mixer needs it.
+      for (AudioVoice& voice : voices) voice.handle.prepare_ahead();
+      host.mark_voices_scanned(mixer, renders);
+    }
   }
   PruneSummary summary;
-  for (const AudioVoice& voice : voices) ++summary.voices[static_cast<std::size_t>(voice.channel)];
+  summary.voices = host.voice_census().voices;
   summary.last_error = host.last_error();
   summary.output_state = host.output_state();
   return summary;

@@ -272,6 +272,27 @@ TEST_F(AudioHostTest, FinishedVoicesArePrunedUnlessKept) {
   EXPECT_EQ(host.voices()[0].handle.queued(), 0U);
 }
 
+TEST_F(AudioHostTest, AVoiceWhoseSoundEndedBeforeItJoinedTheListIsPrunedAtTheNextLook) {
+  open();
+  ASSERT_TRUE(play_on_channel(host, AudioChannel::Effects, tone(480), false, false));
+  auto late = host.play_source_once(AudioChannel::Effects, tone(480));
+  ASSERT_TRUE(late.has_value());
+  late->set_paused(false);
+  for (int i = 0; i < 4; ++i) static_cast<void>(output->pull(1'024));
+  EXPECT_EQ(count(AudioChannel::Effects), 0U);
+  ASSERT_EQ(late->queued(), 0U);
+  // No buffer is rendered between the two looks: the new voice alone makes the second one look.
+  ASSERT_TRUE(start_original_voice(host, 3, AudioChannel::Effects, std::move(*late), 1.0F, false));
+  EXPECT_EQ(count(AudioChannel::Effects), 0U);
+  // A kept voice stays, and removing its slot's voices is counted at once.
+  auto kept = host.play_source_once(AudioChannel::Effects, tone(480));
+  ASSERT_TRUE(kept.has_value());
+  ASSERT_TRUE(start_original_voice(host, 5, AudioChannel::Effects, std::move(*kept), 1.0F, true));
+  EXPECT_EQ(count(AudioChannel::Effects), 1U);
+  host.remove_original_voices(5);
+  EXPECT_EQ(count(AudioChannel::Effects), 0U);
+}
+
 TEST_F(AudioHostTest, APlaybackFaultIsReportedByPruning) {
   open();
   testkit::WavContent bad;

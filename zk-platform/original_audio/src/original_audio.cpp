@@ -142,22 +142,15 @@ std::expected<std::size_t, OriginalAudioError> choose_original_slot(const Origin
 }
 
 void stop_original_slot(AudioHost& host, std::size_t slot) {
-  std::vector<audio::AudioVoice>& voices = host.voices();
-  for (audio::AudioVoice& voice : voices) {
-    if (voice.original_slot == slot) voice.handle.stop();
-  }
-  std::erase_if(voices, [&](const audio::AudioVoice& voice) { return voice.original_slot == slot; });
+  host.remove_original_voices(slot);
 }
 
 void reconcile_original_slots(OriginalAudioModel& model, AudioHost& host) {
   (void)audio::prune_voices(host);
-  // One pass over the voices marks the slots that still have one.
-  std::array<bool, kOriginalSlotCount> voiced{};
-  for (const audio::AudioVoice& voice : host.voices()) {
-    if (voice.original_slot && *voice.original_slot < kOriginalSlotCount) voiced[*voice.original_slot] = true;
-  }
+  // The host's census marks the slots that still have a voice.
+  const std::uint64_t voiced = host.voice_census().original_slots;
   for (std::size_t slot = 0; slot < kOriginalSlotCount; ++slot) {
-    if (model.slots[slot].in_use != 0 && !voiced[slot]) free_slot(model, slot);
+    if (model.slots[slot].in_use != 0 && ((voiced >> slot) & 1U) == 0) free_slot(model, slot);
   }
 }
 

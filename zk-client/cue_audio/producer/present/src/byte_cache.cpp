@@ -1,6 +1,7 @@
 // The byte cache and the opening of game-data sounds through it.
 #include "zk/cue_present/byte_cache.h"
 
+#include <cstring>
 #include <random>
 
 #include "zk/assets/asset_stream.h"
@@ -82,14 +83,34 @@ void keep_decoded(CachedSound& sound, CueCategory category) {
 }
 
 // The store's entry of a requested path, remembered for the bound store.
-[[nodiscard]] std::expected<const assets::AssetIndexEntry*, CueSourceError> indexed_entry(
-    SoundByteCache& cache, const assets::AssetStore& store, std::string_view path) {
-  if (const auto it = cache.entries.find(path); it != cache.entries.end()) return it->second;
+[[nodiscard]] std::expected<RememberedPath*, CueSourceError> remembered_path(SoundByteCache& cache,
+                                                                             const assets::AssetStore& store,
+                                                                             std::string_view path) {
+  if (const auto it = cache.entries.find(path); it != cache.entries.end()) return &it->second;
   auto entry = assets::lookup_asset_entry(store, path);
   if (!entry) return std::unexpected(CueSourceError(entry.error().message()));
   if (cache.entries.size() >= kRememberedPathLimit) cache.entries.clear();
-  cache.entries.emplace(std::string(path), &entry->get());
-  return &entry->get();
+  RememberedPath remembered{&entry->get(), nullptr, cache.generation - 1};
+  return &cache.entries.emplace(std::string(path), remembered).first->second;
+}
+
+// The cached sound under a remembered path's entry, looked up again only after the map changed.
+[[nodiscard]] CachedSound* cached_sound(SoundByteCache& cache, RememberedPath& remembered) {
+  if (remembered.generation != cache.generation) {
+    const auto it = cache.map.find(remembered.entry->path);
+    remembered.sound = it != cache.map.end() ? &it->second : nullptr;
+    remembered.generation = cache.generation;
+  }
+  return remembered.sound;
+}
+
+void forget_cached(SoundByteCache& cache, const std::string& key) {
+  if (auto it = cache.map.find(key); it != cache.map.end()) {
+    cache.total -= std::min(cache.total, cached_bytes(it->second));
+    cache.map.erase(it);
+    ++cache.generation;
+  }
+  std::erase(cache.order, key);
 }
 
 }  // namespace
@@ -100,12 +121,23 @@ std::string cue_source_error_text(const CueSourceError& error) {
 }
 
 std::size_t SeededPathHash::operator()(std::string_view path) const noexcept {
-  // FNV-1a over the path, started from the process key.
-  std::uint64_t h = 0xcbf29ce484222325ULL ^ key;
-  for (const char c : path) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ULL;
+  // Eight bytes at a time, each word folded in by a multiplication and a shift, started from the
+  // process key and the length: every cue hashes its path, and a byte at a time cost several times
+  // more for the paths of the game data.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  std::uint64_t h = key ^ (static_cast<std::uint64_t>(path.size()) * kMultiplier);
+  std::size_t at = 0;
+  for (; path.size() - at >= kWord; at += kWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, path.data() + at, kWord);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
   }
+  std::uint64_t tail = 0;
+  if (at < path.size()) std::memcpy(&tail, path.data() + at, path.size() - at);
+  h = (h ^ tail) * kMultiplier;
+  h ^= h >> 32;
   return static_cast<std::size_t>(h);
 }
 
@@ -117,12 +149,14 @@ void clear_byte_cache(SoundByteCache& cache) {
   cache.map.clear();
   cache.total = 0;
   cache.entries.clear();
+  ++cache.generation;
 }
 
 void bind_byte_cache(SoundByteCache& cache, const std::shared_ptr<const assets::AssetStore>& store) {
-  if (cache.store.lock() == store && store != nullptr) return;
+  if (store != nullptr && !cache.store.expired() && cache.bound_store == store.get()) return;
   clear_byte_cache(cache);
   cache.store = store;
+  cache.bound_store = store.get();
 }
 
 std::uint64_t cached_bytes(const CachedSound& sound) noexcept {
@@ -134,6 +168,7 @@ void cache_sound_bytes(SoundByteCache& cache, const std::string& path, CachedSou
   if (sound.length > kByteCacheBudget) return;
   if (cached_bytes(sound) > kByteCacheBudget) sound.decoded.reset();
   const std::uint64_t n = cached_bytes(sound);
+  ++cache.generation;
   if (auto it = cache.map.find(path); it != cache.map.end()) {
     cache.total -= std::min(cache.total, cached_bytes(it->second));
     cache.map.erase(it);
@@ -169,30 +204,28 @@ std::expected<AudioSource, CueSourceError> present_cue(SoundByteCache& cache,
                                                        const std::shared_ptr<const assets::AssetStore>& store,
                                                        std::string_view path, CueCategory category) {
   if (store == nullptr) return std::unexpected(CueSourceError(AudioError::OutputUnavailable));
-  const std::shared_ptr<const assets::AssetStore> bound = cache.store.lock();
-  if (bound == nullptr && !cache.store.expired()) clear_byte_cache(cache);
-  if (bound == nullptr || bound != store) {
-    if (bound == nullptr) clear_byte_cache(cache);
+  const bool gone = cache.store.expired();
+  if (gone || cache.bound_store != store.get()) {
+    if (gone) clear_byte_cache(cache);
     return present_uncached(*store, path, category);
   }
-  const assets::AssetIndexEntry& indexed = *ZK_TRY(indexed_entry(cache, *store, path));
+  RememberedPath& remembered = *ZK_TRY(remembered_path(cache, *store, path));
+  const assets::AssetIndexEntry& indexed = *remembered.entry;
   const std::string& key = indexed.path;
-  if (auto it = cache.map.find(key); it != cache.map.end()) {
-    if (it->second.identity == indexed.stamp) {
-      if (!it->second.probed) {
-        AudioSource probed = ZK_TRY(open_from_bytes(it->second, category));
-        it->second.probed = true;
+  if (CachedSound* cached = cached_sound(cache, remembered); cached != nullptr) {
+    if (cached->identity == indexed.stamp) {
+      if (!cached->probed) {
+        AudioSource probed = ZK_TRY(open_from_bytes(*cached, category));
+        cached->probed = true;
         return probed;
       }
-      auto source = shared_bytes_source(it->second.bytes, it->second.length);
+      auto source = shared_bytes_source(cached->bytes, cached->length);
       if (!source) return std::unexpected(CueSourceError(source.error()));
-      source->format = it->second.format;
-      source->decoded = it->second.decoded;
+      source->format = cached->format;
+      source->decoded = cached->decoded;
       return std::move(*source);
     }
-    cache.total -= std::min(cache.total, cached_bytes(it->second));
-    cache.map.erase(it);
-    std::erase(cache.order, key);
+    forget_cached(cache, key);
   }
   CachedSound sound = ZK_TRY(read_sound(*store, path, indexed));
   AudioSource source = ZK_TRY(open_from_bytes(sound, category));

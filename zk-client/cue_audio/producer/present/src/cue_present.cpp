@@ -258,6 +258,11 @@ void apply_outcome(CuePresentation& context, const CuePresentationOutcome& outco
   if (outcome->speech && outcome->handle != 0) context.notice.latest_speech = *outcome;
 }
 
+void report_error(CuePresentation& context, std::string text) {
+  context.notice.error = text;
+  context.status = std::move(text);
+}
+
 // A walk's first error ends it and is reported after the records' outcomes.
 using WalkError = std::optional<std::string>;
 
@@ -435,7 +440,10 @@ std::expected<ResolvedCueSource, std::string> resolve_original_cue(
         fmt::format("Unsupported original {} cue {:#x}.", speech ? "speech" : "effect", sound));
   }
   const std::string_view file = cue_commit::effect_wav_names[index - 1];
-  std::string path = std::string(kEffectsFolder) + std::string(file);
+  // Built in one allocation: every effect cue makes this path.
+  std::string path;
+  path.reserve(kEffectsFolder.size() + file.size());
+  path.append(kEffectsFolder).append(file);
   audio_store::AudioSource source =
       ZK_TRY(open_bank_or_data(state, store, CueCategory::Effects, bank, file, path));
   return ResolvedCueSource{std::move(source), static_cast<std::uint16_t>(index), AudioChannel::Effects,
@@ -466,8 +474,9 @@ CuePresentationOutcome start_original_cue(CueAudioState& state, audio::AudioHost
     });
     if (!replaced && state.retained.size() >= kRetainedHandleLimit) return fail(kCapacityText);
   }
-  const std::shared_ptr<const assets::AssetStore> store =
-      state.projection != nullptr ? state.projection->store : std::shared_ptr<const assets::AssetStore>{};
+  static const std::shared_ptr<const assets::AssetStore> kNoStore;
+  const std::shared_ptr<const assets::AssetStore>& store =
+      state.projection != nullptr ? state.projection->store : kNoStore;
   ResolvedCueSource resolved =
       ZK_TRY(resolve_original_cue(state, store, source.sound, source.speech, source.bank));
   oa::reconcile_original_slots(state.model, host);
@@ -552,17 +561,17 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
   state.presented_step = frame.step;
 
   WalkError finished = release_finished_actor_sounds(state, context.host);
-  std::vector<CuePresentationOutcome> outcomes;
-  outcomes.reserve(frame.records.size() + 4);
+  // Each outcome is reported as it comes, in the order of the steps: no step reads what a report
+  // changes, so the frame ends with the same status line and notice as if they were gathered first.
   CueRecordCursor cursor;
   while (std::optional<CuePresentationOutcome> outcome =
              present_next_cue_record(cursor, state, context.host, frame)) {
-    outcomes.push_back(std::move(*outcome));
+    apply_outcome(context, *outcome);
   }
-  if (finished) outcomes.emplace_back(std::unexpected(std::move(*finished)));
+  if (finished) report_error(context, std::move(*finished));
   if (frame.continuing_loops) {
     if (WalkError error = release_departed_loops(state, context.host, *frame.continuing_loops)) {
-      outcomes.emplace_back(std::unexpected(std::move(*error)));
+      report_error(context, std::move(*error));
     }
   }
   for (const cue_commit::VolumeRecord& record : frame.volumes) {
@@ -574,29 +583,28 @@ void present_cue_frame(CuePresentation& context, const CueFrame& frame) {
     if (auto set = oa::set_presentation_volume(state.model, context.host, state.retained[*index].handle,
                                                record.volume);
         !set) {
-      outcomes.emplace_back(std::unexpected(set.error().message()));
+      report_error(context, set.error().message());
     }
   }
   if (frame.live_producers) {
     if (WalkError error = release_producer_sounds(state, context.host, frame)) {
-      outcomes.emplace_back(std::unexpected(std::move(*error)));
+      report_error(context, std::move(*error));
     }
   }
   if (frame.requests) {
     for (std::string& error : set_ambient_level(context, oa::kNukeItems, oa::kNukeGroup,
                                                 static_cast<std::int32_t>(frame.nuke_level))) {
-      outcomes.emplace_back(std::unexpected(std::move(error)));
+      report_error(context, std::move(error));
     }
     for (std::string& error : set_ambient_level(context, oa::kCrowdItems, oa::kCrowdGroup,
                                                 static_cast<std::int32_t>(frame.crowd_level))) {
-      outcomes.emplace_back(std::unexpected(std::move(error)));
+      report_error(context, std::move(error));
     }
     for (const engine::CueRequest& request : *frame.requests) {
       CuePresentationOutcome outcome = present_environment_request(context, request);
-      if (!outcome) outcomes.push_back(std::move(outcome));
+      if (!outcome) apply_outcome(context, outcome);
     }
   }
-  for (const CuePresentationOutcome& outcome : outcomes) apply_outcome(context, outcome);
 }
 
 std::vector<std::string> set_ambient_level(CuePresentation& context, std::array<std::size_t, 2> items,

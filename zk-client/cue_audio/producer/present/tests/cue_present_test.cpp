@@ -345,5 +345,29 @@ TEST_F(CuePresentTest, ACachedSoundKeepsItsSamplesWithinTheBudget) {
   EXPECT_FALSE(state.cache.entries.contains("../Explosion1.wav"));
 }
 
+TEST_F(CuePresentTest, ARememberedPathFollowsItsSoundOutOfTheCacheAndBack) {
+  const std::string path = "Data/Wav/Effects/Explosion1.wav";
+  bind_byte_cache(state.cache, store);
+  ASSERT_TRUE(present_cue(state.cache, store, path, CueCategory::Effects).has_value());
+  const std::uint64_t length = state.cache.map.at(path).length;
+  auto hit = present_cue(state.cache, store, path, CueCategory::Effects);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->decoded, state.cache.map.at(path).decoded);
+  // Evicted by a sound that takes the whole budget: the next cue reads the file again.
+  cache_sound_bytes(state.cache, "whole budget", sound_of(kByteCacheBudget));
+  ASSERT_FALSE(state.cache.map.contains(path));
+  auto read = present_cue(state.cache, store, path, CueCategory::Effects);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_TRUE(state.cache.map.contains(path));
+  EXPECT_EQ(read->decoded, state.cache.map.at(path).decoded);
+  // Replaced under its path by bytes of another identity: they are forgotten and the file read again.
+  cache_sound_bytes(state.cache, path, sound_of(3));
+  auto again = present_cue(state.cache, store, path, CueCategory::Effects);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->length, length);
+  EXPECT_EQ(state.cache.map.at(path).length, length);
+  EXPECT_EQ(again->decoded, state.cache.map.at(path).decoded);
+}
+
 }  // namespace
 }  // namespace zk::cue_present

@@ -92,6 +92,12 @@ struct AudioVoice {
   AudioChannel channel = AudioChannel::Effects;
 };
 
+// The voices of each channel and the original slots (below 64) that have a voice, bit n for slot n.
+struct VoiceCensus {
+  std::array<std::uint64_t, audio_store::kAudioChannelCount> voices{};  // Music, Effects, Speech
+  std::uint64_t original_slots = 0;
+};
+
 inline constexpr std::size_t kReservedVoices = 21;
 inline constexpr std::uint8_t kPollNothingYet = 254;
 inline constexpr std::uint8_t kPollReceived = 255;
@@ -127,8 +133,32 @@ class AudioHost {
     return play_source(channel, std::move(source), true);
   }
 
-  [[nodiscard]] std::vector<AudioVoice>& voices() noexcept { return voices_; }
+  // The voice list for changes. A voice added or changed may be one that pruning must remove, so the
+  // next prune looks at every voice again.
+  [[nodiscard]] std::vector<AudioVoice>& voices() noexcept {
+    voices_scanned_ = false;
+    census_valid_ = false;
+    return voices_;
+  }
+  // The census of the voice list, counted again only after the list was taken for changes or
+  // voices were removed.
+  [[nodiscard]] const VoiceCensus& voice_census() noexcept;
   [[nodiscard]] const std::vector<AudioVoice>& voices() const noexcept { return voices_; }
+  // Stops and removes every voice of an original slot. Removing voices leaves nothing new for a
+  // prune to find, so the list keeps its scanned mark.
+  void remove_original_voices(std::uint64_t slot) noexcept;
+  // Whether a prune must look at every voice: the list was taken for changes, or `mixer` (the
+  // current one, with `renders` buffers rendered so far) is not the mixer that had rendered the same
+  // number of buffers when the list was last looked at. Only the mixer's thread ends a sink, raises a
+  // playback fault or takes a looping sound's next pass, and it does so while it renders.
+  [[nodiscard]] bool voices_need_scan(const Mixer* mixer, std::uint64_t renders) const noexcept {
+    return !voices_scanned_ || mixer == nullptr || mixer != scanned_mixer_ || renders != scanned_renders_;
+  }
+  void mark_voices_scanned(const Mixer* mixer, std::uint64_t renders) noexcept {
+    voices_scanned_ = true;
+    scanned_mixer_ = mixer;
+    scanned_renders_ = renders;
+  }
   [[nodiscard]] ChannelLevel level(AudioChannel channel) const noexcept {
     return levels_[static_cast<std::size_t>(channel)];
   }
@@ -168,6 +198,11 @@ class AudioHost {
   std::shared_ptr<std::atomic<bool>> lost_;
   std::shared_ptr<Mixer> mixer_;
   std::vector<AudioVoice> voices_;
+  bool voices_scanned_ = false;
+  bool census_valid_ = false;
+  VoiceCensus census_{};
+  const Mixer* scanned_mixer_ = nullptr;
+  std::uint64_t scanned_renders_ = 0;
   std::array<ChannelLevel, audio_store::kAudioChannelCount> levels_{};
   bool pending_ = false;
   bool paused_ = false;

@@ -71,6 +71,8 @@ class Mixer final : public platform::AudioRenderer {
   void reclaim();
   [[nodiscard]] std::size_t attached_sinks() const noexcept;
   [[nodiscard]] std::size_t pooled_converters() const noexcept { return pool_.size(); }
+  // Buffers rendered so far, counted after each buffer's changes to its sinks.
+  [[nodiscard]] std::uint64_t renders() const noexcept { return renders_.load(std::memory_order_acquire); }
 
   void render(std::span<float> interleaved) noexcept override;
 
@@ -94,6 +96,7 @@ class Mixer final : public platform::AudioRenderer {
   std::array<MixerSink*, kMaxMixerSinks> sinks_{};                  // read by the callback
   std::array<std::shared_ptr<MixerSink>, kMaxMixerSinks> owned_{};  // UI thread only
   std::vector<float> converted_;
+  std::atomic<std::uint64_t> renders_{0};
   std::vector<PooledConverter> pool_;            // UI thread only, oldest first
   std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
 };

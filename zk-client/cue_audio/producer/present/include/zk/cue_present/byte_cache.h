@@ -62,16 +62,30 @@ struct CachedSound {
 // Paths remembered with their index entry before the memory is cleared and filled afresh.
 inline constexpr std::size_t kRememberedPathLimit = 1'024;
 
+// What the cache remembers of a path a cue asked for: the bound store's index entry, and the cached
+// sound found under that entry's path while the map was at `generation` (none when it held none).
+struct RememberedPath {
+  const assets::AssetIndexEntry* entry = nullptr;
+  CachedSound* sound = nullptr;
+  std::uint64_t generation = 0;
+};
+
 struct SoundByteCache {
   SoundByteCache();
   std::deque<std::string> order;
   std::unordered_map<std::string, CachedSound, SeededPathHash> map;
   std::weak_ptr<const assets::AssetStore> store;
+  // The bound store's address, compared while `store` has not expired: a live store at that address
+  // is the bound one, so a cue tells its store apart without taking a reference to it.
+  const assets::AssetStore* bound_store = nullptr;
   std::uint64_t total = 0;
   // The bound store's index entry of each path a cue asked for, as the cue wrote it: the store never
   // changes, so a path is checked and lower-cased once instead of at every cue. Emptied with the
   // cache, so it never outlives the binding to the store whose entries it points into.
-  std::unordered_map<std::string, const assets::AssetIndexEntry*, SeededPathHash, std::equal_to<>> entries;
+  std::unordered_map<std::string, RememberedPath, SeededPathHash, std::equal_to<>> entries;
+  // Counts the changes of `map`: a remembered sound is used only while the map has not changed since
+  // it was found, so that a cue of a cached sound looks up its path once rather than twice.
+  std::uint64_t generation = 0;
 };
 
 // Empties the map, the order and the total; the binding to the store stays.
