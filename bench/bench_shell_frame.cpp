@@ -27,6 +27,7 @@
 
 namespace {
 
+using zk::shell::DataFolderDiscovery;
 using zk::shell::DesktopState;
 
 // The three required files, by our own writers.
