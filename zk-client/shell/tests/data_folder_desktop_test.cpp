@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "data_source_test_support.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
@@ -20,6 +21,8 @@
 
 namespace zk::shell {
 namespace {
+
+using data_source::test_support::GatedScene;
 
 // The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2.
 std::vector<std::uint8_t> flat_walk_sprite() {
@@ -41,33 +44,6 @@ void add_game(testkit::GameFolder& root, const std::string& relative, bool weapo
   root.add_file(prefix + "Data/land.dat", fixture.landscape);
   if (weapons) root.add_file(prefix + "Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
 }
-
-// Holds every scene build until the test opens the gate.
-class GatedScene final : public data_detection::StartupSceneServices {
- public:
-  std::shared_future<void> opened;
-  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
-      base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
-      base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
-      std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
-      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
-                                                      const std::array<std::uint8_t, 32>&,
-                                                      std::string_view) const override {
-    return {};
-  }
-};
 
 class DataFolderDesktop : public ::testing::Test {
  protected:

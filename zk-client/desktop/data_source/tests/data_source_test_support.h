@@ -1,8 +1,9 @@
-// Shared by the data source tests: game folders made by our own writers, scene services that answer
-// at once, and a wait for a job's outcome.
+// Shared by the data source tests and the desktop's: game folders made by our own writers, scene
+// services that answer at once or wait for a gate, and a wait for a job's outcome.
 #pragma once
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,33 @@ inline void add_game_files(testkit::GameFolder& folder, bool weapons = true) {
   folder.add_file(data_detection::kLandscapePath, fixture.landscape);
   if (weapons) folder.add_file(data_detection::kWeaponsPath, testkit::write_playable_weapon_scheme());
 }
+
+// Scene services that hold every build until the test opens the gate.
+class GatedScene final : public data_detection::StartupSceneServices {
+ public:
+  std::shared_future<void> opened;
+  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
+      base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
+      base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
+      std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
+    opened.wait();
+    return data_detection::StartupSceneRecord{};
+  }
+  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
+                                                      const std::array<std::uint8_t, 32>&,
+                                                      std::string_view) const override {
+    return {};
+  }
+};
 
 // Every scene builds; the preview's values are fixed.
 class AcceptingScene final : public data_detection::StartupSceneServices {

@@ -85,31 +85,7 @@ TEST(FolderPanelRows, TheFieldStaysOpenDuringTheStartupSearchAndTakesItOver) {
   testkit::GameFolder game;
   add_game_files(game);
   std::promise<void> gate;
-  class HeldScene final : public data_detection::StartupSceneServices {
-   public:
-    std::shared_future<void> opened;
-    std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
-        base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-      opened.wait();
-      return data_detection::StartupSceneRecord{};
-    }
-    std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
-        base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
-        std::uint16_t) const override {
-      opened.wait();
-      return data_detection::StartupSceneRecord{};
-    }
-    std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
-        base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-      opened.wait();
-      return data_detection::StartupSceneRecord{};
-    }
-    std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
-                                                        const std::array<std::uint8_t, 32>&,
-                                                        std::string_view) const override {
-      return {};
-    }
-  } scene;
+  test_support::GatedScene scene;
   scene.opened = gate.get_future().share();
   DataSourceState state;
   start_game_data_discovery(state, {game.root()}, {}, scene);

@@ -14,35 +14,9 @@ namespace zk::data_source {
 namespace {
 
 using test_support::AcceptingScene;
+using test_support::GatedScene;
 using test_support::add_game_files;
 using test_support::run_frames_until_settled;
-
-// Scene services that hold every build until the test opens the gate.
-class GatedScene final : public data_detection::StartupSceneServices {
- public:
-  std::shared_future<void> opened;
-  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
-      base::Bytes, base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
-      base::Bytes, base::Bytes, base::Bytes, const std::array<base::Bytes, 3>&, std::uint16_t,
-      std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
-      base::Bytes, base::Bytes, std::uint16_t, std::uint16_t) const override {
-    opened.wait();
-    return data_detection::StartupSceneRecord{};
-  }
-  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>&,
-                                                      const std::array<std::uint8_t, 32>&,
-                                                      std::string_view) const override {
-    return {};
-  }
-};
 
 TEST(DiscoveryCandidates, TheUsualPlacesInOrderWithTheRememberedFolderFirst) {
   const DiscoveryEnvironment environment{
