@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data_job_test_support.h"
 #include "zk/assets/asset_store.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -13,16 +14,8 @@
 namespace zk::jobs {
 namespace {
 
-std::shared_ptr<const assets::AssetStore> store_of(const testkit::GameFolder& folder) {
-  auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
-  EXPECT_TRUE(store) << store.error().message();
-  return std::make_shared<const assets::AssetStore>(*std::move(store));
-}
-
-std::string failure(const data_source::DataJobMessage& message) {
-  const auto* failed = std::get_if<data_source::Failed>(&message);
-  return failed == nullptr ? std::string("<not a failure>") : failed->text;
-}
+using data_source::test_support::failure;
+using data_source::test_support::store_of;
 
 TEST(EntryNames, UnsafeNamesAreRefusedAndCapitalsAreLowered) {
   for (const std::string& bad :
