@@ -49,22 +49,12 @@ void BM_PollWithFingerprint(benchmark::State& state) {
 }
 BENCHMARK(BM_PollWithFingerprint);
 
-std::vector<std::uint8_t> flat_walk_sprite() {
-  std::vector<zk::testkit::SprFrameImage> frames;
-  for (std::uint16_t i = 0; i < 15; ++i) {
-    const auto w = static_cast<std::uint16_t>(i + 1);
-    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
-  }
-  return zk::testkit::write_spr(zk::testkit::packed_spr_spec(zk::formats::SprProfile::Packed80, 20, 20,
-                                                             zk::formats::kSprFlagWrap, frames, 4));
-}
-
 // Sixteen game folders; all but the last lack the landscape.
 const zk::testkit::GameFolder& candidates() {
   static const zk::testkit::GameFolder* folder = [] {
     auto* made = new zk::testkit::GameFolder();
     zk::testkit::MatchDataFixture fixture = zk::testkit::match_data_fixture();
-    fixture.sprites.set("data\\spr\\wwalk.spr", flat_walk_sprite());
+    fixture.sprites.set("data\\spr\\wwalk.spr", zk::testkit::write_flat_walk_spr());
     const std::vector<std::uint8_t> archive = fixture.sprites.build();
     const std::vector<std::uint8_t> weapons = zk::testkit::write_playable_weapon_scheme();
     for (int i = 0; i < kCandidates; ++i) {

@@ -135,23 +135,12 @@ TEST(ProgramWindow, OpensOnTheFolderAndEndsWithZeroWhenClosed) {
   std::filesystem::remove_all(folder);
 }
 
-// The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2.
-std::vector<std::uint8_t> flat_walk_sprite() {
-  std::vector<testkit::SprFrameImage> frames;
-  for (std::uint16_t i = 0; i < 15; ++i) {
-    const auto w = static_cast<std::uint16_t>(i + 1);
-    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
-  }
-  return testkit::write_spr(
-      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
-}
-
 TEST(ProgramWindow, WithoutAFolderItOpensAndFindsTheGameDataUnderItsHome) {
   std::string why;
   if (render::testing::shared_gl_window(why) == nullptr) GTEST_SKIP() << "no OpenGL 4.3 display: " << why;
   testkit::GameFolder home;
   testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  fixture.sprites.set("data\\spr\\wwalk.spr", flat_walk_sprite());
+  fixture.sprites.set("data\\spr\\wwalk.spr", testkit::write_flat_walk_spr());
   home.add_file("GOG Games/Tumbets 2/Data/Gfx/Gfx.dir", fixture.sprites.build());
   home.add_file("GOG Games/Tumbets 2/Data/land.dat", fixture.landscape);
   home.add_file("GOG Games/Tumbets 2/Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());

@@ -254,4 +254,14 @@ SprFrameImage sample_spr_frame(std::uint16_t width, std::uint16_t height, std::u
   return image;
 }
 
+std::vector<std::uint8_t> write_flat_walk_spr() {
+  std::vector<SprFrameImage> frames;
+  for (std::uint16_t i = 0; i < 15; ++i) {
+    const auto w = static_cast<std::uint16_t>(i + 1);
+    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
+  }
+  return write_spr(
+      packed_spr_spec(zk::formats::SprProfile::Packed80, 20, 20, zk::formats::kSprFlagWrap, frames, 4));
+}
+
 }  // namespace zk::testkit

@@ -305,20 +305,9 @@ TEST(PreviewPose, AFrameTableShorterThanTheSeedsRowRejectsTheCandidate) {
             "The walking preview's frame table holds 2 rows, but its seed selects row 14.");
 }
 
-// A walk sprite of the flat-walking profile: fifteen frames, frame i (i + 1) x 2 pixels.
-std::vector<std::uint8_t> flat_walk_sprite() {
-  std::vector<testkit::SprFrameImage> frames;
-  for (std::uint16_t i = 0; i < 15; ++i) {
-    const auto w = static_cast<std::uint16_t>(i + 1);
-    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
-  }
-  return testkit::write_spr(
-      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
-}
-
 TEST(StartupSearch, TheProgramsSceneServicesTakeAFlatWalkSpriteAndRefuseAnother) {
   testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  fixture.sprites.set(std::string(kWalkSpriteEntry), flat_walk_sprite());
+  fixture.sprites.set(std::string(kWalkSpriteEntry), testkit::write_flat_walk_spr());
   testkit::GameFolder game;
   add_game_files(game, std::move(fixture));
   StartupSceneRequest request;

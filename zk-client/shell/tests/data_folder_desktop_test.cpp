@@ -24,21 +24,10 @@ namespace {
 
 using data_source::test_support::GatedScene;
 
-// The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2.
-std::vector<std::uint8_t> flat_walk_sprite() {
-  std::vector<testkit::SprFrameImage> frames;
-  for (std::uint16_t i = 0; i < 15; ++i) {
-    const auto w = static_cast<std::uint16_t>(i + 1);
-    frames.push_back({0, 0, w, 2, std::vector<std::uint8_t>(std::size_t{w} * 2, 1)});
-  }
-  return testkit::write_spr(
-      testkit::packed_spr_spec(formats::SprProfile::Packed80, 20, 20, formats::kSprFlagWrap, frames, 4));
-}
-
 // A game folder that the program's own scene services accept, at `relative` below `root`.
 void add_game(testkit::GameFolder& root, const std::string& relative, bool weapons = true) {
   testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  fixture.sprites.set("data\\spr\\wwalk.spr", flat_walk_sprite());
+  fixture.sprites.set("data\\spr\\wwalk.spr", testkit::write_flat_walk_spr());
   const std::string prefix = relative.empty() ? std::string() : relative + "/";
   root.add_file(prefix + "Data/Gfx/Gfx.dir", fixture.sprites.build());
   root.add_file(prefix + "Data/land.dat", fixture.landscape);

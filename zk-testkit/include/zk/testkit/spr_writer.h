@@ -88,4 +88,8 @@ struct SprFrameImage {
 [[nodiscard]] SprFrameImage sample_spr_frame(std::uint16_t width, std::uint16_t height, std::uint8_t colours,
                                              std::uint32_t seed);
 
+// The home screen's walk sprite in the flat-walking profile: fifteen frames, frame i (i + 1) x 2
+// pixels, packed four to a group.
+[[nodiscard]] std::vector<std::uint8_t> write_flat_walk_spr();
+
 }  // namespace zk::testkit
