@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <span>
 #include <utility>
 
 #include "zk/action_replay/action_replay_owner.h"
@@ -24,6 +25,7 @@
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
@@ -282,12 +284,34 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
 void DesktopState::pump_data_job(const ui::UiContext& context) {
   const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(shell_.page), shell_.sub_page},
                                      .context = &context};
-  data_source::poll_data_jobs(data_, frame, std::nullopt);
+  // The fingerprint is taken only while an operation that recorded one waits for its result, so a
+  // frame without a data operation costs nothing here.
+  std::optional<base::Digest> fingerprint;
+  if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
+  data_source::poll_data_jobs(data_, frame, fingerprint);
   problem_files_.clear();
   if (data_.data_report) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
       problem_files_.push_back({problem.path, menu_status(problem.kind)});
   }
+}
+
+base::Digest DesktopState::setup_fingerprint() const {
+  const std::span<const std::uint8_t> options = shell_.options_file
+                                                    ? std::span<const std::uint8_t>(*shell_.options_file)
+                                                    : std::span<const std::uint8_t>();
+  const frontend_setup::SetupFingerprintFields fields{
+      .page = static_cast<std::uint8_t>(shell_.page),
+      .sub_page = shell_.sub_page,
+      .draft = &shell_.app->setup_draft(),
+      .option_scheme = options,
+      .weapon_scheme = shell_.weapons_file,
+      .setup_notes = shell_.setup_notes,
+      .seed_text = shell_.seed_text,
+      .game_data_folder_text = data_.typed_folder_path,
+      .text_size_factor = static_cast<float>(comfort_.text_percent) / 100.0F,
+  };
+  return frontend_setup::setup_fingerprint(fields);
 }
 
 std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root) {

@@ -94,6 +94,23 @@ TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
   EXPECT_EQ(without->data_status(), "Choose your Tumbets 2 folder to begin.");
 }
 
+TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupAndTheTypedFolder) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const base::Digest first = desktop->setup_fingerprint();
+  EXPECT_EQ(desktop->setup_fingerprint(), first);
+  desktop->shell().page = ShellPage::Setup;
+  const base::Digest on_setup = desktop->setup_fingerprint();
+  EXPECT_NE(on_setup, first);
+  desktop->shell().seed_text = "7";
+  const base::Digest seeded = desktop->setup_fingerprint();
+  EXPECT_NE(seeded, on_setup);
+  desktop->shell().weapons_file = std::vector<std::uint8_t>(5344, 1);
+  const base::Digest with_weapons = desktop->setup_fingerprint();
+  EXPECT_NE(with_weapons, seeded);
+  desktop->set_typed_data_folder("/games/other");
+  EXPECT_NE(desktop->setup_fingerprint(), with_weapons);
+}
+
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
   const FirstPageVariable variable(nullptr);
   const auto desktop = new_test_desktop(std::nullopt);

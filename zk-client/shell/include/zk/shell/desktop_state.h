@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "zk/base/sha256.h"
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/controller_input/input_dispatch.h"
 #include "zk/data_detection/game_data_check.h"
@@ -183,6 +184,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The per-frame data step: the startup search's outcome, then the running job's, through the
   // result pump; called at the start of every frame's draw.
   void pump_data_job(const ui::UiContext& context);
+  // The digest of the user-visible setup and page state that a running data operation is checked
+  // against. Fields whose pages have not landed yet count as empty.
+  [[nodiscard]] base::Digest setup_fingerprint() const;
 
   // The running match. A match starts with its runtime and the identity the dispatch tells matches
   // apart by; the shell's own transitions choose the page.

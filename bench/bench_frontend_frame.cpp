@@ -1,0 +1,54 @@
+// The original-style front end's per-frame costs.
+//
+// `setup_fingerprint` of a full setup: six teams, an applied option scheme and a 5,344-byte weapon
+// scheme made by our own writers, notes, a seed text, a game-data folder and the scene preview's
+// fields. The poll of a waiting data operation takes it every frame. Goal: at most 20 us.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "zk/app/app_types.h"
+#include "zk/frontend_setup/setup_fingerprint.h"
+#include "zk/testkit/scheme_writer.h"
+
+namespace {
+
+using namespace zk;
+
+void BM_SetupFingerprint(benchmark::State& state) {
+  app::SetupDraft draft;
+  for (std::uint64_t team = 1; team <= 6; ++team) draft.teams.push_back({team + 100, app::TeamId{team}});
+  draft.options = 3;
+  draft.weapons = 4;
+  draft.terrain = 5;
+  draft.seed = 123'456'789;
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  if (weapons.size() != 5344) {
+    state.SkipWithError("the weapon scheme writer did not give 5,344 bytes");
+    return;
+  }
+  const std::string notes(512, 'n');
+  frontend_setup::SetupFingerprintFields setup;
+  setup.page = 2;
+  setup.draft = &draft;
+  setup.option_scheme = options;
+  setup.weapon_scheme = weapons;
+  setup.setup_notes = notes;
+  setup.seed_text = "123456789";
+  setup.game_data_folder_text = "/home/player/Games/Tumbets 2";
+  setup.scene_terrain_file = "Data/land.dat";
+  setup.scene_sprite_archive = "Data/Gfx/Gfx.dir";
+  setup.scene_sprite_entry = "wwalk.spr";
+  setup.scene_anchor = {320, 240};
+  setup.option_scheme_file = "User/Schemes/Mine.opt";
+  setup.weapon_scheme_file = "User/Schemes/Mine.wep";
+  setup.match_options.tumbets_per_team = {4, 4, 4, 4, 4, 4};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(frontend_setup::setup_fingerprint(setup));
+  }
+}
+BENCHMARK(BM_SetupFingerprint);
+
+}  // namespace
