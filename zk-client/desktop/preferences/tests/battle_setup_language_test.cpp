@@ -63,7 +63,7 @@ class FakeLanguageServices final : public LanguageImportServices {
     started.push_back({request, request_id});
     return {};
   }
-  [[nodiscard]] std::uint64_t setup_fingerprint() const override { return 0xF1F0; }
+  [[nodiscard]] std::array<std::uint8_t, 32> setup_fingerprint() const override { return {0xF1, 0xF0}; }
 
   std::string build_refusal;
   bool busy = false;
@@ -89,7 +89,7 @@ TEST(LanguageImport, AStartedImportRecordsTheRequestAndSaysTheAcceptedTextIsKept
   EXPECT_EQ(state.language_requests, 1u);
   EXPECT_EQ(state.request, expected);
   EXPECT_TRUE(state.language_job_pending);
-  EXPECT_EQ(state.job_fingerprint, 0xF1F0u);
+  EXPECT_EQ(state.job_fingerprint, (std::array<std::uint8_t, 32>{0xF1, 0xF0}));
   EXPECT_EQ(state.language_status, "Loading language data\u2026 Accepted text is retained.");
   start_language_import(state, services, {}, 1031);
   EXPECT_EQ(services.started.back().second, 2u);

@@ -3,6 +3,7 @@
 // until the job's result is applied.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -36,8 +37,8 @@ class LanguageImportServices {
   // game-data store for it; refuses while another data job runs.
   [[nodiscard]] virtual std::expected<void, base::TextError> start_language_import_job(
       const LanguageImportRequest& request, std::uint64_t request_id) = 0;
-  // The setup fingerprint that the job's result is later checked against.
-  [[nodiscard]] virtual std::uint64_t setup_fingerprint() const = 0;
+  // The setup fingerprint (a SHA-256 digest) that the job's result is later checked against.
+  [[nodiscard]] virtual std::array<std::uint8_t, 32> setup_fingerprint() const = 0;
 };
 
 // The desktop's fields that the import reads and sets.
@@ -48,7 +49,7 @@ struct LanguageImportState {
   std::uint64_t language_requests = 0;          // language requests of this run
   std::optional<LanguageImportRequest> request;
   bool language_job_pending = false;
-  std::uint64_t job_fingerprint = 0;
+  std::array<std::uint8_t, 32> job_fingerprint{};
   std::string language_status;
 };
 
