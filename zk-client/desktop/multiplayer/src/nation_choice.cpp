@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/paint.h"
@@ -80,6 +81,7 @@ NationChoiceResult multiplayer_nation_dropdown(ui::Ui& ui, PlayerNationState& st
       const ui::Response row =
           ui::popup_row(list, state.nation == nation, nation_text(fmt::format("Nation {}", nation), flag));
       paint_nation_flag(list.painter(), row.rect, flags, nation);
+      frontend_controls::paint_focus_cue(list, row, kBlackText, true);
       if (row.clicked) state.nation = nation;
     }
   });
@@ -90,10 +92,10 @@ NationChoiceResult multiplayer_nation_dropdown(ui::Ui& ui, PlayerNationState& st
   const std::string description =
       fmt::format("Nation {}", state.nation == 0 ? std::string(kNoNation) : std::to_string(state.nation));
   const std::string label(caption);
-  ui::update_widget_node(ui.context(), response.anchor.id, [&](ui::AccessNode& node) {
-    node.label = label;
-    node.description = description;
-  });
+  ui::update_widget_node(ui.context(), response.anchor.id, [&](ui::AccessNode& node) { node.label = label; });
+  frontend_controls::paint_focus_cue(region, response.anchor, kBlackText, true);
+  ui::update_widget_node(ui.context(), response.anchor.id,
+                         [&](ui::AccessNode& node) { node.description = description; });
   (void)ui::ui_allocate_space(ui, kRegionSize.x, kRegionSize.y);
   return NationChoiceResult{anchor, state.nation != before};
 }

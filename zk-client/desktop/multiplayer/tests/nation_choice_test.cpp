@@ -21,6 +21,21 @@ namespace {
 using ui::Role;
 using ui_testkit::UiHarness;
 
+// The 1 x 1 black squares of the dotted focus cue inside the node's bounds.
+int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode* node) {
+  if (node == nullptr || !node->bounds) return 0;
+  const auto& b = *node->bounds;
+  int count = 0;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
+    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
+    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
+      ++count;
+  }
+  return count;
+}
+
 std::vector<ui::MeshShape> meshes_of(const ui::FrameOutput& output) {
   std::vector<ui::MeshShape> out;
   for (const ui::ClippedShape& clipped : output.shapes)
@@ -107,6 +122,26 @@ TEST(NationFlag, IsScaledIntoItsBoxAndABitmapOfNoWidthDrawsNothing) {
   EXPECT_FLOAT_EQ(v[2].pos.y, 38.0F);
   nation = 2;
   EXPECT_TRUE(meshes_of(harness.frame()).empty());
+}
+
+TEST(NationChoice, TheFocusedAnchorAndTheFocusedRowShowTheDottedCue) {
+  NationPage page;
+  page.state.nation = 5;
+  (void)page.harness.frame();
+  const std::optional<ui::WidgetId> anchor = page.harness.find_node_id(Role::ComboBox, "Nation");
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(cue_squares_inside(page.harness.output(), page.anchor()), 0);
+  ui::request_focus(page.harness.context(), *anchor);
+  (void)page.harness.frame();
+  EXPECT_GT(cue_squares_inside(page.harness.output(), page.anchor()), 4);
+
+  // The list opens with the focus on the selected row.
+  page.open();
+  const ui::AccessNode* row = page.harness.find_node(Role::ListBoxOption, "Nation 5");
+  ASSERT_NE(row, nullptr);
+  EXPECT_GT(cue_squares_inside(page.harness.output(), row), 4);
+  EXPECT_EQ(
+      cue_squares_inside(page.harness.output(), page.harness.find_node(Role::ListBoxOption, "Nation 6")), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
@@ -22,6 +23,7 @@ namespace zk::scheme_editor {
 
 namespace {
 
+constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr std::array<std::string_view, 6> kFrictionNames = {"Default", "Low",         "Low-medium",
                                                             "Medium",  "Medium-high", "High"};
 constexpr std::array<std::string_view, 3> kTumbetSelectionNames = {"No choice", "CPU decides",
@@ -76,6 +78,7 @@ ui::Response option_word_dropdown(ui::Ui& ui, std::uint16_t control_id, const ui
     node.label = label;
     node.value = value_text;
   });
+  frontend_controls::paint_focus_cue(ui, response.anchor, kCueBlack, true);
   return response.anchor;
 }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -14,6 +18,21 @@ namespace zk::scheme_editor {
 namespace {
 
 using ui::Role;
+
+// The 1 x 1 black squares of the dotted focus cue inside the node's bounds.
+int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode* node) {
+  if (node == nullptr || !node->bounds) return 0;
+  const auto& b = *node->bounds;
+  int count = 0;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
+    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
+    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
+      ++count;
+  }
+  return count;
+}
 
 struct OptionsPage {
   OptionWordChoice choice;
@@ -67,6 +86,16 @@ TEST(OptionValueNames, EachWordHasItsNamesAndOthersNone) {
     EXPECT_EQ(option_value_name(c.word, c.value), c.name) << c.word << " " << c.value;
   EXPECT_EQ(option_value_text({19, 1, 0, 2}), "CPU decides");
   EXPECT_EQ(option_value_text({19, -4, 0, 2}), "-4 (custom)");
+}
+
+TEST(OptionWordDropdown, TheFocusedDropDownShowsTheDottedCue) {
+  OptionsPage page({kFrictionWord, 3, 0, 5});
+  const std::optional<ui::WidgetId> anchor = page.harness.find_node_id(Role::ComboBox, "Friction");
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(cue_squares_inside(page.harness.output(), page.anchor()), 0);
+  ui::request_focus(page.harness.context(), *anchor);
+  (void)page.harness.frame();
+  EXPECT_GT(cue_squares_inside(page.harness.output(), page.anchor()), 4);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/lists/focus_visible.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kTeamFilePathKey = "original-team-file-path";
 constexpr std::string_view kTeamSuffix = ".st1";
 // The path field edits a name relative to the game-data folder.
 constexpr std::uint64_t kTeamFilePathLimit = 4096;
+constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 
 [[nodiscard]] bool ends_with_team_suffix(std::string_view path) {
   return path.size() >= kTeamSuffix.size() &&
@@ -70,6 +72,7 @@ void legacy_team_files_section(ui::Ui& ui, LegacyTeamFilesState& state, std::vec
   info.value_text = state.file_name;
   info.enabled = response.anchor.interactive;
   ui::describe_widget_node(ui.context(), response.anchor.id, response.anchor.rect, std::move(info));
+  frontend_controls::paint_focus_cue(region, response.anchor, kCueBlack, true);
 
   bool typed = false;
   lists::labelled_text_field(ui, "Legacy ST1 filename in the selected game-data folder", kTeamFilePathKey,

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -18,6 +22,21 @@ namespace zk::team_editor {
 namespace {
 
 using ui::Role;
+
+// The 1 x 1 black squares of the dotted focus cue inside the node's bounds.
+int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode* node) {
+  if (node == nullptr || !node->bounds) return 0;
+  const auto& b = *node->bounds;
+  int count = 0;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
+    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
+    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
+      ++count;
+  }
+  return count;
+}
 
 assets::AssetStore store_of(const std::vector<std::pair<std::string, bool>>& entries) {
   assets::AssetStore store;
@@ -98,6 +117,18 @@ TEST(LegacyTeamFiles, ChoosingAFileNamesItInTheFieldToo) {
   ASSERT_TRUE(page.harness.click_node(Role::ComboBox, "Legacy team file"));
   ASSERT_TRUE(page.harness.act_on_node(Role::ListBoxOption, "b.st1", ui::kActionClick));
   EXPECT_EQ(page.changes, 1);
+}
+
+TEST(LegacyTeamFiles, TheFocusedDropDownShowsTheDottedCue) {
+  TeamPage page;
+  page.files = {"Teams/A.st1"};
+  (void)page.harness.frame();
+  const std::optional<ui::WidgetId> anchor = page.harness.find_node_id(Role::ComboBox, "Legacy team file");
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(cue_squares_inside(page.harness.output(), page.harness.node(*anchor)), 0);
+  ui::request_focus(page.harness.context(), *anchor);
+  (void)page.harness.frame();
+  EXPECT_GT(cue_squares_inside(page.harness.output(), page.harness.node(*anchor)), 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "zk/assets/folder_search.h"
 #include "zk/base/ascii.h"
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kImportFormatCaption = "Import format";
 constexpr std::array<std::string_view, 4> kImportFormatLabels = {
     "Complete landscape (LND)", "Monochrome drawing (IMG)", "Monochrome bitmap (BMP)",
     "Original five-terrain library (start.dat)"};
+constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 
 }  // namespace
 
@@ -61,6 +63,7 @@ ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportFormat& for
   info.value_text = std::string(terrain_import_format_label(format));
   info.enabled = response.anchor.interactive;
   ui::describe_widget_node(ui.context(), response.anchor.id, response.anchor.rect, std::move(info));
+  frontend_controls::paint_focus_cue(scope, response.anchor, kCueBlack, true);
   response.anchor.changed = format != before;
   return response.anchor;
 }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -18,6 +22,21 @@ namespace zk::terrain_editor {
 namespace {
 
 using ui::Role;
+
+// The 1 x 1 black squares of the dotted focus cue inside the node's bounds.
+int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode* node) {
+  if (node == nullptr || !node->bounds) return 0;
+  const auto& b = *node->bounds;
+  int count = 0;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
+    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
+    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
+      ++count;
+  }
+  return count;
+}
 
 TEST(TerrainImportFormat, APickedFileSetsTheFormat) {
   struct Case {
@@ -91,6 +110,18 @@ TEST(TerrainFolderChoice, ChoosingAFolderCopiesItsWholePath) {
   EXPECT_EQ(changes, 1);
   (void)harness.frame();
   EXPECT_EQ(harness.find_node(Role::ComboBox, "Water")->value, std::optional<std::string>("Water/Green"));
+}
+
+TEST(TerrainImportFormat, TheFocusedDropDownShowsTheDottedCue) {
+  TerrainImportFormat format = TerrainImportFormat::CompleteLandscape;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { (void)terrain_import_format_dropdown(ui, format, true); });
+  (void)harness.frame();
+  const std::optional<ui::WidgetId> anchor = harness.find_node_id(Role::ComboBox, "Import format");
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(cue_squares_inside(harness.output(), harness.node(*anchor)), 0);
+  ui::request_focus(harness.context(), *anchor);
+  (void)harness.frame();
+  EXPECT_GT(cue_squares_inside(harness.output(), harness.node(*anchor)), 4);
 }
 
 }  // namespace

@@ -84,6 +84,19 @@ std::uint8_t native_display_state(std::uint32_t drawable_width, std::uint32_t dr
   return static_cast<std::uint8_t>(std::clamp<std::uint32_t>(fits, 1, kLargestUiSize));
 }
 
+std::uint8_t native_display_state(const ui::UiContext& context) {
+  // The presentation scale keeps the drawable size only as its logical size times the scale in
+  // force; their product gives the physical pixels back.
+  const ui::PresentationScale scale = ui::presentation_scale_result(context);
+  if (scale.status == 2 || !(scale.effective > 0.0F)) return 1;
+  const auto physical = [&](float logical) {
+    const double pixels = std::round(static_cast<double>(logical) * static_cast<double>(scale.effective));
+    if (std::isnan(pixels)) return std::uint32_t{0};
+    return static_cast<std::uint32_t>(std::clamp(pixels, 0.0, 4'294'967'295.0));
+  };
+  return native_display_state(physical(scale.logical_size.x), physical(scale.logical_size.y));
+}
+
 std::expected<void, base::TextError> save_display_preferences(ComfortDisplayState& state,
                                                               std::span<const std::string> protected_folders,
                                                               bool ui_integer, std::uint8_t ui_factor,

@@ -48,6 +48,22 @@ TEST(NativeDisplayState, TheLargestWholeSizeThatFitsTheDrawable) {
     EXPECT_EQ(native_display_state(c.width, c.height), c.fits) << c.width << "x" << c.height;
 }
 
+TEST(NativeDisplayState, TheWindowOfTheContextGivesItsDrawableSize) {
+  const ui::UiContext context;
+  EXPECT_EQ(native_display_state(context), 1) << "no size reported yet";
+  ASSERT_TRUE(ui::set_display_choice(context, ui::kDisplayAutomatic));
+  ui::update_presentation_scale(context, 2560, 1440);
+  EXPECT_EQ(native_display_state(context), 3);
+  // A whole size larger than fits leaves the scale at what fits; the window's size still counts.
+  ASSERT_TRUE(ui::set_display_choice(context, ui::display_choice_fixed(4)));
+  ui::update_presentation_scale(context, 1920, 1080);
+  EXPECT_EQ(native_display_state(context), 2);
+  ui::update_presentation_scale(context, 1280, 800);
+  EXPECT_EQ(native_display_state(context), 1);
+  ui::update_presentation_scale(context, 0, 800);
+  EXPECT_EQ(native_display_state(context), 1);
+}
+
 TEST(TextPercent, TheLiveScaleGivesABoundedPercent) {
   struct Case {
     float scale;

@@ -41,6 +41,10 @@ struct BankEffectChoiceState {
   std::optional<std::size_t> selected_bank;
   // Set when an effect was chosen with a bank selected; the page starts the data job from it.
   std::optional<BankEffectImport> pending_import;
+  // The import whose data job runs; its result adds the effect.
+  std::optional<BankEffectImport> running_import;
+  // The editor's message text, into which the page's bank edits put their error messages.
+  std::string message;
 };
 
 // The drop-down and its note below it; returns the anchor's response.

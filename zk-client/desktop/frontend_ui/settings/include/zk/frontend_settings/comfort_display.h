@@ -69,6 +69,9 @@ void display_choice(const presentation::DisplayChoice& choice, const ui::UiConte
 // The largest whole UI size, 1 to 255, that fits a window of this drawable size in physical pixels.
 [[nodiscard]] std::uint8_t native_display_state(std::uint32_t drawable_width,
                                                 std::uint32_t drawable_height) noexcept;
+// The same for the window of the context: its drawable size as the last presentation scale saw it.
+// Before the window has reported a size the answer is 1.
+[[nodiscard]] std::uint8_t native_display_state(const ui::UiContext& context);
 
 // Validates, stores and commits new display choices; on failure nothing in memory changes and the
 // first failing step's text is returned.
