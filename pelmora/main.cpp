@@ -13,8 +13,8 @@
 
 #include "zk/render/native_app.h"
 #include "zk/render/sdl_gamepads.h"
-#include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/settings_file/user_records.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
 #include "zk/shell/desktop_state.h"
@@ -22,15 +22,6 @@
 #include "zk/ui/context.h"
 
 namespace {
-
-// A record's storage in the user data folder; none when the folder cannot be named.
-std::optional<zk::settings_file::RecordStorage> record_storage(const zk::settings_file::RecordKind& kind) {
-  const auto folder = zk::settings_file::locate_user_data_folder();
-  if (!folder) return std::nullopt;
-  auto storage = zk::settings_file::open_record_storage(*folder, kind);
-  if (!storage) return std::nullopt;
-  return *std::move(storage);
-}
 
 std::expected<void, std::string> open_window(const zk::shell::WindowDescription& description,
                                              std::optional<std::string> asset_root) {
@@ -48,10 +39,10 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
-        desktop->open_window_record(record_storage(zk::settings_file::kWindowRecord));
-        desktop->open_menu_record(record_storage(zk::settings_file::kMenuRecord));
-        if (const auto comfort = record_storage(zk::settings_file::kComfortRecord))
-          desktop->open_comfort_record(*comfort);
+        // Every record's storage is opened once for the run; without a usable user folder each
+        // record keeps its defaults and its status line says why.
+        desktop->open_user_records(
+            zk::settings_file::open_user_record_storages(zk::settings_file::locate_user_data_folder()));
         return desktop;
       });
 }

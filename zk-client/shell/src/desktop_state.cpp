@@ -27,7 +27,6 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/platform/gamepad.h"
-#include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -171,8 +170,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
-      }),
-      comfort_(preferences::default_comfort_choice()) {
+      }) {
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
     inspect_typed_data_folder();
@@ -221,11 +219,20 @@ void DesktopState::open_window_record(std::optional<settings_file::RecordStorage
 }
 
 void DesktopState::save_window_record() {
+  static_cast<void>(preferences::save_window_preferences(
+      window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders()));
+}
+
+std::vector<std::string> DesktopState::protected_folders() const {
   std::vector<std::string> opened;
   if (data_.data_folder) opened.push_back(*data_.data_folder);
-  const std::vector<std::string> protected_folders = settings_file::protected_game_data_folders(opened);
-  static_cast<void>(preferences::save_window_preferences(
-      window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders));
+  return settings_file::protected_game_data_folders(opened);
+}
+
+void DesktopState::open_user_records(const settings_file::UserRecordStorages& storages) {
+  open_window_record(storages.window ? std::optional(*storages.window) : std::nullopt);
+  open_menu_record(storages.menu);
+  open_display_and_comfort_records(storages.display, storages.comfort);
 }
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
@@ -309,7 +316,7 @@ base::Digest DesktopState::setup_fingerprint() const {
       .setup_notes = shell_.setup_notes,
       .seed_text = shell_.seed_text,
       .game_data_folder_text = data_.typed_folder_path,
-      .text_size_factor = static_cast<float>(comfort_.text_percent) / 100.0F,
+      .text_size_factor = comfort_display_.text_scale,
   };
   return frontend_setup::setup_fingerprint(fields);
 }
@@ -432,32 +439,26 @@ void DesktopState::flip_fullscreen(const ui::UiContext& context) {
   save_menu_preferences();
 }
 
-void DesktopState::open_menu_record(std::optional<settings_file::RecordStorage> storage) {
-  menu_storage_ = std::move(storage);
-  if (!menu_storage_) return;
-  const auto stored = preferences::read_menu_record(*menu_storage_);
-  if (!stored) {
-    menu_preferences_status_ = stored.error().message();
-    return;
-  }
-  if (!*stored) return;
-  menu_preferences_ = **stored;
+void DesktopState::open_menu_record(const settings_file::OpenedStorage& storage) {
+  // A refused record keeps its storage: the next save replaces it with a good one.
+  menu_storage_ = storage ? std::optional(*storage) : std::nullopt;
+  const std::optional<preferences::MenuPreferences> stored =
+      preferences::load_menu_record(storage, protected_folders(), menu_preferences_status_);
+  if (!stored) return;
+  menu_preferences_ = *stored;
   menu_.modern = !menu_preferences_.classic;
   // A window that was fullscreen goes fullscreen again with the first frame.
   fullscreen_change_pending_ = menu_preferences_.fullscreen;
 }
 
-void DesktopState::open_comfort_record(const settings_file::RecordStorage& storage) {
-  const auto stored = preferences::read_comfort_record(storage);
-  if (stored && *stored) comfort_ = **stored;
+void DesktopState::open_display_and_comfort_records(const settings_file::OpenedStorage& display,
+                                                    const settings_file::OpenedStorage& comfort) {
+  frontend_settings::load_display_and_comfort(comfort_display_, display, comfort, protected_folders());
 }
 
 void DesktopState::save_menu_preferences() {
-  std::vector<std::string> opened;
-  if (data_.data_folder) opened.push_back(*data_.data_folder);
   preferences::save_menu_preferences(menu_preferences_, menu_storage_ ? &*menu_storage_ : nullptr,
-                                     settings_file::protected_game_data_folders(opened),
-                                     menu_preferences_status_);
+                                     protected_folders(), menu_preferences_status_);
 }
 
 void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
@@ -630,8 +631,8 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
-  menu_.reduced_motion = comfort_.reduced_motion == 1;
-  menu_.high_contrast = comfort_.high_contrast == 1;
+  menu_.reduced_motion = comfort_display_.comfort.reduced_motion == 1;
+  menu_.high_contrast = comfort_display_.comfort.high_contrast == 1;
   if (fullscreen_change_pending_) {
     fullscreen_change_pending_ = false;
     ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});

@@ -44,7 +44,8 @@ class CaptureSettingsPage final : public ShellPageServices {
 };
 
 struct CaptureRig {
-  std::unique_ptr<DesktopState> desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  std::unique_ptr<DesktopState> desktop =
+      DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
   CaptureSettingsPage* page = nullptr;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
@@ -229,7 +230,8 @@ TEST(DesktopInput, TheComfortRecordSlowsTheMenuAndRaisesItsContrast) {
   harness.frame();
   EXPECT_FALSE(desktop->menu().reduced_motion);
   EXPECT_FALSE(desktop->menu().high_contrast);
-  desktop->open_comfort_record(*storage);
+  desktop->open_display_and_comfort_records(
+      settings_file::open_record_storage(user.root(), settings_file::kDisplayRecord), *storage);
   harness.frame();
   EXPECT_TRUE(desktop->menu().reduced_motion);
   EXPECT_TRUE(desktop->menu().high_contrast);

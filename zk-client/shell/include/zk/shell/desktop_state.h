@@ -22,11 +22,13 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
+#include "zk/frontend_settings/comfort_display.h"
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/preferences/window_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/shell/setup_rebuild.h"
@@ -232,14 +234,25 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
   void swallow_key(ui::Key key);
   [[nodiscard]] bool fullscreen() const { return menu_preferences_.fullscreen; }
+  // The user's records as the program opens them at start-up: the window, menu, display and comfort
+  // records are read from their storages, and a storage that could not be opened says why on the
+  // record's status line.
+  void open_user_records(const settings_file::UserRecordStorages& storages);
   // The menu record: read when the window opens (its classic choice picks the original-style pages,
-  // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag.
-  void open_menu_record(std::optional<settings_file::RecordStorage> storage);
+  // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag. A
+  // record that cannot be read keeps the defaults and says so in the menu preferences' status.
+  void open_menu_record(const settings_file::OpenedStorage& storage);
   [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
-  // The comfort record: read when the window opens; its reduced motion and high contrast reach the
-  // menu every frame.
-  void open_comfort_record(const settings_file::RecordStorage& storage);
-  [[nodiscard]] const presentation::ComfortChoice& comfort() const { return comfort_; }
+  // The display and comfort records: read when the window opens into the desktop's one set of
+  // display and comfort choices, which the settings pages save through. The comfort choice's reduced
+  // motion and high contrast reach the menu every frame.
+  void open_display_and_comfort_records(const settings_file::OpenedStorage& display,
+                                        const settings_file::OpenedStorage& comfort);
+  [[nodiscard]] frontend_settings::ComfortDisplayState& comfort_display() { return comfort_display_; }
+  [[nodiscard]] const frontend_settings::ComfortDisplayState& comfort_display() const {
+    return comfort_display_;
+  }
+  [[nodiscard]] const presentation::ComfortChoice& comfort() const { return comfort_display_.comfort; }
   // Empty, or why the menu preferences were not read or not saved.
   [[nodiscard]] const std::string& menu_preferences_status() const { return menu_preferences_status_; }
   void set_input_activity_mark() { input_activity_mark_ = true; }
@@ -279,6 +292,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void toggle_fullscreen_on_key(const ui::UiContext& context, std::vector<ui::InputEvent>& events);
   void flip_fullscreen(const ui::UiContext& context);
   void save_menu_preferences();
+  // The opened game-data folder in canonical form: user records are never read from or written into
+  // it.
+  [[nodiscard]] std::vector<std::string> protected_folders() const;
   void apply_swallowed_keys(std::vector<ui::InputEvent>& events);
   void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
   void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
@@ -341,7 +357,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<settings_file::RecordStorage> menu_storage_;
   std::string menu_preferences_status_;
   bool fullscreen_change_pending_ = false;
-  presentation::ComfortChoice comfort_;
+  // The display and comfort choices with their record storages and their shared status line.
+  frontend_settings::ComfortDisplayState comfort_display_;
 };
 
 }  // namespace zk::shell
