@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -290,7 +292,8 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
 
 void DesktopState::pump_data_job(const ui::UiContext& context) {
   const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(shell_.page), shell_.sub_page},
-                                     .context = &context};
+                                     .context = &context,
+                                     .max_texture_side = display_texture_limit_};
   // The fingerprint is taken only while an operation that recorded one waits for its result, so a
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
@@ -430,6 +433,15 @@ bool any_modifier(const ui::Modifiers& m) {
   return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
 }
 
+// The window reports the GPU's largest texture side as a float; a value that is not a finite
+// non-negative side admits no texture at all rather than any.
+std::uint64_t texture_limit_of(float side) {
+  if (!std::isfinite(side) || side < 0.0F) return 0;
+  // 2^64 and above do not convert; no display reports such a side.
+  if (side >= 0x1p64F) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(side);
+}
+
 }  // namespace
 
 void DesktopState::flip_fullscreen(const ui::UiContext& context) {
@@ -538,6 +550,7 @@ void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::Fra
 }
 
 void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& input) {
+  if (input.max_texture_side) display_texture_limit_ = texture_limit_of(*input.max_texture_side);
   toggle_fullscreen_on_key(context, input.events);
   if ((!input.focused || window_focus_lost(input.events)) && window_save_.pending()) save_window_record();
   // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.

@@ -1,16 +1,22 @@
 // The desktop's game-data folder end to end, headless through the UI test kit: the startup search
 // over fixture folders placed where the usual places are, the user taking over during the search, a
-// typed folder inspected by clicking Inspect and remembered, and Cancel during an inspection.
+// typed folder inspected by clicking Inspect and remembered, Cancel during an inspection, and the
+// display's texture limit that the result pump holds previews to.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data_source_test_support.h"
 #include "zk/data_source/data_folder_record.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/resource_preview.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
@@ -163,6 +169,63 @@ TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
   EXPECT_EQ(desktop->data_status(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(desktop->data_folder(), home_.path("first"));
   EXPECT_EQ(remembered(), home_.path("first"));
+}
+
+// A job that answers with a preview `width` pixels wide and 2 high, of its own source.
+data_source::DataJobBody preview_job(std::uint16_t width) {
+  return [width](const data_source::DataJobContext&) -> data_source::DataJobMessage {
+    auto preview = std::make_shared<data_source::ResourcePreview>();
+    preview->description = "IMG 8-bit";
+    preview->image = data_source::PreviewImage{
+        width, 2, std::vector<std::uint8_t>(std::size_t{width} * 2 * 4, 0xFF), {}, ""};
+    preview->key.digest[0] = static_cast<std::uint8_t>(width);
+    preview->key.version = 1;
+    return data_source::ResourcePreviewReady{"Data/Gfx/a.img", preview};
+  };
+}
+
+// Runs one job in the desktop's slot and draws frames until its result has been applied.
+void run_job(DesktopState& desktop, ui_testkit::UiHarness& harness, data_source::DataJobBody body) {
+  ASSERT_TRUE(data_source::data_inspection_job_start(desktop.data().slot, std::move(body)).has_value());
+  for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
+    harness.frame();
+    if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(desktop.data_job_running()) << "the data job did not finish";
+}
+
+TEST(DesktopTextureLimit, ThePumpHoldsPreviewsToTheLimitTheWindowReported) {
+  const auto desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+  harness.set_app(desktop.get());
+  harness.frame();
+  // Until the window has said, no limit holds.
+  EXPECT_EQ(desktop->display_texture_limit(), std::nullopt);
+
+  ui::FrameInput reported;
+  reported.max_texture_side = 64.0F;
+  desktop->handle_input(harness.context(), reported);
+  EXPECT_EQ(desktop->display_texture_limit(), 64U);
+  // A frame whose input says nothing of the display keeps the limit it reported last.
+  harness.frame();
+  EXPECT_EQ(desktop->display_texture_limit(), 64U);
+
+  run_job(*desktop, harness, preview_job(64));
+  EXPECT_EQ(desktop->data_status(), "Resource loaded.");
+  ASSERT_TRUE(desktop->data().derived.resource_preview_texture);
+  const ui::TextureId shown = desktop->data().derived.resource_preview_texture->id();
+  run_job(*desktop, harness, preview_job(65));
+  EXPECT_EQ(desktop->data_status(),
+            "Image exceeds this display's 64-pixel texture limit. Previous preview retained.");
+  EXPECT_EQ(desktop->data().derived.resource_preview_texture->id(), shown);
+
+  // A side that is no number admits no texture.
+  reported.max_texture_side = std::numeric_limits<float>::quiet_NaN();
+  desktop->handle_input(harness.context(), reported);
+  EXPECT_EQ(desktop->display_texture_limit(), 0U);
+  reported.max_texture_side = -1.0F;
+  desktop->handle_input(harness.context(), reported);
+  EXPECT_EQ(desktop->display_texture_limit(), 0U);
 }
 
 }  // namespace

@@ -159,8 +159,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
   [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
-  // The game-data folder, the job slot and the folder-derived state.
+  // The game-data folder, the job slot and the folder-derived state; pages start their jobs in it.
   [[nodiscard]] const data_source::DataSourceState& data() const { return data_; }
+  [[nodiscard]] data_source::DataSourceState& data() { return data_; }
+  // The largest texture side the display takes, as the window last reported it; none until it has.
+  // The result pump holds decoded previews and scenes to it.
+  [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
 
   [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open; }
   [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision; }
@@ -359,6 +363,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool fullscreen_change_pending_ = false;
   // The display and comfort choices with their record storages and their shared status line.
   frontend_settings::ComfortDisplayState comfort_display_;
+  std::optional<std::uint64_t> display_texture_limit_;
 };
 
 }  // namespace zk::shell
