@@ -13,8 +13,6 @@
 
 #include "zk/render/native_app.h"
 #include "zk/render/sdl_gamepads.h"
-#include "zk/settings_file/user_folder.h"
-#include "zk/settings_file/user_records.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
 #include "zk/shell/desktop_state.h"
@@ -39,10 +37,6 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
-        // Every record's storage is opened once for the run; without a usable user folder each
-        // record keeps its defaults and its status line says why.
-        desktop->open_user_records(
-            zk::settings_file::open_user_record_storages(zk::settings_file::locate_user_data_folder()));
         return desktop;
       });
 }

@@ -190,8 +190,7 @@ DesktopState::~DesktopState() {
 
 DataFolderDiscovery DataFolderDiscovery::from_process() {
   DataFolderDiscovery discovery;
-  auto folder = settings_file::locate_user_data_folder();
-  if (folder) discovery.user_folder = *std::move(folder);
+  discovery.user_folder = settings_file::user_folder_outcome(settings_file::locate_user_data_folder());
   discovery.environment = data_source::discovery_environment();
   discovery.scene = &data_detection::walk_frame_scene_services();
   return discovery;
@@ -231,7 +230,7 @@ std::vector<std::string> DesktopState::protected_folders() const {
   return settings_file::protected_game_data_folders(opened);
 }
 
-void DesktopState::open_user_records(const settings_file::UserRecordStorages& storages) {
+void DesktopState::load_user_records(const settings_file::UserRecordStorages& storages) {
   open_window_record(storages.window ? std::optional(*storages.window) : std::nullopt);
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
@@ -332,12 +331,11 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
                                                         const DataFolderDiscovery& discovery) {
   const bool search = !asset_root.has_value();
   auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
-  // The record is written after every installed folder; it is read only for the search.
-  if (discovery.user_folder) {
-    auto storage =
-        settings_file::open_record_storage(*discovery.user_folder, settings_file::kDataFolderRecord);
-    if (storage) desktop->data_.remembered_folder_storage = *std::move(storage);
-  }
+  const settings_file::UserRecordStorages storages =
+      settings_file::open_user_record_storages(discovery.user_folder);
+  desktop->load_user_records(storages);
+  // The folder record is written after every installed folder; it is read only for the search.
+  if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
   if (search) desktop->start_folder_discovery(discovery);
   return desktop;
 }

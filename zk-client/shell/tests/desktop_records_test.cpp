@@ -1,7 +1,8 @@
-// The user's records as the desktop opens them at start-up: the window, menu, display and comfort
-// records read from one set of storages, the menu record's start-up status line, the one set of
-// display and comfort choices that the menu reads and the settings save through, and records that
-// are never read from inside the opened game-data folder. Every user folder here is a temporary one.
+// The user's records as the desktop loads them at start-up: the window, menu, display and comfort
+// records read from the user folder's storages, the menu record's start-up status line, the one set
+// of display and comfort choices that the menu reads and the settings save through, and records that
+// are never read from inside the opened game-data folder. Every user folder here is a temporary one
+// or none.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,10 +29,16 @@
 namespace zk::shell {
 namespace {
 
-constexpr std::string_view kNoUserFolder = "No absolute user application-data directory is available";
-
 std::unique_ptr<DesktopState> new_test_desktop(std::optional<std::string> asset_root = std::nullopt) {
   return DesktopState::new_desktop(std::move(asset_root), DataFolderDiscovery::none());
+}
+
+// A desktop built as the program builds it, on a temporary user folder and without usual places to
+// search.
+std::unique_ptr<DesktopState> new_desktop_on(const std::string& user_folder) {
+  DataFolderDiscovery discovery = DataFolderDiscovery::none();
+  discovery.user_folder = user_folder;
+  return DesktopState::new_desktop(std::nullopt, discovery);
 }
 
 void write_record(const std::string& folder, const settings_file::RecordKind& kind,
@@ -68,8 +75,7 @@ void write_user_records(const std::string& folder) {
 TEST(DesktopRecords, TheUserFolderRecordsAreReadAtStartUpIntoTheDesktop) {
   testkit::GameFolder user;
   write_user_records(user.root());
-  const auto desktop = new_test_desktop();
-  desktop->open_user_records(settings_file::open_user_record_storages(user.root()));
+  const auto desktop = new_desktop_on(user.root());
 
   EXPECT_EQ(desktop->window_geometry().current(),
             (preferences::WindowGeometry{.width = 1600, .height = 900, .maximized = false}));
@@ -93,8 +99,7 @@ TEST(DesktopRecords, TheUserFolderRecordsAreReadAtStartUpIntoTheDesktop) {
 TEST(DesktopRecords, TheMenuReadsTheComfortChoicesTheSettingsSaveThrough) {
   testkit::GameFolder user;
   write_user_records(user.root());
-  const auto desktop = new_test_desktop();
-  desktop->open_user_records(settings_file::open_user_record_storages(user.root()));
+  const auto desktop = new_desktop_on(user.root());
   ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
   harness.set_app(desktop.get());
   harness.frame();
@@ -118,8 +123,6 @@ TEST(DesktopRecords, TheMenuReadsTheComfortChoicesTheSettingsSaveThrough) {
 
 TEST(DesktopRecords, WithoutAUserFolderEveryRecordKeepsItsDefaultsAndSaysWhy) {
   const auto desktop = new_test_desktop();
-  desktop->open_user_records(
-      settings_file::open_user_record_storages(std::unexpected(base::TextError(std::string(kNoUserFolder)))));
   EXPECT_EQ(desktop->menu_preferences(), preferences::MenuPreferences{});
   EXPECT_EQ(desktop->menu_preferences_status(),
             "Menu choices not loaded: No absolute user application-data directory is available. Defaults "
@@ -187,7 +190,7 @@ TEST(DesktopRecords, RecordsInsideTheOpenedGameDataFolderAreNotRead) {
   }
   ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
 
-  desktop->open_user_records(settings_file::open_user_record_storages(inside));
+  desktop->load_user_records(settings_file::open_user_record_storages(inside));
   EXPECT_EQ(desktop->menu_preferences(), preferences::MenuPreferences{});
   EXPECT_EQ(desktop->menu_preferences_status(),
             "Menu choices not loaded: User settings must be outside the original game-data folder. Defaults "

@@ -28,6 +28,7 @@
 #include "zk/preferences/window_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_preparation.h"
@@ -66,14 +67,16 @@ using data_source::kUnusableFolderPath;
 // Where the desktop looks for the game-data folder at start when the command line names none, and
 // where it remembers the folder it opened.
 struct DataFolderDiscovery {
-  // The user data folder; none runs without a remembered folder.
-  std::optional<std::string> user_folder;
+  // The user data folder, or why the run has none; without one no folder is remembered and every
+  // record keeps its defaults for the run.
+  std::expected<std::string, base::TextError> user_folder =
+      settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
   data_source::DiscoveryEnvironment environment;
   // Builds the home screen's walking preview during the search; it outlives every desktop.
   const data_detection::StartupSceneServices* scene = nullptr;
   // The process's user folder, current folder and environment, and the program's scene services.
   [[nodiscard]] static DataFolderDiscovery from_process();
-  // Neither a user folder nor a candidate: nothing is searched or remembered.
+  // Neither a user folder nor a candidate: nothing is searched, read or remembered.
   [[nodiscard]] static DataFolderDiscovery none();
 };
 
@@ -122,8 +125,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // detached and finishes on its own).
   ~DesktopState() override;
 
-  // The desktop as the program builds it at start, its first screen read from the environment.
-  // Without `asset_root` the startup search of the usual places runs on the worker.
+  // The desktop as the program builds it at start, its first screen read from the environment. The
+  // user's records are loaded from the discovery's user folder; then, without `asset_root`, the
+  // startup search of the usual places runs on the worker.
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root);
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root,
                                                                  const DataFolderDiscovery& discovery);
@@ -238,10 +242,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
   void swallow_key(ui::Key key);
   [[nodiscard]] bool fullscreen() const { return menu_preferences_.fullscreen; }
-  // The user's records as the program opens them at start-up: the window, menu, display and comfort
-  // records are read from their storages, and a storage that could not be opened says why on the
-  // record's status line.
-  void open_user_records(const settings_file::UserRecordStorages& storages);
+  // The user's records, loaded once by the construction before the search for the game-data folder:
+  // the window, menu, display and comfort records are read from their storages, and a storage that
+  // could not be opened says why on the record's status line. A record is never read from inside
+  // the game-data folder open at that moment.
+  void load_user_records(const settings_file::UserRecordStorages& storages);
   // The menu record: read when the window opens (its classic choice picks the original-style pages,
   // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag. A
   // record that cannot be read keeps the defaults and says so in the menu preferences' status.
