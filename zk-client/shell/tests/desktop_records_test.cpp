@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "data_source_test_support.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/display_record.h"
@@ -21,7 +22,6 @@
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -174,10 +174,7 @@ TEST(DesktopRecords, ARefusedMenuRecordKeepsTheDefaultsAndTheNextSaveReplacesIt)
 
 TEST(DesktopRecords, RecordsInsideTheOpenedGameDataFolderAreNotRead) {
   testkit::GameFolder game;
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  game.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  game.add_file("Data/land.dat", fixture.landscape);
-  game.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  data_source::test_support::add_game_files(game);
   const std::string inside = game.path("settings");
   write_user_records(inside);
 
