@@ -121,6 +121,17 @@ TEST(DesktopRecords, TheMenuReadsTheComfortChoicesTheSettingsSaveThrough) {
   EXPECT_EQ((*reread)->reduced_motion, 1);
 }
 
+TEST(DesktopRecords, TheSetupFingerprintFollowsTheLiveTextSizeOfTheComfortChoices) {
+  const auto desktop = new_test_desktop();
+  const base::Digest before = desktop->setup_fingerprint();
+  presentation::ComfortChoice edited = frontend_settings::comfort_working_copy(desktop->comfort_display());
+  edited.text_percent = 125;
+  ASSERT_TRUE(
+      frontend_settings::save_comfort_preferences(desktop->comfort_display(), {}, edited).has_value());
+  EXPECT_FLOAT_EQ(desktop->comfort_display().text_scale, 1.25F);
+  EXPECT_NE(desktop->setup_fingerprint(), before);
+}
+
 TEST(DesktopRecords, WithoutAUserFolderEveryRecordKeepsItsDefaultsAndSaysWhy) {
   const auto desktop = new_test_desktop();
   EXPECT_EQ(desktop->menu_preferences(), preferences::MenuPreferences{});
