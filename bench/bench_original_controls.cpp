@@ -97,8 +97,17 @@ assets::AssetStore bench_store() {
   return store;
 }
 
+// The index is built once, before any benchmark runs, as a folder's index is built in one pass when
+// it loads: built after other benchmarks have freed their memory, its nodes would lie scattered and
+// the searches would measure the allocator's history instead of the walk.
+const assets::AssetStore& shared_store() {
+  static const assets::AssetStore store = bench_store();
+  return store;
+}
+[[maybe_unused]] const assets::AssetStore& kStoreBuiltAtStart = shared_store();
+
 void BM_WaterFolderSearch(benchmark::State& state) {
-  const assets::AssetStore store = bench_store();
+  const assets::AssetStore& store = shared_store();
   std::size_t found = 0;
   for (auto _ : state) {
     // An unbounded pass visits the whole index, the worst case of a search.
@@ -113,7 +122,7 @@ void BM_WaterFolderSearch(benchmark::State& state) {
 BENCHMARK(BM_WaterFolderSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_FolderWithFileSearch(benchmark::State& state) {
-  const assets::AssetStore store = bench_store();
+  const assets::AssetStore& store = shared_store();
   std::size_t found = 0;
   for (auto _ : state) {
     auto iteration = assets::folder_with_file_iteration(store, "Level.dir", 1U << 20);
