@@ -19,7 +19,8 @@ namespace zk::shell {
 namespace {
 
 struct ModalRig {
-  std::unique_ptr<DesktopState> desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  std::unique_ptr<DesktopState> desktop =
+      DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
   MatchPreparation preparation;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   ModalRig() {

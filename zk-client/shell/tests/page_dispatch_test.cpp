@@ -56,7 +56,8 @@ class NamingPages final : public ShellPageServices {
 
 // A desktop showing the original-style pages, with game data open unless `set_up`.
 struct PageRig {
-  std::unique_ptr<DesktopState> desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  std::unique_ptr<DesktopState> desktop =
+      DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
   NamingPages* pages = nullptr;
   bool set_up = false;
   ui_testkit::UiHarness harness;

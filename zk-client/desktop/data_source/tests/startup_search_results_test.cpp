@@ -14,8 +14,8 @@ namespace zk::data_source {
 namespace {
 
 using test_support::AcceptingScene;
-using test_support::GatedScene;
 using test_support::add_game_files;
+using test_support::GatedScene;
 using test_support::run_frames_until_settled;
 
 TEST(DiscoveryCandidates, TheUsualPlacesInOrderWithTheRememberedFolderFirst) {
