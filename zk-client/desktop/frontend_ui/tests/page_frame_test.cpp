@@ -9,13 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
+#include "zk/ui/text.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -51,7 +54,17 @@ class FrameRig {
   Rect region_used{};
   std::optional<ui::WidgetId> content_id;
 
-  void frame() { static_cast<void>(harness_.frame()); }
+  void frame() { shapes_ = harness_.frame().shapes; }
+  // The font size of the first text painted with exactly this content.
+  std::optional<float> painted_size(std::string_view text) const {
+    for (const ui::ClippedShape& s : shapes_) {
+      const auto* t = std::get_if<ui::TextShape>(&s.shape.value);
+      if (t == nullptr || !t->galley || !t->galley->job || t->galley->job->text != text) continue;
+      if (t->galley->job->sections.empty()) return std::nullopt;
+      return t->galley->job->sections.front().format.font_id.size;
+    }
+    return std::nullopt;
+  }
   const ui::AccessNode* node(Role role, std::string_view name) const {
     return harness_.find_node(role, name);
   }
@@ -101,6 +114,7 @@ class FrameRig {
   }
 
   Rect area_;
+  std::vector<ui::ClippedShape> shapes_;
   ui_testkit::UiHarness harness_;
 };
 
@@ -126,6 +140,8 @@ TEST(PageFrame, HomeWithAFolderShowsTheSubtitleBelowTheHeading) {
   EXPECT_GE(subtitle[1], title[3]);
   // The heading's larger text makes a taller line than the subtitle's default size.
   EXPECT_GT(title[3] - title[1], subtitle[3] - subtitle[1]);
+  EXPECT_EQ(rig.painted_size(kPageFrameHeading), kPageFrameHeadingSize);
+  EXPECT_EQ(rig.painted_size(kPageFrameSubtitle), ui::FontId{}.size);
 }
 
 TEST(PageFrame, OtherPagesShowTheSubtitleEvenWithoutGameData) {
@@ -347,6 +363,21 @@ TEST(PageFrame, TheWeaponEditorRemembersItsFirstButtonAndHonoursAFocusRequestOut
   EXPECT_FALSE(rig.weapon.focus_request.has_value());
   EXPECT_EQ(ui::focused_widget(rig.harness().context()), cancel);
   EXPECT_EQ(rig.weapon.cancel_focus, cancel);
+}
+
+TEST(PageFrame, TheWeaponEditorTakesTheFirstButtonAsItsTargetOnceItHoldsTheFocus) {
+  FrameRig rig;
+  rig.facts.shell_page = kEditorLibraryPage;
+  rig.facts.sub_page = kWeaponSchemeSubPage;
+  const ui::WidgetId elsewhere = ui::widget_id_from_key("weapon-list");
+  rig.weapon.cancel_focus = elsewhere;
+  rig.frame();
+  EXPECT_EQ(rig.weapon.cancel_focus, elsewhere) << "a remembered target stays while the button lacks focus";
+  const std::optional<ui::WidgetId> back = rig.harness().find_node_id(Role::Button, kBackText);
+  ASSERT_TRUE(back.has_value());
+  ui::request_focus(rig.harness().context(), *back);
+  rig.frame();
+  EXPECT_EQ(rig.weapon.cancel_focus, back);
 }
 
 TEST(PageFrame, TheWeaponEditorFocusFieldsAreLeftAloneOnOtherEditorPages) {
