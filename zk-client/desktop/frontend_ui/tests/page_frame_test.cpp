@@ -5,6 +5,8 @@
 // editor's focus bookkeeping.
 #include "zk/frontend_ui/page_frame.h"
 
+#include "zk/frontend_ui/central_panel.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -392,6 +394,30 @@ TEST(PageFrame, TheWeaponEditorFocusFieldsAreLeftAloneOnOtherEditorPages) {
   rig.frame();
   EXPECT_EQ(rig.weapon.focus_request, cancel);
   EXPECT_NE(ui::focused_widget(rig.harness().context()), cancel);
+}
+
+TEST(PageFrame, DrawnInThePlainCentralPanelItStaysInsideThePanelMargin) {
+  ExitConfirmationState exit;
+  WeaponEditorFocus weapon;
+  PageFrameFacts facts;
+  facts.shell_page = 7;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        static_cast<void>(plain_central_panel(std::nullopt, root, [&](ui::Ui& child) {
+          static_cast<void>(draw_page_frame(facts, PageFrameFields{exit, weapon}, PageFrameContent{}, child));
+        }));
+      },
+      {1000.0F, 700.0F});
+  static_cast<void>(harness.frame());
+  const ui::AccessNode* title = harness.find_node(Role::Label, kPageFrameHeading);
+  const ui::AccessNode* back = harness.find_node(Role::Button, kBackText);
+  ASSERT_TRUE(title != nullptr && title->bounds && back != nullptr && back->bounds);
+  EXPECT_EQ((*title->bounds)[0], 8.0);
+  EXPECT_EQ((*title->bounds)[1], 8.0);
+  EXPECT_LE((*back->bounds)[3], 700.0 - 8.0);
+  // Without content the scroll area shrinks to nothing and the row follows the heading.
+  EXPECT_GT((*back->bounds)[1], (*title->bounds)[3]);
+  EXPECT_LT((*back->bounds)[1], 700.0 / 2.0);
 }
 
 }  // namespace
