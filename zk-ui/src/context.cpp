@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -442,6 +443,12 @@ std::vector<WidgetId> focus_candidates(const UiContext& context) {
   ContextState& state = context.state();
   std::lock_guard lock(state.memory_lock);
   return state.memory.focus_candidates;
+}
+
+bool modal_layer_active(const UiContext& context) {
+  ContextState& state = context.state();
+  std::scoped_lock locks(state.memory_lock, state.frame_lock);
+  return state.frame.pass_modal || state.frame.carried_modal || state.memory.modal_request;
 }
 
 void set_modal_layer(const UiContext& context, LayerId layer) {

@@ -35,7 +35,10 @@ struct ModalPage {
   Response dialog{};
   int page_clicks = 0;
   int dialog_clicks = 0;
+  // Whether a modal layer held the input when the page began, before this frame set one.
+  bool modal_at_start = false;
   UiHarness harness{[this](Ui& ui) {
+    modal_at_start = modal_layer_active(ui.context());
     page = test_button(ui, "Page");
     page_clicks += page.clicked ? 1 : 0;
     if (!modal) return;
@@ -72,6 +75,19 @@ TEST(InteractionLayers, AModalLayerBlocksThePageButNotItself) {
   page.harness.frames(2);
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Page"));
   EXPECT_EQ(page.page_clicks, 1);
+}
+
+TEST(InteractionLayers, AModalLayerIsReportedActiveFromTheFrameAfterItIsSetUntilItIsDropped) {
+  ModalPage page;
+  (void)page.harness.frame();
+  EXPECT_FALSE(page.modal_at_start) << "nothing is carried into the first frame";
+  EXPECT_TRUE(modal_layer_active(page.harness.context())) << "set in this frame";
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.modal_at_start);
+  page.modal = false;
+  page.harness.frames(3);
+  EXPECT_FALSE(page.modal_at_start);
+  EXPECT_FALSE(modal_layer_active(page.harness.context()));
 }
 
 TEST(InteractionLayers, AHigherLayerCoversThePageUntilItsRectIsCleared) {

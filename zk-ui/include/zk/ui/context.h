@@ -167,6 +167,8 @@ inline constexpr std::uint32_t kFocusLockEscape = 8;
 // navigation at the start of the next frame obeys it when that widget still holds the focus.
 void set_focus_lock_filter(const UiContext& context, WidgetId id, std::uint32_t filter);
 void set_modal_layer(const UiContext& context, LayerId layer);
+// Whether a modal layer holds the input now: one set in this pass or carried from the last frame.
+[[nodiscard]] bool modal_layer_active(const UiContext& context);
 void set_layer_rect(const UiContext& context, LayerId layer, const Rect& rect);
 [[nodiscard]] bool layer_accepts_pointer_now(const UiContext& context, LayerId layer, Vec2 pointer);
 void request_cursor_icon(const UiContext& context, WidgetId id, CursorIcon icon);
