@@ -376,8 +376,9 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   // and the stream is still held to its declared length.
   std::unique_ptr<audio_store::DecodedSource> decoded;
   if (!repeat && source.decoded != nullptr) {
-    decoded = audio_store::decoded_source(source.decoded, channel, audio_store::PlaybackFault(cells, &cells->fault),
-                                          mixer_->take_spare_decoded_source());
+    decoded =
+        audio_store::decoded_source(source.decoded, channel, audio_store::PlaybackFault(cells, &cells->fault),
+                                    mixer_->take_spare_decoded_source());
   }
   if (decoded) {
     if (auto checked = audio_store::check_declared_length(*source.reader, source.length); !checked) {

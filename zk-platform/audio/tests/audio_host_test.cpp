@@ -443,7 +443,8 @@ TEST(Mixer, AReleasedSinkThatNothingHoldsStartsTheNextSoundAsANewOne) {
   auto output = std::make_shared<FakeAudioOutput>();
   Mixer mixer(output, output->config);
   const auto sound = ramp_sound(22'050);
-  const std::vector<float> first = mix_to_end(mixer, audio_store::decoded_source(sound, AudioChannel::Effects));
+  const std::vector<float> first =
+      mix_to_end(mixer, audio_store::decoded_source(sound, AudioChannel::Effects));
   mixer.reclaim();
   EXPECT_EQ(mixer.spare_sinks(), 1U);
   ASSERT_EQ(mixer.spare_decoded_sources(), 1U);
@@ -452,8 +453,8 @@ TEST(Mixer, AReleasedSinkThatNothingHoldsStartsTheNextSoundAsANewOne) {
   auto spare = mixer.take_spare_decoded_source();
   ASSERT_NE(spare, nullptr);
   EXPECT_EQ(spare->fault(), nullptr);
-  auto source = audio_store::decoded_source(sound, AudioChannel::Effects,
-                                            std::make_shared<audio_store::PlaybackFaultCell>(), std::move(spare));
+  auto source = audio_store::decoded_source(
+      sound, AudioChannel::Effects, std::make_shared<audio_store::PlaybackFaultCell>(), std::move(spare));
   ASSERT_NE(source, nullptr);
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto sink = mixer.attach(std::move(source), done);
@@ -515,7 +516,8 @@ TEST_F(AudioHostTest, ADecodedSoundPlaysLikeItsBytesAndKeepsTheLengthCheck) {
 
 TEST_F(AudioHostTest, AStartTakesAgainOnlyTheCellsOfAFinishedCleanSoundThatNothingHolds) {
   open();
-  auto decoded = audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
+  auto decoded =
+      audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
   ASSERT_TRUE(decoded.has_value() && *decoded != nullptr);
   // Plays the decoded tone to its end, lets `keep` act on the handle, and returns its fault cell's
   // address.

@@ -178,7 +178,8 @@ void DecodedSource::release_sound() noexcept {
   fault_.reset();
 }
 
-void DecodedSource::restart(SharedDecodedSound sound, PlaybackFault fault, std::uint64_t sample_budget) noexcept {
+void DecodedSource::restart(SharedDecodedSound sound, PlaybackFault fault,
+                            std::uint64_t sample_budget) noexcept {
   sound_ = std::move(sound);
   fault_ = std::move(fault);
   sample_budget_ = sample_budget;

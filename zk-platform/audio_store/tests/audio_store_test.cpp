@@ -111,7 +111,8 @@ TEST(MemoryAudioReader, ReadersMadeAndReleasedInAnyOrderReadTheirOwnBytes) {
   auto reads = [](AudioReader& reader, std::uint8_t value) {
     std::array<std::uint8_t, 32> buffer{};
     const auto got = reader.read(buffer);
-    return got && *got == 16 && std::all_of(buffer.begin(), buffer.begin() + 16, [&](auto b) { return b == value; });
+    return got && *got == 16 &&
+           std::all_of(buffer.begin(), buffer.begin() + 16, [&](auto b) { return b == value; });
   };
   std::vector<std::unique_ptr<AudioReader>> readers;
   for (std::uint8_t i = 0; i < 40; ++i) readers.push_back(reader_of(i));

@@ -108,7 +108,7 @@ class Mixer final : public platform::AudioRenderer {
   std::atomic<std::uint64_t> renders_{0};
   std::vector<PooledConverter> pool_;            // UI thread only, oldest first
   std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
-  std::vector<std::shared_ptr<MixerSink>> spare_sinks_;                      // UI thread only
+  std::vector<std::shared_ptr<MixerSink>> spare_sinks_;                     // UI thread only
   std::vector<std::unique_ptr<audio_store::DecodedSource>> spare_decoded_;  // UI thread only
 };
 
