@@ -202,6 +202,7 @@ AudioHost::AudioHost(std::shared_ptr<platform::AudioOutput> facility)
   voices_.reserve(kReservedVoices);
   live_mixer_inputs_.reserve(kMaxMixerSinks);
   spare_cells_.reserve(kMaxMixerSinks);
+  held_cells_.reserve(kMaxMixerSinks);
 }
 
 AudioHost::~AudioHost() {
@@ -336,6 +337,20 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   if (!mixer_) return std::unexpected(AudioError::OutputUnavailable);
   // Sinks the mixer let go of are reclaimed first, so that their cells are free to be kept below.
   mixer_->reclaim();
+  auto keep_spare = [&](std::shared_ptr<SinkCells>&& cells) {
+    // A cell that recorded a fault keeps it for good and is never handed out again.
+    if (cells->fault.value() == 0 && spare_cells_.size() < kMaxMixerSinks)
+      spare_cells_.push_back(std::move(cells));
+  };
+  for (std::size_t i = 0; i < held_cells_.size();) {
+    if (held_cells_[i].use_count() != 1) {
+      ++i;
+      continue;
+    }
+    keep_spare(std::move(held_cells_[i]));
+    held_cells_[i] = std::move(held_cells_.back());
+    held_cells_.pop_back();
+  }
   std::size_t live = 0;
   for (std::shared_ptr<SinkCells>& cells : live_mixer_inputs_) {
     if (!cells->released.load(std::memory_order_acquire)) {
@@ -344,9 +359,11 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
       continue;
     }
     // Only the UI thread copies these pointers, so a count of one means nothing else holds the
-    // block; a cell that recorded a fault keeps it for good and is never handed out again.
-    if (cells.use_count() == 1 && cells->fault.value() == 0 && spare_cells_.size() < kMaxMixerSinks) {
-      spare_cells_.push_back(std::move(cells));
+    // block; one still held is looked at again at later starts.
+    if (cells.use_count() == 1) {
+      keep_spare(std::move(cells));
+    } else if (held_cells_.size() < kMaxMixerSinks) {
+      held_cells_.push_back(std::move(cells));
     }
   }
   live_mixer_inputs_.resize(live);

@@ -29,6 +29,7 @@ Mixer::Mixer(std::shared_ptr<platform::AudioOutput> facility, platform::AudioDev
   converted_.resize(frames * config.format.channels);
   spare_sinks_.reserve(kMaxMixerSinks);
   spare_decoded_.reserve(kMaxMixerSinks);
+  held_sinks_.reserve(kMaxMixerSinks);
 }
 
 Mixer::~Mixer() = default;
@@ -109,15 +110,27 @@ void Mixer::pool_converter(platform::AudioFormatSpec input,
 }
 
 void Mixer::reclaim() {
+  for (std::size_t i = 0; i < held_sinks_.size();) {
+    if (held_sinks_[i].use_count() != 1) {
+      ++i;
+      continue;
+    }
+    keep_spare_sink(std::move(held_sinks_[i]));
+    held_sinks_[i] = std::move(held_sinks_.back());
+    held_sinks_.pop_back();
+  }
   for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
     if (states_[i].load(std::memory_order_acquire) != SlotState::Dropped) continue;
     // The callback marked the slot dropped after its last use of the sink, so its converter is free.
     MixerSink& sink = *owned_[i];
     pool_converter(sink.converter_input, std::move(sink.converter));
     sinks_[i] = nullptr;
-    // A sink no handle holds any more is emptied and kept; the others go with their last handle.
+    // A sink no handle holds any more is emptied and kept; the others are kept once their last
+    // handle is gone (a sound that ended while its voice was kept), or go with that handle.
     if (owned_[i].use_count() == 1) {
       keep_spare_sink(std::move(owned_[i]));
+    } else if (held_sinks_.size() < kMaxMixerSinks) {
+      held_sinks_.push_back(std::move(owned_[i]));
     } else {
       if (spare_pulled_.size() < kConverterPoolSize) spare_pulled_.push_back(std::move(sink.pulled));
       owned_[i].reset();

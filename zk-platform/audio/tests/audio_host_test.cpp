@@ -475,12 +475,14 @@ TEST(Mixer, AReleasedSinkThatNothingHoldsStartsTheNextSoundAsANewOne) {
   }
   EXPECT_EQ(second, first);
 
-  // A sink still held by its handle goes with that handle instead, telling it that it ended.
+  // A sink still held by its handle is told that it ended and kept only once the handle is gone.
   mixer.reclaim();
   EXPECT_EQ(mixer.spare_sinks(), 0U);
   EXPECT_TRUE((*sink)->controls.ended.load());
   EXPECT_EQ((*sink)->done, done);
   sink->reset();
+  mixer.reclaim();
+  EXPECT_EQ(mixer.spare_sinks(), 1U);
   EXPECT_EQ(done.use_count(), 1);
 }
 
@@ -537,6 +539,28 @@ TEST_F(AudioHostTest, AStartTakesAgainOnlyTheCellsOfAFinishedCleanSoundThatNothi
   const void* first = play_to_end([](VoiceHandle&) {});
   EXPECT_EQ(play_to_end([](VoiceHandle&) {}), first);
   EXPECT_EQ(host.live_mixer_inputs(), 1U);
+
+  // The cells of a voice kept past its sound's end serve again once the voice is gone, even when
+  // other sounds started meanwhile.
+  auto start_to_end = [&] {
+    AudioSource source = tone();
+    source.decoded = *decoded;
+    auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
+    EXPECT_TRUE(handle.has_value());
+    if (!handle) return handle;
+    handle->set_paused(false);
+    for (int i = 0; i < 20 && handle->queued() != 0; ++i) static_cast<void>(output->pull(1'024));
+    return handle;
+  };
+  auto lingering = start_to_end();
+  ASSERT_TRUE(lingering.has_value());
+  const void* lingering_cell = lingering->playback_state().get();
+  auto later = start_to_end();
+  ASSERT_TRUE(later.has_value());
+  EXPECT_NE(later->playback_state().get(), lingering_cell);
+  lingering = std::unexpected(AudioError::OutputLost);
+  EXPECT_EQ(play_to_end([](VoiceHandle&) {}), lingering_cell);
+  later = std::unexpected(AudioError::OutputLost);
 
   // A cell someone still holds is never handed to another sound.
   audio_store::PlaybackFault held;

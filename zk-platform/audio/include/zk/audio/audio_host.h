@@ -204,6 +204,8 @@ class AudioHost {
   std::unique_ptr<HostEnds> closing_host_;
   std::vector<std::shared_ptr<SinkCells>> live_mixer_inputs_;
   std::vector<std::shared_ptr<SinkCells>> spare_cells_;
+  // Cells of let-go sinks that a voice or a sink still held when they were looked at.
+  std::vector<std::shared_ptr<SinkCells>> held_cells_;
   std::shared_ptr<std::atomic<bool>> lost_;
   std::shared_ptr<Mixer> mixer_;
   std::vector<AudioVoice> voices_;

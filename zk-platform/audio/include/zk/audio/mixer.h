@@ -109,6 +109,8 @@ class Mixer final : public platform::AudioRenderer {
   std::vector<PooledConverter> pool_;            // UI thread only, oldest first
   std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
   std::vector<std::shared_ptr<MixerSink>> spare_sinks_;                     // UI thread only
+  // UI thread only: sinks let go of while a handle still held them, kept once it is gone.
+  std::vector<std::shared_ptr<MixerSink>> held_sinks_;
   std::vector<std::unique_ptr<audio_store::DecodedSource>> spare_decoded_;  // UI thread only
 };
 
