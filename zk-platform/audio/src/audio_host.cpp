@@ -200,6 +200,9 @@ void VoiceHandle::prepare_ahead() {
 AudioHost::AudioHost(std::shared_ptr<platform::AudioOutput> facility)
     : facility_(std::move(facility)), lost_(std::make_shared<std::atomic<bool>>(false)) {
   voices_.reserve(kReservedVoices);
+  live_mixer_inputs_.reserve(kMaxMixerSinks);
+  spare_cells_.reserve(kMaxMixerSinks);
+  held_cells_.reserve(kMaxMixerSinks);
 }
 
 AudioHost::~AudioHost() {
@@ -332,13 +335,51 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
                                                               bool repeat) {
   if (audio_output_lost()) return std::unexpected(AudioError::OutputLost);
   if (!mixer_) return std::unexpected(AudioError::OutputUnavailable);
-  std::erase_if(live_mixer_inputs_,
-                [](const MixerInputFlag& flag) { return flag->load(std::memory_order_acquire); });
+  // Sinks the mixer let go of are reclaimed first, so that their cells are free to be kept below.
+  mixer_->reclaim();
+  auto keep_spare = [&](std::shared_ptr<SinkCells>&& cells) {
+    // A cell that recorded a fault keeps it for good and is never handed out again.
+    if (cells->fault.value() == 0 && spare_cells_.size() < kMaxMixerSinks)
+      spare_cells_.push_back(std::move(cells));
+  };
+  for (std::size_t i = 0; i < held_cells_.size();) {
+    if (held_cells_[i].use_count() != 1) {
+      ++i;
+      continue;
+    }
+    keep_spare(std::move(held_cells_[i]));
+    held_cells_[i] = std::move(held_cells_.back());
+    held_cells_.pop_back();
+  }
+  std::size_t live = 0;
+  for (std::shared_ptr<SinkCells>& cells : live_mixer_inputs_) {
+    if (!cells->released.load(std::memory_order_acquire)) {
+      if (&live_mixer_inputs_[live] != &cells) live_mixer_inputs_[live] = std::move(cells);
+      ++live;
+      continue;
+    }
+    // Only the UI thread copies these pointers, so a count of one means nothing else holds the
+    // block; one still held is looked at again at later starts.
+    if (cells.use_count() == 1) {
+      keep_spare(std::move(cells));
+    } else if (held_cells_.size() < kMaxMixerSinks) {
+      held_cells_.push_back(std::move(cells));
+    }
+  }
+  live_mixer_inputs_.resize(live);
   if (live_mixer_inputs_.size() >= kMaxMixerSinks) return std::unexpected(AudioError::RequestsFinishing);
-  auto flag = std::make_shared<std::atomic<bool>>(false);
-  live_mixer_inputs_.push_back(flag);
-  // The host's copy keeps the flag alive, so the sink can take this one.
-  std::atomic<bool>& released = *flag;
+  std::shared_ptr<SinkCells> cells;
+  if (!spare_cells_.empty()) {
+    cells = std::move(spare_cells_.back());
+    spare_cells_.pop_back();
+    cells->released.store(false, std::memory_order_relaxed);
+  } else {
+    cells = std::make_shared<SinkCells>();
+  }
+  live_mixer_inputs_.push_back(cells);
+  // The host's copy keeps the cells alive, so the sink can take this one.
+  MixerInputFlag flag(cells, &cells->released);
+  std::atomic<bool>& released = cells->released;
   auto fail = [&](AudioError error) {
     released.store(true, std::memory_order_release);
     return std::unexpected(error);
@@ -351,7 +392,11 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
   // A sound whose bytes were decoded ahead of time plays from its samples: no decoder is opened,
   // and the stream is still held to its declared length.
   std::unique_ptr<audio_store::DecodedSource> decoded;
-  if (!repeat) decoded = audio_store::decoded_source(source.decoded, channel);
+  if (!repeat && source.decoded != nullptr) {
+    decoded =
+        audio_store::decoded_source(source.decoded, channel, audio_store::PlaybackFault(cells, &cells->fault),
+                                    mixer_->take_spare_decoded_source());
+  }
   if (decoded) {
     if (auto checked = audio_store::check_declared_length(*source.reader, source.length); !checked) {
       return fail(checked.error());

@@ -27,6 +27,9 @@ Mixer::Mixer(std::shared_ptr<platform::AudioOutput> facility, platform::AudioDev
     : facility_(std::move(facility)), config_(config) {
   const std::size_t frames = std::max<std::size_t>(config.buffer_frames, kMinConvertedFrames);
   converted_.resize(frames * config.format.channels);
+  spare_sinks_.reserve(kMaxMixerSinks);
+  spare_decoded_.reserve(kMaxMixerSinks);
+  held_sinks_.reserve(kMaxMixerSinks);
 }
 
 Mixer::~Mixer() = default;
@@ -42,13 +45,22 @@ std::expected<std::shared_ptr<MixerSink>, AudioError> Mixer::attach(
     }
   }
   if (slot == kMaxMixerSinks) return std::unexpected(AudioError::RequestsFinishing);
-  auto sink = std::make_shared<MixerSink>();
+  std::shared_ptr<MixerSink> sink;
+  if (!spare_sinks_.empty()) {
+    sink = std::move(spare_sinks_.back());
+    spare_sinks_.pop_back();
+  } else {
+    sink = std::make_shared<MixerSink>();
+  }
   sink->source_rate = source->sample_rate();
   sink->source_channels = source->channel_count();
   sink->converter_input = {sink->source_rate, sink->source_channels};
   sink->converter = take_converter(sink->converter_input);
-  if (!sink->converter) return std::unexpected(AudioError::OutputUnavailable);
-  if (!spare_pulled_.empty()) {
+  if (!sink->converter) {
+    keep_spare_sink(std::move(sink));
+    return std::unexpected(AudioError::OutputUnavailable);
+  }
+  if (sink->pulled.capacity() == 0 && !spare_pulled_.empty()) {
     sink->pulled = std::move(spare_pulled_.back());
     spare_pulled_.pop_back();
   }
@@ -98,16 +110,67 @@ void Mixer::pool_converter(platform::AudioFormatSpec input,
 }
 
 void Mixer::reclaim() {
+  for (std::size_t i = 0; i < held_sinks_.size();) {
+    if (held_sinks_[i].use_count() != 1) {
+      ++i;
+      continue;
+    }
+    keep_spare_sink(std::move(held_sinks_[i]));
+    held_sinks_[i] = std::move(held_sinks_.back());
+    held_sinks_.pop_back();
+  }
   for (std::size_t i = 0; i < kMaxMixerSinks; ++i) {
     if (states_[i].load(std::memory_order_acquire) != SlotState::Dropped) continue;
     // The callback marked the slot dropped after its last use of the sink, so its converter is free.
     MixerSink& sink = *owned_[i];
     pool_converter(sink.converter_input, std::move(sink.converter));
-    if (spare_pulled_.size() < kConverterPoolSize) spare_pulled_.push_back(std::move(sink.pulled));
     sinks_[i] = nullptr;
-    owned_[i].reset();
+    // A sink no handle holds any more is emptied and kept; the others are kept once their last
+    // handle is gone (a sound that ended while its voice was kept), or go with that handle.
+    if (owned_[i].use_count() == 1) {
+      keep_spare_sink(std::move(owned_[i]));
+    } else if (held_sinks_.size() < kMaxMixerSinks) {
+      held_sinks_.push_back(std::move(owned_[i]));
+    } else {
+      if (spare_pulled_.size() < kConverterPoolSize) spare_pulled_.push_back(std::move(sink.pulled));
+      owned_[i].reset();
+    }
     states_[i].store(SlotState::Free, std::memory_order_release);
   }
+}
+
+void Mixer::keep_spare_sink(std::shared_ptr<MixerSink> sink) {
+  MixerSink& s = *sink;
+  // What the sink's destructor would tell its holders, before its parts are let go.
+  s.controls.queued.store(0, std::memory_order_release);
+  s.controls.ended.store(true, std::memory_order_release);
+  if (s.done) s.done->store(true, std::memory_order_release);
+  s.done.reset();
+  if (s.converter) pool_converter(s.converter_input, std::move(s.converter));
+  if (auto* decoded = dynamic_cast<audio_store::DecodedSource*>(s.source.get());
+      decoded != nullptr && spare_decoded_.size() < kMaxMixerSinks) {
+    decoded->release_sound();
+    spare_decoded_.emplace_back(static_cast<audio_store::DecodedSource*>(s.source.release()));
+  }
+  s.source.reset();
+  if (spare_sinks_.size() >= kMaxMixerSinks) return;
+  s.controls.paused.store(true, std::memory_order_relaxed);
+  s.controls.stopped.store(false, std::memory_order_relaxed);
+  s.controls.volume.store(1.0F, std::memory_order_relaxed);
+  s.controls.ended.store(false, std::memory_order_relaxed);
+  s.converter_input = {};
+  s.source_rate = 0;
+  s.source_channels = 0;
+  s.source_done = false;
+  s.released_once = false;
+  spare_sinks_.push_back(std::move(sink));
+}
+
+std::unique_ptr<audio_store::DecodedSource> Mixer::take_spare_decoded_source() noexcept {
+  if (spare_decoded_.empty()) return nullptr;
+  std::unique_ptr<audio_store::DecodedSource> source = std::move(spare_decoded_.back());
+  spare_decoded_.pop_back();
+  return source;
 }
 
 std::size_t Mixer::attached_sinks() const noexcept {

@@ -439,6 +439,53 @@ TEST(Mixer, AReleasedSinksConverterServesTheNextSoundOfItsFormatUnchanged) {
   EXPECT_EQ(mixer.pooled_converters(), 2U);
 }
 
+TEST(Mixer, AReleasedSinkThatNothingHoldsStartsTheNextSoundAsANewOne) {
+  auto output = std::make_shared<FakeAudioOutput>();
+  Mixer mixer(output, output->config);
+  const auto sound = ramp_sound(22'050);
+  const std::vector<float> first =
+      mix_to_end(mixer, audio_store::decoded_source(sound, AudioChannel::Effects));
+  mixer.reclaim();
+  EXPECT_EQ(mixer.spare_sinks(), 1U);
+  ASSERT_EQ(mixer.spare_decoded_sources(), 1U);
+
+  // The kept sink and source come back fresh: paused, unstopped, at full volume, not ended.
+  auto spare = mixer.take_spare_decoded_source();
+  ASSERT_NE(spare, nullptr);
+  EXPECT_EQ(spare->fault(), nullptr);
+  auto source = audio_store::decoded_source(
+      sound, AudioChannel::Effects, std::make_shared<audio_store::PlaybackFaultCell>(), std::move(spare));
+  ASSERT_NE(source, nullptr);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto sink = mixer.attach(std::move(source), done);
+  ASSERT_TRUE(sink.has_value());
+  EXPECT_EQ(mixer.spare_sinks(), 0U);
+  EXPECT_TRUE((*sink)->controls.paused.load());
+  EXPECT_FALSE((*sink)->controls.stopped.load());
+  EXPECT_EQ((*sink)->controls.volume.load(), 1.0F);
+  EXPECT_EQ((*sink)->controls.queued.load(), 1U);
+  EXPECT_FALSE((*sink)->controls.ended.load());
+  EXPECT_FALSE((*sink)->released_once);
+  (*sink)->controls.paused.store(false);
+  std::vector<float> second;
+  for (int round = 0; round < 100 && !done->load(); ++round) {
+    std::vector<float> buffer(1'024 * 2);
+    mixer.render(buffer);
+    second.insert(second.end(), buffer.begin(), buffer.end());
+  }
+  EXPECT_EQ(second, first);
+
+  // A sink still held by its handle is told that it ended and kept only once the handle is gone.
+  mixer.reclaim();
+  EXPECT_EQ(mixer.spare_sinks(), 0U);
+  EXPECT_TRUE((*sink)->controls.ended.load());
+  EXPECT_EQ((*sink)->done, done);
+  sink->reset();
+  mixer.reclaim();
+  EXPECT_EQ(mixer.spare_sinks(), 1U);
+  EXPECT_EQ(done.use_count(), 1);
+}
+
 TEST_F(AudioHostTest, ADecodedSoundPlaysLikeItsBytesAndKeepsTheLengthCheck) {
   open();
   auto decoded = audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
@@ -467,6 +514,65 @@ TEST_F(AudioHostTest, ADecodedSoundPlaysLikeItsBytesAndKeepsTheLengthCheck) {
   longer.length += 1;
   longer.decoded = *decoded;
   EXPECT_EQ(host.play_source_once(AudioChannel::Effects, std::move(longer)).error(), AudioError::LengthChanged);
+}
+
+TEST_F(AudioHostTest, AStartTakesAgainOnlyTheCellsOfAFinishedCleanSoundThatNothingHolds) {
+  open();
+  auto decoded =
+      audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
+  ASSERT_TRUE(decoded.has_value() && *decoded != nullptr);
+  // Plays the decoded tone to its end, lets `keep` act on the handle, and returns its fault cell's
+  // address.
+  auto play_to_end = [&](auto keep) -> const void* {
+    AudioSource source = tone();
+    source.decoded = *decoded;
+    auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
+    EXPECT_TRUE(handle.has_value());
+    if (!handle) return nullptr;
+    EXPECT_EQ(handle->fault(), 0U);
+    handle->set_paused(false);
+    for (int i = 0; i < 20 && handle->queued() != 0; ++i) static_cast<void>(output->pull(1'024));
+    EXPECT_EQ(handle->queued(), 0U);
+    keep(*handle);
+    return handle->playback_state().get();
+  };
+  const void* first = play_to_end([](VoiceHandle&) {});
+  EXPECT_EQ(play_to_end([](VoiceHandle&) {}), first);
+  EXPECT_EQ(host.live_mixer_inputs(), 1U);
+
+  // The cells of a voice kept past its sound's end serve again once the voice is gone, even when
+  // other sounds started meanwhile.
+  auto start_to_end = [&] {
+    AudioSource source = tone();
+    source.decoded = *decoded;
+    auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
+    EXPECT_TRUE(handle.has_value());
+    if (!handle) return handle;
+    handle->set_paused(false);
+    for (int i = 0; i < 20 && handle->queued() != 0; ++i) static_cast<void>(output->pull(1'024));
+    return handle;
+  };
+  auto lingering = start_to_end();
+  ASSERT_TRUE(lingering.has_value());
+  const void* lingering_cell = lingering->playback_state().get();
+  auto later = start_to_end();
+  ASSERT_TRUE(later.has_value());
+  EXPECT_NE(later->playback_state().get(), lingering_cell);
+  lingering = std::unexpected(AudioError::OutputLost);
+  EXPECT_EQ(play_to_end([](VoiceHandle&) {}), lingering_cell);
+  later = std::unexpected(AudioError::OutputLost);
+
+  // A cell someone still holds is never handed to another sound.
+  audio_store::PlaybackFault held;
+  const void* kept = play_to_end([&](VoiceHandle& handle) { held = handle.playback_state(); });
+  EXPECT_NE(play_to_end([](VoiceHandle&) {}), kept);
+
+  // Nor is a cell that recorded a fault, which keeps it for good.
+  const void* faulted = play_to_end([](VoiceHandle& handle) {
+    handle.playback_state()->raise(static_cast<std::uint8_t>(audio_store::PlaybackFaultKind::ReadFailure));
+  });
+  EXPECT_NE(play_to_end([](VoiceHandle&) {}), faulted);
+  EXPECT_EQ(held->value(), 0U);
 }
 
 }  // namespace

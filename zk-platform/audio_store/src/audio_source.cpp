@@ -3,6 +3,7 @@
 #include "zk/audio_store/audio_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -40,6 +41,24 @@ constexpr std::string_view kSeekFailed = "Audio source seek failed";
   if (back > base) return std::nullopt;
   return base - back;
 }
+
+// The free list of memory readers' blocks on one thread. It is destroyed when its thread ends, and a
+// reader released after that, or on a thread whose list is full, goes back to the heap.
+constexpr std::size_t kKeptReaderBlocks = 32;
+thread_local bool reader_blocks_gone = false;
+struct ReaderBlocks {
+  std::array<void*, kKeptReaderBlocks> blocks{};
+  std::size_t count = 0;
+  ReaderBlocks() = default;
+  ReaderBlocks(const ReaderBlocks&) = delete;
+  ReaderBlocks& operator=(const ReaderBlocks&) = delete;
+  ~ReaderBlocks() {
+    for (std::size_t i = 0; i < count; ++i) ::operator delete(blocks[i]);
+    count = 0;
+    reader_blocks_gone = true;
+  }
+};
+thread_local ReaderBlocks reader_blocks;
 
 // A reader of a shared stream: its own position, every read and seek under the shared lock.
 class SharedHandleReader final : public AudioReader {
@@ -94,6 +113,21 @@ std::string_view audio_format_hint(AudioFormat format) noexcept {
       break;
   }
   return {};
+}
+
+void* MemoryAudioReader::operator new(std::size_t size) {
+  if (size == sizeof(MemoryAudioReader) && !reader_blocks_gone && reader_blocks.count > 0) {
+    return reader_blocks.blocks[--reader_blocks.count];
+  }
+  return ::operator new(size);
+}
+
+void MemoryAudioReader::operator delete(void* memory, std::size_t size) noexcept {
+  if (size == sizeof(MemoryAudioReader) && !reader_blocks_gone && reader_blocks.count < kKeptReaderBlocks) {
+    reader_blocks.blocks[reader_blocks.count++] = memory;
+    return;
+  }
+  ::operator delete(memory);
 }
 
 AudioReadResult<std::size_t> MemoryAudioReader::read(std::span<std::uint8_t> buffer) {

@@ -173,7 +173,26 @@ std::expected<SharedDecodedSound, AudioError> decode_whole_source(AudioSource so
   return SharedDecodedSound(std::move(sound));
 }
 
+void DecodedSource::release_sound() noexcept {
+  sound_.reset();
+  fault_.reset();
+}
+
+void DecodedSource::restart(SharedDecodedSound sound, PlaybackFault fault,
+                            std::uint64_t sample_budget) noexcept {
+  sound_ = std::move(sound);
+  fault_ = std::move(fault);
+  sample_budget_ = sample_budget;
+  position_ = 0;
+  finished_ = false;
+}
+
 std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound, AudioChannel channel) {
+  return decoded_source(sound, channel, nullptr, nullptr);
+}
+
+std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound, AudioChannel channel,
+                                              PlaybackFault fault, std::unique_ptr<DecodedSource> spare) {
   if (sound == nullptr || sound->channels == 0 || sound->channels > kMaxSourceChannels ||
       sound->sample_rate == 0 || sound->sample_rate > kMaxSourceSampleRate || sound->samples.empty() ||
       sound->samples.size() % sound->channels != 0) {
@@ -181,7 +200,10 @@ std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound, A
   }
   const std::uint64_t budget = duration_limit_seconds(channel) * sound->sample_rate * sound->channels;
   if (sound->samples.size() > budget) return nullptr;
-  return std::make_unique<DecodedSource>(sound, std::make_shared<PlaybackFaultCell>(), budget);
+  if (fault == nullptr) fault = std::make_shared<PlaybackFaultCell>();
+  if (spare == nullptr) return std::make_unique<DecodedSource>(sound, std::move(fault), budget);
+  spare->restart(sound, std::move(fault), budget);
+  return spare;
 }
 
 std::expected<AudioSource, AudioError> open_audio_source(AudioChannel channel, AudioSource source) {

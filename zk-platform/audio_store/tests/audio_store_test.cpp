@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "zk/audio_store/audio_error.h"
 #include "zk/audio_store/audio_source.h"
@@ -97,6 +100,36 @@ TEST(AudioFormat, ExtensionsGiveTheirKinds) {
       {"noextension", AudioFormat::None},  {"ends.", AudioFormat::None},    {"song.mp3", AudioFormat::None},
       {"wav", AudioFormat::None},          {".wav", AudioFormat::Wav}};
   for (const auto& [name, format] : cases) EXPECT_EQ(audio_format_from_extension(name), format) << name;
+}
+
+// Memory readers made and let go in any order, more than a thread keeps and on another thread than
+// the one that made them, each read only their own bytes.
+TEST(MemoryAudioReader, ReadersMadeAndReleasedInAnyOrderReadTheirOwnBytes) {
+  auto reader_of = [](std::uint8_t value) {
+    return std::make_unique<MemoryAudioReader>(std::vector<std::uint8_t>(16, value));
+  };
+  auto reads = [](AudioReader& reader, std::uint8_t value) {
+    std::array<std::uint8_t, 32> buffer{};
+    const auto got = reader.read(buffer);
+    return got && *got == 16 &&
+           std::all_of(buffer.begin(), buffer.begin() + 16, [&](auto b) { return b == value; });
+  };
+  std::vector<std::unique_ptr<AudioReader>> readers;
+  for (std::uint8_t i = 0; i < 40; ++i) readers.push_back(reader_of(i));
+  for (std::size_t i = 0; i < readers.size(); i += 2) readers[i].reset();
+  for (std::uint8_t i = 0; i < 40; i += 2) readers[i] = reader_of(static_cast<std::uint8_t>(i + 100));
+  for (std::uint8_t i = 0; i < 40; ++i) {
+    EXPECT_TRUE(reads(*readers[i], i % 2 == 0 ? static_cast<std::uint8_t>(i + 100) : i)) << int{i};
+  }
+  std::thread other([&] {
+    readers.clear();
+    auto made_there = reader_of(7);
+    EXPECT_TRUE(reads(*made_there, 7));
+    readers.push_back(std::move(made_there));
+  });
+  other.join();
+  EXPECT_TRUE(reads(*reader_of(9), 9));
+  readers.clear();
 }
 
 TEST(GuardedAudioReader, ReadsStopAtTheDeclaredEnd) {

@@ -106,6 +106,14 @@ inline constexpr std::size_t kAudioOutputThreadStack = 2 * 1024 * 1024;
 
 struct OutputThreadLink;
 
+// The release flag of one sink and the fault cell of its voice, made together in one block. The
+// host keeps a block whose sink was let go and which nothing else holds, so that the next sound
+// start takes it again instead of allocating.
+struct SinkCells {
+  std::atomic<bool> released{false};
+  audio_store::PlaybackFaultCell fault;
+};
+
 class AudioHost {
  public:
   explicit AudioHost(std::shared_ptr<platform::AudioOutput> facility);
@@ -194,7 +202,10 @@ class AudioHost {
   std::shared_ptr<platform::AudioOutput> facility_;
   std::unique_ptr<HostEnds> host_;
   std::unique_ptr<HostEnds> closing_host_;
-  std::vector<MixerInputFlag> live_mixer_inputs_;
+  std::vector<std::shared_ptr<SinkCells>> live_mixer_inputs_;
+  std::vector<std::shared_ptr<SinkCells>> spare_cells_;
+  // Cells of let-go sinks that a voice or a sink still held when they were looked at.
+  std::vector<std::shared_ptr<SinkCells>> held_cells_;
   std::shared_ptr<std::atomic<bool>> lost_;
   std::shared_ptr<Mixer> mixer_;
   std::vector<AudioVoice> voices_;

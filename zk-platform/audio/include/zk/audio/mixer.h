@@ -71,6 +71,12 @@ class Mixer final : public platform::AudioRenderer {
   void reclaim();
   [[nodiscard]] std::size_t attached_sinks() const noexcept;
   [[nodiscard]] std::size_t pooled_converters() const noexcept { return pool_.size(); }
+  // Sinks and decoded-sample sources kept for reuse after the mixer and every handle let go of them.
+  [[nodiscard]] std::size_t spare_sinks() const noexcept { return spare_sinks_.size(); }
+  [[nodiscard]] std::size_t spare_decoded_sources() const noexcept { return spare_decoded_.size(); }
+  // UI thread: a released decoded-sample source, emptied, for `audio_store::decoded_source` to fill
+  // again; none when no such source is kept.
+  [[nodiscard]] std::unique_ptr<audio_store::DecodedSource> take_spare_decoded_source() noexcept;
   // Buffers rendered so far, counted after each buffer's changes to its sinks.
   [[nodiscard]] std::uint64_t renders() const noexcept { return renders_.load(std::memory_order_acquire); }
 
@@ -89,6 +95,9 @@ class Mixer final : public platform::AudioRenderer {
   [[nodiscard]] std::unique_ptr<platform::AudioConverter> take_converter(platform::AudioFormatSpec input);
   // UI thread: keeps a converter the mixer no longer reads, emptied, for the next sound of its format.
   void pool_converter(platform::AudioFormatSpec input, std::unique_ptr<platform::AudioConverter> converter);
+  // UI thread: empties a reclaimed sink that nothing else holds and keeps it, with its pull buffer,
+  // for the next attach; its source is kept too when it played decoded samples.
+  void keep_spare_sink(std::shared_ptr<MixerSink> sink);
 
   std::shared_ptr<platform::AudioOutput> facility_;
   platform::AudioDeviceConfig config_;
@@ -99,6 +108,10 @@ class Mixer final : public platform::AudioRenderer {
   std::atomic<std::uint64_t> renders_{0};
   std::vector<PooledConverter> pool_;            // UI thread only, oldest first
   std::vector<std::vector<float>> spare_pulled_;  // UI thread only: pull buffers of released sinks
+  std::vector<std::shared_ptr<MixerSink>> spare_sinks_;                     // UI thread only
+  // UI thread only: sinks let go of while a handle still held them, kept once it is gone.
+  std::vector<std::shared_ptr<MixerSink>> held_sinks_;
+  std::vector<std::unique_ptr<audio_store::DecodedSource>> spare_decoded_;  // UI thread only
 };
 
 // The device formats that every source must convert from: 1 to 8 channels at 100 and 192,000 Hz.

@@ -66,6 +66,11 @@ class MemoryAudioReader final : public AudioReader {
   [[nodiscard]] AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override;
   [[nodiscard]] AudioReadResult<std::uint64_t> seek(SeekOrigin origin, std::int64_t offset) override;
 
+  // A byte cache makes one of these for every sound it starts: their memory comes from a short
+  // free list of the allocating thread instead of the heap.
+  [[nodiscard]] static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
+
  private:
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
   std::uint64_t position_ = 0;

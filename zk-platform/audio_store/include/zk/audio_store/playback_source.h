@@ -102,6 +102,11 @@ class DecodedSource final : public PlaybackSource {
   }
   [[nodiscard]] const PlaybackFault& fault() const noexcept { return fault_; }
 
+  // Lets go of the samples and the fault cell, so that a released source can be kept for reuse.
+  void release_sound() noexcept;
+  // Starts the source afresh over `sound`, as a new source made with these arguments would.
+  void restart(SharedDecodedSound sound, PlaybackFault fault, std::uint64_t sample_budget) noexcept;
+
  private:
   SharedDecodedSound sound_;
   PlaybackFault fault_;
@@ -126,6 +131,11 @@ inline constexpr std::uint64_t kMaxDecodedSamples = 1'048'576;
 // channel's sample budget or have no whole frame, and the sound must then be decoded afresh.
 [[nodiscard]] std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound,
                                                             AudioChannel channel);
+// The same with the caller's fault cell, in `spare` (a released source, emptied) when one is given,
+// so that a sound start need not allocate either. `spare` is consumed either way.
+[[nodiscard]] std::unique_ptr<DecodedSource> decoded_source(const SharedDecodedSound& sound,
+                                                            AudioChannel channel, PlaybackFault fault,
+                                                            std::unique_ptr<DecodedSource> spare);
 
 // Checks that a stream's real length is its declared one (error 7, or 8 when it cannot seek) and
 // leaves it at its start.
