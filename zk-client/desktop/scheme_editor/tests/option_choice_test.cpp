@@ -12,6 +12,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
+#include "zk/ui_testkit/focus_cue.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::scheme_editor {
@@ -19,20 +20,7 @@ namespace {
 
 using ui::Role;
 
-// The 1 x 1 black squares of the dotted focus cue inside the node's bounds.
-int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode* node) {
-  if (node == nullptr || !node->bounds) return 0;
-  const auto& b = *node->bounds;
-  int count = 0;
-  for (const ui::ClippedShape& clipped : output.shapes) {
-    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
-    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
-    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
-    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
-      ++count;
-  }
-  return count;
-}
+using ui_testkit::cue_squares_inside;
 
 struct OptionsPage {
   OptionWordChoice choice;

@@ -27,6 +27,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
+#include "zk/ui_testkit/focus_cue.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::settings_sections {
@@ -409,20 +410,7 @@ TEST(DisplaySection, TheUiSizeListFollowsTheKeysAndEscapeClosesIt) {
   EXPECT_EQ(page.state.display.revision, 1u);
 }
 
-// The 1 x 1 black squares of the dotted focus cue that lie inside the node's bounds.
-int cue_squares_inside(const ui::FrameOutput& output, const ui::AccessNode& node) {
-  if (!node.bounds) return 0;
-  const auto& b = *node.bounds;
-  int count = 0;
-  for (const ui::ClippedShape& clipped : output.shapes) {
-    const auto* r = std::get_if<ui::RectShape>(&clipped.shape.value);
-    if (r == nullptr || r->fill != ui::Color32::rgba(0, 0, 0, 255)) continue;
-    if (r->rect.width() != 1.0F || r->rect.height() != 1.0F) continue;
-    if (r->rect.min.x >= b[0] && r->rect.min.y >= b[1] && r->rect.max.x <= b[2] && r->rect.max.y <= b[3])
-      ++count;
-  }
-  return count;
-}
+using ui_testkit::cue_squares_inside;
 
 TEST(DisplaySection, TheFocusedControlShowsTheBlackDottedCue) {
   struct Case {
@@ -440,10 +428,10 @@ TEST(DisplaySection, TheFocusedControlShowsTheBlackDottedCue) {
     page.frame();
     const std::optional<ui::WidgetId> id = page.harness().find_node_id(c.role, c.name);
     ASSERT_TRUE(id) << c.name;
-    EXPECT_EQ(cue_squares_inside(page.harness().output(), *page.node(c.role, c.name)), 0) << c.name;
+    EXPECT_EQ(cue_squares_inside(page.harness().output(), page.node(c.role, c.name)), 0) << c.name;
     ui::request_focus(page.context(), *id);
     page.frame();
-    EXPECT_GT(cue_squares_inside(page.harness().output(), *page.node(c.role, c.name)), 4) << c.name;
+    EXPECT_GT(cue_squares_inside(page.harness().output(), page.node(c.role, c.name)), 4) << c.name;
   }
 }
 
