@@ -449,6 +449,7 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOu
   // A reset context is a lost surface: its objects are gone and it draws nothing more. The frame's
   // frees still apply before the context is made anew.
   if (reset_query && reset_query()) {
+    if (app_) app_->device_lost_handler(context_);
     free_textures();
     return recover_lost_context(renderer);
   }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <span>
@@ -623,6 +624,13 @@ void DesktopState::draw_pages(ui::Ui& root) {
     return;
   }
   draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store == nullptr, root);
+}
+
+void DesktopState::device_lost_handler(const ui::UiContext& context) {
+  if (device_loss_reported_.exchange(true)) return;
+  graphics_device_lost_.store(true);
+  ui::request_repaint(context);
+  std::fputs(std::string(kGraphicsDeviceLost).append("\n").c_str(), stderr);
 }
 
 void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {

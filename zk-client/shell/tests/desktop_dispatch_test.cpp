@@ -365,3 +365,22 @@ TEST(DesktopInput, TheMatchTakesTheFrameOnlyOnTheMatchPageAndWhileItsInputIsOpen
 
 }  // namespace
 }  // namespace zk::shell
+
+namespace zk::shell {
+namespace {
+
+TEST(DeviceLost, TheFirstLossSetsTheFlagOnceAndSaysSoOnStandardError) {
+  const auto desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  EXPECT_FALSE(desktop->take_graphics_device_lost());
+  ::testing::internal::CaptureStderr();
+  desktop->device_lost_handler(harness.context());
+  desktop->device_lost_handler(harness.context());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(kGraphicsDeviceLost) + "\n");
+  // The root takes the flag once; a second loss of the same run is not reported again.
+  EXPECT_TRUE(desktop->take_graphics_device_lost());
+  EXPECT_FALSE(desktop->take_graphics_device_lost());
+}
+
+}  // namespace
+}  // namespace zk::shell

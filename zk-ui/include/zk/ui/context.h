@@ -118,6 +118,8 @@ class DesktopApp {
   virtual void update(const UiContext& context, const FrameEnvironment& environment) = 0;
   // Every pass: draws the current page into the root region.
   virtual void draw(Ui& root, const FrameEnvironment& environment) = 0;
+  // The GPU context was lost without the program causing it; the runner renews it after this call.
+  virtual void device_lost_handler(const UiContext& /*context*/) {}
 };
 
 // What the native frame passes to the frame pass.

@@ -5,6 +5,7 @@
 // the dispatch's view of the program.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -80,6 +81,8 @@ struct DataFolderDiscovery {
   [[nodiscard]] static DataFolderDiscovery none();
 };
 
+inline constexpr std::string_view kGraphicsDeviceLost =
+    "Graphics device lost. Scene and setup retained; restart the application to restore rendering.";
 inline constexpr std::string_view kReplaceEngineRefusal =
     "Return to setup before replacing the match engine.";
 inline constexpr std::string_view kNewDesktopHasNoMatch = "a new desktop has no active match";
@@ -135,6 +138,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void handle_input(const ui::UiContext& context, ui::FrameInput& input) override;
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
   void draw(ui::Ui& root, const ui::FrameEnvironment& environment) override;
+  // Sets the graphics-device-lost flag and says so on standard error, once per run; the front end's
+  // root takes the flag to show its notice.
+  void device_lost_handler(const ui::UiContext& context) override;
+  // Reads and clears the graphics-device-lost flag in one step.
+  [[nodiscard]] bool take_graphics_device_lost() { return graphics_device_lost_.exchange(false); }
 
   [[nodiscard]] ShellPage page() const { return shell_.page; }
   [[nodiscard]] ShellState& shell() { return shell_; }
@@ -366,6 +374,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<settings_file::RecordStorage> menu_storage_;
   std::string menu_preferences_status_;
   bool fullscreen_change_pending_ = false;
+  // Set by the device-lost handler, which may run on the thread that reports the loss.
+  std::atomic<bool> graphics_device_lost_{false};
+  std::atomic<bool> device_loss_reported_{false};
   // The display and comfort choices with their record storages and their shared status line.
   frontend_settings::ComfortDisplayState comfort_display_;
   std::optional<std::uint64_t> display_texture_limit_;
