@@ -27,7 +27,7 @@ std::expected<void, std::string> apply_pool(ShellState& state, const TeamPoolSer
 }
 
 std::expected<void, std::string> apply_options(ShellState& state, const std::vector<std::uint8_t>& bytes) {
-  if (auto read = formats::read_option_scheme(bytes); !read) return std::unexpected(read.error().message());
+  if (auto checked = option_scheme_error_text(bytes); !checked) return checked;
   return apply_options_file_to_setup(state, bytes);
 }
 
@@ -39,8 +39,7 @@ std::expected<void, std::string> apply_session_options(ShellState& state,
   const bool signed_file =
       bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
   if (bytes.size() > formats::kMaxOptionImportBytes || !signed_file) {
-    const auto read = formats::read_option_scheme(bytes);
-    if (!read) return std::unexpected(read.error().message());
+    if (auto checked = option_scheme_error_text(bytes); !checked) return checked;
   }
   return apply_options_file_to_setup(state, bytes);
 }

@@ -212,6 +212,11 @@ std::expected<void, std::string> set_setup_seed(ShellState& state, std::string_v
   return {};
 }
 
+std::expected<void, std::string> option_scheme_error_text(base::Bytes bytes) {
+  if (auto read = formats::read_option_scheme(bytes); !read) return std::unexpected(read.error().message());
+  return {};
+}
+
 std::expected<void, std::string> apply_options_file_to_setup(ShellState& state, base::Bytes bytes) {
   if (state.page != ShellPage::Setup) return std::unexpected(std::string(kImportOffSetup));
   const auto view = formats::check_option_scheme_ranges(bytes);
@@ -484,7 +489,7 @@ std::expected<void, std::string> apply_option_editor_scheme(ShellState& state, b
   // Every step runs on a copy, so that a refusal anywhere leaves no half-applied scheme.
   ShellState next = state;
   // The editor may hand over up to 4,096 bytes; the reader refuses more with its own sentence.
-  if (auto read = formats::read_option_scheme(bytes); !read) return std::unexpected(read.error().message());
+  if (auto checked = option_scheme_error_text(bytes); !checked) return checked;
   const auto projected = project_options(bytes, next.options_fallback);
   if (!projected) return std::unexpected(projected.error());
   const auto identity = check_setup_identities(next, 1);

@@ -167,6 +167,10 @@ std::expected<void, AppError> open_home_destination(ShellState& state, std::uint
 // From Play: the local hotseat setup.
 std::expected<void, AppError> open_local_hotseat_setup(ShellState& state);
 
+// The options file's check as a text result: nothing when the reader accepts the bytes, else its
+// refusal's sentence.
+[[nodiscard]] std::expected<void, std::string> option_scheme_error_text(base::Bytes bytes);
+
 // On Setup, applies an options file (131 or 135 bytes, every word in its range) to the draft under a
 // new setup identity and keeps its projection. A refusal keeps the previous file.
 std::expected<void, std::string> apply_options_file_to_setup(ShellState& state, base::Bytes bytes);
