@@ -145,10 +145,9 @@ function(zk_register_library name)
   set_property(GLOBAL APPEND PROPERTY ZK_ALL_LIBRARIES ${name})
 endfunction()
 
-# Links `target` to exactly the libraries its source `file` includes ("zk/<leaf>/..." means zk_<leaf>),
-# so that a fuzz target or a benchmark links only what it uses. CMake configures again when the file
-# changes, so the list follows the includes.
-function(zk_link_used_libraries target file)
+# The libraries that the source `file` includes ("zk/<leaf>/..." means zk_<leaf>), in `out`. CMake
+# configures again when the file changes, so the list follows the includes.
+function(zk_used_libraries out file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](zk/[A-Za-z0-9_]+/|openssl/)")
   get_property(_known GLOBAL PROPERTY ZK_ALL_LIBRARIES)
@@ -165,6 +164,13 @@ function(zk_link_used_libraries target file)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES _libs)
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+# Links `target` to exactly the libraries its source `file` includes, so that a fuzz target or a
+# benchmark links only what it uses.
+function(zk_link_used_libraries target file)
+  zk_used_libraries(_libs ${file})
   target_link_libraries(${target} PRIVATE ${_libs})
 endfunction()
 
