@@ -224,6 +224,38 @@ TEST(HomePage, APlaceholderMultiplayerRectangleLeavesThePictureAtItsPlaceWithIts
   EXPECT_EQ(rig.pictures(211), (std::vector<Vec2>{menu + Vec2{365.0F + 12.0F, 216.0F + 14.0F}}));
 }
 
+// Dialog 102 listing Exit before the menu's place (control 1216), and dialog 209 listing its entries
+// from the bottom of the left column up and then the right side.
+TEST(HomePage, TheFocusFollowsThePagesOrderWithTheMenuAtItsPlaceAndTheMenusOwnOrderWithin) {
+  HomeRig rig;
+  frontend_menu::DialogTemplate page;
+  page.rect = {0, 0, 424, 265};
+  page.controls.push_back(button_control(1248, {405, 0, 18, 15}, false));
+  page.controls.push_back(button_control(1216, {2, 15, 419, 218}, false));
+  frontend_menu::DialogTemplate menu = menu_template(0);
+  std::vector<frontend_menu::DialogControl> reordered;
+  for (const std::uint16_t id : std::array<std::uint16_t, 6>{1253, 1252, 1214, 1215, 1216, 1217}) {
+    for (const frontend_menu::DialogControl& c : menu.controls)
+      if (c.id == id) reordered.push_back(c);
+  }
+  menu.controls = reordered;
+  rig.dialogs.emplace(kHomePageDialogId, page);
+  rig.dialogs.emplace(kHomeMenuDialogId, menu);
+  rig.resources.dialogs = &rig.dialogs;
+  rig.frame();
+  std::vector<HomeAction> order;
+  for (int i = 0; i < 8; ++i) {
+    rig.harness().key(ui::Key::Tab);
+    rig.settle();
+    for (std::uint8_t a = 0; a <= static_cast<std::uint8_t>(HomeAction::Exit); ++a)
+      if (rig.focused(static_cast<HomeAction>(a))) order.push_back(static_cast<HomeAction>(a));
+  }
+  EXPECT_EQ(order,
+            (std::vector<HomeAction>{HomeAction::Exit, HomeAction::QuickOnePlayer, HomeAction::QuickTwoPlayer,
+                                     HomeAction::Play, HomeAction::Multiplayer, HomeAction::Settings,
+                                     HomeAction::Credits, HomeAction::Library}));
+}
+
 TEST(HomePage, TheTextEntriesWinOverThePicturesInAFixedOrder) {
   HomeRig rig;
   rig.frame();
