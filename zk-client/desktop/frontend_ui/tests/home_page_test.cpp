@@ -464,7 +464,7 @@ TEST(HomePage, ComingBackFromPlayAfterQuick1PlayerFocusesQuick1Player) {
   EXPECT_TRUE(rig.focused(HomeAction::QuickOnePlayer));
 }
 
-TEST(HomePage, WithoutArtworkThePageShowsTheHeadingAndTheSubtitleOnlyWithAFolder) {
+TEST(HomePage, WithoutArtworkThePageShowsTheHeadingTheSubtitleOnlyWithAFolderAndWhatIsMissing) {
   HomeRig rig;
   rig.frame();
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr);
@@ -473,10 +473,16 @@ TEST(HomePage, WithoutArtworkThePageShowsTheHeadingAndTheSubtitleOnlyWithAFolder
   rig.frame();
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr);
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameSubtitle), nullptr);
+  EXPECT_NE(rig.harness().find_node(Role::Label, kArtworkNotImported), nullptr) << "it says what is missing";
+  rig.facts.artwork_status = "Loading original menu artwork\u2026";
+  rig.frame();
+  EXPECT_NE(rig.harness().find_node(Role::Label, rig.facts.artwork_status), nullptr);
+  EXPECT_EQ(rig.harness().find_node(Role::Label, kArtworkNotImported), nullptr);
   rig.add_bitmap(dialog_geometry::kBackdropBitmapId, 640, 480);
   rig.frame();
   EXPECT_EQ(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr)
       << "the backdrop carries the earlier game's own title";
+  EXPECT_EQ(rig.harness().find_node(Role::Label, rig.facts.artwork_status), nullptr);
   EXPECT_EQ(rig.pictures(dialog_geometry::kBackdropBitmapId), (std::vector<Vec2>{{182.0F, 134.0F - 23.0F}}));
 }
 
