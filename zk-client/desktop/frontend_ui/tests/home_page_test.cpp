@@ -256,6 +256,31 @@ TEST(HomePage, TheFocusFollowsThePagesOrderWithTheMenuAtItsPlaceAndTheMenusOwnOr
                                      HomeAction::Credits, HomeAction::Library}));
 }
 
+TEST(HomePage, DialogOneHundredTwoGivesThePageItsSizeAndPlacesExitAndTheHintLine) {
+  HomeRig rig;
+  frontend_menu::DialogTemplate page;
+  // 430 x 270 dialog units: 645 x 439 points, centred at (177, 130) in 1000 x 700.
+  page.rect = {0, 0, 430, 270};
+  page.controls.push_back(button_control(1248, {400, 2, 20, 16}, false));
+  page.control_rects.emplace(1248, frontend_menu::DialogRect{400, 2, 20, 16});
+  page.control_rects.emplace(1003, frontend_menu::DialogRect{79, 228, 325, 30});
+  rig.dialogs.emplace(kHomePageDialogId, page);
+  rig.resources.dialogs = &rig.dialogs;
+  rig.add_bitmap(323, 20, 20);
+  rig.frame();
+  const Vec2 origin{177.0F, 130.0F};
+  // Exit's control is 30 x 26 points at (600, 3); its picture is centred in it.
+  EXPECT_EQ(top_left(rig.bounds(Role::Button, "Exit")), (origin + Vec2{600.0F, 3.0F}));
+  EXPECT_EQ(rig.pictures(323), (std::vector<Vec2>{origin + Vec2{605.0F, 6.0F}}));
+  // The hint line at control 1003: (119, 371), 488 x 49 points.
+  std::optional<std::array<double, 4>> hint;
+  for (const auto& [id, node] : rig.harness().tree().nodes)
+    if (node.live == ui::LiveRegion::Polite) hint = node.bounds;
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(*hint,
+            (std::array<double, 4>{origin.x + 119.0, origin.y + 371.0, origin.x + 607.0, origin.y + 420.0}));
+}
+
 TEST(HomePage, TheTextEntriesWinOverThePicturesInAFixedOrder) {
   HomeRig rig;
   rig.frame();
