@@ -28,6 +28,13 @@ std::string scheme_choice_label(const SchemeChoiceRecord& record, const app::Cho
   return std::string(kCustomScheme);
 }
 
+void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup,
+                               std::string& terrain_status) {
+  if (!on_setup || !data.slot.empty() || !data.scheme_load_awaited) return;
+  data.scheme_load_awaited = false;
+  terrain_status = data.status_line;
+}
+
 void record_applied_scheme(SetupSchemeFields& schemes, SchemeKind kind, const app::ChoiceRef& draft_scheme) {
   std::optional<std::string>& pending =
       kind == SchemeKind::Weapons ? schemes.weapon_pending : schemes.option_pending;

@@ -175,7 +175,8 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
     *desktop.terrain_status = fmt::format(
         "Loading {}… Previous selection retained until validation succeeds.", parts.default_caption);
   }
-  schemes.scheme_load_report_pending = true;
+  data.scheme_load_awaited = true;
+  data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
 }
 
 }  // namespace zk::setup_selectors

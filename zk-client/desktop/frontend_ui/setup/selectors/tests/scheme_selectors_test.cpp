@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/base/sha256.h"
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/testkit/game_folder.h"
@@ -126,6 +128,25 @@ struct SelectorPage {
   }
 };
 
+// The setup's handlers of the pump as a test double: a weapon file gets the next identity in the
+// draft, and the slot's notice records the applied file.
+class SetupSchemeHandlers final : public data_source::ResultHandlers {
+ public:
+  explicit SetupSchemeHandlers(SelectorPage& page) : page_(page) {}
+  std::expected<void, std::string> apply_weapons_file_to_setup(data_source::DataSourceState&,
+                                                               const data_source::WeaponsFileRead&) override {
+    page_.draft.weapons = page_.draft.weapons.value_or(0) + 1;
+    return {};
+  }
+  void scheme_to_setup_slot(data_source::DataSourceState&, std::uint8_t kind, const std::string&) override {
+    record_applied_scheme(page_.schemes, static_cast<SchemeKind>(kind),
+                          kind == 1 ? page_.draft.weapons : page_.draft.options);
+  }
+
+ private:
+  SelectorPage& page_;
+};
+
 const ui::AccessNode* combo(const ui_testkit::UiHarness& harness, std::string_view caption) {
   return harness.find_node(Role::ComboBox, caption);
 }
@@ -198,7 +219,8 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   EXPECT_EQ(page.data.slot.fingerprint, page.desktop().setup_fingerprint());
   EXPECT_EQ(page.terrain_status,
             "Loading Weapon scheme… Previous selection retained until validation succeeds.");
-  EXPECT_TRUE(page.schemes.scheme_load_report_pending);
+  EXPECT_TRUE(page.data.scheme_load_awaited);
+  EXPECT_EQ(page.data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
   // The draft and the record stay as they were until the result is applied.
   EXPECT_EQ(page.draft.weapons, std::optional<std::uint64_t>(7));
   EXPECT_EQ(page.schemes.weapon_record, (SchemeChoiceRecord{"Weapons/Classic.wep", 7}));
@@ -218,6 +240,22 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   ASSERT_NE(read->scheme, nullptr);
   EXPECT_EQ(std::static_pointer_cast<const formats::WeaponScheme>(read->scheme)->image().size(),
             formats::kWeaponSchemeBytes);
+
+  // The pump applies it: the draft takes the scheme under a new identity and the record follows.
+  SetupSchemeHandlers handlers(page);
+  data_source::pump_data_operation_results(page.data, {{data_source::kPageSetup, 0}}, std::move(poll),
+                                           handlers);
+  EXPECT_EQ(page.draft.weapons, std::optional<std::uint64_t>(8));
+  EXPECT_EQ(page.schemes.weapon_record, (SchemeChoiceRecord{"Weapons/a.b.wep", 8}));
+  EXPECT_FALSE(page.schemes.weapon_pending.has_value());
+  // The setup's step reports the outcome in the terrain status once the slot is idle.
+  settle_scheme_load_report(page.data, false, page.terrain_status);
+  EXPECT_TRUE(page.data.scheme_load_awaited);
+  settle_scheme_load_report(page.data, true, page.terrain_status);
+  EXPECT_FALSE(page.data.scheme_load_awaited);
+  EXPECT_EQ(page.terrain_status, "Weapon settings loaded. Changes are kept for this run.");
+  (void)harness.frame();
+  EXPECT_EQ(combo(harness, "Weapon scheme")->value, std::optional<std::string>("a.b"));
 }
 
 TEST(SetupSchemeSelector, ASetupChangeDuringTheLoadCancelsIt) {
@@ -270,7 +308,7 @@ TEST(SetupSchemeSelector, ARefusedStartChangesOnlyTheTerrainStatus) {
   ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "a.b", ui::kActionClick));
   EXPECT_EQ(page.terrain_status, "Could not start data inspection: Resource temporarily unavailable");
   EXPECT_FALSE(page.schemes.weapon_pending.has_value());
-  EXPECT_FALSE(page.schemes.scheme_load_report_pending);
+  EXPECT_FALSE(page.data.scheme_load_awaited);
   EXPECT_EQ(page.schemes.weapon_record, (SchemeChoiceRecord{"Weapons/Classic.wep", 7}));
   EXPECT_TRUE(page.data.slot.empty());
 }
@@ -309,6 +347,48 @@ TEST(SetupSchemeSelector, HoverOrFocusGivesTheHintAndStringTablesGiveTheCaption)
   (void)harness.frame();
   EXPECT_EQ(page.page_hint,
             "Choose the Weapon scheme. Failed imports preserve the previously selected scheme.");
+}
+
+// The texts painted in the frame.
+std::vector<std::string> painted_texts(const ui::FrameOutput& output) {
+  std::vector<std::string> texts;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value);
+    if (text != nullptr && text->galley && text->galley->job) texts.push_back(text->galley->job->text);
+  }
+  return texts;
+}
+
+TEST(SetupSectionFrames, CaptionsFromTheStringTablesElseBuiltIn) {
+  frontend_menu::FrontendStringTables texts;
+  texts.base[39] = "Teams";
+  SelectorPage page;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    SchemeSelectorDesktop d = page.desktop();
+    d.texts = &texts;
+    setup_section_frames(d, ui, page.layout);
+  });
+  (void)harness.frame();
+  const std::vector<std::string> painted = painted_texts(harness.output());
+  EXPECT_NE(std::ranges::find(painted, "Teams"), painted.end());
+  EXPECT_NE(std::ranges::find(painted, "Selected terrain"), painted.end());
+  EXPECT_EQ(std::ranges::find(painted, "Player roster"), painted.end());
+}
+
+TEST(SetupSchemeSelector, WithTheTemplateTheDropDownIsTheClosedControlAtItsTemplatePlace) {
+  SelectorPage page;
+  page.layout.template_present = true;
+  page.layout.geometry.dialog_template = frontend_menu::DialogTemplate{};
+  page.layout.geometry.dialog_template->rect = {0, 0, 424, 265};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
+  (void)harness.frame();
+  const ui::AccessNode* weapons = combo(harness, "Weapon scheme");
+  ASSERT_NE(weapons, nullptr);
+  ASSERT_TRUE(weapons->bounds.has_value());
+  // (218, 103) in dialog units is (327, 167) in points; the open list's 185 units do not count.
+  EXPECT_EQ((*weapons->bounds)[0], 327.0);
+  EXPECT_EQ((*weapons->bounds)[1], 167.0);
+  EXPECT_LE((*weapons->bounds)[3] - (*weapons->bounds)[1], 23.0);
 }
 
 TEST(SchemeLoads, TheReadersRefuseWhatIsNoScheme) {

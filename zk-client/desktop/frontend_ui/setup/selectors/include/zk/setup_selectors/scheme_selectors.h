@@ -57,9 +57,6 @@ struct SetupSchemeFields {
   // The path whose load runs, per kind; the result's handler reads it.
   std::optional<std::string> option_pending{};
   std::optional<std::string> weapon_pending{};
-  // Set when a load started here; the setup's per-frame step clears it once the slot is idle and
-  // copies the operation's final status into the terrain status.
-  bool scheme_load_report_pending = false;
 };
 
 // The desktop's part in one frame of the selectors: the draft, the scheme fields, the job slot with
@@ -114,6 +111,12 @@ void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
 void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui,
                            const setup_control_rects::SetupPageLayout& layout, SchemeKind kind,
                            std::string* page_hint);
+
+// The setup's per-frame step for a load started here (the data source's `scheme_load_awaited`
+// marker): on Setup, once the slot is idle, the marker is cleared and the operation's final status
+// is copied into the terrain status. Elsewhere, or while the load runs, nothing changes.
+void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup,
+                               std::string& terrain_status);
 
 // After the pump applied a load started here: the kind's record becomes the pending path with the
 // identity the draft now carries, and the pending name is cleared. Without a pending name nothing
