@@ -10,7 +10,6 @@
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
-#include "zk/hints/accessible_text.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
@@ -55,10 +54,9 @@ constexpr std::array<SectionFrame, 2> kSectionFrames = {{
 }};
 
 // The text of a string id by the language rule, else the built-in caption.
-std::string caption_text(const frontend_menu::FrontendStringTables* texts, std::uint16_t id,
-                         std::string_view fallback) {
-  if (texts != nullptr) {
-    if (auto text = hints::original_string(*texts, id); text && !text->empty()) return std::move(*text);
+std::string caption_text(const SetupTextLookup& lookup, std::uint16_t id, std::string_view fallback) {
+  if (lookup) {
+    if (auto text = lookup(id); text && !text->empty()) return std::move(*text);
   }
   return std::string(fallback);
 }
@@ -84,7 +82,7 @@ void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
                               ? lowered_top(rects::setup_control_rect(layout, frame.control_id))
                               : rects::setup_control_rect(layout, frame.control_id);
     frontend_controls::original_group_frame(
-        ui, rect, caption_text(desktop.texts, frame.caption_string, frame.default_caption), font);
+        ui, rect, caption_text(desktop.frontend_text, frame.caption_string, frame.default_caption), font);
   }
 }
 
@@ -129,7 +127,8 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
                                           : (weapons ? desktop.draft->weapons : desktop.draft->options);
   data_source::DataSourceState& data = *desktop.data;
 
-  const std::string caption = caption_text(desktop.texts, parts.caption_string, parts.default_caption);
+  const std::string caption =
+      caption_text(desktop.frontend_text, parts.caption_string, parts.default_caption);
   const ui::Rect caption_rect = layout.template_present
                                     ? lowered_top(rects::setup_control_rect(layout, parts.caption_id))
                                     : rects::setup_control_rect(layout, parts.caption_id);

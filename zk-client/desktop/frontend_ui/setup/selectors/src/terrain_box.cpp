@@ -105,9 +105,8 @@ ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, Terra
   });
   frontend_controls::paint_focus_cue(region, response, kTerrainFocusCue, true);
   dialog_geometry::register_tab_stop(layout.geometry, rects::kTerrainBox, response);
-  hints::accessible_text_node(
-      region, response,
-      fields.texts != nullptr ? hints::original_string(*fields.texts, kTerrainHintString) : std::nullopt);
+  hints::accessible_text_node(region, response,
+                              fields.frontend_text ? fields.frontend_text(kTerrainHintString) : std::nullopt);
 
   // A context request wins over a click of the same frame.
   if (lists::context_menu_requested(ui.context(), response) && !fields.data_operation_busy) {

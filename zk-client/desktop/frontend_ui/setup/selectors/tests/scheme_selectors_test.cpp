@@ -331,7 +331,11 @@ TEST(SetupSchemeSelector, HoverOrFocusGivesTheHintAndStringTablesGiveTheCaption)
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     SchemeSelectorDesktop d = page.desktop();
-    d.texts = &texts;
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
     page.page_hint.clear();
     setup_scheme_selector(d, ui, page.layout, SchemeKind::Weapons, &page.page_hint);
   });
@@ -365,7 +369,11 @@ TEST(SetupSectionFrames, CaptionsFromTheStringTablesElseBuiltIn) {
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     SchemeSelectorDesktop d = page.desktop();
-    d.texts = &texts;
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
     setup_section_frames(d, ui, page.layout);
   });
   (void)harness.frame();
