@@ -37,6 +37,16 @@ std::uint64_t indexed_files(const assets::AssetStore& store) {
 
 }  // namespace
 
+std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfileLoaded& loaded) {
+  if (loaded.profile == nullptr || loaded.shell_state == nullptr) return std::nullopt;
+  RestoredSetup restored;
+  restored.profile = *std::static_pointer_cast<const SavedSetupProfile>(loaded.profile);
+  restored.app_state = *std::static_pointer_cast<const app::AppState>(loaded.shell_state);
+  restored.store = loaded.store;
+  restored.migrated = (loaded.flags & kProfileMigratedFlag) != 0;
+  return restored;
+}
+
 std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupProfileDesktop& desktop) {
   if (!desktop.user_config_folder) return std::unexpected(std::string(kNoUserStorage));
   if (auto checked =
