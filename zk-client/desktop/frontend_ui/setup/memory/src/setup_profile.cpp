@@ -10,6 +10,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
+#include "zk/base/crash.h"
 #include "zk/formats/game_config.h"
 #include "zk/settings_file/user_folder.h"
 
@@ -48,6 +49,7 @@ std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfile
 }
 
 std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupProfileDesktop& desktop) {
+  ZK_CHECK(desktop.profiles != nullptr, "the setup profile's file is asked of a profile store");
   if (!desktop.user_config_folder) return std::unexpected(std::string(kNoUserStorage));
   if (auto checked =
           settings_file::resolve_user_settings_path(desktop.protected_folders, *desktop.user_config_folder);
@@ -62,6 +64,7 @@ std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupPro
 }
 
 void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup restored) {
+  ZK_CHECK(desktop.data != nullptr && desktop.memory != nullptr, "a restore is applied to a whole desktop");
   data_source::DataSourceState& data = *desktop.data;
   if (desktop.shell_page != kSetupPage) {
     data.status_line = std::string(kFinishedOutsideSetup);

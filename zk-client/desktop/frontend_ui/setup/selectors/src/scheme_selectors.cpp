@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "zk/base/crash.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -118,6 +119,8 @@ void scheme_choice_popup(ui::Ui& ui, const SchemeChoicePopup& popup) {
 
 void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rects::SetupPageLayout& layout,
                            SchemeKind kind, std::string* page_hint) {
+  ZK_CHECK(desktop.schemes != nullptr && desktop.data != nullptr,
+           "a scheme selector draws over the desktop's fields");
   const bool weapons = kind == SchemeKind::Weapons;
   const KindParts& parts = weapons ? kWeaponParts : kOptionParts;
   SetupSchemeFields& schemes = *desktop.schemes;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "zk/base/crash.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_text.h"
@@ -64,6 +65,7 @@ void regenerate(TerrainBoxFields& fields, TerrainBoxServices& services, bool ava
 
 ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, TerrainBoxFields& fields,
                                TerrainBoxServices& services) {
+  ZK_CHECK(fields.terrain_status != nullptr, "the terrain box reports into the terrain status");
   const ui::Rect rect = rects::setup_control_rect(layout, rects::kTerrainBox);
   const ui::Rect preview = layout.template_present ? grown(rect, -kBevelRings) : rect;
   const ui::Rect bevel = layout.template_present ? rect : grown(rect, kBevelRings);
