@@ -163,6 +163,8 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
 
   // A pick without an open data folder has nothing to load from and is dropped.
   if (!picked || data.asset_store == nullptr) return;
+  // Without the fingerprint a setup change could not cancel the load it no longer fits.
+  ZK_CHECK(desktop.setup_fingerprint != nullptr, "a scheme load records the setup fingerprint");
   const std::optional<std::string> refusal =
       weapons ? start_weapon_scheme_inspection(data.slot, data.asset_store, *picked)
               : start_option_scheme_inspection(data.slot, data.asset_store, *picked);
@@ -171,8 +173,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
     return;
   }
   (weapons ? schemes.weapon_pending : schemes.option_pending) = std::move(picked);
-  if (desktop.setup_fingerprint)
-    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
   if (desktop.terrain_status != nullptr) {
     *desktop.terrain_status = fmt::format(
         "Loading {}… Previous selection retained until validation succeeds.", parts.default_caption);
