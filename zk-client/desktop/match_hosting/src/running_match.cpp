@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,14 @@ bool input_needs_refresh(const ui::UiContext& context, bool device_reset) {
     return it == input.viewports.end() || it->second.minimized || !it->second.focused;
   });
   return unusable || device_reset;
+}
+
+// The match holds its next tick while committed cues wait to be taken. The music step takes them for
+// the audio output; whatever it left (every cue while the desktop has no audio output) is let go
+// here, so that a match never waits on a sound that nobody plays.
+void let_unheard_cues_go(runtime::MatchRuntime& runtime) {
+  runtime.drain_cue_events([](const runtime::CueRecord&) {});
+  runtime.drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
 }
 
 bool replay_playing(const runtime::MatchRuntime& runtime) {
@@ -195,6 +204,7 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
     runtime->advance(deadline);
     if (deadline.peek()) ui::request_repaint(context);
     desktop.step_music_playlist();
+    let_unheard_cues_go(*runtime);
     if (playing) return;
   }
   if (!on_match_page || record.match_finished || replay_playing(*runtime)) return;
