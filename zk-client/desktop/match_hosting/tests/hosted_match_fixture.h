@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,12 +23,15 @@
 #include "runtime_test_support.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/engine/match_engine.h"
+#include "zk/formats/game_config.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/preparation/preparation_worker.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/view_assembly/running_match.h"
@@ -49,9 +53,11 @@ class RecordingHostPages final : public MatchHostPages {
     ++chat_panels;
     chat_hud = hud;
   }
+  // Like the hotseat status page, it draws the replay panel when it is given one.
   void hotseat_status_page(shell::DesktopState&, ui::Ui& region, const StatusPageArgs& args) override {
     status_pages.push_back(args);
     status_regions.push_back(region.id());
+    if (replays != nullptr) replay_took_page = replays->replay_panel(region, region.max_rect());
   }
   void modern_match_menu(shell::DesktopState&, ui::Ui&, std::span<const runtime::HudTeamRow> teams) override {
     menu_teams.assign(teams.begin(), teams.end());
@@ -62,6 +68,8 @@ class RecordingHostPages final : public MatchHostPages {
     return {};
   }
 
+  ReplayHosting* replays = nullptr;
+  bool replay_took_page = false;
   bool menu_takes_frame = false;
   int menu_offers = 0;
   int chat_panels = 0;
@@ -71,6 +79,23 @@ class RecordingHostPages final : public MatchHostPages {
   std::vector<runtime::HudTeamRow> menu_teams;
   int match_menus = 0;
 };
+
+// The fixture's hotseat setup of two teams of three, with every weapon in stock from the first turn
+// on, so that the first turn can throw a Grenade.
+inline preparation::MatchPreparationInputs stocked_inputs(const preparation::test::PreparationFolder& folder) {
+  preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
+  testkit::WeaponRows rows = testkit::playable_weapon_rows();
+  for (auto& row : rows) {
+    row[0] = 3;  // the stock
+    row[1] = 0;  // the delay in turns
+  }
+  const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
+  configuration::SetupWeaponScheme& scheme = *inputs.setup.weapon_scheme;
+  std::copy(image.begin(), image.end(), scheme.image.begin());
+  auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
+  scheme.words = words.value_or(weapons::GameWords{});
+  return inputs;
+}
 
 // A prepared match of the fixture's setup, assembled into its running match over its own doubles.
 struct AssembledMatch {
@@ -82,7 +107,7 @@ struct AssembledMatch {
 
 inline std::unique_ptr<AssembledMatch> assemble_fixture_match(const preparation::test::PreparationFolder& folder,
                                                               std::string& failure) {
-  auto worker = preparation::MatchPreparationWorker::start(preparation::test::hotseat_inputs(folder),
+  auto worker = preparation::MatchPreparationWorker::start(stocked_inputs(folder),
                                                            std::make_shared<preparation::PreparationCache>());
   if (!worker) {
     failure = worker.error();
