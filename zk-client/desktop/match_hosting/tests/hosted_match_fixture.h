@@ -82,7 +82,8 @@ class RecordingHostPages final : public MatchHostPages {
 
 // The fixture's hotseat setup of two teams of three, with every weapon in stock from the first turn
 // on, so that the first turn can throw a Grenade.
-inline preparation::MatchPreparationInputs stocked_inputs(const preparation::test::PreparationFolder& folder) {
+inline preparation::MatchPreparationInputs stocked_inputs(
+    const preparation::test::PreparationFolder& folder) {
   preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
   testkit::WeaponRows rows = testkit::playable_weapon_rows();
   for (auto& row : rows) {
@@ -105,8 +106,8 @@ struct AssembledMatch {
   std::unique_ptr<view_assembly::RunningLocalMatch> match;
 };
 
-inline std::unique_ptr<AssembledMatch> assemble_fixture_match(const preparation::test::PreparationFolder& folder,
-                                                              std::string& failure) {
+inline std::unique_ptr<AssembledMatch> assemble_fixture_match(
+    const preparation::test::PreparationFolder& folder, std::string& failure) {
   auto worker = preparation::MatchPreparationWorker::start(stocked_inputs(folder),
                                                            std::make_shared<preparation::PreparationCache>());
   if (!worker) {
@@ -150,8 +151,8 @@ class AssembledReplayHost final : public action_replay::ReplayRuntimeHost {
 class PreparedReplaySource final : public action_replay::ReplayRuntimeSource {
  public:
   explicit PreparedReplaySource(const preparation::test::PreparationFolder& folder) : folder_(folder) {}
-  [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string> build_replay_runtime(
-      const action_replay::RetainedPresentationAtlas*) const override {
+  [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
+  build_replay_runtime(const action_replay::RetainedPresentationAtlas*) const override {
     std::string failure;
     std::unique_ptr<AssembledMatch> match = assemble_fixture_match(folder_, failure);
     if (match == nullptr) return std::unexpected(failure);
@@ -179,7 +180,8 @@ inline std::expected<app::MatchSession, std::string> install_fixture_match(
   for (std::size_t t = 0; t < assembled->match->state().engine->configuration.teams.size(); ++t)
     draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
   if (!shell.app->edit_setup_draft(draft)) return std::unexpected(std::string("the draft was refused"));
-  auto session = shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+  auto session =
+      shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
   if (!session) return std::unexpected(session.error());
   std::unique_ptr<view_assembly::RunningLocalMatch> match = std::move(assembled->match);
   held.push_back(std::move(assembled));

@@ -126,7 +126,8 @@ TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
 TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   {
     HeldJob load;
-    desktop_->data().mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
+    desktop_->data().mission_job =
+        data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
     load.start(desktop_->data(), data_source::MissionProgressLoaded{});
     EXPECT_FALSE(data_job_is_save(desktop_->data()));
     start_match();
@@ -228,7 +229,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
 TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {
   start_match();
   frames(3);
-  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kDraw}));
+  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(
+      runtime::GameplayAction{runtime::GameplayKind::kDraw}));
   frame();
   EXPECT_EQ(desktop_->page(), shell::ShellPage::Results);
   const app::AppState& app = desktop_->shell().app->state();

@@ -95,7 +95,9 @@ class MatchHostPages {
   virtual void modern_match_menu(shell::DesktopState& /*desktop*/, ui::Ui& /*region*/,
                                  std::span<const runtime::HudTeamRow> /*teams*/) {}
   // A mission is in progress, whose results keep the panel background.
-  [[nodiscard]] virtual bool mission_in_progress(const shell::DesktopState& /*desktop*/) const { return false; }
+  [[nodiscard]] virtual bool mission_in_progress(const shell::DesktopState& /*desktop*/) const {
+    return false;
+  }
   // The one-line text of a committed match event; empty while no description exists.
   [[nodiscard]] virtual std::string describe_match_event(const shell::CommittedMatchEvent& /*event*/) const {
     return {};
@@ -108,7 +110,8 @@ void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages
 
 // The texts the captions show: the description of the newest match event and the text of the
 // newest sound caption, each only when it is not empty.
-[[nodiscard]] std::vector<std::string> caption_texts(const shell::CaptionLog& log, const MatchHostPages& pages);
+[[nodiscard]] std::vector<std::string> caption_texts(const shell::CaptionLog& log,
+                                                     const MatchHostPages& pages);
 
 // The captions box over the gameplay area `area`, with the comfort choice's text size (none when no
 // comfort choice is published); nothing without a text.

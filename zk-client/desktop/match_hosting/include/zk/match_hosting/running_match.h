@@ -33,7 +33,8 @@ class UiContext;
 
 namespace zk::match_hosting {
 
-inline constexpr std::string_view kResultOutsideTeams = "The match result does not match your selected teams.";
+inline constexpr std::string_view kResultOutsideTeams =
+    "The match result does not match your selected teams.";
 // The alarm a demonstration match ends itself by, in seconds.
 inline constexpr std::uint16_t kDemonstrationAlarmSeconds = 600;
 
@@ -76,7 +77,8 @@ class MatchEndServices {
 // Installs the runtime of the started session as the desktop's running match, ending any match that
 // ran before. The shell's page is the caller's (the start transition moved it to Match).
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
-                           std::unique_ptr<runtime::MatchRuntime> runtime, const MatchInstallContext& context = {});
+                           std::unique_ptr<runtime::MatchRuntime> runtime,
+                           const MatchInstallContext& context = {});
 
 // What a local match brings besides its live runtime: how replays of it are built, and its replay
 // rules.
@@ -97,7 +99,8 @@ void install_local_match(shell::DesktopState& desktop, const app::MatchSession& 
 // replay plays back), and once it reports a winner the round is recorded and the shell moves to
 // Results. A mismatch between the runtime and the session stops the drive with its sentence on the
 // status line.
-void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context, MatchEndServices& services);
+void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
+                         MatchEndServices& services);
 
 // Ends the running match, if any, and clears what belongs to it.
 void cancel_running_match(shell::DesktopState& desktop);
