@@ -145,6 +145,8 @@ bool data_job_is_save(const data_source::DataSourceState& data) {
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
                            std::unique_ptr<runtime::MatchRuntime> runtime,
                            const MatchInstallContext& context) {
+  // Without a runtime there is nothing to install, and the running match stays as it is.
+  if (runtime == nullptr) return;
   cancel_running_match(desktop);
   // A save finishes and its result is applied; a load or an inspection waits for a page the match
   // has replaced, so it is cancelled.

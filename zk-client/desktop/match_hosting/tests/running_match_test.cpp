@@ -101,6 +101,14 @@ TEST_F(RunningMatchTest, InstallingSetsTheRecordAndClearsTheLastMatchsNotes) {
   EXPECT_NE(dynamic_cast<action_replay::ActionReplayOwner*>(desktop_->match_runtime()), nullptr);
 }
 
+TEST_F(RunningMatchTest, ANullRuntimeLeavesTheRunningMatchAsItIs) {
+  start_match();
+  runtime::MatchRuntime* running = desktop_->match_runtime();
+  install_match_runtime(*desktop_, session_, nullptr);
+  EXPECT_EQ(desktop_->match_runtime(), running);
+  EXPECT_TRUE(desktop_->match_fields().running_match.has_value());
+}
+
 TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
   struct Case {
     MatchInstallContext context;

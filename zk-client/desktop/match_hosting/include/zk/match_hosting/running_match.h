@@ -75,7 +75,8 @@ class MatchEndServices {
 [[nodiscard]] bool data_job_is_save(const data_source::DataSourceState& data);
 
 // Installs the runtime of the started session as the desktop's running match, ending any match that
-// ran before. The shell's page is the caller's (the start transition moved it to Match).
+// ran before; a null runtime changes nothing. The shell's page is the caller's (the start transition moved it
+// to Match).
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
                            std::unique_ptr<runtime::MatchRuntime> runtime,
                            const MatchInstallContext& context = {});
