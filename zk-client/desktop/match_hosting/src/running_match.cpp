@@ -129,10 +129,14 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   record.match_finished = true;
   fields.results_ready = true;
   if (mission) {
-    services.settle_mission_result(desktop);
-  } else {
-    services.record_team_statistics(desktop, health.get());
+    fields.end_music_request = services.settle_mission_result(desktop);
+    return;
   }
+  services.record_team_statistics(desktop, health.get());
+  const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
+  const EndMusic music =
+      services.end_of_match_music(runtime, series ? app::series_winner(*series) : std::nullopt);
+  fields.end_music_request = shell::EndMusicRequest{record.match_session_id, music.track, music.play};
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ class RecordingEndServices final : public MatchEndServices {
     ++statistics;
     last_health_entries = health != nullptr ? health->entries.size() : 0;
   }
-  void settle_mission_result(shell::DesktopState&) override { ++settlements; }
+  std::optional<shell::EndMusicRequest> settle_mission_result(shell::DesktopState&) override {
+    ++settlements;
+    return shell::EndMusicRequest{0, 12, false};
+  }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
 
   std::optional<std::string> refusal{};
@@ -226,6 +229,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_TRUE(desktop_->match_fields().results_ready);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_EQ(services_.last_health_entries, 6U);
+  EXPECT_EQ(desktop_->match_fields().end_music_request,
+            (shell::EndMusicRequest{session_.id.value, kVictoryTrack, true}));
   // The round is delivered again in later frames: nothing more is recorded, and the match stays
   // installed for the results pages.
   frames(5);
@@ -255,6 +260,7 @@ TEST_F(RunningMatchTest, AMissionsRoundIsSettledAsTheMissionsResult) {
   frame();
   EXPECT_EQ(services_.settlements, 1);
   EXPECT_EQ(services_.statistics, 0);
+  EXPECT_EQ(desktop_->match_fields().end_music_request, (shell::EndMusicRequest{0, 12, false}));
 }
 
 TEST_F(RunningMatchTest, ARefusedRecordStopsTheDriveWithTheSentence) {

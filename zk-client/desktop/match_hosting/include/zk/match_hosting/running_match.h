@@ -20,6 +20,7 @@
 #include "zk/app/round_series.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/turn_hud.h"
+#include "zk/shell/match_page_fields.h"
 
 namespace zk::data_source {
 struct DataSourceState;
@@ -48,6 +49,13 @@ struct MatchInstallContext {
   std::uint8_t victories_required = 2;
 };
 
+// The track of the end-of-match music and whether it plays.
+inline constexpr std::uint8_t kVictoryTrack = 11;
+struct EndMusic {
+  std::uint8_t track = kVictoryTrack;
+  bool play = true;
+};
+
 // The series and statistics services that the end of a match reports to; their base forms keep
 // nothing and accept every snapshot.
 class MatchEndServices {
@@ -67,8 +75,18 @@ class MatchEndServices {
   // A recorded round of a match that is not a mission: the teams' surviving health.
   virtual void record_team_statistics(shell::DesktopState& /*desktop*/,
                                       const runtime::SurvivingHealth* /*health*/) {}
-  // A recorded round of a mission: its settlement.
-  virtual void settle_mission_result(shell::DesktopState& /*desktop*/) {}
+  // A recorded round of a mission: its settlement, and the end-of-match music it asks for (none
+  // while the mission has no outcome).
+  [[nodiscard]] virtual std::optional<shell::EndMusicRequest> settle_mission_result(
+      shell::DesktopState& /*desktop*/) {
+    return std::nullopt;
+  }
+  // The end-of-match music of a recorded round that is not a mission, for the series' winner if
+  // there is one; a local match's is the victory track, played.
+  [[nodiscard]] virtual EndMusic end_of_match_music(const runtime::MatchRuntime& /*runtime*/,
+                                                    std::optional<app::TeamId> /*series_winner*/) const {
+    return EndMusic{};
+  }
 };
 
 // Whether the running data operation is a save, which a new match must let finish.
