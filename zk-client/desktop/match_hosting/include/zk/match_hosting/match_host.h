@@ -9,11 +9,13 @@
 // base forms draw nothing, so that a desktop without those groups still shows the match.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/match_page_fields.h"
