@@ -85,7 +85,30 @@ void hotseat_content(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages&
   page(central);
 }
 
-void gameplay_area(shell::DesktopState& desktop, ui::Ui& central, const ui::Rect& area) {
+void immersive_view(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages, ReplayHosting& replays,
+                    const FrameCopies& copies) {
+  pages.classic_chat_panel(desktop, root, copies.hud.get());
+  ui::Ui central = keyed_child(root, kCentralPanelKey, root.max_rect());
+  const ui::Rect area = central.max_rect();
+  if (replays.replay_panel(central, area)) return;
+  gameplay_view(desktop, central);
+  const std::span<const runtime::HudTeamRow> teams =
+      copies.hud ? std::span<const runtime::HudTeamRow>(copies.hud->team_rows)
+                 : std::span<const runtime::HudTeamRow>();
+  pages.modern_match_menu(desktop, central, teams);
+  const std::optional<presentation::ComfortChoice> comfort =
+      frontend_settings::comfort_choice(central.context());
+  const shell::MatchPageFields& fields = desktop.match_fields();
+  if (!comfort || comfort->captions == 0 || !fields.running_match) return;
+  match_captions(central, area, caption_texts(fields.running_match->caption_log, pages), &*comfort);
+}
+
+}  // namespace
+
+void gameplay_view(shell::DesktopState& desktop, ui::Ui& central) {
+  runtime::MatchRuntime* match = desktop.match_runtime();
+  if (match == nullptr) return;
+  const ui::Rect area = central.max_rect();
   const ui::UiContext& context = central.context();
   shell::MatchPageFields& fields = desktop.match_fields();
   const ui::WidgetId world = ui::widget_id_from_choice(desktop.current_match(), kGameplayWorldKey);
@@ -101,28 +124,8 @@ void gameplay_area(shell::DesktopState& desktop, ui::Ui& central, const ui::Rect
   ui::describe_widget_node(
       context, world, area,
       ui::ControlInfo{.label = std::string(kGameplayWorldLabel), .kind = ui::kKindImage});
+  match->present_frame(central);
 }
-
-void immersive_view(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages, ReplayHosting& replays,
-                    runtime::MatchRuntime& match, const FrameCopies& copies) {
-  pages.classic_chat_panel(desktop, root, copies.hud.get());
-  ui::Ui central = keyed_child(root, kCentralPanelKey, root.max_rect());
-  const ui::Rect area = central.max_rect();
-  if (replays.replay_panel(central, area)) return;
-  gameplay_area(desktop, central, area);
-  match.present_frame(central);
-  const std::span<const runtime::HudTeamRow> teams =
-      copies.hud ? std::span<const runtime::HudTeamRow>(copies.hud->team_rows)
-                 : std::span<const runtime::HudTeamRow>();
-  pages.modern_match_menu(desktop, central, teams);
-  const std::optional<presentation::ComfortChoice> comfort =
-      frontend_settings::comfort_choice(central.context());
-  const shell::MatchPageFields& fields = desktop.match_fields();
-  if (!comfort || comfort->captions == 0 || !fields.running_match) return;
-  match_captions(central, area, caption_texts(fields.running_match->caption_log, pages), &*comfort);
-}
-
-}  // namespace
 
 std::vector<std::string> caption_texts(const shell::CaptionLog& log, const MatchHostPages& pages) {
   std::vector<std::string> texts;
@@ -207,7 +210,7 @@ void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages
   const bool immersive = !copies.outcome && fields.immersive_view && !copies.record_failed;
   desktop.set_match_presentation(immersive, desktop.panels_blocking(), desktop.match_menu_open());
   if (immersive) {
-    immersive_view(desktop, root, pages, replays, *match, copies);
+    immersive_view(desktop, root, pages, replays, copies);
   } else {
     hotseat_content(desktop, root, pages, *match, copies);
   }

@@ -54,9 +54,11 @@ class RecordingHostPages final : public MatchHostPages {
     chat_hud = hud;
   }
   // Like the hotseat status page, it draws the replay panel when it is given one.
-  void hotseat_status_page(shell::DesktopState&, ui::Ui& region, const StatusPageArgs& args) override {
+  void hotseat_status_page(shell::DesktopState& desktop, ui::Ui& region,
+                           const StatusPageArgs& args) override {
     status_pages.push_back(args);
     status_regions.push_back(region.id());
+    if (frame_match) gameplay_view(desktop, region);
     if (replays != nullptr) replay_took_page = replays->replay_panel(region, region.max_rect());
   }
   void modern_match_menu(shell::DesktopState&, ui::Ui&, std::span<const runtime::HudTeamRow> teams) override {
@@ -69,6 +71,8 @@ class RecordingHostPages final : public MatchHostPages {
   }
 
   ReplayHosting* replays = nullptr;
+  // Frames the match in its gameplay view, as the status page's world view does.
+  bool frame_match = false;
   bool replay_took_page = false;
   bool menu_takes_frame = false;
   int menu_offers = 0;

@@ -111,6 +111,23 @@ TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
   EXPECT_EQ(pages_.menu_offers, 0);
 }
 
+TEST_F(HostedMatchTest, APageThatFramesTheMatchPresentsItInItsRegion) {
+  start_match();
+  pages_.frame_match = true;
+  frame();
+  ASSERT_EQ(pages_.status_regions.size(), 1U);
+  const auto& running = dynamic_cast<const view_assembly::RunningLocalMatch&>(owner().live());
+  ASSERT_TRUE(running.last_frame().has_value());
+  EXPECT_TRUE(running.last_frame()->has_value()) << running.last_frame()->error().message();
+  const std::optional<ui::WidgetId> world = desktop_->match_fields().gameplay_world_id;
+  ASSERT_TRUE(world.has_value());
+  const ui::AccessNode* node = harness_->node(*world);
+  ASSERT_NE(node, nullptr);
+  // The area is the status page's region: the window inset by the panel's 8 points.
+  ASSERT_TRUE(node->bounds.has_value());
+  EXPECT_EQ(*node->bounds, (std::array<double, 4>{8.0, 8.0, screen_.x - 8.0, screen_.y - 8.0}));
+}
+
 TEST_F(HostedMatchTest, AnEndedRoundShowsTheResultsContentInTheSameFrame) {
   start_match();
   desktop_->match_fields().immersive_view = true;

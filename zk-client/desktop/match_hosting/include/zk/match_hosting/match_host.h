@@ -110,6 +110,12 @@ class MatchHostPages {
 void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages,
                       ReplayHosting& replays);
 
+// The gameplay area over the whole of `region`, in which the running match presents its frame: a
+// focusable image named for the game controls, which takes the keyboard focus when the match input
+// asks for it and no text field or in-match menu holds it. Nothing without a running match. The
+// immersive view draws it, and so may a page that frames the match.
+void gameplay_view(shell::DesktopState& desktop, ui::Ui& region);
+
 // The texts the captions show: the description of the newest match event and the text of the
 // newest sound caption, each only when it is not empty.
 [[nodiscard]] std::vector<std::string> caption_texts(const shell::CaptionLog& log,
