@@ -1,6 +1,8 @@
 // The stand-ins of the neighbouring items' services.
 #include "zk/hotseat/hotseat_state.h"
 
+#include <string>
+
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/view_assembly/running_match.h"
@@ -26,6 +28,7 @@ std::expected<void, std::string> HotseatServices::install_match_runtime(
     shell::DesktopState& desktop, const app::MatchSession& session,
     std::unique_ptr<view_assembly::RunningLocalMatch> runtime) {
   desktop.begin_match(std::move(runtime), session.id.value);
+  desktop.match_fields().last_seed_text = std::to_string(session.resolved_seed);
   return {};
 }
 

@@ -104,7 +104,7 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopStat
   return match;
 }
 
-std::expected<void, std::string> install_started_match(shell::DesktopState& desktop, HotseatState& hotseat,
+std::expected<void, std::string> install_started_match(shell::DesktopState& desktop,
                                                        HotseatServices& services, const app::MatchSession& session,
                                                        std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
                                                        const shell::ShellState& before) {
@@ -115,7 +115,6 @@ std::expected<void, std::string> install_started_match(shell::DesktopState& desk
     desktop.shell() = before;
     return installed;
   }
-  hotseat.last_seed_text = std::to_string(session.resolved_seed);
   return {};
 }
 
@@ -134,7 +133,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
-  return install_started_match(desktop, hotseat, services, *session, std::move(prepared->runtime), before);
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
 }
 
 }  // namespace zk::hotseat

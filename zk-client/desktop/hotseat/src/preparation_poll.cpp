@@ -64,7 +64,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
     }
   }
   if (!session) return std::move(session).error();
-  if (auto installed = install_started_match(desktop, hotseat, services, *session, std::move(prepared->runtime), before);
+  if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
       !installed)
     return std::move(installed).error();
   return {};

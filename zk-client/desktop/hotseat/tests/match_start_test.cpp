@@ -32,7 +32,7 @@ TEST(MatchStart, ANewDesktopPreparesOnTheUiThreadAndInstallsTheMatch) {
   ASSERT_TRUE(d.services.installed_session.has_value());
   EXPECT_EQ(d.services.installed_session->resolved_seed, 1013904223u);
   EXPECT_EQ(d.stored_seed(), 1413532480u);
-  EXPECT_EQ(d.hotseat.last_seed_text, "1013904223");
+  EXPECT_EQ(d.desktop->match_fields().last_seed_text, "1013904223");
 }
 
 TEST(MatchStart, ATypedSeedIsUsedAndNothingIsStored) {

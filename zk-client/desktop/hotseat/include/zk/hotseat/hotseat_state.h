@@ -1,6 +1,6 @@
 // What the local match flow keeps beside the desktop: the setup's local match settings that the
 // scheme files do not hold, the seed store, the background-preparation flag with the preparation
-// slot and its cache, the next-round seed text and the team statistics' accounting. It lives as
+// slot and its cache, and the team statistics' accounting. It lives as
 // long as the desktop and is handed to every operation of the flow with it.
 //
 // The services of the neighbouring items that the flow calls (installing the prepared match into
@@ -90,7 +90,8 @@ class HotseatServices {
   virtual ~HotseatServices() = default;
 
   // Makes the prepared match the desktop's running match for the started session. The stand-in
-  // hands the runtime to the desktop under the session's id.
+  // hands the runtime to the desktop under the session's id and puts the session's seed in the
+  // next round's seed text.
   [[nodiscard]] virtual std::expected<void, std::string> install_match_runtime(
       shell::DesktopState& desktop, const app::MatchSession& session,
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime);
@@ -131,8 +132,6 @@ struct HotseatState {
   // The preparation slot and the cache every preparation of this desktop shares.
   std::optional<PreparationRecord> preparation;
   std::shared_ptr<preparation::PreparationCache> cache = std::make_shared<preparation::PreparationCache>();
-  // The seed text of the next round; every started match puts its seed here.
-  std::string last_seed_text;
   TeamStatisticsState statistics;
 };
 

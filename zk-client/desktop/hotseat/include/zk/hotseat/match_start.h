@@ -89,7 +89,7 @@ struct PreparedRuntime {
 // session's runtime. A refused installation puts the shell state back to `before`, taken ahead of
 // the shell's start, so no page shows a match that is not there.
 [[nodiscard]] std::expected<void, std::string> install_started_match(
-    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, const app::MatchSession& session,
+    shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
     std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before);
 
 // A new match from the local setup: on the worker while background preparation is on (the poll
