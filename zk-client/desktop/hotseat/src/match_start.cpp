@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "zk/base/decimal_seed.h"
+#include "zk/round_series/rematch.h"
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/settings_file/user_folder.h"
@@ -57,12 +58,16 @@ app::MatchStartRequest match_start_record(const preparation::PreparedLocalMatch&
 
 preparation::MatchPreparationInputs preparation_inputs(const shell::DesktopState& desktop, const HotseatState& hotseat,
                                                        const HotseatServices& services, shell::ShellState shell,
-                                                       const std::optional<SeedPlan>& plan) {
+                                                       const std::optional<SeedPlan>& plan,
+                                                       const std::optional<FollowUpMarker>& follow_up,
+                                                       std::optional<std::uint32_t> fixed_seed) {
   preparation::MatchPreparationInputs inputs;
   inputs.archives = resources::MatchResourceRequest{hotseat.settings.landscape_path,
                                                     hotseat.settings.tumbet_archive_path};
   inputs.setup = configuration_setup(shell, hotseat.settings);
-  inputs.fixed_seed = shell.app->setup_draft().seed;
+  inputs.fixed_seed = fixed_seed;
+  if (follow_up)
+    inputs.start_order_override = {.present = 1, .seed = follow_up->position, .starting_index = static_cast<std::uint8_t>(follow_up->team)};
   inputs.setup_services = std::make_shared<ShellSetupServices>(std::move(shell), services.inventory_carry_over());
   inputs.store = desktop.asset_store();
   inputs.match_seed = plan ? plan->match_seed : 0;
@@ -85,12 +90,14 @@ std::vector<std::string> seed_protected_folders(const shell::DesktopState& deskt
 
 std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopState& desktop, HotseatState& hotseat,
                                                               HotseatServices& services, shell::ShellState shell,
-                                                              const std::optional<FollowUpMarker>& follow_up) {
+                                                              const std::optional<FollowUpMarker>& follow_up,
+                                                              std::optional<std::uint32_t> fixed_seed) {
   const std::vector<std::string> guarded = seed_protected_folders(desktop);
   const std::vector<app::SetupTeamEntry> teams = shell.app->setup_draft().teams;
-  auto plan = load_match_seed(hotseat.seed, guarded, shell.app->setup_draft().seed.has_value(), follow_up.has_value());
+  auto plan = load_match_seed(hotseat.seed, guarded, fixed_seed.has_value(), follow_up.has_value());
   if (!plan) return std::unexpected(std::move(plan).error());
-  auto prepared = preparation::prepare_hotseat_match(preparation_inputs(desktop, hotseat, services, std::move(shell), *plan));
+  auto prepared = preparation::prepare_hotseat_match(
+      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed));
   if (!prepared) return std::unexpected(std::move(prepared).error());
   auto match = assemble_prepared_match(std::move(*prepared), services);
   if (!match) return std::unexpected(std::move(match).error());
@@ -124,15 +131,65 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
     return std::unexpected(std::string(kStartOffSetupText));
   const std::string seed_text = desktop.shell().seed_text;
   if (auto applied = shell::set_setup_seed(desktop.shell(), seed_text); !applied) return applied;
-  auto started = start_match_preparation(desktop, hotseat, services, desktop.shell(), std::nullopt, RoundRequest{});
+  const std::optional<std::uint32_t> typed = desktop.shell().app->setup_draft().seed;
+  auto started =
+      start_match_preparation(desktop, hotseat, services, desktop.shell(), std::nullopt, RoundRequest{}, typed);
   if (!started) return std::unexpected(std::move(started).error());
   if (*started == PreparationStart::Started) return {};
 
-  auto prepared = prepare_match_now(desktop, hotseat, services, desktop.shell(), std::nullopt);
+  auto prepared = prepare_match_now(desktop, hotseat, services, desktop.shell(), std::nullopt, typed);
   if (!prepared) return std::unexpected(std::move(prepared).error());
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+}
+
+FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool same_seed) {
+  std::vector<std::uint32_t> status;
+  status.reserve(series.rounds.size());
+  for (const app::RetainedRound& round : series.rounds) status.push_back(round.settled ? 1u : 0u);
+  const auto [seed, team] = round_series::rematch_rotation(
+      {.team_count = series.profile.setup.teams.size(), .seed = series.seed_choice.seed, .round_status = status},
+      same_seed);
+  return {seed, team};
+}
+
+std::expected<void, std::string> start_next_local_round(shell::DesktopState& desktop, HotseatState& hotseat,
+                                                        HotseatServices& services, bool same_seed) {
+  if (services.network_session_active(desktop)) return std::unexpected(std::string(kNetworkNextRoundText));
+  if (services.mission_running(desktop)) return std::unexpected(std::string(kMissionNextRoundText));
+  if (desktop.page() != shell::ShellPage::Results) return std::unexpected(std::string(kNextRoundOffResultsText));
+  const app::AppState& app = desktop.shell().app->state();
+  if (!app.series) return std::unexpected(std::string(kNoRoundHistoryText));
+  if (auto ready = app::next_round_readiness(*app.series); !ready)
+    return std::unexpected(shell::app_error_text(app::round_series_error(ready.error())));
+
+  std::optional<std::uint32_t> requested;
+  if (same_seed) {
+    if (!app.session) return std::unexpected(std::string(kNoCompletedSessionText));
+    requested = app.session->resolved_seed;
+  } else {
+    auto typed = base::parse_decimal_seed(desktop.match_fields().last_seed_text);
+    if (!typed) return std::unexpected(round_series::rematch_seed_format_text());
+    requested = *typed;
+  }
+  const RoundRequest request{.kind = requested ? kFollowUpRoundWithSeed : kFollowUpRound,
+                             .requested_seed = requested.value_or(0),
+                             .same_seed = same_seed};
+  const FollowUpMarker marker = next_round_start_position(*app.series, same_seed);
+
+  auto started = start_match_preparation(desktop, hotseat, services, desktop.shell(), marker, request, requested);
+  if (!started) return std::unexpected(std::move(started).error());
+  if (*started == PreparationStart::Started) return {};
+  auto prepared = prepare_match_now(desktop, hotseat, services, desktop.shell(), marker, requested);
+  if (!prepared) return std::unexpected(std::move(prepared).error());
+  if (requested && prepared->start.seed != *requested) return std::unexpected(std::string(kRematchSeedChangedText));
+  const shell::ShellState before = desktop.shell();
+  const std::optional<std::uint32_t> new_seed =
+      same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
+  auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
+  if (!session) return std::unexpected(shell::app_error_text(session.error()));
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
 }
 

@@ -123,10 +123,11 @@ std::expected<PreparationStart, std::string> start_match_preparation(shell::Desk
                                                                      HotseatState& hotseat, HotseatServices& services,
                                                                      shell::ShellState shell,
                                                                      const std::optional<FollowUpMarker>& follow_up,
-                                                                     const RoundRequest& request) {
+                                                                     const RoundRequest& request,
+                                                                     std::optional<std::uint32_t> fixed_seed) {
   if (hotseat.preparation) return std::unexpected(std::string(kPreparationBusyText));
   if (!hotseat.background_preparation) return PreparationStart::NotStarted;
-  auto plan = load_match_seed(hotseat.seed, seed_protected_folders(desktop), shell.app->setup_draft().seed.has_value(),
+  auto plan = load_match_seed(hotseat.seed, seed_protected_folders(desktop), fixed_seed.has_value(),
                               follow_up.has_value());
   if (!plan) return std::unexpected(std::move(plan).error());
   if (desktop.asset_store() == nullptr) return std::unexpected(std::string(kChooseGameDataText));
@@ -139,7 +140,7 @@ std::expected<PreparationStart, std::string> start_match_preparation(shell::Desk
                            .request = request,
                            .shared = {},
                            .job = nullptr};
-  auto job = services.start_preparation_worker(preparation_inputs(desktop, hotseat, services, std::move(shell), *plan),
+  auto job = services.start_preparation_worker(preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
                                                hotseat.cache);
   if (!job) return std::unexpected(std::move(job).error());
   record.job = std::move(*job);

@@ -75,6 +75,8 @@ class RecordingServices final : public HotseatServices {
   int workers_started = 0;
   std::optional<std::string> refuse_install;
   std::optional<app::MatchSession> installed_session;
+  bool network = false;
+  bool mission = false;
   // Set: every worker is scripted by it.
   std::shared_ptr<ScriptedJob::Script> script;
 
@@ -87,6 +89,8 @@ class RecordingServices final : public HotseatServices {
     return HotseatServices::install_match_runtime(desktop, session, std::move(runtime));
   }
   void load_team_library_for_match(shell::DesktopState&) override { ++library_loads; }
+  [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
+  [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
   std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
       preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache) override {
     ++workers_started;

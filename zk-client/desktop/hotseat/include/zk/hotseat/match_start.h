@@ -36,6 +36,14 @@ inline constexpr std::string_view kActiveTumbetText = "The active tumbet does no
 inline constexpr std::string_view kWeaponInformationText = "Match weapon information is inconsistent.";
 inline constexpr std::string_view kRematchSeedChangedText = "The prepared rematch changed your requested seed.";
 
+inline constexpr std::string_view kNetworkNextRoundText =
+    "In a network game the host starts the next match from the lobby.";
+inline constexpr std::string_view kMissionNextRoundText =
+    "Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.";
+inline constexpr std::string_view kNextRoundOffResultsText = "Finish the current match before starting a rematch.";
+inline constexpr std::string_view kNoRoundHistoryText = "The completed round history is unavailable.";
+inline constexpr std::string_view kNoCompletedSessionText = "The completed session is absent.";
+
 inline constexpr std::size_t kMinLocalTeams = 2;
 inline constexpr std::size_t kMaxLocalTeams = 6;
 inline constexpr std::size_t kMaxWeaponRows = 49;
@@ -62,12 +70,15 @@ struct PreparedRuntime {
 [[nodiscard]] app::MatchStartRequest match_start_record(const preparation::PreparedLocalMatch& prepared);
 
 // What a preparation of `shell` (a copy of the desktop's shell state) is given, the same for the
-// worker and for the synchronous preparation.
+// worker and for the synchronous preparation. A follow-up round carries its marker as the start
+// order's override and its requested seed, if any, as the fixed seed.
 [[nodiscard]] preparation::MatchPreparationInputs preparation_inputs(const shell::DesktopState& desktop,
                                                                      const HotseatState& hotseat,
                                                                      const HotseatServices& services,
                                                                      shell::ShellState shell,
-                                                                     const std::optional<SeedPlan>& plan);
+                                                                     const std::optional<SeedPlan>& plan,
+                                                                     const std::optional<FollowUpMarker>& follow_up,
+                                                                     std::optional<std::uint32_t> fixed_seed);
 
 // The running match of a prepared one, with its start parameters; the prepared match is taken
 // over either way.
@@ -78,12 +89,13 @@ struct PreparedRuntime {
 [[nodiscard]] std::vector<std::string> seed_protected_folders(const shell::DesktopState& desktop);
 
 // The synchronous preparation on the calling thread: seed plan, preparation, the team check and
-// the stored next seed.
+// the stored next seed. `fixed_seed` is the seed the match must use, none for a planned one.
 [[nodiscard]] std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopState& desktop,
                                                                             HotseatState& hotseat,
                                                                             HotseatServices& services,
                                                                             shell::ShellState shell,
-                                                                            const std::optional<FollowUpMarker>& follow_up);
+                                                                            const std::optional<FollowUpMarker>& follow_up,
+                                                                            std::optional<std::uint32_t> fixed_seed);
 
 // The last steps of every start: the team library load and the installation of the started
 // session's runtime. A refused installation puts the shell state back to `before`, taken ahead of
@@ -96,5 +108,16 @@ struct PreparedRuntime {
 // finishes it), else prepared and installed at once.
 [[nodiscard]] std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& desktop, HotseatState& hotseat,
                                                                    HotseatServices& services);
+
+// The series' starting position for its next round: the number of counted retained rounds, plus
+// one unless the round replays the same seed, modulo the team count; with the series' seed.
+[[nodiscard]] FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool same_seed);
+
+// The next round of a local series from the results page, or a rematch with the seed the last
+// round actually used (`same_seed`); else the next-round seed text, when not blank, is the seed
+// the round must use.
+[[nodiscard]] std::expected<void, std::string> start_next_local_round(shell::DesktopState& desktop,
+                                                                      HotseatState& hotseat,
+                                                                      HotseatServices& services, bool same_seed);
 
 }  // namespace zk::hotseat

@@ -36,7 +36,8 @@ enum class PreparationStart : std::uint8_t { Started, NotStarted };
 // (background preparation off), or why it cannot start.
 [[nodiscard]] std::expected<PreparationStart, std::string> start_match_preparation(
     shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
-    const std::optional<FollowUpMarker>& follow_up, const RoundRequest& request);
+    const std::optional<FollowUpMarker>& follow_up, const RoundRequest& request,
+    std::optional<std::uint32_t> fixed_seed);
 
 // The first half of the desktop's per-frame poll: collects a finished preparation. `context` is
 // asked for an immediate repaint once a result was applied; none in headless callers.
