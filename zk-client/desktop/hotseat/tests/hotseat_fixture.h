@@ -15,6 +15,7 @@
 #include "preparation_fixture.h"
 #include "zk/formats/team_record.h"
 #include "zk/hotseat/hotseat_state.h"
+#include "zk/runtime/monotonic_clock.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -77,6 +78,8 @@ class RecordingServices final : public HotseatServices {
   std::optional<app::MatchSession> installed_session;
   bool network = false;
   bool mission = false;
+  // The runtime's clock, when the test drives the match.
+  const runtime::MonotonicClock* clock = nullptr;
   // Set: every worker is scripted by it.
   std::shared_ptr<ScriptedJob::Script> script;
 
@@ -89,6 +92,11 @@ class RecordingServices final : public HotseatServices {
     return HotseatServices::install_match_runtime(desktop, session, std::move(runtime));
   }
   void load_team_library_for_match(shell::DesktopState&) override { ++library_loads; }
+  [[nodiscard]] runtime::MatchServices match_services() override {
+    runtime::MatchServices made;
+    made.clock = clock;
+    return made;
+  }
   [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
   std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
