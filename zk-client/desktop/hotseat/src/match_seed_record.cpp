@@ -46,7 +46,8 @@ std::expected<std::optional<std::uint32_t>, std::string> read_stored_seed(const 
   // One byte past the record tells a longer file from a whole one.
   auto bytes = settings_file::read_file_to_vec(descriptor, kSeedRecordBytes);
   if (!bytes) return std::unexpected(std::string(kSeedReadText) + bytes.error());
-  if (bytes->size() != kSeedRecordBytes || !std::equal(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes->begin()))
+  if (bytes->size() != kSeedRecordBytes ||
+      !std::equal(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes->begin()))
     return std::unexpected(std::string(kSeedLayoutText));
   const auto& b = *bytes;
   return static_cast<std::uint32_t>(b[8]) | (static_cast<std::uint32_t>(b[9]) << 8) |
@@ -68,9 +69,9 @@ std::int64_t system_clock_nanoseconds() {
       .count();
 }
 
-std::expected<std::optional<SeedPlan>, std::string> load_match_seed(const SeedStore& store,
-                                                                    std::span<const std::string> protected_folders,
-                                                                    bool explicit_seed, bool follow_up) {
+std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
+    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
+    bool follow_up) {
   if (explicit_seed) return std::nullopt;
   SeedPlan plan;
   std::optional<std::uint32_t> stored;

@@ -46,7 +46,8 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   if (record.request.kind == kFollowUpRoundWithSeed && prepared->start.seed != record.request.requested_seed)
     return std::string(kRematchSeedChangedText);
   if (record.plan) {
-    if (auto stored = store_next_match_seed(hotseat.seed, seed_protected_folders(desktop), *record.plan); !stored)
+    if (auto stored = store_next_match_seed(hotseat.seed, seed_protected_folders(desktop), *record.plan);
+        !stored)
       return std::move(stored).error();
   }
   const shell::ShellState before = desktop.shell();
@@ -64,7 +65,8 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
     }
   }
   if (!session) return std::move(session).error();
-  if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  if (auto installed =
+          install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
       !installed)
     return std::move(installed).error();
   return {};
@@ -111,20 +113,20 @@ bool preparation_still_fits(const PreparationRecord& record, const shell::Deskto
       a.seed != b.seed)
     return false;
   if (then.seed_text != now.seed_text || then.options_file != now.options_file) return false;
-  if (then.weapons_file_present != now.weapons_file_present || then.weapons_file != now.weapons_file) return false;
+  if (then.weapons_file_present != now.weapons_file_present || then.weapons_file != now.weapons_file)
+    return false;
   if (!same_pool(then.team_pool, now.team_pool) || then.pool_slots != now.pool_slots) return false;
-  if (then.game_configuration_applied != now.game_configuration_applied || then.team_inventories != now.team_inventories)
+  if (then.game_configuration_applied != now.game_configuration_applied ||
+      then.team_inventories != now.team_inventories)
     return false;
   if (record.settings != hotseat.settings) return false;
   return record.store != nullptr && record.store == desktop.asset_store();
 }
 
-std::expected<PreparationStart, std::string> start_match_preparation(shell::DesktopState& desktop,
-                                                                     HotseatState& hotseat, HotseatServices& services,
-                                                                     shell::ShellState shell,
-                                                                     const std::optional<FollowUpMarker>& follow_up,
-                                                                     const RoundRequest& request,
-                                                                     std::optional<std::uint32_t> fixed_seed) {
+std::expected<PreparationStart, std::string> start_match_preparation(
+    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
+    const std::optional<FollowUpMarker>& follow_up, const RoundRequest& request,
+    std::optional<std::uint32_t> fixed_seed) {
   if (hotseat.preparation) return std::unexpected(std::string(kPreparationBusyText));
   if (!hotseat.background_preparation) return PreparationStart::NotStarted;
   auto plan = load_match_seed(hotseat.seed, seed_protected_folders(desktop), fixed_seed.has_value(),
@@ -140,8 +142,9 @@ std::expected<PreparationStart, std::string> start_match_preparation(shell::Desk
                            .request = request,
                            .shared = {},
                            .job = nullptr};
-  auto job = services.start_preparation_worker(preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
-                                               hotseat.cache);
+  auto job = services.start_preparation_worker(
+      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
+      hotseat.cache);
   if (!job) return std::unexpected(std::move(job).error());
   record.job = std::move(*job);
   desktop.begin_match_preparation(record.shared);

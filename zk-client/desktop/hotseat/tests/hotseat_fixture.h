@@ -33,7 +33,8 @@ class CountingTeamPool final : public shell::TeamPoolService {
     std::size_t count = 0;
     for (const std::int32_t slot : slots) {
       if (slot < 0) continue;
-      if (static_cast<std::size_t>(slot) >= pool.record_count()) return std::unexpected(std::string("no such team"));
+      if (static_cast<std::size_t>(slot) >= pool.record_count())
+        return std::unexpected(std::string("no such team"));
       ++count;
     }
     return count;
@@ -100,7 +101,8 @@ class RecordingServices final : public HotseatServices {
   [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
   std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
-      preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache) override {
+      preparation::MatchPreparationInputs inputs,
+      std::shared_ptr<preparation::PreparationCache> cache) override {
     ++workers_started;
     if (script) return std::make_unique<ScriptedJob>(script);
     return HotseatServices::start_preparation_worker(std::move(inputs), std::move(cache));

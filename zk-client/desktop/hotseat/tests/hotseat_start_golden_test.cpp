@@ -1,13 +1,13 @@
 // A local match started through the local setup's start on the fixture game folder with the stored
 // seed 0, driven headless by a fixed script of gameplay actions on a fake 60 Hz clock until the
 // runtime reports its winner: the digest of the match's state projection at the end must be the
-// committed value in every build type, whether the match was prepared on the UI thread or on the worker and collected by
-// the poll.
+// committed value in every build type, whether the match was prepared on the UI thread or on the worker and
+// collected by the poll.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,7 +91,8 @@ GoldenRun play_to_the_end(test::HotseatDesktop& d, GoldenClock& clock) {
     clock.reading = runtime::saturating_add(clock.reading, kGoldenFrame);
     match->advance(deadline);
     match->drain_cue_events([](const runtime::CueRecord&) {});
-    if (const auto outcome = match->winning_team(); outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
       run.winner = outcome->winning_team;
       run.stop_error = match->state().pacing.stop_error;
       break;

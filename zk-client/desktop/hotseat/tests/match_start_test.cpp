@@ -62,8 +62,9 @@ TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
 
-  d.desktop->data().slot.state = data_source::SlotRunning{data_source::MessageReceiver<data_source::DataJobMessage>(
-      std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+  d.desktop->data().slot.state =
+      data_source::SlotRunning{data_source::MessageReceiver<data_source::DataJobMessage>(
+          std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   d.desktop->data().slot.state = data_source::SlotEmpty{};
   EXPECT_EQ(d.services.installs, 0);
@@ -116,7 +117,8 @@ TEST(MatchStart, TheTumbetLimitCapsLargerSetups) {
 // A snapshot of `teams` teams 1, 2, ... with `weapons` weapon rows 1, 2, ...
 runtime::TurnHud snapshot(std::size_t teams, std::size_t weapons = 3) {
   runtime::TurnHud hud;
-  for (std::size_t t = 0; t < teams; ++t) hud.team_rows.push_back({"Team " + std::to_string(t + 1), t + 1, 100});
+  for (std::size_t t = 0; t < teams; ++t)
+    hud.team_rows.push_back({"Team " + std::to_string(t + 1), t + 1, 100});
   for (std::size_t w = 0; w < weapons; ++w)
     hud.weapon_palette.push_back({"W", 1, true, static_cast<std::uint8_t>(w + 1)});
   hud.active_tumbet = runtime::HudActiveTumbet{"T", 1, 100};

@@ -57,7 +57,8 @@ TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
       {"teams", [](HotseatDesktop& d) { d.select_teams(3); }},
       {"landscape", [](HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/Other.lnd"; }},
       {"tumbets", [](HotseatDesktop& d) { d.hotseat.settings.tumbet_counts[0] = 2; }},
-      {"game data", [](HotseatDesktop& d) {
+      {"game data",
+       [](HotseatDesktop& d) {
          d.folder.open();
          d.desktop->data().asset_store = d.folder.store;
        }},

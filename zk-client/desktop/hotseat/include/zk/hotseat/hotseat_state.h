@@ -107,7 +107,9 @@ class HotseatServices {
       preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache);
   // Whether a network session or a mission owns the rounds; neither exists in a local hotseat
   // desktop yet, so the stand-ins say no.
-  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const { return false; }
+  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const {
+    return false;
+  }
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
   // Saves the staged team statistics into the team library; it reports its own failures on the
   // statistics notice. The stand-in keeps them staged.

@@ -76,13 +76,13 @@ struct SeedStore {
 // seed one step, its next seed two). `protected_folders` are the canonical game-data folders the
 // user folder must stay out of.
 [[nodiscard]] std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
-    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed, bool follow_up);
+    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
+    bool follow_up);
 
 // Stores the plan's next seed where the plan says, through a temporary sibling of the record that
 // replaces it only when complete; the in-memory value follows a successful write.
-[[nodiscard]] std::expected<void, std::string> store_next_match_seed(SeedStore& store,
-                                                                     std::span<const std::string> protected_folders,
-                                                                     const SeedPlan& plan);
+[[nodiscard]] std::expected<void, std::string> store_next_match_seed(
+    SeedStore& store, std::span<const std::string> protected_folders, const SeedPlan& plan);
 
 // True for a plain record file, false when none exists; a folder, a link or any other kind of entry
 // is refused.
