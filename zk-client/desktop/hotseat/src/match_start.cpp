@@ -7,6 +7,7 @@
 #include "zk/base/decimal_seed.h"
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/match_hosting/running_match.h"
 #include "zk/round_series/rematch.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
@@ -121,9 +122,11 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(
 
 std::expected<void, std::string> install_started_match(
     shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
-    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before) {
+    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
+    const match_hosting::MatchInstallContext& context) {
   services.load_team_library_for_match(desktop);
-  if (auto installed = services.install_match_runtime(desktop, session, std::move(runtime)); !installed) {
+  if (auto installed = services.install_match_runtime(desktop, session, std::move(runtime), context);
+      !installed) {
     // The shell went to Match with the start; without a match it goes back to where it was, so
     // that no page shows a match that is not there.
     desktop.shell() = before;
@@ -149,7 +152,13 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
-  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
+                               local_install_context(hotseat));
+}
+
+match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat) {
+  return {
+      .demonstration = false, .mission = false, .victories_required = hotseat.settings.victories_required};
 }
 
 std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop,
@@ -168,7 +177,9 @@ std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopS
   const shell::ShellState before = desktop.shell();
   desktop.shell() = std::move(mission_shell);
   hotseat.statistics = TeamStatisticsState{};
-  if (auto installed = install_started_match(desktop, services, *session, std::move(match->runtime), before);
+  if (auto installed =
+          install_started_match(desktop, services, *session, std::move(match->runtime), before,
+                                {.demonstration = false, .mission = true, .victories_required = 0});
       !installed)
     return std::unexpected(std::move(installed).error());
   return session->id;
@@ -223,7 +234,8 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
       same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
   auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
   if (!session) return std::unexpected(shell::app_error_text(session.error()));
-  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
+                               local_install_context(hotseat));
 }
 
 }  // namespace zk::hotseat

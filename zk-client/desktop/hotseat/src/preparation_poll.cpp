@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "zk/match_hosting/running_match.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/view_assembly/running_match.h"
@@ -65,8 +66,8 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
     }
   }
   if (!session) return std::move(session).error();
-  if (auto installed =
-          install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime),
+                                             before, local_install_context(hotseat));
       !installed)
     return std::move(installed).error();
   return {};
@@ -149,7 +150,7 @@ std::expected<PreparationStart, std::string> start_match_preparation(
   record.job = std::move(*job);
   desktop.begin_match_preparation(record.shared);
   hotseat.preparation = std::move(record);
-  desktop.set_match_status(std::string(kPreparingText));
+  desktop.page_fields().status_line = std::string(kPreparingText);
   return PreparationStart::Started;
 }
 
@@ -168,14 +169,14 @@ void poll_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat,
   hotseat.preparation.reset();
   end_desktop_preparation(desktop, record);
   std::string outcome = collect(desktop, hotseat, services, record, std::move(result));
-  desktop.set_match_status(std::move(outcome));
+  desktop.page_fields().status_line = std::move(outcome);
   if (context != nullptr) ui::request_repaint(*context);
 }
 
 void cancel_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat) {
   if (!hotseat.preparation || hotseat.preparation->shared.cancel->exchange(true)) return;
   hotseat.preparation->job->request_cancel();
-  desktop.set_match_status(std::string(kPreparationCancelledText));
+  desktop.page_fields().status_line = std::string(kPreparationCancelledText);
 }
 
 }  // namespace zk::hotseat

@@ -130,7 +130,7 @@ TEST(HotseatStartGolden, TheSameMatchPreparedOnTheWorker) {
     poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
     if (d.hotseat.preparation) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->match_status();
+  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;
   const GoldenRun run = play_to_the_end(d, clock);
   ASSERT_TRUE(run.winner.has_value());
   EXPECT_EQ(run.digest, kStartedMatchDigest);

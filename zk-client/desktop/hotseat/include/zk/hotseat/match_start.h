@@ -26,6 +26,10 @@ namespace zk::view_assembly {
 class RunningLocalMatch;
 }  // namespace zk::view_assembly
 
+namespace zk::match_hosting {
+struct MatchInstallContext;
+}  // namespace zk::match_hosting
+
 namespace zk::hotseat {
 
 inline constexpr std::string_view kStartOffSetupText = "Finish loading and open local hotseat setup first.";
@@ -98,7 +102,11 @@ struct PreparedRuntime {
 // the shell's start, so no page shows a match that is not there.
 [[nodiscard]] std::expected<void, std::string> install_started_match(
     shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
-    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before);
+    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
+    const match_hosting::MatchInstallContext& context);
+
+// How the match host installs a match of the local setup: counted, with the setup's victories.
+[[nodiscard]] match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat);
 
 // A new match from the local setup: on the worker while background preparation is on (the poll
 // finishes it), else prepared and installed at once.
