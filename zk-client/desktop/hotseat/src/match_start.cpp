@@ -124,7 +124,6 @@ std::expected<void, std::string> install_started_match(
     shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
     std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
     const match_hosting::MatchInstallContext& context) {
-  services.load_team_library_for_match(desktop);
   if (auto installed = services.install_match_runtime(desktop, session, std::move(runtime), context);
       !installed) {
     // The shell went to Match with the start; without a match it goes back to where it was, so
@@ -152,6 +151,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
+  services.load_team_library_for_match(desktop);
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat));
 }

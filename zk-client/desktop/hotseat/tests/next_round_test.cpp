@@ -41,6 +41,8 @@ TEST(NextRound, ATypedSeedIsTheSeedTheRoundMustUse) {
   EXPECT_EQ(d.desktop->shell().seed_text, "42");
   // A required seed makes no plan: the stored seed stays where the first round left it.
   EXPECT_EQ(d.stored_seed(), 1413532480u);
+  // Only a new match loads the team library for its teams.
+  EXPECT_EQ(d.services.library_loads, 1);
 }
 
 TEST(NextRound, ABlankSeedTextPlansAFollowUpRound) {
