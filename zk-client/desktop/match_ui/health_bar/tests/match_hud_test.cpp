@@ -382,6 +382,21 @@ TEST(MatchHudWind, TheTextureIsBuiltOnceAndRefilledWhenTheFadeChanges) {
   EXPECT_FALSE(run.harness->output().texture_changes.free_list.empty()) << "the released texture goes";
 }
 
+TEST(MatchHud, NoTextureIsUploadedAfterTheFirstFrame) {
+  HudRun run;
+  run.wind.wind = -20'000;
+  run.roster.sudden_death = true;
+  const ui::FrameOutput& first = run.draw();
+  EXPECT_FALSE(first.texture_changes.changes.empty()) << "the glyphs and the wind are built once";
+  std::size_t uploads = 0;
+  for (int frame = 1; frame < 100; ++frame) {
+    run.wind.animation_time += 1024;  // the stripes scroll by their texture coordinates
+    uploads += run.draw().texture_changes.changes.size();
+  }
+  EXPECT_EQ(uploads, 0u);
+  EXPECT_EQ(wind_texture_uploads(run.harness->context()), 1u);
+}
+
 TEST(MatchHudWind, TheFadeDarkensTheFrame) {
   HudRun run;
   run.transform.fade = kOne;
