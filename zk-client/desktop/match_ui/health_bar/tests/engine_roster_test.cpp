@@ -34,5 +34,25 @@ TEST(EngineRosterView, OneRowPerTeamWithItsHealth) {
   EXPECT_EQ(engine_wind_state(*engine, 8).wind, -300);
 }
 
+// The engine's observed status names no turn actor unless its statistics record one; the turn
+// record's owner then owns the clock.
+TEST(EngineRosterView, TheTurnRecordsOwnerOwnsTheClock) {
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 1));
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  const std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(*std::move(prepared));
+  engine->statistics.turn_actor = 0;
+  engine->turn.owner_present = 1;
+  engine->turn.owner_team = 2;
+  engine->turn.owner_member = 1;
+  engine->turn.turn_left_ms = 4'321;
+  const RosterView view = engine_roster_view(*engine, {});
+  EXPECT_TRUE(view.turn_clock_shown);
+  EXPECT_TRUE(view.owner_present);
+  EXPECT_EQ(view.owning_team, 2);
+  EXPECT_EQ(view.turn_time, 4'321);
+  engine->turn.owner_present = 0;
+  EXPECT_FALSE(engine_roster_view(*engine, {}).turn_clock_shown);
+}
+
 }  // namespace
 }  // namespace zk::match_health_bar
