@@ -282,7 +282,8 @@ TEST_F(MatchTargetingImageTest, AGirderPreviewAtThePointer) {
   ASSERT_TRUE(match_->view().targeting.choose_on_map);
   ASSERT_TRUE(match_->view().targeting.awaiting_target);
 
-  // The pointer over the world point 150 pixels right of the tumbet and 60 above it.
+  // The pointer over the world point 150 pixels right of the tumbet and 150 above it, clear of the
+  // HUD's team rows at the bottom of the match.
   const std::optional<ui::WidgetId> viewport_id =
       harness_->find_node_id(ui::Role::Image, presentation::kMatchCameraLabel);
   ASSERT_TRUE(viewport_id.has_value());
@@ -294,7 +295,7 @@ TEST_F(MatchTargetingImageTest, AGirderPreviewAtThePointer) {
   const auto bounds = *viewport->bounds;
   const sim::MovementRecord& tumbet = engine().actors[slot].movement;
   const double wx = tumbet.x / double{kWorldPixel} + 150.0;
-  const double wy = tumbet.y / double{kWorldPixel} - 60.0;
+  const double wy = tumbet.y / double{kWorldPixel} - 150.0;
   const auto screen = [&](double x, double y) {
     return std::array<std::int32_t, 2>{static_cast<std::int32_t>(bounds[0] + view.origin_x + x * scale),
                                        static_cast<std::int32_t>(bounds[1] + view.origin_y + y * scale)};

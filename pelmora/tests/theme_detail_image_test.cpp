@@ -306,10 +306,10 @@ TEST_F(ThemeDetailImageTest, EachDetailLevel) {
   const std::array<Rgb, 1> black{{{0, 0, 0}}};
   // A point of open sky above the ground, one of the sky above the world (which the lowest levels
   // fill black; inside the world the viewport's own colour shows through the empty terrain), and
-  // one of the water below the ground.
+  // one of the water below the ground, left of the HUD's team rows, which cover the bottom centre.
   const std::array<std::int32_t, 2> open_sky = td_screen(kTdCentreX, 200.0);
   const std::array<std::int32_t, 2> above_world = td_screen(kTdCentreX, -100.0);
-  const std::array<std::int32_t, 2> deep_water = td_screen(kTdCentreX, 840.0);
+  const std::array<std::int32_t, 2> deep_water = td_screen(kTdCentreX - 400.0, 840.0);
   const Rgb water_fill{10, 60, 160};
   for (std::uint32_t level = 0; level < kTdLevels; ++level) {
     SCOPED_TRACE(fmt::format("detail level {}", level));

@@ -39,6 +39,7 @@
 #include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
+#include "zk/weapon_paint/match_weapon_panel.h"
 
 namespace zk::shell {
 
@@ -61,18 +62,6 @@ menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind
   }
   return menu::ProblemFile::Status::Damaged;
 }
-
-// The weapon panel's painter until the match HUD draws the panel: it paints nothing and picks
-// nothing.
-class NoWeaponPanelPainter final : public controller_input::WeaponPanelPainter {
- public:
-  [[nodiscard]] std::optional<runtime::GameplayAction> paint(ui::Ui& /*palette*/, const ui::Rect& /*screen*/,
-                                                             std::span<const controller_input::WeaponEntry>,
-                                                             runtime::MatchRuntime* /*runtime*/,
-                                                             std::int32_t /*slide*/) override {
-    return std::nullopt;
-  }
-};
 
 // The leave protocol's view of the desktop. The match preparation, the data job and the settings
 // page's key capture are the desktop's own; the sound bank, team and terrain editors draw no page
@@ -170,7 +159,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       schemes_(std::make_unique<scheme_editor::SchemeEditorDocuments>()),
       page_services_(std::make_unique<ShellPageServices>()),
       menu_(menu::new_menu_state(start)),
-      weapon_panel_painter_(std::make_unique<NoWeaponPanelPainter>()),
+      weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
       }) {

@@ -207,7 +207,7 @@ TEST(MatchUiResources, IconsLoadWithDigestsAndTheirBounds) {
             (std::vector<std::uint8_t>{0, 0, 0, 0, 200, 100, 50, 255}));
   EXPECT_FALSE(r.highlighted_icon_failures[1]);
   EXPECT_TRUE(r.plain_icons[1]);
-  EXPECT_EQ(r.highlighted_icon_failures[2], icon_path("hi", 2) + ": original icon exceeds128-pixel bounds");
+  EXPECT_EQ(r.highlighted_icon_failures[2], icon_path("hi", 2) + ": original icon exceeds 128-pixel bounds");
   EXPECT_EQ(r.highlighted_icon_failures[3], icon_path("hi", 3) + ": oversized original icon");
   EXPECT_EQ(r.highlighted_icon_failures[4],
             icon_path("hi", 4) + ": Image pixel 15 uses index 9, outside its 2 palette entries.");
@@ -246,7 +246,7 @@ TEST(MatchUiResources, WindImagesHaveTheirExtent) {
     EXPECT_EQ(r.wind_images[1].has_value(), c.loads) << c.width << " x " << c.height;
     if (!c.loads) {
       EXPECT_EQ(r.wind_failures[1],
-                "data\\img\\windr.img: original wind artwork exceeds bounded256x64 extent");
+                "data\\img\\windr.img: original wind artwork exceeds the bounded 256 × 64 extent");
     }
     EXPECT_EQ(r.wind_failures[0], "data\\img\\windl.img: missing original wind artwork");
   }

@@ -21,6 +21,8 @@
 #include "zk/engine/root_hud.h"
 #include "zk/engine/team_bars.h"
 #include "zk/formats/palette_font.h"
+#include "zk/match_health_bar/engine_roster.h"
+#include "zk/match_health_bar/match_hud.h"
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
@@ -711,8 +713,28 @@ void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext& conte
   match_ui::clear_announcement_diagnostic(context);
 }
 
-// The match HUD with its roster will be drawn here.
-void MatchViewServices::match_hud(ui::Ui&, const MatchFrameEngine&, const MatchHudFrame&) {}
+// The match HUD over the match's region: the roster read from the engine, the team text colours
+// and the outer fade of the frame, the team fonts and the HUD's artwork of the sources. Without the
+// artwork every clock font, wind image and palette font counts as missing and draws its fallback.
+void MatchViewServices::match_hud(ui::Ui& ui, const MatchFrameEngine&, const MatchHudFrame& hud) {
+  static const match_ui_resources::MatchUiResources kNoArtwork{};
+  const match_ui_resources::MatchUiResources& artwork =
+      sources_.ui_resources != nullptr ? *sources_.ui_resources : kNoArtwork;
+  const match_health_bar::RosterView roster =
+      match_health_bar::engine_roster_view(*engine_, hud.team_colours);
+  match_health_bar::HudColourTransform transform;
+  transform.function = hud.colour_transform;
+  transform.fade = hud.fade.outer_fade;
+  transform.key = static_cast<std::uint32_t>(hud.fade.outer_fade);
+  match_health_bar::HudTeamFonts fonts;
+  for (std::size_t k = 0; k < fonts.fonts.size() && k < sources_.palette_fonts.size(); ++k) {
+    if (sources_.palette_fonts[k] != nullptr) fonts.fonts[k] = sources_.palette_fonts[k]->style;
+  }
+  const match_health_bar::HudWindState wind =
+      match_health_bar::engine_wind_state(*engine_, ui::frame_number(ui.context()));
+  match_health_bar::paint_match_hud(ui, ui.max_rect(), roster, transform, fonts, wind, artwork,
+                                    reduce_flashing());
+}
 
 // The replay frame itself is painted with the world; the overlay gives it its accessibility node,
 // which names the replay artwork of the HUD's record that could not be prepared. Without the record

@@ -15,6 +15,7 @@
 #include "targeting_widgets.h"
 #include "zk/base/crash.h"
 #include "zk/engine/match_engine.h"
+#include "zk/match_normal/motion_controls.h"
 #include "zk/presentation/presentation_helpers.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
@@ -152,24 +153,14 @@ void vc_frame_camera(const ui::UiContext& context, MatchPresentation& presentati
   }
 }
 
+// The redraw rate's heading over the motion row, which edits the view's own motion choices.
 void vc_redraw_rate_dropdown(ui::Ui& ui, MatchPresentation& presentation) {
   ui::Ui child = targeting_widgets::child_region(ui, ui::widget_id_from_key(kRedrawRateKey));
   static_cast<void>(ui::ui_label(child, std::string(kRedrawRateText)));
-  const std::size_t current = std::min<std::size_t>(presentation.redraw_rate, kRedrawRates.size() - 1);
-  ui::ChoicePopup popup{ui::widget_id_from_key(kRedrawRateKey),
-                        ui::widget_text_from_string(fmt::format("{} Hz", kRedrawRates[current]))};
-  static_cast<void>(ui::choice_popup(child, std::move(popup), [&](ui::Ui& list) {
-    for (std::size_t n = 0; n < kRedrawRates.size(); ++n) {
-      static_cast<void>(ui::popup_value_row(list, presentation.redraw_rate, static_cast<std::uint8_t>(n),
-                                            fmt::format("{} Hz", kRedrawRates[n])));
-    }
-  }));
-  static_cast<void>(
-      ui::toggle_button(child, ui::widget_text_from_str(kSmoothMotionText), presentation.smooth_motion));
-  static_cast<void>(
-      ui::toggle_button(child, ui::widget_text_from_str(kReducedMotionText), presentation.reduced_motion));
-  static_cast<void>(
-      ui::toggle_button(child, ui::widget_text_from_str(kFollowActionText), presentation.follow_action));
+  match_normal::match_view_motion_controls(
+      match_normal::MotionBindings{presentation.follow_action, presentation.smooth_motion,
+                                   presentation.reduced_motion, presentation.redraw_rate},
+      child);
   targeting_widgets::end_region(ui, child);
 }
 

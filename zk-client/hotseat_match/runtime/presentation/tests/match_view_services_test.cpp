@@ -440,11 +440,43 @@ TEST_F(MatchViewServicesTest, AFullWorldObjectTablePresentsWhatTheQueueBudgetKee
 }
 
 // After an explosion the walk holds its debris and sparks, which the registry does not rank.
+// The HUD is drawn over the match from the engine: the turn clock of the team in turn, one health
+// row per team and the wind; without the HUD's artwork every clock and wind keeps its node and names
+// what is missing.
+TEST_F(MatchViewServicesTest, TheHudShowsTheTurnTheTeamsAndTheWind) {
+  engine_->trailer.entry_context.force_x = 20'000;
+  engine_->statistics.turn_actor = std::uint64_t{1} << 32 | 1;
+  for (std::size_t t = 0; t < engine_->configuration.teams.size(); ++t)
+    engine_->configuration.teams[t].app_id = 100 + t;
+  const auto& result = frame();
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  const auto named = [&](std::string_view prefix) -> const ui::AccessNode* {
+    for (const auto& [id, node] : harness_->tree().nodes) {
+      if (node.label && node.label->starts_with(prefix)) return &node;
+    }
+    return nullptr;
+  };
+  EXPECT_NE(named("Turn time remaining: "), nullptr);
+  const ui::AccessNode* wind = named("Wind: Right");
+  ASSERT_NE(wind, nullptr);
+  ASSERT_TRUE(wind->description.has_value());
+  EXPECT_TRUE(wind->description->ends_with("Original wind artwork is unavailable."));
+  std::size_t rows = 0;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    if (node.label && node.label->starts_with("Team ") && node.label->find("; health ") != std::string::npos)
+      ++rows;
+  }
+  EXPECT_EQ(rows, engine_->configuration.teams.size());
+}
+
 TEST_F(MatchViewServicesTest, AnUnrankedWorldObjectIsLeftOutAndTheWorldIsStillDrawn) {
   ASSERT_EQ(fill_with_oil_drums_unregistered(1), 1u);
   const auto& result = frame();
   ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_TRUE(textured_meshes(harness_->output(), drum_texture()).empty());
+  // The HUD paints its pixel art as solid meshes of the default texture, so only a drum sprite of
+  // the atlas can show a drawn drum.
+  const ui::TextureId drum = drum_texture();
+  if (drum != ui::TextureId{}) EXPECT_TRUE(textured_meshes(harness_->output(), drum).empty());
   EXPECT_EQ(tumbet_quads().size(), live_slots().size());
 }
 

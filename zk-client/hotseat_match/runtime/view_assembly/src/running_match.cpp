@@ -18,6 +18,7 @@
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
 #include "zk/match_ui/palette_text.h"
+#include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette_prefix.h"
@@ -28,6 +29,7 @@
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/paint_requests.h"
+#include "zk/runtime/weapon_icon.h"
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -283,6 +285,34 @@ void RunningLocalMatch::draw_palette_text(const runtime::PaletteTextRequest& req
   report.painted = true;
   report.width = drawn->max.x - drawn->min.x;
   report.message.clear();
+}
+
+std::shared_ptr<const runtime::WeaponIcon> RunningLocalMatch::weapon_icon(std::size_t slot) const {
+  return weapon_icon_variant(slot, true);
+}
+
+std::shared_ptr<const runtime::WeaponIcon> RunningLocalMatch::weapon_icon_variant(std::size_t slot,
+                                                                                  bool highlighted) const {
+  static_cast<void>(runtime::LocalMatchRuntime::weapon_icon_variant(slot, highlighted));
+  const std::shared_ptr<const match_ui_resources::MatchUiResources>& hud = texts_->hud;
+  if (hud == nullptr) return nullptr;
+  const auto& icons = highlighted ? hud->highlighted_icons : hud->plain_icons;
+  if (slot >= icons.size() || !icons[slot]) return nullptr;
+  const match_ui_resources::ResourceImage& image = *icons[slot];
+  auto icon = std::make_shared<runtime::WeaponIcon>();
+  icon->width = image.image.width;
+  icon->height = image.image.height;
+  icon->rgba = image.image.pixels;
+  icon->source_digest = image.source_digest;
+  icon->owner = hud;
+  return icon;
+}
+
+std::optional<std::string> RunningLocalMatch::weapon_name(std::size_t slot) const {
+  static_cast<void>(runtime::LocalMatchRuntime::weapon_name(slot));
+  const std::shared_ptr<const match_ui_resources::MatchUiResources>& hud = texts_->hud;
+  if (hud == nullptr || slot >= hud->highlighted_icon_failures.size()) return std::nullopt;
+  return hud->highlighted_icon_failures[slot];
 }
 
 void RunningLocalMatch::present_frames_as(MatchFrameKind kind) noexcept {

@@ -27,6 +27,7 @@
 
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
+#include "zk/base/sha256.h"
 #include "zk/capabilities/mask_capabilities.h"
 #include "zk/controls/weapon_selection.h"
 #include "zk/engine/match_engine.h"
@@ -52,11 +53,13 @@
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/paint_requests.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/runtime/weapon_icon.h"
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_tools/girder_bank.h"
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/img_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/index_plane.h"
 #include "zk/ui/paint.h"
@@ -1200,6 +1203,27 @@ TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachThe
     for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
     EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
   }
+}
+
+// The weapon panel reads the icons of the HUD's artwork through the running match: the highlighted
+// bazooka the archive holds, with the digest of its file, and for an icon it lacks its failure text.
+TEST(RunningMatch, TheWeaponIconsComeFromTheHudsArtwork) {
+  testkit::MatchDataFixture data = test::legible_theme_data();
+  const std::vector<std::uint8_t> icon = testkit::write_sample_img8(32, 32, 8);
+  data.sprites.set("data\\icons\\hi\\bazooka.img", icon);
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  const RunningLocalMatch& match = view.match();
+  const std::shared_ptr<const runtime::WeaponIcon> found = match.weapon_icon_variant(1, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->width, 32);
+  EXPECT_EQ(found->height, 32);
+  EXPECT_EQ(found->rgba.size(), 32u * 32u * 4u);
+  EXPECT_EQ(found->source_digest, base::sha256(icon));
+  EXPECT_NE(match.weapon_icon(1), nullptr);
+  EXPECT_EQ(match.weapon_icon_variant(1, false), nullptr);
+  EXPECT_EQ(match.weapon_name(1), std::nullopt);
+  EXPECT_EQ(match.weapon_name(2), "data\\icons\\hi\\hmissile.img: missing original icon");
 }
 
 }  // namespace

@@ -130,6 +130,13 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // The runtime's palette text: the request's kind is the font selector, drawn in the HUD's palette
   // fonts or the match's team fonts at the request's 16.16 scale; the report tells what was painted.
   void draw_palette_text(const runtime::PaletteTextRequest& request) override;
+  // The weapon icons of the HUD's artwork, highlighted or plain, with the digest of their artwork;
+  // weapon_icon gives the highlighted one. The weapon name operation gives the failure text the
+  // artwork kept for a weapon's highlighted icon.
+  [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon(std::size_t slot) const override;
+  [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon_variant(
+      std::size_t slot, bool highlighted) const override;
+  [[nodiscard]] std::optional<std::string> weapon_name(std::size_t slot) const override;
 
   // The frame the next frames present; the compact frame until the caller chooses. Back in the
   // compact frame targeting is no longer available, so that a click on the world chooses nothing.
