@@ -165,14 +165,20 @@ std::string expand_report_text(std::string_view text, const ReportVariables& var
   return std::string(detail::cut_to_bytes(joined, kTemplateBudgetBytes));
 }
 
-std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id, std::string_view built_in) {
-  if (tables == nullptr) return built_in;
+std::optional<std::string_view> find_report_string(const StringTables* tables, std::uint16_t id) {
+  if (tables == nullptr) return std::nullopt;
   if (tables->imported) {
     const auto found = tables->imported->find(id);
-    return found == tables->imported->end() || found->second.empty() ? built_in : std::string_view(found->second);
+    if (found == tables->imported->end() || found->second.empty()) return std::nullopt;
+    return found->second;
   }
   const auto found = tables->base.find(id);
-  return found == tables->base.end() ? built_in : std::string_view(found->second);
+  if (found == tables->base.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id, std::string_view built_in) {
+  return find_report_string(tables, id).value_or(built_in);
 }
 
 std::string expand_report_string(const StringTables* tables, std::uint16_t id, std::string_view built_in,

@@ -45,6 +45,8 @@ using StringTables = frontend_menu::FrontendStringTables;
 [[nodiscard]] std::string expand_report_text(std::string_view text, const ReportVariables& variables);
 // The string's text by the lookup rule: an imported language's entry only when it is not empty, a
 // base entry as it stands, else the built-in text.
+// The string's own text when the tables give one by the lookup rule; none means the built-in text.
+[[nodiscard]] std::optional<std::string_view> find_report_string(const StringTables* tables, std::uint16_t id);
 [[nodiscard]] std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id,
                                                      std::string_view built_in);
 [[nodiscard]] std::string expand_report_string(const StringTables* tables, std::uint16_t id,
