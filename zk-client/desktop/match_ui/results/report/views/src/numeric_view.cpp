@@ -256,11 +256,10 @@ std::optional<std::vector<app::RoundReportRow>> numeric_view_rows(const ResultsP
 }
 
 std::vector<std::string> award_lines(const ResultsPageContext& context, std::span<const app::RoundReportRow> rows,
-                                     bool team_mode, const StringTables* tables) {
+                                     bool team_mode, const StringTables* tables, const ReportVariables& variables) {
   std::vector<std::string> lines;
   if (context.statistics == nullptr) return lines;
   const std::vector<std::uint64_t> teams = team_ids(context);
-  const ReportVariables variables = report_template_variables(context);
   for (const AwardDefinition& award : team_mode ? team_awards() : individual_awards()) {
     const AwardLeader leader = context.statistics->award_leader(rows, award.column, team_mode, teams);
     if (leader.status != kAwardUnique || leader.value <= award.threshold) continue;
@@ -316,13 +315,13 @@ void results_numeric_view(ui::Ui& ui, const ResultsPageContext& context, float l
     (void)ui::ui_label(region, std::string(kStatisticsNotRecorded));
     return;
   }
-  const ReportVariables variables = report_template_variables(context);
-
   if (state.view == ReportView::IndividualAwards || state.view == ReportView::TeamAwards) {
+    // Only the award texts name report variables, and computing them sums the series again.
+    const ReportVariables variables = report_template_variables(context);
     const bool team_mode = state.view == ReportView::TeamAwards;
     report_text_block(region, width, tables, team_mode ? 347 : 346, team_mode ? "Team Awards" : "Individual Awards",
                       variables);
-    const std::vector<std::string> lines = award_lines(context, *rows, team_mode, tables);
+    const std::vector<std::string> lines = award_lines(context, *rows, team_mode, tables, variables);
     for (const std::string& line : lines) described_label(region, line, kAwardDescription);
     if (lines.empty()) report_text_block(region, width, tables, 348, "No unique awards this round.", variables);
     return;

@@ -58,7 +58,7 @@ struct Fixture {
 };
 
 std::vector<std::string> lines(const Fixture& f, bool team_mode) {
-  return award_lines(f.context, f.rows, team_mode, nullptr);
+  return award_lines(f.context, f.rows, team_mode, nullptr, report_template_variables(f.context));
 }
 
 bool has_line_starting(const std::vector<std::string>& all, std::string_view start) {
@@ -120,7 +120,7 @@ TEST(Awards, LabelsComeFromTheStringTables) {
   f.rows[2].columns[kDamage].value = 500;
   frontend_menu::FrontendStringTables tables;
   tables.base = {{309, "Degats"}, {299, "Pts"}};
-  const std::vector<std::string> shown = award_lines(f.context, f.rows, false, &tables);
+  const std::vector<std::string> shown = award_lines(f.context, f.rows, false, &tables, report_template_variables(f.context));
   EXPECT_TRUE(has_line_starting(shown, "Degats: Blues (Cid) \u00B7 500 (Pts: 500)"));
 }
 

@@ -47,7 +47,7 @@ struct AwardDefinition {
 // above its threshold.
 [[nodiscard]] std::vector<std::string> award_lines(const ResultsPageContext& context,
                                                    std::span<const app::RoundReportRow> rows, bool team_mode,
-                                                   const StringTables* tables);
+                                                   const StringTables* tables, const ReportVariables& variables);
 
 // The rows the numeric views count: the series sums with the series flag, else the rows of the
 // round that has just ended; none when they were not recorded.
