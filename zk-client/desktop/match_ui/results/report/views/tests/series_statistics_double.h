@@ -49,7 +49,6 @@ class SeriesStatisticsDouble final : public SeriesStatistics {
 
 
 
-namespace double_detail {
 
 inline constexpr std::size_t kKills = 4;
 inline constexpr std::size_t kDamage = 5;
@@ -106,9 +105,6 @@ inline bool teams_valid(std::span<const app::RoundReportRow> rows, std::span<con
   return true;
 }
 
-}  // namespace double_detail
-
-using namespace double_detail;
 
 inline std::optional<StatColumns> SeriesStatisticsDouble::team_totals(std::span<const app::RoundReportRow> rows,
                                                                std::uint64_t team_id) const {
