@@ -282,5 +282,32 @@ TEST(NumericView, SeriesScopeSumsEveryRetainedRound) {
   EXPECT_EQ(damage->value, "320 (Damage: 320)");
 }
 
+TEST(NumericView, AWideTableScrollsHeaderAndRowsTogether) {
+  Fixture f;
+  for (app::RoundReportRow& row : f.rows) row.name = std::string(60, 'n');
+  f.refresh();
+  ReportViewState state;
+  state.view = ReportView::Teams;
+  state.column_page = 3;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) { results_numeric_view(ui, f.context, 0.0F, 0.0F, 200.0F, state, nullptr); },
+      ui::Vec2{400.0F, 1400.0F});
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  const auto left_of = [&](std::string_view name) {
+    const ui::AccessNode* node = harness.find_node(ui::Role::Label, name);
+    return node == nullptr || !node->bounds ? -1.0 : (*node->bounds)[0];
+  };
+  const double header = left_of("Performance");
+  const double cell = left_of("Reds: Performance");
+  ASSERT_GT(header, 0.0);
+  EXPECT_EQ(header, cell);
+  harness.move_to({100.0F, 120.0F});
+  harness.wheel({0.0F, -50.0F});
+  harness.frame();
+  EXPECT_EQ(left_of("Performance"), header - 50.0);
+  EXPECT_EQ(left_of("Reds: Performance"), cell - 50.0);
+}
+
 }  // namespace
 }  // namespace zk::results_views
