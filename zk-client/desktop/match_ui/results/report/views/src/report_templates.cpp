@@ -214,7 +214,7 @@ void report_column_table(ui::Ui& ui, float max_width, const std::vector<std::vec
     width += kColumnExtra;
     content_width += width;
   }
-  const ui::WidgetId table = ui::IdHasher{}.key("original-results-columns").id(ui::ui_next_auto_id(ui)).finish();
+  const ui::WidgetId table = ui::IdHasher{}.key("original-results-columns").id(ui::ui_take_auto_id(ui)).finish();
   const float view_width = std::max(std::min(max_width, ui.available_width()), 1.0F);
   const float available_height = std::max(ui.max_rect().max.y - ui.cursor().y, 1.0F);
   const float view_height =

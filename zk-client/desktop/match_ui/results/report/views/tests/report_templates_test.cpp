@@ -246,6 +246,29 @@ TEST(ReportColumnTable, ANarrowViewportScrollsSidewaysWithAnEightPointBar) {
   EXPECT_EQ(before - after, 30.0F);
 }
 
+TEST(ReportColumnTable, TwoTablesOfOneRegionScrollApart) {
+  const std::vector<std::vector<std::string>> first = {{std::string(40, 'a'), std::string(40, 'b')}};
+  const std::vector<std::vector<std::string>> second = {{std::string(40, 'c'), std::string(40, 'd')}};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    report_column_table(ui, 200.0F, first);
+    report_column_table(ui, 200.0F, second);
+  });
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  const auto left_of = [&](const std::string& text) {
+    const ui::AccessNode* node = harness.find_node(ui::Role::Label, text);
+    return node == nullptr || !node->bounds ? -1.0 : (*node->bounds)[0];
+  };
+  const double a = left_of(first[0][0]);
+  const double c = left_of(second[0][0]);
+  ASSERT_GE(a, 0.0);
+  harness.move_to({50.0F, 10.0F});
+  harness.wheel({0.0F, -30.0F});
+  harness.frame();
+  EXPECT_EQ(left_of(first[0][0]), a - 30.0);
+  EXPECT_EQ(left_of(second[0][0]), c);
+}
+
 TEST(ReportColumnTable, DrawsNothingWithoutCells) {
   TablePage page;
   page.rows = {{}, {}};
