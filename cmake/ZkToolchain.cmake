@@ -25,6 +25,7 @@ if(ZK_MOLD AND ZK_MOLD_PROGRAM)
 endif()
 
 # Unity batches cut the repeated parsing of the standard headers in the libraries (zk_library turns
-# them on per library; test files, fuzz targets and benchmarks are compiled one by one). Files that
-# collide are listed in cmake/unity-excluded.txt.
+# them on per library, and per test binary where ZK_UNITY_TESTS is on, as in the ci profile; fuzz
+# targets and benchmarks are compiled one by one). Files that collide are listed in
+# cmake/unity-excluded.txt.
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
