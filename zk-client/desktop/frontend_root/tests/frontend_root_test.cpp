@@ -1,0 +1,249 @@
+// The root frame over a real desktop, headless through the UI test kit: its order of steps, the
+// Escape routing, the dispatch to the page frame and the exit confirmation drawn after the page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_settings/comfort_display.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using shell::DesktopState;
+using shell::ShellPage;
+using ui::Role;
+
+// What the frame asked of the audio, the match host and the multiplayer pages.
+struct Calls {
+  int audio_pumps = 0;
+  std::vector<std::uint8_t> sounds;
+  int match_frames = 0;
+  int sessions_left = 0;
+  int home_pages = 0;
+  bool multiplayer_handles_escape = false;
+};
+
+class CountingAudio final : public FrontendAudio {
+ public:
+  explicit CountingAudio(Calls& calls) : calls_(calls) {}
+  void pump_frontend_audio(DesktopState&, const ui::UiContext&) override { ++calls_.audio_pumps; }
+  void request_frontend_sound(DesktopState&, std::uint8_t sound) override { calls_.sounds.push_back(sound); }
+
+ private:
+  Calls& calls_;
+};
+
+class CountingMatchHost final : public MatchHost {
+ public:
+  explicit CountingMatchHost(Calls& calls) : calls_(calls) {}
+  void host_match_frame(DesktopState&, ui::Ui&) override { ++calls_.match_frames; }
+
+ private:
+  Calls& calls_;
+};
+
+class RecordingMultiplayer final : public MultiplayerPages {
+ public:
+  explicit RecordingMultiplayer(Calls& calls) : calls_(calls) {}
+  [[nodiscard]] bool handles_escape() const override { return calls_.multiplayer_handles_escape; }
+  void leave_network_session(DesktopState&) override { ++calls_.sessions_left; }
+
+ private:
+  Calls& calls_;
+};
+
+// Every frame of the home page asks for a second pass, as a layout that changed would.
+class TwoPassHome final : public HomePage {
+ public:
+  explicit TwoPassHome(Calls& calls) : calls_(calls) {}
+  [[nodiscard]] bool home_page(DesktopState&, ui::Ui& root) override {
+    if (calls_.home_pages++ % 2 == 0) ui::request_another_pass(root.context());
+    return false;
+  }
+
+ private:
+  Calls& calls_;
+};
+
+// A desktop without game data on the original-style pages, with the root frame installed.
+struct Rig {
+  Calls calls;
+  std::unique_ptr<DesktopState> desktop =
+      DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  OriginalRootFrame* root = nullptr;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  explicit Rig(bool modern = false) {
+    RootFrameParts parts;
+    parts.audio = std::make_unique<CountingAudio>(calls);
+    parts.match_host = std::make_unique<CountingMatchHost>(calls);
+    parts.multiplayer = std::make_unique<RecordingMultiplayer>(calls);
+    parts.home = std::make_unique<TwoPassHome>(calls);
+    auto owned = std::make_unique<OriginalRootFrame>(std::move(parts));
+    root = owned.get();
+    desktop->set_frontend_root(std::move(owned));
+    desktop->set_modern_menu(modern);
+    harness.set_app(desktop.get());
+  }
+
+  void escape() {
+    harness.key(ui::Key::Escape);
+    harness.frame();
+  }
+  // Runs frames until one asks the window to close; false when none did.
+  [[nodiscard]] bool closes_within(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      const ui::FrameOutput& out = harness.frame();
+      for (const auto& [viewport, output] : out.viewport_outputs) {
+        for (const ui::PlatformCommand& command : output.commands) {
+          if (std::holds_alternative<ui::CommandClose>(command)) return true;
+        }
+      }
+    }
+    return false;
+  }
+  [[nodiscard]] bool shows(Role role, std::string_view name) const {
+    return harness.find_node(role, name) != nullptr;
+  }
+};
+
+TEST(RootFrame, TwoPassesOfOneFramePumpTheAudioOnce) {
+  Rig rig;
+  rig.harness.frames(3);
+  EXPECT_GE(rig.calls.home_pages, 6) << "each frame was laid out twice";
+  EXPECT_EQ(rig.calls.audio_pumps, 3);
+}
+
+TEST(RootFrame, WithoutArtworkHomeIsTheShellsHomeInThePageFrame) {
+  Rig rig;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));
+  // No folder is open: the frame shows no subtitle, and Home has no navigation buttons of the frame.
+  EXPECT_FALSE(
+      rig.shows(Role::Label, "Hotseat preview \u00b7 original data required \u00b7 networking unavailable"));
+  EXPECT_FALSE(rig.shows(Role::Button, "Back"));
+  EXPECT_TRUE(rig.shows(Role::Label, "Set up game data"));
+}
+
+TEST(RootFrame, TheComfortAndFlashingChoicesArePublishedEveryFrame) {
+  Rig rig;
+  rig.desktop->comfort_display().text_scale = 2.5F;
+  rig.desktop->comfort_display().comfort.reduce_flashing = 1;
+  rig.harness.frame();
+  const std::optional<presentation::ComfortChoice> published =
+      frontend_settings::comfort_choice(rig.harness.context());
+  ASSERT_TRUE(published.has_value());
+  EXPECT_EQ(published->text_percent, 200);
+  EXPECT_EQ(presentation::frame_flashing_choice(), 1);
+  rig.desktop->comfort_display().comfort.reduce_flashing = 0;
+  rig.harness.frame();
+  EXPECT_EQ(presentation::frame_flashing_choice(), 0);
+}
+
+TEST(RootFrame, EscapeOnHomeNeverLeavesIt) {
+  Rig rig;
+  rig.harness.frame();
+  rig.escape();
+  rig.escape();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+}
+
+TEST(RootFrame, EscapeElsewhereLeavesThePageThroughTheGuardedLeave) {
+  Rig rig;
+  rig.harness.frame();
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Button, "Back"));
+  rig.escape();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+}
+
+TEST(RootFrame, EscapeOnTheMultiplayerPageWithoutAPendingConnectionLeavesTheSession) {
+  Rig rig;
+  rig.harness.frame();
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeMultiplayer));
+  rig.harness.frame();
+  rig.escape();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Multiplayer) << "Escape is the session's, not a leave";
+  EXPECT_EQ(rig.calls.sessions_left, 1);
+  EXPECT_EQ(rig.root->multiplayer_status(), kConnectionCancelled);
+  EXPECT_TRUE(rig.root->multiplayer_refresh_requested());
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Label, kConnectionCancelled));
+
+  // A connection step of the page's own keeps Escape for the page.
+  rig.calls.multiplayer_handles_escape = true;
+  rig.escape();
+  EXPECT_EQ(rig.calls.sessions_left, 1);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Multiplayer);
+}
+
+TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFrames) {
+  // The modern menu would draw its Welcome card on Home without a folder.
+  Rig rig(/*modern=*/true);
+  rig.harness.frame();
+  EXPECT_EQ(rig.calls.home_pages, 0) << "the menu drew the frame";
+  EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));
+
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeSettings));
+  rig.desktop->page_fields().frontend_dialog = shell::kExitConfirmationDialog;
+  rig.harness.frame();
+  // The page is drawn underneath, disabled, with the confirmation over it.
+  EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));
+  EXPECT_TRUE(rig.shows(Role::Label, frontend_ui::kExitQuestion));
+  rig.escape();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Settings) << "Escape closed the confirmation, not the page";
+  EXPECT_EQ(rig.desktop->page_fields().frontend_dialog, shell::kNoFrontendDialog);
+  ASSERT_FALSE(rig.calls.sounds.empty());
+  EXPECT_EQ(rig.calls.sounds.back(), frontend_ui::kRefusalSound);
+}
+
+TEST(RootFrame, ThePageFramesExitOpensTheConfirmationAndYesClosesTheWindow) {
+  Rig rig;
+  rig.harness.frame();
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->page_fields().frontend_dialog, shell::kExitConfirmationDialog);
+  EXPECT_TRUE(rig.shows(Role::Label, frontend_ui::kExitQuestion));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Yes"));
+  EXPECT_TRUE(rig.closes_within(120));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+}
+
+TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {
+  Rig rig;
+  rig.desktop->shell().page = ShellPage::Match;
+  rig.harness.frame();
+  EXPECT_EQ(rig.calls.match_frames, 1);
+  EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));
+  EXPECT_EQ(rig.calls.audio_pumps, 1);
+}
+
+TEST(RootFrame, ALostGraphicsDeviceLeavesItsNoticeAtTheTopOfThePageFrame) {
+  Rig rig;
+  rig.desktop->device_lost_handler(rig.harness.context());
+  rig.harness.frame();
+  EXPECT_EQ(rig.root->graphics_notice(), kGraphicsNotice);
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Label, kGraphicsNotice));
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
