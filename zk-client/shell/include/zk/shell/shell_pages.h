@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/frontend_ui/home_state.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/team_pool_service.h"
 #include "zk/ui/geometry.h"
@@ -80,6 +81,9 @@ struct ShellPageFields {
   std::vector<std::pair<ui::WidgetId, std::uint8_t>> destination_card_registry{};
   // The desktop's status line.
   std::string status_line{};
+  // The original-style home page's record: its focus request, last choice, return destination,
+  // the credits and help flags and the exit confirmation.
+  frontend_ui::HomePageState home{};
 };
 
 // The pages and panels of other groups that the shell's pages draw or call.
