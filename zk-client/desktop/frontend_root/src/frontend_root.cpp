@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/app/app_types.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -13,10 +14,12 @@
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/comfort_style.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
+#include "zk/shell/top_destinations.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -47,31 +50,26 @@ void consume_escape(const ui::UiContext& context) {
   });
 }
 
-// The exit confirmation's record as the front end's controls read it, over the desktop's fields.
-[[nodiscard]] frontend_ui::ExitConfirmationState exit_state_of(const shell::ShellPageFields& fields,
-                                                               std::uint8_t home_focus_request) {
-  frontend_ui::ExitConfirmationState state;
-  state.frontend_overlay = fields.frontend_dialog == shell::kExitConfirmationDialog
-                               ? frontend_ui::kExitConfirmationOverlay
-                               : frontend_ui::kNoFrontendOverlay;
-  state.exit_close_deadline = fields.exit_deadline;
-  state.exit_saved_focus = fields.exit_return_focus;
-  state.home_focus_request = home_focus_request;
-  return state;
-}
-
-void store_exit_state(shell::ShellPageFields& fields, const frontend_ui::ExitConfirmationState& state,
-                      std::uint8_t& home_focus_request) {
-  fields.frontend_dialog = state.frontend_overlay == frontend_ui::kExitConfirmationOverlay
-                               ? shell::kExitConfirmationDialog
-                               : shell::kNoFrontendDialog;
-  fields.exit_deadline = state.exit_close_deadline;
-  fields.exit_return_focus = state.exit_saved_focus;
-  home_focus_request = state.home_focus_request;
+// The shell's own pages open the exit confirmation through the desktop's dialog code: the
+// confirmation then opens in the home page's record, which the front end's controls read.
+void take_shell_exit_request(shell::ShellPageFields& fields) {
+  if (fields.frontend_dialog != shell::kExitConfirmationDialog) return;
+  fields.frontend_dialog = shell::kNoFrontendDialog;
+  frontend_ui::ExitConfirmationState& exit = fields.home.exit;
+  if (exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay) return;
+  exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  exit.exit_saved_focus = fields.exit_return_focus;
+  exit.exit_close_deadline.reset();
 }
 
 [[nodiscard]] bool exit_confirmation_open(const DesktopState& desktop) {
-  return desktop.page_fields().frontend_dialog == shell::kExitConfirmationDialog;
+  return desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
+}
+
+// A refused transition keeps the page and says why on the desktop's status line.
+template <class Result>
+void note_refusal(DesktopState& desktop, const Result& result) {
+  if (!result) desktop.page_fields().status_line = app::display_app_error(result.error());
 }
 
 // A save of the missions' progress is the one data operation whose loss would drop a record half
@@ -100,7 +98,6 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
-  if (!parts_.home) parts_.home = std::make_unique<HomePage>();
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -116,6 +113,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
     parts_.audio->pump_frontend_audio(desktop, context);
   }
+  take_shell_exit_request(desktop.page_fields());
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
     parts_.match_host->host_match_frame(desktop, root);
@@ -179,7 +177,10 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
-  if (page == ShellPage::Home && parts_.home->home_page(desktop, root)) return;
+  if (page == ShellPage::Home) {
+    home_branch(desktop, root);
+    return;
+  }
   if (page == ShellPage::Multiplayer) {
     static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root, [&](ui::Ui& panel) {
       if (!parts_.multiplayer->multiplayer_pages(desktop, panel)) framed_page(desktop, panel);
@@ -196,6 +197,27 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   }
   static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root,
                                                      [&](ui::Ui& panel) { framed_page(desktop, panel); }));
+}
+
+void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
+  shell::ShellPageFields& fields = desktop.page_fields();
+  const dialog_geometry::FrontendBitmaps& bitmaps = records_->bitmaps;
+  const frontend_ui::HomeResources resources{.bitmaps = &bitmaps};
+  const frontend_ui::HomeFrameFacts facts{
+      .game_data_open = desktop.asset_store() != nullptr,
+      .local_setup_artwork = bitmaps.contains(frontend_ui::kLocalSetupBitmapId),
+  };
+  const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
+  if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
+  shell::ShellState& shell = desktop.shell();
+  if (request.destination) {
+    const auto opened = shell::open_home_destination(shell, static_cast<std::uint8_t>(*request.destination));
+    note_refusal(desktop, opened);
+    // Play goes on to the local setup in the same frame when its original page can be drawn.
+    if (opened && request.open_local_setup) note_refusal(desktop, shell::open_local_hotseat_setup(shell));
+  }
+  // The quick choices report their own refusals on the status line.
+  if (request.quick_preset) shell::open_quick_setup(desktop, *request.quick_preset);
 }
 
 void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
@@ -219,25 +241,20 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
           },
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
   };
-  frontend_ui::ExitConfirmationState exit = exit_state_of(fields, home_focus_request_);
   const frontend_ui::PageFrameOutcome outcome = frontend_ui::draw_page_frame(
-      facts, frontend_ui::PageFrameFields{exit, records_->weapon_focus}, content, region);
-  // The shell's own pages may open the confirmation themselves: only the frame's Exit writes back.
-  if (outcome.exit_confirmation_opened) store_exit_state(fields, exit, home_focus_request_);
+      facts, frontend_ui::PageFrameFields{fields.home.exit, records_->weapon_focus}, content, region);
   // Every first button, Cancel of the editor page included, leaves through the guarded leave.
   if (outcome.guarded_leave) desktop.request_leave_page();
 }
 
 void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::UiContext& context) {
   if (!exit_confirmation_open(desktop)) return;
-  shell::ShellPageFields& fields = desktop.page_fields();
-  frontend_ui::ExitConfirmationState exit = exit_state_of(fields, home_focus_request_);
+  frontend_ui::ExitConfirmationState& exit = desktop.page_fields().home.exit;
   const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
   const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
                                           .save_running = save_running(desktop)};
   const frontend_ui::ExitModalOutcome outcome =
       frontend_ui::exit_confirmation_modal(exit, resources, facts, context);
-  store_exit_state(fields, exit, home_focus_request_);
   if (outcome.sound) parts_.audio->request_frontend_sound(desktop, *outcome.sound);
   if (outcome.cancel_data_operation) desktop.cancel_data_job();
 }

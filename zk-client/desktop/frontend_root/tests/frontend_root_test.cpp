@@ -10,9 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "fake_app_model.h"
+#include "zk/app/app_types.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_page.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/accessibility.h"
@@ -34,7 +37,6 @@ struct Calls {
   std::vector<std::uint8_t> sounds;
   int match_frames = 0;
   int sessions_left = 0;
-  int home_pages = 0;
   bool multiplayer_handles_escape = false;
 };
 
@@ -51,7 +53,10 @@ class CountingAudio final : public FrontendAudio {
 class CountingMatchHost final : public MatchHost {
  public:
   explicit CountingMatchHost(Calls& calls) : calls_(calls) {}
-  void host_match_frame(DesktopState&, ui::Ui&) override { ++calls_.match_frames; }
+  // Every frame asks for a second pass, as a layout that changed would.
+  void host_match_frame(DesktopState&, ui::Ui& root) override {
+    if (calls_.match_frames++ % 2 == 0) ui::request_another_pass(root.context());
+  }
 
  private:
   Calls& calls_;
@@ -67,19 +72,6 @@ class RecordingMultiplayer final : public MultiplayerPages {
   Calls& calls_;
 };
 
-// Every frame of the home page asks for a second pass, as a layout that changed would.
-class TwoPassHome final : public HomePage {
- public:
-  explicit TwoPassHome(Calls& calls) : calls_(calls) {}
-  [[nodiscard]] bool home_page(DesktopState&, ui::Ui& root) override {
-    if (calls_.home_pages++ % 2 == 0) ui::request_another_pass(root.context());
-    return false;
-  }
-
- private:
-  Calls& calls_;
-};
-
 // A desktop without game data on the original-style pages, with the root frame installed.
 struct Rig {
   Calls calls;
@@ -88,12 +80,12 @@ struct Rig {
   OriginalRootFrame* root = nullptr;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit Rig(bool modern = false) {
+  explicit Rig(bool modern = false, std::unique_ptr<DesktopState> built = nullptr) {
+    if (built) desktop = std::move(built);
     RootFrameParts parts;
     parts.audio = std::make_unique<CountingAudio>(calls);
     parts.match_host = std::make_unique<CountingMatchHost>(calls);
     parts.multiplayer = std::make_unique<RecordingMultiplayer>(calls);
-    parts.home = std::make_unique<TwoPassHome>(calls);
     auto owned = std::make_unique<OriginalRootFrame>(std::move(parts));
     root = owned.get();
     desktop->set_frontend_root(std::move(owned));
@@ -124,20 +116,21 @@ struct Rig {
 
 TEST(RootFrame, TwoPassesOfOneFramePumpTheAudioOnce) {
   Rig rig;
+  rig.desktop->shell().page = ShellPage::Match;
   rig.harness.frames(3);
-  EXPECT_GE(rig.calls.home_pages, 6) << "each frame was laid out twice";
+  EXPECT_EQ(rig.calls.match_frames, 6) << "each frame was laid out twice";
   EXPECT_EQ(rig.calls.audio_pumps, 3);
 }
 
-TEST(RootFrame, WithoutArtworkHomeIsTheShellsHomeInThePageFrame) {
+TEST(RootFrame, WithoutArtworkHomeIsTheOriginalHomePagesFallback) {
   Rig rig;
   rig.harness.frame();
-  EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));
-  // No folder is open: the frame shows no subtitle, and Home has no navigation buttons of the frame.
-  EXPECT_FALSE(
-      rig.shows(Role::Label, "Hotseat preview \u00b7 original data required \u00b7 networking unavailable"));
+  for (const std::string_view entry : {"Play", "Multiplayer", "Settings", "Credits", "Help", "Quick 2 Player",
+                                       "Quick 1 Player", "Computer vs computer", "Library", "Exit"}) {
+    EXPECT_TRUE(rig.shows(Role::Button, entry)) << entry;
+  }
+  // Home has none of the page frame's navigation buttons.
   EXPECT_FALSE(rig.shows(Role::Button, "Back"));
-  EXPECT_TRUE(rig.shows(Role::Label, "Set up game data"));
 }
 
 TEST(RootFrame, TheComfortAndFlashingChoicesArePublishedEveryFrame) {
@@ -194,21 +187,24 @@ TEST(RootFrame, EscapeOnTheMultiplayerPageWithoutAPendingConnectionLeavesTheSess
 }
 
 TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFrames) {
-  // The modern menu would draw its Welcome card on Home without a folder.
+  // The modern menu draws its Welcome card on Home without a folder.
   Rig rig(/*modern=*/true);
   rig.harness.frame();
-  EXPECT_EQ(rig.calls.home_pages, 0) << "the menu drew the frame";
-  EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));
+  EXPECT_FALSE(rig.shows(Role::Button, "Quick 2 Player")) << "the menu drew the frame";
+  rig.desktop->page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Button, "Quick 2 Player")) << "the home page is drawn under the confirmation";
+  rig.desktop->page_fields().home.exit.frontend_overlay = frontend_ui::kNoFrontendOverlay;
 
   ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeSettings));
-  rig.desktop->page_fields().frontend_dialog = shell::kExitConfirmationDialog;
+  rig.desktop->page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
   rig.harness.frame();
   // The page is drawn underneath, disabled, with the confirmation over it.
   EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));
   EXPECT_TRUE(rig.shows(Role::Label, frontend_ui::kExitQuestion));
   rig.escape();
   EXPECT_EQ(rig.desktop->page(), ShellPage::Settings) << "Escape closed the confirmation, not the page";
-  EXPECT_EQ(rig.desktop->page_fields().frontend_dialog, shell::kNoFrontendDialog);
+  EXPECT_EQ(rig.desktop->page_fields().home.exit.frontend_overlay, frontend_ui::kNoFrontendOverlay);
   ASSERT_FALSE(rig.calls.sounds.empty());
   EXPECT_EQ(rig.calls.sounds.back(), frontend_ui::kRefusalSound);
 }
@@ -220,24 +216,83 @@ TEST(RootFrame, ThePageFramesExitOpensTheConfirmationAndYesClosesTheWindow) {
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
   rig.harness.frame();
-  EXPECT_EQ(rig.desktop->page_fields().frontend_dialog, shell::kExitConfirmationDialog);
+  EXPECT_EQ(rig.desktop->page_fields().home.exit.frontend_overlay, frontend_ui::kExitConfirmationOverlay);
   EXPECT_TRUE(rig.shows(Role::Label, frontend_ui::kExitQuestion));
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Yes"));
   EXPECT_TRUE(rig.closes_within(120));
   EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
 }
 
+TEST(RootFrame, TheHomePagesChoicesGoThroughTheShellsTransitions) {
+  struct Case {
+    std::string_view entry;
+    ShellPage page;
+  };
+  // Without bitmap 248 Play stops at the play page; a quick choice opens the setup with its preset.
+  for (const Case& c : {Case{"Play", ShellPage::Play}, Case{"Settings", ShellPage::Settings},
+                        Case{"Library", ShellPage::Library}, Case{"Quick 1 Player", ShellPage::Setup}}) {
+    Rig rig;
+    rig.harness.frame();
+    ASSERT_TRUE(rig.harness.click_node(Role::Button, c.entry)) << c.entry;
+    EXPECT_EQ(rig.desktop->page(), c.page) << c.entry;
+    EXPECT_TRUE(rig.desktop->page_fields().status_line.empty()) << c.entry;
+    if (c.page == ShellPage::Setup) {
+      ASSERT_FALSE(rig.calls.sounds.empty());
+      EXPECT_EQ(rig.calls.sounds.back(), frontend_ui::kRefusalSound);
+      EXPECT_EQ(rig.desktop->page_fields().quick_setup_preset, shell::kQuickSetupOnePlayer);
+    }
+  }
+}
+
+TEST(RootFrame, ARefusedTransitionFromTheHomePageSaysWhyOnTheStatusLine) {
+  auto model = std::make_unique<shell::testing::FakeAppModel>();
+  shell::testing::FakeAppModel* fake = model.get();
+  Rig rig(false, std::make_unique<DesktopState>(std::nullopt, menu::MenuStart{}, std::move(model)));
+  rig.harness.frame();
+  const app::AppError refusal = app::invalid_transition(app::AppScreen::Home, "home action");
+  fake->refuse_next(refusal);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Multiplayer"));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(rig.desktop->page_fields().status_line, app::display_app_error(refusal));
+}
+
+TEST(RootFrame, TheHomePagesExitAsksAndYesClosesTheWindow) {
+  Rig rig;
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows(Role::Label, frontend_ui::kExitQuestion));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Yes"));
+  EXPECT_TRUE(rig.closes_within(120));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+}
+
+// The editor page's Cancel leaves through the desktop's guarded leave, like Back everywhere else.
+TEST(RootFrame, CancelOnTheEditorPageLeavesThroughTheDesktop) {
+  Rig rig;
+  rig.harness.frame();
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Teams));
+  ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Cancel"));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+}
+
 TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {
   Rig rig;
   rig.desktop->shell().page = ShellPage::Match;
   rig.harness.frame();
-  EXPECT_EQ(rig.calls.match_frames, 1);
+  EXPECT_GE(rig.calls.match_frames, 1);
   EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));
   EXPECT_EQ(rig.calls.audio_pumps, 1);
 }
 
 TEST(RootFrame, ALostGraphicsDeviceLeavesItsNoticeAtTheTopOfThePageFrame) {
   Rig rig;
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
   rig.desktop->device_lost_handler(rig.harness.context());
   rig.harness.frame();
   EXPECT_EQ(rig.root->graphics_notice(), kGraphicsNotice);

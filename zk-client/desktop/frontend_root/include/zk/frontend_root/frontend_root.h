@@ -82,24 +82,11 @@ class MultiplayerPages {
   virtual void leave_network_session(shell::DesktopState& /*desktop*/) {}
 };
 
-// The front end's original-style home page on shell Home. The base form draws nothing and answers
-// false, so that Home is shown in the page frame with the shell's own home content.
-class HomePage {
- public:
-  HomePage() = default;
-  HomePage(const HomePage&) = delete;
-  HomePage& operator=(const HomePage&) = delete;
-  virtual ~HomePage() = default;
-
-  [[nodiscard]] virtual bool home_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) { return false; }
-};
-
 // The parts of the frame that other groups build; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
   std::unique_ptr<MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
-  std::unique_ptr<HomePage> home;
 };
 
 class OriginalRootFrame final : public shell::FrontendRoot {
@@ -120,6 +107,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
+  void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);
   void draw_exit_confirmation(shell::DesktopState& desktop, const ui::UiContext& context);
 
@@ -130,7 +118,6 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   std::string multiplayer_status_;
   bool multiplayer_refresh_ = false;
   std::optional<std::string_view> graphics_notice_;
-  std::uint8_t home_focus_request_ = 255;
 };
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
