@@ -17,6 +17,7 @@
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/top_destinations.h"
@@ -112,6 +113,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
     parts_.audio->pump_frontend_audio(desktop, context);
+    parts_.match_host->drive_match(desktop, context);
   }
   take_shell_exit_request(desktop.page_fields());
   const ShellPage page = desktop.page();
@@ -260,6 +262,10 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
 }
 
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
+  if (!parts.match_host) {
+    auto folder = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    parts.match_host = hosted_match(folder ? std::optional<std::string>(*std::move(folder)) : std::nullopt);
+  }
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
 }
 

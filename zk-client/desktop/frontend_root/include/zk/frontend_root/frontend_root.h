@@ -53,7 +53,8 @@ class FrontendAudio {
   virtual void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {}
 };
 
-// The running match and its results on the match and results pages. The base form draws nothing.
+// The running match and its results on the match and results pages. The base form neither drives
+// nor draws anything.
 class MatchHost {
  public:
   MatchHost() = default;
@@ -61,8 +62,15 @@ class MatchHost {
   MatchHost& operator=(const MatchHost&) = delete;
   virtual ~MatchHost() = default;
 
+  // Runs once per (UI context, frame number), on every page: the running match decides itself
+  // whether it advances.
+  virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
   virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
 };
+
+// The desktop's match host: the running match driven each frame and drawn with its immersive view,
+// its results and its replay panel, whose saved replays live under the user data folder.
+[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder);
 
 // The multiplayer pages and their network session. The base form draws nothing (the page frame then
 // shows the page) and has no connection step of its own.
@@ -121,7 +129,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 };
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
-// call it once after the desktop is built.
+// call it once after the desktop is built. Without a match host of its own the desktop's is taken,
+// with the process's user data folder.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
 
 }  // namespace zk::frontend_root
