@@ -99,6 +99,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
+  if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -181,6 +182,11 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
   if (page == ShellPage::Home) {
     home_branch(desktop, root);
+    return;
+  }
+  OriginalPages& pages = *parts_.pages;
+  if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
+      pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root)) {
     return;
   }
   if (page == ShellPage::Multiplayer) {

@@ -90,11 +90,34 @@ class MultiplayerPages {
   virtual void leave_network_session(shell::DesktopState& /*desktop*/) {}
 };
 
+// The original-style pages of other groups in the dispatch table, in its order of tests: each
+// reports whether it drew the frame. The base forms answer false until their pages land, and the
+// table goes on to its next row.
+class OriginalPages {
+ public:
+  OriginalPages() = default;
+  OriginalPages(const OriginalPages&) = delete;
+  OriginalPages& operator=(const OriginalPages&) = delete;
+  virtual ~OriginalPages() = default;
+
+  [[nodiscard]] virtual bool team_library_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+  [[nodiscard]] virtual bool terrain_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) { return false; }
+  [[nodiscard]] virtual bool bank_editor_window(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+  [[nodiscard]] virtual bool original_settings_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+};
+
 // The parts of the frame that other groups build; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
   std::unique_ptr<MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
+  std::unique_ptr<OriginalPages> pages;
 };
 
 class OriginalRootFrame final : public shell::FrontendRoot {
