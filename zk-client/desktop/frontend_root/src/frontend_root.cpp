@@ -104,6 +104,10 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
 
 OriginalRootFrame::~OriginalRootFrame() = default;
 
+void OriginalRootFrame::import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture) {
+  records_->bitmaps.insert_or_assign(id, std::move(texture));
+}
+
 void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root) {
   const ui::UiContext& context = root.context();
   // The display and comfort choices take effect before anything is drawn; the flashing choice

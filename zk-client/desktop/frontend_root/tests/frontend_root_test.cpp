@@ -12,6 +12,8 @@
 
 #include "fake_app_model.h"
 #include "zk/app/app_types.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/exit_confirmation.h"
@@ -21,6 +23,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -244,6 +247,23 @@ TEST(RootFrame, TheHomePagesChoicesGoThroughTheShellsTransitions) {
   }
 }
 
+// With the original setup page's bitmap imported, Play opens the play page and then the local
+// setup in the same frame.
+TEST(RootFrame, PlayWithBitmap248OpensTheLocalSetupInTheSameFrame) {
+  Rig rig;
+  rig.root->import_frontend_bitmap(
+      frontend_ui::kLocalSetupBitmapId,
+      ui::load_ui_texture(
+          rig.harness.context(), "bitmap-248",
+          ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+          ui::TextureOptions{}));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Play"));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+  EXPECT_TRUE(rig.desktop->page_fields().home.play_from_home);
+  EXPECT_TRUE(rig.desktop->page_fields().status_line.empty());
+}
+
 TEST(RootFrame, ARefusedTransitionFromTheHomePageSaysWhyOnTheStatusLine) {
   auto model = std::make_unique<shell::testing::FakeAppModel>();
   shell::testing::FakeAppModel* fake = model.get();
@@ -279,6 +299,58 @@ TEST(RootFrame, CancelOnTheEditorPageLeavesThroughTheDesktop) {
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Cancel"));
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+}
+
+// A settings page with one drop-down, in the dispatch table's settings row; its button draws the
+// focus cue, which records it as the open drop-down's anchor.
+class DropDownSettings final : public OriginalPages {
+ public:
+  [[nodiscard]] bool original_settings_page(DesktopState& desktop, ui::Ui& root) override {
+    if (desktop.page() != ShellPage::Settings) return false;
+    const ui::Response button = ui_testkit::test_drop_down(root, "detail", {"Low", "High"}, selected);
+    frontend_controls::paint_focus_cue(root, button, ui::Color32::rgba(0, 0, 0, 255), true);
+    return true;
+  }
+  std::size_t selected = 0;
+};
+
+TEST(RootFrame, EscapeWithADropDownOpenOverTheMenuBackdropClosesOnlyTheDropDown) {
+  for (const bool backdrop : {true, false}) {
+    const auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+    auto root =
+        std::make_unique<OriginalRootFrame>(RootFrameParts{.pages = std::make_unique<DropDownSettings>()});
+    ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+    if (backdrop) {
+      root->import_frontend_bitmap(
+          dialog_geometry::kBackdropBitmapId,
+          ui::load_ui_texture(
+              harness.context(), "bitmap-227",
+              ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+              ui::TextureOptions{}));
+    }
+    desktop->set_frontend_root(std::move(root));
+    desktop->set_modern_menu(false);
+    harness.set_app(desktop.get());
+    ASSERT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeSettings));
+    harness.frame();
+    const std::optional<ui::WidgetId> opener = harness.find_node_id(Role::ComboBox, "detail");
+    ASSERT_TRUE(opener.has_value());
+    ui::request_focus(harness.context(), *opener);
+    harness.frame();
+    ASSERT_TRUE(harness.click_node(Role::ComboBox, "detail"));
+    harness.frame();
+    ASSERT_TRUE(ui::is_popup_open(harness.context()));
+    harness.key(ui::Key::Escape);
+    harness.frame();
+    if (backdrop) {
+      EXPECT_FALSE(ui::is_popup_open(harness.context()));
+      EXPECT_EQ(desktop->page(), ShellPage::Settings) << "only the drop-down closed";
+      EXPECT_EQ(ui::focused_widget(harness.context()), opener) << "the focus is back on its control";
+    } else {
+      // Without the backdrop there is no original-style page: Escape leaves it.
+      EXPECT_EQ(desktop->page(), ShellPage::Home);
+    }
+  }
 }
 
 TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "zk/shell/shell_pages.h"
+#include "zk/ui/texture.h"
 
 namespace zk::ui {
 class Ui;
@@ -103,7 +104,9 @@ class OriginalPages {
   [[nodiscard]] virtual bool team_library_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
     return false;
   }
-  [[nodiscard]] virtual bool terrain_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) { return false; }
+  [[nodiscard]] virtual bool terrain_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
   [[nodiscard]] virtual bool bank_editor_window(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
     return false;
   }
@@ -132,6 +135,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The multiplayer status line, and whether Escape asked the multiplayer page to refresh.
   [[nodiscard]] const std::string& multiplayer_status() const { return multiplayer_status_; }
   [[nodiscard]] bool multiplayer_refresh_requested() const { return multiplayer_refresh_; }
+  // Adds an imported menu bitmap, registered as a texture, under its front-end bitmap id: 227 lets
+  // the original-style pages be drawn over the menu backdrop, 248 the original local setup page.
+  void import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture);
   // The notice shown at the top of the page frame once the graphics device was lost.
   [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
 
