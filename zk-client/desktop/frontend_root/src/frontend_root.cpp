@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "zk/app/app_types.h"
-#include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/frame_bound.h"
@@ -16,6 +15,7 @@
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
@@ -71,14 +71,6 @@ void take_shell_exit_request(shell::ShellPageFields& fields) {
 template <class Result>
 void note_refusal(DesktopState& desktop, const Result& result) {
   if (!result) desktop.page_fields().status_line = app::display_app_error(result.error());
-}
-
-// A save of the missions' progress is the one data operation whose loss would drop a record half
-// written.
-[[nodiscard]] bool save_running(const DesktopState& desktop) {
-  const data_source::DataSourceState& data = desktop.data();
-  return desktop.data_job_running() && data.mission_job &&
-         data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
 }
 
 [[nodiscard]] bool discard_prompt_open(DesktopState& desktop) {
@@ -264,7 +256,7 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
   frontend_ui::ExitConfirmationState& exit = desktop.page_fields().home.exit;
   const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
   const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
-                                          .save_running = save_running(desktop)};
+                                          .save_running = match_hosting::data_job_is_save(desktop.data())};
   const frontend_ui::ExitModalOutcome outcome =
       frontend_ui::exit_confirmation_modal(exit, resources, facts, context);
   if (outcome.sound) parts_.audio->request_frontend_sound(desktop, *outcome.sound);
