@@ -1,10 +1,11 @@
 // The original-style home page as a player sees it before the earlier game's artwork is imported:
 // no dialog templates, no front-end bitmaps and no string tables, so every entry stands at its
-// built-in place as a classic face with its name, on the plain page with the program's heading, and
-// the hint line shows the help of the focused entry. A second picture shows the exit confirmation
-// over the page. Both are drawn with the program's font layout, rendered at 800 x 600 under Xvfb and
-// read back; they are written to the build's test-picture folder for a person to look at and
-// compared with their committed pictures in pelmora/tests/data, and a few pixels are checked too.
+// built-in place as a classic face with its name, on the plain page with the program's heading and
+// the line saying that the artwork has not been imported, and the hint line shows the help of the
+// focused entry. A second picture shows the exit confirmation over the page. Both are drawn with the
+// program's font layout, rendered at 800 x 600 under Xvfb and read back; they are written to the
+// build's test-picture folder for a person to look at and compared with their committed pictures in
+// pelmora/tests/data, and a few pixels are checked too.
 // After a change of the page's painting, look at the new pictures and write them as the references
 // with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests

@@ -104,6 +104,7 @@ constexpr std::array<TextEntry, 3> kTextEntries{{
 // Without the backdrop the program's heading stands in the free part of the page above the left
 // column of the menu.
 constexpr ui::Rect kHeadingArea{{24.0F, 44.0F}, {420.0F, 210.0F}};
+constexpr float kHeadingGap = 8.0F;
 
 struct EntryTexts {
   std::string_view label;
@@ -262,7 +263,7 @@ void draw_decorations(PageFrame& f) {
 }
 
 // The program's heading where the backdrop's own title would be, with the subtitle once a game-data
-// folder is open, as the page frame shows them on Home.
+// folder is open, as the page frame shows them on Home, and what is missing.
 void draw_heading(PageFrame& f) {
   if (find_bitmap(f.input.resources, dialog_geometry::kBackdropBitmapId) != nullptr) return;
   ui::UiBuilder builder;
@@ -277,6 +278,10 @@ void draw_heading(PageFrame& f) {
   if (f.input.game_data_open) {
     static_cast<void>(ui::ui_label(heading, ui::widget_text_from_str(kPageFrameSubtitle), ui::kWrapAtWidth));
   }
+  static_cast<void>(ui::ui_allocate_space(heading, 0.0F, kHeadingGap));
+  const std::string_view status =
+      f.input.artwork_status.empty() ? kArtworkNotImported : f.input.artwork_status;
+  static_cast<void>(ui::ui_label(heading, ui::widget_text_from_str(status), ui::kWrapAtWidth));
 }
 
 void draw_image_entry(PageFrame& f, const ImageEntry& entry) {
@@ -574,6 +579,7 @@ HomeRequest home_page_frame(HomePageState& state, const HomeResources& resources
   input.focus_request = focus;
   input.available = {whole.width(), whole.height()};
   input.game_data_open = facts.game_data_open;
+  input.artwork_status = facts.artwork_status;
   const HomePageOutput shown = original_home_page(panel, home_scroll_area(), input);
   static_cast<void>(ui::ui_allocate_space(region, whole.width(), whole.height()));
 

@@ -224,6 +224,63 @@ TEST(HomePage, APlaceholderMultiplayerRectangleLeavesThePictureAtItsPlaceWithIts
   EXPECT_EQ(rig.pictures(211), (std::vector<Vec2>{menu + Vec2{365.0F + 12.0F, 216.0F + 14.0F}}));
 }
 
+// Dialog 102 listing Exit before the menu's place (control 1216), and dialog 209 listing its entries
+// from the bottom of the left column up and then the right side.
+TEST(HomePage, TheFocusFollowsThePagesOrderWithTheMenuAtItsPlaceAndTheMenusOwnOrderWithin) {
+  HomeRig rig;
+  frontend_menu::DialogTemplate page;
+  page.rect = {0, 0, 424, 265};
+  page.controls.push_back(button_control(1248, {405, 0, 18, 15}, false));
+  page.controls.push_back(button_control(1216, {2, 15, 419, 218}, false));
+  frontend_menu::DialogTemplate menu = menu_template(0);
+  std::vector<frontend_menu::DialogControl> reordered;
+  for (const std::uint16_t id : std::array<std::uint16_t, 6>{1253, 1252, 1214, 1215, 1216, 1217}) {
+    for (const frontend_menu::DialogControl& c : menu.controls)
+      if (c.id == id) reordered.push_back(c);
+  }
+  menu.controls = reordered;
+  rig.dialogs.emplace(kHomePageDialogId, page);
+  rig.dialogs.emplace(kHomeMenuDialogId, menu);
+  rig.resources.dialogs = &rig.dialogs;
+  rig.frame();
+  std::vector<HomeAction> order;
+  for (int i = 0; i < 8; ++i) {
+    rig.harness().key(ui::Key::Tab);
+    rig.settle();
+    for (std::uint8_t a = 0; a <= static_cast<std::uint8_t>(HomeAction::Exit); ++a)
+      if (rig.focused(static_cast<HomeAction>(a))) order.push_back(static_cast<HomeAction>(a));
+  }
+  EXPECT_EQ(order,
+            (std::vector<HomeAction>{HomeAction::Exit, HomeAction::QuickOnePlayer, HomeAction::QuickTwoPlayer,
+                                     HomeAction::Play, HomeAction::Multiplayer, HomeAction::Settings,
+                                     HomeAction::Credits, HomeAction::Library}));
+}
+
+TEST(HomePage, DialogOneHundredTwoGivesThePageItsSizeAndPlacesExitAndTheHintLine) {
+  HomeRig rig;
+  frontend_menu::DialogTemplate page;
+  // 430 x 270 dialog units: 645 x 439 points, centred at (177, 130) in 1000 x 700.
+  page.rect = {0, 0, 430, 270};
+  page.controls.push_back(button_control(1248, {400, 2, 20, 16}, false));
+  page.control_rects.emplace(1248, frontend_menu::DialogRect{400, 2, 20, 16});
+  page.control_rects.emplace(1003, frontend_menu::DialogRect{79, 228, 325, 30});
+  rig.dialogs.emplace(kHomePageDialogId, page);
+  rig.resources.dialogs = &rig.dialogs;
+  rig.add_bitmap(323, 20, 20);
+  rig.frame();
+  const Vec2 origin{177.0F, 130.0F};
+  // Exit's control is 30 x 26 points at (600, 3); its picture is centred in it.
+  EXPECT_EQ(top_left(rig.bounds(Role::Button, "Exit")), (origin + Vec2{600.0F, 3.0F}));
+  EXPECT_EQ(rig.pictures(323), (std::vector<Vec2>{origin + Vec2{605.0F, 6.0F}}));
+  // The hint line at control 1003: (119, 371), 488 x 49 points.
+  std::optional<std::array<double, 4>> hint;
+  for (const auto& [id, node] : rig.harness().tree().nodes)
+    if (node.live == ui::LiveRegion::Polite) hint = node.bounds;
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(*hint,
+            (std::array<double, 4>{origin.x + 119.0, origin.y + 371.0, origin.x + 607.0, origin.y + 420.0}));
+}
+
 TEST(HomePage, TheTextEntriesWinOverThePicturesInAFixedOrder) {
   HomeRig rig;
   rig.frame();
@@ -432,7 +489,7 @@ TEST(HomePage, ComingBackFromPlayAfterQuick1PlayerFocusesQuick1Player) {
   EXPECT_TRUE(rig.focused(HomeAction::QuickOnePlayer));
 }
 
-TEST(HomePage, WithoutArtworkThePageShowsTheHeadingAndTheSubtitleOnlyWithAFolder) {
+TEST(HomePage, WithoutArtworkThePageShowsTheHeadingTheSubtitleOnlyWithAFolderAndWhatIsMissing) {
   HomeRig rig;
   rig.frame();
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr);
@@ -441,10 +498,16 @@ TEST(HomePage, WithoutArtworkThePageShowsTheHeadingAndTheSubtitleOnlyWithAFolder
   rig.frame();
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr);
   EXPECT_NE(rig.harness().find_node(Role::Label, kPageFrameSubtitle), nullptr);
+  EXPECT_NE(rig.harness().find_node(Role::Label, kArtworkNotImported), nullptr) << "it says what is missing";
+  rig.facts.artwork_status = "Loading original menu artwork\u2026";
+  rig.frame();
+  EXPECT_NE(rig.harness().find_node(Role::Label, rig.facts.artwork_status), nullptr);
+  EXPECT_EQ(rig.harness().find_node(Role::Label, kArtworkNotImported), nullptr);
   rig.add_bitmap(dialog_geometry::kBackdropBitmapId, 640, 480);
   rig.frame();
   EXPECT_EQ(rig.harness().find_node(Role::Label, kPageFrameHeading), nullptr)
       << "the backdrop carries the earlier game's own title";
+  EXPECT_EQ(rig.harness().find_node(Role::Label, rig.facts.artwork_status), nullptr);
   EXPECT_EQ(rig.pictures(dialog_geometry::kBackdropBitmapId), (std::vector<Vec2>{{182.0F, 134.0F - 23.0F}}));
 }
 

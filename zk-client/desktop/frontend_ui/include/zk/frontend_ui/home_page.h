@@ -6,8 +6,8 @@
 // Every resource may be missing. Without the dialogs the entries stand at their built-in places;
 // without an entry's picture a classic face with the entry's name stands in its place, at the size
 // of its built-in rectangle; without the menu backdrop (front-end bitmap 227) the page is a plain
-// classic face with the program's heading, so that the page is whole and readable before the
-// earlier game's artwork has been imported.
+// classic face with the program's heading and a line saying that the artwork is missing, so that
+// the page is whole and readable before the earlier game's artwork has been imported.
 //
 // The page only draws and reports what was chosen, with the front-end sound to play.
 // `home_page_frame` is the home branch of the root frame over the page's own record: it takes the
@@ -41,6 +41,10 @@ inline constexpr std::string_view kHomeCaptionKey = "original-home-caption";
 inline constexpr std::string_view kHomeMenuKey = "original-menu";
 inline constexpr std::string_view kHomeHintKey = "original-home-help";
 inline constexpr std::string_view kHomeCaptionBuiltIn = "Tumbets2";
+// What the page without artwork says when the desktop has no artwork status of its own.
+inline constexpr std::string_view kArtworkNotImported =
+    "Original menu artwork has not been imported. Play remains available; choose an original "
+    "installation or a data-only artwork bundle in Settings.";
 
 // The front-end resources the page reads; each may be missing.
 struct HomeResources {
@@ -63,6 +67,9 @@ struct HomePageInput {
   ui::Vec2 available{};
   // Whether a game-data folder is open; the heading of the page without artwork says so.
   bool game_data_open = false;
+  // The desktop's artwork status, which the page without artwork shows below its heading; empty
+  // gives the sentence that the artwork has not been imported.
+  std::string_view artwork_status{};
 };
 
 // The page's result with the scroll area's rectangle and offset.
@@ -90,6 +97,7 @@ struct HomeFrameFacts {
   bool local_setup_artwork = false;
   // The supplied About document has been loaded already.
   bool about_document_loaded = false;
+  std::string_view artwork_status{};
 };
 
 // What the shell does with the choice of this frame: play the sound, open the destination (and then

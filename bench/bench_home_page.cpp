@@ -1,0 +1,63 @@
+// One UI frame of the original-style home page with nothing changing: the home branch over the
+// page's record (focus request taken, the page area painted, the page in its scroll area with its
+// ten entries, caption, heading and hint line, every entry's accessibility node), without the
+// earlier game's artwork, on a 1280 x 800 window with the keyboard focus on an entry, run as the
+// native window runs it (the frame pass with the accessibility tree on). It is the home page's
+// share of the root frame's budget of 1 ms per frame.
+#include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+#include "zk/frontend_ui/home_page.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+
+namespace {
+
+using namespace zk;
+
+class BenchApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
+    benchmark::DoNotOptimize(frontend_ui::home_page_frame(state_, {}, facts_, root));
+  }
+  frontend_ui::HomePageState state_;
+  frontend_ui::HomeFrameFacts facts_{.game_data_open = true};
+};
+
+void BM_HomePageFrame(benchmark::State& state) {
+  BenchApp app;
+  const ui::UiContext context;
+  ui::set_accessibility_active(context);
+  const ui::FrameEnvironment environment{};
+  double time = 0.0;
+  const auto run = [&](std::vector<ui::InputEvent> events) {
+    ui::FrameInput input;
+    input.events = std::move(events);
+    input.screen_rect = ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}};
+    time += 1.0 / 60.0;
+    input.time = time;
+    bool first_pass = true;
+    return ui::run_ui_frame(context, std::move(input), ui::AppBundle{first_pass, app, environment});
+  };
+  (void)run({});
+  // A focused entry shows its ring and its hint every frame.
+  (void)run({ui::InputEvent::key_event(ui::Key::Tab, true), ui::InputEvent::key_event(ui::Key::Tab, false)});
+  std::size_t nodes = 0;
+  std::size_t shapes = 0;
+  for (auto _ : state) {
+    const ui::FrameOutput output = run({});
+    nodes = output.accessibility_update ? output.accessibility_update->nodes.size() : 0;
+    shapes = output.shapes.size();
+    benchmark::DoNotOptimize(nodes);
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["shapes"] = static_cast<double>(shapes);
+}
+BENCHMARK(BM_HomePageFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
