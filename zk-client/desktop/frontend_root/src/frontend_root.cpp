@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zk/app/app_types.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/frame_bound.h"
@@ -210,6 +211,7 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   const frontend_ui::HomeFrameFacts facts{
       .game_data_open = desktop.asset_store() != nullptr,
       .local_setup_artwork = bitmaps.contains(frontend_ui::kLocalSetupBitmapId),
+      .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
