@@ -72,6 +72,14 @@ struct WalkRig {
     const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
     return id && ui::focused_widget(harness.context()) == id;
   }
+  // The button whose accessible name begins with `prefix`, as the cards name themselves with their
+  // description.
+  [[nodiscard]] std::optional<ui::WidgetId> button_starting(std::string_view prefix) const {
+    for (const auto& [id, shown] : harness.tree().nodes) {
+      if (shown.role == Role::Button && ui_testkit::node_name(shown).starts_with(prefix)) return id;
+    }
+    return std::nullopt;
+  }
   // Runs a frame; true when it asked the window to close.
   bool frame_closes() {
     const ui::FrameOutput& out = harness.frame();
@@ -91,6 +99,11 @@ struct WalkRig {
     ASSERT_NE(node(Role::Button, "Press any button"), nullptr) << "the Title";
     key(ui::Key::Enter);
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::ControlsChoice);
+    // The Classic card is offered first and holds the menu's focus.
+    const std::optional<ui::WidgetId> classic = button_starting("Classic controls.");
+    ASSERT_TRUE(classic.has_value());
+    EXPECT_EQ(desktop->menu().ui.focus.focused, classic);
+    EXPECT_TRUE(button_starting("Modern controls.").has_value());
     key(ui::Key::Enter);
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
     ASSERT_EQ(desktop->page(), ShellPage::Home);
