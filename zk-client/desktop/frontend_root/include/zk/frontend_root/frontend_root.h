@@ -5,10 +5,11 @@
 // selects from its dispatch table (falling back to the scrollable page frame) and then the exit
 // confirmation.
 //
-// The frame keeps nothing of its own between frames beyond what belongs to the front end's
-// records: the pair (UI context, frame number) whose once-per-frame work ran, the multiplayer
-// status line and the exit confirmation's bookkeeping. Everything else it reads and writes lives in
-// the desktop and in the UI context's memory.
+// The frame keeps little of its own between frames: the multiplayer status line, the graphics
+// notice, the imported menu bitmaps and the weapon editor's focus fields of the page frame; the
+// frame whose once-per-frame work ran is remembered in the UI context's memory. Everything else it
+// reads and writes lives in the desktop: the home page's record with the exit confirmation in the
+// shell's page fields, the shell state, the comfort and display choices.
 //
 // The parts that other groups build are reached through small interfaces whose base forms do
 // nothing, so that the frame runs whole before they land.
