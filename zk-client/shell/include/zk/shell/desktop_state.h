@@ -156,7 +156,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Installs the front end's root; from then on every draw goes through its frame, which offers the
   // frame to the modern menu in its turn.
   void set_frontend_root(std::unique_ptr<FrontendRoot> root);
-  [[nodiscard]] bool has_frontend_root() const { return frontend_root_ != nullptr; }
   // The modern menu's turn in the frame: it draws the frame when it is the active front end, and
   // its requests (folder, controls choice, quit) are carried out at once. True when it drew.
   bool offer_modern_menu(ui::Ui& root);
