@@ -1,16 +1,32 @@
 // The original-style front end's per-frame costs.
 //
-// `setup_fingerprint` of a full setup: six teams, an applied option scheme and a 5,344-byte weapon
-// scheme made by our own writers, notes, a seed text, a game-data folder and the scene preview's
-// fields. The poll of a waiting data operation takes it every frame. Goal: at most 20 us.
+// - BM_RootFrameHomePage: one whole frame of the desktop on the fixture game folder through the root
+//   frame as the program installs it, on the original-style home page without the earlier game's
+//   artwork and with nothing changing: the comfort choices applied, the modern menu offered the frame
+//   and the home page drawn, through the whole UI frame pass with the window's font layout. Goal: at
+//   most 1 ms per frame.
+// - BM_SetupFingerprint: `setup_fingerprint` of a full setup: six teams, an applied option scheme and a
+// 5,344-byte weapon scheme made by our own writers, notes, a seed text, a game-data folder and the scene
+// preview's fields. The poll of a waiting data operation takes it every frame. Goal: at most 20 us.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zk/app/app_types.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace {
 
@@ -50,5 +66,42 @@ void BM_SetupFingerprint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetupFingerprint);
+
+void BM_RootFrameHomePage(benchmark::State& state) {
+  testkit::GameFolder folder;
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  const auto desktop = shell::DesktopState::new_desktop(folder.root(), shell::DataFolderDiscovery::none());
+  frontend_root::install_frontend_root(
+      *desktop, frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt)});
+  // Past the first screens, as a player who has chosen the controls before.
+  desktop->set_modern_menu(false);
+  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+  ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
+  harness.set_app(desktop.get());
+  harness.set_environment(ui::FrameEnvironment{.geometry = ui::WindowGeometry{.width = 1280, .height = 800}});
+  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+    harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (desktop->asset_store() == nullptr) {
+    state.SkipWithError("the fixture folder did not open");
+    return;
+  }
+  harness.frames(5);
+  if (desktop->page() != shell::ShellPage::Home) {
+    state.SkipWithError("the desktop is not on its home page");
+    return;
+  }
+  std::size_t shapes = 0;
+  for (auto _ : state) {
+    shapes = harness.frame().shapes.size();
+    benchmark::DoNotOptimize(shapes);
+  }
+  state.counters["shapes"] = static_cast<double>(shapes);
+}
+BENCHMARK(BM_RootFrameHomePage);
 
 }  // namespace

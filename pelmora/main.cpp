@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/render/native_app.h"
 #include "zk/render/sdl_gamepads.h"
 #include "zk/shell/command_line.h"
@@ -37,6 +38,7 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
+        zk::frontend_root::install_frontend_root(*desktop);
         return desktop;
       });
 }

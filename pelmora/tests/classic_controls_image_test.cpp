@@ -1,6 +1,6 @@
 // The classic controls as a player sees them: the page of dialog template 102 (raised and checked
 // faces, the dotted focus cue on the default button, a disabled caption, an edit field and a list
-// with a selected row) drawn headless through the controls' stand-in root frame, rendered at
+// with a selected row) drawn headless through the desktop's root frame, rendered at
 // 640 x 480 under Xvfb and read back, with high contrast off and on. The pictures are written to the
 // build's test-picture folder for a person to look at and compared with their committed pictures in
 // pelmora/tests/data; a few pixels are checked too. After a change of the controls' painting, look at
@@ -19,7 +19,7 @@
 #include "classic_page.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
-#include "test_root_frame.h"
+#include "root_frame_host.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
@@ -43,8 +43,8 @@ class ClassicControlsImageTest : public render::testing::GlTest {
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
     page_.sound = true;
-    host_ = std::make_unique<fc::testing::TestRootFrame>(
-        [this](ui::Ui& ui, const fc::testing::PassInfo& pass) { page_.draw(ui, pass); },
+    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo& pass) { page_.draw(ui, pass); },
         ui::Vec2{float{kWidth}, float{kHeight}});
     // The program's font layout, as the window draws.
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
@@ -66,7 +66,7 @@ class ClassicControlsImageTest : public render::testing::GlTest {
   std::unique_ptr<render::NativeRenderer> renderer_;
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   fc::testing::ClassicPage page_;
-  std::unique_ptr<fc::testing::TestRootFrame> host_;
+  std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };
 
 TEST_F(ClassicControlsImageTest, TheTemplatePageInTheNormalLook) {

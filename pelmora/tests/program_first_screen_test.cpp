@@ -34,6 +34,8 @@
 // Xlib last: its macros name common words.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -205,26 +207,60 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     EXPECT_EQ(WEXITSTATUS(*status), 0);
   }
 
+  // A key pressed and released as the keyboard would, into the window that holds the focus.
+  void type_key(Window window, KeySym key) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+  // A primary click at a point of the window, as the mouse would give it.
+  void click_window_at(Window window, int x, int y) {
+    int root_x = 0;
+    int root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XFlush(display_);
+  }
+  // The program's status once it ended by itself within the limit.
+  std::optional<int> ended_within(std::chrono::milliseconds limit) {
+    const auto status = wait_for(child_, limit);
+    if (status) child_ = -1;
+    return status;
+  }
+
   std::filesystem::path root_;
   Display* display_ = nullptr;
   pid_t child_ = -1;
 };
 
-TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirstScreen) {
-  testkit::GameFolder folder;
+// A fixture game folder, and a user folder whose comfort record asks for reduced motion so that
+// every screen stands still.
+void write_still_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
   const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
   folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
   folder.add_file("Data/land.dat", fixture.landscape);
   folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-  // The player asked for reduced motion: the Title's prompt stands still, so the whole first
-  // screen can be compared.
-  const auto comfort = settings_file::open_record_storage((root_ / "config" / "pelmora").string(),
-                                                          settings_file::kComfortRecord);
+  const auto comfort =
+      settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
   ASSERT_TRUE(comfort.has_value());
   presentation::ComfortChoice still = preferences::default_comfort_choice();
   still.reduced_motion = 1;
   ASSERT_TRUE(
       settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+}
+
+TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirstScreen) {
+  testkit::GameFolder folder;
+  // The player asked for reduced motion: the Title's prompt stands still, so the whole first
+  // screen can be compared.
+  write_still_fixture(folder, root_ / "config");
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
   XWindowAttributes attributes;
@@ -237,6 +273,42 @@ TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirst
   EXPECT_FALSE(moving.has_value()) << "a part of the first screen moved with reduced motion";
   pelmora_pictures::check_picture("program_first_screen.png", kWidth, kHeight, pixels);
   close_and_expect_zero();
+}
+
+// A new user's way in: the Title, a key, the controls choice, a key, and the earlier game's home page
+// in its look without the earlier game's artwork. Its Exit asks, and Yes ends the program with status
+// 0 after the closing period.
+TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOriginalHomePage) {
+  testkit::GameFolder folder;
+  write_still_fixture(folder, root_ / "config");
+  const auto window = start({"--asset-root", folder.root()});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  const std::vector<std::uint8_t> title = still_pixels(*window, moving);
+  ASSERT_EQ(title.size(), std::size_t{kWidth} * kHeight * 4);
+  pelmora_pictures::check_picture("program_first_screen.png", kWidth, kHeight, title);
+
+  // Any key leaves the Title for the controls choice, whose focused card (Classic) a key takes.
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  type_key(*window, XK_Return);
+  moving.reset();
+  const std::vector<std::uint8_t> home = still_pixels(*window, moving);
+  ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(moving.has_value()) << "a part of the home page moved";
+  pelmora_pictures::check_picture("program_home_page.png", kWidth, kHeight, home);
+
+  // Exit sits at the right end of the top row of the 636 x 431 page centred in the window.
+  click_window_at(*window, 322 + 609 + 13, 185 + 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value())
+      << "Exit asks before it ends the program";
+  // The confirmation's default button is Yes.
+  type_key(*window, XK_Return);
+  const auto status = ended_within(std::chrono::milliseconds(20000));
+  ASSERT_TRUE(status.has_value()) << "Yes did not end the program";
+  EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(ProgramFirstScreenTest, WithoutAFolderTheWindowOpensOnTheWelcomeCard) {

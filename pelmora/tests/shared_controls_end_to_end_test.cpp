@@ -1,5 +1,5 @@
 // The shared original-style controls end to end, headless: the test page driven by keys, the pointer
-// and accessibility requests through the controls' stand-in root frame, with each node's label,
+// and accessibility requests through the desktop's root frame, with each node's label,
 // value, position in its set and enabled state read from the accessibility tree.
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "root_frame_host.h"
 #include "shared_controls_page.h"
-#include "test_root_frame.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -23,7 +23,8 @@ using ui::Role;
 
 class SharedControlsEndToEnd : public ::testing::Test {
  protected:
-  SharedControlsEndToEnd() : host([this](ui::Ui& ui, const fc::testing::PassInfo&) { page.draw(ui); }) {
+  SharedControlsEndToEnd()
+      : host([this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page.draw(ui); }) {
     host.frame();
   }
   [[nodiscard]] ui_testkit::UiHarness& harness() { return host.harness(); }
@@ -47,7 +48,7 @@ class SharedControlsEndToEnd : public ::testing::Test {
   }
 
   SharedControlsPage page;
-  fc::testing::TestRootFrame host;
+  frontend_root::testing::RootFrameHost host;
 };
 
 TEST_F(SharedControlsEndToEnd, TabsAreATabListDrivenByTheArrowKeys) {

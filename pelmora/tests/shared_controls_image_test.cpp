@@ -1,6 +1,6 @@
 // The shared original-style controls as a player sees them: the test page (tabs, a keyboard list,
 // two sliders, a labelled field, the page drop-downs and the hint footer) drawn headless through the
-// controls' stand-in root frame, rendered at 640 x 480 under Xvfb and read back, with high contrast
+// desktop's root frame, rendered at 640 x 480 under Xvfb and read back, with high contrast
 // off and on. The pictures are written to the build's test-picture folder for a person to look at
 // and compared with their committed pictures in pelmora/tests/data. After a change of the
 // controls' painting, look at the new pictures and write them as the references with
@@ -17,8 +17,8 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "root_frame_host.h"
 #include "shared_controls_page.h"
-#include "test_root_frame.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
@@ -41,8 +41,8 @@ class SharedControlsImageTest : public render::testing::GlTest {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<fc::testing::TestRootFrame>(
-        [this](ui::Ui& ui, const fc::testing::PassInfo&) { page_.draw(ui); },
+    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
         ui::Vec2{float{kWidth}, float{kHeight}});
     // The program's font layout, as the window draws.
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
@@ -63,7 +63,7 @@ class SharedControlsImageTest : public render::testing::GlTest {
   std::unique_ptr<render::NativeRenderer> renderer_;
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   SharedControlsPage page_;
-  std::unique_ptr<fc::testing::TestRootFrame> host_;
+  std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };
 
 TEST_F(SharedControlsImageTest, ThePageInTheNormalLook) {

@@ -607,12 +607,23 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
   // The match preparation's poll and the multiplayer tick join here with their pages.
 }
 
-void DesktopState::draw_pages(ui::Ui& root) {
-  if (frontend_root_) {
-    frontend_root_->frontend_root_frame(*this, root);
-    return;
-  }
-  draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store == nullptr, root);
+bool DesktopState::offer_modern_menu(ui::Ui& root) {
+  const menu::MenuDesktopView view{
+      .game_data_open = data_.asset_store != nullptr,
+      .shell_at_home = shell_.page == ShellPage::Home,
+      .data_job_running = !data_.slot.empty(),
+      .data_status = data_.status_line,
+      .problem_files = problem_files_,
+      .typed_folder = data_.typed_folder_path,
+      .folder_picker_open = data_.folder_picker_open,
+      .path_editable_during_job = data_.path_editable_during_job,
+      .startup_search_pending = data_.startup_search_pending,
+      .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
+  };
+  menu::MenuDesktopRequests requests;
+  modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
+  apply_menu_requests(root.context(), std::move(requests));
+  return modern_menu_shown_;
 }
 
 void DesktopState::device_lost_handler(const ui::UiContext& context) {
@@ -646,22 +657,13 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
   }
   pump_data_job(context);
-  const menu::MenuDesktopView view{
-      .game_data_open = data_.asset_store != nullptr,
-      .shell_at_home = shell_.page == ShellPage::Home,
-      .data_job_running = !data_.slot.empty(),
-      .data_status = data_.status_line,
-      .problem_files = problem_files_,
-      .typed_folder = data_.typed_folder_path,
-      .folder_picker_open = data_.folder_picker_open,
-      .path_editable_during_job = data_.path_editable_during_job,
-      .startup_search_pending = data_.startup_search_pending,
-      .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
-  };
-  menu::MenuDesktopRequests requests;
-  modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
-  apply_menu_requests(context, std::move(requests));
-  if (!modern_menu_shown_) draw_pages(root);
+  modern_menu_shown_ = false;
+  if (frontend_root_) {
+    // The front end's root offers the frame to the modern menu itself, after its own first steps.
+    frontend_root_->frontend_root_frame(*this, root);
+  } else if (!offer_modern_menu(root)) {
+    draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store == nullptr, root);
+  }
   match_preparation_modal(*this, root);
 }
 

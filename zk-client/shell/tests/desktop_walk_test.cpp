@@ -39,6 +39,7 @@ class StandInPageFrame final : public FrontendRoot {
  public:
   void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
     desktop.pump_data_job(root.context());
+    if (desktop.offer_modern_menu(root)) return;
     if (desktop.page() != ShellPage::Home &&
         ui::ui_button(root, ui::ButtonParams{.text = ui::widget_text_from_str("Back")}).clicked) {
       desktop.request_leave_page();

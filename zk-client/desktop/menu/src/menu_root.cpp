@@ -20,6 +20,11 @@
 namespace zk::menu {
 namespace {
 
+// The screens a run starts on, before the hub.
+[[nodiscard]] bool first_run_screen(MenuScreen screen) {
+  return screen == MenuScreen::Welcome || screen == MenuScreen::Title || screen == MenuScreen::ControlsChoice;
+}
+
 using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
@@ -234,8 +239,10 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   }
   // The pages of the other shell pages are not the menu's.
   if (!desktop.shell_at_home) return false;
-
+  // The menu has no hub of its own yet: once the first screens are passed, shell Home belongs to
+  // the original-style home page, so that a new user comes from the title to that page.
   const MenuScreen top = menu_top(state);
+  if (!first_run_screen(top)) return false;
   state.current_screen = static_cast<std::uint8_t>(top);
   const Rect screen = ui::screen_rect(context);
   const float unit = menu_layout_unit({screen.width(), screen.height()}, state.size_factor);

@@ -169,7 +169,25 @@ void mf_create_camera(MatchPresentation& presentation, const std::array<double, 
          presentation.atlas.largest_page_side <= max_side;
 }
 
+// One frame's flashing choice per UI thread.
+thread_local std::uint8_t frame_flashing = 0;
+
 }  // namespace
+
+ComfortChoice stored_comfort_choice(const ui::UiContext& context) {
+  const ui::WidgetMemoryGuard guard(context);
+  return guard.memory()
+      .get<ComfortChoice>(ui::widget_id_from_key(kComfortChoiceKey))
+      .value_or(ComfortChoice{});
+}
+
+void publish_frame_flashing_choice(std::uint8_t reduce_flashing) noexcept {
+  frame_flashing = reduce_flashing;
+}
+
+std::uint8_t frame_flashing_choice() noexcept {
+  return frame_flashing;
+}
 
 std::optional<EnvironmentDetailSetting> read_environment_detail(const ui::UiContext& context) {
   const ui::WidgetMemoryGuard guard(context);

@@ -693,14 +693,14 @@ MatchViewServices::MatchViewServices(const engine::MatchEngine& engine, const Wo
                                      const MatchViewSources& sources) noexcept
     : engine_(&engine), extras_(&extras), sources_(sources) {}
 
-// The front end's comfort choice record will be read here; nothing is stored until then.
-ComfortChoice MatchViewServices::comfort_choice(const ui::UiContext&) {
-  return ComfortChoice{};
+// The record that the front end's root frame stores in the context every frame.
+ComfortChoice MatchViewServices::comfort_choice(const ui::UiContext& context) {
+  return stored_comfort_choice(context);
 }
 
-// The desktop's reduce-flashing flag will be read here.
+// The flashing choice that the root frame published for this frame on the UI thread.
 bool MatchViewServices::reduce_flashing() {
-  return false;
+  return frame_flashing_choice() != 0;
 }
 
 // The status panels will be drawn here and hand back the stored fire choice.

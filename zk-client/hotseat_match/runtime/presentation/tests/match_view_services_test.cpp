@@ -297,6 +297,8 @@ class MatchViewServicesTest : public ::testing::Test {
   bool local_runtime_ = true;
   // Runs in every frame before the match view presents.
   std::function<void(ui::Ui&)> before_frame_;
+  // The engine's whiteout as the frame sees it, when a test sets one.
+  std::optional<std::int32_t> whiteout_;
 
  protected:
   // The teams and tumbets of the match.
@@ -307,7 +309,8 @@ class MatchViewServicesTest : public ::testing::Test {
  private:
   void page(ui::Ui& ui) {
     if (before_frame_) before_frame_(ui);
-    const MatchFrameEngine facts = match_frame_engine(*engine_);
+    MatchFrameEngine facts = match_frame_engine(*engine_);
+    if (whiteout_) facts.whiteout = *whiteout_;
     result_ = present_match_frame(*presentation_, ui, facts, engine::observe_match_status(*engine_),
                                   local_runtime_, *services_);
   }
@@ -383,6 +386,27 @@ TEST_F(FullMatchViewServicesTest, EveryActorSlotOccupiedPresentsAndTheRegistered
     }
   }
   EXPECT_EQ(services_->drop_notice().dropped_total, 0u);
+}
+
+// The front end stores the comfort record in the context and publishes the flashing choice each
+// frame; the match frame takes its motion choices from the record, and a stored reduce-flashing
+// choice drops the whiteout, which the plain terrain could not show.
+TEST_F(MatchViewServicesTest, TheStoredComfortRecordAndFlashingChoiceReachTheMatchFrame) {
+  ComfortChoice stored{.revision = 5, .reduced_motion = 1, .reduce_flashing = 1, .high_contrast = 0};
+  before_frame_ = [&stored](ui::Ui& ui) {
+    const ui::WidgetMemoryGuard guard(ui.context());
+    guard.memory().put(ui::widget_id_from_key(kComfortChoiceKey), stored);
+    publish_frame_flashing_choice(stored.reduce_flashing);
+  };
+  whiteout_ = 0x8000;
+  const auto& reduced = frame();
+  ASSERT_TRUE(reduced.has_value()) << reduced.error().message();
+  EXPECT_TRUE(presentation_->reduced_motion);
+  EXPECT_EQ(presentation_->comfort_revision, 5u);
+
+  stored.reduce_flashing = 0;
+  EXPECT_FALSE(frame().has_value()) << "the whiteout reaches the plain terrain again";
+  publish_frame_flashing_choice(0);
 }
 
 TEST_F(MatchViewServicesTest, ATumbetThatMovesMovesInThePaintList) {

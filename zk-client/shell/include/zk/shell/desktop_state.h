@@ -153,7 +153,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
   // The pages of the other groups and the front end's root, once those groups exist.
   void set_page_services(std::unique_ptr<ShellPageServices> services);
+  // Installs the front end's root; from then on every draw goes through its frame, which offers the
+  // frame to the modern menu in its turn.
   void set_frontend_root(std::unique_ptr<FrontendRoot> root);
+  // The modern menu's turn in the frame: it draws the frame when it is the active front end, and
+  // its requests (folder, controls choice, quit) are carried out at once. True when it drew.
+  bool offer_modern_menu(ui::Ui& root);
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
@@ -320,7 +325,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void route_match_input(const ui::UiContext& context, ui::FrameInput& input);
   void run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input);
   void end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input);
-  void draw_pages(ui::Ui& root);
   template <class Leave>
   void leave_with(Leave leave);
 

@@ -28,7 +28,7 @@ class UiContext;
 
 namespace zk::frontend_settings {
 
-inline constexpr std::string_view kComfortChoiceKey = "normal-ui-comfort-choice";
+inline constexpr std::string_view kComfortChoiceKey = presentation::kComfortChoiceKey;
 inline constexpr std::string_view kDisplayChoiceKey = presentation::kDisplayChoiceKey;
 
 // The part of the desktop state that the comfort and display choices live in. The record storages

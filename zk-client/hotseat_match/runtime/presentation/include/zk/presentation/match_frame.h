@@ -64,6 +64,9 @@ inline constexpr std::string_view kSceneRetainedNotice = "Selected scene retaine
 inline constexpr std::uint32_t kCentredCameraWidth = 960;
 inline constexpr std::uint32_t kCentredCameraHeight = 348;
 
+// The key of the comfort choice record in the UI context's memory.
+inline constexpr std::string_view kComfortChoiceKey = "normal-ui-comfort-choice";
+
 // The comfort choice the desktop stores each frame. `high_contrast` holds 2 when nothing is stored.
 struct ComfortChoice {
   static constexpr std::uint8_t kNothingStored = 2;
@@ -77,6 +80,14 @@ struct ComfortChoice {
   std::uint8_t high_contrast = kNothingStored;
   [[nodiscard]] bool stored() const noexcept { return high_contrast != kNothingStored; }
 };
+
+// The comfort record stored in the context for this frame, or one whose `high_contrast` is 2.
+[[nodiscard]] ComfortChoice stored_comfort_choice(const ui::UiContext& context);
+
+// The reduce-flashing choice of the frame being drawn on this thread (0 or 1): the front end's root
+// frame publishes it at the start of every frame, and the match painting reads it.
+void publish_frame_flashing_choice(std::uint8_t reduce_flashing) noexcept;
+[[nodiscard]] std::uint8_t frame_flashing_choice() noexcept;
 
 // The Visual detail drop-down's setting as UI memory keeps it: minimal visuals, or detail at a
 // level. Choosing minimal visuals keeps the level the setting had.

@@ -1,0 +1,166 @@
+// The original-style front end's root frame: the one entry through which the desktop draws
+// everything below the window chrome, once per frame. It applies the display and comfort choices,
+// pumps the front end's audio once per frame number, lets the match host take the match and results
+// pages, offers the frame to the modern menu, routes the Escape key, draws the page that the shell
+// selects from its dispatch table (falling back to the scrollable page frame) and then the exit
+// confirmation.
+//
+// The frame keeps little of its own between frames: the multiplayer status line, the graphics
+// notice, the imported menu bitmaps and the weapon editor's focus fields of the page frame; the
+// frame whose once-per-frame work ran is remembered in the UI context's memory. Everything else it
+// reads and writes lives in the desktop: the home page's record with the exit confirmation in the
+// shell's page fields, the shell state, the comfort and display choices.
+//
+// The parts that other groups build are reached through small interfaces whose base forms do
+// nothing, so that the frame runs whole before they land.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/shell/shell_pages.h"
+#include "zk/ui/texture.h"
+
+namespace zk::ui {
+class Ui;
+class UiContext;
+}  // namespace zk::ui
+
+namespace zk::shell {
+class DesktopState;
+}  // namespace zk::shell
+
+namespace zk::frontend_root {
+
+inline constexpr std::string_view kConnectionCancelled =
+    "Connection cancelled. Your local Setup is retained.";
+inline constexpr std::string_view kGraphicsNotice =
+    "Graphics device unavailable. Your scene and setup are retained; restart the application to restore "
+    "rendering.";
+
+// The front end's audio: the once-per-frame pump (the audio output kept open, a lost device retried,
+// the music stepped) and the front-end sounds that pages ask for. The base form plays nothing.
+class FrontendAudio {
+ public:
+  FrontendAudio() = default;
+  FrontendAudio(const FrontendAudio&) = delete;
+  FrontendAudio& operator=(const FrontendAudio&) = delete;
+  virtual ~FrontendAudio() = default;
+
+  // Runs once per (UI context, frame number), never in a second pass of the same frame.
+  virtual void pump_frontend_audio(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
+  virtual void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {}
+};
+
+// The running match and its results on the match and results pages. The base form neither drives
+// nor draws anything.
+class MatchHost {
+ public:
+  MatchHost() = default;
+  MatchHost(const MatchHost&) = delete;
+  MatchHost& operator=(const MatchHost&) = delete;
+  virtual ~MatchHost() = default;
+
+  // Runs once per (UI context, frame number), on every page: the running match decides itself
+  // whether it advances.
+  virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
+  virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
+};
+
+// The desktop's match host: the running match driven each frame and drawn with its immersive view,
+// its results and its replay panel, whose saved replays live under the user data folder.
+[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder);
+
+// The multiplayer pages and their network session. The base form draws nothing (the page frame then
+// shows the page) and has no connection step of its own.
+class MultiplayerPages {
+ public:
+  MultiplayerPages() = default;
+  MultiplayerPages(const MultiplayerPages&) = delete;
+  MultiplayerPages& operator=(const MultiplayerPages&) = delete;
+  virtual ~MultiplayerPages() = default;
+
+  // True when the pages drew the frame's central panel themselves.
+  [[nodiscard]] virtual bool multiplayer_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*panel*/) {
+    return false;
+  }
+  // A pending connection or a lobby state in which the page handles Escape itself.
+  [[nodiscard]] virtual bool handles_escape() const { return false; }
+  virtual void leave_network_session(shell::DesktopState& /*desktop*/) {}
+};
+
+// The original-style pages of other groups in the dispatch table, in its order of tests: each
+// reports whether it drew the frame. The base forms answer false until their pages land, and the
+// table goes on to its next row.
+class OriginalPages {
+ public:
+  OriginalPages() = default;
+  OriginalPages(const OriginalPages&) = delete;
+  OriginalPages& operator=(const OriginalPages&) = delete;
+  virtual ~OriginalPages() = default;
+
+  [[nodiscard]] virtual bool team_library_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+  [[nodiscard]] virtual bool terrain_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+  [[nodiscard]] virtual bool bank_editor_window(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+  [[nodiscard]] virtual bool original_settings_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
+    return false;
+  }
+};
+
+// The parts of the frame that other groups build; an absent part takes its base form.
+struct RootFrameParts {
+  std::unique_ptr<FrontendAudio> audio;
+  std::unique_ptr<MatchHost> match_host;
+  std::unique_ptr<MultiplayerPages> multiplayer;
+  std::unique_ptr<OriginalPages> pages;
+};
+
+class OriginalRootFrame final : public shell::FrontendRoot {
+ public:
+  explicit OriginalRootFrame(RootFrameParts parts = {});
+  OriginalRootFrame(const OriginalRootFrame&) = delete;
+  OriginalRootFrame& operator=(const OriginalRootFrame&) = delete;
+  ~OriginalRootFrame() override;
+
+  void frontend_root_frame(shell::DesktopState& desktop, ui::Ui& root) override;
+
+  // The multiplayer status line, and whether Escape asked the multiplayer page to refresh.
+  [[nodiscard]] const std::string& multiplayer_status() const { return multiplayer_status_; }
+  [[nodiscard]] bool multiplayer_refresh_requested() const { return multiplayer_refresh_; }
+  // Adds an imported menu bitmap, registered as a texture, under its front-end bitmap id: 227 lets
+  // the original-style pages be drawn over the menu backdrop, 248 the original local setup page.
+  void import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture);
+  // The notice shown at the top of the page frame once the graphics device was lost.
+  [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
+
+ private:
+  void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
+  void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
+  void home_branch(shell::DesktopState& desktop, ui::Ui& root);
+  void framed_page(shell::DesktopState& desktop, ui::Ui& region);
+  void draw_exit_confirmation(shell::DesktopState& desktop, const ui::UiContext& context);
+
+  RootFrameParts parts_;
+  // The imported menu artwork and the weapon editor's focus fields of the page frame.
+  struct Records;
+  std::unique_ptr<Records> records_;
+  std::string multiplayer_status_;
+  bool multiplayer_refresh_ = false;
+  std::optional<std::string_view> graphics_notice_;
+};
+
+// Installs the root frame with these parts into the desktop; the program and the program-level tests
+// call it once after the desktop is built. Without a match host of its own the desktop's is taken,
+// with the process's user data folder.
+void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
+
+}  // namespace zk::frontend_root

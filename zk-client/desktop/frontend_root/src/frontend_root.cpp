@@ -1,0 +1,276 @@
+// The root frame's steps in their order, the Escape routing and the dispatch table.
+#include "zk/frontend_root/frontend_root.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "zk/app/app_types.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_controls/focus_cue.h"
+#include "zk/frontend_controls/frame_bound.h"
+#include "zk/frontend_settings/comfort_display.h"
+#include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/comfort_style.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_page.h"
+#include "zk/frontend_ui/page_frame.h"
+#include "zk/match_hosting/running_match.h"
+#include "zk/presentation/match_frame.h"
+#include "zk/settings_file/user_folder.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/page_dispatch.h"
+#include "zk/shell/top_destinations.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using shell::DesktopState;
+using shell::ShellPage;
+
+constexpr std::string_view kFrameIdentityKey = "original-root-frame-identity";
+
+[[nodiscard]] bool escape_pressed(const ui::InputState& input) {
+  return std::ranges::any_of(input.events, [](const ui::InputEvent& event) {
+    return event.kind == ui::EventKind::Key && event.key == ui::Key::Escape && event.pressed && !event.repeat;
+  });
+}
+
+// Every event of the Escape key, presses, repeats and releases alike, leaves the frame's input.
+void consume_escape(const ui::UiContext& context) {
+  ui::with_input(context, [](ui::InputState& input) {
+    std::erase_if(input.events, [](const ui::InputEvent& event) {
+      return event.kind == ui::EventKind::Key && event.key == ui::Key::Escape;
+    });
+  });
+}
+
+// The shell's own pages open the exit confirmation through the desktop's dialog code: the
+// confirmation then opens in the home page's record, which the front end's controls read.
+void take_shell_exit_request(shell::ShellPageFields& fields) {
+  if (fields.frontend_dialog != shell::kExitConfirmationDialog) return;
+  fields.frontend_dialog = shell::kNoFrontendDialog;
+  frontend_ui::ExitConfirmationState& exit = fields.home.exit;
+  if (exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay) return;
+  exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  exit.exit_saved_focus = fields.exit_return_focus;
+  exit.exit_close_deadline.reset();
+}
+
+[[nodiscard]] bool exit_confirmation_open(const DesktopState& desktop) {
+  return desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
+}
+
+// A refused transition keeps the page and says why on the desktop's status line.
+template <class Result>
+void note_refusal(DesktopState& desktop, const Result& result) {
+  if (!result) desktop.page_fields().status_line = app::display_app_error(result.error());
+}
+
+[[nodiscard]] bool discard_prompt_open(DesktopState& desktop) {
+  const shell::LeavePageFields& leave = desktop.leave_fields();
+  return leave.scheme.option_choice_open || leave.scheme.weapon_choice_open || leave.bank.unsaved_choice_open;
+}
+
+}  // namespace
+
+struct OriginalRootFrame::Records {
+  // Empty until the menu artwork is imported: every page then draws its fallback.
+  dialog_geometry::FrontendBitmaps bitmaps;
+  frontend_ui::WeaponEditorFocus weapon_focus;
+};
+
+OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
+    : parts_(std::move(parts)), records_(std::make_unique<Records>()) {
+  if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
+  if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
+  if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
+  if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
+}
+
+OriginalRootFrame::~OriginalRootFrame() = default;
+
+void OriginalRootFrame::import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture) {
+  records_->bitmaps.insert_or_assign(id, std::move(texture));
+}
+
+void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root) {
+  const ui::UiContext& context = root.context();
+  // The display and comfort choices take effect before anything is drawn; the flashing choice
+  // reaches the match painting of this frame.
+  frontend_settings::display_choice(desktop.comfort_display().display, context);
+  frontend_ui::apply_comfort_to_style(context, desktop.comfort_display());
+  presentation::publish_frame_flashing_choice(desktop.comfort_display().comfort.reduce_flashing);
+  // A second pass of the same frame must not pump the audio again.
+  if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
+    parts_.audio->pump_frontend_audio(desktop, context);
+    parts_.match_host->drive_match(desktop, context);
+  }
+  take_shell_exit_request(desktop.page_fields());
+  const ShellPage page = desktop.page();
+  if (page == ShellPage::Match || page == ShellPage::Results) {
+    parts_.match_host->host_match_frame(desktop, root);
+    draw_exit_confirmation(desktop, context);
+    return;
+  }
+  if (desktop.take_graphics_device_lost()) graphics_notice_ = kGraphicsNotice;
+
+  // While the exit confirmation is open the modern menu is not offered the frame and Escape is
+  // left to the confirmation; the page is still drawn underneath.
+  if (!exit_confirmation_open(desktop)) {
+    if (desktop.offer_modern_menu(root)) {
+      draw_exit_confirmation(desktop, context);
+      return;
+    }
+    if (!exit_confirmation_open(desktop)) route_escape(desktop, context);
+  }
+  dispatch_page(desktop, root);
+  draw_exit_confirmation(desktop, context);
+}
+
+void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext& context) {
+  const ShellPage page = desktop.page();
+  const auto [pressed, focused] = ui::with_input(context, [](const ui::InputState& input) {
+    return std::pair{escape_pressed(input), input.focused};
+  });
+  const bool original_pages = records_->bitmaps.contains(dialog_geometry::kBackdropBitmapId);
+  const bool drop_down_page = page == ShellPage::Home || page == ShellPage::Setup ||
+                              page == ShellPage::Settings || page == ShellPage::SetupEditor ||
+                              page == ShellPage::LibraryEditor;
+  // An open drop-down of an original-style page is closed first and gives the focus back to the
+  // control that opened it.
+  if (drop_down_page && original_pages && ui::is_popup_open(context)) {
+    if (pressed && focused) {
+      const std::optional<ui::WidgetId> open = ui::open_popup_id(context);
+      const std::optional<ui::WidgetId> anchor = frontend_controls::popup_anchor(context);
+      ui::close_popup(context);
+      if (anchor && open && *anchor == *open) ui::request_focus(context, *anchor);
+    }
+    consume_escape(context);
+    return;
+  }
+  if (!pressed) return;
+  if (page == ShellPage::Multiplayer) {
+    if (parts_.multiplayer->handles_escape()) return;
+    parts_.multiplayer->leave_network_session(desktop);
+    multiplayer_status_ = kConnectionCancelled;
+    multiplayer_refresh_ = true;
+    consume_escape(context);
+    return;
+  }
+  if (discard_prompt_open(desktop)) {
+    consume_escape(context);
+    return;
+  }
+  // Escape on Home never leaves it.
+  if (page == ShellPage::Home) return;
+  consume_escape(context);
+  desktop.request_leave_page();
+}
+
+void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
+  const ShellPage page = desktop.page();
+  if (page == ShellPage::Home) {
+    home_branch(desktop, root);
+    return;
+  }
+  OriginalPages& pages = *parts_.pages;
+  if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
+      pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root)) {
+    return;
+  }
+  if (page == ShellPage::Multiplayer) {
+    static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root, [&](ui::Ui& panel) {
+      if (!parts_.multiplayer->multiplayer_pages(desktop, panel)) framed_page(desktop, panel);
+    }));
+    return;
+  }
+  // The pages without an original-style form fill the window; the others sit over the menu
+  // backdrop when it can be placed.
+  if (page != ShellPage::SetupPreview && page != ShellPage::LibraryViewer) {
+    if (std::optional<ui::Ui> panel = frontend_ui::bitmap_central_panel(records_->bitmaps, root)) {
+      framed_page(desktop, *panel);
+      return;
+    }
+  }
+  static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root,
+                                                     [&](ui::Ui& panel) { framed_page(desktop, panel); }));
+}
+
+void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
+  shell::ShellPageFields& fields = desktop.page_fields();
+  const dialog_geometry::FrontendBitmaps& bitmaps = records_->bitmaps;
+  const frontend_ui::HomeResources resources{.bitmaps = &bitmaps};
+  const frontend_ui::HomeFrameFacts facts{
+      .game_data_open = desktop.asset_store() != nullptr,
+      .local_setup_artwork = bitmaps.contains(frontend_ui::kLocalSetupBitmapId),
+      .artwork_status = desktop.data().menu_art_status,
+  };
+  const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
+  if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
+  shell::ShellState& shell = desktop.shell();
+  if (request.destination) {
+    const auto opened = shell::open_home_destination(shell, static_cast<std::uint8_t>(*request.destination));
+    note_refusal(desktop, opened);
+    // Play goes on to the local setup in the same frame when its original page can be drawn.
+    if (opened && request.open_local_setup) note_refusal(desktop, shell::open_local_hotseat_setup(shell));
+  }
+  // The quick choices report their own refusals on the status line.
+  if (request.quick_preset) shell::open_quick_setup(desktop, *request.quick_preset);
+}
+
+void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
+  shell::ShellPageFields& fields = desktop.page_fields();
+  const ShellPage page = desktop.page();
+  const frontend_ui::PageFrameFacts facts{
+      .shell_page = static_cast<std::uint8_t>(page),
+      .sub_page = desktop.shell().sub_page,
+      .graphics_notice = graphics_notice_,
+      .game_data_open = desktop.asset_store() != nullptr,
+      .discard_prompt_open = discard_prompt_open(desktop),
+      .weapon_edit_open = false,
+  };
+  const frontend_ui::PageFrameContent content{
+      .page_content =
+          [&](ui::Ui& body, bool home_without_data) {
+            if (page == ShellPage::Multiplayer && !multiplayer_status_.empty()) {
+              ui::ui_label(body, ui::widget_text_from_str(multiplayer_status_), ui::kWrapAtWidth);
+            }
+            shell::draw_shell_page(desktop, home_without_data, body);
+          },
+      .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
+  };
+  const frontend_ui::PageFrameOutcome outcome = frontend_ui::draw_page_frame(
+      facts, frontend_ui::PageFrameFields{fields.home.exit, records_->weapon_focus}, content, region);
+  // Every first button, Cancel of the editor page included, leaves through the guarded leave.
+  if (outcome.guarded_leave) desktop.request_leave_page();
+}
+
+void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::UiContext& context) {
+  if (!exit_confirmation_open(desktop)) return;
+  frontend_ui::ExitConfirmationState& exit = desktop.page_fields().home.exit;
+  const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
+  const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
+                                          .save_running = match_hosting::data_job_is_save(desktop.data())};
+  const frontend_ui::ExitModalOutcome outcome =
+      frontend_ui::exit_confirmation_modal(exit, resources, facts, context);
+  if (outcome.sound) parts_.audio->request_frontend_sound(desktop, *outcome.sound);
+  if (outcome.cancel_data_operation) desktop.cancel_data_job();
+}
+
+void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
+  if (!parts.match_host) {
+    auto folder = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    parts.match_host = hosted_match(folder ? std::optional<std::string>(*std::move(folder)) : std::nullopt);
+  }
+  desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
+}
+
+}  // namespace zk::frontend_root

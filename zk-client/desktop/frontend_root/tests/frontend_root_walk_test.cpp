@@ -1,0 +1,177 @@
+// A new user's way in, headless: the desktop over a game folder written by our own writers, with the
+// root frame installed as the program installs it, driven by keys and clicks through the UI test kit
+// and read back through the accessibility tree: the Title, the controls choice, the original-style
+// home page with its ten entries, and Exit with its confirmation. A save that is still running at
+// Yes is finished before the window closes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/menu/menu_root.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using shell::DesktopState;
+using shell::ShellPage;
+using ui::Role;
+
+constexpr std::uint64_t kSavedRecord = 7;
+
+struct WalkRig {
+  testkit::GameFolder game;
+  std::unique_ptr<DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  WalkRig() {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+    game.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+    game.add_file("Data/land.dat", fixture.landscape);
+    game.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    desktop = DesktopState::new_desktop(game.root(), shell::DataFolderDiscovery::none());
+    install_frontend_root(*desktop);
+    harness.set_app(desktop.get());
+  }
+
+  void until_inspected() {
+    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
+    harness.frame();
+  }
+  void key(ui::Key key, int frames = 3) {
+    harness.key(key);
+    harness.frames(frames);
+  }
+  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
+    return harness.find_node(role, name);
+  }
+  [[nodiscard]] bool focused(Role role, std::string_view name) const {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
+    return id && ui::focused_widget(harness.context()) == id;
+  }
+  // The button whose accessible name begins with `prefix`, as the cards name themselves with their
+  // description.
+  [[nodiscard]] std::optional<ui::WidgetId> button_starting(std::string_view prefix) const {
+    for (const auto& [id, shown] : harness.tree().nodes) {
+      if (shown.role == Role::Button && ui_testkit::node_name(shown).starts_with(prefix)) return id;
+    }
+    return std::nullopt;
+  }
+  // Runs a frame; true when it asked the window to close.
+  bool frame_closes() {
+    const ui::FrameOutput& out = harness.frame();
+    for (const auto& [viewport, output] : out.viewport_outputs) {
+      for (const ui::PlatformCommand& command : output.commands) {
+        if (std::holds_alternative<ui::CommandClose>(command)) return true;
+      }
+    }
+    return false;
+  }
+
+  // From the Title through the controls choice to the home page.
+  void walk_to_home() {
+    harness.frame();
+    until_inspected();
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    ASSERT_NE(node(Role::Button, "Press any button"), nullptr) << "the Title";
+    key(ui::Key::Enter);
+    ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::ControlsChoice);
+    // The Classic card is offered first and holds the menu's focus.
+    const std::optional<ui::WidgetId> classic = button_starting("Classic controls.");
+    ASSERT_TRUE(classic.has_value());
+    EXPECT_EQ(desktop->menu().ui.focus.focused, classic);
+    EXPECT_TRUE(button_starting("Modern controls.").has_value());
+    key(ui::Key::Enter);
+    ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
+    ASSERT_EQ(desktop->page(), ShellPage::Home);
+  }
+};
+
+TEST(RootFrameWalk, FromTheTitleAKeyAndTheControlsChoiceLeadToTheHomePageWhoseExitAsks) {
+  WalkRig rig;
+  rig.walk_to_home();
+  for (const std::string_view entry : {"Play", "Multiplayer", "Settings", "Credits", "Help", "Quick 2 Player",
+                                       "Quick 1 Player", "Computer vs computer", "Library", "Exit"}) {
+    const ui::AccessNode* shown = rig.node(Role::Button, entry);
+    ASSERT_NE(shown, nullptr) << entry;
+  }
+  EXPECT_NE(rig.node(Role::Label, "Tumbets2"), nullptr) << "the caption's built-in text";
+  EXPECT_EQ(rig.node(Role::Button, "Press any button"), nullptr) << "the menu no longer draws";
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
+  rig.harness.frames(2);
+  EXPECT_NE(rig.node(Role::Label, frontend_ui::kExitQuestion), nullptr);
+  ASSERT_NE(rig.node(Role::Button, "No"), nullptr);
+  EXPECT_TRUE(rig.focused(Role::Button, "Yes")) << "the default button holds the focus";
+  // Escape refuses and gives the focus back to Exit.
+  rig.key(ui::Key::Escape, 2);
+  EXPECT_EQ(rig.node(Role::Label, frontend_ui::kExitQuestion), nullptr);
+  EXPECT_TRUE(rig.focused(Role::Button, "Exit"));
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
+  rig.harness.frames(2);
+  rig.harness.key(ui::Key::Enter);
+  bool closed = false;
+  for (int i = 0; i < 120 && !closed; ++i) closed = rig.frame_closes();
+  EXPECT_TRUE(closed) << "Yes closes the window after the closing period";
+}
+
+TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
+  WalkRig rig;
+  rig.walk_to_home();
+  // The missions' progress is being written on the data worker until the test lets it finish.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  data_source::DataSourceState& data = rig.desktop->data();
+  data.mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave,
+                                             .record_identity = kSavedRecord};
+  ASSERT_TRUE(data_source::data_inspection_job_start(data.slot, [release](
+                                                                    const data_source::DataJobContext&) {
+    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return data_source::DataJobMessage{data_source::MissionProgressSaved{.record_identity = kSavedRecord}};
+  }));
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
+  rig.harness.frames(2);
+  ASSERT_TRUE(rig.focused(Role::Button, "Yes"));
+  rig.harness.key(ui::Key::Enter);
+  // A whole second of frames, well past the closing period: the window waits for the save.
+  for (int i = 0; i < 60; ++i) ASSERT_FALSE(rig.frame_closes()) << "frame " << i;
+  EXPECT_TRUE(rig.desktop->data_job_running());
+  EXPECT_FALSE(rig.desktop->cancel_requested()) << "a save is never cancelled";
+
+  release->store(true);
+  bool closed = false;
+  for (int i = 0; i < 600 && !closed; ++i) {
+    closed = rig.frame_closes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(rig.desktop->data().mission_status, "Mission progress saved.");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

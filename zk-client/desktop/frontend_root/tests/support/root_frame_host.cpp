@@ -1,0 +1,64 @@
+// The test page behind the root frame.
+#include "root_frame_host.h"
+
+#include <utility>
+
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
+
+namespace zk::frontend_root::testing {
+
+// Counts the root frame's once-per-frame work.
+class RootFrameHost::Pump final : public FrontendAudio {
+ public:
+  explicit Pump(int& count) : count_(count) {}
+  void pump_frontend_audio(shell::DesktopState&, const ui::UiContext&) override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+// The test page in the settings page's row of the dispatch table.
+class RootFrameHost::Page final : public OriginalPages {
+ public:
+  explicit Page(RootFrameHost& host) : host_(host) {}
+  [[nodiscard]] bool original_settings_page(shell::DesktopState& desktop, ui::Ui& root) override {
+    if (desktop.page() != shell::ShellPage::Settings) return false;
+    ++host_.passes_drawn_;
+    if (host_.page_) host_.page_(root, frontend_controls::current_pass(root.context()));
+    return true;
+  }
+
+ private:
+  RootFrameHost& host_;
+};
+
+RootFrameHost::RootFrameHost(TestPage page, ui::Vec2 screen)
+    : page_(std::move(page)),
+      desktop_(shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none())),
+      harness_(std::make_unique<ui_testkit::UiHarness>(nullptr, screen)) {
+  RootFrameParts parts;
+  parts.audio = std::make_unique<Pump>(duties_run_);
+  parts.pages = std::make_unique<Page>(*this);
+  parts.match_host = std::make_unique<MatchHost>();
+  install_frontend_root(*desktop_, std::move(parts));
+  desktop_->set_modern_menu(false);
+  static_cast<void>(shell::open_home_destination(desktop_->shell(), shell::kHomeSettings));
+  harness_->set_app(desktop_.get());
+}
+
+RootFrameHost::~RootFrameHost() {
+  harness_.reset();
+  desktop_.reset();
+}
+
+void RootFrameHost::set_comfort(const presentation::ComfortChoice& comfort) {
+  frontend_settings::ComfortDisplayState& state = desktop_->comfort_display();
+  state.comfort = comfort;
+  // The root frame always publishes a record: a choice that stored nothing is one with contrast off.
+  if (!comfort.stored()) state.comfort.high_contrast = 0;
+  state.text_scale = static_cast<float>(comfort.text_percent) / 100.0F;
+}
+
+}  // namespace zk::frontend_root::testing
