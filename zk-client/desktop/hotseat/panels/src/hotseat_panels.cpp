@@ -91,6 +91,13 @@ const std::string* team_name(std::span<const runtime::HudTeamRow> rows, std::uin
 
 }  // namespace
 
+void InMatchPanelServices::end_match_and_leave(shell::DesktopState& desktop) {
+  desktop.match_fields().running_match.reset();
+  desktop.end_match();
+  desktop.page_fields().status_line.clear();
+  desktop.leave_current_page();
+}
+
 InMatchPanelServices& no_in_match_services() {
   static InMatchPanelServices services;
   return services;
@@ -99,7 +106,8 @@ InMatchPanelServices& no_in_match_services() {
 ui::Rect default_controls_window_rect(const ui::Rect& screen) {
   const float width =
       std::clamp(screen.width() - kWindowScreenMargin, kWindowMinWidth, kWindowMaxDefaultWidth);
-  const float height = std::max(screen.height() * kWindowHeightShare, kWindowMinDefaultHeight);
+  const float height =
+      std::max(screen.height() * kWindowHeightParts / kWindowHeightWhole, kWindowMinDefaultHeight);
   const ui::Vec2 min{screen.min.x + (screen.width() - width) / 2.0F,
                      screen.min.y + (screen.height() - height) / 2.0F};
   ui::Rect rect = ui::Rect::from_min_size(min, {width, height});
@@ -337,7 +345,7 @@ void hotseat_panels(bool match_finished, shell::DesktopState& desktop, const run
   }
   if ((!running || !desktop.match_menu_open()) && panel_button(region, kEndMatchText).clicked &&
       first_request_this_frame(context, kEndMatchText))
-    desktop.leave_current_page();
+    services.end_match_and_leave(desktop);
 }
 
 }  // namespace zk::hotseat_panels

@@ -19,6 +19,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
 
 namespace zk::hotseat_panels::test {
 
@@ -71,9 +72,19 @@ struct MatchDesktop {
   MatchDesktop() {
     auto owned = std::make_unique<RecordingRuntime>();
     runtime = owned.get();
+    // The shell's own transitions take the desktop from Home to a started session on the Match page.
+    shell::ShellState& shell = desktop->shell();
+    EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
+    EXPECT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
+    app::SetupDraft draft = shell.app->setup_draft();
+    draft.teams = {app::SetupTeamEntry{std::nullopt, app::TeamId{0x1000}},
+                   app::SetupTeamEntry{std::nullopt, app::TeamId{0x1001}}};
+    EXPECT_TRUE(shell.app->edit_setup_draft(draft).has_value());
+    const auto session =
+        shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+    EXPECT_TRUE(session.has_value());
     desktop->begin_match(std::move(owned), 1);
     desktop->match_fields().running_match.emplace();
-    desktop->shell().page = shell::ShellPage::Match;
   }
 };
 

@@ -55,7 +55,10 @@ inline constexpr std::string_view kCloseBoxText = "\u00d7";
 inline constexpr float kWindowScreenMargin = 48.0F;
 inline constexpr float kWindowMinWidth = 80.0F;
 inline constexpr float kWindowMaxDefaultWidth = 400.0F;
-inline constexpr float kWindowHeightShare = 0.6F;
+// Three fifths of the screen's height, multiplied out before the division so that whole screens
+// give whole heights.
+inline constexpr float kWindowHeightParts = 3.0F;
+inline constexpr float kWindowHeightWhole = 5.0F;
 inline constexpr float kWindowMinDefaultHeight = 120.0F;
 inline constexpr float kWindowInset = 12.0F;
 inline constexpr float kWindowTitleHeight = 28.0F;
@@ -96,6 +99,9 @@ class InMatchPanelServices {
       const shell::DesktopState& /*desktop*/) const {
     return std::nullopt;
   }
+  // Ends the running match, dropping its runtime, and leaves the Match page for the setup. The base
+  // form ends the match on the desktop itself before the shell's leave.
+  virtual void end_match_and_leave(shell::DesktopState& desktop);
 };
 
 // The base services: every page and notice of another group is absent.
