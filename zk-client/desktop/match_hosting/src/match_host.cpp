@@ -85,7 +85,30 @@ void hotseat_content(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages&
   page(central);
 }
 
-void gameplay_area(shell::DesktopState& desktop, ui::Ui& central, const ui::Rect& area) {
+void immersive_view(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages, ReplayHosting& replays,
+                    const FrameCopies& copies) {
+  pages.classic_chat_panel(desktop, root, copies.hud.get());
+  ui::Ui central = keyed_child(root, kCentralPanelKey, root.max_rect());
+  const ui::Rect area = central.max_rect();
+  if (replays.replay_panel(central, area)) return;
+  gameplay_view(desktop, central);
+  const std::span<const runtime::HudTeamRow> teams =
+      copies.hud ? std::span<const runtime::HudTeamRow>(copies.hud->team_rows)
+                 : std::span<const runtime::HudTeamRow>();
+  pages.modern_match_menu(desktop, central, teams);
+  const std::optional<presentation::ComfortChoice> comfort =
+      frontend_settings::comfort_choice(central.context());
+  const shell::MatchPageFields& fields = desktop.match_fields();
+  if (!comfort || comfort->captions == 0 || !fields.running_match) return;
+  match_captions(central, area, caption_texts(fields.running_match->caption_log, pages), &*comfort);
+}
+
+}  // namespace
+
+void gameplay_view(shell::DesktopState& desktop, ui::Ui& central) {
+  runtime::MatchRuntime* match = desktop.match_runtime();
+  if (match == nullptr) return;
+  const ui::Rect area = central.max_rect();
   const ui::UiContext& context = central.context();
   shell::MatchPageFields& fields = desktop.match_fields();
   const ui::WidgetId world = ui::widget_id_from_choice(desktop.current_match(), kGameplayWorldKey);
@@ -98,28 +121,11 @@ void gameplay_area(shell::DesktopState& desktop, ui::Ui& central, const ui::Rect
   }
   fields.gameplay_world_id = world;
   if (fields.gameplay_focus_request && !ui::wants_keyboard_input(context)) ui::request_focus(context, world);
-  ui::describe_widget_node(context, world, area,
-                           ui::ControlInfo{.label = std::string(kGameplayWorldLabel), .kind = ui::kKindImage});
+  ui::describe_widget_node(
+      context, world, area,
+      ui::ControlInfo{.label = std::string(kGameplayWorldLabel), .kind = ui::kKindImage});
+  match->present_frame(central);
 }
-
-void immersive_view(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages, ReplayHosting& replays,
-                    runtime::MatchRuntime& match, const FrameCopies& copies) {
-  pages.classic_chat_panel(desktop, root, copies.hud.get());
-  ui::Ui central = keyed_child(root, kCentralPanelKey, root.max_rect());
-  const ui::Rect area = central.max_rect();
-  if (replays.replay_panel(central, area)) return;
-  gameplay_area(desktop, central, area);
-  match.present_frame(central);
-  const std::span<const runtime::HudTeamRow> teams =
-      copies.hud ? std::span<const runtime::HudTeamRow>(copies.hud->team_rows) : std::span<const runtime::HudTeamRow>();
-  pages.modern_match_menu(desktop, central, teams);
-  const std::optional<presentation::ComfortChoice> comfort = frontend_settings::comfort_choice(central.context());
-  const shell::MatchPageFields& fields = desktop.match_fields();
-  if (!comfort || comfort->captions == 0 || !fields.running_match) return;
-  match_captions(central, area, caption_texts(fields.running_match->caption_log, pages), &*comfort);
-}
-
-}  // namespace
 
 std::vector<std::string> caption_texts(const shell::CaptionLog& log, const MatchHostPages& pages) {
   std::vector<std::string> texts;
@@ -140,7 +146,8 @@ float caption_text_size(const presentation::ComfortChoice* comfort) {
 
 CaptionBox caption_box(const ui::Rect& area, float text_height) {
   const float width = std::clamp(area.width() - kCaptionSideMargin, 1.0F, kCaptionMaxWidth);
-  const float height = std::max(std::min(text_height + kCaptionPadding, area.height() - kCaptionHeightMargin), 1.0F);
+  const float height =
+      std::max(std::min(text_height + kCaptionPadding, area.height() - kCaptionHeightMargin), 1.0F);
   const ui::Vec2 corner{area.min.x + kCaptionOffset.x, area.min.y + kCaptionOffset.y};
   return CaptionBox{.rect = ui::Rect::from_min_size(corner, {width, height}),
                     .wrap_width = std::max(width - kCaptionWrapInset, 1.0F)};
@@ -152,32 +159,39 @@ void match_captions(ui::Ui& region, const ui::Rect& area, const std::vector<std:
   const ui::UiContext& context = region.context();
   const ui::FontId font{ui::FontFamily{}, caption_text_size(comfort)};
   const float wrap = caption_box(area, 0.0F).wrap_width;
-  const std::shared_ptr<const ui::Galley> galley = ui::layout_wrapped(joined(texts, "\n"), font, kCaptionText, wrap);
+  const std::shared_ptr<const ui::Galley> galley =
+      ui::layout_wrapped(joined(texts, "\n"), font, kCaptionText, wrap);
   const CaptionBox box = caption_box(area, galley->rect.height());
   const ui::Rect clip = region.clip_rect().intersect(area);
   const ui::Painter painter = ui::make_painter(context, region.layer(), clip);
   ui::RectShape fill;
   fill.rect = box.rect;
-  fill.corner_radius = {kCaptionCornerRadius, kCaptionCornerRadius, kCaptionCornerRadius, kCaptionCornerRadius};
+  fill.corner_radius = {kCaptionCornerRadius, kCaptionCornerRadius, kCaptionCornerRadius,
+                        kCaptionCornerRadius};
   fill.fill = kCaptionFill;
   fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
   static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
   static_cast<void>(ui::painter_galley(
-      painter, {box.rect.min.x + kCaptionTextOffset.x, box.rect.min.y + kCaptionTextOffset.y}, galley, kCaptionText));
+      painter, {box.rect.min.x + kCaptionTextOffset.x, box.rect.min.y + kCaptionTextOffset.y}, galley,
+      kCaptionText));
   const ui::Rect shown = ui::rect_never_inverted(box.rect.intersect(area));
   const ui::WidgetId id = ui::widget_id_from_key(kMatchCaptionsKey);
   static_cast<void>(ui::ui_interact(region, shown, id, ui::kSenseNone));
-  ui::describe_widget_node(context, id, shown,
-                           ui::ControlInfo{.value_text = joined(texts, kCaptionValueSeparator), .kind = ui::kKindLabel});
-  ui::update_widget_node(context, id, [](ui::AccessNode& node) { node.label = std::string(kMatchCaptionsLabel); });
+  ui::describe_widget_node(
+      context, id, shown,
+      ui::ControlInfo{.value_text = joined(texts, kCaptionValueSeparator), .kind = ui::kKindLabel});
+  ui::update_widget_node(context, id,
+                         [](ui::AccessNode& node) { node.label = std::string(kMatchCaptionsLabel); });
 }
 
-void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages, ReplayHosting& replays) {
+void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages,
+                      ReplayHosting& replays) {
   const ui::UiContext& context = root.context();
   // Finished background results are applied here too, since the match pages take the whole frame.
   if (desktop.data_job_running()) {
     desktop.pump_data_job(context);
-    if (desktop.data_job_running()) ui::request_repaint_after(context, ui::RepaintDelay{0, kDataJobRepaintNanos});
+    if (desktop.data_job_running())
+      ui::request_repaint_after(context, ui::RepaintDelay{0, kDataJobRepaintNanos});
   }
   runtime::MatchRuntime* match = desktop.match_runtime();
   if (match == nullptr) return;
@@ -196,7 +210,7 @@ void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages
   const bool immersive = !copies.outcome && fields.immersive_view && !copies.record_failed;
   desktop.set_match_presentation(immersive, desktop.panels_blocking(), desktop.match_menu_open());
   if (immersive) {
-    immersive_view(desktop, root, pages, replays, *match, copies);
+    immersive_view(desktop, root, pages, replays, copies);
   } else {
     hotseat_content(desktop, root, pages, *match, copies);
   }

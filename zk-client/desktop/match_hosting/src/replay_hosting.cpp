@@ -49,7 +49,8 @@ std::expected<void, std::string> DesktopScenePresenter::present_match_frame(
   if (replay_view) {
     // The owner holds the replay runtime it shows and hands it out as a read view; presenting a
     // frame moves that runtime's own presentation clock, which is the presenter's to move.
-    const_cast<runtime::LocalMatchRuntime&>(match).present_frame(ui);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    const_cast<runtime::LocalMatchRuntime&>(match).present_frame(
+        ui);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   }
   paint_handoff(ui, handoff);
   return {};

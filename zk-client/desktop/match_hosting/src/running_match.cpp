@@ -62,8 +62,8 @@ bool replay_playing(const runtime::MatchRuntime& runtime) {
 }
 
 // Each team's surviving health in the session's team order; none when the runtime has not settled it.
-std::optional<std::vector<app::HealthObservation>> health_observations(const app::MatchSession& session,
-                                                                        const runtime::SurvivingHealth* health) {
+std::optional<std::vector<app::HealthObservation>> health_observations(
+    const app::MatchSession& session, const runtime::SurvivingHealth* health) {
   if (health == nullptr) return std::nullopt;
   std::vector<app::HealthObservation> out;
   out.reserve(session.setup.teams.size());
@@ -93,13 +93,13 @@ void stop_drive(shell::DesktopState& desktop, std::string sentence) {
 
 // The end of the match: the round is recorded through the application's finish-match transition
 // and the shell moves to Results; a refusal stops the drive with its sentence.
-void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime, const runtime::TurnHud& snapshot,
-                  const runtime::RoundOutcome& outcome, MatchEndServices& services, bool mission) {
+void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
+                  const runtime::TurnHud& snapshot, const runtime::RoundOutcome& outcome,
+                  MatchEndServices& services, bool mission) {
   shell::MatchPageFields& fields = desktop.match_fields();
   shell::RunningMatchRecord& record = *fields.running_match;
-  if (outcome.winning_team &&
-      std::ranges::find(snapshot.team_rows, *outcome.winning_team, &runtime::HudTeamRow::team) ==
-          snapshot.team_rows.end()) {
+  if (outcome.winning_team && std::ranges::find(snapshot.team_rows, *outcome.winning_team,
+                                                &runtime::HudTeamRow::team) == snapshot.team_rows.end()) {
     stop_drive(desktop, std::string(kResultOutsideTeams));
     return;
   }
@@ -114,10 +114,11 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime, 
     observations.emplace();
     observations->health = *observed;
   }
-  const std::uint64_t kind = outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
-  const std::expected<void, app::AppError> finished =
-      desktop.shell().app->finish_match(app::SessionId{record.match_session_id}, outcome.next_tick, kind,
-                                        app::TeamId{outcome.winning_team.value_or(0)}, observations, std::nullopt);
+  const std::uint64_t kind =
+      outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
+  const std::expected<void, app::AppError> finished = desktop.shell().app->finish_match(
+      app::SessionId{record.match_session_id}, outcome.next_tick, kind,
+      app::TeamId{outcome.winning_team.value_or(0)}, observations, std::nullopt);
   if (!finished) {
     fields.round_record_failed = true;
     stop_drive(desktop, shell::app_error_text(finished.error()));
@@ -128,10 +129,14 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime, 
   record.match_finished = true;
   fields.results_ready = true;
   if (mission) {
-    services.settle_mission_result(desktop);
-  } else {
-    services.record_team_statistics(desktop, health.get());
+    fields.end_music_request = services.settle_mission_result(desktop);
+    return;
   }
+  services.record_team_statistics(desktop, health.get());
+  const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
+  const EndMusic music =
+      services.end_of_match_music(runtime, series ? app::series_winner(*series) : std::nullopt);
+  fields.end_music_request = shell::EndMusicRequest{record.match_session_id, music.track, music.play};
 }
 
 }  // namespace
@@ -142,7 +147,10 @@ bool data_job_is_save(const data_source::DataSourceState& data) {
 }
 
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
-                           std::unique_ptr<runtime::MatchRuntime> runtime, const MatchInstallContext& context) {
+                           std::unique_ptr<runtime::MatchRuntime> runtime,
+                           const MatchInstallContext& context) {
+  // Without a runtime there is nothing to install, and the running match stays as it is.
+  if (runtime == nullptr) return;
   cancel_running_match(desktop);
   // A save finishes and its result is applied; a load or an inspection waits for a page the match
   // has replaced, so it is cancelled.
@@ -188,7 +196,8 @@ void install_local_match(shell::DesktopState& desktop, const app::MatchSession& 
   install_match_runtime(desktop, session, std::move(owner), context);
 }
 
-void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context, MatchEndServices& services) {
+void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
+                         MatchEndServices& services) {
   shell::MatchPageFields& fields = desktop.match_fields();
   if (input_needs_refresh(context, fields.device_reset)) desktop.refresh_gameplay_input();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
@@ -231,7 +240,8 @@ void cancel_running_match(shell::DesktopState& desktop) {
   const bool running = fields.running_match.has_value() || desktop.match_runtime() != nullptr;
   fields.preparation_cancel_notice = fields.preparation_cancel_notice || running;
   desktop.refresh_gameplay_input();
-  if (runtime::MatchRuntime* runtime = desktop.match_runtime()) static_cast<void>(runtime->cancel_action_replay());
+  if (runtime::MatchRuntime* runtime = desktop.match_runtime())
+    static_cast<void>(runtime->cancel_action_replay());
   desktop.end_match();
   fields.running_match.reset();
   if (running) desktop.page_fields().status_line.clear();

@@ -54,9 +54,11 @@ class RecordingHostPages final : public MatchHostPages {
     chat_hud = hud;
   }
   // Like the hotseat status page, it draws the replay panel when it is given one.
-  void hotseat_status_page(shell::DesktopState&, ui::Ui& region, const StatusPageArgs& args) override {
+  void hotseat_status_page(shell::DesktopState& desktop, ui::Ui& region,
+                           const StatusPageArgs& args) override {
     status_pages.push_back(args);
     status_regions.push_back(region.id());
+    if (frame_match) gameplay_view(desktop, region);
     if (replays != nullptr) replay_took_page = replays->replay_panel(region, region.max_rect());
   }
   void modern_match_menu(shell::DesktopState&, ui::Ui&, std::span<const runtime::HudTeamRow> teams) override {
@@ -69,6 +71,8 @@ class RecordingHostPages final : public MatchHostPages {
   }
 
   ReplayHosting* replays = nullptr;
+  // Frames the match in its gameplay view, as the status page's world view does.
+  bool frame_match = false;
   bool replay_took_page = false;
   bool menu_takes_frame = false;
   int menu_offers = 0;
@@ -82,7 +86,8 @@ class RecordingHostPages final : public MatchHostPages {
 
 // The fixture's hotseat setup of two teams of three, with every weapon in stock from the first turn
 // on, so that the first turn can throw a Grenade.
-inline preparation::MatchPreparationInputs stocked_inputs(const preparation::test::PreparationFolder& folder) {
+inline preparation::MatchPreparationInputs stocked_inputs(
+    const preparation::test::PreparationFolder& folder) {
   preparation::MatchPreparationInputs inputs = preparation::test::hotseat_inputs(folder);
   testkit::WeaponRows rows = testkit::playable_weapon_rows();
   for (auto& row : rows) {
@@ -105,8 +110,8 @@ struct AssembledMatch {
   std::unique_ptr<view_assembly::RunningLocalMatch> match;
 };
 
-inline std::unique_ptr<AssembledMatch> assemble_fixture_match(const preparation::test::PreparationFolder& folder,
-                                                              std::string& failure) {
+inline std::unique_ptr<AssembledMatch> assemble_fixture_match(
+    const preparation::test::PreparationFolder& folder, std::string& failure) {
   auto worker = preparation::MatchPreparationWorker::start(stocked_inputs(folder),
                                                            std::make_shared<preparation::PreparationCache>());
   if (!worker) {
@@ -150,8 +155,8 @@ class AssembledReplayHost final : public action_replay::ReplayRuntimeHost {
 class PreparedReplaySource final : public action_replay::ReplayRuntimeSource {
  public:
   explicit PreparedReplaySource(const preparation::test::PreparationFolder& folder) : folder_(folder) {}
-  [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string> build_replay_runtime(
-      const action_replay::RetainedPresentationAtlas*) const override {
+  [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
+  build_replay_runtime(const action_replay::RetainedPresentationAtlas*) const override {
     std::string failure;
     std::unique_ptr<AssembledMatch> match = assemble_fixture_match(folder_, failure);
     if (match == nullptr) return std::unexpected(failure);
@@ -161,6 +166,34 @@ class PreparedReplaySource final : public action_replay::ReplayRuntimeSource {
  private:
   const preparation::test::PreparationFolder& folder_;
 };
+
+// Prepares and assembles the fixture's match, starts it from the local setup as the shell's session
+// (its teams are the match's) and installs it behind its replay owner; `held` keeps the doubles the
+// runtime runs on, which must outlive the desktop's match.
+inline std::expected<app::MatchSession, std::string> install_fixture_match(
+    shell::DesktopState& desktop, const preparation::test::PreparationFolder& folder,
+    std::vector<std::unique_ptr<AssembledMatch>>& held, const MatchInstallContext& context = {}) {
+  std::string failure;
+  std::unique_ptr<AssembledMatch> assembled = assemble_fixture_match(folder, failure);
+  if (assembled == nullptr) return std::unexpected(failure);
+  shell::ShellState& shell = desktop.shell();
+  if (!shell::open_home_destination(shell, shell::kHomePlay) || !shell::open_local_hotseat_setup(shell))
+    return std::unexpected(std::string("the local setup did not open"));
+  app::SetupDraft draft = shell.app->setup_draft();
+  draft.teams.clear();
+  for (std::size_t t = 0; t < assembled->match->state().engine->configuration.teams.size(); ++t)
+    draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
+  if (!shell.app->edit_setup_draft(draft)) return std::unexpected(std::string("the draft was refused"));
+  auto session =
+      shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+  if (!session) return std::unexpected(session.error());
+  std::unique_ptr<view_assembly::RunningLocalMatch> match = std::move(assembled->match);
+  held.push_back(std::move(assembled));
+  LocalMatchReplays replays;
+  replays.source = std::make_shared<PreparedReplaySource>(folder);
+  install_local_match(desktop, *session, std::move(match), std::move(replays), context);
+  return *session;
+}
 
 class HostedMatchTest : public ::testing::Test {
  protected:
@@ -176,25 +209,9 @@ class HostedMatchTest : public ::testing::Test {
 
   // Starts the fixture's match as the shell's session and installs it.
   void start_match(const MatchInstallContext& context = {}) {
-    std::string failure;
-    std::unique_ptr<AssembledMatch> assembled = assemble_fixture_match(folder_, failure);
-    ASSERT_NE(assembled, nullptr) << failure;
-    live_ = assembled.get();
-    shell::ShellState& shell = desktop_->shell();
-    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
-    ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
-    app::SetupDraft draft = shell.app->setup_draft();
-    draft.teams.clear();
-    for (std::size_t t = 0; t < assembled->match->state().engine->configuration.teams.size(); ++t)
-      draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
-    ASSERT_TRUE(shell.app->edit_setup_draft(draft).has_value());
-    auto session = shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+    auto session = install_fixture_match(*desktop_, folder_, held_, context);
     ASSERT_TRUE(session.has_value()) << session.error();
     session_ = *session;
-    held_.push_back(std::move(assembled));
-    LocalMatchReplays replays;
-    replays.source = std::make_shared<PreparedReplaySource>(folder_);
-    install_local_match(*desktop_, session_, std::move(held_.back()->match), std::move(replays), context);
   }
 
   // One frame: the clock moves on, the match is driven once, and the host draws it.
@@ -227,7 +244,6 @@ class HostedMatchTest : public ::testing::Test {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   // The assembled matches keep the doubles their runtimes run on; they outlive the desktop's match.
   std::vector<std::unique_ptr<AssembledMatch>> held_;
-  AssembledMatch* live_ = nullptr;
   app::MatchSession session_{};
   bool drive_pending_ = false;
 };

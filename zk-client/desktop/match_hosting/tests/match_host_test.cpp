@@ -30,7 +30,8 @@ std::optional<std::uint8_t> immersive_byte(const ui::UiContext& context) {
 std::vector<ui::Rect> filled_rects(const ui::FrameOutput& output, ui::Color32 fill) {
   std::vector<ui::Rect> rects;
   for (const ui::ClippedShape& clipped : output.shapes) {
-    if (const auto* rect = std::get_if<ui::RectShape>(&clipped.shape.value); rect != nullptr && rect->fill == fill)
+    if (const auto* rect = std::get_if<ui::RectShape>(&clipped.shape.value);
+        rect != nullptr && rect->fill == fill)
       rects.push_back(rect->rect);
   }
   return rects;
@@ -42,7 +43,8 @@ std::vector<float> text_sizes(const ui::FrameOutput& output, std::string_view te
   for (const ui::ClippedShape& clipped : output.shapes) {
     const auto* shape = std::get_if<ui::TextShape>(&clipped.shape.value);
     if (shape == nullptr || shape->galley == nullptr || shape->galley->glyphs.empty()) continue;
-    if (shape->galley->job->text.starts_with(text)) sizes.push_back(shape->galley->glyphs.front().font_id.size);
+    if (shape->galley->job->text.starts_with(text))
+      sizes.push_back(shape->galley->glyphs.front().font_id.size);
   }
   return sizes;
 }
@@ -109,6 +111,23 @@ TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
   EXPECT_EQ(pages_.menu_offers, 0);
 }
 
+TEST_F(HostedMatchTest, APageThatFramesTheMatchPresentsItInItsRegion) {
+  start_match();
+  pages_.frame_match = true;
+  frame();
+  ASSERT_EQ(pages_.status_regions.size(), 1U);
+  const auto& running = dynamic_cast<const view_assembly::RunningLocalMatch&>(owner().live());
+  ASSERT_TRUE(running.last_frame().has_value());
+  EXPECT_TRUE(running.last_frame()->has_value()) << running.last_frame()->error().message();
+  const std::optional<ui::WidgetId> world = desktop_->match_fields().gameplay_world_id;
+  ASSERT_TRUE(world.has_value());
+  const ui::AccessNode* node = harness_->node(*world);
+  ASSERT_NE(node, nullptr);
+  // The area is the status page's region: the window inset by the panel's 8 points.
+  ASSERT_TRUE(node->bounds.has_value());
+  EXPECT_EQ(*node->bounds, (std::array<double, 4>{8.0, 8.0, screen_.x - 8.0, screen_.y - 8.0}));
+}
+
 TEST_F(HostedMatchTest, AnEndedRoundShowsTheResultsContentInTheSameFrame) {
   start_match();
   desktop_->match_fields().immersive_view = true;
@@ -134,7 +153,8 @@ TEST_F(HostedMatchTest, AnEndedRoundShowsTheResultsContentInTheSameFrame) {
 
 TEST_F(HostedMatchTest, TheModernMenuMayTakeTheResultsFrame) {
   start_match();
-  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kDraw}));
+  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(
+      runtime::GameplayAction{runtime::GameplayKind::kDraw}));
   pages_.menu_takes_frame = true;
   frame();
   ASSERT_NE(shell::round_outcome(desktop_->match_fields()), nullptr);
@@ -211,7 +231,8 @@ TEST(CaptionSizes, TheTextPercentIsHeldTo100To200) {
     std::uint16_t percent;
     float size;
   };
-  for (const Case& c : {Case{50, 16.0F}, Case{100, 16.0F}, Case{150, 24.0F}, Case{200, 32.0F}, Case{400, 32.0F}}) {
+  for (const Case& c :
+       {Case{50, 16.0F}, Case{100, 16.0F}, Case{150, 24.0F}, Case{200, 32.0F}, Case{400, 32.0F}}) {
     presentation::ComfortChoice comfort;
     comfort.text_percent = c.percent;
     EXPECT_EQ(caption_text_size(&comfort), c.size) << c.percent;

@@ -66,7 +66,8 @@ TEST_F(ReplayHostingTest, TheReplayPanelSavesAndOpensTheCompletedAction) {
     frame();
   }
   ASSERT_TRUE(owner().latest_completed_action().has_value())
-      << owner().recording_refusal().value_or("no refusal") << " tick " << runtime::engine_next_tick(engine());
+      << owner().recording_refusal().value_or("no refusal") << " tick "
+      << runtime::engine_next_tick(engine());
   ASSERT_TRUE(owner().replay_state().can_replay_now);
   frame();
 
@@ -75,7 +76,8 @@ TEST_F(ReplayHostingTest, TheReplayPanelSavesAndOpensTheCompletedAction) {
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, action_replay_panel::kSaveReplayText));
   const std::uint64_t after = now_millis();
   std::vector<std::string> saved;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(home_.root()) / "replays"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(home_.root()) / "replays"))
     saved.push_back(entry.path().filename().string());
   ASSERT_EQ(saved.size(), 1U) << desktop_->match_fields().saved_replays.status_line;
   const std::string prefix = "replay-";
@@ -83,7 +85,8 @@ TEST_F(ReplayHostingTest, TheReplayPanelSavesAndOpensTheCompletedAction) {
   const std::uint64_t millis = std::stoull(saved[0].substr(prefix.size()));
   EXPECT_GE(millis, before);
   EXPECT_LE(millis, after);
-  EXPECT_NE(saved[0].find("-s" + std::to_string(session_.resolved_seed) + "-"), std::string::npos) << saved[0];
+  EXPECT_NE(saved[0].find("-s" + std::to_string(session_.resolved_seed) + "-"), std::string::npos)
+      << saved[0];
 
   // Opening the completed action prepares its replay on the worker; the panel then takes the page
   // and the presenter draws the replay runtime.

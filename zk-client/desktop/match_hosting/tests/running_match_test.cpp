@@ -35,7 +35,10 @@ class RecordingEndServices final : public MatchEndServices {
     ++statistics;
     last_health_entries = health != nullptr ? health->entries.size() : 0;
   }
-  void settle_mission_result(shell::DesktopState&) override { ++settlements; }
+  std::optional<shell::EndMusicRequest> settle_mission_result(shell::DesktopState&) override {
+    ++settlements;
+    return shell::EndMusicRequest{0, 12, false};
+  }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
 
   std::optional<std::string> refusal{};
@@ -101,6 +104,14 @@ TEST_F(RunningMatchTest, InstallingSetsTheRecordAndClearsTheLastMatchsNotes) {
   EXPECT_NE(dynamic_cast<action_replay::ActionReplayOwner*>(desktop_->match_runtime()), nullptr);
 }
 
+TEST_F(RunningMatchTest, ANullRuntimeLeavesTheRunningMatchAsItIs) {
+  start_match();
+  runtime::MatchRuntime* running = desktop_->match_runtime();
+  install_match_runtime(*desktop_, session_, nullptr);
+  EXPECT_EQ(desktop_->match_runtime(), running);
+  EXPECT_TRUE(desktop_->match_fields().running_match.has_value());
+}
+
 TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
   struct Case {
     MatchInstallContext context;
@@ -126,7 +137,8 @@ TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
 TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   {
     HeldJob load;
-    desktop_->data().mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
+    desktop_->data().mission_job =
+        data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
     load.start(desktop_->data(), data_source::MissionProgressLoaded{});
     EXPECT_FALSE(data_job_is_save(desktop_->data()));
     start_match();
@@ -217,6 +229,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_TRUE(desktop_->match_fields().results_ready);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_EQ(services_.last_health_entries, 6U);
+  EXPECT_EQ(desktop_->match_fields().end_music_request,
+            (shell::EndMusicRequest{session_.id.value, kVictoryTrack, true}));
   // The round is delivered again in later frames: nothing more is recorded, and the match stays
   // installed for the results pages.
   frames(5);
@@ -228,7 +242,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
 TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {
   start_match();
   frames(3);
-  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kDraw}));
+  ASSERT_TRUE(desktop_->match_runtime()->submit_gameplay_action(
+      runtime::GameplayAction{runtime::GameplayKind::kDraw}));
   frame();
   EXPECT_EQ(desktop_->page(), shell::ShellPage::Results);
   const app::AppState& app = desktop_->shell().app->state();
@@ -245,6 +260,7 @@ TEST_F(RunningMatchTest, AMissionsRoundIsSettledAsTheMissionsResult) {
   frame();
   EXPECT_EQ(services_.settlements, 1);
   EXPECT_EQ(services_.statistics, 0);
+  EXPECT_EQ(desktop_->match_fields().end_music_request, (shell::EndMusicRequest{0, 12, false}));
 }
 
 TEST_F(RunningMatchTest, ARefusedRecordStopsTheDriveWithTheSentence) {

@@ -9,11 +9,13 @@
 // base forms draw nothing, so that a desktop without those groups still shows the match.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/match_page_fields.h"
@@ -95,7 +97,9 @@ class MatchHostPages {
   virtual void modern_match_menu(shell::DesktopState& /*desktop*/, ui::Ui& /*region*/,
                                  std::span<const runtime::HudTeamRow> /*teams*/) {}
   // A mission is in progress, whose results keep the panel background.
-  [[nodiscard]] virtual bool mission_in_progress(const shell::DesktopState& /*desktop*/) const { return false; }
+  [[nodiscard]] virtual bool mission_in_progress(const shell::DesktopState& /*desktop*/) const {
+    return false;
+  }
   // The one-line text of a committed match event; empty while no description exists.
   [[nodiscard]] virtual std::string describe_match_event(const shell::CommittedMatchEvent& /*event*/) const {
     return {};
@@ -106,9 +110,16 @@ class MatchHostPages {
 void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages,
                       ReplayHosting& replays);
 
+// The gameplay area over the whole of `region`, in which the running match presents its frame: a
+// focusable image named for the game controls, which takes the keyboard focus when the match input
+// asks for it and no text field or in-match menu holds it. Nothing without a running match. The
+// immersive view draws it, and so may a page that frames the match.
+void gameplay_view(shell::DesktopState& desktop, ui::Ui& region);
+
 // The texts the captions show: the description of the newest match event and the text of the
 // newest sound caption, each only when it is not empty.
-[[nodiscard]] std::vector<std::string> caption_texts(const shell::CaptionLog& log, const MatchHostPages& pages);
+[[nodiscard]] std::vector<std::string> caption_texts(const shell::CaptionLog& log,
+                                                     const MatchHostPages& pages);
 
 // The captions box over the gameplay area `area`, with the comfort choice's text size (none when no
 // comfort choice is published); nothing without a text.

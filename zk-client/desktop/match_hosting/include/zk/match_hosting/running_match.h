@@ -20,6 +20,7 @@
 #include "zk/app/round_series.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/turn_hud.h"
+#include "zk/shell/match_page_fields.h"
 
 namespace zk::data_source {
 struct DataSourceState;
@@ -33,7 +34,8 @@ class UiContext;
 
 namespace zk::match_hosting {
 
-inline constexpr std::string_view kResultOutsideTeams = "The match result does not match your selected teams.";
+inline constexpr std::string_view kResultOutsideTeams =
+    "The match result does not match your selected teams.";
 // The alarm a demonstration match ends itself by, in seconds.
 inline constexpr std::uint16_t kDemonstrationAlarmSeconds = 600;
 
@@ -45,6 +47,13 @@ struct MatchInstallContext {
   bool mission = false;
   // The wins the setup asks for when no series rule decides it.
   std::uint8_t victories_required = 2;
+};
+
+// The track of the end-of-match music and whether it plays.
+inline constexpr std::uint8_t kVictoryTrack = 11;
+struct EndMusic {
+  std::uint8_t track = kVictoryTrack;
+  bool play = true;
 };
 
 // The series and statistics services that the end of a match reports to; their base forms keep
@@ -66,17 +75,29 @@ class MatchEndServices {
   // A recorded round of a match that is not a mission: the teams' surviving health.
   virtual void record_team_statistics(shell::DesktopState& /*desktop*/,
                                       const runtime::SurvivingHealth* /*health*/) {}
-  // A recorded round of a mission: its settlement.
-  virtual void settle_mission_result(shell::DesktopState& /*desktop*/) {}
+  // A recorded round of a mission: its settlement, and the end-of-match music it asks for (none
+  // while the mission has no outcome).
+  [[nodiscard]] virtual std::optional<shell::EndMusicRequest> settle_mission_result(
+      shell::DesktopState& /*desktop*/) {
+    return std::nullopt;
+  }
+  // The end-of-match music of a recorded round that is not a mission, for the series' winner if
+  // there is one; a local match's is the victory track, played.
+  [[nodiscard]] virtual EndMusic end_of_match_music(const runtime::MatchRuntime& /*runtime*/,
+                                                    std::optional<app::TeamId> /*series_winner*/) const {
+    return EndMusic{};
+  }
 };
 
 // Whether the running data operation is a save, which a new match must let finish.
 [[nodiscard]] bool data_job_is_save(const data_source::DataSourceState& data);
 
 // Installs the runtime of the started session as the desktop's running match, ending any match that
-// ran before. The shell's page is the caller's (the start transition moved it to Match).
+// ran before; a null runtime changes nothing. The shell's page is the caller's (the start transition moved it
+// to Match).
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
-                           std::unique_ptr<runtime::MatchRuntime> runtime, const MatchInstallContext& context = {});
+                           std::unique_ptr<runtime::MatchRuntime> runtime,
+                           const MatchInstallContext& context = {});
 
 // What a local match brings besides its live runtime: how replays of it are built, and its replay
 // rules.
@@ -97,7 +118,8 @@ void install_local_match(shell::DesktopState& desktop, const app::MatchSession& 
 // replay plays back), and once it reports a winner the round is recorded and the shell moves to
 // Results. A mismatch between the runtime and the session stops the drive with its sentence on the
 // status line.
-void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context, MatchEndServices& services);
+void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
+                         MatchEndServices& services);
 
 // Ends the running match, if any, and clears what belongs to it.
 void cancel_running_match(shell::DesktopState& desktop);
