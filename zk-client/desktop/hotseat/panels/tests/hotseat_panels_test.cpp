@@ -189,5 +189,40 @@ TEST(GameControlsWindow, EditOpensItAndTheCloseBoxDropsUnappliedEdits) {
   EXPECT_FALSE(rig.has(ui::Role::Label, kControlsWindowTitle));
 }
 
+// Opens the controls window on a 1280 x 800 screen and drags from `from` to `to`.
+ui::Rect dragged_window(ui::Vec2 from, ui::Vec2 to) {
+  PanelsRig rig({1280.0F, 800.0F});
+  EXPECT_TRUE(rig.harness.click_node(ui::Role::Button, kEditControlsText));
+  rig.harness.frame();
+  rig.harness.move_to(from);
+  rig.harness.frame();
+  rig.harness.press();
+  rig.harness.frame();
+  rig.harness.move_to(to);
+  rig.harness.frame();
+  rig.harness.release();
+  rig.harness.frame();
+  const ui::WidgetMemoryGuard guard(rig.harness.context());
+  return guard.memory()
+      .get<ui::Rect>(ui::widget_id_with_key(ui::widget_id_from_text(kControlsWindowTitle), "window-geometry"))
+      .value_or(ui::Rect{});
+}
+
+TEST(GameControlsWindow, ResizingStopsAtTheSmallestWindow) {
+  // The grip is the 16-point square at the bottom-right corner of the window at (440, 160).
+  const ui::Rect rect = dragged_window({832.0F, 632.0F}, {300.0F, 200.0F});
+  EXPECT_EQ(rect.min, (ui::Vec2{440.0F, 160.0F}));
+  EXPECT_EQ(rect.width(), kWindowResizeMinWidth);
+  EXPECT_EQ(rect.height(), kWindowResizeMinHeight);
+}
+
+TEST(GameControlsWindow, ADragPastTheTopLeftComesBackOntoTheScreen) {
+  // The title row's drag handle lies between the title text and the close box.
+  const ui::Rect rect = dragged_window({700.0F, 180.0F}, {100.0F, 20.0F});
+  EXPECT_EQ(rect.min, (ui::Vec2{0.0F, 0.0F}));
+  EXPECT_EQ(rect.width(), 400.0F);
+  EXPECT_EQ(rect.height(), 480.0F);
+}
+
 }  // namespace
 }  // namespace zk::hotseat_panels
