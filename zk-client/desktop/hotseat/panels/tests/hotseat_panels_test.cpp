@@ -144,14 +144,25 @@ TEST(HotseatPanels, ControlTumbetHandsTheBindingsToTheMatchUntilEscape) {
   EXPECT_TRUE(fields.gameplay_focus);
   ASSERT_TRUE(fields.pointer_grab.has_value());
   EXPECT_EQ(rig.match.desktop->current_pointer_grab(), fields.pointer_grab);
-  ui::FrameInput quiet;
-  controller_input::dispatch_desktop_input(*rig.match.desktop, rig.harness.context(), quiet);
+  const auto dispatch = [&](std::vector<ui::InputEvent> events) {
+    ui::FrameInput input;
+    input.focused = true;
+    input.events = std::move(events);
+    controller_input::dispatch_desktop_input(*rig.match.desktop, rig.harness.context(), input);
+  };
+  // A game binding reaches the match as its control input.
+  dispatch({});
+  dispatch({ui::InputEvent::key_event(ui::Key::ArrowRight, true, {})});
   EXPECT_TRUE(fields.gameplay_focus);
-  ui::FrameInput escape;
-  escape.events.push_back(ui::InputEvent::key_event(ui::Key::Escape, true, {}));
-  controller_input::dispatch_desktop_input(*rig.match.desktop, rig.harness.context(), escape);
+  EXPECT_FALSE(rig.match.runtime->control_inputs.empty());
+  dispatch({ui::InputEvent::key_event(ui::Key::ArrowRight, false, {})});
+  dispatch({ui::InputEvent::key_event(ui::Key::Escape, true, {})});
   EXPECT_FALSE(fields.gameplay_focus);
   EXPECT_FALSE(rig.match.desktop->current_pointer_grab().has_value());
+  // After Escape the bindings are the interface's again.
+  const std::size_t given = rig.match.runtime->control_inputs.size();
+  dispatch({ui::InputEvent::key_event(ui::Key::ArrowLeft, true, {})});
+  EXPECT_EQ(rig.match.runtime->control_inputs.size(), given);
 }
 
 TEST(GameControlsWindow, OpensCentredAtItsDefaultSize) {

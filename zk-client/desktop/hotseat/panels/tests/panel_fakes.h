@@ -36,10 +36,16 @@ class RecordingRuntime final : public runtime::MatchRuntime {
     return std::make_shared<runtime::ClassicShortcutState>(runtime::ClassicShortcutState{next_tumbet_ready});
   }
   void present_frame(ui::Ui&) override { ++presented; }
+  [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
+      const runtime::ControlInput& input) override {
+    control_inputs.push_back(input);
+    return {};
+  }
+  std::vector<runtime::ControlInput> control_inputs;
 
   std::vector<runtime::GameplayAction> actions;
   std::optional<std::string> refusal;
-  std::optional<runtime::LocalControlView> view = runtime::LocalControlView{};
+  std::optional<runtime::LocalControlView> view = runtime::LocalControlView{50, 3, 0};
   bool next_tumbet_ready = true;
   int presented = 0;
 };
