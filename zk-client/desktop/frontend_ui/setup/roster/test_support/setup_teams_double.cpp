@@ -1,11 +1,11 @@
-// Team pools with chosen controller words and statistics, written by the test kit's team writer.
+// Team pools with chosen names, controller words and statistics: zero records with those fields set.
 #include "setup_teams_double.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "zk/base/crash.h"
 #include "zk/setup_roster/team_rows.h"
-#include "zk/testkit/team_writer.h"
 
 namespace zk::setup_roster::testing {
 
@@ -15,17 +15,16 @@ void put_i32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t 
 }
 
 std::vector<std::uint8_t> team_pool_bytes(const std::vector<PoolTeam>& teams) {
-  std::vector<testkit::TeamRecordContent> contents;
-  for (const PoolTeam& team : teams) {
-    testkit::TeamRecordContent content;
-    content.name = team.name;
-    content.control_word = std::bit_cast<std::uint32_t>(team.controller);
-    contents.push_back(std::move(content));
-  }
-  std::vector<std::uint8_t> bytes = testkit::write_team_pool(contents);
-  for (std::size_t t = 0; t < teams.size(); ++t)
+  std::vector<std::uint8_t> bytes(teams.size() * formats::kTeamRecordBytes, 0);
+  for (std::size_t t = 0; t < teams.size(); ++t) {
+    const std::size_t record = t * formats::kTeamRecordBytes;
+    const std::size_t length = std::min(teams[t].name.size(), formats::kTeamNameBytes - 1);
+    for (std::size_t i = 0; i < length; ++i)
+      bytes[record + formats::kTeamNameOffset + i] = static_cast<std::uint8_t>(teams[t].name[i]);
+    put_i32(bytes, record + formats::kTeamControlOffset, teams[t].controller);
     for (std::size_t k = 1; k < kStatisticsColumns; ++k)
-      put_i32(bytes, t * formats::kTeamRecordBytes + kColumnOffsets[k], teams[t].statistics[k - 1]);
+      put_i32(bytes, record + kColumnOffsets[k], teams[t].statistics[k - 1]);
+  }
   return bytes;
 }
 
