@@ -52,6 +52,17 @@ struct SetupPageLook {
   SetupTexts texts{};
 };
 
+// The front-end sounds of the page's controls: queues the cue and, when the request was accepted,
+// marks the pending request as coming from a control (the root frame reads the mark).
+class SetupCueQueue {
+ public:
+  SetupCueQueue() = default;
+  SetupCueQueue(const SetupCueQueue&) = delete;
+  SetupCueQueue& operator=(const SetupCueQueue&) = delete;
+  virtual ~SetupCueQueue() = default;
+  virtual void queue_control_cue(std::uint32_t cue) = 0;
+};
+
 // The texture of a front-end bitmap, when it was imported.
 [[nodiscard]] std::optional<ui::TextureId> frontend_bitmap_texture(const SetupPageLook& look, std::uint16_t id);
 
