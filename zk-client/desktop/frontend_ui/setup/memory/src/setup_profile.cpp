@@ -1,0 +1,124 @@
+// The setup profile's file and the restore of a read profile.
+#include "zk/setup_memory/setup_profile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "zk/assets/asset_store.h"
+#include "zk/base/bytes.h"
+#include "zk/formats/game_config.h"
+#include "zk/settings_file/user_folder.h"
+
+namespace zk::setup_memory {
+namespace {
+
+constexpr std::uint8_t kSetupPage = data_source::kPageSetup;
+constexpr float kPercent = 100.0F;
+
+// `inner` lies in `outer` or is it, compared name by name.
+bool lies_inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    // A trailing separator gives an empty last name, which every path continues.
+    if (o->empty() && std::next(o) == outer.end()) return true;
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+std::uint64_t indexed_files(const assets::AssetStore& store) {
+  return static_cast<std::uint64_t>(
+      std::ranges::count_if(store.index, [](const auto& entry) { return !entry.second.stamp.directory; }));
+}
+
+}  // namespace
+
+std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupProfileDesktop& desktop) {
+  if (!desktop.user_config_folder) return std::unexpected(std::string(kNoUserStorage));
+  if (auto checked =
+          settings_file::resolve_user_settings_path(desktop.protected_folders, *desktop.user_config_folder);
+      !checked) {
+    return std::unexpected(std::string(checked.error().message()));
+  }
+  auto file = desktop.profiles->profile_content_file(*desktop.user_config_folder, kSetupProfileName,
+                                                     kSetupProfileByteLimit);
+  if (!file) return std::unexpected(std::move(file.error()));
+  file->header = ProfileHeader{kSetupProfileMagic, kSetupProfileVersion};
+  return file;
+}
+
+void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup restored) {
+  data_source::DataSourceState& data = *desktop.data;
+  if (desktop.shell_page != kSetupPage) {
+    data.status_line = std::string(kFinishedOutsideSetup);
+    return;
+  }
+  const SavedSetupProfile& profile = restored.profile;
+  std::optional<std::vector<std::uint8_t>> game_setup;
+  if (profile.game_record) {
+    const auto parsed = formats::read_game_configuration(base::Bytes(*profile.game_record));
+    if (!parsed) {
+      data.status_line = std::string(kImportPrefix) + parsed.error().message();
+      return;
+    }
+    game_setup.emplace(parsed->bytes().begin(), parsed->bytes().end());
+  }
+  const auto file = setup_profile_file(desktop);
+  if (!file) {
+    data.status_line = file.error();
+    return;
+  }
+  // The profile must not live in the folder it restores: saving it again would write into the
+  // earlier game's data.
+  const auto profile_path = settings_file::resolve_configuration_path(file->path);
+  std::error_code error;
+  const std::filesystem::path saved_folder = std::filesystem::canonical(profile.game_data_folder, error);
+  if (!profile_path || error || lies_inside(std::filesystem::path(*profile_path), saved_folder)) {
+    data.status_line = std::string(kStorageInsideGameData);
+    return;
+  }
+  // The store must be the saved folder's, opened by the restore; a handle of any other folder would
+  // pair the restored setup with data it was not made for.
+  if (restored.store == nullptr || !data_source::same_folder(restored.store->root, saved_folder.string())) {
+    data.status_line = std::string(kSavedFolderUnopened);
+    return;
+  }
+
+  const bool switched =
+      !data.data_folder || !data_source::same_folder(*data.data_folder, profile.game_data_folder);
+  if (switched) {
+    data_source::DataFolderIndexed inspected;
+    inspected.folder = profile.game_data_folder;
+    inspected.store = restored.store;
+    inspected.file_count = indexed_files(*restored.store);
+    data_source::pump_data_operation_results(
+        data, desktop.pump_frame, data_source::DataJobPoll{data_source::DataJobMessage{std::move(inspected)}},
+        desktop.pump_handlers != nullptr ? *desktop.pump_handlers : data_source::dropping_result_handlers());
+  }
+  data.asset_store = restored.store;
+  if (desktop.replace_app_state) desktop.replace_app_state(std::move(restored.app_state));
+
+  SetupMemoryFields& memory = *desktop.memory;
+  memory.game_record_status = game_setup ? "Saved applied GAME setup restored." : "";
+  memory.imported_game_setup = std::move(game_setup);
+  memory.retained_team_slots = profile.retained_team_slots;
+  memory.files = profile.files;
+  memory.preview_image_slot = profile.preview_image_slot;
+  memory.text_size_factor = static_cast<float>(profile.text_size_percent) / kPercent;
+  memory.match_options = profile.match_options;
+  memory.remembered_scheme_selection.reset();
+  memory.option_scheme_status = "Saved option scheme restored.";
+  memory.team_pool_status = "Saved team pool and selection restored.";
+  memory.weapon_scheme_status = "Saved applied weapon scheme restored.";
+
+  const std::string_view outcome = restored.migrated ? kProfileMigrated : kProfileRestored;
+  data.status_line =
+      switched ? fmt::format("{} Game-data folder switched to {}.", outcome, profile.game_data_folder)
+               : std::string(outcome);
+}
+
+}  // namespace zk::setup_memory

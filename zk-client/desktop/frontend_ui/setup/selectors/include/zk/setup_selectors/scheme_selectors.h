@@ -1,0 +1,126 @@
+// The setup page's two scheme selectors (weapons under caption 1167 with drop-down 1039, options
+// under caption 1166 with drop-down 1037) and its two captioned section frames ("Player roster" and
+// "Selected terrain"). A selector lists the scheme files that the open game data supplies for its
+// kind; picking one starts the file's background load, and the setup keeps its previous scheme until
+// the load has been validated. The blocks keep no state of their own beyond the popup's open state
+// in the UI memory; what outlives a frame is in `SetupSchemeFields`, which the desktop owns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/app/app_types.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/setup_control_rects/setup_control_rect.h"
+
+namespace zk::ui {
+class Ui;
+}
+
+namespace zk::setup_selectors {
+
+enum class SchemeKind : std::uint8_t { Options = 0, Weapons = 1 };
+
+inline constexpr std::string_view kChooseAScheme = "Choose a scheme";
+inline constexpr std::string_view kCustomScheme = "Custom";
+inline constexpr std::string_view kNoSuppliedSchemes =
+    "No supplied schemes in this data root. Open the editor to create or load a user scheme.";
+inline constexpr std::string_view kChooseOriginalData = "Choose original data in Settings first.";
+
+// Which supplied file was last applied to the draft, and the identity the draft gave the scheme it
+// produced. The label compares that identity with the draft's current one.
+struct SchemeChoiceRecord {
+  std::optional<std::string> path{};
+  app::ChoiceRef identity{};
+  friend bool operator==(const SchemeChoiceRecord&, const SchemeChoiceRecord&) = default;
+};
+
+// The scheme files that the open game data supplies, per kind, as its index spells them and in
+// byte order.
+struct SuppliedSchemeLists {
+  std::vector<std::string> options{};
+  std::vector<std::string> weapons{};
+  bool built = false;
+};
+
+// What the selectors keep between frames, owned by the desktop.
+struct SetupSchemeFields {
+  SchemeChoiceRecord option_record{};
+  SchemeChoiceRecord weapon_record{};
+  SuppliedSchemeLists supplied{};
+  // The path whose load runs, per kind; the result's handler reads it.
+  std::optional<std::string> option_pending{};
+  std::optional<std::string> weapon_pending{};
+};
+
+// The desktop's part in one frame of the selectors: the draft, the scheme fields, the job slot with
+// the open game data, the terrain status that refusals and the loading notice go to, the string
+// tables, and the current setup fingerprint that a started load records.
+struct SchemeSelectorDesktop {
+  const app::SetupDraft* draft = nullptr;
+  SetupSchemeFields* schemes = nullptr;
+  data_source::DataSourceState* data = nullptr;
+  std::string* terrain_status = nullptr;
+  const frontend_menu::FrontendStringTables* texts = nullptr;
+  std::function<std::array<std::uint8_t, 32>()> setup_fingerprint{};
+};
+
+// The closed selector's text: the chosen file's name without its last extension while the draft's
+// scheme is still the one that file produced, "Custom" when the draft has another scheme, "Choose a
+// scheme" when it has none.
+[[nodiscard]] std::string scheme_choice_label(const SchemeChoiceRecord& record,
+                                              const app::ChoiceRef& draft_scheme);
+
+// The record's path while the draft's scheme is still the one it produced; none otherwise.
+[[nodiscard]] std::optional<std::string> current_scheme_file(const SchemeChoiceRecord& record,
+                                                             const app::ChoiceRef& draft_scheme);
+
+// A supplied file's row label: its file name without the last extension. A name with no dot after
+// its first character, and "..", stay whole; a path without a file name gives the empty text.
+[[nodiscard]] std::string scheme_file_label(std::string_view path);
+
+// The drop-down of one selector: its anchor shows the current label, its rows the supplied files
+// (the current file's row checked); a chosen row's path is written into `picked`.
+struct SchemeChoicePopup {
+  const setup_control_rects::SetupPageLayout* layout = nullptr;
+  std::uint32_t dropdown_id = 0;
+  // The default caption, which also keys the widget.
+  std::string_view widget_key{};
+  std::string current_label{};
+  const std::vector<std::string>* supplied = nullptr;
+  std::optional<std::string> current_file{};
+  std::optional<std::string>* picked = nullptr;
+  bool store_present = false;
+  std::string caption{};
+  std::string* page_hint = nullptr;
+};
+
+void scheme_choice_popup(ui::Ui& ui, const SchemeChoicePopup& popup);
+
+// The "Player roster" (1065) and "Selected terrain" (1265) frames.
+void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
+                          const setup_control_rects::SetupPageLayout& layout);
+
+// One selector, weapons or options; `page_hint` is the frame's hint slot, when it has one.
+void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui,
+                           const setup_control_rects::SetupPageLayout& layout, SchemeKind kind,
+                           std::string* page_hint);
+
+// The setup's per-frame step for a load started here (the data source's `scheme_load_awaited`
+// marker): on Setup, once the slot is idle, the marker is cleared and the operation's final status
+// is copied into the terrain status. Elsewhere, or while the load runs, nothing changes.
+void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup,
+                               std::string& terrain_status);
+
+// After the pump applied a load started here: the kind's record becomes the pending path with the
+// identity the draft now carries, and the pending name is cleared. Without a pending name nothing
+// changes.
+void record_applied_scheme(SetupSchemeFields& schemes, SchemeKind kind, const app::ChoiceRef& draft_scheme);
+
+}  // namespace zk::setup_selectors
