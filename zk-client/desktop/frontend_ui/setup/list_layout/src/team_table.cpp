@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <unordered_map>
 
@@ -38,30 +40,33 @@ constexpr ui::Vec2 kHeadingTextOffset{4.0F, 3.0F};
 constexpr ui::Color32 kHeadingText = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kHeadingLine = ui::Color32::rgba(128, 128, 128, 255);
 
-// The byte ranges of the seven statistics words, which the merge ignores and copies.
+// The record outside the seven statistics words (offsets 360 to 367, 376 to 383, 400 to 411), which
+// the merge compares; the words themselves are what it copies.
 struct ByteRange {
   std::size_t begin, end;
 };
+constexpr std::array<ByteRange, 3> kIdentityRanges{{{0, 360}, {368, 376}, {384, 400}}};
 constexpr std::array<ByteRange, 3> kStatisticsRanges{{{360, 368}, {376, 384}, {400, 412}}};
 
-bool outside_statistics(std::size_t offset) {
-  return std::ranges::none_of(kStatisticsRanges, [&](const ByteRange& r) { return offset >= r.begin && offset < r.end; });
-}
-
-// FNV-1a over the bytes outside the statistics, so that only records that can match are compared.
+// A multiply-rotate hash over the compared bytes, eight at a time (every range is a multiple of
+// eight long), so that only records that can match are compared in full.
 std::uint64_t identity_hash(base::Bytes record) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    if (!outside_statistics(i)) continue;
-    hash = (hash ^ record[i]) * 1099511628211ULL;
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
+  for (const ByteRange& range : kIdentityRanges) {
+    for (std::size_t i = range.begin; i < range.end; i += sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, record.data() + i, sizeof(word));
+      hash = std::rotl((hash ^ word) * 0xFF51AFD7ED558CCDULL, 29);
+    }
   }
   return hash;
 }
 
 bool equal_outside_statistics(base::Bytes a, base::Bytes b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && outside_statistics(i)) return false;
-  return true;
+  return std::ranges::all_of(kIdentityRanges, [&](const ByteRange& r) {
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(r.begin), a.begin() + static_cast<std::ptrdiff_t>(r.end),
+                      b.begin() + static_cast<std::ptrdiff_t>(r.begin));
+  });
 }
 
 std::optional<std::uint64_t> focus_target(const TeamTableArgs& args) {

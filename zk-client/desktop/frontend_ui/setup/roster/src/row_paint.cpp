@@ -25,4 +25,9 @@ void paint_row_text(const ui::Ui& ui, const std::string& text, float left, const
   ui::painter_galley(ui.painter(), {left, top}, std::move(galley), colour);
 }
 
+void paint_cell_text(const ui::Ui& ui, const std::string& text, const ui::Rect& cell, ui::Color32 colour) {
+  auto galley = ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), colour);
+  ui::painter_galley(ui.painter(), cell.min, std::move(galley), colour);
+}
+
 }  // namespace zk::setup_roster

@@ -13,7 +13,6 @@
 #include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/focus_cue.h"
-#include "zk/frontend_controls/original_text.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/lists/tab_list.h"
@@ -77,6 +76,8 @@ bool held_or_hovered(const ui::Response& response) {
   return response.hovered || ui::response_has_focus(response);
 }
 
+// The seven cells of a team row: painted straight into the row (a hundred rows hold seven hundred
+// of them) with a read-only label node each.
 void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team, const ui::Rect& control) {
   if (!args.pool || team.pool_index >= args.pool->size() / formats::kTeamRecordBytes) return;
   const base::Bytes record =
@@ -87,10 +88,14 @@ void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team
     const ui::Rect cell = ui::Rect::from_min_size({x, control.min.y}, {args.column_widths[k], kRosterRowHeight});
     x += args.column_widths[k];
     std::string text = statistics_cell_text(record_i32(record, kColumnOffsets[k]), played);
-    const ui::Response response = frontend_controls::original_styled_text(row, cell, text);
+    const ui::Response response = ui::ui_interact(row, cell, ui::widget_id_with_index(row.id(), k), ui::kSenseNone);
+    paint_cell_text(row, text, cell, kBlack);
+    ui::ControlInfo info;
+    info.value_text = std::move(text);
+    info.enabled = response.interactive;
+    ui::describe_widget_node(row.context(), response.id, cell, std::move(info));
     ui::update_widget_node(row.context(), response.id, [&](ui::AccessNode& node) {
       node.label = fmt::format("Saved team {}: {}", team.name, kColumnLabels[k]);
-      node.value = text;
       node.description = std::string(kCellDescription);
     });
   }
