@@ -18,46 +18,39 @@ namespace zk::setup_list_layout {
 
 namespace {
 
-using dialog_geometry::DialogUnitsRect;
-
 constexpr ui::Color32 kBevelFill = ui::Color32::rgba(245, 245, 245, 255);
 constexpr ui::Color32 kBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr float kUntemplatedTrack = 95.0F;
 constexpr std::uint16_t kTumbetCaptionString = 360;
 constexpr std::uint16_t kVictoryCaptionString = 361;
 
-// One numeric control: caption, bevel, slider and value, with and without the template.
+// One numeric control: caption, slider (its bevel is the control's rectangle) and value; without the
+// template the slider itself sits inside its bevel.
 struct CountPlacement {
   std::uint32_t caption_id;
-  DialogUnitsRect caption_units;
-  ui::Vec2 caption_offset, caption_size;
   std::uint32_t slider_id;
-  DialogUnitsRect slider_units;
-  ui::Vec2 bevel_offset, bevel_size, slider_offset, slider_size;
+  ui::Vec2 slider_offset, slider_size;
   std::uint32_t value_id;
-  DialogUnitsRect value_units;
-  ui::Vec2 value_offset, value_size;
   std::string_view key;
 };
 
-constexpr CountPlacement kTumbets{1296, {14, 89, 77, 8},   {25, 170},  {111, 17}, 1038, {12, 100, 77, 22},
-                                  {23, 191},  {112, 31},   {31, 198},  {97, 19},  1298, {92, 100, 16, 22},
-                                  {142, 191}, {31, 31},    "setup-tumbet-count"};
-constexpr CountPlacement kVictories{1297, {114, 89, 77, 8}, {175, 170}, {115, 17}, 1034, {113, 100, 77, 22},
-                                    {175, 191}, {112, 31},  {182, 198}, {97, 19},  1299, {193, 100, 16, 22},
-                                    {295, 191}, {23, 31},   "setup-victory-target"};
+constexpr CountPlacement kTumbets{setup_control_rects::kTumbetCountLabel, setup_control_rects::kTumbetCountSlider,
+                                  {31, 198}, {97, 19}, setup_control_rects::kTumbetCountValue, "setup-tumbet-count"};
+constexpr CountPlacement kVictories{setup_control_rects::kVictoryTargetLabel, setup_control_rects::kVictoryTargetSlider,
+                                    {182, 198}, {97, 19}, setup_control_rects::kVictoryTargetValue,
+                                    "setup-victory-target"};
 
 struct CountRects {
   ui::Rect caption, bevel, slider, value;
 };
 
 CountRects count_rects(const setup_roster::SetupPageLayout& layout, const CountPlacement& p) {
-  using setup_roster::setup_control_rect;
+  using setup_control_rects::setup_control_rect;
   CountRects r;
-  r.caption = setup_control_rect(layout, p.caption_id, p.caption_units, p.caption_offset, p.caption_size);
-  r.bevel = setup_control_rect(layout, p.slider_id, p.slider_units, p.bevel_offset, p.bevel_size);
+  r.caption = setup_control_rect(layout, p.caption_id);
+  r.bevel = setup_control_rect(layout, p.slider_id);
   r.slider = layout.template_present ? r.bevel : ui::Rect::from_min_size(layout.origin + p.slider_offset, p.slider_size);
-  r.value = setup_control_rect(layout, p.value_id, p.value_units, p.value_offset, p.value_size);
+  r.value = setup_control_rect(layout, p.value_id);
   return r;
 }
 

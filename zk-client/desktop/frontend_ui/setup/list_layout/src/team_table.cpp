@@ -29,9 +29,6 @@ namespace {
 
 using setup_roster::kStatisticsColumns;
 
-constexpr dialog_geometry::DialogUnitsRect kTableUnits{9, 125, 349, 72};
-constexpr ui::Vec2 kTableOffset{17.0F, 228.0F};
-constexpr ui::Vec2 kTableSize{524.0F, 117.0F};
 constexpr float kInsetX = 5.0F;
 constexpr float kInsetY = 4.0F;
 constexpr float kHeadingHeight = 18.0F;
@@ -147,7 +144,7 @@ void available_team_table(ui::Ui& ui, setup_roster::SetupPageLayout& layout, Tea
   if (claim_focus) args.team_table_focus_marker = kNoFocusMarker;
   const std::optional<std::uint64_t> team_to_focus = focus_target(args);
 
-  const ui::Rect box = setup_roster::setup_control_rect(layout, kTeamTableControl, kTableUnits, kTableOffset, kTableSize);
+  const ui::Rect box = setup_roster::setup_control_rect(layout, kTeamTableControl);
   frontend_controls::paint_bevel(ui.painter(), box, true, frontend_controls::kWhite);
   const ui::Response outer = ui::ui_interact(ui, box, ui::widget_id_with_key(ui.id(), "setup169-list-outer"), ui::kSenseNone);
   ui::ControlInfo outer_info;

@@ -26,9 +26,6 @@ namespace zk::setup_roster {
 
 namespace {
 
-constexpr dialog_geometry::DialogUnitsRect kBoxUnits{13, 11, 185, 71};
-constexpr ui::Vec2 kBoxOffset{23.0F, 45.0F};
-constexpr ui::Vec2 kBoxSize{276.0F, 113.0F};
 constexpr float kInnerInset = 2.0F;
 constexpr std::uint16_t kRosterBoxString = 120;
 constexpr std::uint16_t kRosterRowString = 46;
@@ -92,7 +89,7 @@ void draw_rows(ui::Ui& content, RowsContext& rows) {
 
 void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& state, SetupTeamServices& services,
                           const SetupPageLook& look, std::optional<std::string>& page_hint) {
-  const ui::Rect box = setup_control_rect(layout, kSelectedRosterControl, kBoxUnits, kBoxOffset, kBoxSize);
+  const ui::Rect box = setup_control_rect(layout, kSelectedRosterControl);
   const ui::Rect bevel =
       layout.template_present ? box : ui::Rect{{box.min.x - 1.0F, box.min.y - 1.0F}, {box.max.x + 1.0F, box.max.y + 1.0F}};
   frontend_controls::paint_bevel(ui.painter(), bevel, true, frontend_controls::kWhite);

@@ -1,16 +1,9 @@
-// Control placement on dialog 149, the front end's text lookup and the bitmap textures.
+// The front end's text lookup and the bitmap textures.
 #include "zk/setup_roster/setup_inputs.h"
 
 #include "zk/frontend_menu/menu_resources.h"
 
 namespace zk::setup_roster {
-
-ui::Rect setup_control_rect(const SetupPageLayout& layout, std::uint32_t control_id,
-                            const dialog_geometry::DialogUnitsRect& default_units, ui::Vec2 offset,
-                            ui::Vec2 size) {
-  if (layout.template_present) return dialog_geometry::template_control_rect(layout.geometry, control_id, default_units);
-  return ui::Rect::from_min_size(layout.origin + offset, size);
-}
 
 std::optional<std::string> frontend_text(const SetupTexts& texts, std::uint16_t id,
                                          std::optional<std::string_view> builtin) {

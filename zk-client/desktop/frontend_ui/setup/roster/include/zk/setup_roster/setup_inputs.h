@@ -1,6 +1,6 @@
 // What every block of the local setup page receives besides its own state: the layout of dialog 149
-// (its geometry with the template when the game data has it, the page origin), the earlier game's
-// texts by the front end's language rule, and the front-end bitmaps.
+// (the control rectangles' layout), the earlier game's texts by the front end's language rule, the
+// front-end bitmaps and the sounds of the page's controls.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/setup_control_rects/setup_control_rect.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -18,22 +19,10 @@ struct FrontendStringTables;
 
 namespace zk::setup_roster {
 
-inline constexpr std::uint16_t kSetupDialogId = 149;
 inline constexpr std::uint16_t kControllerStripBitmap = 244;
 
-struct SetupPageLayout {
-  // The template of dialog 149 is in it when `template_present` is set; the tab stops the blocks
-  // register gather here.
-  dialog_geometry::DialogGeometry geometry{};
-  ui::Vec2 origin{};
-  bool template_present = false;
-};
-
-// Where a control goes: with the template its template rectangle (the default in dialog units when
-// the template lacks it), without it the built-in rectangle in points from the page origin.
-[[nodiscard]] ui::Rect setup_control_rect(const SetupPageLayout& layout, std::uint32_t control_id,
-                                          const dialog_geometry::DialogUnitsRect& default_units,
-                                          ui::Vec2 offset, ui::Vec2 size);
+using setup_control_rects::SetupPageLayout;
+using setup_control_rects::setup_control_rect;
 
 // The string tables of the front end: an imported language counts only once its import is ready
 // (and then the base table is not consulted); without one, the base table once it is loaded.
