@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,7 +80,8 @@ struct PageFields {
   bool regeneration_started = false;
 
   explicit PageFields(const std::vector<setup_roster::testing::PoolTeam>& pool_teams)
-      : pool(setup_roster::testing::team_pool_of(pool_teams)) {
+      : PageFields(setup_roster::testing::team_pool_of(pool_teams)) {}
+  explicit PageFields(formats::TeamPool team_pool) : pool(std::move(team_pool)) {
     teams.team_pool = &pool;
     scheme_desktop.draft = &draft;
     scheme_desktop.schemes = &schemes;
@@ -100,7 +102,7 @@ struct PageFields {
     return SetupPageDesktop{.teams = teams,
                             .draft_teams = draft.teams.size(),
                             .victory_target = victory_target,
-                            .data_operation_busy = data_operation_busy,
+                            .data_operation_busy = data_operation_busy || !data.slot.empty(),
                             .match_preparation = match_preparation,
                             .match_running = match_running,
                             .match_engine_installed = match_engine_installed,
