@@ -147,8 +147,12 @@ ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop&
   frontend_controls::apply_original_visuals(ui);
   page_bounds(layout, ui);
 
-  // The blocks of the selectors' group report into the page's own status and hint.
+  // The blocks of the selectors' group report into the page's own status and hint for this frame;
+  // the caller's pointers come back afterwards, so that none outlives the frame's fields.
   HintRelay relay;
+  std::string* const schemes_status = desktop.schemes.terrain_status;
+  std::string* const terrain_status = desktop.terrain.terrain_status;
+  std::string* const terrain_hint = desktop.terrain.page_hint;
   desktop.schemes.terrain_status = &desktop.teams.terrain_status;
   desktop.terrain.terrain_status = &desktop.teams.terrain_status;
   desktop.terrain.page_hint = &relay.text;
@@ -179,7 +183,9 @@ ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop&
                                                                            .page_hint = page_hint});
   start_control(layout, desktop, services, look, page_hint, setup_ready, ui);
   dialog_geometry::apply_dialog_tab_order(layout.geometry, ui);
-  desktop.terrain.page_hint = nullptr;
+  desktop.schemes.terrain_status = schemes_status;
+  desktop.terrain.terrain_status = terrain_status;
+  desktop.terrain.page_hint = terrain_hint;
   return terrain;
 }
 

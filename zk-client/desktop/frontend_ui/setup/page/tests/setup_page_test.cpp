@@ -173,5 +173,20 @@ TEST(SetupPage, WithoutTheTemplateEveryControlIsDrawnAtItsBuiltInPlace) {
   ASSERT_TRUE(rig.terrain_response.has_value());
 }
 
+TEST(SetupPage, WithoutAPoolStaleSlotsNeitherCrashNorStart) {
+  PageRig rig(two_humans_and_a_computer());
+  rig.fields.teams.team_pool = nullptr;
+  rig.fields.teams.team_slots = {1, -1, -1, -1, -1, -1};
+  rig.harness().frame();
+  // No pool: no Missions team, no rows but the create row, and a click on nothing changes nothing.
+  const ui::AccessNode* start = rig.harness().find_node(ui::Role::Button, "Start match");
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->disabled);
+  EXPECT_EQ(rig.harness().find_node(ui::Role::ListBoxOption, "Remove team Blues"), nullptr);
+  EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Create new team"), nullptr);
+  EXPECT_EQ(rig.fields.teams.team_slots, (setup_roster::TeamSlots{1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(rig.fields.terrain.terrain_status, nullptr) << "the page gives the caller's pointers back";
+}
+
 }  // namespace
 }  // namespace zk::setup_page
