@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "zk/formats/team_record.h"
 #include "zk/app/app_types.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/formats/team_record.h"
 #include "zk/setup_list_layout/team_table.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/setup_roster/roster_actions.h"
@@ -47,7 +47,9 @@ std::vector<std::uint8_t> bench_pool_bytes() {
 
 class IdleServices final : public setup_roster::SetupTeamServices {
  public:
-  [[nodiscard]] std::expected<void, std::string> apply_team_slots(const setup_roster::TeamSlots&) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> apply_team_slots(const setup_roster::TeamSlots&) override {
+    return {};
+  }
   [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode, std::uint64_t) override {
     return std::nullopt;
   }
@@ -63,7 +65,9 @@ class QuietPage final : public setup_roster::SetupCueQueue,
   void queue_control_cue(std::uint32_t) override {}
   [[nodiscard]] bool can_regenerate_selected_landscape() override { return false; }
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override { return 1; }
-  [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t) override { return std::nullopt; }
+  [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t) override {
+    return std::nullopt;
+  }
   [[nodiscard]] bool open_terrain_editor() override { return false; }
   void request_frontend_sound(std::uint8_t) override {}
   [[nodiscard]] std::optional<std::string> begin_hotseat_match() override { return std::nullopt; }
@@ -161,14 +165,15 @@ void BM_SetupPageTeamTable(benchmark::State& state) {
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) {
         layout.geometry.tab_stops.clear();
-        setup_list_layout::available_team_table(ui, layout,
-                                                setup_list_layout::TeamTableArgs{.state = teams,
-                                                                                 .services = services,
-                                                                                 .look = look,
-                                                                                 .library = {library, std::nullopt},
-                                                                                 .team_table_focus_marker = marker,
-                                                                                 .frontend_modal_open = false,
-                                                                                 .page_hint = hint});
+        setup_list_layout::available_team_table(
+            ui, layout,
+            setup_list_layout::TeamTableArgs{.state = teams,
+                                             .services = services,
+                                             .look = look,
+                                             .library = {library, std::nullopt},
+                                             .team_table_focus_marker = marker,
+                                             .frontend_modal_open = false,
+                                             .page_hint = hint});
       },
       {1000.0F, 600.0F});
   (void)harness.frame();

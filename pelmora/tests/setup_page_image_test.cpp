@@ -51,7 +51,8 @@ ui::ColorImage banded(std::uint64_t width, std::uint64_t height, const std::vect
   for (std::uint64_t y = 0; y < height; ++y)
     for (std::uint64_t x = 0; x < width; ++x) {
       const bool edge = y == 0 || y + 1 == height || x % band == 0 || x + 1 == width;
-      pixels[y * width + x] = edge ? ui::Color32::rgba(40, 40, 40, 255) : colours[(x / band) % colours.size()];
+      pixels[y * width + x] =
+          edge ? ui::Color32::rgba(40, 40, 40, 255) : colours[(x / band) % colours.size()];
     }
   return ui::color_image_new({width, height}, std::move(pixels));
 }
@@ -65,8 +66,9 @@ class SetupPageImageTest : public render::testing::GlTest {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<fc::testing::TestRootFrame>([this](ui::Ui& ui, const fc::testing::PassInfo&) { draw(ui); },
-                                                         ui::Vec2{float{kWidth}, float{kHeight}});
+    host_ = std::make_unique<fc::testing::TestRootFrame>(
+        [this](ui::Ui& ui, const fc::testing::PassInfo&) { draw(ui); },
+        ui::Vec2{float{kWidth}, float{kHeight}});
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
     const ui::UiContext& context = host_->context();
     // The backdrop and the dialog frame stand in for the earlier game's artwork, in the dialog grey.
@@ -77,13 +79,15 @@ class SetupPageImageTest : public render::testing::GlTest {
                                               banded(630, 424, {ui::Color32::rgba(212, 212, 212, 255)}, 630),
                                               ui::TextureOptions{}));
     // The controller strip: human, three difficulty bands and the new-team cell.
-    bitmaps_.emplace(244, ui::load_ui_texture(context, "test controller strip",
-                                              banded(160, 16,
-                                                     {ui::Color32::rgba(60, 160, 60, 255), ui::Color32::rgba(230, 200, 40, 255),
-                                                      ui::Color32::rgba(230, 130, 30, 255), ui::Color32::rgba(200, 40, 40, 255),
-                                                      ui::Color32::rgba(120, 120, 230, 255)},
-                                                     32),
-                                              ui::TextureOptions{}));
+    bitmaps_.emplace(
+        244,
+        ui::load_ui_texture(context, "test controller strip",
+                            banded(160, 16,
+                                   {ui::Color32::rgba(60, 160, 60, 255), ui::Color32::rgba(230, 200, 40, 255),
+                                    ui::Color32::rgba(230, 130, 30, 255), ui::Color32::rgba(200, 40, 40, 255),
+                                    ui::Color32::rgba(120, 120, 230, 255)},
+                                   32),
+                            ui::TextureOptions{}));
     for (const auto& [id, colour] : {std::pair{std::uint16_t{235}, ui::Color32::rgba(30, 120, 40, 255)},
                                      std::pair{std::uint16_t{236}, ui::Color32::rgba(40, 170, 60, 255)},
                                      std::pair{std::uint16_t{237}, ui::Color32::rgba(20, 80, 30, 255)}})
@@ -112,8 +116,8 @@ class SetupPageImageTest : public render::testing::GlTest {
     ui::ScrollArea scroll;
     scroll.scroll_x = true;
     scroll.scroll_y = true;
-    (void)setup_page::local_setup_frame(scroll, ui, {float{kWidth}, float{kHeight}}, desktop, services, frame_, look,
-                                        true);
+    (void)setup_page::local_setup_frame(scroll, ui, {float{kWidth}, float{kHeight}}, desktop, services,
+                                        frame_, look, true);
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture(bool with_template) {

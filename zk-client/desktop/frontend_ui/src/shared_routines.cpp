@@ -50,10 +50,11 @@ std::string spaced_caption_text(std::string_view caption) {
   return spaced;
 }
 
-ui::Vec2 spaced_caption_left_of(const ui::Painter& menu_text, float base_size, float y, std::string_view caption,
-                                float x) {
-  const ui::Vec2 size = menu::measure_menu_text(menu_text, spaced_caption_text(caption), kCaptionScale * base_size,
-                                                menu::menu_style(kCaptionColour, menu::kMenuBodyStyle));
+ui::Vec2 spaced_caption_left_of(const ui::Painter& menu_text, float base_size, float y,
+                                std::string_view caption, float x) {
+  const ui::Vec2 size =
+      menu::measure_menu_text(menu_text, spaced_caption_text(caption), kCaptionScale * base_size,
+                              menu::menu_style(kCaptionColour, menu::kMenuBodyStyle));
   return {x - size.x - kCaptionGap * base_size, y};
 }
 
@@ -67,13 +68,15 @@ UpdateProgressRelay update_progress_relay(UpdateStatusBoard& board, ui::UiContex
   return UpdateProgressRelay(board, std::move(context), wide, narrow);
 }
 
-EnvironmentAudioBatch filter_team_audio_events(std::span<const std::uint8_t> team_flags, EnvironmentAudioBatch batch) {
+EnvironmentAudioBatch filter_team_audio_events(std::span<const std::uint8_t> team_flags,
+                                               EnvironmentAudioBatch batch) {
   std::vector<TeamAudioEvent> kept;
   kept.reserve(batch.events.size());
   for (TeamAudioEvent event : batch.events) {
     if (event.kind == kFlaggedTeamEvent && event.flag != 0 && !plays_here(team_flags, event.team)) continue;
     if (event.kind == kSilentTeamEvent || event.kind == kAudibleTeamEvent) {
-      const bool audible = event.kind == kAudibleTeamEvent && event.count > 0 && plays_here(team_flags, event.team);
+      const bool audible =
+          event.kind == kAudibleTeamEvent && event.count > 0 && plays_here(team_flags, event.team);
       event.kind = audible ? kAudibleTeamEvent : kSilentTeamEvent;
     }
     kept.push_back(event);

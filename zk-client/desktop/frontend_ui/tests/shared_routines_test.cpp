@@ -41,9 +41,10 @@ TEST(SharedRoutines, SpacedCaptionEndsLeftOfThePoint) {
   float measured = 0.0F;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     placed = spaced_caption_left_of(ui.painter(), 20.0F, 33.0F, "Win", 300.0F);
-    measured = menu::measure_menu_text(ui.painter(), spaced_caption_text("Win"), 0.72F * 20.0F,
-                                       menu::menu_style(ui::Color32::rgba(107, 58, 18, 255), menu::kMenuBodyStyle))
-                   .x;
+    measured =
+        menu::measure_menu_text(ui.painter(), spaced_caption_text("Win"), 0.72F * 20.0F,
+                                menu::menu_style(ui::Color32::rgba(107, 58, 18, 255), menu::kMenuBodyStyle))
+            .x;
   });
   harness.frame();
   ASSERT_TRUE(placed.has_value());
@@ -88,8 +89,13 @@ TEST(SharedRoutines, TeamAudioFilter) {
   const TeamAudioEventFilter filter(flags, [&](EnvironmentAudioBatch b) { sunk.push_back(std::move(b)); });
   filter(batch);
   ASSERT_EQ(sunk.size(), 1u);
-  EXPECT_EQ(sunk[0].events, (std::vector<TeamAudioEvent>{
-                                {12, 0, 0, 0}, {12, 1, 0, 3}, {0, 0, 0, 1}, {1, 0, 2, 1}, {0, 0, 2, 2}, {0, 0, 5, 3}, {7, 0, 0, 0}}));
+  EXPECT_EQ(sunk[0].events, (std::vector<TeamAudioEvent>{{12, 0, 0, 0},
+                                                         {12, 1, 0, 3},
+                                                         {0, 0, 0, 1},
+                                                         {1, 0, 2, 1},
+                                                         {0, 0, 2, 2},
+                                                         {0, 0, 5, 3},
+                                                         {7, 0, 0, 0}}));
   EXPECT_EQ(sunk[0].first_output, batch.first_output);
   EXPECT_EQ(sunk[0].value, 99u);
 }

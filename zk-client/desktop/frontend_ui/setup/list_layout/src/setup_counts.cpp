@@ -34,10 +34,17 @@ struct CountPlacement {
   std::string_view key;
 };
 
-constexpr CountPlacement kTumbets{setup_control_rects::kTumbetCountLabel, setup_control_rects::kTumbetCountSlider,
-                                  {31, 198}, {97, 19}, setup_control_rects::kTumbetCountValue, "setup-tumbet-count"};
-constexpr CountPlacement kVictories{setup_control_rects::kVictoryTargetLabel, setup_control_rects::kVictoryTargetSlider,
-                                    {182, 198}, {97, 19}, setup_control_rects::kVictoryTargetValue,
+constexpr CountPlacement kTumbets{setup_control_rects::kTumbetCountLabel,
+                                  setup_control_rects::kTumbetCountSlider,
+                                  {31, 198},
+                                  {97, 19},
+                                  setup_control_rects::kTumbetCountValue,
+                                  "setup-tumbet-count"};
+constexpr CountPlacement kVictories{setup_control_rects::kVictoryTargetLabel,
+                                    setup_control_rects::kVictoryTargetSlider,
+                                    {182, 198},
+                                    {97, 19},
+                                    setup_control_rects::kVictoryTargetValue,
                                     "setup-victory-target"};
 
 struct CountRects {
@@ -49,15 +56,17 @@ CountRects count_rects(const setup_roster::SetupPageLayout& layout, const CountP
   CountRects r;
   r.caption = setup_control_rect(layout, p.caption_id);
   r.bevel = setup_control_rect(layout, p.slider_id);
-  r.slider = layout.template_present ? r.bevel : ui::Rect::from_min_size(layout.origin + p.slider_offset, p.slider_size);
+  r.slider = layout.template_present
+                 ? r.bevel
+                 : ui::Rect::from_min_size(layout.origin + p.slider_offset, p.slider_size);
   r.value = setup_control_rect(layout, p.value_id);
   return r;
 }
 
 // The slider in its child region; true when the user changed `value`.
-bool count_slider(ui::Ui& ui, setup_roster::SetupPageLayout& layout, const CountPlacement& p, const CountRects& r,
-                  const std::string& caption, std::uint8_t& value, std::uint8_t upper, bool busy,
-                  std::optional<std::string_view> description, bool& hovered_or_focused) {
+bool count_slider(ui::Ui& ui, setup_roster::SetupPageLayout& layout, const CountPlacement& p,
+                  const CountRects& r, const std::string& caption, std::uint8_t& value, std::uint8_t upper,
+                  bool busy, std::optional<std::string_view> description, bool& hovered_or_focused) {
   frontend_controls::paint_bevel(ui.painter(), r.bevel, true, kBevelFill);
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), p.key);
@@ -93,7 +102,8 @@ std::string tumbet_value_text(const setup_roster::TumbetCounts& counts, std::siz
 }
 
 void tumbet_count_and_victory_target(ui::Ui& ui, setup_roster::SetupPageLayout& layout, SetupCounts counts,
-                                     const setup_roster::SetupPageLook& look, setup_roster::SetupCueQueue& cues,
+                                     const setup_roster::SetupPageLook& look,
+                                     setup_roster::SetupCueQueue& cues,
                                      std::optional<std::string>& page_hint) {
   const ui::FontId caption_font = frontend_controls::classic_caption_font();
   {
@@ -104,15 +114,18 @@ void tumbet_count_and_victory_target(ui::Ui& ui, setup_roster::SetupPageLayout& 
     const std::uint8_t upper = setup_roster::most_tumbets_per_team(counts.teams);
     std::uint8_t v = counts.tumbets_per_team[0];
     bool active = false;
-    if (count_slider(ui, layout, kTumbets, r, caption, v, upper, counts.data_operation_busy, std::nullopt, active)) {
+    if (count_slider(ui, layout, kTumbets, r, caption, v, upper, counts.data_operation_busy, std::nullopt,
+                     active)) {
       counts.tumbets_per_team = setup_roster::uniform_tumbet_counts(counts.teams, v);
       cues.queue_control_cue(kSliderCue);
     }
     if (active)
       page_hint =
-          "Choose how many tumbets enter for each selected team, within the original per-team and eighteen-tumbet "
+          "Choose how many tumbets enter for each selected team, within the original per-team and "
+          "eighteen-tumbet "
           "limits.";
-    (void)frontend_controls::original_text_owned(ui, r.value, tumbet_value_text(counts.tumbets_per_team, counts.teams));
+    (void)frontend_controls::original_text_owned(ui, r.value,
+                                                 tumbet_value_text(counts.tumbets_per_team, counts.teams));
   }
   {
     const CountRects r = count_rects(layout, kVictories);
@@ -121,17 +134,19 @@ void tumbet_count_and_victory_target(ui::Ui& ui, setup_roster::SetupPageLayout& 
     (void)frontend_controls::original_centered_text(ui, r.caption, caption, caption_font);
     std::uint8_t v = counts.victory_target;
     bool active = false;
-    if (count_slider(ui, layout, kVictories, r, caption, v, kMostVictories, counts.data_operation_busy,
-                     "Choose one through nine round victories for the next local series. Missions retain their "
-                     "separate one-win rule.",
-                     active)) {
+    if (count_slider(
+            ui, layout, kVictories, r, caption, v, kMostVictories, counts.data_operation_busy,
+            "Choose one through nine round victories for the next local series. Missions retain their "
+            "separate one-win rule.",
+            active)) {
       ZK_CHECK(v >= kFewestVictories && v <= kMostVictories, "victory target outside one through nine");
       counts.victory_target = v;
       cues.queue_control_cue(kSliderCue);
     }
     if (active)
       page_hint =
-          "Choose how many round victories win the next local series. This value stays fixed until returning to "
+          "Choose how many round victories win the next local series. This value stays fixed until returning "
+          "to "
           "setup.";
     (void)frontend_controls::original_text_owned(ui, r.value, fmt::format("{}", counts.victory_target));
   }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "zk/dialog_geometry/press_state.h"
@@ -61,18 +61,21 @@ std::uint64_t identity_hash(base::Bytes record) {
 
 bool equal_outside_statistics(base::Bytes a, base::Bytes b) {
   return std::ranges::all_of(kIdentityRanges, [&](const ByteRange& r) {
-    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(r.begin), a.begin() + static_cast<std::ptrdiff_t>(r.end),
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                      a.begin() + static_cast<std::ptrdiff_t>(r.end),
                       b.begin() + static_cast<std::ptrdiff_t>(r.begin));
   });
 }
 
 std::optional<std::uint64_t> focus_target(const TeamTableArgs& args) {
   if (args.library.selected && args.state.team_pool != nullptr) {
-    const auto selected = std::ranges::find(args.library.teams, *args.library.selected, &LibraryTeam::identity);
+    const auto selected =
+        std::ranges::find(args.library.teams, *args.library.selected, &LibraryTeam::identity);
     if (selected != args.library.teams.end()) {
       const base::Bytes pool = args.state.team_pool->bytes();
       for (std::size_t i = 0; i < args.state.team_pool->record_count(); ++i) {
-        if (std::ranges::equal(pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes), selected->record))
+        if (std::ranges::equal(pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes),
+                               selected->record))
           return i;
       }
     }
@@ -94,7 +97,8 @@ std::optional<formats::TeamPool> merge_library_statistics(const formats::TeamPoo
   by_hash.reserve(library.size());
   for (std::size_t t = 0; t < library.size(); ++t) by_hash.emplace(identity_hash(library[t].record), t);
   for (std::size_t i = 0; i < pool->record_count(); ++i) {
-    const std::span<std::uint8_t> record(copy.data() + i * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+    const std::span<std::uint8_t> record(copy.data() + i * formats::kTeamRecordBytes,
+                                         formats::kTeamRecordBytes);
     std::optional<std::size_t> match;
     bool ambiguous = false;
     const auto [first, last] = by_hash.equal_range(identity_hash(record));
@@ -114,8 +118,8 @@ std::optional<formats::TeamPool> merge_library_statistics(const formats::TeamPoo
   return std::move(*merged);
 }
 
-std::array<float, kStatisticsColumns> team_table_column_widths(float inner_width,
-                                                               const std::array<float, kStatisticsColumns>& heading_widths) {
+std::array<float, kStatisticsColumns> team_table_column_widths(
+    float inner_width, const std::array<float, kStatisticsColumns>& heading_widths) {
   std::array<float, kStatisticsColumns> widths{};
   float rest = 0.0F;
   for (std::size_t c = 1; c < kStatisticsColumns; ++c) {
@@ -126,7 +130,8 @@ std::array<float, kStatisticsColumns> team_table_column_widths(float inner_width
   return widths;
 }
 
-std::vector<setup_roster::RosterRow> sorted_team_rows(std::vector<setup_roster::RosterRow> rows, std::uint8_t column,
+std::vector<setup_roster::RosterRow> sorted_team_rows(std::vector<setup_roster::RosterRow> rows,
+                                                      std::uint8_t column,
                                                       std::optional<base::Bytes> statistics) {
   if (column >= kStatisticsColumns || !statistics || rows.size() < 2) return rows;
   const std::vector<std::uint64_t> ranking = setup_roster::competition_ranking(column, *statistics);
@@ -146,13 +151,15 @@ void available_team_table(ui::Ui& ui, setup_roster::SetupPageLayout& layout, Tea
 
   const ui::Rect box = setup_roster::setup_control_rect(layout, kTeamTableControl);
   frontend_controls::paint_bevel(ui.painter(), box, true, frontend_controls::kWhite);
-  const ui::Response outer = ui::ui_interact(ui, box, ui::widget_id_with_key(ui.id(), "setup169-list-outer"), ui::kSenseNone);
+  const ui::Response outer =
+      ui::ui_interact(ui, box, ui::widget_id_with_key(ui.id(), "setup169-list-outer"), ui::kSenseNone);
   ui::ControlInfo outer_info;
   outer_info.value_text = "Available team table";
   ui::describe_widget_node(ui.context(), outer.id, box, std::move(outer_info));
   hints::context_help(ui, outer, {});
 
-  const ui::Rect inner{{box.min.x + kInsetX, box.min.y + kInsetY}, {box.max.x - kInsetX, box.max.y - kInsetY}};
+  const ui::Rect inner{{box.min.x + kInsetX, box.min.y + kInsetY},
+                       {box.max.x - kInsetX, box.max.y - kInsetY}};
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), "setup-team-library");
   builder.max_rect = inner;
@@ -164,8 +171,11 @@ void available_team_table(ui::Ui& ui, setup_roster::SetupPageLayout& layout, Tea
   const auto text_layout = ui::context_text_layout(table.context());
   std::array<float, kStatisticsColumns> heading_widths{};
   for (std::size_t c = 0; c < kStatisticsColumns; ++c)
-    heading_widths[c] = text_layout->layout_no_wrap(std::string(setup_roster::kColumnLabels[c]), font, kHeadingText)->rect.width();
-  const std::array<float, kStatisticsColumns> widths = team_table_column_widths(inner.width(), heading_widths);
+    heading_widths[c] =
+        text_layout->layout_no_wrap(std::string(setup_roster::kColumnLabels[c]), font, kHeadingText)
+            ->rect.width();
+  const std::array<float, kStatisticsColumns> widths =
+      team_table_column_widths(inner.width(), heading_widths);
 
   const ui::WidgetId sort_id = ui::widget_id_with_key(table.id(), kSortColumnKey);
   std::uint8_t sort_column = kUnsorted;
@@ -180,19 +190,20 @@ void available_team_table(ui::Ui& ui, setup_roster::SetupPageLayout& layout, Tea
     const std::string_view heading = setup_roster::kColumnLabels[c];
     const ui::Rect cell{{x, heading_row.min.y}, {x + widths[c], heading_row.max.y}};
     x += widths[c];
-    const ui::Response response =
-        ui::ui_interact(table, cell, ui::widget_id_with_key_pair(table.id(), kHeadingKey, heading), ui::kSenseClickFocusable);
+    const ui::Response response = ui::ui_interact(
+        table, cell, ui::widget_id_with_key_pair(table.id(), kHeadingKey, heading), ui::kSenseClickFocusable);
     ui::ControlInfo info;
     info.label = fmt::format("Sort available teams by {}", heading);
     info.enabled = response.interactive;
     info.kind = ui::kKindButton;
     ui::describe_widget_node(table.context(), response.id, cell, std::move(info));
     const bool sorted_here = sort_column == c;
-    ui::update_widget_node(table.context(), response.id, [&](ui::AccessNode& node) { node.toggled = sorted_here; });
+    ui::update_widget_node(table.context(), response.id,
+                           [&](ui::AccessNode& node) { node.toggled = sorted_here; });
     auto galley = text_layout->layout_no_wrap(std::string(heading), font, kHeadingText);
     ui::painter_galley(table.painter(), cell.min + kHeadingTextOffset, std::move(galley), kHeadingText);
-    ui::painter_line_segment(table.painter(), {cell.max.x - 0.5F, cell.min.y}, {cell.max.x - 0.5F, cell.max.y},
-                             ui::Stroke{1.0F, kHeadingLine});
+    ui::painter_line_segment(table.painter(), {cell.max.x - 0.5F, cell.min.y},
+                             {cell.max.x - 0.5F, cell.max.y}, ui::Stroke{1.0F, kHeadingLine});
     frontend_controls::paint_focus_cue(table, response, kHeadingText, true);
     dialog_geometry::describe_on_hover(response, std::string(heading));
     if (response.clicked) sort_column = static_cast<std::uint8_t>(c);
@@ -202,7 +213,8 @@ void available_team_table(ui::Ui& ui, setup_roster::SetupPageLayout& layout, Tea
     ui::widget_state_put_byte(guard.memory(), sort_id, sort_column);
   }
 
-  const std::optional<formats::TeamPool> statistics = merge_library_statistics(args.state.team_pool, args.library.teams);
+  const std::optional<formats::TeamPool> statistics =
+      merge_library_statistics(args.state.team_pool, args.library.teams);
   const std::optional<base::Bytes> statistics_bytes =
       statistics ? std::optional<base::Bytes>(statistics->bytes()) : std::nullopt;
   std::vector<setup_roster::RosterRow> rows =

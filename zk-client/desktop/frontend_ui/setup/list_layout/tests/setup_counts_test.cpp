@@ -35,7 +35,9 @@ class CountsRig {
   std::optional<std::string> page_hint;
   setup_roster::SetupPageLayout layout;
 
-  const ui::AccessNode* slider(std::string_view name) const { return harness_.find_node(ui::Role::Slider, name); }
+  const ui::AccessNode* slider(std::string_view name) const {
+    return harness_.find_node(ui::Role::Slider, name);
+  }
   // Focuses the slider by a click at its right end and presses End: the value goes to the top.
   void to_top(std::string_view name) {
     const auto& b = *slider(name)->bounds;
@@ -50,7 +52,8 @@ class CountsRig {
     page_hint.reset();
     layout.geometry.tab_stops.clear();
     setup_roster::SetupPageLook look;
-    tumbet_count_and_victory_target(root, layout, SetupCounts{tumbets, victories, teams, busy}, look, cues, page_hint);
+    tumbet_count_and_victory_target(root, layout, SetupCounts{tumbets, victories, teams, busy}, look, cues,
+                                    page_hint);
   }
   ui_testkit::UiHarness harness_;
 };
@@ -75,7 +78,8 @@ TEST(SetupCounts, ThreeTeamsOfferOneToSixAndAChangeIsUniform) {
   EXPECT_EQ(rig.tumbets, (setup_roster::TumbetCounts{6, 6, 6, 0, 0, 0}));
   EXPECT_EQ(rig.cues.cues, std::vector<std::uint32_t>{16});
   EXPECT_EQ(rig.page_hint.value_or(""),
-            "Choose how many tumbets enter for each selected team, within the original per-team and eighteen-tumbet "
+            "Choose how many tumbets enter for each selected team, within the original per-team and "
+            "eighteen-tumbet "
             "limits.");
   EXPECT_EQ(rig.layout.geometry.tab_stops.size(), 2u);
 }
@@ -97,9 +101,10 @@ TEST(SetupCounts, VictoryTargetStaysWithinOneToNine) {
   const ui::AccessNode* slider = rig.slider("Victories required");
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->numeric_value, 9.0);
-  EXPECT_EQ(slider->description.value_or(""),
-            "Choose one through nine round victories for the next local series. Missions retain their separate "
-            "one-win rule.");
+  EXPECT_EQ(
+      slider->description.value_or(""),
+      "Choose one through nine round victories for the next local series. Missions retain their separate "
+      "one-win rule.");
   rig.to_top("Victories required");
   EXPECT_EQ(rig.victories, 9);
   EXPECT_TRUE(rig.cues.cues.empty());
@@ -109,9 +114,10 @@ TEST(SetupCounts, VictoryTargetStaysWithinOneToNine) {
   rig.harness().key(ui::Key::ArrowLeft);
   rig.harness().frame();
   EXPECT_EQ(rig.victories, 1);
-  EXPECT_EQ(rig.page_hint.value_or(""),
-            "Choose how many round victories win the next local series. This value stays fixed until returning to "
-            "setup.");
+  EXPECT_EQ(
+      rig.page_hint.value_or(""),
+      "Choose how many round victories win the next local series. This value stays fixed until returning to "
+      "setup.");
 }
 
 TEST(SetupCounts, DataOperationDisablesBothSliders) {

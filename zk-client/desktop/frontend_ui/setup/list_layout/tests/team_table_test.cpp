@@ -28,7 +28,8 @@ LibraryTeam library_team(std::uint64_t identity, const PoolTeam& team) {
 }
 
 std::int32_t points_of(const formats::TeamPool& pool, std::size_t record) {
-  return setup_roster::record_i32(pool.bytes().subspan(record * formats::kTeamRecordBytes, formats::kTeamRecordBytes), 408);
+  return setup_roster::record_i32(
+      pool.bytes().subspan(record * formats::kTeamRecordBytes, formats::kTeamRecordBytes), 408);
 }
 
 TEST(TeamTable, MergeTakesTheStatisticsOfTheOnlyMatchingLibraryTeam) {
@@ -37,7 +38,7 @@ TEST(TeamTable, MergeTakesTheStatisticsOfTheOnlyMatchingLibraryTeam) {
   const std::vector<LibraryTeam> library{
       library_team(1, {"Reds", 0, {9, 5, 4, 20, 10, 10, 77}}),
       library_team(2, {"Blues", 0, {1, 0, 0, 0, 0, 0, 11}}),
-      library_team(3, {"Blues", 0, {1, 0, 0, 0, 0, 0, 12}}),  // two matches: Blues keeps its own
+      library_team(3, {"Blues", 0, {1, 0, 0, 0, 0, 0, 12}}),   // two matches: Blues keeps its own
       library_team(4, {"Greens", 4, {1, 0, 0, 0, 0, 0, 13}}),  // another controller: no match
   };
   const std::optional<formats::TeamPool> merged = merge_library_statistics(&pool, library);
@@ -68,7 +69,8 @@ TEST(TeamTable, OneRowIsShownWhateverTheSort) {
 class TableRig {
  public:
   explicit TableRig(std::vector<PoolTeam> teams)
-      : pool_(setup_roster::testing::team_pool_of(teams)), harness_([this](ui::Ui& root) { draw(root); }, {700, 500}) {
+      : pool_(setup_roster::testing::team_pool_of(teams)),
+        harness_([this](ui::Ui& root) { draw(root); }, {700, 500}) {
     state.team_pool = &pool_;
   }
   ui_testkit::UiHarness& harness() { return harness_; }
@@ -129,7 +131,8 @@ TEST(TeamTable, PointsTwiceStaysDescendingWithHumansFirst) {
 
 TEST(TeamTable, MergedStatisticsDecideTheOrder) {
   TableRig rig({{"A", 0, {}}, {"B", 0, {}}});
-  rig.library = {library_team(8, {"A", 0, {2, 0, 0, 0, 0, 0, 1}}), library_team(9, {"B", 0, {2, 0, 0, 0, 0, 0, 4}})};
+  rig.library = {library_team(8, {"A", 0, {2, 0, 0, 0, 0, 0, 1}}),
+                 library_team(9, {"B", 0, {2, 0, 0, 0, 0, 0, 4}})};
   rig.harness().frame();
   rig.harness().click_node(ui::Role::Button, "Sort available teams by Points");
   rig.harness().frame();

@@ -52,28 +52,37 @@ constexpr std::array<Tab, 4> kTabs{{{"Game controls", kGameControlsTab, {{4, 3},
                                     {"Weapon editor", 2, {{188, 3}, {283, 24}}},
                                     {"Terrain editor", 3, {{286, 3}, {374, 24}}}}};
 
-ui::Rect at(ui::Vec2 origin, const ui::Rect& r) { return {origin + r.min, origin + r.max}; }
+ui::Rect at(ui::Vec2 origin, const ui::Rect& r) {
+  return {origin + r.min, origin + r.max};
+}
 
-void paint_bitmap(const ui::Ui& ui, const dialog_geometry::FrontendBitmaps& bitmaps, std::uint16_t id, ui::Vec2 corner) {
+void paint_bitmap(const ui::Ui& ui, const dialog_geometry::FrontendBitmaps& bitmaps, std::uint16_t id,
+                  ui::Vec2 corner) {
   const auto found = bitmaps.find(id);
   if (found == bitmaps.end()) return;
   const std::array<std::uint64_t, 2> size = ui::texture_meta(ui.context(), found->second.id());
-  ui::painter_image(ui.painter(), found->second.id(),
-                    ui::Rect::from_min_size(corner, {static_cast<float>(size[0]), static_cast<float>(size[1])}),
-                    ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
+  ui::painter_image(
+      ui.painter(), found->second.id(),
+      ui::Rect::from_min_size(corner, {static_cast<float>(size[0]), static_cast<float>(size[1])}),
+      ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
 }
 
-bool active(const ui::Response& response) { return response.hovered || ui::response_has_focus(response); }
+bool active(const ui::Response& response) {
+  return response.hovered || ui::response_has_focus(response);
+}
 
 void tab_strip(ui::Ui& page, ui::Vec2 origin, SetupFrameDesktop& desktop, SetupPageServices& page_services,
-               SetupFrameServices& frame_services, const SetupFrameLook& look, std::optional<std::string>& page_hint) {
+               SetupFrameServices& frame_services, const SetupFrameLook& look,
+               std::optional<std::string>& page_hint) {
   const bool busy = desktop.page.data_operation_busy;
   for (std::size_t position = 0; position < kTabs.size(); ++position) {
     const Tab& tab = kTabs[position];
     const bool controls = tab.id == kGameControlsTab;
-    std::string text = controls ? setup_roster::frontend_text(look.page.texts, kGameControlsString, tab.text).value_or("")
-                                : std::string(tab.text);
-    const bool pending = controls ? desktop.focus_controls_tab_request != 0 : desktop.page.team_table_focus_marker == tab.id;
+    std::string text =
+        controls ? setup_roster::frontend_text(look.page.texts, kGameControlsString, tab.text).value_or("")
+                 : std::string(tab.text);
+    const bool pending =
+        controls ? desktop.focus_controls_tab_request != 0 : desktop.page.team_table_focus_marker == tab.id;
     const bool claim = !busy && desktop.frontend_modal_open == 0 && pending;
     frontend_controls::ButtonOptions options;
     options.font = font_roles::bold_body_font().font;
@@ -145,7 +154,8 @@ void idle_footer(ui::Ui& page, ui::Vec2 origin, const SetupFrameLook& look) {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const float top = kFooterLinesTop + kFooterLineHeight * static_cast<float>(i);
-        const ui::Rect line = at(origin, ui::Rect{{kFooterRect.min.x, top}, {kFooterRect.max.x, top + kFooterLineHeight}});
+        const ui::Rect line =
+            at(origin, ui::Rect{{kFooterRect.min.x, top}, {kFooterRect.max.x, top + kFooterLineHeight}});
         const ui::Response response =
             frontend_controls::original_centered_text(page, line, lines[i], font_roles::title_font().font);
         if (!first) first = response.id;
@@ -160,7 +170,8 @@ void idle_footer(ui::Ui& page, ui::Vec2 origin, const SetupFrameLook& look) {
       }
     }
   }
-  (void)hints::hint_footer(page, at(origin, kFooterRect), kFooterKey, std::string(kDefaultFooter), footer_font);
+  (void)hints::hint_footer(page, at(origin, kFooterRect), kFooterKey, std::string(kDefaultFooter),
+                           footer_font);
 }
 
 struct FrameCall {
@@ -175,12 +186,14 @@ struct FrameCall {
 void draw_frame(ui::Ui& content, FrameCall& call) {
   SetupFrameDesktop& desktop = *call.desktop;
   const SetupFrameLook& look = *call.look;
-  const ui::Vec2 size{std::max(call.available.x, kSetupPageSize.x), std::max(call.available.y, kSetupPageSize.y)};
+  const ui::Vec2 size{std::max(call.available.x, kSetupPageSize.x),
+                      std::max(call.available.y, kSetupPageSize.y)};
   const ui::Rect content_rect = ui::ui_allocate_space(content, size.x, size.y);
   (void)ui::ui_interact(content, content_rect, ui::ui_take_auto_id(content), ui::kSenseNone);
   const ui::Vec2 origin = setup_page_origin(content_rect.min, call.available);
   static const dialog_geometry::FrontendBitmaps kNoBitmaps;
-  const dialog_geometry::FrontendBitmaps& bitmaps = look.page.bitmaps != nullptr ? *look.page.bitmaps : kNoBitmaps;
+  const dialog_geometry::FrontendBitmaps& bitmaps =
+      look.page.bitmaps != nullptr ? *look.page.bitmaps : kNoBitmaps;
   (void)dialog_geometry::paint_frontend_bitmap227(bitmaps, content.painter(), origin.x, origin.y);
 
   ui::UiBuilder builder;
@@ -199,7 +212,8 @@ void draw_frame(ui::Ui& content, FrameCall& call) {
 
   const ui::Response back = frontend_controls::original_image_button(
       page, bitmaps, at(origin, kBackRect), at(origin, kBackRect),
-      frontend_controls::image_button_bitmaps(kBackBitmap, kBackPressedBitmap, kBackBitmap), "Back", true, false);
+      frontend_controls::image_button_bitmaps(kBackBitmap, kBackPressedBitmap, kBackBitmap), "Back", true,
+      false);
   if (back.clicked) call.frame_services->setup_page_back();
   if (active(back)) page_hint = std::string(kBackHint);
 
@@ -218,8 +232,9 @@ void draw_frame(ui::Ui& content, FrameCall& call) {
   const ui::Response terrain =
       setup_page(layout, desktop.page, *call.page_services, look.page, page_hint, call.setup_ready, dialog);
 
-  const ui::Response more = frontend_controls::original_push_button(
-      page, at(origin, kMoreOptionsRect), "more-setup", "More setup options", true, desktop.focus_more_options_request != 0);
+  const ui::Response more = frontend_controls::original_push_button(page, at(origin, kMoreOptionsRect),
+                                                                    "more-setup", "More setup options", true,
+                                                                    desktop.focus_more_options_request != 0);
   desktop.focus_more_options_request = 0;
   if (more.clicked) {
     desktop.more_options_from_tab = 0;
@@ -228,7 +243,8 @@ void draw_frame(ui::Ui& content, FrameCall& call) {
   if (active(more)) page_hint = std::string(kMoreOptionsHint);
 
   if (const std::optional<std::string> text = footer_text(desktop, terrain, page_hint)) {
-    (void)hints::hint_footer(page, at(origin, kFooterRect), kFooterKey, *text, ui::FontId{ui::FontFamily{}, kFooterTextSize});
+    (void)hints::hint_footer(page, at(origin, kFooterRect), kFooterKey, *text,
+                             ui::FontId{ui::FontFamily{}, kFooterTextSize});
   } else {
     idle_footer(page, origin, look);
   }
@@ -246,7 +262,8 @@ std::vector<std::string> footer_lines(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
     if (end == std::string_view::npos) break;
@@ -255,14 +272,20 @@ std::vector<std::string> footer_lines(std::string_view text) {
   return lines;
 }
 
-ui::ScrollAreaOutput<std::monostate> local_setup_frame(const ui::ScrollArea& scroll, ui::Ui& ui, ui::Vec2 available,
-                                                       SetupFrameDesktop& desktop, SetupPageServices& page_services,
-                                                       SetupFrameServices& frame_services, const SetupFrameLook& look,
-                                                       bool setup_ready) {
-  FrameCall call{{std::max(available.x, 0.0F), std::max(available.y, 0.0F)}, &desktop, &page_services, &frame_services,
-                 &look, setup_ready};
+ui::ScrollAreaOutput<std::monostate> local_setup_frame(const ui::ScrollArea& scroll, ui::Ui& ui,
+                                                       ui::Vec2 available, SetupFrameDesktop& desktop,
+                                                       SetupPageServices& page_services,
+                                                       SetupFrameServices& frame_services,
+                                                       const SetupFrameLook& look, bool setup_ready) {
+  FrameCall call{{std::max(available.x, 0.0F), std::max(available.y, 0.0F)},
+                 &desktop,
+                 &page_services,
+                 &frame_services,
+                 &look,
+                 setup_ready};
   return ui::scroll_area_show_with(
-      ui, scroll, [](ui::Ui& content, void* user) { draw_frame(content, *static_cast<FrameCall*>(user)); }, &call);
+      ui, scroll, [](ui::Ui& content, void* user) { draw_frame(content, *static_cast<FrameCall*>(user)); },
+      &call);
 }
 
 }  // namespace zk::setup_page

@@ -49,18 +49,19 @@ struct HintRelay {
 };
 
 void page_bounds(setup_roster::SetupPageLayout& layout, ui::Ui& ui) {
-  const ui::Vec2 size = layout.template_present ? dialog_geometry::dialog_size_points(layout.geometry)
-                                                : kUntemplatedDialogSize;
+  const ui::Vec2 size =
+      layout.template_present ? dialog_geometry::dialog_size_points(layout.geometry) : kUntemplatedDialogSize;
   const ui::Rect bounds = ui::Rect::from_min_size(layout.origin + kDialogOffset, size);
-  const ui::Response response = ui::ui_interact(ui, bounds, ui::widget_id_with_key(ui.id(), "setup149-bounds"), ui::kSenseNone);
+  const ui::Response response =
+      ui::ui_interact(ui, bounds, ui::widget_id_with_key(ui.id(), "setup149-bounds"), ui::kSenseNone);
   ui::ControlInfo info;
   info.value_text = "Game controls dialog";
   ui::describe_widget_node(ui.context(), response.id, bounds, std::move(info));
 }
 
-void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop, SetupPageServices& services,
-                   const setup_roster::SetupPageLook& look, std::optional<std::string>& page_hint, bool setup_ready,
-                   ui::Ui& ui) {
+void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop,
+                   SetupPageServices& services, const setup_roster::SetupPageLook& look,
+                   std::optional<std::string>& page_hint, bool setup_ready, ui::Ui& ui) {
   const StartControlState start = start_control_state(desktop, setup_ready);
   const bool claim = start.enabled && desktop.focus_start_request != 0;
   if (claim) desktop.focus_start_request = 0;
@@ -76,8 +77,8 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
         frontend_controls::image_button_bitmaps(kMissionsBitmap, kMissionsPressedBitmap, kMissionsBitmap),
         std::string(kMissionsText), start.enabled, claim);
   } else if (start.missions) {
-    response = frontend_controls::original_push_button(ui, rect, "original-setup-missions", std::string(kMissionsText),
-                                                       start.enabled, claim);
+    response = frontend_controls::original_push_button(ui, rect, "original-setup-missions",
+                                                       std::string(kMissionsText), start.enabled, claim);
   } else {
     response = frontend_controls::original_image_button(
         ui, bitmaps, rect, picture,
@@ -85,8 +86,8 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
         std::string(kStartText), start.enabled, claim);
   }
   dialog_geometry::register_tab_stop(layout.geometry, kStartControl, response);
-  hints::accessible_text_node(ui, response,
-                              setup_roster::frontend_text(look.texts, start.missions ? kMissionsString : kStartString));
+  hints::accessible_text_node(
+      ui, response, setup_roster::frontend_text(look.texts, start.missions ? kMissionsString : kStartString));
   if (frontend_controls::is_activated(ui, response)) services.cues.queue_control_cue(kStartCue);
 
   if (response.clicked && start.enabled) {
@@ -95,8 +96,9 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
       const formats::TeamPool* pool = desktop.teams.team_pool;
       if (pool != nullptr && start.mission_team && *start.mission_team < pool->record_count()) {
         std::array<std::uint8_t, formats::kTeamRecordBytes> record{};
-        const base::Bytes bytes = pool->bytes().subspan(
-            static_cast<std::size_t>(*start.mission_team) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+        const base::Bytes bytes =
+            pool->bytes().subspan(static_cast<std::size_t>(*start.mission_team) * formats::kTeamRecordBytes,
+                                  formats::kTeamRecordBytes);
         std::ranges::copy(bytes, record.begin());
         message = services.match.open_missions_for_team(record);
       } else {
@@ -122,8 +124,9 @@ StartControlState start_control_state(const SetupPageDesktop& desktop, bool setu
     start.enabled = !desktop.data_operation_busy && !desktop.match_running;
   } else {
     // A running match keeps Start match disabled as it keeps the Missions disabled.
-    start.enabled = !desktop.data_operation_busy && !desktop.match_running && desktop.match_engine_installed &&
-                    setup_ready && desktop.draft_teams >= kFewestMatchTeams && desktop.draft_teams <= kMostMatchTeams;
+    start.enabled = !desktop.data_operation_busy && !desktop.match_running &&
+                    desktop.match_engine_installed && setup_ready &&
+                    desktop.draft_teams >= kFewestMatchTeams && desktop.draft_teams <= kMostMatchTeams;
   }
   return start;
 }
@@ -137,12 +140,13 @@ std::string start_control_hint(const StartControlState& start, const SetupPageDe
   return std::string(kFinishPreparingHint);
 }
 
-ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop, SetupPageServices& services,
-                        const setup_roster::SetupPageLook& look, std::optional<std::string>& page_hint,
-                        bool setup_ready, ui::Ui& ui) {
+ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop,
+                        SetupPageServices& services, const setup_roster::SetupPageLook& look,
+                        std::optional<std::string>& page_hint, bool setup_ready, ui::Ui& ui) {
   const frontend_menu::TemplateFont* font =
-      layout.geometry.dialog_template && layout.geometry.dialog_template->font ? &*layout.geometry.dialog_template->font
-                                                                               : nullptr;
+      layout.geometry.dialog_template && layout.geometry.dialog_template->font
+          ? &*layout.geometry.dialog_template->font
+          : nullptr;
   font_roles::apply_template_fonts(ui, font);
   frontend_controls::apply_original_visuals(ui);
   page_bounds(layout, ui);
@@ -161,26 +165,29 @@ ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop&
 
   setup_selectors::setup_section_frames(desktop.schemes, ui, layout);
   setup_roster::selected_team_roster(ui, layout, desktop.teams, services.teams, look, page_hint);
-  const ui::Response terrain = setup_selectors::setup_terrain_box(ui, layout, desktop.terrain, services.terrain);
+  const ui::Response terrain =
+      setup_selectors::setup_terrain_box(ui, layout, desktop.terrain, services.terrain);
   relay.into(page_hint);
   setup_list_layout::tumbet_count_and_victory_target(
       ui, layout,
-      setup_list_layout::SetupCounts{desktop.teams.tumbets_per_team, desktop.victory_target, desktop.draft_teams,
-                                     desktop.data_operation_busy},
+      setup_list_layout::SetupCounts{desktop.teams.tumbets_per_team, desktop.victory_target,
+                                     desktop.draft_teams, desktop.data_operation_busy},
       look, services.cues, page_hint);
-  setup_selectors::setup_scheme_selector(desktop.schemes, ui, layout, setup_selectors::SchemeKind::Weapons, &relay.text);
+  setup_selectors::setup_scheme_selector(desktop.schemes, ui, layout, setup_selectors::SchemeKind::Weapons,
+                                         &relay.text);
   relay.into(page_hint);
-  setup_selectors::setup_scheme_selector(desktop.schemes, ui, layout, setup_selectors::SchemeKind::Options, &relay.text);
+  setup_selectors::setup_scheme_selector(desktop.schemes, ui, layout, setup_selectors::SchemeKind::Options,
+                                         &relay.text);
   relay.into(page_hint);
-  setup_list_layout::available_team_table(ui, layout,
-                                          setup_list_layout::TeamTableArgs{.state = desktop.teams,
-                                                                           .services = services.teams,
-                                                                           .look = look,
-                                                                           .library = desktop.library,
-                                                                           .team_table_focus_marker =
-                                                                               desktop.team_table_focus_marker,
-                                                                           .frontend_modal_open = desktop.frontend_modal_open,
-                                                                           .page_hint = page_hint});
+  setup_list_layout::available_team_table(
+      ui, layout,
+      setup_list_layout::TeamTableArgs{.state = desktop.teams,
+                                       .services = services.teams,
+                                       .look = look,
+                                       .library = desktop.library,
+                                       .team_table_focus_marker = desktop.team_table_focus_marker,
+                                       .frontend_modal_open = desktop.frontend_modal_open,
+                                       .page_hint = page_hint});
   start_control(layout, desktop, services, look, page_hint, setup_ready, ui);
   dialog_geometry::apply_dialog_tab_order(layout.geometry, ui);
   desktop.schemes.terrain_status = schemes_status;

@@ -26,7 +26,8 @@ class RecordingFrameServices final : public SetupFrameServices {
 class FrameRig {
  public:
   explicit FrameRig(ui::Vec2 screen = {1000.0F, 600.0F})
-      : fields({{"Reds", 0, {}}, {"Blues", 0, {}}}), harness_([this](ui::Ui& root) { draw(root); }, screen),
+      : fields({{"Reds", 0, {}}, {"Blues", 0, {}}}),
+        harness_([this](ui::Ui& root) { draw(root); }, screen),
         screen_(screen) {}
   ui_testkit::UiHarness& harness() { return harness_; }
   std::optional<ui::Vec2> text_at(std::string_view text) const {
@@ -168,7 +169,8 @@ TEST(LocalSetupFrame, IdleFooterPaintsTheEarlierGamesHelpLines) {
   rig.modal = 1;
   rig.harness().frame();
   EXPECT_FALSE(rig.text_at("First line").has_value());
-  EXPECT_TRUE(rig.text_at("Click a team to add it. Right click, F2 or Shift+F10 edits the focused team.").has_value());
+  EXPECT_TRUE(rig.text_at("Click a team to add it. Right click, F2 or Shift+F10 edits the focused team.")
+                  .has_value());
 }
 
 }  // namespace

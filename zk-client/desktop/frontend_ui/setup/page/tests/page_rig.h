@@ -5,8 +5,8 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,7 +50,9 @@ class StillTerrain final : public setup_selectors::TerrainBoxServices {
  public:
   [[nodiscard]] bool can_regenerate_selected_landscape() override { return false; }
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override { return 1; }
-  [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t) override { return std::nullopt; }
+  [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t) override {
+    return std::nullopt;
+  }
   [[nodiscard]] bool open_terrain_editor() override { return false; }
   void request_frontend_sound(std::uint8_t cue) override { cues.push_back(cue); }
   std::vector<std::uint8_t> cues;
@@ -94,7 +96,8 @@ struct PageFields {
   void sync_draft() {
     draft.teams.clear();
     for (const std::int32_t slot : teams.team_slots)
-      if (slot >= 0) draft.teams.push_back({static_cast<std::uint64_t>(slot), app::TeamId{draft.teams.size() + 1}});
+      if (slot >= 0)
+        draft.teams.push_back({static_cast<std::uint64_t>(slot), app::TeamId{draft.teams.size() + 1}});
   }
 
   SetupPageDesktop desktop() {

@@ -53,7 +53,8 @@ struct GameData {
   }
   formats::TeamPool pool() const {
     std::ifstream in(folder.path(kPoolFile), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     auto retained = formats::retain_team_pool(bytes);
     EXPECT_TRUE(retained.has_value());
     return std::move(*retained);
@@ -79,9 +80,10 @@ class EndToEndRig : public data_source::ResultHandlers {
     fields.schemes.supplied.options = {"Options/Blitz.opt"};
     fields.scheme_desktop.setup_fingerprint = [this] { return fingerprint(); };
     match.on_start = [this] {
-      started = StartedSetup{fields.teams.team_slots, fields.teams.tumbets_per_team, fields.victory_target,
-                             fields.draft.teams.size(), fields.draft.options, fields.draft.weapons,
-                             fields.schemes.option_record, fields.schemes.weapon_record};
+      started =
+          StartedSetup{fields.teams.team_slots,      fields.teams.tumbets_per_team, fields.victory_target,
+                       fields.draft.teams.size(),    fields.draft.options,          fields.draft.weapons,
+                       fields.schemes.option_record, fields.schemes.weapon_record};
     };
   }
   ui_testkit::UiHarness& harness() { return harness_; }
@@ -130,7 +132,8 @@ class EndToEndRig : public data_source::ResultHandlers {
   void poll_and_pump() {
     data_source::cancel_if_setup_changed(fields.data.slot, fingerprint());
     data_source::DataJobPoll poll = wait_for_job();
-    data_source::pump_data_operation_results(fields.data, {{data_source::kPageSetup, 0}}, std::move(poll), *this);
+    data_source::pump_data_operation_results(fields.data, {{data_source::kPageSetup, 0}}, std::move(poll),
+                                             *this);
     harness_.frame();
   }
 

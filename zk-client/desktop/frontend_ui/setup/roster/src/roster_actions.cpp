@@ -107,7 +107,8 @@ void request_team_editor(SetupTeamsState& state, SetupTeamServices& services, Ed
     state.terrain_status = std::move(*refusal);
     return;
   }
-  state.team_to_focus = mode == EditorMode::EditPoolTeam ? std::optional<std::uint64_t>(pool_index) : std::nullopt;
+  state.team_to_focus =
+      mode == EditorMode::EditPoolTeam ? std::optional<std::uint64_t>(pool_index) : std::nullopt;
   if (!services.on_setup_page()) {
     state.editor_load_report_pending = false;
     return;

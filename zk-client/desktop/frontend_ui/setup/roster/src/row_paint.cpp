@@ -19,14 +19,17 @@ void paint_icon_cell(const ui::Ui& ui, ui::TextureId strip, std::uint8_t cell, c
                     ui::Rect{{u, 0.0F}, {u + step, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
 }
 
-void paint_row_text(const ui::Ui& ui, const std::string& text, float left, const ui::Rect& row, ui::Color32 colour) {
-  auto galley = ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), colour);
+void paint_row_text(const ui::Ui& ui, const std::string& text, float left, const ui::Rect& row,
+                    ui::Color32 colour) {
+  auto galley =
+      ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), colour);
   const float top = row.center().y - galley->rect.height() / 2.0F;
   ui::painter_galley(ui.painter(), {left, top}, std::move(galley), colour);
 }
 
 void paint_cell_text(const ui::Ui& ui, const std::string& text, const ui::Rect& cell, ui::Color32 colour) {
-  auto galley = ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), colour);
+  auto galley =
+      ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), colour);
   ui::painter_galley(ui.painter(), cell.min, std::move(galley), colour);
 }
 

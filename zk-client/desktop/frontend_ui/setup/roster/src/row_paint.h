@@ -32,7 +32,8 @@ inline constexpr float kNameWithoutIcon = 4.0F;
 void paint_icon_cell(const ui::Ui& ui, ui::TextureId strip, std::uint8_t cell, const ui::Rect& row);
 
 // The name on one line in the region's style font, from `left`, centred in the row.
-void paint_row_text(const ui::Ui& ui, const std::string& text, float left, const ui::Rect& row, ui::Color32 colour);
+void paint_row_text(const ui::Ui& ui, const std::string& text, float left, const ui::Rect& row,
+                    ui::Color32 colour);
 
 // A statistics cell's text from the cell's top-left corner, as the dialog's static texts are placed.
 void paint_cell_text(const ui::Ui& ui, const std::string& text, const ui::Rect& cell, ui::Color32 colour);

@@ -15,8 +15,8 @@
 #include "zk/hints/accessible_text.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/lists/tab_list.h"
-#include "zk/setup_roster/team_rows.h"
 #include "zk/setup_roster/team_roster.h"
+#include "zk/setup_roster/team_rows.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
@@ -42,7 +42,8 @@ struct RowsContext {
 
 void draw_rows(ui::Ui& content, RowsContext& rows) {
   ui::ui_spacing_mut(content).y = 0.0F;
-  const bool contrast = frontend_controls::high_contrast_controls(frontend_controls::comfort_choice(content.context()));
+  const bool contrast =
+      frontend_controls::high_contrast_controls(frontend_controls::comfort_choice(content.context()));
   const std::optional<ui::TextureId> strip = frontend_bitmap_texture(*rows.look, kControllerStripBitmap);
   const std::vector<RosterRow> pool_rows = pool_roster_rows(*rows.state);
   // The slots may change while the rows are drawn; the rows follow the slots of the frame's start.
@@ -56,8 +57,9 @@ void draw_rows(ui::Ui& content, RowsContext& rows) {
     builder.max_rect = rect;
     builder.disabled = rows.busy;
     ui::Ui row = ui::ui_new_child(content, builder);
-    const ui::Response response = ui::ui_interact(
-        row, rect, ui::widget_id_with_key_index(row.id(), kSelectedRowKey, team.pool_index), ui::kSenseClickFocusable);
+    const ui::Response response =
+        ui::ui_interact(row, rect, ui::widget_id_with_key_index(row.id(), kSelectedRowKey, team.pool_index),
+                        ui::kSenseClickFocusable);
     ui::painter_rect_filled(row.painter(), rect, contrast ? kSelectedFillContrast : kSelectedFill);
     const std::optional<std::uint8_t> cell = strip ? difficulty_cell(team.controller) : std::nullopt;
     if (cell) paint_icon_cell(row, *strip, *cell, rect);
@@ -82,16 +84,19 @@ void draw_rows(ui::Ui& content, RowsContext& rows) {
   }
   (void)lists::list_key_navigation(content, responses, false);
   frontend_controls::accessible_list_node(
-      content, frontend_text(rows.look->texts, kRosterListString, kRosterListLabel).value_or(""), responses, false);
+      content, frontend_text(rows.look->texts, kRosterListString, kRosterListLabel).value_or(""), responses,
+      false);
 }
 
 }  // namespace
 
-void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& state, SetupTeamServices& services,
-                          const SetupPageLook& look, std::optional<std::string>& page_hint) {
+void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& state,
+                          SetupTeamServices& services, const SetupPageLook& look,
+                          std::optional<std::string>& page_hint) {
   const ui::Rect box = setup_control_rect(layout, kSelectedRosterControl);
-  const ui::Rect bevel =
-      layout.template_present ? box : ui::Rect{{box.min.x - 1.0F, box.min.y - 1.0F}, {box.max.x + 1.0F, box.max.y + 1.0F}};
+  const ui::Rect bevel = layout.template_present ? box
+                                                 : ui::Rect{{box.min.x - 1.0F, box.min.y - 1.0F},
+                                                            {box.max.x + 1.0F, box.max.y + 1.0F}};
   frontend_controls::paint_bevel(ui.painter(), bevel, true, frontend_controls::kWhite);
 
   const ui::Response region =
@@ -106,7 +111,8 @@ void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& 
   const bool busy = services.data_operation_busy();
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), "selected-team-roster");
-  builder.max_rect = ui::Rect{{box.min.x + kInnerInset, box.min.y + kInnerInset}, {box.max.x - kInnerInset, box.max.y - kInnerInset}}
+  builder.max_rect = ui::Rect{{box.min.x + kInnerInset, box.min.y + kInnerInset},
+                              {box.max.x - kInnerInset, box.max.y - kInnerInset}}
                          .intersect(ui.clip_rect());
   builder.disabled = busy;
   ui::Ui inner = ui::ui_new_child(ui, builder);
@@ -120,7 +126,8 @@ void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& 
   area.bar_thickness = ui::kClassicScrollBarThickness;
   RowsContext rows{&state, &services, &look, &page_hint, busy};
   (void)ui::scroll_area_show_with(
-      inner, area, [](ui::Ui& content, void* user) { draw_rows(content, *static_cast<RowsContext*>(user)); }, &rows);
+      inner, area, [](ui::Ui& content, void* user) { draw_rows(content, *static_cast<RowsContext*>(user)); },
+      &rows);
   dialog_geometry::register_added_tab_stops(layout.geometry, ui.context(), kSelectedRosterControl, earlier);
 }
 

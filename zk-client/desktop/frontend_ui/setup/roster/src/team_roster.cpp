@@ -80,15 +80,17 @@ bool held_or_hovered(const ui::Response& response) {
 // of them) with a read-only label node each.
 void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team, const ui::Rect& control) {
   if (!args.pool || team.pool_index >= args.pool->size() / formats::kTeamRecordBytes) return;
-  const base::Bytes record =
-      args.pool->subspan(static_cast<std::size_t>(team.pool_index) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+  const base::Bytes record = args.pool->subspan(
+      static_cast<std::size_t>(team.pool_index) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
   const std::int32_t played = record_i32(record, kColumnOffsets[kPlayedColumn]);
   float x = control.min.x + args.column_widths[0];
   for (std::size_t k = 1; k < kStatisticsColumns; ++k) {
-    const ui::Rect cell = ui::Rect::from_min_size({x, control.min.y}, {args.column_widths[k], kRosterRowHeight});
+    const ui::Rect cell =
+        ui::Rect::from_min_size({x, control.min.y}, {args.column_widths[k], kRosterRowHeight});
     x += args.column_widths[k];
     std::string text = statistics_cell_text(record_i32(record, kColumnOffsets[k]), played);
-    const ui::Response response = ui::ui_interact(row, cell, ui::widget_id_with_index(row.id(), k), ui::kSenseNone);
+    const ui::Response response =
+        ui::ui_interact(row, cell, ui::widget_id_with_index(row.id(), k), ui::kSenseNone);
     paint_cell_text(row, text, cell, kBlack);
     ui::ControlInfo info;
     info.value_text = std::move(text);
@@ -110,7 +112,8 @@ std::string statistics_cell_text(std::int32_t value, std::int32_t played) {
 
 void setup_roster(RosterArgs args, ui::Ui& ui) {
   const bool busy = args.services.data_operation_busy();
-  const bool contrast = frontend_controls::high_contrast_controls(frontend_controls::comfort_choice(ui.context()));
+  const bool contrast =
+      frontend_controls::high_contrast_controls(frontend_controls::comfort_choice(ui.context()));
   const std::optional<ui::TextureId> strip = frontend_bitmap_texture(args.look, kControllerStripBitmap);
   const frontend_menu::FrontendStringTables* tables = args.look.texts.tables;
   std::vector<ui::Response> responses;
@@ -122,8 +125,8 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
         ui::ui_interact(box.child, box.control, ui::widget_id_with_key(box.child.id(), kCreateRowKey),
                         ui::kSenseClickFocusable);
     if (strip) paint_icon_cell(box.child, *strip, kCreateTeamCell, box.control);
-    paint_row_text(box.child, std::string(kCreateText), box.control.min.x + (strip ? kNameAfterIcon : kNameWithoutIcon),
-                   box.control, kBlack);
+    paint_row_text(box.child, std::string(kCreateText),
+                   box.control.min.x + (strip ? kNameAfterIcon : kNameWithoutIcon), box.control, kBlack);
     frontend_controls::paint_focus_cue(box.child, response, kBlack, true);
     dialog_geometry::describe_on_hover(response, std::string(kCreateText));
     if (args.claim_focus && !args.team_to_focus) {
@@ -147,12 +150,15 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
     const ui::Response response = ui::ui_interact(
         box.child, box.control, ui::widget_id_with_key_index(box.child.id(), kTeamRowKey, team.pool_index),
         ui::kSenseClickFocusable);
-    if (team.selected) ui::painter_rect_filled(box.child.painter(), box.control, contrast ? kSelectedFillContrast : kSelectedFill);
+    if (team.selected)
+      ui::painter_rect_filled(box.child.painter(), box.control,
+                              contrast ? kSelectedFillContrast : kSelectedFill);
     const std::optional<std::uint8_t> cell = strip ? difficulty_cell(team.controller) : std::nullopt;
     if (cell) paint_icon_cell(box.child, *strip, *cell, box.control);
-    const ui::Color32 text_colour = team.selected ? (contrast ? kSelectedTextContrast : kSelectedText) : kBlack;
-    paint_row_text(box.child, team.name, box.control.min.x + (cell ? kNameAfterIcon : kNameWithoutIcon), box.control,
-                   text_colour);
+    const ui::Color32 text_colour =
+        team.selected ? (contrast ? kSelectedTextContrast : kSelectedText) : kBlack;
+    paint_row_text(box.child, team.name, box.control.min.x + (cell ? kNameAfterIcon : kNameWithoutIcon),
+                   box.control, text_colour);
     frontend_controls::paint_focus_cue(box.child, response, team.selected ? kWhite : kBlack, true);
     if (args.claim_focus && args.team_to_focus == team.pool_index) {
       ui::request_focus_and_scroll(response);
@@ -162,8 +168,9 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
     if (lists::context_menu_requested(box.child.context(), response))
       request_team_editor(args.state, args.services, EditorMode::EditPoolTeam, team.pool_index);
 
-    const bool member = std::ranges::find(args.state.team_slots, static_cast<std::int32_t>(team.pool_index)) !=
-                        args.state.team_slots.end();
+    const bool member =
+        std::ranges::find(args.state.team_slots, static_cast<std::int32_t>(team.pool_index)) !=
+        args.state.team_slots.end();
     describe_button(response, fmt::format("{} team {}", member ? "Remove" : "Add", team.name));
     frontend_controls::accessible_toggled(box.child.context(), response.id, member, false);
     if (tables != nullptr) hints::original_string_hint(*tables, box.child, response, kTeamRowString);
@@ -171,8 +178,9 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
                               : team.controller > 0 ? kComputerDescription
                                                     : kHumanDescription);
     if (held_or_hovered(response))
-      args.page_hint = fmt::format("Click {} to {} it. Right click or F2 edits it. Column headers sort the saved team history.",
-                                   team.name, member ? "remove" : "add");
+      args.page_hint = fmt::format(
+          "Click {} to {} it. Right click or F2 edits it. Column headers sort the saved team history.",
+          team.name, member ? "remove" : "add");
     statistics_cells(box.child, args, team, box.control);
     responses.push_back(response);
   }

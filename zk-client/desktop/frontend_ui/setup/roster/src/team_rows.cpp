@@ -33,7 +33,8 @@ base::Bytes name_bytes(base::Bytes record) {
 std::int32_t record_i32(base::Bytes record, std::size_t offset) {
   ZK_CHECK(offset + 4 <= record.size(), "team record field beyond the record");
   const std::uint32_t word = std::uint32_t{record[offset]} | std::uint32_t{record[offset + 1]} << 8 |
-                             std::uint32_t{record[offset + 2]} << 16 | std::uint32_t{record[offset + 3]} << 24;
+                             std::uint32_t{record[offset + 2]} << 16 |
+                             std::uint32_t{record[offset + 3]} << 24;
   return std::bit_cast<std::int32_t>(word);
 }
 
@@ -57,7 +58,8 @@ std::vector<RosterRow> pool_roster_rows(const SetupTeamsState& state) {
   rows.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const base::Bytes record = record_at(pool, i);
-    const bool selected = std::ranges::find(state.team_slots, static_cast<std::int32_t>(i)) != state.team_slots.end();
+    const bool selected =
+        std::ranges::find(state.team_slots, static_cast<std::int32_t>(i)) != state.team_slots.end();
     rows.push_back({base::escape_legacy_text(name_bytes(record)), i, selected, controller_word(record)});
   }
   return rows;

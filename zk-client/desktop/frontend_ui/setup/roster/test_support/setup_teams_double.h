@@ -22,7 +22,8 @@ class RecordingTeamServices final : public SetupTeamServices {
     if (apply_refusal) return std::unexpected(*apply_refusal);
     return {};
   }
-  [[nodiscard]] std::optional<std::string> edit_setup_team(EditorMode mode, std::uint64_t pool_index) override {
+  [[nodiscard]] std::optional<std::string> edit_setup_team(EditorMode mode,
+                                                           std::uint64_t pool_index) override {
     edits.emplace_back(mode, pool_index);
     if (edit_starts_load) busy = true;
     return edit_refusal;

@@ -45,13 +45,33 @@ TEST(RosterActions, ToggleWorkedExamples) {
     TumbetCounts want_counts;
   };
   const Case cases[] = {
-      {"add a third team", {4, 7, -1, -1, -1, -1}, {3, 5, 0, 0, 0, 0}, 2, {4, 7, 2, -1, -1, -1}, {3, 5, 3, 0, 0, 0}},
-      {"remove the first of three", {1, 2, 3, -1, -1, -1}, {6, 6, 6, 0, 0, 0}, 1, {2, 3, -1, -1, -1, -1}, {6, 6, 0, 0, 0, 0}},
-      {"a third team to eight and eight", {1, 2, -1, -1, -1, -1}, {8, 8, 0, 0, 0, 0}, 5, {1, 2, 5, -1, -1, -1}, {6, 6, 6, 0, 0, 0}},
+      {"add a third team",
+       {4, 7, -1, -1, -1, -1},
+       {3, 5, 0, 0, 0, 0},
+       2,
+       {4, 7, 2, -1, -1, -1},
+       {3, 5, 3, 0, 0, 0}},
+      {"remove the first of three",
+       {1, 2, 3, -1, -1, -1},
+       {6, 6, 6, 0, 0, 0},
+       1,
+       {2, 3, -1, -1, -1, -1},
+       {6, 6, 0, 0, 0, 0}},
+      {"a third team to eight and eight",
+       {1, 2, -1, -1, -1, -1},
+       {8, 8, 0, 0, 0, 0},
+       5,
+       {1, 2, 5, -1, -1, -1},
+       {6, 6, 6, 0, 0, 0}},
       {"the first team", kNoTeamSlots, {0, 0, 0, 0, 0, 0}, 9, {9, -1, -1, -1, -1, -1}, {1, 0, 0, 0, 0, 0}},
       {"the only team out", {3, -1, -1, -1, -1, -1}, {4, 0, 0, 0, 0, 0}, 3, kNoTeamSlots, {0, 0, 0, 0, 0, 0}},
       // A team that stays keeps its own count even when it moves up a position.
-      {"the middle one out", {1, 2, 3, -1, -1, -1}, {2, 5, 4, 0, 0, 0}, 2, {1, 3, -1, -1, -1, -1}, {2, 4, 0, 0, 0, 0}},
+      {"the middle one out",
+       {1, 2, 3, -1, -1, -1},
+       {2, 5, 4, 0, 0, 0},
+       2,
+       {1, 3, -1, -1, -1, -1},
+       {2, 4, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Fixture f;

@@ -31,7 +31,8 @@ constexpr ui::TextureId kStrip{7, 244};
 class RosterRig {
  public:
   explicit RosterRig(std::vector<PoolTeam> teams, bool with_strip = true)
-      : pool_(testing::team_pool_of(teams)), pool_bytes_(testing::team_pool_bytes(teams)),
+      : pool_(testing::team_pool_of(teams)),
+        pool_bytes_(testing::team_pool_bytes(teams)),
         harness_([this](ui::Ui& root) { draw(root); }) {
     state.team_pool = &pool_;
     if (with_strip) bitmaps_.emplace(kStripBitmap, ui::texture_handle_new(harness_.context(), kStrip));
@@ -47,7 +48,8 @@ class RosterRig {
     std::vector<std::pair<float, float>> cells;
     for (const ui::ClippedShape& s : harness_.output().shapes) {
       const auto* mesh = std::get_if<ui::MeshShape>(&s.shape.value);
-      if (mesh == nullptr || !mesh->mesh || mesh->mesh->texture != kStrip || mesh->mesh->vertices.empty()) continue;
+      if (mesh == nullptr || !mesh->mesh || mesh->mesh->texture != kStrip || mesh->mesh->vertices.empty())
+        continue;
       cells.emplace_back(mesh->mesh->vertices[0].uv.x, mesh->mesh->vertices[0].pos.x);
     }
     return cells;
@@ -122,9 +124,10 @@ TEST(TeamRoster, ControllerWordsPickIconCellsAndNameIndents) {
   EXPECT_FLOAT_EQ(rig.text_at("W-1")->x, 10.0F + 4.0F);
   const ui::AccessNode* odd = rig.harness().find_node(ui::Role::ListBoxOption, "Add team W-1");
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(odd->description.value_or(""),
-            "Unsupported negative computer difficulty. No original controller icon is inferred; stored value is "
-            "retained.");
+  EXPECT_EQ(
+      odd->description.value_or(""),
+      "Unsupported negative computer difficulty. No original controller icon is inferred; stored value is "
+      "retained.");
 }
 
 TEST(TeamRoster, WithoutTheStripEveryNameStartsFourPointsIn) {
@@ -139,7 +142,8 @@ TEST(TeamRoster, StatisticsCellsShowDotsForTeamsThatNeverPlayed) {
   RosterRig rig({{"Fresh", 0, {0, 0, 0, 2, 0, 0, 0}}, {"Played", 0, {3, 1, 0, 0, 2, -7, 12}}});
   rig.frame();
   const auto cell = [&](std::string_view team, std::string_view column) {
-    const ui::AccessNode* node = rig.harness().find_node(ui::Role::Label, fmt::format("Saved team {}: {}", team, column));
+    const ui::AccessNode* node =
+        rig.harness().find_node(ui::Role::Label, fmt::format("Saved team {}: {}", team, column));
     return node != nullptr ? node->value.value_or("?") : std::string("missing");
   };
   EXPECT_EQ(cell("Fresh", "Played"), ".");
@@ -192,7 +196,8 @@ TEST(TeamRoster, ClaimedFocusGoesToTheNamedTeamOrTheCreateRow) {
   rig.claim_focus = true;
   rig.team_to_focus = 1;
   rig.harness().frames(2);
-  EXPECT_EQ(rig.harness().tree().focus, rig.harness().find_node_id(ui::Role::ListBoxOption, "Add team Blues"));
+  EXPECT_EQ(rig.harness().tree().focus,
+            rig.harness().find_node_id(ui::Role::ListBoxOption, "Add team Blues"));
   rig.team_to_focus.reset();
   rig.harness().frames(2);
   EXPECT_EQ(rig.harness().tree().focus, rig.harness().find_node_id(ui::Role::Button, "Create new team"));

@@ -18,8 +18,8 @@ TEST(TeamRows, DifficultyCells) {
 }
 
 TEST(TeamRows, RowsCarryEscapedNamesSelectionAndSignedWords) {
-  const formats::TeamPool pool = testing::team_pool_of(
-      {{"Red\\Team", 0, {}}, {"Caf\xE9", 256, {}}, {"Odd", -5, {}}});
+  const formats::TeamPool pool =
+      testing::team_pool_of({{"Red\\Team", 0, {}}, {"Caf\xE9", 256, {}}, {"Odd", -5, {}}});
   SetupTeamsState state;
   state.team_pool = &pool;
   state.team_slots = {2, -1, -1, -1, -1, -1};

@@ -37,7 +37,8 @@ struct SetupCounts {
 [[nodiscard]] std::string tumbet_value_text(const setup_roster::TumbetCounts& counts, std::size_t teams);
 
 void tumbet_count_and_victory_target(ui::Ui& ui, setup_roster::SetupPageLayout& layout, SetupCounts counts,
-                                     const setup_roster::SetupPageLook& look, setup_roster::SetupCueQueue& cues,
+                                     const setup_roster::SetupPageLook& look,
+                                     setup_roster::SetupCueQueue& cues,
                                      std::optional<std::string>& page_hint);
 
 }  // namespace zk::setup_list_layout

@@ -30,7 +30,7 @@ inline constexpr std::uint8_t kNoFocusMarker = 255;
 inline constexpr std::string_view kSortColumnKey = "original-team-ranking";
 inline constexpr std::string_view kHeadingKey = "team169-heading";
 inline constexpr std::array<float, setup_roster::kStatisticsColumns> kDefaultColumnWidths{146, 50, 50, 50,
-                                                                                           50,  50, 50, 68};
+                                                                                          50,  50, 50, 68};
 inline constexpr float kFirstColumnMinimum = 96.0F;
 
 // One team of the user's team library: its identity and its 412-byte record.

@@ -76,9 +76,10 @@ struct SetupFrameLook {
 // before a line feed dropped, no line after a final line feed.
 [[nodiscard]] std::vector<std::string> footer_lines(std::string_view text);
 
-ui::ScrollAreaOutput<std::monostate> local_setup_frame(const ui::ScrollArea& scroll, ui::Ui& ui, ui::Vec2 available,
-                                                       SetupFrameDesktop& desktop, SetupPageServices& page_services,
-                                                       SetupFrameServices& frame_services, const SetupFrameLook& look,
-                                                       bool setup_ready);
+ui::ScrollAreaOutput<std::monostate> local_setup_frame(const ui::ScrollArea& scroll, ui::Ui& ui,
+                                                       ui::Vec2 available, SetupFrameDesktop& desktop,
+                                                       SetupPageServices& page_services,
+                                                       SetupFrameServices& frame_services,
+                                                       const SetupFrameLook& look, bool setup_ready);
 
 }  // namespace zk::setup_page

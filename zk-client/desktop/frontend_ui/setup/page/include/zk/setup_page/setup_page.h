@@ -28,10 +28,12 @@ namespace zk::setup_page {
 
 inline constexpr std::uint32_t kStartControl = 1066;
 inline constexpr std::uint32_t kStartCue = 28;
-inline constexpr std::string_view kMissionTeamGone = "Selected human team is no longer available. Choose it again.";
+inline constexpr std::string_view kMissionTeamGone =
+    "Selected human team is no longer available. Choose it again.";
 inline constexpr std::string_view kChooseTeamsHint =
     "Choose one human team for Missions, or at least two teams for a local match.";
-inline constexpr std::string_view kNoMatchEngineHint = "Match play is not implemented yet. Your setup remains editable.";
+inline constexpr std::string_view kNoMatchEngineHint =
+    "Match play is not implemented yet. Your setup remains editable.";
 inline constexpr std::string_view kFinishPreparingHint = "Finish preparing data before starting the match.";
 
 // The match start and the Missions, which the hotseat and missions pages implement.
@@ -92,8 +94,8 @@ struct StartControlState {
                                              const setup_roster::SetupTexts& texts);
 
 // One frame of the page; the result is the terrain control's response.
-ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop, SetupPageServices& services,
-                        const setup_roster::SetupPageLook& look, std::optional<std::string>& page_hint,
-                        bool setup_ready, ui::Ui& ui);
+ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desktop,
+                        SetupPageServices& services, const setup_roster::SetupPageLook& look,
+                        std::optional<std::string>& page_hint, bool setup_ready, ui::Ui& ui);
 
 }  // namespace zk::setup_page

@@ -21,7 +21,8 @@ inline constexpr std::size_t kTeamSlots = 6;
 inline constexpr std::int32_t kEmptySlot = -1;
 using TeamSlots = std::array<std::int32_t, kTeamSlots>;
 using TumbetCounts = std::array<std::uint8_t, kTeamSlots>;
-inline constexpr TeamSlots kNoTeamSlots{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
+inline constexpr TeamSlots kNoTeamSlots{kEmptySlot, kEmptySlot, kEmptySlot,
+                                        kEmptySlot, kEmptySlot, kEmptySlot};
 
 inline constexpr std::string_view kTeamNotInPool = "This team is no longer in the setup pool.";
 inline constexpr std::string_view kAllSlotsOccupied = "All six team slots are occupied. Remove a team first.";
@@ -57,7 +58,8 @@ class SetupTeamServices {
   [[nodiscard]] virtual std::expected<void, std::string> apply_team_slots(const TeamSlots& slots) = 0;
   // Opens the team editor, or starts the load of the saved team library it waits for; a refusal
   // sentence otherwise.
-  [[nodiscard]] virtual std::optional<std::string> edit_setup_team(EditorMode mode, std::uint64_t pool_index) = 0;
+  [[nodiscard]] virtual std::optional<std::string> edit_setup_team(EditorMode mode,
+                                                                   std::uint64_t pool_index) = 0;
   [[nodiscard]] virtual bool data_operation_busy() const = 0;
   // The running data operation's status text (empty while none runs).
   [[nodiscard]] virtual std::string data_operation_status() const = 0;

@@ -21,7 +21,8 @@ namespace zk::setup_roster {
 inline constexpr std::uint32_t kSelectedRosterControl = 1033;
 inline constexpr std::string_view kSelectedRowKey = "setup169-selected";
 
-void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& state, SetupTeamServices& services,
-                          const SetupPageLook& look, std::optional<std::string>& page_hint);
+void selected_team_roster(ui::Ui& ui, SetupPageLayout& layout, SetupTeamsState& state,
+                          SetupTeamServices& services, const SetupPageLook& look,
+                          std::optional<std::string>& page_hint);
 
 }  // namespace zk::setup_roster

@@ -21,8 +21,8 @@ namespace zk::setup_roster {
 
 inline constexpr std::uint16_t kControllerStripBitmap = 244;
 
-using setup_control_rects::SetupPageLayout;
 using setup_control_rects::setup_control_rect;
+using setup_control_rects::SetupPageLayout;
 
 // The string tables of the front end: an imported language counts only once its import is ready
 // (and then the base table is not consulted); without one, the base table once it is loaded.
@@ -33,8 +33,8 @@ struct SetupTexts {
 };
 
 // The table's text of `id`, else the built-in text, else nothing.
-[[nodiscard]] std::optional<std::string> frontend_text(const SetupTexts& texts, std::uint16_t id,
-                                                       std::optional<std::string_view> builtin = std::nullopt);
+[[nodiscard]] std::optional<std::string> frontend_text(
+    const SetupTexts& texts, std::uint16_t id, std::optional<std::string_view> builtin = std::nullopt);
 
 struct SetupPageLook {
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
@@ -53,6 +53,7 @@ class SetupCueQueue {
 };
 
 // The texture of a front-end bitmap, when it was imported.
-[[nodiscard]] std::optional<ui::TextureId> frontend_bitmap_texture(const SetupPageLook& look, std::uint16_t id);
+[[nodiscard]] std::optional<ui::TextureId> frontend_bitmap_texture(const SetupPageLook& look,
+                                                                   std::uint16_t id);
 
 }  // namespace zk::setup_roster

@@ -31,7 +31,8 @@ inline constexpr std::size_t kStatisticsColumns = 8;
 inline constexpr std::array<std::string_view, kStatisticsColumns> kColumnLabels{
     "Team name", "Played", "Won", "Lost", "Kills", "Killed", "Difference", "Points"};
 // The record offset of each column's field; column 0 (the name) has none.
-inline constexpr std::array<std::size_t, kStatisticsColumns> kColumnOffsets{0, 404, 364, 360, 376, 380, 400, 408};
+inline constexpr std::array<std::size_t, kStatisticsColumns> kColumnOffsets{0,   404, 364, 360,
+                                                                            376, 380, 400, 408};
 inline constexpr std::size_t kPlayedColumn = 1;
 
 // The icon cells of the controller strip: 0 human, 1 to 3 the difficulty bands, 4 a new team.
