@@ -10,6 +10,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
+#include "zk/base/crash.h"
 #include "zk/formats/game_config.h"
 #include "zk/settings_file/user_folder.h"
 
@@ -37,7 +38,18 @@ std::uint64_t indexed_files(const assets::AssetStore& store) {
 
 }  // namespace
 
+std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfileLoaded& loaded) {
+  if (loaded.profile == nullptr || loaded.shell_state == nullptr) return std::nullopt;
+  RestoredSetup restored;
+  restored.profile = *std::static_pointer_cast<const SavedSetupProfile>(loaded.profile);
+  restored.app_state = *std::static_pointer_cast<const app::AppState>(loaded.shell_state);
+  restored.store = loaded.store;
+  restored.migrated = (loaded.flags & kProfileMigratedFlag) != 0;
+  return restored;
+}
+
 std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupProfileDesktop& desktop) {
+  ZK_CHECK(desktop.profiles != nullptr, "the setup profile's file is asked of a profile store");
   if (!desktop.user_config_folder) return std::unexpected(std::string(kNoUserStorage));
   if (auto checked =
           settings_file::resolve_user_settings_path(desktop.protected_folders, *desktop.user_config_folder);
@@ -52,6 +64,7 @@ std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupPro
 }
 
 void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup restored) {
+  ZK_CHECK(desktop.data != nullptr && desktop.memory != nullptr, "a restore is applied to a whole desktop");
   data_source::DataSourceState& data = *desktop.data;
   if (desktop.shell_page != kSetupPage) {
     data.status_line = std::string(kFinishedOutsideSetup);

@@ -211,5 +211,23 @@ TEST(ApplyRestoredSetupProfile, AGameRecordIsKeptWithItsStatus) {
   EXPECT_EQ(desk.memory.game_record_status, "Saved applied GAME setup restored.");
 }
 
+TEST(RestoredSetupFrom, TheJobsMessageUnboxed) {
+  data_source::SetupProfileLoaded loaded;
+  EXPECT_FALSE(restored_setup_from(loaded).has_value());
+  SavedSetupProfile profile;
+  profile.text_size_percent = 150;
+  app::AppState state;
+  state.setup.seed = 5;
+  loaded.profile = std::make_shared<const SavedSetupProfile>(profile);
+  EXPECT_FALSE(restored_setup_from(loaded).has_value());
+  loaded.shell_state = std::make_shared<const app::AppState>(state);
+  loaded.flags = kProfileMigratedFlag;
+  const std::optional<RestoredSetup> restored = restored_setup_from(loaded);
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->profile.text_size_percent, 150);
+  EXPECT_EQ(restored->app_state, state);
+  EXPECT_TRUE(restored->migrated);
+}
+
 }  // namespace
 }  // namespace zk::setup_memory

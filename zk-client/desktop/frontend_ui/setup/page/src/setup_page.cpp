@@ -151,12 +151,20 @@ ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop&
   frontend_controls::apply_original_visuals(ui);
   page_bounds(layout, ui);
 
-  // The blocks of the selectors' group report into the page's own status and hint for this frame;
-  // the caller's pointers come back afterwards, so that none outlives the frame's fields.
+  // The blocks of the selectors' group report into the page's own status and hint and read the
+  // page's texts for this frame; the caller's values come back afterwards, so that none outlives
+  // the frame's fields.
   HintRelay relay;
   std::string* const schemes_status = desktop.schemes.terrain_status;
   std::string* const terrain_status = desktop.terrain.terrain_status;
   std::string* const terrain_hint = desktop.terrain.page_hint;
+  setup_selectors::SetupTextLookup schemes_text = std::move(desktop.schemes.frontend_text);
+  setup_selectors::SetupTextLookup terrain_text = std::move(desktop.terrain.frontend_text);
+  const setup_selectors::SetupTextLookup lookup = [&look](std::uint16_t id) {
+    return setup_roster::frontend_text(look.texts, id);
+  };
+  desktop.schemes.frontend_text = lookup;
+  desktop.terrain.frontend_text = lookup;
   desktop.schemes.terrain_status = &desktop.teams.terrain_status;
   desktop.terrain.terrain_status = &desktop.teams.terrain_status;
   desktop.terrain.page_hint = &relay.text;
@@ -193,6 +201,8 @@ ui::Response setup_page(setup_roster::SetupPageLayout& layout, SetupPageDesktop&
   desktop.schemes.terrain_status = schemes_status;
   desktop.terrain.terrain_status = terrain_status;
   desktop.terrain.page_hint = terrain_hint;
+  desktop.schemes.frontend_text = std::move(schemes_text);
+  desktop.terrain.frontend_text = std::move(terrain_text);
   return terrain;
 }
 

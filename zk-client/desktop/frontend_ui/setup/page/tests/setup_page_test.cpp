@@ -39,6 +39,7 @@ class PageRig {
   std::optional<std::string> page_hint;
   setup_roster::SetupPageLayout layout;
   std::optional<ui::Response> terrain_response;
+  setup_roster::SetupTexts texts;
 
  private:
   void draw(ui::Ui& root) {
@@ -48,6 +49,7 @@ class PageRig {
     SetupPageDesktop desktop = fields.desktop();
     SetupPageServices services{team_services, cues, terrain, match};
     setup_roster::SetupPageLook look;
+    look.texts = texts;
     terrain_response = setup_page(layout, desktop, services, look, page_hint, setup_ready, root);
   }
   ui_testkit::UiHarness harness_;
@@ -251,6 +253,25 @@ TEST(SetupPage, WithoutTheTemplateEveryControlIsDrawnAtItsBuiltInPlace) {
   EXPECT_NE(rig.harness().find_node(ui::Role::Label, "Game controls dialog"), nullptr);
   EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Create new team"), nullptr);
   ASSERT_TRUE(rig.terrain_response.has_value());
+}
+
+TEST(SetupPage, EveryBlockReadsTheEarlierGamesTextsByTheLanguageRule) {
+  frontend_menu::FrontendStringTables tables;
+  tables.base[139] = "Arsenal";
+  tables.base[360] = "Members per team";
+  PageRig rig(two_humans_and_a_computer());
+  rig.texts = {&tables, false, true};
+  rig.harness().frame();
+  EXPECT_NE(rig.harness().find_node(ui::Role::ComboBox, "Arsenal"), nullptr);
+  EXPECT_NE(rig.harness().find_node(ui::Role::Slider, "Members per team"), nullptr);
+  // An imported language that is not ready yet gives no text, and the base table is not consulted.
+  tables.imported = frontend_menu::OriginalStringTable{{139, "Arsenale"}};
+  rig.harness().frame();
+  EXPECT_NE(rig.harness().find_node(ui::Role::ComboBox, "Weapon scheme"), nullptr);
+  EXPECT_NE(rig.harness().find_node(ui::Role::Slider, "Tumbets in team"), nullptr);
+  rig.texts.imported_ready = true;
+  rig.harness().frame();
+  EXPECT_NE(rig.harness().find_node(ui::Role::ComboBox, "Arsenale"), nullptr);
 }
 
 TEST(SetupPage, WithoutAPoolStaleSlotsNeitherCrashNorStart) {

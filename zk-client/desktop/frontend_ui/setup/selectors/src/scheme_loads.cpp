@@ -1,8 +1,11 @@
 // The scheme file loads on the data-job worker.
 #include "zk/setup_selectors/scheme_loads.h"
 
+#include <expected>
 #include <utility>
 
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
@@ -18,6 +21,20 @@ using data_source::Failed;
 
 DataJobMessage cancelled() {
   return Failed{std::string(data_source::kLoadingCancelled)};
+}
+
+// The file's bytes when the index gives it at most `limit` bytes; a scheme file is small, and a
+// larger one is refused before anything is read.
+std::expected<assets::AssetFile, std::string> read_bounded(const assets::AssetStore& store,
+                                                           const std::string& path, std::uint64_t limit) {
+  const auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::unexpected(entry.error().message());
+  if (entry->get().length > limit)
+    return std::unexpected(
+        assets::AssetError::file_too_large(entry->get().path, entry->get().length, limit).message());
+  auto file = assets::read_asset_file(store, path);
+  if (!file) return std::unexpected(file.error().message());
+  return std::move(*file);
 }
 
 std::optional<std::string> start_load(data_source::DataJobSlot& slot,
@@ -38,8 +55,8 @@ std::optional<std::string> start_load(data_source::DataJobSlot& slot,
 DataJobMessage run_weapon_scheme_load(const assets::AssetStore& store, const std::string& path,
                                       const DataJobContext& context) {
   if (context.cancelled()) return cancelled();
-  auto file = assets::read_asset_file(store, path);
-  if (!file) return Failed{file.error().message()};
+  auto file = read_bounded(store, path, formats::kWeaponSchemeBytes);
+  if (!file) return Failed{std::move(file.error())};
   auto scheme = formats::copy_weapon_scheme(base::Bytes(file->bytes));
   if (!scheme) return Failed{scheme.error().message()};
   if (context.cancelled()) return cancelled();
@@ -50,8 +67,8 @@ DataJobMessage run_weapon_scheme_load(const assets::AssetStore& store, const std
 DataJobMessage run_option_scheme_load(const assets::AssetStore& store, const std::string& path,
                                       const DataJobContext& context) {
   if (context.cancelled()) return cancelled();
-  auto file = assets::read_asset_file(store, path);
-  if (!file) return Failed{file.error().message()};
+  auto file = read_bounded(store, path, formats::kMaxOptionImportBytes);
+  if (!file) return Failed{std::move(file.error())};
   const auto scheme = formats::read_option_scheme(base::Bytes(file->bytes));
   if (!scheme) return Failed{scheme.error().message()};
   if (context.cancelled()) return cancelled();

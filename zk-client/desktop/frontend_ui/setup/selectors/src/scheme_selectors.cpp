@@ -5,12 +5,12 @@
 
 #include <utility>
 
+#include "zk/base/crash.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
-#include "zk/hints/accessible_text.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
@@ -55,10 +55,9 @@ constexpr std::array<SectionFrame, 2> kSectionFrames = {{
 }};
 
 // The text of a string id by the language rule, else the built-in caption.
-std::string caption_text(const frontend_menu::FrontendStringTables* texts, std::uint16_t id,
-                         std::string_view fallback) {
-  if (texts != nullptr) {
-    if (auto text = hints::original_string(*texts, id); text && !text->empty()) return std::move(*text);
+std::string caption_text(const SetupTextLookup& lookup, std::uint16_t id, std::string_view fallback) {
+  if (lookup) {
+    if (auto text = lookup(id); text && !text->empty()) return std::move(*text);
   }
   return std::string(fallback);
 }
@@ -84,7 +83,7 @@ void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
                               ? lowered_top(rects::setup_control_rect(layout, frame.control_id))
                               : rects::setup_control_rect(layout, frame.control_id);
     frontend_controls::original_group_frame(
-        ui, rect, caption_text(desktop.texts, frame.caption_string, frame.default_caption), font);
+        ui, rect, caption_text(desktop.frontend_text, frame.caption_string, frame.default_caption), font);
   }
 }
 
@@ -120,6 +119,8 @@ void scheme_choice_popup(ui::Ui& ui, const SchemeChoicePopup& popup) {
 
 void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rects::SetupPageLayout& layout,
                            SchemeKind kind, std::string* page_hint) {
+  ZK_CHECK(desktop.schemes != nullptr && desktop.data != nullptr,
+           "a scheme selector draws over the desktop's fields");
   const bool weapons = kind == SchemeKind::Weapons;
   const KindParts& parts = weapons ? kWeaponParts : kOptionParts;
   SetupSchemeFields& schemes = *desktop.schemes;
@@ -129,7 +130,8 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
                                           : (weapons ? desktop.draft->weapons : desktop.draft->options);
   data_source::DataSourceState& data = *desktop.data;
 
-  const std::string caption = caption_text(desktop.texts, parts.caption_string, parts.default_caption);
+  const std::string caption =
+      caption_text(desktop.frontend_text, parts.caption_string, parts.default_caption);
   const ui::Rect caption_rect = layout.template_present
                                     ? lowered_top(rects::setup_control_rect(layout, parts.caption_id))
                                     : rects::setup_control_rect(layout, parts.caption_id);
@@ -161,6 +163,8 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
 
   // A pick without an open data folder has nothing to load from and is dropped.
   if (!picked || data.asset_store == nullptr) return;
+  // Without the fingerprint a setup change could not cancel the load it no longer fits.
+  ZK_CHECK(desktop.setup_fingerprint != nullptr, "a scheme load records the setup fingerprint");
   const std::optional<std::string> refusal =
       weapons ? start_weapon_scheme_inspection(data.slot, data.asset_store, *picked)
               : start_option_scheme_inspection(data.slot, data.asset_store, *picked);
@@ -169,8 +173,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
     return;
   }
   (weapons ? schemes.weapon_pending : schemes.option_pending) = std::move(picked);
-  if (desktop.setup_fingerprint)
-    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
   if (desktop.terrain_status != nullptr) {
     *desktop.terrain_status = fmt::format(
         "Loading {}… Previous selection retained until validation succeeds.", parts.default_caption);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "zk/base/crash.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_text.h"
@@ -64,6 +65,7 @@ void regenerate(TerrainBoxFields& fields, TerrainBoxServices& services, bool ava
 
 ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, TerrainBoxFields& fields,
                                TerrainBoxServices& services) {
+  ZK_CHECK(fields.terrain_status != nullptr, "the terrain box reports into the terrain status");
   const ui::Rect rect = rects::setup_control_rect(layout, rects::kTerrainBox);
   const ui::Rect preview = layout.template_present ? grown(rect, -kBevelRings) : rect;
   const ui::Rect bevel = layout.template_present ? rect : grown(rect, kBevelRings);
@@ -105,9 +107,8 @@ ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, Terra
   });
   frontend_controls::paint_focus_cue(region, response, kTerrainFocusCue, true);
   dialog_geometry::register_tab_stop(layout.geometry, rects::kTerrainBox, response);
-  hints::accessible_text_node(
-      region, response,
-      fields.texts != nullptr ? hints::original_string(*fields.texts, kTerrainHintString) : std::nullopt);
+  hints::accessible_text_node(region, response,
+                              fields.frontend_text ? fields.frontend_text(kTerrainHintString) : std::nullopt);
 
   // A context request wins over a click of the same frame.
   if (lists::context_menu_requested(ui.context(), response) && !fields.data_operation_busy) {

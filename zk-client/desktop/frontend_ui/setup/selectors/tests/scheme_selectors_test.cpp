@@ -89,6 +89,7 @@ struct SchemeFolder {
     folder.add_file("Weapons/Classic.wep", weapons).add_file("Weapons/a.b.wep", weapons);
     folder.add_file("Weapons/Broken.wep", std::string_view("not a scheme"));
     folder.add_file("Options/Blitz.opt", testkit::write_default_option_scheme());
+    folder.add_file("Options/Huge.opt", std::vector<std::uint8_t>(5000, 0));
     auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
     EXPECT_TRUE(built.has_value());
     if (built) store = std::make_shared<const assets::AssetStore>(std::move(*built));
@@ -331,7 +332,11 @@ TEST(SetupSchemeSelector, HoverOrFocusGivesTheHintAndStringTablesGiveTheCaption)
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     SchemeSelectorDesktop d = page.desktop();
-    d.texts = &texts;
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
     page.page_hint.clear();
     setup_scheme_selector(d, ui, page.layout, SchemeKind::Weapons, &page.page_hint);
   });
@@ -365,7 +370,11 @@ TEST(SetupSectionFrames, CaptionsFromTheStringTablesElseBuiltIn) {
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     SchemeSelectorDesktop d = page.desktop();
-    d.texts = &texts;
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
     setup_section_frames(d, ui, page.layout);
   });
   (void)harness.frame();
@@ -405,6 +414,10 @@ TEST(SchemeLoads, TheReadersRefuseWhatIsNoScheme) {
       run_option_scheme_load(*folder.store, "options/blitz.opt", context);
   ASSERT_TRUE(std::holds_alternative<data_source::OptionsFileRead>(options));
   EXPECT_EQ(std::get<data_source::OptionsFileRead>(options).name, "Options/Blitz.opt");
+  const data_source::DataJobMessage huge = run_option_scheme_load(*folder.store, "Options/Huge.opt", context);
+  ASSERT_TRUE(std::holds_alternative<data_source::Failed>(huge));
+  EXPECT_EQ(std::get<data_source::Failed>(huge).text,
+            "Asset \"Options/Huge.opt\" has 5000 bytes, exceeding the 4096-byte read limit");
   context.cancel->store(true);
   const data_source::DataJobMessage cancelled =
       run_weapon_scheme_load(*folder.store, "Weapons/Classic.wep", context);

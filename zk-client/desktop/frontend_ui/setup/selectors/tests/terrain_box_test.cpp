@@ -147,6 +147,22 @@ TEST(SetupTerrainBox, RefusalsGoToTheTerrainStatus) {
   }
 }
 
+TEST(SetupTerrainBox, StringThreeSeventyOneIsTheHoveredBoxsHelp) {
+  TerrainPage page;
+  page.fields.frontend_text = [](std::uint16_t id) -> std::optional<std::string> {
+    if (id == 371) return std::string("Click to make the terrain again.");
+    return std::nullopt;
+  };
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
+  (void)harness.frame();
+  // It describes the box while the pointer is over it.
+  harness.move_to({400.0F, 100.0F});
+  harness.frames(2);
+  const ui::AccessNode* box = harness.find_node(Role::Button, "Choose terrain");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->description, std::optional<std::string>("Click to make the terrain again."));
+}
+
 TEST(SetupTerrainBox, UnavailableRegenerationIsDescribedAsSuch) {
   TerrainPage page;
   page.services.available = false;

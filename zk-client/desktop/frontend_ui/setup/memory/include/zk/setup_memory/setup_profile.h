@@ -17,6 +17,7 @@
 
 #include "zk/app/app_state.h"
 #include "zk/configuration/configuration_setup.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
 
@@ -134,6 +135,13 @@ struct RestoredSetup {
   std::shared_ptr<const assets::AssetStore> store{};
   bool migrated = false;
 };
+
+// The flag of a finished restore's message that says an older profile format was migrated.
+inline constexpr std::uint8_t kProfileMigratedFlag = 1;
+
+// The restore as the job's message carries it: the profile boxed as a `SavedSetupProfile`, the
+// application state as an `app::AppState`. None when either record is missing.
+[[nodiscard]] std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfileLoaded& loaded);
 
 // The desktop's part in the profile's file and its restore.
 struct SetupProfileDesktop {

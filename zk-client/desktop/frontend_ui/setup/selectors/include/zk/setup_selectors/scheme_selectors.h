@@ -16,8 +16,8 @@
 
 #include "zk/app/app_types.h"
 #include "zk/data_source/data_source_state.h"
-#include "zk/frontend_menu/menu_resources.h"
 #include "zk/setup_control_rects/setup_control_rect.h"
+#include "zk/setup_selectors/setup_text.h"
 
 namespace zk::ui {
 class Ui;
@@ -60,14 +60,15 @@ struct SetupSchemeFields {
 };
 
 // The desktop's part in one frame of the selectors: the draft, the scheme fields, the job slot with
-// the open game data, the terrain status that refusals and the loading notice go to, the string
-// tables, and the current setup fingerprint that a started load records.
+// the open game data, the terrain status that refusals and the loading notice go to, the earlier
+// game's texts, and the current setup fingerprint that a started load records.
 struct SchemeSelectorDesktop {
   const app::SetupDraft* draft = nullptr;
   SetupSchemeFields* schemes = nullptr;
   data_source::DataSourceState* data = nullptr;
   std::string* terrain_status = nullptr;
-  const frontend_menu::FrontendStringTables* texts = nullptr;
+  // The page's text lookup; without one the built-in captions stand.
+  SetupTextLookup frontend_text{};
   std::function<std::array<std::uint8_t, 32>()> setup_fingerprint{};
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "zk/frontend_menu/menu_resources.h"
 #include "zk/setup_control_rects/setup_control_rect.h"
+#include "zk/setup_selectors/setup_text.h"
 #include "zk/ui/texture.h"
 
 namespace zk::ui {
@@ -58,7 +58,8 @@ struct TerrainBoxFields {
   std::string* terrain_status = nullptr;
   bool* regeneration_started = nullptr;
   std::string* page_hint = nullptr;
-  const frontend_menu::FrontendStringTables* texts = nullptr;
+  // The page's text lookup; string 371 is the box's help, which has no built-in text.
+  SetupTextLookup frontend_text{};
 };
 
 // Draws the box, registers its tab stop and carries out a click or a context request; the control's
