@@ -5,12 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "setup_teams_double.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -154,6 +157,28 @@ TEST(TeamTable, FocusMarkerZeroFocusesTheLibrarySelectedTeamOnce) {
   EXPECT_EQ(rig.harness().tree().focus, rig.harness().find_node_id(ui::Role::ListBoxOption, "Add team B"));
   // Every heading, the create row and the team rows are tab stops of control 1032.
   EXPECT_EQ(rig.layout.geometry.tab_stops.size(), 8u + 1u + 2u);
+}
+
+TEST(TeamTable, RowsOutOfViewKeepTheirNodesButPaintNothing) {
+  std::vector<PoolTeam> teams;
+  for (int i = 0; i < 20; ++i) teams.push_back({"T" + std::to_string(i), 0, {1, 0, 0, 0, 0, 0, i}});
+  TableRig rig(teams);
+  rig.harness().frame();
+  EXPECT_EQ(rig.order().size(), 20u);
+  EXPECT_NE(rig.harness().find_node(ui::Role::Label, "Saved team T19: Points"), nullptr);
+  const auto painted = [&](std::string_view text) {
+    for (const ui::ClippedShape& shape : rig.harness().output().shapes)
+      if (const auto* t = std::get_if<ui::TextShape>(&shape.shape.value))
+        if (t->galley && t->galley->job && t->galley->job->text == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(painted("T0"));
+  EXPECT_FALSE(painted("T19"));
+  // Focused from the keyboard, the last row scrolls into view and is painted.
+  ASSERT_TRUE(rig.harness().click_node(ui::Role::ListBoxOption, "Add team T0"));
+  rig.harness().key(ui::Key::End);
+  rig.harness().frames(3);
+  EXPECT_TRUE(painted("T19"));
 }
 
 TEST(TeamTable, NoPoolLeavesOnlyTheCreateRow) {

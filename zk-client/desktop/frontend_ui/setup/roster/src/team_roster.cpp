@@ -43,6 +43,10 @@ constexpr std::string_view kCellDescription =
 struct RowBox {
   ui::Ui child;
   ui::Rect control{};
+  // Some of the row lies inside the scroll area's viewport. A row scrolled out of view keeps its
+  // interaction and its accessible nodes but paints nothing: the clip would drop every shape, and a
+  // hundred rows of texts laid out for nothing would cost most of a frame.
+  bool visible = true;
 };
 
 // A row of the full table width and 17 points, in a child that ignores input while a data
@@ -56,6 +60,8 @@ RowBox row_box(ui::Ui& ui, const std::array<float, kStatisticsColumns>& widths, 
   builder.disabled = busy;
   RowBox box{ui::ui_new_child(ui, builder), {}};
   box.control = ui::Rect::from_min_size(rect.min, {widths[0], kRosterRowHeight});
+  const ui::Rect shown = rect.intersect(box.child.clip_rect());
+  box.visible = shown.width() > 0.0F && shown.height() > 0.0F;
   return box;
 }
 
@@ -78,7 +84,8 @@ bool held_or_hovered(const ui::Response& response) {
 
 // The seven cells of a team row: painted straight into the row (a hundred rows hold seven hundred
 // of them) with a read-only label node each.
-void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team, const ui::Rect& control) {
+void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team, const ui::Rect& control,
+                      bool visible) {
   if (!args.pool || team.pool_index >= args.pool->size() / formats::kTeamRecordBytes) return;
   const base::Bytes record = args.pool->subspan(
       static_cast<std::size_t>(team.pool_index) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
@@ -91,7 +98,7 @@ void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team
     std::string text = statistics_cell_text(record_i32(record, kColumnOffsets[k]), played);
     const ui::Response response =
         ui::ui_interact(row, cell, ui::widget_id_with_index(row.id(), k), ui::kSenseNone);
-    paint_cell_text(row, text, cell, kBlack);
+    if (visible) paint_cell_text(row, text, cell, kBlack);
     ui::ControlInfo info;
     info.value_text = std::move(text);
     info.enabled = response.interactive;
@@ -150,15 +157,17 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
     const ui::Response response = ui::ui_interact(
         box.child, box.control, ui::widget_id_with_key_index(box.child.id(), kTeamRowKey, team.pool_index),
         ui::kSenseClickFocusable);
-    if (team.selected)
-      ui::painter_rect_filled(box.child.painter(), box.control,
-                              contrast ? kSelectedFillContrast : kSelectedFill);
-    const std::optional<std::uint8_t> cell = strip ? difficulty_cell(team.controller) : std::nullopt;
-    if (cell) paint_icon_cell(box.child, *strip, *cell, box.control);
-    const ui::Color32 text_colour =
-        team.selected ? (contrast ? kSelectedTextContrast : kSelectedText) : kBlack;
-    paint_row_text(box.child, team.name, box.control.min.x + (cell ? kNameAfterIcon : kNameWithoutIcon),
-                   box.control, text_colour);
+    if (box.visible) {
+      if (team.selected)
+        ui::painter_rect_filled(box.child.painter(), box.control,
+                                contrast ? kSelectedFillContrast : kSelectedFill);
+      const std::optional<std::uint8_t> cell = strip ? difficulty_cell(team.controller) : std::nullopt;
+      if (cell) paint_icon_cell(box.child, *strip, *cell, box.control);
+      const ui::Color32 text_colour =
+          team.selected ? (contrast ? kSelectedTextContrast : kSelectedText) : kBlack;
+      paint_row_text(box.child, team.name, box.control.min.x + (cell ? kNameAfterIcon : kNameWithoutIcon),
+                     box.control, text_colour);
+    }
     frontend_controls::paint_focus_cue(box.child, response, team.selected ? kWhite : kBlack, true);
     if (args.claim_focus && args.team_to_focus == team.pool_index) {
       ui::request_focus_and_scroll(response);
@@ -181,7 +190,7 @@ void setup_roster(RosterArgs args, ui::Ui& ui) {
       args.page_hint = fmt::format(
           "Click {} to {} it. Right click or F2 edits it. Column headers sort the saved team history.",
           team.name, member ? "remove" : "add");
-    statistics_cells(box.child, args, team, box.control);
+    statistics_cells(box.child, args, team, box.control, box.visible);
     responses.push_back(response);
   }
 
