@@ -4,7 +4,9 @@
 // engine, tick services); and the same preparation on the worker with an equal earlier preparation
 // in the cache. The teams start with the two weapons every match configures and the utilities; the
 // fixture's masks image holds the footprints of those. Goal: at most 150 ms for the
-// generated-terrain preparation.
+// generated-terrain preparation. A start with background preparation off does the whole of it on
+// the UI thread, the running match's assembly included; that must stay within 100 ms, or every
+// start has to go to the worker.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,11 +23,13 @@
 #include "zk/preparation/preparation_worker.h"
 #include "zk/resources/action_resources.h"
 #include "zk/resources/match_sprites.h"
+#include "zk/runtime/match_runtime_state.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/view_assembly/running_match.h"
 
 namespace {
 
@@ -170,6 +174,33 @@ void BM_PrepareGeneratedMatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrepareGeneratedMatch)->Unit(benchmark::kMillisecond);
+
+// What a start with background preparation off does on the UI thread: the in-place preparation of
+// the generated landscape and the running match's assembly over it.
+void BM_PrepareAndAssembleMatchOnUiThread(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto built = terrain::build_terrain(*f.store, generation_request());
+  if (!built) {
+    state.SkipWithError(built.error().message().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    preparation::MatchPreparationInputs inputs = bench_inputs(f.store);
+    inputs.preloaded_landscape.emplace(std::string(kGeneratedLandscape), built->encoded);
+    auto prepared = preparation::prepare_hotseat_match(inputs);
+    if (!prepared) {
+      state.SkipWithError(prepared.error().c_str());
+      return;
+    }
+    auto running = view_assembly::assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+    if (!running) {
+      state.SkipWithError(running.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(running->get());
+  }
+}
+BENCHMARK(BM_PrepareAndAssembleMatchOnUiThread)->Unit(benchmark::kMillisecond);
 
 // An equal setup prepared again on the worker: the cache serves the reads and the match resources.
 void BM_PrepareCachedMatchOnWorker(benchmark::State& state) {

@@ -3,12 +3,12 @@
 #include "zk/shell/shell_state.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "zk/base/bytes.h"
+#include "zk/base/decimal_seed.h"
 
 namespace zk::shell {
 namespace {
@@ -24,54 +24,6 @@ std::string_view first_characters(std::string_view text, std::size_t limit) {
     if (is_continuation(text[i])) continue;
     if (characters == limit) return text.substr(0, i);
     ++characters;
-  }
-  return text;
-}
-
-// The code point that `text` begins with and its length, or none for a byte that starts no
-// well-formed character.
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-std::optional<Decoded> decode_first(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80u           ? 1
-                             : (lead >> 5) == 0x6u  ? 2
-                             : (lead >> 4) == 0xEu  ? 3
-                             : (lead >> 3) == 0x1Eu ? 4
-                                                    : 0;
-  if (length == 0 || text.size() < length) return std::nullopt;
-  char32_t code = length == 1   ? lead
-                  : length == 2 ? (lead & 0x1Fu)
-                  : length == 3 ? (lead & 0x0Fu)
-                                : (lead & 0x07u);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(text[i])) return std::nullopt;
-    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-  }
-  return Decoded{code, length};
-}
-
-// The Unicode white-space characters.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (const auto first = decode_first(text)) {
-    if (!is_white_space(first->code)) break;
-    text.remove_prefix(first->length);
-  }
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && is_continuation(text[start])) --start;
-    const auto last = decode_first(text.substr(start));
-    if (!last || last->length != text.size() - start || !is_white_space(last->code)) break;
-    text.remove_suffix(last->length);
   }
   return text;
 }
@@ -165,15 +117,9 @@ void store_weapons(ShellState& state, base::Bytes bytes, WeaponTables tables, st
 }  // namespace
 
 std::expected<std::optional<std::uint32_t>, std::string> parse_setup_seed(std::string_view text) {
-  std::string_view digits = trim_white_space(text);
-  if (digits.empty()) return std::nullopt;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  const auto refusal = std::unexpected(std::string(kSeedRefusal));
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return refusal;
-  std::uint32_t seed = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return refusal;
-  return seed;
+  const auto seed = base::parse_decimal_seed(text);
+  if (!seed) return std::unexpected(std::string(kSeedRefusal));
+  return *seed;
 }
 
 std::string setup_identity_exhausted_error() {

@@ -32,6 +32,7 @@
 #include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/leave_page.h"
+#include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
@@ -211,6 +212,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity);
   void end_match();
   [[nodiscard]] const std::string& match_status() const { return match_status_; }
+  // The fields of the match and results pages around the running match.
+  [[nodiscard]] MatchPageFields& match_fields() { return match_fields_; }
+  [[nodiscard]] const MatchPageFields& match_fields() const { return match_fields_; }
   void set_match_status(std::string text) { match_status_ = std::move(text); }
   void set_match_input_suspended(bool suspended) { match_input_suspended_ = suspended; }
   // What the match's presentation tells the dispatch: the match fills the window, the in-match
@@ -338,6 +342,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The running match and what belongs to it.
   std::unique_ptr<runtime::MatchRuntime> match_runtime_;
   std::optional<std::uint64_t> match_identity_;
+  MatchPageFields match_fields_;
   bool match_input_suspended_ = false;
   std::string match_status_;
   std::optional<MatchPreparation> match_preparation_;

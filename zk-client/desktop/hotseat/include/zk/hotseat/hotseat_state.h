@@ -1,0 +1,142 @@
+// What the local match flow keeps beside the desktop: the setup's local match settings that the
+// scheme files do not hold, the seed store, the background-preparation flag with the preparation
+// slot and its cache, and the team statistics' accounting. It lives as
+// long as the desktop and is handed to every operation of the flow with it.
+//
+// The services of the neighbouring items that the flow calls (installing the prepared match into
+// the desktop, the team library load, the runtime's services, the round series' carry-over and
+// statistics save, the worker thread) are reached through `HotseatServices`, whose base forms are
+// the stand-ins used until those items exist.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "zk/app/app_state.h"
+#include "zk/hotseat/match_seed_record.h"
+#include "zk/hotseat/team_statistics.h"
+#include "zk/preparation/preparation_worker.h"
+#include "zk/runtime/match_runtime_state.h"
+#include "zk/shell/match_preparation.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::assets {
+struct AssetStore;
+}  // namespace zk::assets
+
+namespace zk::shell {
+class DesktopState;
+class InventoryCarryOver;
+}  // namespace zk::shell
+
+namespace zk::view_assembly {
+class RunningLocalMatch;
+}  // namespace zk::view_assembly
+
+namespace zk::hotseat {
+
+inline constexpr std::size_t kSetupTeamSlots = 6;
+inline constexpr std::uint8_t kDefaultGrenadeFuse = 3;
+
+// The setup's choices that the earlier game's scheme files do not hold: the terrain file and the
+// tumbet archive of the scene preview page, the tumbets per team slot, the starting team (0: the
+// earlier game's order) and the initial grenade fuse.
+struct LocalMatchSettings {
+  std::string landscape_path;
+  std::string tumbet_archive_path;
+  std::array<std::uint8_t, kSetupTeamSlots> tumbet_counts{};
+  std::uint8_t starting_team = 0;
+  std::uint8_t initial_grenade_fuse = kDefaultGrenadeFuse;
+  friend bool operator==(const LocalMatchSettings&, const LocalMatchSettings&) = default;
+};
+
+// What a preparation is for.
+inline constexpr std::uint32_t kFollowUpRound = 0;
+inline constexpr std::uint32_t kFollowUpRoundWithSeed = 1;
+inline constexpr std::uint32_t kNewMatch = 2;
+struct RoundRequest {
+  std::uint32_t kind = kNewMatch;
+  std::uint32_t requested_seed = 0;  // meaningful for kFollowUpRoundWithSeed
+  bool same_seed = false;
+  friend bool operator==(const RoundRequest&, const RoundRequest&) = default;
+};
+
+// A preparation running on its worker: the one result it sends, its cancel request and its stage.
+class PreparationJob {
+ public:
+  virtual ~PreparationJob() = default;
+  // The result once the worker sent it (only once); never blocks.
+  [[nodiscard]] virtual std::optional<preparation::PreparationResult> poll() = 0;
+  // The worker has gone without sending anything.
+  [[nodiscard]] virtual bool ended_without_result() const = 0;
+  virtual void request_cancel() = 0;
+  [[nodiscard]] virtual std::uint8_t progress_stage() const = 0;
+
+ protected:
+  PreparationJob() = default;
+};
+
+// The services of the neighbouring items. Every operation of the base form is the stand-in the
+// flow runs on until the item exists.
+class HotseatServices {
+ public:
+  HotseatServices() = default;
+  HotseatServices(const HotseatServices&) = delete;
+  HotseatServices& operator=(const HotseatServices&) = delete;
+  virtual ~HotseatServices() = default;
+
+  // Makes the prepared match the desktop's running match for the started session. The stand-in
+  // hands the runtime to the desktop under the session's id and puts the session's seed in the
+  // next round's seed text.
+  [[nodiscard]] virtual std::expected<void, std::string> install_match_runtime(
+      shell::DesktopState& desktop, const app::MatchSession& session,
+      std::unique_ptr<view_assembly::RunningLocalMatch> runtime);
+  // Loads the team library for the started match; its result is not used. The stand-in does nothing.
+  virtual void load_team_library_for_match(shell::DesktopState& /*desktop*/) {}
+  // The caller's services of the runtime (clock, audio, sounds, recorder).
+  [[nodiscard]] virtual runtime::MatchServices match_services() { return {}; }
+  // The round series' carry-over of surviving inventories into the next round of a series. The
+  // stand-in carries nothing over and refuses a follow-up round's rules with the series' sentence.
+  [[nodiscard]] virtual std::shared_ptr<const shell::InventoryCarryOver> inventory_carry_over() const;
+  // Starts the worker thread "zk-match-prepare" on the inputs.
+  [[nodiscard]] virtual std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
+      preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache);
+  // Whether a network session or a mission owns the rounds; neither exists in a local hotseat
+  // desktop yet, so the stand-ins say no.
+  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const { return false; }
+  [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
+  // Saves the staged team statistics into the team library; it reports its own failures on the
+  // statistics notice. The stand-in keeps them staged.
+  virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}
+};
+
+// The preparation slot's record: what the request was made from, so that the poll can tell
+// whether its result still fits the setup.
+struct PreparationRecord {
+  shell::ShellState shell;
+  std::optional<app::SessionId> session;
+  LocalMatchSettings settings;
+  std::optional<SeedPlan> plan;
+  std::shared_ptr<const assets::AssetStore> store;
+  RoundRequest request;
+  // The desktop's view of the preparation (the modal's cancel flag and stage), shared with it.
+  shell::MatchPreparation shared;
+  std::unique_ptr<PreparationJob> job;
+};
+
+struct HotseatState {
+  // Prepare matches on the worker thread; clear, they are prepared at once on the UI thread.
+  bool background_preparation = false;
+  SeedStore seed;
+  LocalMatchSettings settings;
+  // The preparation slot and the cache every preparation of this desktop shares.
+  std::optional<PreparationRecord> preparation;
+  std::shared_ptr<preparation::PreparationCache> cache = std::make_shared<preparation::PreparationCache>();
+  TeamStatisticsState statistics;
+};
+
+}  // namespace zk::hotseat

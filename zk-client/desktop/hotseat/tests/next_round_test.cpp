@@ -1,0 +1,102 @@
+// The next round of a local series from the results page, on the fixture game folder: the seed it
+// must use (typed, replayed or planned), and the refusals that keep the results page as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hotseat_fixture.h"
+#include "zk/hotseat/match_start.h"
+#include "zk/round_series/rematch.h"
+
+namespace zk::hotseat {
+namespace {
+
+using test::HotseatDesktop;
+
+// A desktop on the results page after one round started from the stored seed 0 and won by the
+// first team.
+struct ResultsDesktop : HotseatDesktop {
+  ResultsDesktop() {
+    store_seed(0);
+    const auto started = begin_hotseat_match(*desktop, hotseat, services);
+    EXPECT_TRUE(started.has_value()) << started.error();
+    const app::MatchSession session = *services.installed_session;
+    const auto finished = desktop->shell().app->finish_match(session.id, 100, app::kOutcomeWinner,
+                                                            session.setup.teams[0].team_id, std::nullopt, std::nullopt);
+    EXPECT_TRUE(finished.has_value());
+    desktop->end_match();
+    desktop->shell().page = shell::ShellPage::Results;
+    services.installed_session.reset();
+  }
+};
+
+TEST(NextRound, ATypedSeedIsTheSeedTheRoundMustUse) {
+  ResultsDesktop d;
+  d.desktop->match_fields().last_seed_text = " 42 ";
+  const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 42u);
+  EXPECT_EQ(d.desktop->shell().seed_text, "42");
+  // A required seed makes no plan: the stored seed stays where the first round left it.
+  EXPECT_EQ(d.stored_seed(), 1413532480u);
+}
+
+TEST(NextRound, ABlankSeedTextPlansAFollowUpRound) {
+  ResultsDesktop d;
+  d.desktop->match_fields().last_seed_text = "";
+  const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  // A follow-up round uses the stored seed itself and stores one step of it.
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 1413532480u);
+  EXPECT_EQ(d.stored_seed(), seed_step(1413532480u));
+}
+
+TEST(NextRound, TheSameSeedReplaysThePreviousMatchsSeed) {
+  ResultsDesktop d;
+  d.desktop->match_fields().last_seed_text = "9";
+  const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, true);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 1013904223u);
+}
+
+TEST(NextRound, ASeedTextThatIsNoDecimalSeedIsRefused) {
+  for (const std::string text : {"-1", "4294967296", "4a"}) {
+    ResultsDesktop d;
+    d.desktop->match_fields().last_seed_text = text;
+    const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
+    ASSERT_FALSE(started.has_value()) << text;
+    EXPECT_EQ(started.error(), round_series::rematch_seed_format_text()) << text;
+    EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  }
+}
+
+TEST(NextRound, OnlyALocalSeriesOnTheResultsPageContinues) {
+  ResultsDesktop d;
+  d.services.network = true;
+  EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kNetworkNextRoundText);
+  d.services.network = false;
+  d.services.mission = true;
+  EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kMissionNextRoundText);
+  d.services.mission = false;
+  d.desktop->shell().page = shell::ShellPage::Setup;
+  EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kNextRoundOffResultsText);
+  EXPECT_EQ(d.services.installs, 1);
+}
+
+TEST(NextRound, TheNextRoundStartsWhereTheSeriesRotationSays) {
+  app::RoundSeries series;
+  series.profile.setup.teams = {{std::nullopt, app::TeamId{1}}, {std::nullopt, app::TeamId{2}},
+                                {std::nullopt, app::TeamId{3}}};
+  series.seed_choice.seed = 77;
+  app::RetainedRound counted;
+  counted.settled = true;
+  series.rounds = {counted, counted, app::RetainedRound{}};
+  EXPECT_EQ(next_round_start_position(series, false).team, 0u);
+  EXPECT_EQ(next_round_start_position(series, true).team, 2u);
+  EXPECT_EQ(next_round_start_position(series, true).position, 77u);
+}
+
+}  // namespace
+}  // namespace zk::hotseat
