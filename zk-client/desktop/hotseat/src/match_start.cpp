@@ -145,6 +145,27 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
 }
 
+std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop, HotseatState& hotseat,
+                                                                HotseatServices& services,
+                                                                shell::ShellState mission_shell,
+                                                                preparation::PreparedLocalMatch prepared) {
+  auto match = assemble_prepared_match(std::move(prepared), services);
+  if (!match) return std::unexpected(std::move(match).error());
+  const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
+  if (snapshot == nullptr) return std::unexpected(std::string(kTeamCountText));
+  if (auto checked = check_match_snapshot(*snapshot, mission_shell.app->setup_draft().teams); !checked)
+    return std::unexpected(std::move(checked).error());
+  auto session = shell::start_setup_match(mission_shell, match->start);
+  if (!session) return std::unexpected(std::move(session).error());
+  const shell::ShellState before = desktop.shell();
+  desktop.shell() = std::move(mission_shell);
+  hotseat.statistics = TeamStatisticsState{};
+  if (auto installed = install_started_match(desktop, services, *session, std::move(match->runtime), before);
+      !installed)
+    return std::unexpected(std::move(installed).error());
+  return session->id;
+}
+
 FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool same_seed) {
   std::vector<std::uint32_t> status;
   status.reserve(series.rounds.size());

@@ -219,3 +219,44 @@ TEST(SetupServices, TheRulesAreTheShellsRulesOfTheCopiedSetup) {
 
 }  // namespace
 }  // namespace zk::hotseat
+
+namespace zk::hotseat {
+namespace {
+
+// A match prepared in place from the desktop's setup, as a mission's preparation hands it over.
+preparation::PreparedLocalMatch prepared_from(test::HotseatDesktop& d) {
+  auto prepared = preparation::prepare_hotseat_match(preparation_inputs(
+      *d.desktop, d.hotseat, d.services, d.desktop->shell(), std::nullopt, std::nullopt, std::uint32_t{5}));
+  EXPECT_TRUE(prepared.has_value()) << prepared.error();
+  return std::move(*prepared);
+}
+
+TEST(MissionStart, TheMissionsShellStateBecomesTheDesktopsAndTheStatisticsAreCleared) {
+  test::HotseatDesktop d;
+  d.hotseat.statistics.accounting.emplace();
+  d.hotseat.statistics.notice = "Team statistics are retained until the series has a winner.";
+  shell::ShellState mission = d.desktop->shell();
+  mission.setup_notes = "mission";
+  const auto started = start_mission_runtime(*d.desktop, d.hotseat, d.services, mission, prepared_from(d));
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  EXPECT_EQ(d.desktop->shell().setup_notes, "mission");
+  EXPECT_EQ(d.services.installed_session->id, *started);
+  EXPECT_FALSE(d.hotseat.statistics.accounting.has_value());
+  EXPECT_TRUE(d.hotseat.statistics.notice.empty());
+}
+
+TEST(MissionStart, AMatchOfOtherTeamsIsRefusedAndTheDesktopKept) {
+  test::HotseatDesktop d;
+  preparation::PreparedLocalMatch prepared = prepared_from(d);
+  d.select_teams(3);
+  const shell::ShellState mission = d.desktop->shell();
+  const auto started = start_mission_runtime(*d.desktop, d.hotseat, d.services, mission, std::move(prepared));
+  ASSERT_FALSE(started.has_value());
+  EXPECT_EQ(started.error(), kTeamCountText);
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(d.services.installs, 0);
+}
+
+}  // namespace
+}  // namespace zk::hotseat

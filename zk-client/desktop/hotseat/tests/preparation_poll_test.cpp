@@ -152,3 +152,30 @@ TEST(PreparationPoll, NoWorkerStartsWithoutGameData) {
 
 }  // namespace
 }  // namespace zk::hotseat
+
+namespace zk::hotseat {
+namespace {
+
+TEST(PreparationPoll, LeavingThePageCancelsThePreparation) {
+  test::HotseatDesktop d;
+  d.hotseat.background_preparation = true;
+  d.services.script = std::make_shared<test::ScriptedJob::Script>();
+  ASSERT_TRUE(begin_hotseat_match(*d.desktop, d.hotseat, d.services).has_value());
+  // The first leave cancels the preparation and stays on the page.
+  d.desktop->leave_current_page();
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
+  ASSERT_TRUE(d.desktop->match_preparation().has_value());
+  EXPECT_TRUE(d.desktop->match_preparation()->cancel->load());
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+  EXPECT_TRUE(d.services.script->cancel_requested);
+  EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kPreparationBusyText);
+  d.services.script->result = std::unexpected(std::string(preparation::kCancelledText));
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+  EXPECT_FALSE(d.hotseat.preparation.has_value());
+  EXPECT_FALSE(d.desktop->match_preparation().has_value());
+  EXPECT_EQ(d.desktop->match_status(), kPreparationCancelledText);
+  EXPECT_EQ(d.services.installs, 0);
+}
+
+}  // namespace
+}  // namespace zk::hotseat

@@ -109,6 +109,16 @@ struct PreparedRuntime {
 [[nodiscard]] std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& desktop, HotseatState& hotseat,
                                                                    HotseatServices& services);
 
+// The last step of a mission's start: the prepared mission match checked against the mission's
+// teams, the shell's start on the mission's shell state, which then replaces the desktop's, the
+// team statistics cleared (a mission never counts for them) and the match installed. The mission's
+// shell state and the prepared match are taken over either way.
+[[nodiscard]] std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop,
+                                                                              HotseatState& hotseat,
+                                                                              HotseatServices& services,
+                                                                              shell::ShellState mission_shell,
+                                                                              preparation::PreparedLocalMatch prepared);
+
 // The series' starting position for its next round: the number of counted retained rounds, plus
 // one unless the round replays the same seed, modulo the team count; with the series' seed.
 [[nodiscard]] FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool same_seed);
