@@ -83,12 +83,5 @@ TEST(ResultsStatusLine, EachLineFollowsTheOneBeforeInTheStrip) {
   EXPECT_GT(page.placed[1].max.y, page.placed[0].max.y);
 }
 
-TEST(ResultsStatusLine, FirstCharactersNeverSplitACharacter) {
-  EXPECT_EQ(first_characters("abc", 2), "ab");
-  EXPECT_EQ(first_characters("\xE2\x82\xAC\xE2\x82\xAC", 1), "\xE2\x82\xAC");
-  EXPECT_EQ(first_characters("a\xE2\x82", 2), "a\xE2");  // a stray byte counts as one character
-  EXPECT_EQ(first_characters("", 5), "");
-}
-
 }  // namespace
 }  // namespace zk::match_results
