@@ -1,0 +1,127 @@
+// The inside of the end-of-round and game-over report: the two-line heading, "Round details", the
+// body with its view strip and views, and the continuation controls at the foot, in a full layout
+// when the body fits the page and in a scrolling one otherwise. Its memory across frames is the
+// report's view record under "results171-report-page".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/match_results/results_page_context.h"
+#include "zk/results_controls/continuation_controls.h"
+#include "zk/ui/geometry.h"
+
+namespace zk::ui {
+class Ui;
+class UiContext;
+struct Response;
+}  // namespace zk::ui
+
+namespace zk::match_results {
+
+inline constexpr std::string_view kReportPageKey = "results171-report-page";
+inline constexpr std::string_view kHeadingKey = "fixed-results-heading";
+inline constexpr std::string_view kDetailsButtonKey = "results171-details";
+inline constexpr std::string_view kCompactBodyKey = "results171-compact-body";
+inline constexpr std::string_view kCompactReportKey = "results171-compact-report";
+
+inline constexpr float kHeadingHeight = 60.0F;
+inline constexpr float kHeadingLine1Height = 40.0F;
+inline constexpr float kHeadingLine2Top = 37.0F;
+inline constexpr float kHeadingLine2Bottom = 59.0F;
+inline constexpr float kDetailsButtonWidth = 130.0F;
+inline constexpr float kDetailsButtonHeight = 22.0F;
+inline constexpr float kDetailsAreaTop = 62.0F;
+inline constexpr float kContentToStrip = 16.0F;
+inline constexpr float kStripToControls = 2.0F;
+inline constexpr float kControlsMaxWidth = 376.0F;
+inline constexpr float kControlsHeight = 102.0F;
+inline constexpr float kStatusStripHeight = 26.0F;
+inline constexpr float kCompactScrollBarWidth = 8.0F;
+inline constexpr float kAwardButtonsMinWidth = 594.0F;
+inline constexpr float kAwardButtonsMinHeight = 321.0F;
+inline constexpr ui::Color32 kHeadingRed = ui::Color32::rgba(255, 0, 0, 255);
+
+inline constexpr std::uint16_t kEndOfRoundString = 344;
+inline constexpr std::uint16_t kGameOverString = 339;
+inline constexpr std::uint16_t kLeaderString = 345;
+inline constexpr std::uint16_t kWinnerString = 340;
+inline constexpr std::uint16_t kIndividualAwardsString = 346;
+inline constexpr std::uint16_t kTeamAwardsString = 347;
+inline constexpr std::string_view kEndOfRoundText = "End of round %Round%.";
+inline constexpr std::string_view kGameOverText = "Game Over.";
+inline constexpr std::string_view kLeaderText = "%Leader% is currently in the lead.";
+inline constexpr std::string_view kWinnerText = "%Winner% wins the game.";
+inline constexpr std::string_view kIndividualAwardsText = "Individual Awards";
+inline constexpr std::string_view kTeamAwardsText = "Team Awards";
+inline constexpr std::string_view kNoUniqueLeaderText = "No unique series leader";
+
+enum class ReportView : std::uint8_t {
+  Report = 0,
+  Teams = 1,
+  Tumbets = 2,
+  IndividualAwards = 3,
+  TeamAwards = 4
+};
+enum class ReportKind : std::uint8_t { EndOfRound = 1, GameOver = 2, IndividualAwards = 3, TeamAwards = 4 };
+
+struct ReportViewState {
+  results_controls::RoundKey round{};
+  std::uint64_t column_page = 0;
+  // Where the hosting page draws the round details; present only while they are open.
+  std::optional<ui::Rect> details_area{};
+  std::uint8_t round_details = 0;
+  std::uint8_t series_scope = 0;
+  ReportView view = ReportView::Report;
+  ReportKind report_kind = ReportKind::EndOfRound;
+  friend bool operator==(const ReportViewState&, const ReportViewState&) = default;
+};
+
+// The stored view record, none when there is none (of any round).
+[[nodiscard]] std::optional<ReportViewState> stored_report_view(const ui::UiContext& context);
+void store_report_view(const ui::UiContext& context, const ReportViewState& state);
+// The record of this round: the stored one, else the default (Report view, the report kind chosen by
+// whether the series is decided, round details closed).
+[[nodiscard]] ReportViewState report_view_for(const ui::UiContext& context,
+                                              const ResultsPageContext& results);
+
+// The report's texts and views that the page lays out. The base forms are the page's own plain
+// stand-ins: built-in texts with the round number, the leader and the winner put in, the text drawn
+// in the results font roles, a summary of one line per team and no view strip.
+class ReportViews {
+ public:
+  ReportViews() = default;
+  ReportViews(const ReportViews&) = delete;
+  ReportViews& operator=(const ReportViews&) = delete;
+  virtual ~ReportViews() = default;
+
+  // The string `id` of the front-end tables (the built-in text when absent or empty), expanded with
+  // the report variables of the context.
+  [[nodiscard]] virtual std::string expand_report_string(const ResultsPageContext& context,
+                                                         const FrontendResources* resources, std::uint16_t id,
+                                                         std::string_view builtin) const;
+  // The names of the teams that lead the series (several on a tie, none without a series).
+  [[nodiscard]] virtual std::vector<std::string> series_leader_names(const ResultsPageContext& context) const;
+  // The report variable Winner: the series winner's name, else the round winner's.
+  [[nodiscard]] virtual std::string winner_name(const ResultsPageContext& context) const;
+  virtual ui::Response report_text(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
+                                   std::uint8_t font_role, ui::Color32 colour) const;
+  [[nodiscard]] virtual float view_strip_height() const;
+  [[nodiscard]] virtual float report_content_height(const ResultsPageContext& context, ReportView view) const;
+  virtual void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, ui::Vec2 origin,
+                                    float width, ReportViewState& state,
+                                    const FrontendResources* resources) const;
+  virtual void report_view_switching(ui::Ui& ui, ui::Vec2 at, float width, ReportViewState& state,
+                                     bool award_tabs, bool awards_enabled, ReportKind default_kind) const;
+};
+
+// Draws one frame of the page into `page` and returns the rectangle left for the frame's status
+// lines, none while the round details are open.
+std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageContext& context,
+                                            const FrontendResources* resources, bool close_details,
+                                            results_controls::ContinuationControlsArgs controls,
+                                            const ReportViews& views);
+
+}  // namespace zk::match_results
