@@ -65,16 +65,16 @@ match_results::ResultsPageContext results_page_context(const shell::DesktopState
     }
   }
   if (const runtime::RoundOutcome* outcome = shell::round_outcome(desktop.match_fields()))
-    context.winning_team = outcome->winning_team;
-  context.round_identity = owner[0];
+    context.winner = outcome->winning_team;
+  context.current_round = owner[0];
   context.round = owner;
   context.series = round_series_of(desktop);
-  context.has_runtime = desktop.match_fields().running_match.has_value();
+  context.runtime_present = desktop.match_fields().running_match.has_value();
   const app::AppState& app = desktop.shell().app->state();
   context.completed_seed = app.session ? app.session->resolved_seed : 0;
   context.status_text = desktop.match_status();
   context.engine_available = true;
-  context.resource_operation_busy = desktop.data_job_running() || hotseat.preparation.has_value();
+  context.resource_busy = desktop.data_job_running() || hotseat.preparation.has_value();
   return context;
 }
 

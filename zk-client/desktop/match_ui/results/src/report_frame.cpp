@@ -132,9 +132,9 @@ void award_buttons(ui::Ui& ui, const ui::Rect& report, const FrontendResources& 
     if (frontend_controls::is_activated(awards, button)) {
       // The award view opens only over a record the page has already stored.
       if (std::optional<ReportViewState> record = stored_report_view(ui.context())) {
-        record->round_details = 0;
+        record->round_details = false;
         record->view = row.view;
-        record->report_kind = row.kind;
+        record->kind = row.kind;
         store_report_view(ui.context(), *record);
       }
     }
@@ -175,7 +175,7 @@ ui::Vec2 results_report_size(ui::Vec2 parent) {
 std::string_view blocking_status_message(const ResultsPageContext& context,
                                          const ResultsControlState& control) {
   if (results_controls::phase_is_pending(control.phase)) return kPreparingMessage;
-  if (context.resource_operation_busy) return kResourceBusyMessage;
+  if (context.resource_busy) return kResourceBusyMessage;
   if (!context.engine_available) return kEngineUnavailableMessage;
   if (context.series == nullptr) return kHistoryUnavailableMessage;
   if (series_has_winner(context.series)) return kSeriesDecidedMessage;
@@ -260,12 +260,12 @@ bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs, const ReportVie
                              inputs.context.new_results ||
                              control.focus_target == results_controls::kFocusSeedEntry ||
                              control.focus_target == results_controls::kFocusRetry;
-  const std::optional<ui::Rect> strip = results_report_page(
-      page, inputs.context, inputs.resources, close_details,
-      {inputs.roster_shown, control, inputs.context.completed_seed, inputs.context.resource_operation_busy,
-       inputs.context.status_text, inputs.seed_text, next_offer, inputs.request, inputs.frame_number,
-       inputs.cancel_shown},
-      views);
+  const std::optional<ui::Rect> strip =
+      results_report_page(page, inputs.context, inputs.resources, close_details,
+                          {inputs.roster_shown, control, inputs.context.completed_seed,
+                           inputs.context.resource_busy, inputs.context.status_text, inputs.seed_text,
+                           next_offer, inputs.request, inputs.frame_number, inputs.cancel_shown},
+                          views);
 
   if (strip) {
     ui::UiBuilder builder;

@@ -10,6 +10,7 @@
 
 #include "zk/app/round_series.h"
 #include "zk/frontend_controls/original_buttons.h"
+#include "zk/results_views/report_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -66,8 +67,8 @@ Heading choose_heading(const ResultsPageContext& context, const FrontendResource
     return heading;
   }
   const std::string round_caption =
-      context.winning_team ? fmt::format("Winner: {}", team_display_name(context, *context.winning_team))
-                           : std::string(kDrawText);
+      context.winner ? fmt::format("Winner: {}", team_display_name(context, *context.winner))
+                     : std::string(kDrawText);
   if (kind == ReportKind::EndOfRound) {
     heading.line1 = views.expand_report_string(context, resources, kEndOfRoundString, kEndOfRoundText);
     heading.line2 = views.series_leader_names(context).size() == 1
@@ -77,7 +78,7 @@ Heading choose_heading(const ResultsPageContext& context, const FrontendResource
     return heading;
   }
   heading.line1 = views.expand_report_string(context, resources, kGameOverString, kGameOverText);
-  if (!series_has_winner(context.series) && !context.winning_team) {
+  if (!series_has_winner(context.series) && !context.winner) {
     heading.line2 = std::string(kDrawText);
     heading.caption = std::string(kDrawText);
   } else {
@@ -96,7 +97,7 @@ bool award_buttons_shown_by_frame(const ui::Rect& page, const FrontendResources*
 bool awards_available(const ResultsPageContext& context) {
   if (context.series == nullptr || context.series->rounds.empty()) return false;
   const app::RetainedRound& last = context.series->rounds.back();
-  return last.session_id.value == context.round_identity && last.report.has_value();
+  return results_views::round_identity(last) == context.current_round && last.report.has_value();
 }
 
 }  // namespace
@@ -117,8 +118,7 @@ ReportViewState report_view_for(const ui::UiContext& context, const ResultsPageC
     return *stored;
   ReportViewState fresh;
   fresh.round = results.round;
-  fresh.report_kind =
-      decided_for_default_kind(results.series) ? ReportKind::GameOver : ReportKind::EndOfRound;
+  fresh.kind = decided_for_default_kind(results.series) ? ReportKind::GameOver : ReportKind::EndOfRound;
   return fresh;
 }
 
@@ -128,7 +128,7 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
                                             const ReportViews& views) {
   const ui::UiContext& ui_context = page.context();
   ReportViewState record = report_view_for(ui_context, context);
-  if (close_details) record.round_details = 0;
+  if (close_details) record.round_details = false;
   record.details_area.reset();
   store_report_view(ui_context, record);
   record = *stored_report_view(ui_context);
@@ -144,31 +144,33 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
     builder.id = ui::widget_id_with_key(page.id(), kHeadingKey);
     builder.max_rect = ui::Rect{{x0, y0}, {x1, y0 + kHeadingHeight}};
     ui::Ui heading_region = ui::ui_new_child(page, builder);
-    const Heading heading = choose_heading(context, resources, record.report_kind, views);
-    const ui::Response line1 = views.report_text(heading_region, {{x0, y0}, {x1, y0 + kHeadingLine1Height}},
-                                                 heading.line1, 0, kHeadingRed);
+    const Heading heading = choose_heading(context, resources, record.kind, views);
+    const ui::Response line1 =
+        results_views::report_text(heading_region, results_views::kRoleHeading,
+                                   {{x0, y0}, {x1, y0 + kHeadingLine1Height}}, heading.line1, kHeadingRed);
     set_node_label(ui_context, line1.id, std::string(kMatchResultsLabel));
-    const ui::Response line2 =
-        views.report_text(heading_region, {{x0, y0 + kHeadingLine2Top}, {x1, y0 + kHeadingLine2Bottom}},
-                          heading.line2, 1, kHeadingRed);
+    const ui::Response line2 = results_views::report_text(
+        heading_region, results_views::kRoleOutcome,
+        {{x0, y0 + kHeadingLine2Top}, {x1, y0 + kHeadingLine2Bottom}}, heading.line2, kHeadingRed);
     set_node_label(ui_context, line2.id, heading.caption);
   }
 
-  const bool details_were_open = record.round_details != 0;
+  const bool details_were_open = record.round_details;
   const ui::Response details = frontend_controls::original_push_button(
       page, {{x1 - kDetailsButtonWidth, y0}, {x1, y0 + kDetailsButtonHeight}}, kDetailsButtonKey,
       std::string(details_were_open ? kDetailsOpenLabel : kDetailsClosedLabel), true, false);
-  const std::string description(context.has_runtime ? kDetailsWithRuntime : kDetailsWithoutRuntime);
+  const std::string description(context.runtime_present ? kDetailsWithRuntime : kDetailsWithoutRuntime);
   ui::update_widget_node(ui_context, details.id,
                          [&](ui::AccessNode& node) { node.description = description; });
-  if (details.clicked) record.round_details = record.round_details != 0 ? 0 : 1;
+  if (details.clicked) record.round_details = !record.round_details;
 
   std::optional<ui::Rect> status_strip;
   if (details_were_open) {
-    if (record.round_details != 0) record.details_area = ui::Rect{{x0, y0 + kDetailsAreaTop}, {x1, y1}};
+    if (record.round_details) record.details_area = ui::Rect{{x0, y0 + kDetailsAreaTop}, {x1, y1}};
   } else {
-    const float content = views.report_content_height(context, record.view);
-    const float strip = views.view_strip_height();
+    const float content =
+        results_views::report_content_height(context, static_cast<std::uint8_t>(record.view));
+    const float strip = results_views::view_strip_height(ui_context);
     const float body = content + kStripMargins + strip;
     const bool award_tabs = !award_buttons_shown_by_frame(bounds, resources);
     const bool awards_enabled = awards_available(context);
@@ -176,8 +178,8 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
         decided_for_default_kind(context.series) ? ReportKind::GameOver : ReportKind::EndOfRound;
     if (y1 - y0 >= body + kControlsHeight) {
       views.results_summary_view(page, context, {x0, y0}, bounds.width(), record, resources);
-      views.report_view_switching(page, {x0, y0 + content + kContentToStrip}, bounds.width(), record,
-                                  award_tabs, awards_enabled, default_kind);
+      results_views::report_view_switching(page, x0, y0 + content + kContentToStrip, bounds.width(), record,
+                                           award_tabs, awards_enabled, default_kind);
       const ui::Rect controls_rect{{x0, y0 + body}, {std::min(x0 + kControlsMaxWidth, x1), y1}};
       (void)results_controls::results_continuation_controls(page, controls_rect, controls);
       status_strip = controls_rect;
@@ -200,8 +202,8 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
         (void)ui::ui_allocate_space(inner, width, body + kControlsHeight);
         const float top = cy - kHeadingHeight;
         views.results_summary_view(inner, context, {cx, top}, width, record, resources);
-        views.report_view_switching(inner, {cx, top + content + kContentToStrip}, width, record, award_tabs,
-                                    awards_enabled, default_kind);
+        results_views::report_view_switching(inner, cx, top + content + kContentToStrip, width, record,
+                                             award_tabs, awards_enabled, default_kind);
         const ui::Rect controls_rect{{cx, top + body},
                                      {cx + std::min(width, kControlsMaxWidth), top + body + kControlsHeight}};
         (void)results_controls::results_continuation_controls(inner, controls_rect, controls);

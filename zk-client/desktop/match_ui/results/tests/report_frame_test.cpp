@@ -25,6 +25,17 @@ FrontendResources award_resources(const ui::UiContext& context) {
   return resources;
 }
 
+// The frame's award button of that title; the view strip's tab of the same name does not count.
+const ui::AccessNode* award_button(const ResultsHost& host, std::string_view title) {
+  for (const auto& [id, node] : host.harness.tree().nodes) {
+    if (node.role != Role::Button || node.label != title || !node.description) continue;
+    if (node.description->starts_with("Open recorded award leaders") ||
+        node.description->find("awards are unavailable") != std::string::npos)
+      return &node;
+  }
+  return nullptr;
+}
+
 TEST(ResultsReportFrame, TheReportIsClampedAndCentredInItsRegion) {
   EXPECT_EQ(results_report_size({500.0F, 300.0F}), (ui::Vec2{500.0F, 300.0F}));
   EXPECT_EQ(results_report_size({1000.0F, 800.0F}), (ui::Vec2{638.0F, 431.0F}));
@@ -44,7 +55,7 @@ TEST(ResultsReportFrame, WithoutResourcesTheFallbacksAreDrawn) {
   const ui::AccessNode* notice = host.labelled("Report illustrations unavailable");
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(bounds_of(notice), (std::array<double, 4>{181 + 410, 184 + 238, 181 + 610, 184 + 258}));
-  EXPECT_EQ(host.harness.find_node(Role::Button, "Team Awards"), nullptr);
+  EXPECT_EQ(award_button(host, "Team Awards"), nullptr);
   const ui::AccessNode* back = host.harness.find_node(Role::Button, "Back to setup");
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(bounds_of(back), (std::array<double, 4>{181 + 638 - 104, 184, 181 + 638 - 4, 204}));
@@ -64,28 +75,28 @@ TEST(ResultsReportFrame, ASmallParentGetsASmallReportWithoutAwardButtons) {
   host.resources = award_resources(host.harness.context());
   (void)host.harness.frame();
   EXPECT_EQ(bounds_of(host.labelled("Results report")), (std::array<double, 4>{0, 0, 500, 300}));
-  EXPECT_EQ(host.harness.find_node(Role::Button, "Individual Awards"), nullptr);
+  EXPECT_EQ(award_button(host, "Individual Awards"), nullptr);
 }
 
 TEST(ResultsReportFrame, DisabledAwardButtonsSayWhyAndEnabledOnesOpenTheirViewOnceThePageHasItsRecord) {
   ResultsHost host;
   host.resources = award_resources(host.harness.context());
   (void)host.harness.frame();
-  const ui::AccessNode* team = host.harness.find_node(Role::Button, "Team Awards");
+  const ui::AccessNode* team = award_button(host, "Team Awards");
   ASSERT_NE(team, nullptr);
   EXPECT_TRUE(team->disabled);
   EXPECT_EQ(team->description.value_or(""),
             "Team awards are unavailable. This report retains actual health and round observations.");
   host.awards_enabled = true;
   (void)host.harness.frame();
-  EXPECT_EQ(host.harness.find_node(Role::Button, "Team Awards")->description.value_or(""),
+  EXPECT_EQ(award_button(host, "Team Awards")->description.value_or(""),
             "Open recorded award leaders and ties without changing the match.");
   ASSERT_TRUE(host.harness.click_node(Role::Button, "Team Awards"));
   (void)host.harness.frame();
   const std::optional<ReportViewState> record = stored_report_view(host.harness.context());
   ASSERT_TRUE(record);
   EXPECT_EQ(record->view, ReportView::TeamAwards);
-  EXPECT_EQ(record->report_kind, ReportKind::TeamAwards);
+  EXPECT_EQ(record->kind, ReportKind::TeamAwards);
   EXPECT_EQ(host.value_of("Match results").value_or(""), "Team Awards");
 }
 
@@ -106,7 +117,7 @@ TEST(ResultsReportFrame, BlockingMessagesComeInTheirOrder) {
   EXPECT_EQ(blocking_status_message(context, control), kHistoryUnavailableMessage);
   context.engine_available = false;
   EXPECT_EQ(blocking_status_message(context, control), kEngineUnavailableMessage);
-  context.resource_operation_busy = true;
+  context.resource_busy = true;
   EXPECT_EQ(blocking_status_message(context, control), kResourceBusyMessage);
   control.phase = results_controls::phases::NextRoundPending{};
   EXPECT_EQ(blocking_status_message(context, control), kPreparingMessage);

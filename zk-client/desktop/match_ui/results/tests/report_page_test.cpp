@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "results_fixture.h"
+#include "zk/results_views/report_text.h"
 #include "zk/ui/accessibility.h"
 
 namespace zk::match_results {
@@ -14,17 +15,13 @@ using testing::kRound;
 using ui::Role;
 
 struct PageHost {
-  ResultsPageContext context{{{"Red", testing::kRed, 80}, {"Blue", testing::kBlue, 0}},
-                             testing::kRed,
-                             kRound[0],
-                             kRound,
-                             nullptr,
-                             false,
-                             4242,
-                             "",
-                             true,
-                             false,
-                             false};
+  ResultsPageContext context{.teams = {{"Red", testing::kRed, 80}, {"Blue", testing::kBlue, 0}},
+                             .winner = testing::kRed,
+                             .current_round = kRound[0],
+                             .round = kRound,
+                             .runtime_present = false,
+                             .completed_seed = 4242,
+                             .engine_available = true};
   std::optional<app::RoundSeries> series;
   ui::Rect rect{{0, 0}, {600, 400}};
   bool close_details = false;
@@ -56,17 +53,17 @@ struct PageHost {
 TEST(ResultsReportPage, ATeamAtTheWinsTargetOpensGameOverWithTheSeriesWinner) {
   PageHost host;
   host.series = testing::series_with(4, 1, 3);
-  host.context.winning_team = testing::kBlue;
+  host.context.winner = testing::kBlue;
   (void)host.harness.frame();
   EXPECT_EQ(host.line1(), "Game Over.");
   EXPECT_NE(host.labelled("Winner: Blue"), nullptr);
   EXPECT_EQ(host.labelled("Winner: Blue")->value.value_or(""), "Blue wins the game.");
-  EXPECT_EQ(stored_report_view(host.harness.context())->report_kind, ReportKind::GameOver);
+  EXPECT_EQ(stored_report_view(host.harness.context())->kind, ReportKind::GameOver);
 }
 
 TEST(ResultsReportPage, AMatchWithoutASeriesThatEndedInADrawReadsGameOverAndDraw) {
   PageHost host;
-  host.context.winning_team.reset();
+  host.context.winner.reset();
   (void)host.harness.frame();
   EXPECT_EQ(host.line1(), "Game Over.");
   EXPECT_EQ(host.labelled("Draw")->value.value_or(""), "Draw");
@@ -79,7 +76,7 @@ TEST(ResultsReportPage, AnUndecidedTiedSeriesHasNoUniqueLeader) {
   EXPECT_EQ(host.line1(), "End of round 2.");
   ASSERT_NE(host.labelled("Winner: Red"), nullptr);
   EXPECT_EQ(host.labelled("Winner: Red")->value.value_or(""), "No unique series leader");
-  host.context.winning_team.reset();
+  host.context.winner.reset();
   host.context.round = {kRound[0], kRound[1] + 1};
   (void)host.harness.frame();
   EXPECT_EQ(host.labelled("Draw")->value.value_or(""), "No unique series leader");
@@ -96,8 +93,8 @@ TEST(ResultsReportPage, AUniqueLeaderIsNamedInTheSecondLine) {
 TEST(ResultsReportPage, APageExactlyTallEnoughUsesTheFullLayoutAndOnePointLessTheCompactOne) {
   PageHost host;
   host.series = testing::series_with(1, 1, 0);
-  const float content = host.views.report_content_height(host.context, ReportView::Report);
-  const float strip = host.views.view_strip_height();
+  const float content = results_views::report_content_height(host.context, 0);
+  const float strip = results_views::view_strip_height(host.harness.context());
   const float full = content + strip + 120.0F;
   host.rect = {{0, 0}, {600, full}};
   (void)host.harness.frame();
@@ -117,11 +114,11 @@ TEST(ResultsReportPage, TheTeamAwardsKindHeadsTheReportWithAnEmptySecondLine) {
   ReportViewState record;
   record.round = kRound;
   record.view = ReportView::TeamAwards;
-  record.report_kind = ReportKind::TeamAwards;
+  record.kind = ReportKind::TeamAwards;
   store_report_view(host.harness.context(), record);
   (void)host.harness.frame();
   EXPECT_EQ(host.line1(), "Team Awards");
-  EXPECT_EQ(host.labelled("Team Awards")->value.value_or("?"), "");
+  EXPECT_EQ(host.labelled("Team Awards")->value.value_or(""), "");
 }
 
 TEST(ResultsReportPage, RoundDetailsHideTheBodyAndRecordTheirAreaUntilClosed) {
@@ -151,15 +148,15 @@ TEST(ResultsReportPage, ANewRoundKeyGivesAFreshRecord) {
   host.series = testing::series_with(1, 1, 0);
   ReportViewState old;
   old.round = {1, 1};
-  old.round_details = 1;
+  old.round_details = true;
   old.view = ReportView::Tumbets;
   store_report_view(host.harness.context(), old);
   (void)host.harness.frame();
   const ReportViewState record = *stored_report_view(host.harness.context());
   EXPECT_EQ(record.round, kRound);
   EXPECT_EQ(record.view, ReportView::Report);
-  EXPECT_EQ(record.round_details, 0);
-  EXPECT_EQ(record.report_kind, ReportKind::EndOfRound);
+  EXPECT_FALSE(record.round_details);
+  EXPECT_EQ(record.kind, ReportKind::EndOfRound);
 }
 
 }  // namespace

@@ -51,17 +51,13 @@ struct ResultsHost {
   explicit ResultsHost(ui::Vec2 screen = {1000.0F, 800.0F})
       : harness([this](ui::Ui& ui) { pass(ui); }, screen) {}
 
-  ResultsPageContext context{{{"Red", kRed, 80}, {"Blue", kBlue, 0}},
-                             kRed,
-                             kRound[0],
-                             kRound,
-                             nullptr,
-                             true,
-                             4242,
-                             "",
-                             true,
-                             false,
-                             false};
+  ResultsPageContext context{.teams = {{"Red", kRed, 80}, {"Blue", kBlue, 0}},
+                             .winner = kRed,
+                             .current_round = kRound[0],
+                             .round = kRound,
+                             .runtime_present = true,
+                             .completed_seed = 4242,
+                             .engine_available = true};
   std::optional<app::RoundSeries> series;
   std::optional<FrontendResources> resources;
   bool back_enabled = true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/match_results/results_page_context.h"
 #include "zk/results_controls/continuation_controls.h"
@@ -58,26 +59,9 @@ inline constexpr std::string_view kIndividualAwardsText = "Individual Awards";
 inline constexpr std::string_view kTeamAwardsText = "Team Awards";
 inline constexpr std::string_view kNoUniqueLeaderText = "No unique series leader";
 
-enum class ReportView : std::uint8_t {
-  Report = 0,
-  Teams = 1,
-  Tumbets = 2,
-  IndividualAwards = 3,
-  TeamAwards = 4
-};
-enum class ReportKind : std::uint8_t { EndOfRound = 1, GameOver = 2, IndividualAwards = 3, TeamAwards = 4 };
-
-struct ReportViewState {
-  results_controls::RoundKey round{};
-  std::uint64_t column_page = 0;
-  // Where the hosting page draws the round details; present only while they are open.
-  std::optional<ui::Rect> details_area{};
-  std::uint8_t round_details = 0;
-  std::uint8_t series_scope = 0;
-  ReportView view = ReportView::Report;
-  ReportKind report_kind = ReportKind::EndOfRound;
-  friend bool operator==(const ReportViewState&, const ReportViewState&) = default;
-};
+using results_views::ReportKind;
+using results_views::ReportView;
+using results_views::ReportViewState;
 
 // The stored view record, none when there is none (of any round).
 [[nodiscard]] std::optional<ReportViewState> stored_report_view(const ui::UiContext& context);
@@ -87,9 +71,9 @@ void store_report_view(const ui::UiContext& context, const ReportViewState& stat
 [[nodiscard]] ReportViewState report_view_for(const ui::UiContext& context,
                                               const ResultsPageContext& results);
 
-// The report's texts and views that the page lays out. The base forms are the page's own plain
-// stand-ins: built-in texts with the round number, the leader and the winner put in, the text drawn
-// in the results font roles, a summary of one line per team and no view strip.
+// The report's texts and views that have no landed form yet. The base forms are the page's own
+// plain stand-ins: built-in texts with the round number, the leader and the winner put in, and a
+// summary of one line per team.
 class ReportViews {
  public:
   ReportViews() = default;
@@ -106,15 +90,9 @@ class ReportViews {
   [[nodiscard]] virtual std::vector<std::string> series_leader_names(const ResultsPageContext& context) const;
   // The report variable Winner: the series winner's name, else the round winner's.
   [[nodiscard]] virtual std::string winner_name(const ResultsPageContext& context) const;
-  virtual ui::Response report_text(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
-                                   std::uint8_t font_role, ui::Color32 colour) const;
-  [[nodiscard]] virtual float view_strip_height() const;
-  [[nodiscard]] virtual float report_content_height(const ResultsPageContext& context, ReportView view) const;
   virtual void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, ui::Vec2 origin,
                                     float width, ReportViewState& state,
                                     const FrontendResources* resources) const;
-  virtual void report_view_switching(ui::Ui& ui, ui::Vec2 at, float width, ReportViewState& state,
-                                     bool award_tabs, bool awards_enabled, ReportKind default_kind) const;
 };
 
 // Draws one frame of the page into `page` and returns the rectangle left for the frame's status
