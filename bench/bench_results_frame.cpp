@@ -1,13 +1,15 @@
 // One UI frame of the results report frame after the last round of a long series: six teams of eight
 // tumbets, 128 retained rounds each with its report rows, drawn at 1000 x 800 on the Tumbets view and
 // on the team awards view, with nothing cached between frames (the report rebuilds everything each
-// frame), run as the native window runs it with the accessibility tree on.
+// frame), run as the native window runs it with the accessibility tree on. The series' sums,
+// rankings and awards come from the views' stand-in for the round series' statistics.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../zk-client/desktop/match_ui/results/report/views/tests/series_statistics_double.h"
 #include "zk/app/round_series.h"
 #include "zk/match_results/report_frame.h"
 #include "zk/ui/accessibility.h"
@@ -62,6 +64,7 @@ class BenchApp final : public ui::DesktopApp {
     context_.current_round = kRound[0];
     context_.round = kRound;
     context_.series = &series_;
+    context_.statistics = &statistics_;
     context_.runtime_present = true;
     context_.completed_seed = 1013904223;
     context_.engine_available = true;
@@ -78,18 +81,16 @@ class BenchApp final : public ui::DesktopApp {
         results_controls::load_results_control(root.context(), kRound);
     results_controls::ContinuationRequest request;
     benchmark::DoNotOptimize(match_results::results_report_frame(
-        root,
-        {nullptr, true, false, "Team 6 won the round.", true, context_, control, request, false, seed_text_,
-         ui::frame_number(root.context()), false},
-        views_));
+        root, {nullptr, true, false, "Team 6 won the round.", true, context_, control, request, false,
+               seed_text_, ui::frame_number(root.context()), false}));
     results_controls::store_results_control(root.context(), std::move(control));
   }
 
  private:
   results_views::ReportView view_;
   app::RoundSeries series_ = long_series();
+  results_views::testing::SeriesStatisticsDouble statistics_;
   match_results::ResultsPageContext context_;
-  match_results::ReportViews views_;
   std::string seed_text_ = "1013904223";
 };
 

@@ -63,7 +63,6 @@ struct ResultsPage {
   std::optional<mr::FrontendResources> resources;
   std::optional<ui::Rect> region;
   std::string seed_text = "1013904223";
-  mr::ReportViews views;
 
   ResultsPage() {
     series.rule = app::SeriesRule::FirstToTarget;
@@ -93,10 +92,8 @@ struct ResultsPage {
     rc::ContinuationRequest request;
     request.round = kRound;
     (void)mr::results_report_frame(
-        ui,
-        {resources ? &*resources : nullptr, true, false, "Red Rovers won the round.", false, context, control,
-         request, false, seed_text, ui::frame_number(ui.context()), false},
-        views);
+        ui, {resources ? &*resources : nullptr, true, false, "Red Rovers won the round.", false, context,
+             control, request, false, seed_text, ui::frame_number(ui.context()), false});
     rc::store_results_control(ui.context(), control);
   }
 };

@@ -127,12 +127,9 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key_index_b(region.id(), kTerminalKey, (*owner)[0], (*owner)[1]);
     ui::Ui terminal = ui::ui_new_child(region, builder);
-    const match_results::ReportViews views;
     const bool leave = match_results::results_report_frame(
-        terminal,
-        {args.resources, back_enabled, focus_back, summary, awards_enabled, results, state, request, false,
-         fields.last_seed_text, frame, seed_dirty},
-        views);
+        terminal, {args.resources, back_enabled, focus_back, summary, awards_enabled, results, state, request,
+                   false, fields.last_seed_text, frame, seed_dirty});
     if (leave && request.kind == results_controls::kNoRequest) back_to_setup(state, request, frame);
   }
   results_controls::store_results_control(context, std::move(state));

@@ -183,7 +183,7 @@ std::string_view blocking_status_message(const ResultsPageContext& context,
   return {};
 }
 
-bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs, const ReportViews& views) {
+bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs) {
   const ui::UiContext& context = ui.context();
   const ui::Rect parent = ui.max_rect();
   const ui::Vec2 size = results_report_size({parent.width(), parent.height()});
@@ -264,8 +264,7 @@ bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs, const ReportVie
       results_report_page(page, inputs.context, inputs.resources, close_details,
                           {inputs.roster_shown, control, inputs.context.completed_seed,
                            inputs.context.resource_busy, inputs.context.status_text, inputs.seed_text,
-                           next_offer, inputs.request, inputs.frame_number, inputs.cancel_shown},
-                          views);
+                           next_offer, inputs.request, inputs.frame_number, inputs.cancel_shown});
 
   if (strip) {
     ui::UiBuilder builder;

@@ -10,7 +10,9 @@
 
 #include "zk/app/round_series.h"
 #include "zk/frontend_controls/original_buttons.h"
+#include "zk/results_views/report_templates.h"
 #include "zk/results_views/report_text.h"
+#include "zk/results_views/summary_view.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -55,35 +57,41 @@ struct Heading {
   std::string caption;
 };
 
-Heading choose_heading(const ResultsPageContext& context, const FrontendResources* resources, ReportKind kind,
-                       const ReportViews& views) {
+Heading choose_heading(const ResultsPageContext& context, const FrontendResources* resources,
+                       ReportKind kind) {
+  const results_views::StringTables* tables = resources != nullptr ? &resources->strings : nullptr;
+  const results_views::ReportVariables variables = results_views::report_template_variables(context);
+  const auto expand = [&](std::uint16_t id, std::string_view built_in) {
+    return results_views::expand_report_string(tables, id, built_in, variables);
+  };
   Heading heading;
   if (kind == ReportKind::IndividualAwards || kind == ReportKind::TeamAwards) {
     const bool individual = kind == ReportKind::IndividualAwards;
-    heading.line1 = views.expand_report_string(context, resources,
-                                               individual ? kIndividualAwardsString : kTeamAwardsString,
-                                               individual ? kIndividualAwardsText : kTeamAwardsText);
+    heading.line1 = individual ? expand(kIndividualAwardsString, kIndividualAwardsText)
+                               : expand(kTeamAwardsString, kTeamAwardsText);
     heading.caption = heading.line1;
     return heading;
   }
   const std::string round_caption =
-      context.winner ? fmt::format("Winner: {}", team_display_name(context, *context.winner))
-                     : std::string(kDrawText);
+      context.winner
+          ? fmt::format("Winner: {}", results_views::team_display_name(context.teams, *context.winner))
+          : std::string(kDrawText);
   if (kind == ReportKind::EndOfRound) {
-    heading.line1 = views.expand_report_string(context, resources, kEndOfRoundString, kEndOfRoundText);
-    heading.line2 = views.series_leader_names(context).size() == 1
-                        ? views.expand_report_string(context, resources, kLeaderString, kLeaderText)
+    heading.line1 = expand(kEndOfRoundString, kEndOfRoundText);
+    heading.line2 = results_views::series_leader_names(context.teams, context.series).size() == 1
+                        ? expand(kLeaderString, kLeaderText)
                         : std::string(kNoUniqueLeaderText);
     heading.caption = round_caption;
     return heading;
   }
-  heading.line1 = views.expand_report_string(context, resources, kGameOverString, kGameOverText);
+  heading.line1 = expand(kGameOverString, kGameOverText);
   if (!series_has_winner(context.series) && !context.winner) {
     heading.line2 = std::string(kDrawText);
     heading.caption = std::string(kDrawText);
   } else {
-    heading.line2 = views.expand_report_string(context, resources, kWinnerString, kWinnerText);
-    heading.caption = fmt::format("Winner: {}", views.winner_name(context));
+    heading.line2 = expand(kWinnerString, kWinnerText);
+    // The variables hold Round, Winner, Leader, Rounds, RoundTime and GameTime in that order.
+    heading.caption = fmt::format("Winner: {}", variables[1].value);
   }
   return heading;
 }
@@ -124,8 +132,7 @@ ReportViewState report_view_for(const ui::UiContext& context, const ResultsPageC
 
 std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageContext& context,
                                             const FrontendResources* resources, bool close_details,
-                                            results_controls::ContinuationControlsArgs controls,
-                                            const ReportViews& views) {
+                                            results_controls::ContinuationControlsArgs controls) {
   const ui::UiContext& ui_context = page.context();
   ReportViewState record = report_view_for(ui_context, context);
   if (close_details) record.round_details = false;
@@ -133,6 +140,7 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
   store_report_view(ui_context, record);
   record = *stored_report_view(ui_context);
 
+  const results_views::StringTables* tables = resources != nullptr ? &resources->strings : nullptr;
   const ui::Rect bounds = page.max_rect();
   const float x0 = bounds.min.x;
   const float y0 = bounds.min.y;
@@ -144,7 +152,7 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
     builder.id = ui::widget_id_with_key(page.id(), kHeadingKey);
     builder.max_rect = ui::Rect{{x0, y0}, {x1, y0 + kHeadingHeight}};
     ui::Ui heading_region = ui::ui_new_child(page, builder);
-    const Heading heading = choose_heading(context, resources, record.kind, views);
+    const Heading heading = choose_heading(context, resources, record.kind);
     const ui::Response line1 =
         results_views::report_text(heading_region, results_views::kRoleHeading,
                                    {{x0, y0}, {x1, y0 + kHeadingLine1Height}}, heading.line1, kHeadingRed);
@@ -177,7 +185,7 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
     const ReportKind default_kind =
         decided_for_default_kind(context.series) ? ReportKind::GameOver : ReportKind::EndOfRound;
     if (y1 - y0 >= body + kControlsHeight) {
-      views.results_summary_view(page, context, {x0, y0}, bounds.width(), record, resources);
+      results_views::results_summary_view(page, context, x0, y0, bounds.width(), record, tables);
       results_views::report_view_switching(page, x0, y0 + content + kContentToStrip, bounds.width(), record,
                                            award_tabs, awards_enabled, default_kind);
       const ui::Rect controls_rect{{x0, y0 + body}, {std::min(x0 + kControlsMaxWidth, x1), y1}};
@@ -201,7 +209,7 @@ std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageConte
         const float cy = inner.max_rect().min.y;
         (void)ui::ui_allocate_space(inner, width, body + kControlsHeight);
         const float top = cy - kHeadingHeight;
-        views.results_summary_view(inner, context, {cx, top}, width, record, resources);
+        results_views::results_summary_view(inner, context, cx, top, width, record, tables);
         results_views::report_view_switching(inner, cx, top + content + kContentToStrip, width, record,
                                              award_tabs, awards_enabled, default_kind);
         const ui::Rect controls_rect{{cx, top + body},

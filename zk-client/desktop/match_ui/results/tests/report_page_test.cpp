@@ -26,7 +26,6 @@ struct PageHost {
   ui::Rect rect{{0, 0}, {600, 400}};
   bool close_details = false;
   std::string seed_text = "4242";
-  ReportViews views;
   results_controls::ResultsControlState control = results_controls::fresh_results_control(kRound);
   std::optional<ui::Rect> result;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
@@ -38,8 +37,7 @@ struct PageHost {
                                   result = results_report_page(
                                       page, context, nullptr, close_details,
                                       {false, control, context.completed_seed, false, "", seed_text, true,
-                                       request, ui::frame_number(ui.context()), false},
-                                      views);
+                                       request, ui::frame_number(ui.context()), false});
                                 },
                                 {1000.0F, 800.0F}};
   [[nodiscard]] const ui::AccessNode* labelled(std::string_view label) const {

@@ -64,7 +64,6 @@ struct ResultsHost {
   bool awards_enabled = false;
   std::string seed_text = "4242";
   std::string summary = "Red won the round.";
-  ReportViews views;
   results_controls::ResultsControlState control = results_controls::fresh_results_control(kRound);
   std::vector<results_controls::ContinuationRequest> requests;
   bool back_pressed = false;
@@ -87,10 +86,8 @@ struct ResultsHost {
     results_controls::ContinuationRequest request;
     request.round = kRound;
     const bool pressed = results_report_frame(
-        ui,
-        {resources ? &*resources : nullptr, back_enabled, false, summary, awards_enabled, context, control,
-         request, false, seed_text, ui::frame_number(ui.context()), false},
-        views);
+        ui, {resources ? &*resources : nullptr, back_enabled, false, summary, awards_enabled, context,
+             control, request, false, seed_text, ui::frame_number(ui.context()), false});
     back_pressed = back_pressed || pressed;
     if (request.kind != results_controls::kNoRequest) requests.push_back(request);
     results_controls::store_results_control(ui.context(), control);

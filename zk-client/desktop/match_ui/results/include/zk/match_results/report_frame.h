@@ -74,6 +74,6 @@ struct ResultsFrameInputs {
                                                        const results_controls::ResultsControlState& control);
 
 // One pass of the frame; true when "Back to setup" was activated.
-bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs, const ReportViews& views);
+bool results_report_frame(ui::Ui& ui, ResultsFrameInputs inputs);
 
 }  // namespace zk::match_results

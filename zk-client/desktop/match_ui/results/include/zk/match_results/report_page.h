@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "zk/match_results/results_page_context.h"
 #include "zk/results_controls/continuation_controls.h"
@@ -71,35 +70,10 @@ void store_report_view(const ui::UiContext& context, const ReportViewState& stat
 [[nodiscard]] ReportViewState report_view_for(const ui::UiContext& context,
                                               const ResultsPageContext& results);
 
-// The report's texts and views that have no landed form yet. The base forms are the page's own
-// plain stand-ins: built-in texts with the round number, the leader and the winner put in, and a
-// summary of one line per team.
-class ReportViews {
- public:
-  ReportViews() = default;
-  ReportViews(const ReportViews&) = delete;
-  ReportViews& operator=(const ReportViews&) = delete;
-  virtual ~ReportViews() = default;
-
-  // The string `id` of the front-end tables (the built-in text when absent or empty), expanded with
-  // the report variables of the context.
-  [[nodiscard]] virtual std::string expand_report_string(const ResultsPageContext& context,
-                                                         const FrontendResources* resources, std::uint16_t id,
-                                                         std::string_view builtin) const;
-  // The names of the teams that lead the series (several on a tie, none without a series).
-  [[nodiscard]] virtual std::vector<std::string> series_leader_names(const ResultsPageContext& context) const;
-  // The report variable Winner: the series winner's name, else the round winner's.
-  [[nodiscard]] virtual std::string winner_name(const ResultsPageContext& context) const;
-  virtual void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, ui::Vec2 origin,
-                                    float width, ReportViewState& state,
-                                    const FrontendResources* resources) const;
-};
-
 // Draws one frame of the page into `page` and returns the rectangle left for the frame's status
 // lines, none while the round details are open.
 std::optional<ui::Rect> results_report_page(ui::Ui& page, const ResultsPageContext& context,
                                             const FrontendResources* resources, bool close_details,
-                                            results_controls::ContinuationControlsArgs controls,
-                                            const ReportViews& views);
+                                            results_controls::ContinuationControlsArgs controls);
 
 }  // namespace zk::match_results

@@ -25,7 +25,4 @@ using results_views::ResultsPageContext;
 // target (first to N), or with a win (one win); no other mode decides.
 [[nodiscard]] bool series_has_winner(const app::RoundSeries* series);
 
-// The display name of a team: its name in the list (first 128 characters), else "Team {id}".
-[[nodiscard]] std::string team_display_name(const ResultsPageContext& context, std::uint64_t id);
-
 }  // namespace zk::match_results
