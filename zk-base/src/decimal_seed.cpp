@@ -59,7 +59,8 @@ std::string_view trim_unicode_white_space(std::string_view text) noexcept {
   return text;
 }
 
-std::expected<std::optional<std::uint32_t>, DecimalSeedError> parse_decimal_seed(std::string_view text) noexcept {
+std::expected<std::optional<std::uint32_t>, DecimalSeedError> parse_decimal_seed(
+    std::string_view text) noexcept {
   text = trim_unicode_white_space(text);
   if (text.empty()) return std::nullopt;
   if (text.front() == '+') text.remove_prefix(1);

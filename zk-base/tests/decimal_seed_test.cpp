@@ -16,8 +16,11 @@ TEST(DecimalSeed, ReadsTheWholeRange) {
     std::string_view text;
     std::uint32_t seed;
   };
-  for (const Case& c : {Case{"0", 0}, Case{"42", 42}, Case{" 42 ", 42}, Case{"\t+7\n", 7}, Case{"\u2003" "9\u00A0", 9}, Case{"+0", 0},
-                        Case{"0004294967295", 4294967295u}, Case{"4294967295", 4294967295u}}) {
+  for (const Case& c : {Case{"0", 0}, Case{"42", 42}, Case{" 42 ", 42}, Case{"\t+7\n", 7},
+                        Case{"\u2003"
+                             "9\u00A0",
+                             9},
+                        Case{"+0", 0}, Case{"0004294967295", 4294967295u}, Case{"4294967295", 4294967295u}}) {
     const auto read = parse_decimal_seed(c.text);
     ASSERT_TRUE(read.has_value()) << c.text;
     EXPECT_EQ(*read, std::optional<std::uint32_t>(c.seed)) << c.text;

@@ -46,21 +46,29 @@ std::expected<std::optional<std::uint32_t>, std::string> read_stored_seed(const 
   // One byte past the record tells a longer file from a whole one.
   auto bytes = settings_file::read_file_to_vec(descriptor, kSeedRecordBytes);
   if (!bytes) return std::unexpected(std::string(kSeedReadText) + bytes.error());
-  if (bytes->size() != kSeedRecordBytes || !std::equal(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes->begin()))
-    return std::unexpected(std::string(kSeedLayoutText));
-  const auto& b = *bytes;
-  return static_cast<std::uint32_t>(b[8]) | (static_cast<std::uint32_t>(b[9]) << 8) |
-         (static_cast<std::uint32_t>(b[10]) << 16) | (static_cast<std::uint32_t>(b[11]) << 24);
-}
-
-std::array<std::uint8_t, kSeedRecordBytes> record_bytes(std::uint32_t seed) {
-  std::array<std::uint8_t, kSeedRecordBytes> bytes{};
-  std::copy(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes.begin());
-  for (std::size_t i = 0; i < 4; ++i) bytes[8 + i] = static_cast<std::uint8_t>(seed >> (8 * i));
-  return bytes;
+  auto seed = decode_seed_record(*bytes);
+  if (!seed) return std::unexpected(std::move(seed).error());
+  return *seed;
 }
 
 }  // namespace
+
+std::array<std::uint8_t, kSeedRecordBytes> encode_seed_record(std::uint32_t next_seed) noexcept {
+  std::array<std::uint8_t, kSeedRecordBytes> bytes{};
+  std::copy(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes.begin());
+  for (std::size_t i = 0; i < 4; ++i) bytes[8 + i] = static_cast<std::uint8_t>(next_seed >> (8 * i));
+  return bytes;
+}
+
+std::expected<std::uint32_t, std::string> decode_seed_record(std::span<const std::uint8_t> bytes) {
+  // The magic and the version are checked as one unit with the length: every other layout is
+  // refused with the same sentence.
+  if (bytes.size() != kSeedRecordBytes ||
+      !std::equal(kSeedRecordHeader.begin(), kSeedRecordHeader.end(), bytes.begin()))
+    return std::unexpected(std::string(kSeedLayoutText));
+  return static_cast<std::uint32_t>(bytes[8]) | (static_cast<std::uint32_t>(bytes[9]) << 8) |
+         (static_cast<std::uint32_t>(bytes[10]) << 16) | (static_cast<std::uint32_t>(bytes[11]) << 24);
+}
 
 std::int64_t system_clock_nanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -68,9 +76,9 @@ std::int64_t system_clock_nanoseconds() {
       .count();
 }
 
-std::expected<std::optional<SeedPlan>, std::string> load_match_seed(const SeedStore& store,
-                                                                    std::span<const std::string> protected_folders,
-                                                                    bool explicit_seed, bool follow_up) {
+std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
+    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
+    bool follow_up) {
   if (explicit_seed) return std::nullopt;
   SeedPlan plan;
   std::optional<std::uint32_t> stored;
@@ -131,7 +139,7 @@ std::expected<void, std::string> store_next_match_seed(SeedStore& store,
     return std::unexpected(std::string(kSeedStageText) + staged.error().system_text());
   }
   // A failed write or rename leaves the temporary behind only until `staged` goes, which removes it.
-  const std::array<std::uint8_t, kSeedRecordBytes> bytes = record_bytes(plan.next_seed);
+  const std::array<std::uint8_t, kSeedRecordBytes> bytes = encode_seed_record(plan.next_seed);
   if (auto written = staged->write_and_sync(bytes); !written)
     return std::unexpected(std::string(kSeedRetainText) + written.error().system_text());
   if (auto committed = staged->commit(path); !committed)

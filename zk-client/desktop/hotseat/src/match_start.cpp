@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "zk/base/decimal_seed.h"
-#include "zk/round_series/rematch.h"
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/match_hosting/running_match.h"
+#include "zk/round_series/rematch.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/view_assembly/running_match.h"
@@ -16,7 +17,8 @@ namespace zk::hotseat {
 namespace {
 
 bool selected(std::span<const app::SetupTeamEntry> entries, std::uint64_t team) {
-  return std::ranges::any_of(entries, [team](const app::SetupTeamEntry& e) { return e.team_id.value == team; });
+  return std::ranges::any_of(entries,
+                             [team](const app::SetupTeamEntry& e) { return e.team_id.value == team; });
 }
 
 }  // namespace
@@ -28,22 +30,27 @@ std::expected<void, std::string> check_match_snapshot(const runtime::TurnHud& sn
     return std::unexpected(std::string(kTeamCountText));
   for (std::size_t i = 0; i < snapshot.team_rows.size(); ++i) {
     const runtime::HudTeamRow& row = snapshot.team_rows[i];
-    const bool repeated = std::ranges::any_of(snapshot.team_rows.begin(), snapshot.team_rows.begin() + static_cast<std::ptrdiff_t>(i),
-                                              [&row](const runtime::HudTeamRow& earlier) { return earlier.team == row.team; });
+    const bool repeated = std::ranges::any_of(
+        snapshot.team_rows.begin(), snapshot.team_rows.begin() + static_cast<std::ptrdiff_t>(i),
+        [&row](const runtime::HudTeamRow& earlier) { return earlier.team == row.team; });
     if (base::trim_unicode_white_space(row.name).empty() || !selected(entries, row.team) || repeated)
       return std::unexpected(std::string(kTeamInformationText));
   }
   if (snapshot.active_tumbet) {
     const std::uint64_t team = snapshot.active_tumbet->team;
-    const bool listed = std::ranges::any_of(snapshot.team_rows, [team](const runtime::HudTeamRow& r) { return r.team == team; });
+    const bool listed = std::ranges::any_of(snapshot.team_rows,
+                                            [team](const runtime::HudTeamRow& r) { return r.team == team; });
     if (!listed) return std::unexpected(std::string(kActiveTumbetText));
   }
   const auto& weapons = snapshot.weapon_palette;
-  bool consistent = weapons.size() <= kMaxWeaponRows && (!snapshot.weapon_selected || snapshot.weapon_code != 0);
+  bool consistent =
+      weapons.size() <= kMaxWeaponRows && (!snapshot.weapon_selected || snapshot.weapon_code != 0);
   for (std::size_t i = 0; consistent && i < weapons.size(); ++i) {
     consistent = weapons[i].code != 0 &&
                  std::none_of(weapons.begin(), weapons.begin() + static_cast<std::ptrdiff_t>(i),
-                              [&](const runtime::HudPaletteEntry& earlier) { return earlier.code == weapons[i].code; });
+                              [&](const runtime::HudPaletteEntry& earlier) {
+                                return earlier.code == weapons[i].code;
+                              });
   }
   if (!consistent) return std::unexpected(std::string(kWeaponInformationText));
   return {};
@@ -56,19 +63,21 @@ app::MatchStartRequest match_start_record(const preparation::PreparedLocalMatch&
           .start_flag = identity.seed_origin};
 }
 
-preparation::MatchPreparationInputs preparation_inputs(const shell::DesktopState& desktop, const HotseatState& hotseat,
-                                                       const HotseatServices& services, shell::ShellState shell,
-                                                       const std::optional<SeedPlan>& plan,
-                                                       const std::optional<FollowUpMarker>& follow_up,
-                                                       std::optional<std::uint32_t> fixed_seed) {
+preparation::MatchPreparationInputs preparation_inputs(
+    const shell::DesktopState& desktop, const HotseatState& hotseat, const HotseatServices& services,
+    shell::ShellState shell, const std::optional<SeedPlan>& plan,
+    const std::optional<FollowUpMarker>& follow_up, std::optional<std::uint32_t> fixed_seed) {
   preparation::MatchPreparationInputs inputs;
-  inputs.archives = resources::MatchResourceRequest{hotseat.settings.landscape_path,
-                                                    hotseat.settings.tumbet_archive_path};
+  inputs.archives =
+      resources::MatchResourceRequest{hotseat.settings.landscape_path, hotseat.settings.tumbet_archive_path};
   inputs.setup = configuration_setup(shell, hotseat.settings);
   inputs.fixed_seed = fixed_seed;
   if (follow_up)
-    inputs.start_order_override = {.present = 1, .seed = follow_up->position, .starting_index = static_cast<std::uint8_t>(follow_up->team)};
-  inputs.setup_services = std::make_shared<ShellSetupServices>(std::move(shell), services.inventory_carry_over());
+    inputs.start_order_override = {.present = 1,
+                                   .seed = follow_up->position,
+                                   .starting_index = static_cast<std::uint8_t>(follow_up->team)};
+  inputs.setup_services =
+      std::make_shared<ShellSetupServices>(std::move(shell), services.inventory_carry_over());
   inputs.store = desktop.asset_store();
   inputs.match_seed = plan ? plan->match_seed : 0;
   return inputs;
@@ -88,10 +97,9 @@ std::vector<std::string> seed_protected_folders(const shell::DesktopState& deskt
   return settings_file::protected_game_data_folders(opened);
 }
 
-std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopState& desktop, HotseatState& hotseat,
-                                                              HotseatServices& services, shell::ShellState shell,
-                                                              const std::optional<FollowUpMarker>& follow_up,
-                                                              std::optional<std::uint32_t> fixed_seed) {
+std::expected<PreparedRuntime, std::string> prepare_match_now(
+    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
+    const std::optional<FollowUpMarker>& follow_up, std::optional<std::uint32_t> fixed_seed) {
   const std::vector<std::string> guarded = seed_protected_folders(desktop);
   const std::vector<app::SetupTeamEntry> teams = shell.app->setup_draft().teams;
   auto plan = load_match_seed(hotseat.seed, guarded, fixed_seed.has_value(), follow_up.has_value());
@@ -103,7 +111,8 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopStat
   if (!match) return std::unexpected(std::move(match).error());
   const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
   if (snapshot == nullptr) return std::unexpected(std::string(kTeamCountText));
-  if (auto checked = check_match_snapshot(*snapshot, teams); !checked) return std::unexpected(std::move(checked).error());
+  if (auto checked = check_match_snapshot(*snapshot, teams); !checked)
+    return std::unexpected(std::move(checked).error());
   if (*plan) {
     if (auto stored = store_next_match_seed(hotseat.seed, guarded, **plan); !stored)
       return std::unexpected(std::move(stored).error());
@@ -111,12 +120,12 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopStat
   return match;
 }
 
-std::expected<void, std::string> install_started_match(shell::DesktopState& desktop,
-                                                       HotseatServices& services, const app::MatchSession& session,
-                                                       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
-                                                       const shell::ShellState& before) {
-  services.load_team_library_for_match(desktop);
-  if (auto installed = services.install_match_runtime(desktop, session, std::move(runtime)); !installed) {
+std::expected<void, std::string> install_started_match(
+    shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
+    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
+    const match_hosting::MatchInstallContext& context) {
+  if (auto installed = services.install_match_runtime(desktop, session, std::move(runtime), context);
+      !installed) {
     // The shell went to Match with the start; without a match it goes back to where it was, so
     // that no page shows a match that is not there.
     desktop.shell() = before;
@@ -132,8 +141,8 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const std::string seed_text = desktop.shell().seed_text;
   if (auto applied = shell::set_setup_seed(desktop.shell(), seed_text); !applied) return applied;
   const std::optional<std::uint32_t> typed = desktop.shell().app->setup_draft().seed;
-  auto started =
-      start_match_preparation(desktop, hotseat, services, desktop.shell(), std::nullopt, RoundRequest{}, typed);
+  auto started = start_match_preparation(desktop, hotseat, services, desktop.shell(), std::nullopt,
+                                         RoundRequest{}, typed);
   if (!started) return std::unexpected(std::move(started).error());
   if (*started == PreparationStart::Started) return {};
 
@@ -142,13 +151,21 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
-  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  services.load_team_library_for_match(desktop);
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
+                               local_install_context(hotseat));
 }
 
-std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop, HotseatState& hotseat,
-                                                                HotseatServices& services,
-                                                                shell::ShellState mission_shell,
-                                                                preparation::PreparedLocalMatch prepared) {
+match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat) {
+  return {
+      .demonstration = false, .mission = false, .victories_required = hotseat.settings.victories_required};
+}
+
+std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop,
+                                                                 HotseatState& hotseat,
+                                                                 HotseatServices& services,
+                                                                 shell::ShellState mission_shell,
+                                                                 preparation::PreparedLocalMatch prepared) {
   auto match = assemble_prepared_match(std::move(prepared), services);
   if (!match) return std::unexpected(std::move(match).error());
   const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
@@ -160,7 +177,9 @@ std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopS
   const shell::ShellState before = desktop.shell();
   desktop.shell() = std::move(mission_shell);
   hotseat.statistics = TeamStatisticsState{};
-  if (auto installed = install_started_match(desktop, services, *session, std::move(match->runtime), before);
+  if (auto installed =
+          install_started_match(desktop, services, *session, std::move(match->runtime), before,
+                                {.demonstration = false, .mission = true, .victories_required = 0});
       !installed)
     return std::unexpected(std::move(installed).error());
   return session->id;
@@ -170,9 +189,10 @@ FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool sa
   std::vector<std::uint32_t> status;
   status.reserve(series.rounds.size());
   for (const app::RetainedRound& round : series.rounds) status.push_back(round.settled ? 1u : 0u);
-  const auto [seed, team] = round_series::rematch_rotation(
-      {.team_count = series.profile.setup.teams.size(), .seed = series.seed_choice.seed, .round_status = status},
-      same_seed);
+  const auto [seed, team] = round_series::rematch_rotation({.team_count = series.profile.setup.teams.size(),
+                                                            .seed = series.seed_choice.seed,
+                                                            .round_status = status},
+                                                           same_seed);
   return {seed, team};
 }
 
@@ -180,7 +200,8 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
                                                         HotseatServices& services, bool same_seed) {
   if (services.network_session_active(desktop)) return std::unexpected(std::string(kNetworkNextRoundText));
   if (services.mission_running(desktop)) return std::unexpected(std::string(kMissionNextRoundText));
-  if (desktop.page() != shell::ShellPage::Results) return std::unexpected(std::string(kNextRoundOffResultsText));
+  if (desktop.page() != shell::ShellPage::Results)
+    return std::unexpected(std::string(kNextRoundOffResultsText));
   const app::AppState& app = desktop.shell().app->state();
   if (!app.series) return std::unexpected(std::string(kNoRoundHistoryText));
   if (auto ready = app::next_round_readiness(*app.series); !ready)
@@ -200,18 +221,21 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
                              .same_seed = same_seed};
   const FollowUpMarker marker = next_round_start_position(*app.series, same_seed);
 
-  auto started = start_match_preparation(desktop, hotseat, services, desktop.shell(), marker, request, requested);
+  auto started =
+      start_match_preparation(desktop, hotseat, services, desktop.shell(), marker, request, requested);
   if (!started) return std::unexpected(std::move(started).error());
   if (*started == PreparationStart::Started) return {};
   auto prepared = prepare_match_now(desktop, hotseat, services, desktop.shell(), marker, requested);
   if (!prepared) return std::unexpected(std::move(prepared).error());
-  if (requested && prepared->start.seed != *requested) return std::unexpected(std::string(kRematchSeedChangedText));
+  if (requested && prepared->start.seed != *requested)
+    return std::unexpected(std::string(kRematchSeedChangedText));
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
       same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
   auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
   if (!session) return std::unexpected(shell::app_error_text(session.error()));
-  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
+                               local_install_context(hotseat));
 }
 
 }  // namespace zk::hotseat

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "zk/match_hosting/running_match.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/view_assembly/running_match.h"
@@ -46,13 +47,15 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   if (record.request.kind == kFollowUpRoundWithSeed && prepared->start.seed != record.request.requested_seed)
     return std::string(kRematchSeedChangedText);
   if (record.plan) {
-    if (auto stored = store_next_match_seed(hotseat.seed, seed_protected_folders(desktop), *record.plan); !stored)
+    if (auto stored = store_next_match_seed(hotseat.seed, seed_protected_folders(desktop), *record.plan);
+        !stored)
       return std::move(stored).error();
   }
   const shell::ShellState before = desktop.shell();
   std::expected<app::MatchSession, std::string> session = std::unexpected(std::string());
   if (record.request.kind == kNewMatch) {
     session = shell::start_setup_match(desktop.shell(), prepared->start);
+    if (session) services.load_team_library_for_match(desktop);
   } else {
     const std::optional<std::uint32_t> seed =
         record.request.same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
@@ -64,7 +67,8 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
     }
   }
   if (!session) return std::move(session).error();
-  if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime), before);
+  if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime),
+                                             before, local_install_context(hotseat));
       !installed)
     return std::move(installed).error();
   return {};
@@ -111,20 +115,20 @@ bool preparation_still_fits(const PreparationRecord& record, const shell::Deskto
       a.seed != b.seed)
     return false;
   if (then.seed_text != now.seed_text || then.options_file != now.options_file) return false;
-  if (then.weapons_file_present != now.weapons_file_present || then.weapons_file != now.weapons_file) return false;
+  if (then.weapons_file_present != now.weapons_file_present || then.weapons_file != now.weapons_file)
+    return false;
   if (!same_pool(then.team_pool, now.team_pool) || then.pool_slots != now.pool_slots) return false;
-  if (then.game_configuration_applied != now.game_configuration_applied || then.team_inventories != now.team_inventories)
+  if (then.game_configuration_applied != now.game_configuration_applied ||
+      then.team_inventories != now.team_inventories)
     return false;
   if (record.settings != hotseat.settings) return false;
   return record.store != nullptr && record.store == desktop.asset_store();
 }
 
-std::expected<PreparationStart, std::string> start_match_preparation(shell::DesktopState& desktop,
-                                                                     HotseatState& hotseat, HotseatServices& services,
-                                                                     shell::ShellState shell,
-                                                                     const std::optional<FollowUpMarker>& follow_up,
-                                                                     const RoundRequest& request,
-                                                                     std::optional<std::uint32_t> fixed_seed) {
+std::expected<PreparationStart, std::string> start_match_preparation(
+    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
+    const std::optional<FollowUpMarker>& follow_up, const RoundRequest& request,
+    std::optional<std::uint32_t> fixed_seed) {
   if (hotseat.preparation) return std::unexpected(std::string(kPreparationBusyText));
   if (!hotseat.background_preparation) return PreparationStart::NotStarted;
   auto plan = load_match_seed(hotseat.seed, seed_protected_folders(desktop), fixed_seed.has_value(),
@@ -140,13 +144,14 @@ std::expected<PreparationStart, std::string> start_match_preparation(shell::Desk
                            .request = request,
                            .shared = {},
                            .job = nullptr};
-  auto job = services.start_preparation_worker(preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
-                                               hotseat.cache);
+  auto job = services.start_preparation_worker(
+      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
+      hotseat.cache);
   if (!job) return std::unexpected(std::move(job).error());
   record.job = std::move(*job);
   desktop.begin_match_preparation(record.shared);
   hotseat.preparation = std::move(record);
-  desktop.set_match_status(std::string(kPreparingText));
+  desktop.page_fields().status_line = std::string(kPreparingText);
   return PreparationStart::Started;
 }
 
@@ -165,14 +170,14 @@ void poll_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat,
   hotseat.preparation.reset();
   end_desktop_preparation(desktop, record);
   std::string outcome = collect(desktop, hotseat, services, record, std::move(result));
-  desktop.set_match_status(std::move(outcome));
+  desktop.page_fields().status_line = std::move(outcome);
   if (context != nullptr) ui::request_repaint(*context);
 }
 
 void cancel_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat) {
   if (!hotseat.preparation || hotseat.preparation->shared.cancel->exchange(true)) return;
   hotseat.preparation->job->request_cancel();
-  desktop.set_match_status(std::string(kPreparationCancelledText));
+  desktop.page_fields().status_line = std::string(kPreparationCancelledText);
 }
 
 }  // namespace zk::hotseat

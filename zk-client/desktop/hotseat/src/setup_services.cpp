@@ -39,11 +39,13 @@ std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_
   return teams;
 }
 
-ShellSetupServices::ShellSetupServices(shell::ShellState shell, std::shared_ptr<const shell::InventoryCarryOver> carry)
+ShellSetupServices::ShellSetupServices(shell::ShellState shell,
+                                       std::shared_ptr<const shell::InventoryCarryOver> carry)
     : shell_(std::move(shell)), carry_(std::move(carry)), teams_(std::make_unique<PoolTeams>()) {}
 ShellSetupServices::~ShellSetupServices() = default;
 
-std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> ShellSetupServices::select_pool_teams(
+std::expected<std::vector<configuration::SelectedPoolTeam>, std::string>
+ShellSetupServices::select_pool_teams(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) const {
   return select_pool_records(pool, selection);
 }
@@ -63,7 +65,8 @@ configuration::ConfigurationSetup configuration_setup(const shell::ShellState& s
   setup.team_pool = shell.team_pool;
   std::copy(shell.pool_slots.begin(), shell.pool_slots.end(), setup.team_selection.begin());
   if (shell.options_file) {
-    if (auto scheme = formats::read_option_scheme(*shell.options_file)) setup.option_scheme = std::move(*scheme);
+    if (auto scheme = formats::read_option_scheme(*shell.options_file))
+      setup.option_scheme = std::move(*scheme);
   }
   // The shell's marker is the configuration's status: 2 (no projection made) is its "unavailable".
   setup.option_projection.status = shell.options_projection_marker;
@@ -75,7 +78,8 @@ configuration::ConfigurationSetup configuration_setup(const shell::ShellState& s
     scheme.identity = shell.weapons_identity;
     // The GAME words again from the image: the shell keeps only their sentence when a setting
     // divides by zero, the configuration wants the offset of that setting.
-    auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(shell.weapons_file)));
+    auto words =
+        formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(shell.weapons_file)));
     if (words) {
       std::copy(words->begin(), words->end(), scheme.words->begin());
     } else {
@@ -85,7 +89,8 @@ configuration::ConfigurationSetup configuration_setup(const shell::ShellState& s
   }
   setup.draft_option_scheme = draft.options;
   setup.draft_weapon_scheme = draft.weapons;
-  for (std::size_t slot = 0; slot < setup.options.tumbets_per_team.size() && slot < settings.tumbet_counts.size(); ++slot)
+  for (std::size_t slot = 0;
+       slot < setup.options.tumbets_per_team.size() && slot < settings.tumbet_counts.size(); ++slot)
     setup.options.tumbets_per_team[slot] = settings.tumbet_counts[slot];
   setup.options.first_team = settings.starting_team;
   setup.options.fuse_seconds = settings.initial_grenade_fuse;

@@ -15,7 +15,8 @@ bool same_tumbet(const TumbetHealthRow& row, std::uint64_t team, std::uint8_t tu
 }
 
 // The health rows against the round's accepted statistics rows and team observation.
-std::expected<void, Refusal> check_round_rows(std::span<const TumbetHealthRow> rows, const app::RetainedRound& round) {
+std::expected<void, Refusal> check_round_rows(std::span<const TumbetHealthRow> rows,
+                                              const app::RetainedRound& round) {
   const std::vector<app::TumbetStatisticsRow>& accepted = *round.statistics;
   if (rows.empty() || rows.size() != accepted.size()) return std::unexpected(kHealthRowsMismatchText);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -49,11 +50,13 @@ std::expected<void, Refusal> check_round_rows(std::span<const TumbetHealthRow> r
   return {};
 }
 
-std::expected<void, Refusal> add_to_roster(CompetitionAccounting& accounting, std::span<const TumbetHealthRow> rows) {
+std::expected<void, Refusal> add_to_roster(CompetitionAccounting& accounting,
+                                           std::span<const TumbetHealthRow> rows) {
   if (accounting.entries.empty()) {
     accounting.roster.assign(rows.begin(), rows.end());
     for (const TumbetHealthRow& row : rows) {
-      const bool listed = std::ranges::any_of(accounting.teams, [&row](const TeamCounter& t) { return t.team == row.team; });
+      const bool listed =
+          std::ranges::any_of(accounting.teams, [&row](const TeamCounter& t) { return t.team == row.team; });
       if (!listed) accounting.teams.push_back({row.team, 0});
     }
     return {};
@@ -70,10 +73,9 @@ std::expected<void, Refusal> add_to_roster(CompetitionAccounting& accounting, st
 
 // The accounting after the round, or why the round was refused; `repeated` tells a round that was
 // delivered before, which changes nothing.
-std::expected<CompetitionAccounting, Refusal> account_round(const CompetitionAccounting& before,
-                                                            const app::AppState& app,
-                                                            const std::optional<std::vector<TumbetHealthRow>>& health,
-                                                            const CompetitionSeries& series) {
+std::expected<CompetitionAccounting, Refusal> account_round(
+    const CompetitionAccounting& before, const app::AppState& app,
+    const std::optional<std::vector<TumbetHealthRow>>& health, const CompetitionSeries& series) {
   if (!health) return std::unexpected(kNoHealthObservationText);
   if (!app.series) return std::unexpected(kNoSeriesText);
   if (app.series->rounds.empty()) return std::unexpected(kNoRetainedRoundText);
@@ -120,13 +122,13 @@ std::expected<CompetitionAccounting, Refusal> account_round(const CompetitionAcc
 }  // namespace
 
 std::uint32_t count_unsettled_entries(std::span<const TumbetHealthRow> roster, std::uint64_t team) {
-  return static_cast<std::uint32_t>(
-      std::ranges::count_if(roster, [team](const TumbetHealthRow& e) { return e.team == team && e.health == 0; }));
+  return static_cast<std::uint32_t>(std::ranges::count_if(
+      roster, [team](const TumbetHealthRow& e) { return e.team == team && e.health == 0; }));
 }
 
 void record_team_statistics(TeamStatisticsState& statistics, const app::AppState& app,
-                            std::optional<std::vector<TumbetHealthRow>> health, const CompetitionSeries& series,
-                            const std::function<void()>& save) {
+                            std::optional<std::vector<TumbetHealthRow>> health,
+                            const CompetitionSeries& series, const std::function<void()>& save) {
   if (!statistics.accounting) return;
   auto after = account_round(*statistics.accounting, app, health, series);
   if (!after) {

@@ -15,6 +15,7 @@
 #include "preparation_fixture.h"
 #include "zk/formats/team_record.h"
 #include "zk/hotseat/hotseat_state.h"
+#include "zk/match_hosting/running_match.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -33,7 +34,8 @@ class CountingTeamPool final : public shell::TeamPoolService {
     std::size_t count = 0;
     for (const std::int32_t slot : slots) {
       if (slot < 0) continue;
-      if (static_cast<std::size_t>(slot) >= pool.record_count()) return std::unexpected(std::string("no such team"));
+      if (static_cast<std::size_t>(slot) >= pool.record_count())
+        return std::unexpected(std::string("no such team"));
       ++count;
     }
     return count;
@@ -42,6 +44,14 @@ class CountingTeamPool final : public shell::TeamPoolService {
       const formats::TeamPool&, base::Bytes) const override {
     return std::unexpected(std::string("no GAME configuration here"));
   }
+};
+
+// A 60 Hz clock that moves only when the test says so.
+class FakeClock final : public runtime::MonotonicClock {
+ public:
+  [[nodiscard]] std::optional<runtime::Duration> now() const override { return reading; }
+  void advance_frame() { reading = runtime::saturating_add(reading, runtime::Duration{0, 16'666'667}); }
+  runtime::Duration reading{};
 };
 
 // A worker that answers only when the test says so, or ends without answering.
@@ -76,6 +86,7 @@ class RecordingServices final : public HotseatServices {
   int workers_started = 0;
   std::optional<std::string> refuse_install;
   std::optional<app::MatchSession> installed_session;
+  std::optional<match_hosting::MatchInstallContext> installed_context;
   bool network = false;
   bool mission = false;
   // The runtime's clock, when the test drives the match.
@@ -85,11 +96,13 @@ class RecordingServices final : public HotseatServices {
 
   std::expected<void, std::string> install_match_runtime(
       shell::DesktopState& desktop, const app::MatchSession& session,
-      std::unique_ptr<view_assembly::RunningLocalMatch> runtime) override {
+      std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
+      const match_hosting::MatchInstallContext& context) override {
     if (refuse_install) return std::unexpected(*refuse_install);
     ++installs;
     installed_session = session;
-    return HotseatServices::install_match_runtime(desktop, session, std::move(runtime));
+    installed_context = context;
+    return HotseatServices::install_match_runtime(desktop, session, std::move(runtime), context);
   }
   void load_team_library_for_match(shell::DesktopState&) override { ++library_loads; }
   [[nodiscard]] runtime::MatchServices match_services() override {
@@ -100,7 +113,8 @@ class RecordingServices final : public HotseatServices {
   [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
   std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
-      preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache) override {
+      preparation::MatchPreparationInputs inputs,
+      std::shared_ptr<preparation::PreparationCache> cache) override {
     ++workers_started;
     if (script) return std::make_unique<ScriptedJob>(script);
     return HotseatServices::start_preparation_worker(std::move(inputs), std::move(cache));

@@ -1,13 +1,15 @@
 // A local match started through the local setup's start on the fixture game folder with the stored
 // seed 0, driven headless by a fixed script of gameplay actions on a fake 60 Hz clock until the
-// runtime reports its winner: the engine's digest at the end must be the committed value in every
-// build type, whether the match was prepared on the UI thread or on the worker and collected by
-// the poll.
+// runtime reports its winner: the digest of the match's state projection at the end must be the
+// committed value in every build type, whether the match was prepared on the UI thread or on the worker and
+// collected by the poll.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,8 @@
 #include "zk/engine/match_engine.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
-#include "zk/match_testkit/engine_digest.h"
+#include "zk/replay/runtime_projection.h"
+#include "zk/replay/state_projection.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/runtime/round_outcome.h"
@@ -23,7 +26,8 @@
 namespace zk::hotseat {
 namespace {
 
-constexpr std::uint64_t kStartedMatchDigest = 0xb0b68ffb931283ddull;
+constexpr std::string_view kStartedMatchDigest =
+    "359b6ecf8c4e814a964b0298784d852b7612050e81ab04cdbfd313b18e8904bc";
 constexpr runtime::Duration kGoldenFrame{0, 16'666'667};
 constexpr int kGoldenFrameLimit = 20'000;
 
@@ -50,8 +54,18 @@ class GoldenClock final : public runtime::MonotonicClock {
   runtime::Duration reading{};
 };
 
+std::string hex_of(const replay::Sha256Digest& digest) {
+  std::string text;
+  for (const std::uint8_t byte : digest) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    text += pair;
+  }
+  return text;
+}
+
 struct GoldenRun {
-  std::uint64_t digest = 0;
+  std::string digest;
   std::optional<std::uint64_t> winner;
   int frames = 0;
   std::optional<std::string> stop_error;
@@ -77,13 +91,16 @@ GoldenRun play_to_the_end(test::HotseatDesktop& d, GoldenClock& clock) {
     clock.reading = runtime::saturating_add(clock.reading, kGoldenFrame);
     match->advance(deadline);
     match->drain_cue_events([](const runtime::CueRecord&) {});
-    if (const auto outcome = match->winning_team(); outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
       run.winner = outcome->winning_team;
       run.stop_error = match->state().pacing.stop_error;
       break;
     }
   }
-  run.digest = match_testkit::engine_digest(*match->state().engine).whole;
+  auto projected = replay::project_runtime_state(match->state(), nullptr);
+  EXPECT_TRUE(projected.has_value()) << projected.error();
+  if (projected) run.digest = hex_of(replay::projection_digest(projected->buffer));
   return run;
 }
 
@@ -98,7 +115,7 @@ TEST(HotseatStartGolden, AStartedMatchPlaysToItsCommittedDigest) {
   for (const std::string& refusal : run.refusals) ADD_FAILURE() << refusal;
   ASSERT_TRUE(run.winner.has_value()) << "no winner after " << run.frames << " frames";
   EXPECT_EQ(*run.winner, d.services.installed_session->setup.teams[1].team_id.value);
-  EXPECT_EQ(run.digest, kStartedMatchDigest) << std::hex << run.digest << std::dec << " after " << run.frames;
+  EXPECT_EQ(run.digest, kStartedMatchDigest) << " after " << run.frames << " frames";
 }
 
 TEST(HotseatStartGolden, TheSameMatchPreparedOnTheWorker) {
@@ -113,10 +130,10 @@ TEST(HotseatStartGolden, TheSameMatchPreparedOnTheWorker) {
     poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
     if (d.hotseat.preparation) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->match_status();
+  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;
   const GoldenRun run = play_to_the_end(d, clock);
   ASSERT_TRUE(run.winner.has_value());
-  EXPECT_EQ(run.digest, kStartedMatchDigest) << std::hex << run.digest;
+  EXPECT_EQ(run.digest, kStartedMatchDigest);
 }
 
 }  // namespace

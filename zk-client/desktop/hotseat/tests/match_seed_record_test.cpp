@@ -125,7 +125,8 @@ TEST_F(SeedRecordTest, ADirectoryOrALinkInPlaceOfTheRecordIsRefused) {
 TEST_F(SeedRecordTest, TheClockIsReadOnlyWhenNothingIsStored) {
   // A clock before 1970 refuses a new plan only when there is no stored seed to start from.
   const SeedClock before_1970 = [] { return std::int64_t{-1'000'000'000}; };
-  EXPECT_EQ(load_match_seed(store_in_folder(before_1970), protected_folders, false, false).error(), kSeedClockText);
+  EXPECT_EQ(load_match_seed(store_in_folder(before_1970), protected_folders, false, false).error(),
+            kSeedClockText);
   write_record(record_of(0));
   const auto plan = load_match_seed(store_in_folder(before_1970), protected_folders, false, false);
   ASSERT_TRUE(plan.has_value()) << plan.error();

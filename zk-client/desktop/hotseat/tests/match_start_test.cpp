@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hotseat_fixture.h"
@@ -62,8 +64,9 @@ TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
 
-  d.desktop->data().slot.state = data_source::SlotRunning{data_source::MessageReceiver<data_source::DataJobMessage>(
-      std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+  d.desktop->data().slot.state =
+      data_source::SlotRunning{data_source::MessageReceiver<data_source::DataJobMessage>(
+          std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   d.desktop->data().slot.state = data_source::SlotEmpty{};
   EXPECT_EQ(d.services.installs, 0);
@@ -116,7 +119,8 @@ TEST(MatchStart, TheTumbetLimitCapsLargerSetups) {
 // A snapshot of `teams` teams 1, 2, ... with `weapons` weapon rows 1, 2, ...
 runtime::TurnHud snapshot(std::size_t teams, std::size_t weapons = 3) {
   runtime::TurnHud hud;
-  for (std::size_t t = 0; t < teams; ++t) hud.team_rows.push_back({"Team " + std::to_string(t + 1), t + 1, 100});
+  for (std::size_t t = 0; t < teams; ++t)
+    hud.team_rows.push_back({"Team " + std::to_string(t + 1), t + 1, 100});
   for (std::size_t w = 0; w < weapons; ++w)
     hud.weapon_palette.push_back({"W", 1, true, static_cast<std::uint8_t>(w + 1)});
   hud.active_tumbet = runtime::HudActiveTumbet{"T", 1, 100};
@@ -256,6 +260,40 @@ TEST(MissionStart, AMatchOfOtherTeamsIsRefusedAndTheDesktopKept) {
   EXPECT_EQ(started.error(), kTeamCountText);
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
   EXPECT_EQ(d.services.installs, 0);
+}
+
+}  // namespace
+}  // namespace zk::hotseat
+
+namespace zk::hotseat {
+namespace {
+
+TEST(MatchStart, AnIncompleteSetupEndsAsASentenceWithEverythingKept) {
+  const std::vector<std::pair<const char*, std::function<void(test::HotseatDesktop&)>>> breaks{
+      {"no options file", [](test::HotseatDesktop& d) { d.desktop->shell().options_file.reset(); }},
+      {"no weapons file", [](test::HotseatDesktop& d) { d.desktop->shell().weapons_file_present = 0; }},
+      {"no team pool", [](test::HotseatDesktop& d) { d.desktop->shell().team_pool.reset(); }},
+      {"no landscape", [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path.clear(); }},
+      {"missing landscape",
+       [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/None.lnd"; }},
+      {"no tumbet archive", [](test::HotseatDesktop& d) { d.hotseat.settings.tumbet_archive_path.clear(); }},
+      {"no tumbets", [](test::HotseatDesktop& d) { d.hotseat.settings.tumbet_counts = {}; }},
+      {"fuse 0", [](test::HotseatDesktop& d) { d.hotseat.settings.initial_grenade_fuse = 0; }},
+      {"starting team 3 of 2", [](test::HotseatDesktop& d) { d.hotseat.settings.starting_team = 3; }},
+  };
+  for (const auto& [name, broken] : breaks) {
+    test::HotseatDesktop d;
+    d.store_seed(0);
+    broken(d);
+    const shell::ShellState before = d.desktop->shell();
+    const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
+    ASSERT_FALSE(started.has_value()) << name;
+    EXPECT_FALSE(started.error().empty()) << name;
+    EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup) << name;
+    EXPECT_EQ(d.desktop->match_runtime(), nullptr) << name;
+    EXPECT_EQ(d.desktop->shell().app->setup_draft(), before.app->setup_draft()) << name;
+    EXPECT_EQ(d.stored_seed(), 0u) << name;
+  }
 }
 
 }  // namespace

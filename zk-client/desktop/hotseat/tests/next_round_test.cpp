@@ -21,8 +21,8 @@ struct ResultsDesktop : HotseatDesktop {
     const auto started = begin_hotseat_match(*desktop, hotseat, services);
     EXPECT_TRUE(started.has_value()) << started.error();
     const app::MatchSession session = *services.installed_session;
-    const auto finished = desktop->shell().app->finish_match(session.id, 100, app::kOutcomeWinner,
-                                                            session.setup.teams[0].team_id, std::nullopt, std::nullopt);
+    const auto finished = desktop->shell().app->finish_match(
+        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, std::nullopt, std::nullopt);
     EXPECT_TRUE(finished.has_value());
     desktop->end_match();
     desktop->shell().page = shell::ShellPage::Results;
@@ -41,6 +41,8 @@ TEST(NextRound, ATypedSeedIsTheSeedTheRoundMustUse) {
   EXPECT_EQ(d.desktop->shell().seed_text, "42");
   // A required seed makes no plan: the stored seed stays where the first round left it.
   EXPECT_EQ(d.stored_seed(), 1413532480u);
+  // Only a new match loads the team library for its teams.
+  EXPECT_EQ(d.services.library_loads, 1);
 }
 
 TEST(NextRound, ABlankSeedTextPlansAFollowUpRound) {
@@ -81,14 +83,15 @@ TEST(NextRound, OnlyALocalSeriesOnTheResultsPageContinues) {
   EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kMissionNextRoundText);
   d.services.mission = false;
   d.desktop->shell().page = shell::ShellPage::Setup;
-  EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kNextRoundOffResultsText);
+  EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(),
+            kNextRoundOffResultsText);
   EXPECT_EQ(d.services.installs, 1);
 }
 
 TEST(NextRound, TheNextRoundStartsWhereTheSeriesRotationSays) {
   app::RoundSeries series;
-  series.profile.setup.teams = {{std::nullopt, app::TeamId{1}}, {std::nullopt, app::TeamId{2}},
-                                {std::nullopt, app::TeamId{3}}};
+  series.profile.setup.teams = {
+      {std::nullopt, app::TeamId{1}}, {std::nullopt, app::TeamId{2}}, {std::nullopt, app::TeamId{3}}};
   series.seed_choice.seed = 77;
   app::RetainedRound counted;
   counted.settled = true;

@@ -36,12 +36,12 @@ TEST(PreparationPoll, TheWorkerPreparesTheMatchAndThePollInstallsIt) {
   EXPECT_EQ(d.services.workers_started, 1);
   // Nothing changes before the poll collects the worker's answer but the status line and the modal.
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
-  EXPECT_EQ(d.desktop->match_status(), kPreparingText);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparingText);
   EXPECT_TRUE(d.desktop->match_preparation().has_value());
   EXPECT_EQ(d.stored_seed(), 0u);
 
   poll_until_collected(d);
-  EXPECT_EQ(d.desktop->match_status(), "");
+  EXPECT_EQ(d.desktop->page_fields().status_line, "");
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
   EXPECT_NE(d.desktop->match_runtime(), nullptr);
   EXPECT_FALSE(d.desktop->match_preparation().has_value());
@@ -57,7 +57,8 @@ TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
       {"teams", [](HotseatDesktop& d) { d.select_teams(3); }},
       {"landscape", [](HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/Other.lnd"; }},
       {"tumbets", [](HotseatDesktop& d) { d.hotseat.settings.tumbet_counts[0] = 2; }},
-      {"game data", [](HotseatDesktop& d) {
+      {"game data",
+       [](HotseatDesktop& d) {
          d.folder.open();
          d.desktop->data().asset_store = d.folder.store;
        }},
@@ -69,7 +70,7 @@ TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
     ASSERT_TRUE(begin_hotseat_match(*d.desktop, d.hotseat, d.services).has_value()) << name;
     change(d);
     poll_until_collected(d);
-    EXPECT_EQ(d.desktop->match_status(), kSetupChangedText) << name;
+    EXPECT_EQ(d.desktop->page_fields().status_line, kSetupChangedText) << name;
     EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup) << name;
     EXPECT_EQ(d.services.installs, 0) << name;
     EXPECT_EQ(d.stored_seed(), 0u) << name;
@@ -93,7 +94,7 @@ TEST(PreparationPoll, StartingTwiceQuicklyIsRefusedWhileTheFirstRuns) {
   d.services.script->result = std::unexpected(std::string("Match resource x changed during preparation."));
   poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
   EXPECT_FALSE(d.hotseat.preparation.has_value());
-  EXPECT_EQ(d.desktop->match_status(), "Match resource x changed during preparation.");
+  EXPECT_EQ(d.desktop->page_fields().status_line, "Match resource x changed during preparation.");
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
 }
 
@@ -104,13 +105,13 @@ TEST(PreparationPoll, ACancelledPreparationHoldsTheSlotUntilThePollCollectsIt) {
   ASSERT_TRUE(begin_hotseat_match(*d.desktop, d.hotseat, d.services).has_value());
   cancel_match_preparation(*d.desktop, d.hotseat);
   EXPECT_TRUE(d.services.script->cancel_requested);
-  EXPECT_EQ(d.desktop->match_status(), kPreparationCancelledText);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparationCancelledText);
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kPreparationBusyText);
 
   // The worker answers with its own sentence; the cancellation is what the user is told.
   d.services.script->result = std::unexpected(std::string(preparation::kCancelledText));
   poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
-  EXPECT_EQ(d.desktop->match_status(), kPreparationCancelledText);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparationCancelledText);
   EXPECT_FALSE(d.hotseat.preparation.has_value());
   EXPECT_TRUE(begin_hotseat_match(*d.desktop, d.hotseat, d.services).has_value());
   EXPECT_EQ(d.services.workers_started, 2);
@@ -137,7 +138,7 @@ TEST(PreparationPoll, AWorkerThatEndsWithoutAnsweringEmptiesTheSlot) {
   poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
   EXPECT_FALSE(d.hotseat.preparation.has_value());
   EXPECT_FALSE(d.desktop->match_preparation().has_value());
-  EXPECT_EQ(d.desktop->match_status(), kPreparationStoppedText);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparationStoppedText);
   EXPECT_EQ(d.stored_seed(), 0u);
 }
 
@@ -173,7 +174,7 @@ TEST(PreparationPoll, LeavingThePageCancelsThePreparation) {
   poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
   EXPECT_FALSE(d.hotseat.preparation.has_value());
   EXPECT_FALSE(d.desktop->match_preparation().has_value());
-  EXPECT_EQ(d.desktop->match_status(), kPreparationCancelledText);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparationCancelledText);
   EXPECT_EQ(d.services.installs, 0);
 }
 

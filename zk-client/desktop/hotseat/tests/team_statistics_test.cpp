@@ -38,7 +38,8 @@ app::RetainedRound round_of(std::uint64_t session, const std::vector<TumbetHealt
   std::vector<app::HealthObservation> teams;
   for (const TumbetHealthRow& row : rows) {
     statistics.push_back(stat(row.team, row.tumbet));
-    auto team = std::ranges::find_if(teams, [&](const app::HealthObservation& t) { return t.team_id.value == row.team; });
+    auto team = std::ranges::find_if(
+        teams, [&](const app::HealthObservation& t) { return t.team_id.value == row.team; });
     if (team == teams.end()) team = teams.insert(teams.end(), {app::TeamId{row.team}, 0});
     team->health += std::max(row.health, 0);
   }

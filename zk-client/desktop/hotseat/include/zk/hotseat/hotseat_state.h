@@ -37,10 +37,15 @@ namespace zk::view_assembly {
 class RunningLocalMatch;
 }  // namespace zk::view_assembly
 
+namespace zk::match_hosting {
+struct MatchInstallContext;
+}  // namespace zk::match_hosting
+
 namespace zk::hotseat {
 
 inline constexpr std::size_t kSetupTeamSlots = 6;
 inline constexpr std::uint8_t kDefaultGrenadeFuse = 3;
+inline constexpr std::uint8_t kDefaultVictories = 2;
 
 // The setup's choices that the earlier game's scheme files do not hold: the terrain file and the
 // tumbet archive of the scene preview page, the tumbets per team slot, the starting team (0: the
@@ -51,6 +56,8 @@ struct LocalMatchSettings {
   std::array<std::uint8_t, kSetupTeamSlots> tumbet_counts{};
   std::uint8_t starting_team = 0;
   std::uint8_t initial_grenade_fuse = kDefaultGrenadeFuse;
+  // The wins a series takes when no series rule says otherwise.
+  std::uint8_t victories_required = kDefaultVictories;
   friend bool operator==(const LocalMatchSettings&, const LocalMatchSettings&) = default;
 };
 
@@ -89,16 +96,17 @@ class HotseatServices {
   HotseatServices& operator=(const HotseatServices&) = delete;
   virtual ~HotseatServices() = default;
 
-  // Makes the prepared match the desktop's running match for the started session. The stand-in
-  // hands the runtime to the desktop under the session's id and puts the session's seed in the
-  // next round's seed text.
+  // Makes the prepared match the desktop's running match for the started session, through the
+  // match host's installation.
   [[nodiscard]] virtual std::expected<void, std::string> install_match_runtime(
       shell::DesktopState& desktop, const app::MatchSession& session,
-      std::unique_ptr<view_assembly::RunningLocalMatch> runtime);
+      std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
+      const match_hosting::MatchInstallContext& context);
   // Loads the team library for the started match; its result is not used. The stand-in does nothing.
   virtual void load_team_library_for_match(shell::DesktopState& /*desktop*/) {}
-  // The caller's services of the runtime (clock, audio, sounds, recorder).
-  [[nodiscard]] virtual runtime::MatchServices match_services() { return {}; }
+  // The caller's services of the runtime (clock, audio, sounds, recorder). The base form gives the
+  // system's steady clock and no audio, until the match's audio is wired.
+  [[nodiscard]] virtual runtime::MatchServices match_services();
   // The round series' carry-over of surviving inventories into the next round of a series. The
   // stand-in carries nothing over and refuses a follow-up round's rules with the series' sentence.
   [[nodiscard]] virtual std::shared_ptr<const shell::InventoryCarryOver> inventory_carry_over() const;
@@ -107,11 +115,16 @@ class HotseatServices {
       preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache);
   // Whether a network session or a mission owns the rounds; neither exists in a local hotseat
   // desktop yet, so the stand-ins say no.
-  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const { return false; }
+  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const {
+    return false;
+  }
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
   // Saves the staged team statistics into the team library; it reports its own failures on the
   // statistics notice. The stand-in keeps them staged.
   virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}
+  // The round series' verdict and summed statistics that the competition accounting asks for. The
+  // stand-in knows no winner, so an accounting keeps its statistics until the series item decides.
+  [[nodiscard]] virtual const CompetitionSeries& competition_series() const;
 };
 
 // The preparation slot's record: what the request was made from, so that the poll can tell

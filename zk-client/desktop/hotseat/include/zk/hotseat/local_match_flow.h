@@ -1,6 +1,7 @@
 // The local match flow as one object for the desktop's owner to keep: its state and the services of
-// the neighbouring items, with the three calls the pages and the frame make. The front end's root
-// keeps one per desktop, calls `poll` once per frame and hands `begin` to the setup page's start.
+// the neighbouring items, with the calls the pages and the frame make. The front end's root keeps
+// one per desktop, calls `poll` once per frame before the match host's drive (to which it hands
+// `match_end`), and hands `begin` to the setup page's start.
 #pragma once
 
 #include <expected>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "zk/hotseat/hotseat_state.h"
+#include "zk/hotseat/match_end.h"
 
 namespace zk::shell {
 class DesktopState;
@@ -24,6 +26,9 @@ class LocalMatchFlow {
   // The stand-in services of the neighbouring items, until they exist.
   LocalMatchFlow();
   explicit LocalMatchFlow(std::unique_ptr<HotseatServices> services);
+  // The match-end answers refer to the flow's own state, so the flow stays where it was made.
+  LocalMatchFlow(const LocalMatchFlow&) = delete;
+  LocalMatchFlow& operator=(const LocalMatchFlow&) = delete;
 
   [[nodiscard]] HotseatState& state() noexcept { return state_; }
   [[nodiscard]] const HotseatState& state() const noexcept { return state_; }
@@ -36,10 +41,13 @@ class LocalMatchFlow {
   // Once per frame: collects a finished preparation.
   void poll(shell::DesktopState& desktop, const ui::UiContext* context);
   void cancel(shell::DesktopState& desktop);
+  // What the match host's frame drive reports the end of a match to.
+  [[nodiscard]] match_hosting::MatchEndServices& match_end() noexcept { return match_end_; }
 
  private:
   HotseatState state_;
   std::unique_ptr<HotseatServices> services_;
+  HotseatMatchEnd match_end_{state_, *services_};
 };
 
 }  // namespace zk::hotseat

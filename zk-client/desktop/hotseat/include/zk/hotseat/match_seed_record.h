@@ -71,18 +71,24 @@ struct SeedStore {
   return ((x >> 16) & 0x7FFFu) * kSeedMultiplier + kSeedIncrement;
 }
 
+// The record's bytes for a next seed.
+[[nodiscard]] std::array<std::uint8_t, kSeedRecordBytes> encode_seed_record(std::uint32_t next_seed) noexcept;
+// The next seed of a record read whole (at most one byte past the record), or the layout's refusal.
+[[nodiscard]] std::expected<std::uint32_t, std::string> decode_seed_record(
+    std::span<const std::uint8_t> bytes);
+
 // No plan for a typed seed (nothing is read then). Otherwise the stored seed, or the clock's seed
 // when nothing is stored, stepped once for a follow-up round and twice for a new match (its match
 // seed one step, its next seed two). `protected_folders` are the canonical game-data folders the
 // user folder must stay out of.
 [[nodiscard]] std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
-    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed, bool follow_up);
+    const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
+    bool follow_up);
 
 // Stores the plan's next seed where the plan says, through a temporary sibling of the record that
 // replaces it only when complete; the in-memory value follows a successful write.
-[[nodiscard]] std::expected<void, std::string> store_next_match_seed(SeedStore& store,
-                                                                     std::span<const std::string> protected_folders,
-                                                                     const SeedPlan& plan);
+[[nodiscard]] std::expected<void, std::string> store_next_match_seed(
+    SeedStore& store, std::span<const std::string> protected_folders, const SeedPlan& plan);
 
 // True for a plain record file, false when none exists; a folder, a link or any other kind of entry
 // is refused.

@@ -26,6 +26,10 @@ namespace zk::view_assembly {
 class RunningLocalMatch;
 }  // namespace zk::view_assembly
 
+namespace zk::match_hosting {
+struct MatchInstallContext;
+}  // namespace zk::match_hosting
+
 namespace zk::hotseat {
 
 inline constexpr std::string_view kStartOffSetupText = "Finish loading and open local hotseat setup first.";
@@ -34,13 +38,15 @@ inline constexpr std::string_view kTeamCountText =
 inline constexpr std::string_view kTeamInformationText = "Match team information does not match your setup.";
 inline constexpr std::string_view kActiveTumbetText = "The active tumbet does not belong to a selected team.";
 inline constexpr std::string_view kWeaponInformationText = "Match weapon information is inconsistent.";
-inline constexpr std::string_view kRematchSeedChangedText = "The prepared rematch changed your requested seed.";
+inline constexpr std::string_view kRematchSeedChangedText =
+    "The prepared rematch changed your requested seed.";
 
 inline constexpr std::string_view kNetworkNextRoundText =
     "In a network game the host starts the next match from the lobby.";
 inline constexpr std::string_view kMissionNextRoundText =
     "Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.";
-inline constexpr std::string_view kNextRoundOffResultsText = "Finish the current match before starting a rematch.";
+inline constexpr std::string_view kNextRoundOffResultsText =
+    "Finish the current match before starting a rematch.";
 inline constexpr std::string_view kNoRoundHistoryText = "The completed round history is unavailable.";
 inline constexpr std::string_view kNoCompletedSessionText = "The completed session is absent.";
 
@@ -62,8 +68,8 @@ struct PreparedRuntime {
 };
 
 // The selected teams against a prepared or running match's HUD record.
-[[nodiscard]] std::expected<void, std::string> check_match_snapshot(const runtime::TurnHud& snapshot,
-                                                                    std::span<const app::SetupTeamEntry> entries);
+[[nodiscard]] std::expected<void, std::string> check_match_snapshot(
+    const runtime::TurnHud& snapshot, std::span<const app::SetupTeamEntry> entries);
 
 // The start parameters a prepared match reports: the schema of its state projection as the
 // configuration value, the seed it actually uses and where that seed came from.
@@ -72,13 +78,10 @@ struct PreparedRuntime {
 // What a preparation of `shell` (a copy of the desktop's shell state) is given, the same for the
 // worker and for the synchronous preparation. A follow-up round carries its marker as the start
 // order's override and its requested seed, if any, as the fixed seed.
-[[nodiscard]] preparation::MatchPreparationInputs preparation_inputs(const shell::DesktopState& desktop,
-                                                                     const HotseatState& hotseat,
-                                                                     const HotseatServices& services,
-                                                                     shell::ShellState shell,
-                                                                     const std::optional<SeedPlan>& plan,
-                                                                     const std::optional<FollowUpMarker>& follow_up,
-                                                                     std::optional<std::uint32_t> fixed_seed);
+[[nodiscard]] preparation::MatchPreparationInputs preparation_inputs(
+    const shell::DesktopState& desktop, const HotseatState& hotseat, const HotseatServices& services,
+    shell::ShellState shell, const std::optional<SeedPlan>& plan,
+    const std::optional<FollowUpMarker>& follow_up, std::optional<std::uint32_t> fixed_seed);
 
 // The running match of a prepared one, with its start parameters; the prepared match is taken
 // over either way.
@@ -90,34 +93,33 @@ struct PreparedRuntime {
 
 // The synchronous preparation on the calling thread: seed plan, preparation, the team check and
 // the stored next seed. `fixed_seed` is the seed the match must use, none for a planned one.
-[[nodiscard]] std::expected<PreparedRuntime, std::string> prepare_match_now(shell::DesktopState& desktop,
-                                                                            HotseatState& hotseat,
-                                                                            HotseatServices& services,
-                                                                            shell::ShellState shell,
-                                                                            const std::optional<FollowUpMarker>& follow_up,
-                                                                            std::optional<std::uint32_t> fixed_seed);
+[[nodiscard]] std::expected<PreparedRuntime, std::string> prepare_match_now(
+    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
+    const std::optional<FollowUpMarker>& follow_up, std::optional<std::uint32_t> fixed_seed);
 
-// The last steps of every start: the team library load and the installation of the started
-// session's runtime. A refused installation puts the shell state back to `before`, taken ahead of
+// The last step of every start: the installation of the started session's runtime. A refused installation puts the shell state back to `before`, taken ahead of
 // the shell's start, so no page shows a match that is not there.
 [[nodiscard]] std::expected<void, std::string> install_started_match(
     shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
-    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before);
+    std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
+    const match_hosting::MatchInstallContext& context);
+
+// How the match host installs a match of the local setup: counted, with the setup's victories.
+[[nodiscard]] match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat);
 
 // A new match from the local setup: on the worker while background preparation is on (the poll
 // finishes it), else prepared and installed at once.
-[[nodiscard]] std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& desktop, HotseatState& hotseat,
+[[nodiscard]] std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& desktop,
+                                                                   HotseatState& hotseat,
                                                                    HotseatServices& services);
 
 // The last step of a mission's start: the prepared mission match checked against the mission's
 // teams, the shell's start on the mission's shell state, which then replaces the desktop's, the
 // team statistics cleared (a mission never counts for them) and the match installed. The mission's
 // shell state and the prepared match are taken over either way.
-[[nodiscard]] std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop,
-                                                                              HotseatState& hotseat,
-                                                                              HotseatServices& services,
-                                                                              shell::ShellState mission_shell,
-                                                                              preparation::PreparedLocalMatch prepared);
+[[nodiscard]] std::expected<app::SessionId, std::string> start_mission_runtime(
+    shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+    shell::ShellState mission_shell, preparation::PreparedLocalMatch prepared);
 
 // The series' starting position for its next round: the number of counted retained rounds, plus
 // one unless the round replays the same seed, modulo the team count; with the series' seed.
@@ -128,6 +130,7 @@ struct PreparedRuntime {
 // the round must use.
 [[nodiscard]] std::expected<void, std::string> start_next_local_round(shell::DesktopState& desktop,
                                                                       HotseatState& hotseat,
-                                                                      HotseatServices& services, bool same_seed);
+                                                                      HotseatServices& services,
+                                                                      bool same_seed);
 
 }  // namespace zk::hotseat

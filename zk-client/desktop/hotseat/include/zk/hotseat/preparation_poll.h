@@ -20,8 +20,10 @@ class UiContext;
 
 namespace zk::hotseat {
 
-inline constexpr std::string_view kPreparationBusyText = "Wait for the previous match preparation to finish cancelling.";
-inline constexpr std::string_view kChooseGameDataText = "Choose the original game-data folder before starting.";
+inline constexpr std::string_view kPreparationBusyText =
+    "Wait for the previous match preparation to finish cancelling.";
+inline constexpr std::string_view kChooseGameDataText =
+    "Choose the original game-data folder before starting.";
 inline constexpr std::string_view kPreparingText = "Preparing the match\u2026";
 inline constexpr std::string_view kPreparationCancelledText =
     "Match preparation cancelled. Previous selections are retained.";

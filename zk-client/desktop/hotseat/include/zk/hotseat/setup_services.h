@@ -28,7 +28,8 @@ class ShellSetupServices final : public configuration::SetupServices {
   ~ShellSetupServices() override;
 
   [[nodiscard]] std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_teams(
-      const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) const override;
+      const formats::TeamPool& pool,
+      std::span<const std::int32_t, configuration::kMaxTeams> selection) const override;
   // The shell's rules of the copied setup (the team's own stock, not unlimited).
   [[nodiscard]] configuration::SetupRulesResult resolve_setup_rules() const override;
 

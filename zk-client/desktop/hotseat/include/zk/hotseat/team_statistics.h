@@ -26,7 +26,8 @@ inline constexpr std::string_view kNoSeriesText = "The accepted round series is 
 inline constexpr std::string_view kNoRetainedRoundText = "No accepted round supplies competition statistics.";
 inline constexpr std::string_view kNoTumbetRowsText =
     "Competition statistics require the accepted runtime's per-tumbet accounting.";
-inline constexpr std::string_view kObservationChangedText = "The completed round's competition observation changed.";
+inline constexpr std::string_view kObservationChangedText =
+    "The completed round's competition observation changed.";
 inline constexpr std::string_view kRoundsOutOfOrderText =
     "Competition rounds are missing, reordered or already decided.";
 inline constexpr std::string_view kHealthRowsMismatchText =
@@ -36,9 +37,12 @@ inline constexpr std::string_view kNoTeamObservationText =
 inline constexpr std::string_view kTeamHealthDisagreesText =
     "Competition per-tumbet health disagrees with the accepted team observation.";
 inline constexpr std::string_view kRosterChangedText = "The competition tumbet roster changed.";
-inline constexpr std::string_view kPhysicalRosterChangedText = "The competition physical tumbet roster changed.";
-inline constexpr std::string_view kNoAggregateText = "The completed series has no complete accounting aggregate.";
-inline constexpr std::string_view kNoThresholdText = "This series has no admitted original competition threshold.";
+inline constexpr std::string_view kPhysicalRosterChangedText =
+    "The competition physical tumbet roster changed.";
+inline constexpr std::string_view kNoAggregateText =
+    "The completed series has no complete accounting aggregate.";
+inline constexpr std::string_view kNoThresholdText =
+    "This series has no admitted original competition threshold.";
 inline constexpr std::string_view kMissionTeamsText =
     "Temporary mission teams do not grant ordinary competition credit.";
 
@@ -125,13 +129,14 @@ class CompetitionSeries {
 };
 
 // The roster entries of `team` whose accumulated health is 0.
-[[nodiscard]] std::uint32_t count_unsettled_entries(std::span<const TumbetHealthRow> roster, std::uint64_t team);
+[[nodiscard]] std::uint32_t count_unsettled_entries(std::span<const TumbetHealthRow> roster,
+                                                    std::uint64_t team);
 
 // Adds the last retained round of `app`'s series to the accounting, once; a decided series stages
 // its aggregate and calls `save`. Delivering the same round again changes nothing and repeats the
 // final notice or save.
 void record_team_statistics(TeamStatisticsState& statistics, const app::AppState& app,
-                            std::optional<std::vector<TumbetHealthRow>> health, const CompetitionSeries& series,
-                            const std::function<void()>& save);
+                            std::optional<std::vector<TumbetHealthRow>> health,
+                            const CompetitionSeries& series, const std::function<void()>& save);
 
 }  // namespace zk::hotseat

@@ -1,0 +1,114 @@
+// The running match as the match host shows it in the immersive view: the fixture's hotseat match,
+// prepared by the preparation worker and installed as the desktop's running match, is driven frame
+// by frame through the match host until a fixed tick, with the captions of the comfort choices on
+// and one sound caption in the match's log. The last frame is drawn by the renderer at 1280 x 720
+// under Xvfb and compared with its committed picture in pelmora/tests/data (written to the build's
+// test-picture folder for a person to look at).
+//
+// After a change of what the host or the match presentation draws, look at the new picture and
+// write it as the reference with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+//       --gtest_filter='MatchHostingImage*'
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosted_match_fixture.h"
+#include "picture_check.h"
+#include "running_match_fixture.h"
+#include "zk/frontend_settings/comfort_display.h"
+#include "zk/match_hosting/match_host.h"
+#include "zk/match_hosting/replay_hosting.h"
+#include "zk/match_hosting/running_match.h"
+#include "zk/render/renderer.h"
+#include "zk/runtime/match_step.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_image_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+// The tick the picture is taken at: the first turn's tumbet stands ready on the ground.
+constexpr std::uint64_t kShownTick = 150;
+// How many frames the test waits for that tick at most.
+constexpr int kFrameLimit = 3'000;
+
+class MatchHostingImageTest : public render::testing::GlTest {
+ protected:
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = *std::move(renderer);
+    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+    replays_ = std::make_unique<match_hosting::ReplayHosting>(*desktop_, std::nullopt);
+    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
+                                                       ui::Vec2{float{kWidth}, float{kHeight}});
+    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    auto session = match_hosting::test::install_fixture_match(*desktop_, folder_, held_);
+    ASSERT_TRUE(session.has_value()) << session.error();
+    desktop_->match_fields().immersive_view = true;
+    desktop_->comfort_display().comfort.captions = 1;
+  }
+  void TearDown() override {
+    harness_.reset();
+    desktop_.reset();
+  }
+
+  void page(ui::Ui& ui) {
+    frontend_settings::publish_comfort_choice(ui.context(), desktop_->comfort_display());
+    if (drive_) match_hosting::drive_running_match(*desktop_, ui.context(), end_services_);
+    drive_ = false;
+    match_hosting::host_match_frame(*desktop_, ui, pages_, *replays_);
+  }
+
+  // One 60 Hz frame of the desktop; its texture changes reach the renderer.
+  const ui::FrameOutput& frame() {
+    for (const auto& held : held_) held->clock.advance(match_hosting::test::kFrame);
+    drive_ = true;
+    return harness_->frame();
+  }
+
+  [[nodiscard]] std::uint64_t tick() const {
+    const auto& owner = dynamic_cast<const action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
+    return runtime::engine_next_tick(*owner.live().state().engine);
+  }
+
+  preparation::test::PreparationFolder folder_{view_assembly::test::shown_theme_data()};
+  std::vector<std::unique_ptr<match_hosting::test::AssembledMatch>> held_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  match_hosting::MatchHostPages pages_;
+  match_hosting::MatchEndServices end_services_;
+  std::unique_ptr<match_hosting::ReplayHosting> replays_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+  bool drive_ = false;
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
+};
+
+TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
+  for (int f = 0; f < kFrameLimit && tick() < kShownTick; ++f)
+    pelmora_pictures::apply_frame_textures(*renderer_, frame());
+  ASSERT_EQ(tick(), kShownTick);
+  shell::CommittedSoundCaption caption;
+  caption.text = "World Sound explosion";
+  desktop_->match_fields().running_match->caption_log.add_sound(caption);
+  // The drive is held for the pictured frame, so that it shows the tick it was taken at.
+  const ui::FrameOutput& output = harness_->frame();
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  pelmora_pictures::check_picture("match_hosting_immersive.png", kWidth, kHeight, pixels);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_image_test

@@ -1,0 +1,254 @@
+// The running match's installation, its per-frame drive with the end of the match, and its teardown.
+#include "zk/match_hosting/running_match.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/match_hosting/replay_hosting.h"
+#include "zk/runtime/repaint_deadline.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
+
+namespace zk::match_hosting {
+namespace {
+
+// The root viewport of the window.
+constexpr std::uint64_t kRootViewport = 0;
+
+struct SeriesFlags {
+  bool counts = false;
+  std::uint8_t target = shell::kDefaultWinsTarget;
+};
+
+SeriesFlags series_flags(const shell::DesktopState& desktop, const runtime::MatchRuntime& runtime,
+                         const MatchInstallContext& context) {
+  if (context.mission) return {false, shell::kMissionWinsTarget};
+  if (runtime.is_network_match() || context.demonstration) return {false, shell::kDefaultWinsTarget};
+  const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
+  if (series && series->rule == app::SeriesRule::FirstToTwo) return {true, shell::kDefaultWinsTarget};
+  if (series && series->rule == app::SeriesRule::FirstToTarget) return {true, series->target};
+  return {true, context.victories_required};
+}
+
+// The gameplay input is taken again when the window cannot be trusted to report it this frame: no
+// usable report of its root viewport, minimized or not focused, or after a device reset.
+bool input_needs_refresh(const ui::UiContext& context, bool device_reset) {
+  const bool unusable = ui::with_input(context, [](const ui::InputState& input) {
+    const auto it = input.viewports.find(kRootViewport);
+    return it == input.viewports.end() || it->second.minimized || !it->second.focused;
+  });
+  return unusable || device_reset;
+}
+
+// The match holds its next tick while committed cues wait to be taken. The music step takes them for
+// the audio output; whatever it left (every cue while the desktop has no audio output) is let go
+// here, so that a match never waits on a sound that nobody plays.
+void let_unheard_cues_go(runtime::MatchRuntime& runtime) {
+  runtime.drain_cue_events([](const runtime::CueRecord&) {});
+  runtime.drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+}
+
+bool replay_playing(const runtime::MatchRuntime& runtime) {
+  const std::shared_ptr<const runtime::ActionReplayStatus> state = runtime.action_replay_state();
+  return state != nullptr && state->replay_open;
+}
+
+// Each team's surviving health in the session's team order; none when the runtime has not settled it.
+std::optional<std::vector<app::HealthObservation>> health_observations(
+    const app::MatchSession& session, const runtime::SurvivingHealth* health) {
+  if (health == nullptr) return std::nullopt;
+  std::vector<app::HealthObservation> out;
+  out.reserve(session.setup.teams.size());
+  for (const app::SetupTeamEntry& team : session.setup.teams) {
+    std::int32_t sum = 0;
+    for (const runtime::HealthEntry& entry : health->entries) {
+      if (entry.team == team.team_id.value && entry.health > 0) sum += entry.health;
+    }
+    out.push_back(app::HealthObservation{team.team_id, sum});
+  }
+  return out;
+}
+
+void announce_turn_team(shell::MatchPageFields& fields, const runtime::TurnHud& snapshot) {
+  if (!snapshot.active_tumbet) return;
+  const std::uint64_t team = snapshot.active_tumbet->team;
+  if (fields.announced_turn_team == team) return;
+  fields.announced_turn_team = team;
+  const auto row = std::ranges::find(snapshot.team_rows, team, &runtime::HudTeamRow::team);
+  fields.turn_team_name = row != snapshot.team_rows.end() ? row->name : std::string();
+}
+
+void stop_drive(shell::DesktopState& desktop, std::string sentence) {
+  desktop.match_fields().running_match->match_finished = true;
+  desktop.page_fields().status_line = std::move(sentence);
+}
+
+// The end of the match: the round is recorded through the application's finish-match transition
+// and the shell moves to Results; a refusal stops the drive with its sentence.
+void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
+                  const runtime::TurnHud& snapshot, const runtime::RoundOutcome& outcome,
+                  MatchEndServices& services, bool mission) {
+  shell::MatchPageFields& fields = desktop.match_fields();
+  shell::RunningMatchRecord& record = *fields.running_match;
+  if (outcome.winning_team && std::ranges::find(snapshot.team_rows, *outcome.winning_team,
+                                                &runtime::HudTeamRow::team) == snapshot.team_rows.end()) {
+    stop_drive(desktop, std::string(kResultOutsideTeams));
+    return;
+  }
+  const std::optional<app::MatchSession>& session = desktop.shell().app->state().session;
+  const std::shared_ptr<const runtime::SurvivingHealth> health = runtime.surviving_health();
+  std::optional<std::vector<app::HealthObservation>> observed;
+  if (session) observed = health_observations(*session, health.get());
+  // The round brings its health only: the series' rule and target are claimed by the series
+  // accounting, which judges a counted round against them.
+  std::optional<app::RoundObservations> observations;
+  if (observed) {
+    observations.emplace();
+    observations->health = *observed;
+  }
+  const std::uint64_t kind =
+      outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
+  const std::expected<void, app::AppError> finished = desktop.shell().app->finish_match(
+      app::SessionId{record.match_session_id}, outcome.next_tick, kind,
+      app::TeamId{outcome.winning_team.value_or(0)}, observations, std::nullopt);
+  if (!finished) {
+    fields.round_record_failed = true;
+    stop_drive(desktop, shell::app_error_text(finished.error()));
+    return;
+  }
+  desktop.shell().page = shell::ShellPage::Results;
+  record.round_outcome = outcome;
+  record.match_finished = true;
+  fields.results_ready = true;
+  if (mission) {
+    fields.end_music_request = services.settle_mission_result(desktop);
+    return;
+  }
+  services.record_team_statistics(desktop, health.get());
+  const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
+  const EndMusic music =
+      services.end_of_match_music(runtime, series ? app::series_winner(*series) : std::nullopt);
+  fields.end_music_request = shell::EndMusicRequest{record.match_session_id, music.track, music.play};
+}
+
+}  // namespace
+
+bool data_job_is_save(const data_source::DataSourceState& data) {
+  return !data.slot.empty() && data.mission_job &&
+         data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
+}
+
+void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,
+                           std::unique_ptr<runtime::MatchRuntime> runtime,
+                           const MatchInstallContext& context) {
+  // Without a runtime there is nothing to install, and the running match stays as it is.
+  if (runtime == nullptr) return;
+  cancel_running_match(desktop);
+  // A save finishes and its result is applied; a load or an inspection waits for a page the match
+  // has replaced, so it is cancelled.
+  if (desktop.data_job_running() && !data_job_is_save(desktop.data())) desktop.cancel_data_job();
+  desktop.data().speech_preview_request = false;
+
+  shell::MatchPageFields& fields = desktop.match_fields();
+  fields.last_seed_text = std::to_string(session.resolved_seed);
+  fields.announced_turn_team.reset();
+  fields.turn_team_name.clear();
+  desktop.page_fields().status_line.clear();
+  fields.replay_notice.clear();
+  fields.results_ready = false;
+  fields.replay_flag = false;
+  fields.round_record_failed = false;
+  fields.gameplay_world_id.reset();
+
+  if (context.demonstration) runtime->set_time_alarm(kDemonstrationAlarmSeconds);
+  runtime->restart_presentation_clock(runtime::PresentationClockHandle{session.id.value});
+
+  const SeriesFlags flags = series_flags(desktop, *runtime, context);
+  shell::RunningMatchRecord record;
+  record.series_counts = flags.counts;
+  record.series_wins_target = flags.target;
+  record.last_hud_snapshot = runtime->hud_snapshot();
+  record.match_session_id = session.id.value;
+  record.caption_log.session_id = session.id.value;
+  fields.running_match = std::move(record);
+  desktop.begin_match(std::move(runtime), session.id.value);
+}
+
+void install_local_match(shell::DesktopState& desktop, const app::MatchSession& session,
+                         std::unique_ptr<runtime::LocalMatchRuntime> live, LocalMatchReplays replays,
+                         const MatchInstallContext& context) {
+  action_replay::ActionReplayOptions options;
+  options.source = std::move(replays.source);
+  options.atlas_copy = std::move(replays.atlas_copy);
+  options.replay_refusal = std::move(replays.replay_refusal);
+  options.presenter = &desktop_scene_presenter();
+  options.boundary_replays = replays.boundary_replays;
+  options.replay_rules = replays.replay_rules;
+  auto owner = std::make_unique<action_replay::ActionReplayOwner>(std::move(live), std::move(options));
+  install_match_runtime(desktop, session, std::move(owner), context);
+}
+
+void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
+                         MatchEndServices& services) {
+  shell::MatchPageFields& fields = desktop.match_fields();
+  if (input_needs_refresh(context, fields.device_reset)) desktop.refresh_gameplay_input();
+  runtime::MatchRuntime* runtime = desktop.match_runtime();
+  if (runtime == nullptr || !fields.running_match) return;
+  shell::RunningMatchRecord& record = *fields.running_match;
+
+  const bool on_match_page = desktop.page() == shell::ShellPage::Match;
+  const bool playing = replay_playing(*runtime);
+  if ((on_match_page || playing) && !record.match_finished) {
+    // The graphics device came back; the runtime's own pacing resumes the stalled clock.
+    fields.device_reset = false;
+    runtime::RepaintDeadline deadline;
+    runtime->advance(deadline);
+    if (deadline.peek()) ui::request_repaint(context);
+    desktop.step_music_playlist();
+    let_unheard_cues_go(*runtime);
+    if (playing) return;
+  }
+  if (!on_match_page || record.match_finished || replay_playing(*runtime)) return;
+
+  const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
+  if (snapshot == nullptr) return;
+  if (const std::optional<app::MatchSession>& session = desktop.shell().app->state().session) {
+    const std::expected<void, std::string> fits = services.check_match_snapshot(*session, *snapshot);
+    if (!fits) {
+      stop_drive(desktop, fits.error());
+      return;
+    }
+  }
+  record.last_hud_snapshot = snapshot;
+  announce_turn_team(fields, *snapshot);
+
+  const std::shared_ptr<const runtime::RoundOutcome> outcome = runtime->winning_team();
+  if (outcome == nullptr || outcome->kind == runtime::OutcomeKind::kNotSettled) return;
+  record_round(desktop, *runtime, *snapshot, *outcome, services, services.mission_running(desktop));
+}
+
+void cancel_running_match(shell::DesktopState& desktop) {
+  shell::MatchPageFields& fields = desktop.match_fields();
+  const bool running = fields.running_match.has_value() || desktop.match_runtime() != nullptr;
+  fields.preparation_cancel_notice = fields.preparation_cancel_notice || running;
+  desktop.refresh_gameplay_input();
+  if (runtime::MatchRuntime* runtime = desktop.match_runtime())
+    static_cast<void>(runtime->cancel_action_replay());
+  desktop.end_match();
+  fields.running_match.reset();
+  if (running) desktop.page_fields().status_line.clear();
+  fields.announced_turn_team.reset();
+  fields.turn_team_name.clear();
+  fields.replay_notice.clear();
+  fields.replay_flag = false;
+}
+
+}  // namespace zk::match_hosting
