@@ -164,4 +164,9 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
   }
 }
 
+void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
+                                          const match_hosting::StatusPageArgs& args) {
+  hotseat::series_round_end(desktop, hotseat_, services_, region, {args.hud, args.outcome_text, resources_});
+}
+
 }  // namespace zk::hotseat

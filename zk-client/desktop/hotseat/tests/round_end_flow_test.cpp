@@ -207,5 +207,21 @@ TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoe
   EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
 }
 
+TEST(SeriesRoundEnd, TheStatusPageHandsAFinishedRoundToTheFlowThroughItsPages) {
+  RoundEndDesktop d;
+  RoundEndMatchPages pages(d.hotseat, d.services);
+  d.harness.set_page([&](ui::Ui& ui) {
+    match_hosting::StatusPageArgs args;
+    args.results_present = true;
+    args.hud = d.args.hud;
+    args.outcome_text = d.args.outcome_text;
+    args.content_key = "hotseat-results-content";
+    hotseat_status_page(*d.desktop, ui, args, pages);
+  });
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
+  EXPECT_EQ(d.value_of("Results summary").value_or(""), "Team 1 wins the round.");
+}
+
 }  // namespace
 }  // namespace zk::hotseat

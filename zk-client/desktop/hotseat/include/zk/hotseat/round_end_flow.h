@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/hotseat/status_page.h"
 #include "zk/match_results/results_page_context.h"
 #include "zk/results_controls/results_control_state.h"
 
@@ -68,5 +69,24 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
 void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
                              const ui::UiContext& context,
                              const results_controls::ContinuationRequest& request);
+
+// The hotseat content's pages with the series round-end flow in place: the status page hands a
+// finished hotseat round to `series_round_end` of the flow's state and services. The root frame
+// installs these pages in place of the plain `HotseatMatchPages`.
+class RoundEndMatchPages : public HotseatMatchPages {
+ public:
+  RoundEndMatchPages(HotseatState& hotseat, HotseatServices& services)
+      : hotseat_(hotseat), services_(services) {}
+  // The imported front-end resources, none until they are imported.
+  void set_frontend_resources(const match_results::FrontendResources* resources) { resources_ = resources; }
+
+  void series_round_end(shell::DesktopState& desktop, ui::Ui& region,
+                        const match_hosting::StatusPageArgs& args) override;
+
+ private:
+  HotseatState& hotseat_;
+  HotseatServices& services_;
+  const match_results::FrontendResources* resources_ = nullptr;
+};
 
 }  // namespace zk::hotseat
