@@ -17,6 +17,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_memory.h"
 
 namespace zk::hotseat {
 
@@ -35,6 +36,32 @@ bool escape_pressed(const ui::UiContext& context) {
   return ui::with_input(context, [](ui::InputState& input) {
            return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape);
          }) > 0;
+}
+
+constexpr std::string_view kWorkerContinuationKey = "round67-results-worker-continuation";
+constexpr std::string_view kWorkerStoppedText = "The next round was not prepared.";
+
+ui::WidgetId worker_continuation_id() {
+  return ui::widget_id_from_key(kWorkerContinuationKey);
+}
+
+// A request whose round is being prepared on the worker: the preparation poll applies the prepared
+// round (and the results are left), or ends it with a sentence on the status line while the
+// results still show. In the second case the request is settled here with that sentence, so that
+// the report offers the retry.
+void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
+                                      const shell::DesktopState& desktop,
+                                      const results_controls::RoundKey& owner) {
+  if (hotseat.preparation.has_value()) return;
+  std::optional<ContinuationRequest> waiting;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    waiting = guard.memory().take_value<ContinuationRequest>(worker_continuation_id());
+  }
+  if (!waiting || waiting->round != owner) return;
+  const std::string& status = desktop.page_fields().status_line;
+  results_controls::settle_results_control(context, *waiting,
+                                           status.empty() ? std::string_view(kWorkerStoppedText) : status);
 }
 
 // The request to leave the results: once per frame, never while another request is busy.
@@ -72,7 +99,7 @@ match_results::ResultsPageContext results_page_context(const shell::DesktopState
   context.runtime_present = desktop.match_fields().running_match.has_value();
   const app::AppState& app = desktop.shell().app->state();
   context.completed_seed = app.session ? app.session->resolved_seed : 0;
-  context.status_text = desktop.match_status();
+  context.status_text = desktop.page_fields().status_line;
   context.engine_available = true;
   context.resource_busy = desktop.data_job_running() || hotseat.preparation.has_value();
   return context;
@@ -83,6 +110,7 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   const std::optional<results_controls::RoundKey> owner = finished_round_owner(desktop);
   if (!owner) return;
   const ui::UiContext& context = region.context();
+  settle_ended_worker_continuation(context, hotseat, desktop, *owner);
   match_results::ResultsPageContext results = results_page_context(desktop, hotseat, args, *owner);
   shell::MatchPageFields& fields = desktop.match_fields();
   results.new_results = std::exchange(fields.results_ready, false);
@@ -161,6 +189,9 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
     results_controls::settle_results_control(context, request, started.error());
   } else if (!hotseat.preparation.has_value()) {
     results_controls::settle_results_control(context, request, std::nullopt);
+  } else {
+    const ui::WidgetMemoryGuard guard(context);
+    guard.memory().put(worker_continuation_id(), request);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "hotseat_fixture.h"
 #include "zk/hotseat/match_start.h"
+#include "zk/hotseat/preparation_poll.h"
 #include "zk/match_results/report_page.h"
 #include "zk/shell/app_model.h"
 #include "zk/ui/accessibility.h"
@@ -154,6 +155,28 @@ TEST(SeriesRoundEnd, ARefusedRematchLeavesItsSentenceOnTheResultsAndTheRetryThen
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Retry next round"));
   ASSERT_TRUE(d.services.installed_session.has_value());
   EXPECT_EQ(d.services.installed_session->resolved_seed, d.session.resolved_seed);
+}
+
+TEST(SeriesRoundEnd, ARoundPreparedOnTheWorkerThatFailsIsSettledWithItsSentence) {
+  RoundEndDesktop d;
+  d.hotseat.background_preparation = true;
+  d.services.script = std::make_shared<test::ScriptedJob::Script>();
+  (void)d.harness.frame();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  EXPECT_EQ(d.services.workers_started, 1);
+  (void)d.harness.frame();
+  EXPECT_TRUE(std::holds_alternative<phases::NextRoundPending>(d.record().phase));
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""), "The next round is being prepared.");
+  d.services.script->result = std::unexpected(std::string("Match resource x changed during preparation."));
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  (void)d.harness.frame();
+  (void)d.harness.frame();
+  EXPECT_EQ(d.record().phase, results_controls::ResultsControlPhase(
+                                  phases::NextRoundFailed{"Match resource x changed during preparation."}));
+  EXPECT_EQ(d.value_of("Next round was not started").value_or(""),
+            "Match resource x changed during preparation.");
+  EXPECT_EQ(d.focus(), d.button("Retry next round"));
 }
 
 TEST(SeriesRoundEnd, EscapeFirstRestoresAnEditedSeedAndThenLeavesTheResults) {
