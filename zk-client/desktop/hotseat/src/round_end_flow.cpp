@@ -100,7 +100,6 @@ match_results::ResultsPageContext results_page_context(const shell::DesktopState
   const app::AppState& app = desktop.shell().app->state();
   context.completed_seed = app.session ? app.session->resolved_seed : 0;
   context.status_text = desktop.page_fields().status_line;
-  context.engine_available = true;
   context.resource_busy = desktop.data_job_running() || hotseat.preparation.has_value();
   return context;
 }
@@ -114,6 +113,8 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   match_results::ResultsPageContext results = results_page_context(desktop, hotseat, args, *owner);
   shell::MatchPageFields& fields = desktop.match_fields();
   results.new_results = std::exchange(fields.results_ready, false);
+  // A network session's rounds are prepared by its host, never by this desktop's engine.
+  results.engine_available = !services.network_session_active(desktop);
   const std::uint64_t frame = ui::frame_number(context);
 
   ResultsControlState state = results_controls::load_results_control(context, *owner);

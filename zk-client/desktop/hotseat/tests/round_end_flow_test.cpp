@@ -120,6 +120,15 @@ TEST(SeriesRoundEnd, AFullHistoryDisablesTheNextRound) {
   EXPECT_FALSE(d.harness.find_node(Role::Button, "Back to setup")->disabled);
 }
 
+TEST(SeriesRoundEnd, ANetworkSessionLeavesNoEngineForTheNextRound) {
+  RoundEndDesktop d;
+  d.services.network = true;
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The normal match engine is unavailable. Results are retained.");
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Rematch with same seed")->disabled);
+}
+
 TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
   RoundEndDesktop d;
   (void)d.harness.frame();
