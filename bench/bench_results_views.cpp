@@ -35,10 +35,17 @@ struct SeriesFixture {
       for (std::uint64_t team = 1; team <= kTeams; ++team) {
         for (std::uint8_t member = 1; member <= kTumbets; ++member) {
           const auto salt = static_cast<std::int32_t>((team * 31 + member * 7 + round) % 97);
-          rows.push_back(results_views::testing::full_row(
-              "Tumbet " + std::to_string(member), team, member,
-              {{2, salt}, {4, salt % 3}, {5, salt * 5}, {9, salt % 11}, {15, salt % 4}, {16, salt * 2},
-               {17, salt % 13}, {21, salt % 9}, {22, salt % 17}, {26, salt * 3}}));
+          rows.push_back(results_views::testing::full_row("Tumbet " + std::to_string(member), team, member,
+                                                          {{2, salt},
+                                                           {4, salt % 3},
+                                                           {5, salt * 5},
+                                                           {9, salt % 11},
+                                                           {15, salt % 4},
+                                                           {16, salt * 2},
+                                                           {17, salt % 13},
+                                                           {21, salt % 9},
+                                                           {22, salt % 17},
+                                                           {26, salt * 3}}));
         }
       }
       series.rounds.push_back(results_views::testing::retained_round(round + 1, std::move(rows), 90));

@@ -21,8 +21,8 @@ using zk::results_views::ReportVariables;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  ReportVariables variables{{{"Round", ""}, {"Winner", ""}, {"Leader", ""}, {"Rounds", ""}, {"RoundTime", ""},
-                             {"GameTime", ""}}};
+  ReportVariables variables{
+      {{"Round", ""}, {"Winner", ""}, {"Leader", ""}, {"Rounds", ""}, {"RoundTime", ""}, {"GameTime", ""}}};
   bool well_formed = true;
   for (auto& variable : variables) {
     const std::size_t end = input.find('\0');
@@ -52,7 +52,9 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   const auto of = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
   std::vector<std::vector<std::uint8_t>> seeds;
   seeds.push_back({});
-  static constexpr char kNamed[] = "3\0Red\0Blue\0" "3\0 0:04:07\0Unavailable\0End of round %Round%.";
+  static constexpr char kNamed[] =
+      "3\0Red\0Blue\0"
+      "3\0 0:04:07\0Unavailable\0End of round %Round%.";
   seeds.push_back(of(std::string_view(kNamed, sizeof(kNamed) - 1)));
   seeds.push_back(of("A^B^"));
   seeds.push_back(of("A^^x#note#y%Winner%^%Unknown%^%open"));

@@ -1,9 +1,9 @@
 // The team and tumbet tables, their choices and the award lines.
 #include "zk/results_views/numeric_view.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 #include <memory>
 
 #include "report_bounds.h"
@@ -45,13 +45,17 @@ constexpr std::string_view kHealthOrdering =
 constexpr std::string_view kKillsOrdering =
     "Ranked by recorded opposing kills then damage; equal rows retain physical tumbet order.";
 
-constexpr std::array<StatisticLabel, 5> kPage0{{{2, "Health"}, {4, "Kills"}, {5, "Damage"}, {6, "Own kills"},
-                                                {7, "Own damage"}}};
-constexpr std::array<StatisticLabel, 4> kPage1{{{9, "Shots"}, {10, "Missed"}, {8, "Rope contacts"}, {11, "Pickups"}}};
-constexpr std::array<StatisticLabel, 5> kPage2{{{15, "Best kills"}, {16, "Best damage"}, {14, "Time"},
-                                                {12, "Tool actions"}, {13, "Tool uses"}}};
-constexpr std::array<StatisticLabel, 5> kPage3{{{17, "Performance"}, {18, "Best shot"}, {20, "Damage score"},
-                                                {24, "Damage / shot"}, {27, "Entertainment score"}}};
+constexpr std::array<StatisticLabel, 5> kPage0{
+    {{2, "Health"}, {4, "Kills"}, {5, "Damage"}, {6, "Own kills"}, {7, "Own damage"}}};
+constexpr std::array<StatisticLabel, 4> kPage1{
+    {{9, "Shots"}, {10, "Missed"}, {8, "Rope contacts"}, {11, "Pickups"}}};
+constexpr std::array<StatisticLabel, 5> kPage2{
+    {{15, "Best kills"}, {16, "Best damage"}, {14, "Time"}, {12, "Tool actions"}, {13, "Tool uses"}}};
+constexpr std::array<StatisticLabel, 5> kPage3{{{17, "Performance"},
+                                                {18, "Best shot"},
+                                                {20, "Damage score"},
+                                                {24, "Damage / shot"},
+                                                {27, "Entertainment score"}}};
 
 constexpr std::array<AwardDefinition, 7> kIndividualAwards{{{17, 1, "Performance", 313},
                                                             {5, 300, "Damage", 309},
@@ -60,7 +64,8 @@ constexpr std::array<AwardDefinition, 7> kIndividualAwards{{{17, 1, "Performance
                                                             {21, 5, "Pickups", 314},
                                                             {22, 30, "Tool actions", 315},
                                                             {26, 0, "Time", 321}}};
-constexpr std::array<AwardDefinition, 2> kTeamAwards{{{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
+constexpr std::array<AwardDefinition, 2> kTeamAwards{
+    {{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
 
 std::string hms(const ResultsPageContext& context, std::int32_t seconds) {
   return context.statistics == nullptr ? std::string(kUnavailable) : context.statistics->format_hms(seconds);
@@ -95,8 +100,8 @@ struct NamedRow {
 std::string cell_value(const ResultsPageContext& context, const StatColumns& columns, std::size_t column,
                        const StringTables* tables) {
   if (columns[column].known != 1) return std::string(kUnavailable);
-  std::string value = column == kTimeColumn ? hms(context, columns[column].value)
-                                            : fmt::format("{}", columns[column].value);
+  std::string value =
+      column == kTimeColumn ? hms(context, columns[column].value) : fmt::format("{}", columns[column].value);
   if (const std::optional<std::string> suffix = statistic_detail_suffix(columns, column, tables)) {
     value += ' ';
     value += *suffix;
@@ -104,16 +109,17 @@ std::string cell_value(const ResultsPageContext& context, const StatColumns& col
   return value;
 }
 
-void numeric_table(ui::Ui& region, const ResultsPageContext& context, const ReportViewState& state, float width,
-                   std::string_view first_heading, std::string_view ordering, const std::vector<NamedRow>& rows,
-                   const StringTables* tables) {
+void numeric_table(ui::Ui& region, const ResultsPageContext& context, const ReportViewState& state,
+                   float width, std::string_view first_heading, std::string_view ordering,
+                   const std::vector<NamedRow>& rows, const StringTables* tables) {
   const std::span<const StatisticLabel> group = statistic_group(state.column_page);
   std::vector<std::vector<std::string>> cells;
   cells.reserve(rows.size());
   for (const NamedRow& row : rows) {
     std::vector<std::string>& line = cells.emplace_back();
     line.push_back(row.name);
-    for (const StatisticLabel& statistic : group) line.push_back(cell_value(context, row.columns, statistic.column, tables));
+    for (const StatisticLabel& statistic : group)
+      line.push_back(cell_value(context, row.columns, statistic.column, tables));
   }
   const std::size_t columns = group.size() + 1;
   const ui::FontId font = font_roles::results_font_roles()[kRoleTable].font;
@@ -158,8 +164,9 @@ void numeric_table(ui::Ui& region, const ResultsPageContext& context, const Repo
     float x = origin.x;
     for (std::size_t j = 0; j < columns; ++j) {
       const std::string_view heading = j == 0 ? first_heading : group[j - 1].label;
-      (void)report_text_cell(content, {{x, origin.y}, {x + widths[j] - kNumericCellGap, origin.y + kHeaderHeight}}, heading,
-                             heading, ordering, kRoleTable, kReportBlack);
+      (void)report_text_cell(content,
+                             {{x, origin.y}, {x + widths[j] - kNumericCellGap, origin.y + kHeaderHeight}},
+                             heading, heading, ordering, kRoleTable, kReportBlack);
       x += widths[j];
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -168,8 +175,8 @@ void numeric_table(ui::Ui& region, const ResultsPageContext& context, const Repo
       for (std::size_t j = 0; j < columns; ++j) {
         const std::string label = j == 0 ? fmt::format("Rank {}: {}", i + 1, rows[i].name)
                                          : fmt::format("{}: {}", rows[i].name, group[j - 1].label);
-        (void)report_text_cell(content, {{x, y}, {x + widths[j] - kNumericCellGap, y + kNumericRowHeight}}, cells[i][j], label,
-                               kCellDescription, kRoleTable, kReportRed);
+        (void)report_text_cell(content, {{x, y}, {x + widths[j] - kNumericCellGap, y + kNumericRowHeight}},
+                               cells[i][j], label, kCellDescription, kRoleTable, kReportRed);
         x += widths[j];
       }
     }
@@ -196,7 +203,8 @@ void choice_toggles(ui::Ui& region, StatisticChoiceState& choice, std::string_vi
   (void)row("Health order", choice.health_order);
   const ui::Response lowest = row("Lowest statistic per team", choice.lowest_per_team);
   std::string description = fmt::format(
-      "Show the first tumbet with the lowest recorded {} for each team. Columns changes the selected statistic. "
+      "Show the first tumbet with the lowest recorded {} for each team. Columns changes the selected "
+      "statistic. "
       "This changes no match data.",
       first_statistic);
   ui::update_widget_node(region.context(), lowest.id,
@@ -243,7 +251,7 @@ ui::WidgetId numeric_view_region_id(ui::WidgetId parent) {
 }
 
 std::optional<std::vector<app::RoundReportRow>> numeric_view_rows(const ResultsPageContext& context,
-                                                                bool series_scope) {
+                                                                  bool series_scope) {
   if (context.series == nullptr) return std::nullopt;
   if (series_scope) {
     if (context.statistics == nullptr) return std::nullopt;
@@ -255,8 +263,9 @@ std::optional<std::vector<app::RoundReportRow>> numeric_view_rows(const ResultsP
   return std::nullopt;
 }
 
-std::vector<std::string> award_lines(const ResultsPageContext& context, std::span<const app::RoundReportRow> rows,
-                                     bool team_mode, const StringTables* tables, const ReportVariables& variables) {
+std::vector<std::string> award_lines(const ResultsPageContext& context,
+                                     std::span<const app::RoundReportRow> rows, bool team_mode,
+                                     const StringTables* tables, const ReportVariables& variables) {
   std::vector<std::string> lines;
   if (context.statistics == nullptr) return lines;
   const std::vector<std::uint64_t> teams = team_ids(context);
@@ -277,7 +286,8 @@ std::vector<std::string> award_lines(const ResultsPageContext& context, std::spa
         award.column == kAwardTimeColumn ? hms(context, leader.value) : fmt::format("{}", leader.value);
     std::string line = fmt::format("{}: {} \u00B7 {}", label, name, value);
     if (row != nullptr) {
-      if (const std::optional<std::string> suffix = statistic_detail_suffix(row->columns, award.column, tables)) {
+      if (const std::optional<std::string> suffix =
+              statistic_detail_suffix(row->columns, award.column, tables)) {
         line += ' ';
         line += *suffix;
       }
@@ -288,12 +298,13 @@ std::vector<std::string> award_lines(const ResultsPageContext& context, std::spa
 }
 
 std::optional<RankedTumbetRow> next_ranked_tumbet_row(std::span<const app::RoundReportRow> ranked,
-                                                      std::size_t& position, const std::vector<ReportTeam>& teams,
+                                                      std::size_t& position,
+                                                      const std::vector<ReportTeam>& teams,
                                                       const TumbetFilter* filter) {
   while (position < ranked.size()) {
     const app::RoundReportRow& row = ranked[position++];
-    if (filter != nullptr &&
-        std::find(filter->begin(), filter->end(), std::pair{row.team_id.value, row.member}) == filter->end()) {
+    if (filter != nullptr && std::find(filter->begin(), filter->end(),
+                                       std::pair{row.team_id.value, row.member}) == filter->end()) {
       continue;
     }
     return RankedTumbetRow{fmt::format("{} \u00B7 {}", team_display_name(teams, row.team_id.value), row.name),
@@ -306,7 +317,8 @@ void results_numeric_view(ui::Ui& ui, const ResultsPageContext& context, float l
                           const ReportViewState& state, const StringTables* tables) {
   ui::UiBuilder builder;
   builder.id = numeric_view_region_id(ui.id());
-  builder.max_rect = ui::Rect{{left, top + kNumericRegionOffset}, {left + width, top + kNumericRegionOffset + kNumericRegionHeight}};
+  builder.max_rect = ui::Rect{{left, top + kNumericRegionOffset},
+                              {left + width, top + kNumericRegionOffset + kNumericRegionHeight}};
   builder.layout = 1;
   ui::Ui region = ui::ui_new_child(ui, builder);
 
@@ -319,11 +331,12 @@ void results_numeric_view(ui::Ui& ui, const ResultsPageContext& context, float l
     // Only the award texts name report variables, and computing them sums the series again.
     const ReportVariables variables = report_template_variables(context);
     const bool team_mode = state.view == ReportView::TeamAwards;
-    report_text_block(region, width, tables, team_mode ? 347 : 346, team_mode ? "Team Awards" : "Individual Awards",
-                      variables);
+    report_text_block(region, width, tables, team_mode ? 347 : 346,
+                      team_mode ? "Team Awards" : "Individual Awards", variables);
     const std::vector<std::string> lines = award_lines(context, *rows, team_mode, tables, variables);
     for (const std::string& line : lines) described_label(region, line, kAwardDescription);
-    if (lines.empty()) report_text_block(region, width, tables, 348, "No unique awards this round.", variables);
+    if (lines.empty())
+      report_text_block(region, width, tables, 348, "No unique awards this round.", variables);
     return;
   }
 
@@ -370,7 +383,8 @@ void results_numeric_view(ui::Ui& ui, const ResultsPageContext& context, float l
   } else if (ordered) {
     std::vector<StandingsPair> pairs;
     for (const std::uint64_t team : teams) pairs.push_back({team, standing_wins(context.series, team)});
-    const std::optional<std::vector<StandingsRow>> standings = context.statistics->series_standings_rows(*rows, pairs);
+    const std::optional<std::vector<StandingsRow>> standings =
+        context.statistics->series_standings_rows(*rows, pairs);
     ordered = standings.has_value();
     if (ordered) {
       for (const StandingsRow& standing : *standings) {
@@ -383,7 +397,8 @@ void results_numeric_view(ui::Ui& ui, const ResultsPageContext& context, float l
     return;
   }
   numeric_table(region, context, state, width, tumbets ? "Tumbet" : "Team",
-                tumbets ? (choice.health_order ? kHealthOrdering : kKillsOrdering) : kTeamOrdering, named, tables);
+                tumbets ? (choice.health_order ? kHealthOrdering : kKillsOrdering) : kTeamOrdering, named,
+                tables);
 }
 
 }  // namespace zk::results_views

@@ -64,8 +64,8 @@ SidewaysScroll::SidewaysScroll(ui::Ui& ui, ui::WidgetId base, const ui::Rect& vi
         request->frame == std::numeric_limits<std::uint64_t>::max() ? request->frame : request->frame + 1;
     if (until >= now) {
       const float base_x = viewport_.min.x - offset_;
-      offset_ += request_delta(request->target.min.x + base_x, request->target.max.x + base_x, viewport_.min.x,
-                               viewport_.max.x, request->align);
+      offset_ += request_delta(request->target.min.x + base_x, request->target.max.x + base_x,
+                               viewport_.min.x, viewport_.max.x, request->align);
     }
   }
   const ui::Rect visible = ui::rect_never_inverted(viewport_.intersect(ui.clip_rect()));
@@ -82,7 +82,8 @@ ui::Ui SidewaysScroll::content(ui::Ui& parent, std::uint8_t layout) const {
   ui::UiBuilder builder;
   builder.id = ids_.area;
   builder.layout = layout;
-  builder.max_rect = ui::Rect{origin, {origin.x + std::max(content_width_, viewport_.width()), viewport_.max.y}};
+  builder.max_rect =
+      ui::Rect{origin, {origin.x + std::max(content_width_, viewport_.width()), viewport_.max.y}};
   ui::Ui region = ui::ui_new_child(parent, builder);
   region.push_scroll_chain_entry(ui::ScrollChainEntry{viewport_, ids_.area, origin, true, false});
   ui::ui_set_clip_rect(region, ui::rect_never_inverted(viewport_.intersect(parent.clip_rect())));

@@ -1,8 +1,8 @@
 // Report variables, template expansion, string lookup, the text block and the column table.
 #include "zk/results_views/report_templates.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "report_bounds.h"
 #include "zk/font_roles/font_roles.h"
@@ -100,7 +100,8 @@ ReportVariables report_template_variables(const ResultsPageContext& context) {
   }
   std::string game_time(kUnavailable);
   if (context.series != nullptr && context.statistics != nullptr) {
-    if (const std::optional<SeriesReportSum> sum = context.statistics->sum_series_report_rows(*context.series);
+    if (const std::optional<SeriesReportSum> sum =
+            context.statistics->sum_series_report_rows(*context.series);
         sum && sum->time_known) {
       game_time = time_text(context, sum->seconds);
     }
@@ -120,7 +121,8 @@ std::vector<std::string> split_report_template(std::string_view text, const Repo
   std::size_t pos = 0;
   while (true) {
     const std::size_t special = text.find_first_of(kSpecials, pos);
-    copy_budgeted(cells.back(), text.substr(pos, special == std::string_view::npos ? text.size() - pos : special - pos),
+    copy_budgeted(cells.back(),
+                  text.substr(pos, special == std::string_view::npos ? text.size() - pos : special - pos),
                   budget);
     if (special == std::string_view::npos || budget == 0) break;
     const char mark = text[special];
@@ -177,7 +179,8 @@ std::optional<std::string_view> find_report_string(const StringTables* tables, s
   return found->second;
 }
 
-std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id, std::string_view built_in) {
+std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id,
+                                       std::string_view built_in) {
   return find_report_string(tables, id).value_or(built_in);
 }
 
@@ -188,7 +191,8 @@ std::string expand_report_string(const StringTables* tables, std::uint16_t id, s
 
 void report_text_block(ui::Ui& ui, float max_width, const StringTables* tables, std::uint16_t id,
                        std::string_view built_in, const ReportVariables& variables) {
-  std::vector<std::string> cells = split_report_template(resolve_report_string(tables, id, built_in), variables);
+  std::vector<std::string> cells =
+      split_report_template(resolve_report_string(tables, id, built_in), variables);
   if (cells.size() >= 2) {
     report_column_table(ui, max_width, {std::move(cells)});
     return;
@@ -214,7 +218,8 @@ void report_column_table(ui::Ui& ui, float max_width, const std::vector<std::vec
     width += kColumnExtra;
     content_width += width;
   }
-  const ui::WidgetId table = ui::IdHasher{}.key("original-results-columns").id(ui::ui_next_auto_id(ui)).finish();
+  const ui::WidgetId table =
+      ui::IdHasher{}.key("original-results-columns").id(ui::ui_take_auto_id(ui)).finish();
   const float view_width = std::max(std::min(max_width, ui.available_width()), 1.0F);
   const float available_height = std::max(ui.max_rect().max.y - ui.cursor().y, 1.0F);
   const float view_height =
@@ -230,7 +235,8 @@ void report_column_table(ui::Ui& ui, float max_width, const std::vector<std::vec
       for (std::size_t j = 0; j < rows[k].size(); ++j) {
         const float y = origin.y + kRowPitch * static_cast<float>(k);
         const ui::Rect cell{{x, y}, {x + widths[j] - kCellGap, y + kCellHeight}};
-        (void)report_text_cell(cells, cell, rows[k][j], rows[k][j], kColumnsDescription, kRoleTable, kReportBlack);
+        (void)report_text_cell(cells, cell, rows[k][j], rows[k][j], kColumnsDescription, kRoleTable,
+                               kReportBlack);
         x += widths[j];
       }
     }

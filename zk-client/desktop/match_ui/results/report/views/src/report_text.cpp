@@ -42,13 +42,17 @@ const font_roles::ResolvedFrontendFont& role_font(std::uint8_t role) {
 // the proportional family at 14.
 ui::FontId strip_font(const ui::Style& style) {
   if (style.override_font) return *style.override_font;
-  if (const auto found = style.text_styles.find("button"); found != style.text_styles.end()) return found->second;
-  if (const auto found = style.text_styles.find("body"); found != style.text_styles.end()) return found->second;
+  if (const auto found = style.text_styles.find("button"); found != style.text_styles.end())
+    return found->second;
+  if (const auto found = style.text_styles.find("body"); found != style.text_styles.end())
+    return found->second;
   return ui::FontId{};
 }
 
 float text_width(const ui::UiContext& context, std::string_view text, const ui::FontId& font) {
-  return ui::context_text_layout(context)->layout_no_wrap(std::string(text), font, kReportBlack)->rect.width();
+  return ui::context_text_layout(context)
+      ->layout_no_wrap(std::string(text), font, kReportBlack)
+      ->rect.width();
 }
 
 std::size_t report_row_count(const ResultsPageContext& context) {
@@ -117,8 +121,9 @@ float view_strip_height(const ui::UiContext& context) {
   const std::shared_ptr<const ui::Style> style = ui::context_style(context);
   const ui::Style fallback{};
   const ui::Style& used = style ? *style : fallback;
-  const float galley =
-      ui::context_text_layout(context)->layout_no_wrap("Columns", strip_font(used), kReportBlack)->rect.height();
+  const float galley = ui::context_text_layout(context)
+                           ->layout_no_wrap("Columns", strip_font(used), kReportBlack)
+                           ->rect.height();
   return std::max(galley + 2.0F * used.button_padding.y + kStripExtra, kMinStripHeight);
 }
 

@@ -1,9 +1,9 @@
 // The summary of the report view.
 #include "zk/results_views/summary_view.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 #include <optional>
 
 #include "report_bounds.h"
@@ -50,15 +50,17 @@ ui::Rect column_cell(float x, float width, std::size_t column, float top, float 
 }
 
 void simple_table(ui::Ui& ui, const ResultsPageContext& context, float x, float y, float w) {
-  static constexpr std::array<std::string_view, 5> kHeadings{"Team", "Health", "Wins", "HP removed", "Zero health"};
+  static constexpr std::array<std::string_view, 5> kHeadings{"Team", "Health", "Wins", "HP removed",
+                                                             "Zero health"};
   for (std::size_t c = 0; c < kHeadings.size(); ++c) {
     (void)report_text_cell(ui, column_cell(x, w, c, y + 88.0F, y + 102.0F), kHeadings[c], kHeadings[c],
                            "Statistics recorded for this round.", kRoleTable, kReportBlack);
   }
   const app::RetainedRound* last = last_retained_round(context);
   const std::vector<app::TumbetStatisticsRow>* statistics =
-      last != nullptr && round_identity(*last) == context.current_round && last->statistics ? &*last->statistics
-                                                                                           : nullptr;
+      last != nullptr && round_identity(*last) == context.current_round && last->statistics
+          ? &*last->statistics
+          : nullptr;
   const float pitch = context.teams.size() < 3 ? 20.0F : 14.0F;
   for (std::size_t i = 0; i < context.teams.size(); ++i) {
     const ReportTeam& team = context.teams[i];
@@ -89,22 +91,25 @@ void simple_table(ui::Ui& ui, const ResultsPageContext& context, float x, float 
     const std::array<std::pair<std::string, std::string>, 5> cells{{
         {name, fmt::format("Team: {}", name)},
         {fmt::format("{}", team.health), fmt::format("{} \u00B7 Remaining health: {}", name, team.health)},
-        {wins ? fmt::format("{}", *wins) : std::string(kUnavailable), fmt::format("{} \u00B7 Round wins", name)},
+        {wins ? fmt::format("{}", *wins) : std::string(kUnavailable),
+         fmt::format("{} \u00B7 Round wins", name)},
         {removed, fmt::format("{} \u00B7 Health removed from other teams", name)},
         {zero, fmt::format("{} \u00B7 Other-team zero-health outcomes", name)},
     }};
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      (void)report_text_cell(row, column_cell(x, w, c, top, bottom), cells[c].first, cells[c].second, kRowDescription,
-                             kRoleTable, kReportRed);
+      (void)report_text_cell(row, column_cell(x, w, c, top, bottom), cells[c].first, cells[c].second,
+                             kRowDescription, kRoleTable, kReportRed);
     }
   }
 }
 
 // The award line under the ranked table: the best shot at the end of a round, the performance at
 // the end of the game, named only for a unique leader.
-std::optional<std::vector<std::string>> award_line(const ResultsPageContext& context, const ReportViewState& state,
+std::optional<std::vector<std::string>> award_line(const ResultsPageContext& context,
+                                                   const ReportViewState& state,
                                                    std::span<const app::RoundReportRow> rows,
-                                                   std::span<const std::uint64_t> teams, const StringTables* tables,
+                                                   std::span<const std::uint64_t> teams,
+                                                   const StringTables* tables,
                                                    const ReportVariables& variables) {
   const bool game_over = state.kind == ReportKind::GameOver;
   if (!game_over && state.kind != ReportKind::EndOfRound) return std::nullopt;
@@ -117,7 +122,8 @@ std::optional<std::vector<std::string>> award_line(const ResultsPageContext& con
            row.columns[column].value == leader.value;
   });
   if (found == rows.end()) return std::nullopt;
-  if (!game_over && (found->columns[kBestShotDamage].known != 1 || found->columns[kBestShotDamage].value < 1)) {
+  if (!game_over &&
+      (found->columns[kBestShotDamage].known != 1 || found->columns[kBestShotDamage].value < 1)) {
     return std::nullopt;
   }
   std::vector<std::string> cells{
@@ -130,8 +136,8 @@ std::optional<std::vector<std::string>> award_line(const ResultsPageContext& con
   return cells;
 }
 
-void ranked_table(ui::Ui& ui, const ResultsPageContext& context, const ReportViewState& state, float x, float y,
-                  float w, const StringTables* tables, const ReportVariables& variables) {
+void ranked_table(ui::Ui& ui, const ResultsPageContext& context, const ReportViewState& state, float x,
+                  float y, float w, const StringTables* tables, const ReportVariables& variables) {
   std::vector<app::RoundReportRow> rows;
   if (state.series) {
     if (context.statistics == nullptr) return;
@@ -159,18 +165,22 @@ void ranked_table(ui::Ui& ui, const ResultsPageContext& context, const ReportVie
     (void)ui::ui_label(region, std::string(kOriginalOrderNotRecorded));
     return;
   }
-  const std::string heading = fmt::format(
-      "{}^^{}^^^^{}^{}", resolve_report_string(tables, 296, "Score"), resolve_report_string(tables, 297, "Team"),
-      resolve_report_string(tables, 298, "Kills"), resolve_report_string(tables, 299, "Damage"));
+  const std::string heading =
+      fmt::format("{}^^{}^^^^{}^{}", resolve_report_string(tables, 296, "Score"),
+                  resolve_report_string(tables, 297, "Team"), resolve_report_string(tables, 298, "Kills"),
+                  resolve_report_string(tables, 299, "Damage"));
   std::vector<std::vector<std::string>> table{split_report_template(heading, variables)};
   for (const StandingsRow& standing : *standings) {
-    const auto wins = std::find_if(pairs.begin(), pairs.end(),
-                                   [&](const StandingsPair& pair) { return pair.team_id == standing.team_id; });
-    table.push_back({fmt::format("{}", wins->wins), "", team_display_name(context.teams, standing.team_id), "", "", "",
-                     known_value(standing.columns[kSummaryKills]), known_value(standing.columns[kSummaryDamage])});
+    const auto wins = std::find_if(pairs.begin(), pairs.end(), [&](const StandingsPair& pair) {
+      return pair.team_id == standing.team_id;
+    });
+    table.push_back({fmt::format("{}", wins->wins), "", team_display_name(context.teams, standing.team_id),
+                     "", "", "", known_value(standing.columns[kSummaryKills]),
+                     known_value(standing.columns[kSummaryDamage])});
   }
   report_column_table(region, w, table);
-  if (std::optional<std::vector<std::string>> award = award_line(context, state, rows, teams, tables, variables)) {
+  if (std::optional<std::vector<std::string>> award =
+          award_line(context, state, rows, teams, tables, variables)) {
     report_column_table(region, w, {std::move(*award)});
   }
 }
@@ -180,17 +190,19 @@ void ranked_table(ui::Ui& ui, const ResultsPageContext& context, const ReportVie
 std::string round_time_line(const ResultsPageContext& context) {
   const std::vector<app::RoundReportRow>* current = current_round_rows(context);
   const app::RetainedRound* last = last_retained_round(context);
-  const std::string round_time = current == nullptr ? std::string(kUnavailable)
-                                                    : hms_or_unavailable(context, last->report->time_known != 0,
-                                                                         last->report->time_seconds);
+  const std::string round_time =
+      current == nullptr
+          ? std::string(kUnavailable)
+          : hms_or_unavailable(context, last->report->time_known != 0, last->report->time_seconds);
   std::string game_time(kUnavailable);
   if (context.series != nullptr && context.statistics != nullptr) {
-    if (const std::optional<SeriesReportSum> sum = context.statistics->sum_series_report_rows(*context.series)) {
+    if (const std::optional<SeriesReportSum> sum =
+            context.statistics->sum_series_report_rows(*context.series)) {
       game_time = hms_or_unavailable(context, sum->time_known, sum->seconds);
     }
   }
-  return fmt::format("Round {}: {} \u00B7 Game time: {}", context.series == nullptr ? 0 : context.series->rounds.size(),
-                     round_time, game_time);
+  return fmt::format("Round {}: {} \u00B7 Game time: {}",
+                     context.series == nullptr ? 0 : context.series->rounds.size(), round_time, game_time);
 }
 
 std::string series_progress_text(const std::vector<ReportTeam>& teams, const app::RoundSeries* series) {
@@ -210,7 +222,8 @@ std::string series_progress_text(const std::vector<ReportTeam>& teams, const app
       return winner_line(2).value_or("Series: first to two wins");
     case app::SeriesRule::FirstToTarget:
       return winner_line(series->target)
-          .value_or(fmt::format("Series: first to {} {}", series->target, series->target == 1 ? "win" : "wins"));
+          .value_or(
+              fmt::format("Series: first to {} {}", series->target, series->target == 1 ? "win" : "wins"));
     case app::SeriesRule::OneWin:
       return winner_line(1).value_or("Mission: one win");
     default:
@@ -221,8 +234,8 @@ std::string series_progress_text(const std::vector<ReportTeam>& teams, const app
 void series_progress_line(ui::Ui& ui, const std::vector<ReportTeam>& teams, const app::RoundSeries* series,
                           float left, float top, float width, float content_height) {
   const std::string text = series_progress_text(teams, series);
-  (void)report_text_cell(ui, {{left, top + content_height}, {left + width, top + content_height + 16.0F}}, text, text,
-                         "Progress in the current series.", kRoleTable, kReportBlack);
+  (void)report_text_cell(ui, {{left, top + content_height}, {left + width, top + content_height + 16.0F}},
+                         text, text, "Progress in the current series.", kRoleTable, kReportBlack);
 }
 
 void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, float left, float top, float width,
@@ -235,17 +248,19 @@ void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, float l
   const std::string line = round_time_line(context);
   const std::optional<std::string_view> own = find_report_string(tables, 341);
   const std::string visible = own ? expand_report_text(*own, variables) : line;
-  (void)report_text_cell(ui, {{left, top + 60.0F}, {left + width, top + 78.0F}}, visible, "Round and game time",
-                         fmt::format("Accepted round time, accumulated game time and completed round count. {}. "
-                                     "Unavailable values were not recorded.",
-                                     line),
-                         kRoleTime, kReportBlue);
+  (void)report_text_cell(
+      ui, {{left, top + 60.0F}, {left + width, top + 78.0F}}, visible, "Round and game time",
+      fmt::format("Accepted round time, accumulated game time and completed round count. {}. "
+                  "Unavailable values were not recorded.",
+                  line),
+      kRoleTime, kReportBlue);
   if (current_round_rows(context) == nullptr) {
     simple_table(ui, context, left, top, width);
   } else {
     ranked_table(ui, context, state, left, top, width, tables, variables);
   }
-  series_progress_line(ui, context.teams, context.series, left, top, width, report_content_height(context, 0));
+  series_progress_line(ui, context.teams, context.series, left, top, width,
+                       report_content_height(context, 0));
 }
 
 }  // namespace zk::results_views

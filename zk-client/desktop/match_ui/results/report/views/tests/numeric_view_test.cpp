@@ -18,9 +18,9 @@
 namespace zk::results_views {
 namespace {
 
-using testing::SeriesStatisticsDouble;
 using testing::full_row;
 using testing::retained_round;
+using testing::SeriesStatisticsDouble;
 
 constexpr std::size_t kHealth = 2;
 constexpr std::size_t kKills = 4;
@@ -75,7 +75,8 @@ TEST(Awards, DamageNeedsMoreThan300) {
   f.rows[2].columns[kDamage].value = 301;
   const std::vector<std::string> shown = lines(f, false);
   ASSERT_TRUE(has_line_starting(shown, "Damage:"));
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "Damage: Blues (Cid) \u00B7 301 (Damage: 301)"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Damage: Blues (Cid) \u00B7 301 (Damage: 301)"),
+            shown.end());
 }
 
 TEST(Awards, TiesAreSkippedWithinATeamOrAcrossTeams) {
@@ -120,7 +121,8 @@ TEST(Awards, LabelsComeFromTheStringTables) {
   f.rows[2].columns[kDamage].value = 500;
   frontend_menu::FrontendStringTables tables;
   tables.base = {{309, "Degats"}, {299, "Pts"}};
-  const std::vector<std::string> shown = award_lines(f.context, f.rows, false, &tables, report_template_variables(f.context));
+  const std::vector<std::string> shown =
+      award_lines(f.context, f.rows, false, &tables, report_template_variables(f.context));
   EXPECT_TRUE(has_line_starting(shown, "Degats: Blues (Cid) \u00B7 500 (Pts: 500)"));
 }
 
@@ -164,8 +166,8 @@ TEST(NumericView, EveryViewSaysNotRecordedWhenTheLastRoundIsAnother) {
   Fixture f;
   f.context.current_round = 31;
   ViewPage page(f);
-  for (const ReportView view : {ReportView::Teams, ReportView::Tumbets, ReportView::IndividualAwards,
-                                ReportView::TeamAwards}) {
+  for (const ReportView view :
+       {ReportView::Teams, ReportView::Tumbets, ReportView::IndividualAwards, ReportView::TeamAwards}) {
     page.state.view = view;
     page.harness->frame();
     EXPECT_TRUE(page.shows(kStatisticsNotRecorded));
@@ -195,12 +197,12 @@ TEST(NumericView, TumbetsByKillsByHealthAndTheLowestPerTeam) {
   ViewPage page(f);
   page.state.view = ReportView::Tumbets;
   page.harness->frame();
-  EXPECT_EQ(page.first_cells(), (std::vector<std::string>{"Blues \u00B7 Cid", "Reds \u00B7 Ann", "Reds \u00B7 Bob",
-                                                          "Blues \u00B7 Dee"}));
+  EXPECT_EQ(page.first_cells(), (std::vector<std::string>{"Blues \u00B7 Cid", "Reds \u00B7 Ann",
+                                                          "Reds \u00B7 Bob", "Blues \u00B7 Dee"}));
   ASSERT_TRUE(page.harness->click_node(ui::Role::Button, "Health order"));
   page.harness->frame();
-  EXPECT_EQ(page.first_cells(), (std::vector<std::string>{"Reds \u00B7 Ann", "Reds \u00B7 Bob", "Blues \u00B7 Cid",
-                                                          "Blues \u00B7 Dee"}));
+  EXPECT_EQ(page.first_cells(), (std::vector<std::string>{"Reds \u00B7 Ann", "Reds \u00B7 Bob",
+                                                          "Blues \u00B7 Cid", "Blues \u00B7 Dee"}));
   ASSERT_TRUE(page.harness->click_node(ui::Role::Button, "Lowest statistic per team"));
   page.harness->frame();
   EXPECT_EQ(page.first_cells(), (std::vector<std::string>{"Reds \u00B7 Bob", "Blues \u00B7 Dee"}));
@@ -280,6 +282,33 @@ TEST(NumericView, SeriesScopeSumsEveryRetainedRound) {
   const ui::AccessNode* damage = page.harness->find_node(ui::Role::Label, "Blues \u00B7 Cid: Damage");
   ASSERT_NE(damage, nullptr);
   EXPECT_EQ(damage->value, "320 (Damage: 320)");
+}
+
+TEST(NumericView, AWideTableScrollsHeaderAndRowsTogether) {
+  Fixture f;
+  for (app::RoundReportRow& row : f.rows) row.name = std::string(60, 'n');
+  f.refresh();
+  ReportViewState state;
+  state.view = ReportView::Teams;
+  state.column_page = 3;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) { results_numeric_view(ui, f.context, 0.0F, 0.0F, 200.0F, state, nullptr); },
+      ui::Vec2{400.0F, 1400.0F});
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  const auto left_of = [&](std::string_view name) {
+    const ui::AccessNode* node = harness.find_node(ui::Role::Label, name);
+    return node == nullptr || !node->bounds ? -1.0 : (*node->bounds)[0];
+  };
+  const double header = left_of("Performance");
+  const double cell = left_of("Reds: Performance");
+  ASSERT_GT(header, 0.0);
+  EXPECT_EQ(header, cell);
+  harness.move_to({100.0F, 120.0F});
+  harness.wheel({0.0F, -50.0F});
+  harness.frame();
+  EXPECT_EQ(left_of("Performance"), header - 50.0);
+  EXPECT_EQ(left_of("Reds: Performance"), cell - 50.0);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@
 namespace zk::results_views {
 namespace {
 
-using testing::SeriesStatisticsDouble;
 using testing::full_row;
 using testing::retained_round;
+using testing::SeriesStatisticsDouble;
 
 ReportVariables plain_variables() {
   return ReportVariables{{{"Round", "3"},
@@ -58,7 +58,8 @@ TEST(ReportTemplate, SplitsPlaceholdersCommentsAndCells) {
 }
 
 TEST(ReportTemplate, KeepsAtMost32CellsAndDropsTheRest) {
-  const std::vector<std::string> cells = split_report_template(std::string(40, '^') + "tail", plain_variables());
+  const std::vector<std::string> cells =
+      split_report_template(std::string(40, '^') + "tail", plain_variables());
   ASSERT_EQ(cells.size(), 32U);
   for (const std::string& cell : cells) EXPECT_TRUE(cell.empty());
   std::string numbered;
@@ -103,7 +104,8 @@ struct SeriesFixture {
     series.rule = app::SeriesRule::FirstToTwo;
     series.tallies = {{app::TeamId{1}, 1}, {app::TeamId{2}, 2}};
     std::vector<app::RoundReportRow> rows = {full_row("a1", 1, 1, {}), full_row("b1", 2, 1, {})};
-    series.rounds = {retained_round(10, rows, 200), retained_round(11, rows, 47), retained_round(12, rows, 0)};
+    series.rounds = {retained_round(10, rows, 200), retained_round(11, rows, 47),
+                     retained_round(12, rows, 0)};
     context.series = &series;
     context.current_round = 12;
   }
@@ -122,7 +124,8 @@ TEST(ReportVariablesTest, NamesTheSeriesWinnerBeforeTheRoundWinner) {
   EXPECT_EQ(variables[2].value, "Beta");
   EXPECT_EQ(variables[4].value, " 0:00:00");
   EXPECT_EQ(variables[5].value, " 0:04:07");
-  EXPECT_EQ(split_report_template("End of round %Round%.", variables), std::vector<std::string>{"End of round 3."});
+  EXPECT_EQ(split_report_template("End of round %Round%.", variables),
+            std::vector<std::string>{"End of round 3."});
 }
 
 TEST(ReportVariablesTest, FallsBackToTheRoundWinnerDrawAndUnavailable) {
@@ -164,7 +167,8 @@ TEST(ReportVariablesTest, GameTimeIsUnavailableWhenARoundTimeWasNotRecorded) {
 }
 
 TEST(TeamDisplayName, CutsTo128CharactersOrNamesTheId) {
-  const std::vector<ReportTeam> teams = {{std::string(130, 'x'), 5, 0}, {"\xC3\xA9" + std::string(200, 'y'), 6, 0}};
+  const std::vector<ReportTeam> teams = {{std::string(130, 'x'), 5, 0},
+                                         {"\xC3\xA9" + std::string(200, 'y'), 6, 0}};
   EXPECT_EQ(team_display_name(teams, 5), std::string(128, 'x'));
   EXPECT_EQ(team_display_name(teams, 6), "\xC3\xA9" + std::string(127, 'y'));
   EXPECT_EQ(team_display_name(teams, 42), "Team 42");
@@ -206,7 +210,7 @@ std::vector<std::pair<std::string, ui::Rect>> cells_of(const ui_testkit::UiHarne
     if (node.role == ui::Role::Label && node.value && node.bounds) {
       const auto& b = *node.bounds;
       cells.emplace_back(*node.value, ui::Rect{{static_cast<float>(b[0]), static_cast<float>(b[1])},
-                                              {static_cast<float>(b[2]), static_cast<float>(b[3])}});
+                                               {static_cast<float>(b[2]), static_cast<float>(b[3])}});
     }
   }
   return cells;
@@ -244,6 +248,29 @@ TEST(ReportColumnTable, ANarrowViewportScrollsSidewaysWithAnEightPointBar) {
   for (const auto& [text, rect] : cells) before = std::min(before, rect.min.x);
   for (const auto& [text, rect] : moved) after = std::min(after, rect.min.x);
   EXPECT_EQ(before - after, 30.0F);
+}
+
+TEST(ReportColumnTable, TwoTablesOfOneRegionScrollApart) {
+  const std::vector<std::vector<std::string>> first = {{std::string(40, 'a'), std::string(40, 'b')}};
+  const std::vector<std::vector<std::string>> second = {{std::string(40, 'c'), std::string(40, 'd')}};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    report_column_table(ui, 200.0F, first);
+    report_column_table(ui, 200.0F, second);
+  });
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  const auto left_of = [&](const std::string& text) {
+    const ui::AccessNode* node = harness.find_node(ui::Role::Label, text);
+    return node == nullptr || !node->bounds ? -1.0 : (*node->bounds)[0];
+  };
+  const double a = left_of(first[0][0]);
+  const double c = left_of(second[0][0]);
+  ASSERT_GE(a, 0.0);
+  harness.move_to({50.0F, 10.0F});
+  harness.wheel({0.0F, -30.0F});
+  harness.frame();
+  EXPECT_EQ(left_of(first[0][0]), a - 30.0);
+  EXPECT_EQ(left_of(second[0][0]), c);
 }
 
 TEST(ReportColumnTable, DrawsNothingWithoutCells) {

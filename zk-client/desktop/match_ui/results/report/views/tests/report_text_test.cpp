@@ -10,8 +10,8 @@
 
 #include "series_statistics_double.h"
 #include "zk/ui/accessibility.h"
-#include "zk/ui/scroll_area.h"
 #include "zk/ui/context.h"
+#include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
@@ -31,7 +31,8 @@ TEST(DescribeReportText, StartsWithTheBaseSentence) {
 TEST(DescribeReportText, CutsLongDescriptionsOnACharacterBoundary) {
   // The two-byte character straddles byte 509, so the cut falls before it.
   const std::string base = std::string(508, 'a') + "\xC3\xA9" + std::string(90, 'b');
-  const std::string description = describe_report_text(kRoleTable, std::string(600, 'x') + "\xE2\x98\x83", base);
+  const std::string description =
+      describe_report_text(kRoleTable, std::string(600, 'x') + "\xE2\x98\x83", base);
   EXPECT_LE(description.size(), kMaxDescriptionBytes);
   EXPECT_EQ(description, std::string(508, 'a') + "...");
 }
@@ -86,8 +87,8 @@ struct StripPage {
 std::unique_ptr<ui_testkit::UiHarness> strip_harness(StripPage& page) {
   auto harness = std::make_unique<ui_testkit::UiHarness>(
       [&page](ui::Ui& ui) {
-        report_view_switching(ui, 10.0F, 20.0F, page.width, page.state, page.awards_shown, page.awards_enabled,
-                              page.default_kind);
+        report_view_switching(ui, 10.0F, 20.0F, page.width, page.state, page.awards_shown,
+                              page.awards_enabled, page.default_kind);
       },
       ui::Vec2{1280.0F, 400.0F});
   ui::set_text_layout(harness->context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
@@ -104,7 +105,8 @@ std::vector<std::string> buttons(const ui_testkit::UiHarness& harness) {
 
 bool selected(const ui_testkit::UiHarness& harness, std::string_view name) {
   for (const auto& [id, node] : harness.tree().nodes) {
-    if (ui_testkit::node_name(node) == name) return node.toggled.value_or(false) || node.selected.value_or(false);
+    if (ui_testkit::node_name(node) == name)
+      return node.toggled.value_or(false) || node.selected.value_or(false);
   }
   return false;
 }
@@ -186,8 +188,8 @@ TEST(ViewStrip, ANarrowStripScrollsWithAnEightPointBarAndAWideOneDoesNot) {
       ui::Vec2{1280.0F, 400.0F});
   ui::set_text_layout(harness->context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
   harness->frame();
-  const ui::ScrollAreaIds ids = ui::scroll_area_ids(
-      ui::widget_id_with_key(ui::widget_id_with_key(root, "results67-view-switching"), "results67-view-controls"));
+  const ui::ScrollAreaIds ids = ui::scroll_area_ids(ui::widget_id_with_key(
+      ui::widget_id_with_key(root, "results67-view-switching"), "results67-view-controls"));
   const auto offset = [&] {
     const ui::WidgetMemoryGuard guard(harness->context());
     return ui::scroll_state_get(guard.memory(), ids.state).value_or(ui::ScrollState{}).offset.x;
@@ -231,8 +233,8 @@ TEST(ReportContentHeight, FollowsTheViewAndTheRetainedRows) {
   EXPECT_EQ(report_content_height(context, 9), 120.0F + 18.0F * 7.0F);
   EXPECT_EQ(report_content_height(context, 2), 144.0F);
   app::RoundSeries series;
-  series.rounds = {retained_round(4, {full_row("a", 1, 1, {}), full_row("b", 2, 1, {}), full_row("c", 3, 1, {})},
-                                  12)};
+  series.rounds = {
+      retained_round(4, {full_row("a", 1, 1, {}), full_row("b", 2, 1, {}), full_row("c", 3, 1, {})}, 12)};
   context.series = &series;
   EXPECT_EQ(report_content_height(context, 2), 144.0F + 18.0F * 3.0F);
   EXPECT_EQ(report_content_height(context, 0), 180.0F);

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <set>
 
 #include "zk/results_views/report_context.h"
@@ -29,27 +29,25 @@ class SeriesStatisticsDouble final : public SeriesStatistics {
   [[nodiscard]] std::optional<std::vector<app::RoundReportRow>> rank_members(
       std::span<const app::RoundReportRow> rows, std::span<const std::uint64_t> teams,
       bool by_kills) const override;
-  [[nodiscard]] std::optional<app::RoundReportRow> team_member_extreme(std::span<const app::RoundReportRow> rows,
-                                                                       std::uint64_t team_id, std::size_t column,
-                                                                       bool lowest) const override;
+  [[nodiscard]] std::optional<app::RoundReportRow> team_member_extreme(
+      std::span<const app::RoundReportRow> rows, std::uint64_t team_id, std::size_t column,
+      bool lowest) const override;
   [[nodiscard]] AwardLeader award_leader(std::span<const app::RoundReportRow> rows, std::size_t column,
                                          bool team_mode, std::span<const std::uint64_t> teams) const override;
   [[nodiscard]] std::string format_hms(std::int32_t seconds) const override;
 };
 
 // A row whose listed columns are known with the given values; every other column unknown.
-[[nodiscard]] app::RoundReportRow report_row(std::string name, std::uint64_t team, std::uint8_t member,
-                                             std::initializer_list<std::pair<std::size_t, std::int32_t>> known);
+[[nodiscard]] app::RoundReportRow report_row(
+    std::string name, std::uint64_t team, std::uint8_t member,
+    std::initializer_list<std::pair<std::size_t, std::int32_t>> known);
 // A row whose columns are all known: the listed ones with their values, the others 0.
-[[nodiscard]] app::RoundReportRow full_row(std::string name, std::uint64_t team, std::uint8_t member,
-                                           std::initializer_list<std::pair<std::size_t, std::int32_t>> values);
+[[nodiscard]] app::RoundReportRow full_row(
+    std::string name, std::uint64_t team, std::uint8_t member,
+    std::initializer_list<std::pair<std::size_t, std::int32_t>> values);
 // A retained round with its identity, report rows and time.
 [[nodiscard]] app::RetainedRound retained_round(std::uint64_t identity, std::vector<app::RoundReportRow> rows,
                                                 std::optional<std::int32_t> seconds);
-
-
-
-namespace double_detail {
 
 inline constexpr std::size_t kKills = 4;
 inline constexpr std::size_t kDamage = 5;
@@ -106,12 +104,8 @@ inline bool teams_valid(std::span<const app::RoundReportRow> rows, std::span<con
   return true;
 }
 
-}  // namespace double_detail
-
-using namespace double_detail;
-
-inline std::optional<StatColumns> SeriesStatisticsDouble::team_totals(std::span<const app::RoundReportRow> rows,
-                                                               std::uint64_t team_id) const {
+inline std::optional<StatColumns> SeriesStatisticsDouble::team_totals(
+    std::span<const app::RoundReportRow> rows, std::uint64_t team_id) const {
   std::optional<StatColumns> sum;
   for (const app::RoundReportRow& row : rows) {
     if (row.team_id.value != team_id) continue;
@@ -139,7 +133,8 @@ inline std::optional<SeriesReportSum> SeriesStatisticsDouble::sum_series_report_
     } else {
       if (rows.size() != sum.rows.size()) return std::nullopt;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].team_id != sum.rows[i].team_id || rows[i].member != sum.rows[i].member) return std::nullopt;
+        if (rows[i].team_id != sum.rows[i].team_id || rows[i].member != sum.rows[i].member)
+          return std::nullopt;
         accumulate(sum.rows[i].columns, rows[i].columns, false);
       }
     }
@@ -187,11 +182,13 @@ inline std::optional<std::vector<app::RoundReportRow>> SeriesStatisticsDouble::r
       members.push_back(row);
     }
   }
-  std::stable_sort(members.begin(), members.end(), [&](const app::RoundReportRow& a, const app::RoundReportRow& b) {
-    if (!by_kills) return a.columns[kHealth].value > b.columns[kHealth].value;
-    if (a.columns[kKills].value != b.columns[kKills].value) return a.columns[kKills].value > b.columns[kKills].value;
-    return a.columns[kDamage].value > b.columns[kDamage].value;
-  });
+  std::stable_sort(members.begin(), members.end(),
+                   [&](const app::RoundReportRow& a, const app::RoundReportRow& b) {
+                     if (!by_kills) return a.columns[kHealth].value > b.columns[kHealth].value;
+                     if (a.columns[kKills].value != b.columns[kKills].value)
+                       return a.columns[kKills].value > b.columns[kKills].value;
+                     return a.columns[kDamage].value > b.columns[kDamage].value;
+                   });
   return members;
 }
 
@@ -203,7 +200,8 @@ inline std::optional<app::RoundReportRow> SeriesStatisticsDouble::team_member_ex
     if (row.team_id.value != team_id) continue;
     if (row.columns[column].known != 1) return std::nullopt;
     const std::int32_t value = row.columns[column].value;
-    if (best == nullptr || (lowest ? value < best->columns[column].value : value > best->columns[column].value)) {
+    if (best == nullptr ||
+        (lowest ? value < best->columns[column].value : value > best->columns[column].value)) {
       best = &row;
     }
   }
@@ -211,8 +209,9 @@ inline std::optional<app::RoundReportRow> SeriesStatisticsDouble::team_member_ex
   return *best;
 }
 
-inline AwardLeader SeriesStatisticsDouble::award_leader(std::span<const app::RoundReportRow> rows, std::size_t column,
-                                                 bool team_mode, std::span<const std::uint64_t> teams) const {
+inline AwardLeader SeriesStatisticsDouble::award_leader(std::span<const app::RoundReportRow> rows,
+                                                        std::size_t column, bool team_mode,
+                                                        std::span<const std::uint64_t> teams) const {
   AwardLeader none;
   if (column >= app::kStatColumns || teams.empty()) return none;
   struct Candidate {
@@ -262,7 +261,7 @@ inline std::string SeriesStatisticsDouble::format_hms(std::int32_t seconds) cons
 }
 
 inline app::RoundReportRow report_row(std::string name, std::uint64_t team, std::uint8_t member,
-                               std::initializer_list<std::pair<std::size_t, std::int32_t>> known) {
+                                      std::initializer_list<std::pair<std::size_t, std::int32_t>> known) {
   app::RoundReportRow row;
   row.name = std::move(name);
   row.team_id = app::TeamId{team};
@@ -272,7 +271,7 @@ inline app::RoundReportRow report_row(std::string name, std::uint64_t team, std:
 }
 
 inline app::RoundReportRow full_row(std::string name, std::uint64_t team, std::uint8_t member,
-                             std::initializer_list<std::pair<std::size_t, std::int32_t>> values) {
+                                    std::initializer_list<std::pair<std::size_t, std::int32_t>> values) {
   app::RoundReportRow row = report_row(std::move(name), team, member, {});
   for (app::StatColumn& column : row.columns) column = app::StatColumn{1, 0};
   for (const auto& [column, value] : values) row.columns[column].value = value;
@@ -280,7 +279,7 @@ inline app::RoundReportRow full_row(std::string name, std::uint64_t team, std::u
 }
 
 inline app::RetainedRound retained_round(std::uint64_t identity, std::vector<app::RoundReportRow> rows,
-                                  std::optional<std::int32_t> seconds) {
+                                         std::optional<std::int32_t> seconds) {
   app::RetainedRound round;
   round.session_id = app::SessionId{identity};
   app::RoundReport report;

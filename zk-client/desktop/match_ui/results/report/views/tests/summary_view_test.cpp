@@ -20,9 +20,9 @@
 namespace zk::results_views {
 namespace {
 
-using testing::SeriesStatisticsDouble;
 using testing::full_row;
 using testing::retained_round;
+using testing::SeriesStatisticsDouble;
 
 constexpr std::size_t kKills = 4;
 constexpr std::size_t kDamage = 5;
@@ -40,7 +40,9 @@ struct Summary {
     context.statistics = &statistics;
     context.current_round = 5;
   }
-  const ui::AccessNode* node(std::string_view name) const { return harness->find_node(ui::Role::Label, name); }
+  const ui::AccessNode* node(std::string_view name) const {
+    return harness->find_node(ui::Role::Label, name);
+  }
   std::string value(std::string_view name) const {
     const ui::AccessNode* found = node(name);
     return found == nullptr ? std::string("<none>") : found->value.value_or("");
@@ -85,8 +87,9 @@ TEST(SummaryView, SimpleTableCountsOpponentOutcomesOfTheCurrentRound) {
   s.series.tallies = {{app::TeamId{1}, 1}};
   app::RetainedRound round;
   round.session_id = app::SessionId{5};
-  round.statistics = std::vector<app::TumbetStatisticsRow>{
-      {app::TeamId{1}, 10, 70, 0, 1, 0, 1}, {app::TeamId{1}, 0, 25, 5, 1, 0, 2}, {app::TeamId{2}, 95, 5, 0, 0, 0, 1}};
+  round.statistics = std::vector<app::TumbetStatisticsRow>{{app::TeamId{1}, 10, 70, 0, 1, 0, 1},
+                                                           {app::TeamId{1}, 0, 25, 5, 1, 0, 2},
+                                                           {app::TeamId{2}, 95, 5, 0, 0, 0, 1}};
   s.series.rounds = {round};
   s.context.series = &s.series;
   s.context.teams[0].name = std::string(40, 'R');
@@ -121,7 +124,8 @@ struct RankedSeries {
 std::vector<std::string> ranked_cells(const Summary& s) {
   std::map<std::pair<double, double>, std::string> cells;
   for (const auto& [id, node] : s.harness->tree().nodes) {
-    if (node.description && node.description->rfind("Original Results resource columns", 0) == 0 && node.bounds) {
+    if (node.description && node.description->rfind("Original Results resource columns", 0) == 0 &&
+        node.bounds) {
       cells[{(*node.bounds)[1], (*node.bounds)[0]}] = node.value.value_or("");
     }
   }
@@ -137,10 +141,13 @@ TEST(SummaryView, RankedTableOrdersTeamsAndTimesTheRoundAndTheGame) {
   EXPECT_EQ(s.value("Round and game time"), "Round 2:  0:22:05 \u00B7 Game time:  1:02:05");
   const std::vector<std::string> cells = ranked_cells(s);
   const std::vector<std::string> expected = {
-      "Score", "", "Team", "", "", "", "Kills", "Damage",    // heading
-      "1",     "", "Blues", "", "", "", "1",    "90",        // more wins first
-      "0",     "", "Reds",  "", "", "", "2",    "140",       //
-      "Best shot", "Blues", "Cid", "2", "80", "(Kills: 2, Damage: 80)"};
+      "Score",     "",       "Team",  "",  "",   "",
+      "Kills",     "Damage",  // heading
+      "1",         "",       "Blues", "",  "",   "",
+      "1",         "90",  // more wins first
+      "0",         "",       "Reds",  "",  "",   "",
+      "2",         "140",  //
+      "Best shot", "Blues",  "Cid",   "2", "80", "(Kills: 2, Damage: 80)"};
   EXPECT_EQ(cells, expected);
   EXPECT_NE(s.node("Series: first to two wins"), nullptr);
 }

@@ -25,7 +25,8 @@ class UiContext;
 namespace zk::results_views {
 
 inline constexpr std::string_view kStatisticsNotRecorded = "Statistics were not recorded for this match.";
-inline constexpr std::string_view kOrderingNotRecorded = "Statistics required for this ordering were not recorded.";
+inline constexpr std::string_view kOrderingNotRecorded =
+    "Statistics required for this ordering were not recorded.";
 
 struct StatisticLabel {
   std::size_t column = 0;
@@ -47,12 +48,13 @@ struct AwardDefinition {
 // above its threshold.
 [[nodiscard]] std::vector<std::string> award_lines(const ResultsPageContext& context,
                                                    std::span<const app::RoundReportRow> rows, bool team_mode,
-                                                   const StringTables* tables, const ReportVariables& variables);
+                                                   const StringTables* tables,
+                                                   const ReportVariables& variables);
 
 // The rows the numeric views count: the series sums with the series flag, else the rows of the
 // round that has just ended; none when they were not recorded.
-[[nodiscard]] std::optional<std::vector<app::RoundReportRow>> numeric_view_rows(const ResultsPageContext& context,
-                                                                              bool series_scope);
+[[nodiscard]] std::optional<std::vector<app::RoundReportRow>> numeric_view_rows(
+    const ResultsPageContext& context, bool series_scope);
 
 struct RankedTumbetRow {
   std::string name{};
@@ -62,10 +64,9 @@ struct RankedTumbetRow {
 using TumbetFilter = std::vector<std::pair<std::uint64_t, std::uint8_t>>;
 // The next row of a ranked list from `position` on, named "{team} · {tumbet}", that the filter (when
 // given) lists by team id and tumbet index; none at the end. `position` moves past the row.
-[[nodiscard]] std::optional<RankedTumbetRow> next_ranked_tumbet_row(std::span<const app::RoundReportRow> ranked,
-                                                                  std::size_t& position,
-                                                                  const std::vector<ReportTeam>& teams,
-                                                                  const TumbetFilter* filter);
+[[nodiscard]] std::optional<RankedTumbetRow> next_ranked_tumbet_row(
+    std::span<const app::RoundReportRow> ranked, std::size_t& position, const std::vector<ReportTeam>& teams,
+    const TumbetFilter* filter);
 
 // The tumbet table's two choices, kept per round: byte 0 the health order, byte 1 the lowest
 // statistic per team.

@@ -74,12 +74,14 @@ class SeriesStatistics {
   [[nodiscard]] virtual std::optional<std::vector<StandingsRow>> series_standings_rows(
       std::span<const app::RoundReportRow> rows, std::span<const StandingsPair> pairs) const = 0;
   [[nodiscard]] virtual std::optional<std::vector<app::RoundReportRow>> rank_members(
-      std::span<const app::RoundReportRow> rows, std::span<const std::uint64_t> teams, bool by_kills) const = 0;
+      std::span<const app::RoundReportRow> rows, std::span<const std::uint64_t> teams,
+      bool by_kills) const = 0;
   [[nodiscard]] virtual std::optional<app::RoundReportRow> team_member_extreme(
       std::span<const app::RoundReportRow> rows, std::uint64_t team_id, std::size_t column,
       bool lowest) const = 0;
-  [[nodiscard]] virtual AwardLeader award_leader(std::span<const app::RoundReportRow> rows, std::size_t column,
-                                                 bool team_mode, std::span<const std::uint64_t> teams) const = 0;
+  [[nodiscard]] virtual AwardLeader award_leader(std::span<const app::RoundReportRow> rows,
+                                                 std::size_t column, bool team_mode,
+                                                 std::span<const std::uint64_t> teams) const = 0;
   [[nodiscard]] virtual std::string format_hms(std::int32_t seconds) const = 0;
 };
 
@@ -108,7 +110,13 @@ struct ResultsPageContext {
   return round.session_id.value;
 }
 
-enum class ReportView : std::uint8_t { Report = 0, Teams = 1, Tumbets = 2, IndividualAwards = 3, TeamAwards = 4 };
+enum class ReportView : std::uint8_t {
+  Report = 0,
+  Teams = 1,
+  Tumbets = 2,
+  IndividualAwards = 3,
+  TeamAwards = 4
+};
 enum class ReportKind : std::uint8_t { EndOfRound = 1, GameOver = 2, IndividualAwards = 3, TeamAwards = 4 };
 
 // The report page's record of what it shows, kept per round.

@@ -46,7 +46,8 @@ using StringTables = frontend_menu::FrontendStringTables;
 // The string's text by the lookup rule: an imported language's entry only when it is not empty, a
 // base entry as it stands, else the built-in text.
 // The string's own text when the tables give one by the lookup rule; none means the built-in text.
-[[nodiscard]] std::optional<std::string_view> find_report_string(const StringTables* tables, std::uint16_t id);
+[[nodiscard]] std::optional<std::string_view> find_report_string(const StringTables* tables,
+                                                                 std::uint16_t id);
 [[nodiscard]] std::string_view resolve_report_string(const StringTables* tables, std::uint16_t id,
                                                      std::string_view built_in);
 [[nodiscard]] std::string expand_report_string(const StringTables* tables, std::uint16_t id,
@@ -54,7 +55,8 @@ using StringTables = frontend_menu::FrontendStringTables;
 void report_text_block(ui::Ui& ui, float max_width, const StringTables* tables, std::uint16_t id,
                        std::string_view built_in, const ReportVariables& variables);
 void report_column_table(ui::Ui& ui, float max_width, const std::vector<std::vector<std::string>>& rows);
-[[nodiscard]] std::optional<std::string> statistic_detail_suffix(const StatColumns& columns, std::size_t column,
+[[nodiscard]] std::optional<std::string> statistic_detail_suffix(const StatColumns& columns,
+                                                                 std::size_t column,
                                                                  const StringTables* tables);
 
 // The team's name cut to 128 characters, or "Team {id}" for a team the context does not list.

@@ -35,7 +35,8 @@ inline constexpr ui::Color32 kReportRed = ui::Color32::rgba(255, 0, 0, 255);
 
 // The base sentence, the role's note and the font's note on the first character it cannot show;
 // at most 512 bytes, ending "..." when cut.
-[[nodiscard]] std::string describe_report_text(std::uint8_t role, std::string_view text, std::string_view base);
+[[nodiscard]] std::string describe_report_text(std::uint8_t role, std::string_view text,
+                                               std::string_view base);
 
 ui::Response report_text(ui::Ui& ui, std::uint8_t role, const ui::Rect& rect, std::string_view text,
                          ui::Color32 colour);

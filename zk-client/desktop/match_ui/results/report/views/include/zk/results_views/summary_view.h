@@ -21,7 +21,8 @@ inline constexpr std::string_view kOriginalOrderNotRecorded =
 // The time line's text: "Round {count}: {round time} · Game time: {game time}".
 [[nodiscard]] std::string round_time_line(const ResultsPageContext& context);
 // The progress line's text for the series' scoring mode.
-[[nodiscard]] std::string series_progress_text(const std::vector<ReportTeam>& teams, const app::RoundSeries* series);
+[[nodiscard]] std::string series_progress_text(const std::vector<ReportTeam>& teams,
+                                               const app::RoundSeries* series);
 
 void results_summary_view(ui::Ui& ui, const ResultsPageContext& context, float left, float top, float width,
                           const ReportViewState& state, const StringTables* tables);
