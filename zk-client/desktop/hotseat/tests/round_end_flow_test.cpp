@@ -57,7 +57,32 @@ struct RoundEndDesktop : test::HotseatDesktop {
     args.hud = hud;
     args.outcome_text = "Team 1 wins the round.";
   }
-  [[nodiscard]] results_controls::RoundKey owner() const { return {session.id.value, kOutcomeStamp}; }
+  // Ends the installed session's round with the first team the winner, as the match host records
+  // it, and shows its results.
+  void finish_installed_round(app::SeriesRule rule, std::uint8_t target, std::uint64_t stamp) {
+    ASSERT_TRUE(services.installed_session.has_value());
+    session = *services.installed_session;
+    const std::vector<app::HealthObservation> health{{session.setup.teams[0].team_id, 80},
+                                                     {session.setup.teams[1].team_id, 0}};
+    app::RoundObservations seen;
+    seen.health = health;
+    seen.rule = rule;
+    seen.target = target;
+    const auto finished = desktop->shell().app->finish_match(
+        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
+    ASSERT_TRUE(finished.has_value());
+    desktop->shell().page = shell::ShellPage::Results;
+    services.installed_session.reset();
+    shell::RunningMatchRecord record;
+    record.match_session_id = session.id.value;
+    record.round_outcome = runtime::RoundOutcome{
+        runtime::OutcomeKind::kWin, session.setup.teams[0].team_id.value, "Team 1 wins the round.", stamp};
+    desktop->match_fields().running_match = std::move(record);
+    desktop->match_fields().results_ready = true;
+    stamp_ = stamp;
+  }
+  [[nodiscard]] results_controls::RoundKey owner() const { return {session.id.value, stamp_}; }
+  std::uint64_t stamp_ = kOutcomeStamp;
   [[nodiscard]] results_controls::ResultsControlState record() const {
     return load_results_control(harness.context(), owner());
   }
@@ -118,6 +143,30 @@ TEST(SeriesRoundEnd, AFullHistoryDisablesTheNextRound) {
             "The retained round history is full. Return to setup to start another series.");
   EXPECT_TRUE(d.harness.find_node(Role::Button, "Next round with original seed")->disabled);
   EXPECT_FALSE(d.harness.find_node(Role::Button, "Back to setup")->disabled);
+}
+
+TEST(SeriesRoundEnd, AFirstToTwoSeriesReachesTheReportAfterEachRoundUntilItIsDecided) {
+  RoundEndDesktop d(app::SeriesRule::FirstToTwo, 0);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
+  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 is currently in the lead.");
+  const std::uint64_t first_session = d.session.id.value;
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_NE(d.services.installed_session->id.value, first_session);
+
+  d.finish_installed_round(app::SeriesRule::FirstToTwo, 0, kOutcomeStamp + 7);
+  (void)d.harness.frame();
+  // The second round's record is fresh, and a decided series opens on game over.
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "Game Over.");
+  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 wins the game.");
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The series winner is decided. Return to setup to start a new series.");
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Next round with original seed")->disabled);
+  EXPECT_TRUE(std::holds_alternative<phases::Idle>(d.record().phase));
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Back to setup"));
 }
 
 TEST(SeriesRoundEnd, ANetworkSessionLeavesNoEngineForTheNextRound) {
