@@ -215,6 +215,21 @@ TEST(SeriesRoundEnd, ARefusedRematchLeavesItsSentenceOnTheResultsAndTheRetryThen
   EXPECT_EQ(d.services.installed_session->resolved_seed, d.session.resolved_seed);
 }
 
+TEST(SeriesRoundEnd, ARefusedRematchWhoseRoundIsNoLongerShownLeavesItsSentenceOnTheStatusLine) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  const results_controls::RoundKey old_round = d.owner();
+  d.services.refuse_install = "The match could not be shown.";
+  // The refusal arrives for a round whose results another round's results have replaced.
+  d.desktop->match_fields().running_match->round_outcome->next_tick = kOutcomeStamp + 1;
+  d.stamp_ = kOutcomeStamp + 1;
+  continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
+                          {results_controls::kRematchSameSeed, 0, d.owner()});
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Results status").value_or(""), "The match could not be shown.");
+  EXPECT_NE(d.owner(), old_round);
+}
+
 TEST(SeriesRoundEnd, ARoundPreparedOnTheWorkerThatFailsIsSettledWithItsSentence) {
   RoundEndDesktop d;
   d.hotseat.background_preparation = true;
