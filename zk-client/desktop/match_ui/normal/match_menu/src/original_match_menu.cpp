@@ -204,6 +204,9 @@ void confirmation_page(ui::Ui& ui, const PageInput& in, PageResult& result) {
   frontend_controls::paint_focus_cue(row, yes, kWhite, false);
   const ui::Response no = window_button(row, in, kNoText, true);
   frontend_controls::paint_focus_cue(row, no, kWhite, false);
+  // The row's space in the page, so that the window's frame takes the buttons in.
+  const ui::Rect used = row.used_rect();
+  static_cast<void>(ui::ui_allocate_space(ui, used.width(), used.height()));
   if (record.focus_no_request != 0) {
     ui::request_focus_and_scroll(no);
     record.focus_no_request = 0;
