@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <expected>
 #include <memory>
@@ -24,6 +25,8 @@ namespace zk::match_ui {
 namespace {
 
 constexpr std::uint8_t kLabelModes = 3;
+// A font's glyph table holds at most this many glyphs.
+constexpr std::size_t kMaxLabelGlyphs = 256;
 constexpr std::uint8_t kTeamFontSelectorBase = 8;
 constexpr std::uint8_t kFirstTeamSelector = 9;
 constexpr float kAnchorLift = 4.0F;
@@ -82,8 +85,14 @@ std::expected<ui::Rect, std::string> cl_palette_label(const ui::Ui& ui, const ui
   auto health_run = layout_font_label(font, ui.context(), health_bytes);
   if (!health_run) return std::unexpected(health_run.error().message());
   const std::size_t colours = font.source_palette.size();
+  // Each glyph is checked once, however often the two lines repeat it.
+  std::bitset<kMaxLabelGlyphs> checked;
   for (const GlyphRun* run : {&*name_run, &*health_run}) {
     for (const GlyphPlacement& placement : run->placements) {
+      if (placement.glyph < kMaxLabelGlyphs) {
+        if (checked.test(placement.glyph)) continue;
+        checked.set(placement.glyph);
+      }
       for (const std::uint8_t pixel : font.glyphs[placement.glyph].pixels) {
         if (pixel != 0 && static_cast<std::size_t>(pixel - 1) >= colours)
           return std::unexpected(std::string("Font glyph index has no registered source colour."));
