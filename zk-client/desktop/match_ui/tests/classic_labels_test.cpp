@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,6 +255,38 @@ TEST(ClassicLabels, ThePaletteLabelSitsAboveTheActor) {
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_FLOAT_EQ(rects[0].rect.min.y, 182.0F);
   EXPECT_FLOAT_EQ(rects[0].rect.max.y, 198.0F);
+}
+
+TEST(ClassicLabels, BadFontsAndNamesFallBackToTheOrdinaryFontWithTheirReason) {
+  struct Case {
+    const char* what;
+    std::function<void(Labels&)> change;
+    std::string status;
+  };
+  const std::vector<Case> cases{
+      {"a pixel beyond the font's colours", [](Labels& l) { l.font.glyphs[0].pixels[0] = 5; },
+       "Font glyph index has no registered source colour."},
+      {"a member without a name", [](Labels& l) { l.teams[0].members[0].clear(); },
+       "No drawable glyph is mapped for this label."},
+      {"a character map past the glyph table", [](Labels& l) { l.font.character_map['A'] = 9; },
+       "Font character map refers beyond its glyph table."},
+      {"a font too high for a label", [](Labels& l) { l.font.font_height = 5000; },
+       std::string(kLabelHeightUnsupported)},
+  };
+  for (const Case& c : cases) {
+    Labels l;
+    l.team_font({ink(250, 20, 20)});
+    c.change(l);
+    l.resources.teams = l.teams;
+    l.harness->frame();
+    const std::string member = l.teams[0].members[0].empty() ? "" : "Alf";
+    const ui::AccessNode* node =
+        l.harness->find_node(ui::Role::Label, "Team 1: Reds; tumbet 1: " + member + "; health 80");
+    ASSERT_NE(node, nullptr) << c.what;
+    EXPECT_TRUE(node->description.value_or("").ends_with(c.status))
+        << c.what << ": " << node->description.value_or("");
+    EXPECT_EQ(l.texts().size(), 1u) << c.what << ": the ordinary-font label";
+  }
 }
 
 TEST(ClassicLabels, TheLabelTexts) {
