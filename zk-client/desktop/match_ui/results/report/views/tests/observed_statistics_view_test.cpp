@@ -132,9 +132,20 @@ TEST(ObservedStatisticsView, GridColumnsStayFortyPointsWideInANarrowParent) {
   ASSERT_NE(name, nullptr);
   ASSERT_NE(value, nullptr);
   ASSERT_TRUE(name->bounds && value->bounds);
-  const double spacing = (*value->bounds)[0] - (*name->bounds)[0] - kObservedColumnMinimum;
-  EXPECT_GE(spacing, 0.0);
-  EXPECT_LE(spacing, 20.0);
+  // The value column starts one column and the style's horizontal item spacing (8) after the names.
+  EXPECT_DOUBLE_EQ((*value->bounds)[0] - (*name->bounds)[0], kObservedColumnMinimum + 8.0);
+}
+
+TEST(ObservedStatisticsView, AWideParentSharesItsWidthBetweenTheColumns) {
+  View v(408.0F);
+  v.rows = {stat_row(1, 1, 0, 0, 0, 0, 0)};
+  v.harness->frame();
+  const ui::AccessNode* name = v.node("Health removed from other teams");
+  const ui::AccessNode* value = v.node("Round 3: Reds; tumbet 1: Health removed from other teams");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(value, nullptr);
+  // (408 - 8) / 2 = 200 points each.
+  EXPECT_DOUBLE_EQ((*value->bounds)[0] - (*name->bounds)[0], 208.0);
 }
 
 TEST(ObservedStatisticsView, NoRowsDrawNothingButTheRegion) {
