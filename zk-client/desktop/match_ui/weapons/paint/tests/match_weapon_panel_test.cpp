@@ -32,7 +32,7 @@ class TurnRuntime final : public runtime::MatchRuntime {
     icon->source_digest[0] = static_cast<std::uint8_t>(slot);
     return icon;
   }
-  std::optional<std::int32_t> weapon_ammo(std::size_t slot) const override {
+  std::optional<std::int32_t> weapon_delay(std::size_t slot) const override {
     return slot == 6 ? std::optional<std::int32_t>(1) : std::optional<std::int32_t>(0);
   }
   void draw_palette_text(const runtime::PaletteTextRequest& request) override {
@@ -82,7 +82,7 @@ TEST(MatchWeaponPanel, APickBecomesAWeaponSelection) {
   harness.frame();
   const ui::AccessNode* cluster = harness.find_node(ui::Role::Button, "Cluster");
   ASSERT_NE(cluster, nullptr);
-  EXPECT_EQ(cluster->description, "Stock: 2 \u00b7 Delay: 1") << "the runtime's count is the delay left";
+  EXPECT_EQ(cluster->description, "Stock: 2 \u00b7 Delay: 1") << "the runtime's delay is the turns left";
   EXPECT_EQ(weapon_palette_diagnostic(harness.context()), std::nullopt) << "every caption was drawn";
   EXPECT_EQ(weapon_icon_uploads(harness.context()), 2u);
   ASSERT_TRUE(harness.act_on_node(ui::Role::Button, "Bazooka", ui::kActionClick));
