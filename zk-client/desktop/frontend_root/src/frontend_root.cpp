@@ -156,6 +156,8 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     consume_escape(context);
     return;
   }
+  OriginalPages& pages = *parts_.pages;
+  if (page == ShellPage::Play && pages.play_page_window_open(desktop)) return;
   if (!pressed) return;
   if (page == ShellPage::Multiplayer) {
     if (parts_.multiplayer->handles_escape()) return;
@@ -171,6 +173,11 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   }
   // Escape on Home never leaves it.
   if (page == ShellPage::Home) return;
+  if (pages.team_editor_escape(desktop) || pages.scheme_editor_escape(desktop) ||
+      pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
+      pages.setup_page_escape(desktop)) {
+    return;
+  }
   consume_escape(context);
   desktop.request_leave_page();
 }

@@ -83,9 +83,11 @@ struct Rig {
   OriginalRootFrame* root = nullptr;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit Rig(bool modern = false, std::unique_ptr<DesktopState> built = nullptr) {
+  explicit Rig(bool modern = false, std::unique_ptr<DesktopState> built = nullptr,
+               std::unique_ptr<OriginalPages> pages = nullptr) {
     if (built) desktop = std::move(built);
     RootFrameParts parts;
+    parts.pages = std::move(pages);
     parts.audio = std::make_unique<CountingAudio>(calls);
     parts.match_host = std::make_unique<CountingMatchHost>(calls);
     parts.multiplayer = std::make_unique<RecordingMultiplayer>(calls);
@@ -167,6 +169,49 @@ TEST(RootFrame, EscapeElsewhereLeavesThePageThroughTheGuardedLeave) {
   EXPECT_TRUE(rig.shows(Role::Button, "Back"));
   rig.escape();
   EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+}
+
+// The editors and the setup page that answer whether they take Escape, in the order they were asked.
+class EscapeTakingPages final : public OriginalPages {
+ public:
+  EscapeTakingPages(std::vector<std::string>& asked, std::string taker) : asked_(asked), taker_(std::move(taker)) {}
+  bool team_editor_escape(DesktopState&) override { return ask("team"); }
+  bool scheme_editor_escape(DesktopState&) override { return ask("scheme"); }
+  bool terrain_editor_escape(DesktopState&) override { return ask("terrain"); }
+  bool bank_editor_escape(DesktopState&) override { return ask("bank"); }
+  bool setup_page_escape(DesktopState&) override { return ask("setup"); }
+
+ private:
+  bool ask(const std::string& name) {
+    asked_.push_back(name);
+    return name == taker_;
+  }
+  std::vector<std::string>& asked_;
+  std::string taker_;
+};
+
+TEST(RootFrame, EscapeAsksTheEditorsAndTheSetupPageInOrderBeforeItLeaves) {
+  struct Case {
+    std::string taker;
+    std::vector<std::string> asked;
+    ShellPage after;
+  };
+  const std::vector<Case> cases{
+      {"scheme", {"team", "scheme"}, ShellPage::Library},
+      {"setup", {"team", "scheme", "terrain", "bank", "setup"}, ShellPage::Library},
+      {"", {"team", "scheme", "terrain", "bank", "setup"}, ShellPage::Home},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    Rig rig(false, nullptr, std::make_unique<EscapeTakingPages>(asked, c.taker));
+    rig.harness.frame();
+    ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+    rig.harness.frame();
+    asked.clear();
+    rig.escape();
+    EXPECT_EQ(asked, c.asked) << "taker " << c.taker;
+    EXPECT_EQ(rig.desktop->page(), c.after) << "taker " << c.taker;
+  }
 }
 
 TEST(RootFrame, EscapeOnTheMultiplayerPageWithoutAPendingConnectionLeavesTheSession) {

@@ -114,6 +114,18 @@ class OriginalPages {
   [[nodiscard]] virtual bool original_settings_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
     return false;
   }
+
+  // Escape off the home page: a window the Play page holds open keeps Escape for the page, and then
+  // the editors and the setup page, in this order, may take it for a step of their own (closing a
+  // prompt, leaving a field); when none does, the frame leaves the page.
+  [[nodiscard]] virtual bool play_page_window_open(const shell::DesktopState& /*desktop*/) const {
+    return false;
+  }
+  [[nodiscard]] virtual bool team_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
+  [[nodiscard]] virtual bool scheme_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
+  [[nodiscard]] virtual bool terrain_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
+  [[nodiscard]] virtual bool bank_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
+  [[nodiscard]] virtual bool setup_page_escape(shell::DesktopState& /*desktop*/) { return false; }
 };
 
 // The parts of the frame that other groups build; an absent part takes its base form.
