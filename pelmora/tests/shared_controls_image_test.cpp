@@ -32,15 +32,13 @@ constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
 using Rgb = std::array<std::uint8_t, 3>;
 
-class SharedControlsImageTest : public render::testing::GlTest {
+class SharedControlsImageTest : public pelmora_pictures::PictureTest {
  protected:
+  SharedControlsImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
         [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
         ui::Vec2{float{kWidth}, float{kHeight}});
@@ -57,11 +55,9 @@ class SharedControlsImageTest : public render::testing::GlTest {
     if (const std::optional<ui::WidgetId> volume = host_->harness().find_node_id(ui::Role::Slider, "Volume"))
       ui::request_focus(host_->context(), *volume);
     host_->frame();
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+    return draw_output(host_->frame());
   }
 
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   SharedControlsPage page_;
   std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };

@@ -49,15 +49,13 @@ bool near(const std::optional<Rgb>& seen, const Rgb& wanted) {
   return seen && pelmora_pictures::colours_near(*seen, wanted);
 }
 
-class WelcomeImageTest : public render::testing::GlTest {
+class WelcomeImageTest : public pelmora_pictures::PictureTest {
  protected:
+  WelcomeImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
     folder_.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
     folder_.add_file("Data/land.dat", fixture.landscape);
@@ -75,8 +73,6 @@ class WelcomeImageTest : public render::testing::GlTest {
     return harness;
   }
 
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   testkit::GameFolder folder_;
 };
 
@@ -86,7 +82,7 @@ TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Welcome});
   const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+      draw_output(output);
   pelmora_pictures::check_picture("welcome_first_frame.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -113,7 +109,7 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});
   const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+      draw_output(output);
   pelmora_pictures::check_picture("title_after_inspection.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -136,7 +132,7 @@ TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
   ASSERT_EQ(desktop->typed_data_folder(), "/games/Tumbets 2");
   const ui::FrameOutput& output = harness->frame();
   const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+      draw_output(output);
   pelmora_pictures::check_picture("welcome_typed_folder.png", kWidth, kHeight, pixels);
 }
 
@@ -157,7 +153,7 @@ TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocu
             (std::vector<menu::MenuScreen>{menu::MenuScreen::Home, menu::MenuScreen::ControlsChoice}));
   const ui::FrameOutput& output = harness->frame();
   const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+      draw_output(output);
   pelmora_pictures::check_picture("controls_choice.png", kWidth, kHeight, pixels);
 }
 
@@ -171,7 +167,7 @@ TEST_F(WelcomeImageTest, EscapeOnWelcomeOpensTheQuitConfirmationOverTheDimmedCar
   ASSERT_EQ(desktop->menu().modal, menu::kQuitConfirmationModal);
   const ui::FrameOutput& output = harness->frame();
   const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+      draw_output(output);
   pelmora_pictures::check_picture("welcome_quit_confirmation.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
