@@ -120,6 +120,16 @@ struct SelectorPage {
     };
     return d;
   }
+  // The desktop with its captions read from the given string tables.
+  SchemeSelectorDesktop desktop_reading(const frontend_menu::FrontendStringTables& texts) {
+    SchemeSelectorDesktop d = desktop();
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
+    return d;
+  }
   void draw(ui::Ui& ui) {
     SchemeSelectorDesktop d = desktop();
     page_hint.clear();
@@ -331,12 +341,7 @@ TEST(SetupSchemeSelector, HoverOrFocusGivesTheHintAndStringTablesGiveTheCaption)
   texts.base[139] = "Arsenal";
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    SchemeSelectorDesktop d = page.desktop();
-    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
-      const auto found = texts.base.find(id);
-      if (found == texts.base.end()) return std::nullopt;
-      return found->second;
-    };
+    SchemeSelectorDesktop d = page.desktop_reading(texts);
     page.page_hint.clear();
     setup_scheme_selector(d, ui, page.layout, SchemeKind::Weapons, &page.page_hint);
   });
@@ -369,12 +374,7 @@ TEST(SetupSectionFrames, CaptionsFromTheStringTablesElseBuiltIn) {
   texts.base[39] = "Teams";
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    SchemeSelectorDesktop d = page.desktop();
-    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
-      const auto found = texts.base.find(id);
-      if (found == texts.base.end()) return std::nullopt;
-      return found->second;
-    };
+    SchemeSelectorDesktop d = page.desktop_reading(texts);
     setup_section_frames(d, ui, page.layout);
   });
   (void)harness.frame();
