@@ -96,8 +96,7 @@ TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField
   for (int i = 0; i < 60; ++i) harness->frame();
   const ui::FrameOutput& output = harness->frame();
   EXPECT_NE(harness->find_node(ui::Role::Button, "Cancel"), nullptr);
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("folder_panel_searching.png", kWidth, kHeight, pixels);
   EXPECT_EQ(desktop->data_status(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
 

@@ -60,9 +60,7 @@ class HomePageImageTest : public pelmora_pictures::PictureTest {
     }
   }
 
-  [[nodiscard]] std::vector<std::uint8_t> picture() {
-    return draw_output(harness_->frame());
-  }
+  [[nodiscard]] std::vector<std::uint8_t> picture() { return draw_output(harness_->frame()); }
 
   [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, std::int32_t x,
                                              std::int32_t y) {

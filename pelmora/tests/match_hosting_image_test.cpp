@@ -100,8 +100,7 @@ TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
   desktop_->match_fields().running_match->caption_log.add_sound(caption);
   // The drive is held for the pictured frame, so that it shows the tick it was taken at.
   const ui::FrameOutput& output = harness_->frame();
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("match_hosting_immersive.png", kWidth, kHeight, pixels);
 }

@@ -181,8 +181,8 @@ class PictureTest : public render::testing::GlTest {
   }
 
   // The colour drawn at a point of a picture of the target's size, or none outside it.
-  [[nodiscard]] std::optional<std::array<std::uint8_t, 3>> at(const std::vector<std::uint8_t>& pixels, float x,
-                                                              float y) const;
+  [[nodiscard]] std::optional<std::array<std::uint8_t, 3>> at(const std::vector<std::uint8_t>& pixels,
+                                                              float x, float y) const;
   [[nodiscard]] std::optional<std::array<std::uint8_t, 3>> at(const std::vector<std::uint8_t>& pixels,
                                                               const ui::Vec2& p) const {
     return at(pixels, p.x, p.y);
@@ -205,8 +205,8 @@ inline std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<st
   return std::array<std::uint8_t, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
-inline std::optional<std::array<std::uint8_t, 3>> PictureTest::at(const std::vector<std::uint8_t>& pixels, float x,
-                                                                  float y) const {
+inline std::optional<std::array<std::uint8_t, 3>> PictureTest::at(const std::vector<std::uint8_t>& pixels,
+                                                                  float x, float y) const {
   return colour_at(pixels, width_, height_, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 

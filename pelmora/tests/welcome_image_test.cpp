@@ -81,8 +81,7 @@ TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
   const auto harness = window(*desktop);
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Welcome});
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_first_frame.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -108,8 +107,7 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
   const auto harness = window(*desktop);
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("title_after_inspection.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -131,8 +129,7 @@ TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
   for (int i = 0; i < 30; ++i) harness->frame();
   ASSERT_EQ(desktop->typed_data_folder(), "/games/Tumbets 2");
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_typed_folder.png", kWidth, kHeight, pixels);
 }
 
@@ -152,8 +149,7 @@ TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocu
   ASSERT_EQ(desktop->menu().stack,
             (std::vector<menu::MenuScreen>{menu::MenuScreen::Home, menu::MenuScreen::ControlsChoice}));
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("controls_choice.png", kWidth, kHeight, pixels);
 }
 
@@ -166,8 +162,7 @@ TEST_F(WelcomeImageTest, EscapeOnWelcomeOpensTheQuitConfirmationOverTheDimmedCar
   for (int i = 0; i < 60; ++i) harness->frame();
   ASSERT_EQ(desktop->menu().modal, menu::kQuitConfirmationModal);
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      draw_output(output);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_quit_confirmation.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
