@@ -20,6 +20,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
@@ -41,11 +42,9 @@ class ClassicControlsImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     page_.sound = true;
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo& pass) { page_.draw(ui, pass); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo& pass) { page_.draw(ui, pass); }, kWidth,
+        kHeight);
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture(std::uint8_t high_contrast) {

@@ -47,10 +47,7 @@ class HomePageImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& root) { draw(root); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    harness_ = picture_harness([this](ui::Ui& root) { draw(root); });
   }
 
   void draw(ui::Ui& root) {

@@ -49,9 +49,7 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     replays_ = std::make_unique<match_hosting::ReplayHosting>(*desktop_, std::nullopt);
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    harness_ = picture_harness([this](ui::Ui& ui) { page(ui); });
     auto session = match_hosting::test::install_fixture_match(*desktop_, folder_, held_);
     ASSERT_TRUE(session.has_value()) << session.error();
     desktop_->match_fields().immersive_view = true;

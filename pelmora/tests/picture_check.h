@@ -21,6 +21,8 @@
 #include "gl_fixture.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::pelmora_pictures {
 
@@ -174,6 +176,15 @@ class PictureTest : public render::testing::GlTest {
 
   // Whether the fixture's own set-up should go on after this SetUp.
   [[nodiscard]] bool surface_ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  // A harness of the picture's size over the page, laying out its texts with the program's font
+  // layout as the window does.
+  [[nodiscard]] std::unique_ptr<ui_testkit::UiHarness> picture_harness(ui_testkit::Page page) const {
+    auto harness = std::make_unique<ui_testkit::UiHarness>(
+        std::move(page), ui::Vec2{static_cast<float>(width_), static_cast<float>(height_)});
+    ui::set_text_layout(harness->context(), std::make_shared<ui::FontTextLayout>());
+    return harness;
+  }
 
   // The frame drawn into the target and read back.
   [[nodiscard]] std::vector<std::uint8_t> draw_output(const ui::FrameOutput& output) const {

@@ -105,9 +105,7 @@ class ResultsFrameImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page_.draw(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    harness_ = picture_harness([this](ui::Ui& ui) { page_.draw(ui); });
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture() {

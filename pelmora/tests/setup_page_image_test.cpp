@@ -22,6 +22,7 @@
 #include "page_rig.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/ui/context.h"
@@ -64,10 +65,8 @@ class SetupPageImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { draw(ui); }, kWidth, kHeight);
     const ui::UiContext& context = host_->context();
     // The backdrop and the dialog frame stand in for the earlier game's artwork, in the dialog grey.
     bitmaps_.emplace(227, ui::load_ui_texture(context, "test backdrop",

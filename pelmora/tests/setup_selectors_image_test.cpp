@@ -21,6 +21,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -96,11 +97,8 @@ class SetupSelectorsImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); }, kWidth, kHeight);
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture() {

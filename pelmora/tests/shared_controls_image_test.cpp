@@ -18,6 +18,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "shared_controls_page.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
@@ -39,11 +40,8 @@ class SharedControlsImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); }, kWidth, kHeight);
   }
 
   // The page with the volume slider focused, so that the footer shows its help.
