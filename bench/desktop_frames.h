@@ -1,0 +1,56 @@
+// What the benchmarks of the whole desktop share: a game folder with the three files a folder needs,
+// written by our own writers, and a harness that runs the desktop's frames as the window does. The
+// benchmarks link the libraries their own .cpp includes, so one that includes this header also
+// includes the zk headers below.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::bench_desktop {
+
+// The three required files.
+inline void add_required_files(testkit::GameFolder& folder) {
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+}
+
+// The desktop's frames in a 1280 x 800 window with the window's font layout.
+class DesktopFrames {
+ public:
+  explicit DesktopFrames(shell::DesktopState& desktop) : desktop_(desktop) {
+    ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
+    harness.set_app(&desktop);
+    harness.set_environment(
+        ui::FrameEnvironment{.geometry = ui::WindowGeometry{.width = 1280, .height = 800}});
+  }
+
+  // Frames the desktop until its folder has been read (for five seconds at the most), then five
+  // frames more; false when the folder did not open.
+  [[nodiscard]] bool open_folder() {
+    for (int i = 0; i < 1000 && desktop_.data_job_running(); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (desktop_.asset_store() == nullptr) return false;
+    harness.frames(5);
+    return true;
+  }
+
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+ private:
+  shell::DesktopState& desktop_;
+};
+
+}  // namespace zk::bench_desktop
