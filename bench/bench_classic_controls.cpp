@@ -116,20 +116,9 @@ void BM_ClassicControlsPage(benchmark::State& state) {
   BenchPage page;
   BenchApp app(page);
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
-  (void)frames.run({});
   // A focused button shows its cue every frame.
-  (void)frames.run(
-      {ui::InputEvent::key_event(ui::Key::Tab, true), ui::InputEvent::key_event(ui::Key::Tab, false)});
-  std::size_t nodes = 0;
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    const ui::FrameOutput output = frames.run({ui::InputEvent::pointer_moved({40.0F, 40.0F})});
-    nodes = output.accessibility_update ? output.accessibility_update->nodes.size() : 0;
-    shapes = output.shapes.size();
-    benchmark::DoNotOptimize(nodes);
-  }
-  state.counters["nodes"] = static_cast<double>(nodes);
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.focus_with_tab();
+  frames.measure(state, {ui::InputEvent::pointer_moved({40.0F, 40.0F})});
 }
 BENCHMARK(BM_ClassicControlsPage)->Unit(benchmark::kMicrosecond);
 

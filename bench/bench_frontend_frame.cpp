@@ -84,12 +84,7 @@ void BM_RootFrameHomePage(benchmark::State& state) {
     state.SkipWithError("the desktop is not on its home page");
     return;
   }
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    shapes = frames.harness.frame().shapes.size();
-    benchmark::DoNotOptimize(shapes);
-  }
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.measure(state);
 }
 BENCHMARK(BM_RootFrameHomePage);
 

@@ -34,20 +34,9 @@ class BenchApp final : public ui::DesktopApp {
 void BM_HomePageFrame(benchmark::State& state) {
   BenchApp app;
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
-  (void)frames.run({});
   // A focused entry shows its ring and its hint every frame.
-  (void)frames.run(
-      {ui::InputEvent::key_event(ui::Key::Tab, true), ui::InputEvent::key_event(ui::Key::Tab, false)});
-  std::size_t nodes = 0;
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    const ui::FrameOutput output = frames.run({});
-    nodes = output.accessibility_update ? output.accessibility_update->nodes.size() : 0;
-    shapes = output.shapes.size();
-    benchmark::DoNotOptimize(nodes);
-  }
-  state.counters["nodes"] = static_cast<double>(nodes);
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.focus_with_tab();
+  frames.measure(state, {});
 }
 BENCHMARK(BM_HomePageFrame)->Unit(benchmark::kMicrosecond);
 

@@ -40,12 +40,7 @@ void frame_home(benchmark::State& state, bool modern) {
     state.SkipWithError("the fixture folder did not open");
     return;
   }
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    shapes = frames.harness.frame().shapes.size();
-    benchmark::DoNotOptimize(shapes);
-  }
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.measure(state);
 }
 
 void BM_ShellFrameHomeMenu(benchmark::State& state) {

@@ -4,7 +4,10 @@
 // includes the zk headers below.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <thread>
 
@@ -45,6 +48,16 @@ class DesktopFrames {
     if (desktop_.asset_store() == nullptr) return false;
     harness.frames(5);
     return true;
+  }
+
+  // Times one frame per iteration, and reports the last frame's shapes.
+  void measure(benchmark::State& state) {
+    std::size_t shapes = 0;
+    for (auto _ : state) {
+      shapes = harness.frame().shapes.size();
+      benchmark::DoNotOptimize(shapes);
+    }
+    state.counters["shapes"] = static_cast<double>(shapes);
   }
 
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};

@@ -4,6 +4,9 @@
 // includes "zk/ui/context.h".
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,29 @@ class FrameRunner {
  public:
   FrameRunner(ui::DesktopApp& app, ui::Vec2 screen) : app_(app), screen_(screen) {
     ui::set_accessibility_active(context_);
+  }
+
+  // The first frame, then Tab pressed and released, so that the measured frames draw the focused
+  // control's cue.
+  void focus_with_tab() {
+    (void)run({});
+    (void)run(
+        {ui::InputEvent::key_event(ui::Key::Tab, true), ui::InputEvent::key_event(ui::Key::Tab, false)});
+  }
+
+  // Times one frame with the given input events per iteration, and reports the last frame's
+  // accessibility nodes and shapes.
+  void measure(benchmark::State& state, const std::vector<ui::InputEvent>& events) {
+    std::size_t nodes = 0;
+    std::size_t shapes = 0;
+    for (auto _ : state) {
+      const ui::FrameOutput output = run(events);
+      nodes = output.accessibility_update ? output.accessibility_update->nodes.size() : 0;
+      shapes = output.shapes.size();
+      benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["shapes"] = static_cast<double>(shapes);
   }
 
   // One frame with the given input events.
