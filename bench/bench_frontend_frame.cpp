@@ -69,7 +69,7 @@ BENCHMARK(BM_SetupFingerprint);
 
 void BM_RootFrameHomePage(benchmark::State& state) {
   testkit::GameFolder folder;
-  bench_desktop::add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = shell::DesktopState::new_desktop(folder.root(), shell::DataFolderDiscovery::none());
   frontend_root::install_frontend_root(
       *desktop, frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt)});

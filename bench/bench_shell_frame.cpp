@@ -32,7 +32,7 @@ using zk::shell::DesktopState;
 
 void frame_home(benchmark::State& state, bool modern) {
   zk::testkit::GameFolder folder;
-  zk::bench_desktop::add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = DesktopState::new_desktop(folder.root(), DataFolderDiscovery::none());
   desktop->set_modern_menu(modern);
   zk::bench_desktop::DesktopFrames frames(*desktop);

@@ -1,7 +1,6 @@
-// What the benchmarks of the whole desktop share: a game folder with the three files a folder needs,
-// written by our own writers, and a harness that runs the desktop's frames as the window does. The
-// benchmarks link the libraries their own .cpp includes, so one that includes this header also
-// includes the zk headers below.
+// What the benchmarks of the whole desktop share: a harness that runs the desktop's frames as the
+// window does. The benchmarks link the libraries their own .cpp includes, so one that includes this
+// header also includes the zk headers below.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,21 +11,11 @@
 #include <thread>
 
 #include "zk/shell/desktop_state.h"
-#include "zk/testkit/game_folder.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::bench_desktop {
-
-// The three required files.
-inline void add_required_files(testkit::GameFolder& folder) {
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-}
 
 // The desktop's frames in a 1280 x 800 window with the window's font layout.
 class DesktopFrames {

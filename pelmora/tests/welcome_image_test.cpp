@@ -56,10 +56,7 @@ class WelcomeImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-    folder_.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-    folder_.add_file("Data/land.dat", fixture.landscape);
-    folder_.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    folder_.add_required_files();
     // The menu starts on its default screen, whatever the environment chose.
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
   }
