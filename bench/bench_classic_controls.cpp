@@ -25,6 +25,8 @@
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 
+#include "frame_runner.h"
+
 namespace {
 
 using namespace zk;
@@ -113,32 +115,10 @@ class BenchApp final : public ui::DesktopApp {
 void BM_ClassicControlsPage(benchmark::State& state) {
   BenchPage page;
   BenchApp app(page);
-  const ui::UiContext context;
-  ui::set_accessibility_active(context);
-  const ui::FrameEnvironment environment{};
-  double time = 0.0;
-  const auto run = [&](std::vector<ui::InputEvent> events) {
-    ui::FrameInput input;
-    input.events = std::move(events);
-    input.screen_rect = ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}};
-    time += 1.0 / 60.0;
-    input.time = time;
-    bool first_pass = true;
-    return ui::run_ui_frame(context, std::move(input), ui::AppBundle{first_pass, app, environment});
-  };
-  (void)run({});
+  bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
   // A focused button shows its cue every frame.
-  (void)run({ui::InputEvent::key_event(ui::Key::Tab, true), ui::InputEvent::key_event(ui::Key::Tab, false)});
-  std::size_t nodes = 0;
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    const ui::FrameOutput output = run({ui::InputEvent::pointer_moved({40.0F, 40.0F})});
-    nodes = output.accessibility_update ? output.accessibility_update->nodes.size() : 0;
-    shapes = output.shapes.size();
-    benchmark::DoNotOptimize(nodes);
-  }
-  state.counters["nodes"] = static_cast<double>(nodes);
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.focus_with_tab();
+  frames.measure(state, {ui::InputEvent::pointer_moved({40.0F, 40.0F})});
 }
 BENCHMARK(BM_ClassicControlsPage)->Unit(benchmark::kMicrosecond);
 

@@ -10,11 +10,9 @@
 // preview's fields. The poll of a waiting data operation takes it every frame. Goal: at most 20 us.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zk/app/app_types.h"
@@ -27,6 +25,8 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
+
+#include "desktop_frames.h"
 
 namespace {
 
@@ -69,38 +69,22 @@ BENCHMARK(BM_SetupFingerprint);
 
 void BM_RootFrameHomePage(benchmark::State& state) {
   testkit::GameFolder folder;
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  folder.add_required_files();
   const auto desktop = shell::DesktopState::new_desktop(folder.root(), shell::DataFolderDiscovery::none());
   frontend_root::install_frontend_root(
       *desktop, frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt)});
   // Past the first screens, as a player who has chosen the controls before.
   desktop->set_modern_menu(false);
-  ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
-  ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
-  harness.set_app(desktop.get());
-  harness.set_environment(ui::FrameEnvironment{.geometry = ui::WindowGeometry{.width = 1280, .height = 800}});
-  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-    harness.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (desktop->asset_store() == nullptr) {
+  bench_desktop::DesktopFrames frames(*desktop);
+  if (!frames.open_folder()) {
     state.SkipWithError("the fixture folder did not open");
     return;
   }
-  harness.frames(5);
   if (desktop->page() != shell::ShellPage::Home) {
     state.SkipWithError("the desktop is not on its home page");
     return;
   }
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    shapes = harness.frame().shapes.size();
-    benchmark::DoNotOptimize(shapes);
-  }
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.measure(state);
 }
 BENCHMARK(BM_RootFrameHomePage);
 

@@ -17,6 +17,8 @@
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
+#include "frame_runner.h"
+
 namespace {
 
 using namespace zk;
@@ -96,22 +98,11 @@ class BenchApp final : public ui::DesktopApp {
 
 void run_frames(benchmark::State& state, results_views::ReportView view) {
   BenchApp app(view);
-  const ui::UiContext context;
-  ui::set_accessibility_active(context);
-  const ui::FrameEnvironment environment{};
-  double time = 0.0;
-  const auto run = [&] {
-    ui::FrameInput input;
-    input.screen_rect = ui::Rect{{0.0F, 0.0F}, {1000.0F, 800.0F}};
-    time += 1.0 / 60.0;
-    input.time = time;
-    bool first_pass = true;
-    return ui::run_ui_frame(context, std::move(input), ui::AppBundle{first_pass, app, environment});
-  };
-  (void)run();
+  bench_frames::FrameRunner frames(app, {1000.0F, 800.0F});
+  (void)frames.run();
   std::size_t shapes = 0;
   for (auto _ : state) {
-    const ui::FrameOutput output = run();
+    const ui::FrameOutput output = frames.run();
     shapes = output.shapes.size();
     benchmark::DoNotOptimize(shapes);
   }

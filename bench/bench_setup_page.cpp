@@ -90,14 +90,24 @@ std::vector<setup_list_layout::LibraryTeam> bench_library(const std::vector<std:
   return library;
 }
 
-void BM_SetupPage(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = bench_pool_bytes();
-  const formats::TeamPool pool = *formats::retain_team_pool(bytes);
-  const std::vector<setup_list_layout::LibraryTeam> library = bench_library(bytes);
+// The writer's pool with the teams in slots 0, 3 and 6 selected, and the library of every pool team.
+struct BenchTeams {
+  std::vector<std::uint8_t> bytes = bench_pool_bytes();
+  formats::TeamPool pool = *formats::retain_team_pool(bytes);
+  std::vector<setup_list_layout::LibraryTeam> library = bench_library(bytes);
   setup_roster::SetupTeamsState teams;
-  teams.team_pool = &pool;
-  teams.team_slots = {0, 3, 6, -1, -1, -1};
-  teams.tumbets_per_team = {4, 4, 4, 0, 0, 0};
+
+  BenchTeams() {
+    teams.team_pool = &pool;
+    teams.team_slots = {0, 3, 6, -1, -1, -1};
+  }
+  BenchTeams(const BenchTeams&) = delete;
+  BenchTeams& operator=(const BenchTeams&) = delete;
+};
+
+void BM_SetupPage(benchmark::State& state) {
+  BenchTeams roster;
+  roster.teams.tumbets_per_team = {4, 4, 4, 0, 0, 0};
   app::SetupDraft draft;
   for (std::uint64_t t = 1; t <= 3; ++t) draft.teams.push_back({t, app::TeamId{t}});
   std::uint8_t victories = 3;
@@ -126,14 +136,14 @@ void BM_SetupPage(benchmark::State& state) {
       [&](ui::Ui& ui) {
         layout.geometry.tab_stops.clear();
         hint.reset();
-        setup_page::SetupPageDesktop desktop{.teams = teams,
+        setup_page::SetupPageDesktop desktop{.teams = roster.teams,
                                              .draft_teams = draft.teams.size(),
                                              .victory_target = victories,
                                              .match_engine_installed = true,
                                              .status_line = status_line,
                                              .focus_start_request = focus_start,
                                              .team_table_focus_marker = marker,
-                                             .library = {library, std::nullopt},
+                                             .library = {roster.library, std::nullopt},
                                              .schemes = scheme_desktop,
                                              .terrain = terrain};
         (void)setup_page::setup_page(layout, desktop, page_services, look, hint, true, ui);
@@ -149,12 +159,7 @@ void BM_SetupPage(benchmark::State& state) {
 BENCHMARK(BM_SetupPage)->Unit(benchmark::kMicrosecond);
 
 void BM_SetupPageTeamTable(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = bench_pool_bytes();
-  const formats::TeamPool pool = *formats::retain_team_pool(bytes);
-  const std::vector<setup_list_layout::LibraryTeam> library = bench_library(bytes);
-  setup_roster::SetupTeamsState teams;
-  teams.team_pool = &pool;
-  teams.team_slots = {0, 3, 6, -1, -1, -1};
+  BenchTeams roster;
   IdleServices services;
   const setup_roster::SetupPageLook look;
   std::uint8_t marker = setup_list_layout::kNoFocusMarker;
@@ -167,10 +172,10 @@ void BM_SetupPageTeamTable(benchmark::State& state) {
         layout.geometry.tab_stops.clear();
         setup_list_layout::available_team_table(
             ui, layout,
-            setup_list_layout::TeamTableArgs{.state = teams,
+            setup_list_layout::TeamTableArgs{.state = roster.teams,
                                              .services = services,
                                              .look = look,
-                                             .library = {library, std::nullopt},
+                                             .library = {roster.library, std::nullopt},
                                              .team_table_focus_marker = marker,
                                              .frontend_modal_open = false,
                                              .page_hint = hint});

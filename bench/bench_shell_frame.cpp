@@ -10,11 +10,9 @@
 //   opened on the copy. Goal: at most 20 us.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -25,44 +23,24 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+#include "desktop_frames.h"
+
 namespace {
 
 using zk::shell::DataFolderDiscovery;
 using zk::shell::DesktopState;
 
-// The three required files, by our own writers.
-void add_required_files(zk::testkit::GameFolder& folder) {
-  const zk::testkit::MatchDataFixture fixture = zk::testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", zk::testkit::write_playable_weapon_scheme());
-}
-
 void frame_home(benchmark::State& state, bool modern) {
   zk::testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = DesktopState::new_desktop(folder.root(), DataFolderDiscovery::none());
   desktop->set_modern_menu(modern);
-  zk::ui_testkit::UiHarness harness(nullptr, zk::ui::Vec2{1280.0F, 800.0F});
-  zk::ui::set_text_layout(harness.context(), std::make_shared<zk::ui::FontTextLayout>());
-  harness.set_app(desktop.get());
-  harness.set_environment(
-      zk::ui::FrameEnvironment{.geometry = zk::ui::WindowGeometry{.width = 1280, .height = 800}});
-  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-    harness.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (desktop->asset_store() == nullptr) {
+  zk::bench_desktop::DesktopFrames frames(*desktop);
+  if (!frames.open_folder()) {
     state.SkipWithError("the fixture folder did not open");
     return;
   }
-  harness.frames(5);
-  std::size_t shapes = 0;
-  for (auto _ : state) {
-    shapes = harness.frame().shapes.size();
-    benchmark::DoNotOptimize(shapes);
-  }
-  state.counters["shapes"] = static_cast<double>(shapes);
+  frames.measure(state);
 }
 
 void BM_ShellFrameHomeMenu(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
@@ -33,21 +34,17 @@ constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
 using Rgb = std::array<std::uint8_t, 3>;
 
-class ClassicControlsImageTest : public render::testing::GlTest {
+class ClassicControlsImageTest : public pelmora_pictures::PictureTest {
  protected:
+  ClassicControlsImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     page_.sound = true;
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo& pass) { page_.draw(ui, pass); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo& pass) { page_.draw(ui, pass); }, kWidth,
+        kHeight);
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture(std::uint8_t high_contrast) {
@@ -55,16 +52,9 @@ class ClassicControlsImageTest : public render::testing::GlTest {
     comfort.high_contrast = high_contrast;
     host_->set_comfort(comfort);
     host_->frame();
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+    return draw_output(host_->frame());
   }
 
-  [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, const ui::Vec2& p) {
-    return pelmora_pictures::colour_at(pixels, kWidth, kHeight, static_cast<std::int32_t>(p.x),
-                                       static_cast<std::int32_t>(p.y));
-  }
-
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   fc::testing::ClassicPage page_;
   std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };

@@ -44,15 +44,13 @@ std::optional<std::array<std::uint8_t, 3>> overlay_colour_at(const std::vector<s
 constexpr std::array<std::uint8_t, 3> kOverlayWhite{255, 255, 255};
 constexpr std::array<std::uint8_t, 3> kOverlayBlack{0, 0, 0};
 
-class ClassicOverlayImageTest : public render::testing::GlTest {
+class ClassicOverlayImageTest : public pelmora_pictures::PictureTest {
  protected:
+  ClassicOverlayImageTest() : pelmora_pictures::PictureTest(kOverlayWidth, kOverlayHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kOverlayWidth, kOverlayHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     runtime_.paint_palette_blocks = true;
     runtime_.history = {"first line", "second line"};
     runtime_.machines = {"north", "south"};
@@ -63,14 +61,12 @@ class ClassicOverlayImageTest : public render::testing::GlTest {
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture(const ui::FrameOutput& output) {
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kOverlayWidth, kOverlayHeight);
+    return draw_output(output);
   }
 
   ci::testing::FakeMatchRuntime runtime_;
   ci::testing::FakeDesktop desktop_;
   std::vector<ci::WeaponEntry> weapons_ = ci::testing::weapon_list({1, 5, 45});
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 

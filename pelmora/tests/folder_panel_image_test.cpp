@@ -63,20 +63,15 @@ class HeldScene final : public data_detection::StartupSceneServices {
   }
 };
 
-class FolderPanelImageTest : public render::testing::GlTest {
+class FolderPanelImageTest : public pelmora_pictures::PictureTest {
  protected:
+  FolderPanelImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = std::move(*renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
   }
-
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
 };
 
 TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField) {
@@ -101,8 +96,7 @@ TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField
   for (int i = 0; i < 60; ++i) harness->frame();
   const ui::FrameOutput& output = harness->frame();
   EXPECT_NE(harness->find_node(ui::Role::Button, "Cancel"), nullptr);
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("folder_panel_searching.png", kWidth, kHeight, pixels);
   EXPECT_EQ(desktop->data_status(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
 

@@ -40,19 +40,14 @@ constexpr std::int32_t kPageLeft = 82;
 constexpr std::int32_t kPageTop = 84;
 using Rgb = std::array<std::uint8_t, 3>;
 
-class HomePageImageTest : public render::testing::GlTest {
+class HomePageImageTest : public pelmora_pictures::PictureTest {
  protected:
+  HomePageImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& root) { draw(root); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    harness_ = picture_harness([this](ui::Ui& root) { draw(root); });
   }
 
   void draw(ui::Ui& root) {
@@ -62,9 +57,7 @@ class HomePageImageTest : public render::testing::GlTest {
     }
   }
 
-  [[nodiscard]] std::vector<std::uint8_t> picture() {
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, harness_->frame(), kWidth, kHeight);
-  }
+  [[nodiscard]] std::vector<std::uint8_t> picture() { return draw_output(harness_->frame()); }
 
   [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, std::int32_t x,
                                              std::int32_t y) {
@@ -73,8 +66,6 @@ class HomePageImageTest : public render::testing::GlTest {
 
   fu::HomePageState state_;
   fu::HomeFrameFacts facts_{.game_data_open = true};
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 

@@ -40,20 +40,16 @@ constexpr std::uint64_t kShownTick = 150;
 // How many frames the test waits for that tick at most.
 constexpr int kFrameLimit = 3'000;
 
-class MatchHostingImageTest : public render::testing::GlTest {
+class MatchHostingImageTest : public pelmora_pictures::PictureTest {
  protected:
+  MatchHostingImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     replays_ = std::make_unique<match_hosting::ReplayHosting>(*desktop_, std::nullopt);
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    harness_ = picture_harness([this](ui::Ui& ui) { page(ui); });
     auto session = match_hosting::test::install_fixture_match(*desktop_, folder_, held_);
     ASSERT_TRUE(session.has_value()) << session.error();
     desktop_->match_fields().immersive_view = true;
@@ -91,8 +87,6 @@ class MatchHostingImageTest : public render::testing::GlTest {
   std::unique_ptr<match_hosting::ReplayHosting> replays_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   bool drive_ = false;
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
 };
 
 TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
@@ -104,8 +98,7 @@ TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
   desktop_->match_fields().running_match->caption_log.add_sound(caption);
   // The drive is held for the pictured frame, so that it shows the tick it was taken at.
   const ui::FrameOutput& output = harness_->frame();
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("match_hosting_immersive.png", kWidth, kHeight, pixels);
 }

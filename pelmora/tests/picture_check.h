@@ -12,13 +12,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::pelmora_pictures {
 
@@ -154,6 +158,53 @@ inline std::vector<std::uint8_t> draw_frame_output(render::NativeRenderer& rende
   return pixels;
 }
 
+// An image test on the shared GL window: the program's renderer and an offscreen target of the
+// picture's size, made in SetUp. A fixture that sets up more calls this SetUp first and returns when
+// the test was skipped or has failed.
+class PictureTest : public render::testing::GlTest {
+ protected:
+  PictureTest(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+
+  void SetUp() override {
+    render::testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    auto renderer = render::NativeRenderer::create(false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    renderer_ = *std::move(renderer);
+    target_ = std::make_unique<PictureTarget>(width_, height_);
+  }
+
+  // Whether the fixture's own set-up should go on after this SetUp.
+  [[nodiscard]] bool surface_ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  // A harness of the picture's size over the page, laying out its texts with the program's font
+  // layout as the window does.
+  [[nodiscard]] std::unique_ptr<ui_testkit::UiHarness> picture_harness(ui_testkit::Page page) const {
+    auto harness = std::make_unique<ui_testkit::UiHarness>(
+        std::move(page), ui::Vec2{static_cast<float>(width_), static_cast<float>(height_)});
+    ui::set_text_layout(harness->context(), std::make_shared<ui::FontTextLayout>());
+    return harness;
+  }
+
+  // The frame drawn into the target and read back.
+  [[nodiscard]] std::vector<std::uint8_t> draw_output(const ui::FrameOutput& output) const {
+    return draw_frame_output(*renderer_, *target_, output, width_, height_);
+  }
+
+  // The colour drawn at a point of a picture of the target's size, or none outside it.
+  [[nodiscard]] std::optional<std::array<std::uint8_t, 3>> at(const std::vector<std::uint8_t>& pixels,
+                                                              float x, float y) const;
+  [[nodiscard]] std::optional<std::array<std::uint8_t, 3>> at(const std::vector<std::uint8_t>& pixels,
+                                                              const ui::Vec2& p) const {
+    return at(pixels, p.x, p.y);
+  }
+
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<PictureTarget> target_;
+};
+
 // The colour drawn at a point of a picture of the given size, or none outside it.
 inline std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<std::uint8_t>& pixels,
                                                             std::uint32_t width, std::uint32_t height,
@@ -163,6 +214,11 @@ inline std::optional<std::array<std::uint8_t, 3>> colour_at(const std::vector<st
   const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
   if (i + 2 >= pixels.size()) return std::nullopt;
   return std::array<std::uint8_t, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+inline std::optional<std::array<std::uint8_t, 3>> PictureTest::at(const std::vector<std::uint8_t>& pixels,
+                                                                  float x, float y) const {
+  return colour_at(pixels, width_, height_, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
 }  // namespace zk::pelmora_pictures

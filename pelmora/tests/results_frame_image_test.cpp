@@ -98,33 +98,22 @@ struct ResultsPage {
   }
 };
 
-class ResultsFrameImageTest : public render::testing::GlTest {
+class ResultsFrameImageTest : public pelmora_pictures::PictureTest {
  protected:
+  ResultsFrameImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page_.draw(ui); },
-                                                       ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    harness_ = picture_harness([this](ui::Ui& ui) { page_.draw(ui); });
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture() {
     // The first frame's output carries the new textures, so the renderer sees it too.
-    (void)pelmora_pictures::draw_frame_output(*renderer_, *target_, harness_->frame(), kWidth, kHeight);
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, harness_->frame(), kWidth, kHeight);
+    (void)draw_output(harness_->frame());
+    return draw_output(harness_->frame());
   }
 
-  [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, float x, float y) {
-    return pelmora_pictures::colour_at(pixels, kWidth, kHeight, static_cast<std::int32_t>(x),
-                                       static_cast<std::int32_t>(y));
-  }
-
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   ResultsPage page_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };

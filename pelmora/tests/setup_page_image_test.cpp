@@ -22,6 +22,7 @@
 #include "page_rig.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/ui/context.h"
@@ -57,19 +58,15 @@ ui::ColorImage banded(std::uint64_t width, std::uint64_t height, const std::vect
   return ui::color_image_new({width, height}, std::move(pixels));
 }
 
-class SetupPageImageTest : public render::testing::GlTest {
+class SetupPageImageTest : public pelmora_pictures::PictureTest {
  protected:
+  SetupPageImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { draw(ui); }, kWidth, kHeight);
     const ui::UiContext& context = host_->context();
     // The backdrop and the dialog frame stand in for the earlier game's artwork, in the dialog grey.
     bitmaps_.emplace(227, ui::load_ui_texture(context, "test backdrop",
@@ -129,11 +126,9 @@ class SetupPageImageTest : public render::testing::GlTest {
     }
     // The frames before the picture hand their textures on, as the program's earlier frames do.
     for (int i = 0; i < 2; ++i) pelmora_pictures::apply_frame_textures(*renderer_, host_->frame());
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+    return draw_output(host_->frame());
   }
 
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
   setup_page::testing::PageFields fields_{std::vector<PoolTeam>{{"Red Rockets", 0, {3, 2, 1, 9, 4, 5, 21}},
                                                                 {"Blue Moons", 0, {}},

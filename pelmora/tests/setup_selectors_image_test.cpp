@@ -21,6 +21,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -89,34 +90,22 @@ struct SelectorsPage {
   }
 };
 
-class SetupSelectorsImageTest : public render::testing::GlTest {
+class SetupSelectorsImageTest : public pelmora_pictures::PictureTest {
  protected:
+  SetupSelectorsImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); }, kWidth, kHeight);
   }
 
   [[nodiscard]] std::vector<std::uint8_t> picture() {
     host_->frame();
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+    return draw_output(host_->frame());
   }
 
-  [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, float x, float y) {
-    return pelmora_pictures::colour_at(pixels, kWidth, kHeight, static_cast<std::int32_t>(x),
-                                       static_cast<std::int32_t>(y));
-  }
-
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   SelectorsPage page_;
   std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };

@@ -18,6 +18,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "root_frame_host.h"
+#include "root_frame_picture.h"
 #include "shared_controls_page.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
@@ -32,20 +33,15 @@ constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
 using Rgb = std::array<std::uint8_t, 3>;
 
-class SharedControlsImageTest : public render::testing::GlTest {
+class SharedControlsImageTest : public pelmora_pictures::PictureTest {
  protected:
+  SharedControlsImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
-        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
-        ui::Vec2{float{kWidth}, float{kHeight}});
-    // The program's font layout, as the window draws.
-    ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    host_ = pelmora_pictures::root_frame_picture_host(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); }, kWidth, kHeight);
   }
 
   // The page with the volume slider focused, so that the footer shows its help.
@@ -57,11 +53,9 @@ class SharedControlsImageTest : public render::testing::GlTest {
     if (const std::optional<ui::WidgetId> volume = host_->harness().find_node_id(ui::Role::Slider, "Volume"))
       ui::request_focus(host_->context(), *volume);
     host_->frame();
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, host_->frame(), kWidth, kHeight);
+    return draw_output(host_->frame());
   }
 
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   SharedControlsPage page_;
   std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };

@@ -249,15 +249,13 @@ class ThemeMatchView {
 };
 
 // The fuller fixture's match view, drawn by the renderer under Xvfb.
-class ThemeDetailImageTest : public render::testing::GlTest {
+class ThemeDetailImageTest : public pelmora_pictures::PictureTest {
  protected:
+  ThemeDetailImageTest() : pelmora_pictures::PictureTest(kTdWidth, kTdHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<PictureTarget>(kTdWidth, kTdHeight);
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
     view_ = std::make_unique<ThemeMatchView>();
     view_->start(fuller_theme_data());
     ASSERT_TRUE(view_->started());
@@ -271,12 +269,10 @@ class ThemeDetailImageTest : public render::testing::GlTest {
   // Presents the match view at a detail level into a paint list, draws it and reads it back.
   [[nodiscard]] std::vector<std::uint8_t> picture(std::uint32_t level) {
     const ui::FrameOutput& output = view_->present(level);
-    return pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kTdWidth, kTdHeight);
+    return draw_output(output);
   }
 
   // The view goes before the renderer, while the display's context is still current.
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<PictureTarget> target_;
   std::unique_ptr<ThemeMatchView> view_;
 };
 

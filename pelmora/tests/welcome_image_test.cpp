@@ -49,19 +49,14 @@ bool near(const std::optional<Rgb>& seen, const Rgb& wanted) {
   return seen && pelmora_pictures::colours_near(*seen, wanted);
 }
 
-class WelcomeImageTest : public render::testing::GlTest {
+class WelcomeImageTest : public pelmora_pictures::PictureTest {
  protected:
+  WelcomeImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
   void SetUp() override {
-    render::testing::GlTest::SetUp();
-    if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    renderer_ = *std::move(renderer);
-    target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-    folder_.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-    folder_.add_file("Data/land.dat", fixture.landscape);
-    folder_.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    folder_.add_required_files();
     // The menu starts on its default screen, whatever the environment chose.
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
   }
@@ -75,8 +70,6 @@ class WelcomeImageTest : public render::testing::GlTest {
     return harness;
   }
 
-  std::unique_ptr<render::NativeRenderer> renderer_;
-  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   testkit::GameFolder folder_;
 };
 
@@ -85,8 +78,7 @@ TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
   const auto harness = window(*desktop);
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Welcome});
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_first_frame.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -112,8 +104,7 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
   const auto harness = window(*desktop);
   const ui::FrameOutput& output = harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("title_after_inspection.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -135,8 +126,7 @@ TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
   for (int i = 0; i < 30; ++i) harness->frame();
   ASSERT_EQ(desktop->typed_data_folder(), "/games/Tumbets 2");
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_typed_folder.png", kWidth, kHeight, pixels);
 }
 
@@ -156,8 +146,7 @@ TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocu
   ASSERT_EQ(desktop->menu().stack,
             (std::vector<menu::MenuScreen>{menu::MenuScreen::Home, menu::MenuScreen::ControlsChoice}));
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("controls_choice.png", kWidth, kHeight, pixels);
 }
 
@@ -170,8 +159,7 @@ TEST_F(WelcomeImageTest, EscapeOnWelcomeOpensTheQuitConfirmationOverTheDimmedCar
   for (int i = 0; i < 60; ++i) harness->frame();
   ASSERT_EQ(desktop->menu().modal, menu::kQuitConfirmationModal);
   const ui::FrameOutput& output = harness->frame();
-  const std::vector<std::uint8_t> pixels =
-      pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+  const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("welcome_quit_confirmation.png", kWidth, kHeight, pixels);
 
   const auto at = [&](std::int32_t x, std::int32_t y) {

@@ -24,6 +24,7 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/pe32_writer.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::testkit {
@@ -336,6 +337,14 @@ GameFolder& GameFolder::add_match_data(const MatchDataFixture& data) {
   add_file(kMatchLevelArchive, data.level.build());
   add_file(kMatchWaterArchive, data.water.build());
   if (!data.executable.empty()) add_file(kMatchCaptionExecutable, data.executable);
+  return *this;
+}
+
+GameFolder& GameFolder::add_required_files() {
+  const MatchDataFixture fixture = match_data_fixture();
+  add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  add_file("Data/land.dat", fixture.landscape);
+  add_file("Weapons/Tumbets.wep", write_playable_weapon_scheme());
   return *this;
 }
 

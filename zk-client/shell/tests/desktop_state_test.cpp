@@ -128,14 +128,6 @@ TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
   }
 }
 
-// A game folder with the three required files, written by our own writers.
-void add_required_files(testkit::GameFolder& folder) {
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-}
-
 // Draws frames until the data job has been applied, at most ten seconds.
 void frames_until_inspected(DesktopState& desktop, ui_testkit::UiHarness& harness) {
   for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
@@ -148,7 +140,7 @@ void frames_until_inspected(DesktopState& desktop, ui_testkit::UiHarness& harnes
 TEST(DesktopState, TheCommandLineFolderIsInspectedAndOnceOpenTheMenuMovesToTheTitle) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = new_test_desktop(folder.root());
   EXPECT_TRUE(desktop->data_job_running());
   EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
@@ -168,7 +160,7 @@ TEST(DesktopState, TheCommandLineFolderIsInspectedAndOnceOpenTheMenuMovesToTheTi
 TEST(DesktopState, AFolderWithProblemsOpensButWelcomeStaysAndNamesThem) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   folder.remove("Weapons/Tumbets.wep");
   const auto desktop = new_test_desktop(folder.root());
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
@@ -227,7 +219,7 @@ std::vector<ui::PlatformCommand> frame_commands(const ui_testkit::UiHarness& har
 TEST(DesktopState, AFolderTypedOnWelcomeAndInspectedLeadsToTheTitle) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = new_test_desktop(std::nullopt);
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
                                 ui::Vec2{1280.0F, 800.0F});
@@ -270,7 +262,7 @@ TEST(DesktopState, AFolderTypedOnWelcomeAndInspectedLeadsToTheTitle) {
 TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspected) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = new_test_desktop(std::nullopt);
   desktop->set_typed_data_folder(folder.root());
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
@@ -357,7 +349,7 @@ TEST(DesktopState, QuitInTheQuitConfirmationClosesTheWindowAfterTheFadeAndStayKe
 TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
   const FirstPageVariable variable(nullptr);
   testkit::GameFolder folder;
-  add_required_files(folder);
+  folder.add_required_files();
   const auto desktop = new_test_desktop(folder.root());
   ASSERT_TRUE(desktop->data_job_running());
   desktop->cancel_data_job();

@@ -58,13 +58,6 @@ class StandInPages final : public ShellPageServices {
   }
 };
 
-void add_required_files(testkit::GameFolder& folder) {
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-}
-
 // Every control of the frame is a node with a name a reader hears.
 void expect_every_control_named(const ui_testkit::UiHarness& harness, std::string_view page) {
   int controls = 0;
@@ -84,7 +77,7 @@ struct WalkRig {
 
   WalkRig() {
     ::unsetenv(std::string(kFirstPageVariable).c_str());
-    add_required_files(game);
+    game.add_required_files();
     desktop = DesktopState::new_desktop(game.root(), DataFolderDiscovery::none());
     desktop->open_window_record(
         *settings_file::open_record_storage(user.root(), settings_file::kWindowRecord));

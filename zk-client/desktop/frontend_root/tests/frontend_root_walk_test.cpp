@@ -44,10 +44,7 @@ struct WalkRig {
 
   WalkRig() {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
-    const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-    game.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-    game.add_file("Data/land.dat", fixture.landscape);
-    game.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    game.add_required_files();
     desktop = DesktopState::new_desktop(game.root(), shell::DataFolderDiscovery::none());
     install_frontend_root(*desktop);
     harness.set_app(desktop.get());

@@ -32,25 +32,8 @@ struct RoundEndDesktop : test::HotseatDesktop {
     store_seed(0);
     const auto started = begin_hotseat_match(*desktop, hotseat, services);
     EXPECT_TRUE(started.has_value()) << started.error();
-    session = *services.installed_session;
-    const std::vector<app::HealthObservation> health{{session.setup.teams[0].team_id, 80},
-                                                     {session.setup.teams[1].team_id, 0}};
-    app::RoundObservations seen;
-    seen.health = health;
-    seen.rule = rule;
-    seen.target = target;
-    const auto finished = desktop->shell().app->finish_match(
-        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
-    EXPECT_TRUE(finished.has_value());
-    desktop->shell().page = shell::ShellPage::Results;
-    services.installed_session.reset();
-    shell::RunningMatchRecord record;
-    record.match_session_id = session.id.value;
-    record.round_outcome =
-        runtime::RoundOutcome{runtime::OutcomeKind::kWin, session.setup.teams[0].team_id.value,
-                              "Team 1 wins the round.", kOutcomeStamp};
-    desktop->match_fields().running_match = std::move(record);
-    desktop->match_fields().results_ready = true;
+    finish_installed_round(rule, target, kOutcomeStamp);
+    if (::testing::Test::HasFatalFailure()) return;
     auto hud = std::make_shared<runtime::TurnHud>();
     hud->team_rows = {{"Team 1", session.setup.teams[0].team_id.value, 80},
                       {"Team 2", session.setup.teams[1].team_id.value, 0}};

@@ -149,6 +149,10 @@ class GameFolder {
   GameFolder& rename(std::string_view from, std::string_view to);
   // Writes the files of the match data at their fixture paths (the executable only when it has bytes).
   GameFolder& add_match_data(const MatchDataFixture& data);
+  // Writes the three files a game folder must hold, the fixture's sprite archive and landscape as
+  // "Data/Gfx/Gfx.dir" and "Data/land.dat" and the playable weapon scheme as "Weapons/Tumbets.wep", so
+  // that the desktop opens the folder.
+  GameFolder& add_required_files();
 
  private:
   std::string root_;

@@ -120,6 +120,22 @@ struct SelectorPage {
     };
     return d;
   }
+  // Both supplied weapon schemes offered, the classic one applied to the draft as identity 7.
+  void offer_two_weapon_schemes() {
+    draft.weapons = 7;
+    schemes.weapon_record = {"Weapons/Classic.wep", 7};
+    schemes.supplied.weapons = {"Weapons/Classic.wep", "Weapons/a.b.wep"};
+  }
+  // The desktop with its captions read from the given string tables.
+  SchemeSelectorDesktop desktop_reading(const frontend_menu::FrontendStringTables& texts) {
+    SchemeSelectorDesktop d = desktop();
+    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
+      const auto found = texts.base.find(id);
+      if (found == texts.base.end()) return std::nullopt;
+      return found->second;
+    };
+    return d;
+  }
   void draw(ui::Ui& ui) {
     SchemeSelectorDesktop d = desktop();
     page_hint.clear();
@@ -161,9 +177,7 @@ void open_selector(ui_testkit::UiHarness& harness, std::string_view caption) {
 
 TEST(SetupSchemeSelector, TheUnchangedFileReadsItsNameAndItsRowIsChecked) {
   SelectorPage page;
-  page.draft.weapons = 7;
-  page.schemes.weapon_record = {"Weapons/Classic.wep", 7};
-  page.schemes.supplied.weapons = {"Weapons/Classic.wep", "Weapons/a.b.wep"};
+  page.offer_two_weapon_schemes();
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
   (void)harness.frame();
   const ui::AccessNode* weapons = combo(harness, "Weapon scheme");
@@ -206,9 +220,7 @@ TEST(SetupSchemeSelector, AnEmptyListSaysWhyWithAndWithoutGameData) {
 TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeUntilItIsApplied) {
   SchemeFolder folder;
   SelectorPage page;
-  page.draft.weapons = 7;
-  page.schemes.weapon_record = {"Weapons/Classic.wep", 7};
-  page.schemes.supplied.weapons = {"Weapons/Classic.wep", "Weapons/a.b.wep"};
+  page.offer_two_weapon_schemes();
   page.data.asset_store = folder.store;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
   (void)harness.frame();
@@ -295,9 +307,7 @@ TEST(SetupSchemeSelector, ASetupChangeDuringTheLoadCancelsIt) {
 TEST(SetupSchemeSelector, ARefusedStartChangesOnlyTheTerrainStatus) {
   SchemeFolder folder;
   SelectorPage page;
-  page.draft.weapons = 7;
-  page.schemes.weapon_record = {"Weapons/Classic.wep", 7};
-  page.schemes.supplied.weapons = {"Weapons/Classic.wep", "Weapons/a.b.wep"};
+  page.offer_two_weapon_schemes();
   page.data.asset_store = folder.store;
   page.data.slot.start_thread = [](std::string_view,
                                    std::function<void()>) -> std::expected<void, std::string> {
@@ -331,12 +341,7 @@ TEST(SetupSchemeSelector, HoverOrFocusGivesTheHintAndStringTablesGiveTheCaption)
   texts.base[139] = "Arsenal";
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    SchemeSelectorDesktop d = page.desktop();
-    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
-      const auto found = texts.base.find(id);
-      if (found == texts.base.end()) return std::nullopt;
-      return found->second;
-    };
+    SchemeSelectorDesktop d = page.desktop_reading(texts);
     page.page_hint.clear();
     setup_scheme_selector(d, ui, page.layout, SchemeKind::Weapons, &page.page_hint);
   });
@@ -369,12 +374,7 @@ TEST(SetupSectionFrames, CaptionsFromTheStringTablesElseBuiltIn) {
   texts.base[39] = "Teams";
   SelectorPage page;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    SchemeSelectorDesktop d = page.desktop();
-    d.frontend_text = [&texts](std::uint16_t id) -> std::optional<std::string> {
-      const auto found = texts.base.find(id);
-      if (found == texts.base.end()) return std::nullopt;
-      return found->second;
-    };
+    SchemeSelectorDesktop d = page.desktop_reading(texts);
     setup_section_frames(d, ui, page.layout);
   });
   (void)harness.frame();
