@@ -306,6 +306,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool match_menu_open() const override { return match_menu_open_; }
   [[nodiscard]] std::optional<ui::WidgetId> current_pointer_grab() const override { return pointer_grab_; }
   void release_pointer_grab() override { pointer_grab_.reset(); }
+  // The in-match panels' control button takes the match's grab, which the dispatch releases again.
+  void take_pointer_grab(ui::WidgetId id) { pointer_grab_ = id; }
   void send_pointer_hold(bool held) override { pointer_held_ = held; }
   [[nodiscard]] bool modern_menu_shown() const override { return modern_menu_shown_; }
   void note_menu_controller(std::uint8_t family) override { menu_controller_ = family; }

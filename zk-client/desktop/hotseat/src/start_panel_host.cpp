@@ -1,0 +1,63 @@
+// The start panel's fields and services over the desktop and the local match flow.
+#include "zk/hotseat/start_panel_host.h"
+
+#include <algorithm>
+#include <expected>
+#include <string>
+
+#include "zk/configuration/configuration_setup.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat_panels/start_panel.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::hotseat {
+namespace {
+
+class DesktopStartServices final : public hotseat_panels::StartPanelServices {
+ public:
+  DesktopStartServices(shell::DesktopState& desktop, LocalMatchFlow& flow) : desktop_(desktop), flow_(flow) {}
+
+  // The desktop has no queue of front-end sounds yet, so the request is refused and nothing plays.
+  [[nodiscard]] bool request_control_sound(std::uint8_t /*sound*/) override { return false; }
+  [[nodiscard]] std::expected<void, std::string> apply_quick_start_rules(std::uint16_t health) override {
+    auto scheme = configuration::quick_start_option_scheme(health);
+    if (!scheme) return std::unexpected(std::move(scheme.error()));
+    return shell::apply_options_file_to_setup(desktop_.shell(), scheme->bytes());
+  }
+  // The sound-bank library has no editor or load yet; it counts as settled.
+  void finish_bank_editing() override {}
+  [[nodiscard]] bool bank_library_ready() const override { return true; }
+  [[nodiscard]] bool bank_library_load_requested() const override { return false; }
+  void start_bank_library_load() override {}
+  [[nodiscard]] std::expected<void, std::string> begin_hotseat_match() override {
+    return flow_.begin(desktop_);
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+  LocalMatchFlow& flow_;
+};
+
+}  // namespace
+
+void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
+  LocalMatchSettings& settings = flow_.state().settings;
+  hotseat_panels::StartPanelFields fields{settings.victories_required,
+                                          settings.tumbet_counts,
+                                          settings.starting_team,
+                                          settings.initial_grenade_fuse,
+                                          desktop.page_fields().status_line,
+                                          option_scheme_note_,
+                                          desktop.match_fields().preparation_cancel_notice};
+  const hotseat_panels::StartPanelFacts facts{
+      .team_count = desktop.shell().app->setup_draft().teams.size(),
+      .data_job_running = desktop.data_job_running(),
+      .preparation_running = flow_.state().preparation.has_value() || desktop.match_preparation().has_value(),
+      .engine_unavailable = false,
+  };
+  DesktopStartServices services(desktop, flow_);
+  hotseat_panels::hotseat_start_status_panel(region, fields, facts, services);
+}
+
+}  // namespace zk::hotseat

@@ -1,0 +1,60 @@
+// The desktop's start panel over the local match flow: its edits land in the flow's settings, the
+// rules buttons apply the quick-start scheme to the shell's setup, and Start goes through the flow.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/match_start.h"
+#include "zk/hotseat/start_panel_host.h"
+#include "zk/hotseat_panels/start_panel.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::hotseat {
+namespace {
+
+struct HostRig {
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  LocalMatchFlow flow;
+  HotseatStartPanel panel{flow};
+  ui_testkit::UiHarness harness{[this](ui::Ui& root) { panel.draw(*desktop, root); }, {640.0F, 2000.0F}};
+};
+
+TEST(HotseatStartPanelHost, TheSliderEditsTheFlowsVictories) {
+  HostRig rig;
+  rig.flow.state().settings.victories_required = 3;
+  rig.harness.frame();
+  ASSERT_TRUE(
+      rig.harness.act_on_node(ui::Role::Slider, hotseat_panels::kVictoriesLabel, ui::kActionIncrement));
+  EXPECT_EQ(rig.flow.state().settings.victories_required, 4);
+}
+
+TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
+  HostRig rig;
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, hotseat_panels::kUseQuickRulesText));
+  EXPECT_EQ(rig.panel.option_scheme_note(),
+            hotseat_panels::preview_rules_note(hotseat_panels::kQuickMatchHealth));
+  EXPECT_TRUE(rig.desktop->page_fields().status_line.empty());
+}
+
+TEST(HotseatStartPanelHost, StartingOffTheSetupPageSaysWhereToGoFirst) {
+  HostRig rig;
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, hotseat_panels::kStartMatchText));
+  EXPECT_EQ(rig.desktop->page_fields().status_line, kStartOffSetupText);
+  rig.harness.frame();
+  const ui::AccessNode* status = rig.harness.find_node(ui::Role::Label, kStartOffSetupText);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->atomic);
+}
+
+}  // namespace
+}  // namespace zk::hotseat
