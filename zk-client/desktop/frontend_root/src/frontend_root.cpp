@@ -16,6 +16,7 @@
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/user_folder.h"
@@ -93,6 +94,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
+  if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -111,6 +113,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
     parts_.audio->pump_frontend_audio(desktop, context);
+    // A preparation that finished installs its match first, so that the match is driven from the
+    // frame it was installed in, and only once.
+    parts_.local_match->poll(desktop, &context);
     parts_.match_host->drive_match(desktop, context);
   }
   take_shell_exit_request(desktop.page_fields());
@@ -266,9 +271,12 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
 }
 
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
-  if (!parts.match_host) {
-    auto folder = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
-    parts.match_host = hosted_match(folder ? std::optional<std::string>(*std::move(folder)) : std::nullopt);
+  if (!parts.match_host || !parts.local_match) {
+    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    const std::optional<std::string> folder =
+        located ? std::optional<std::string>(*std::move(located)) : std::nullopt;
+    if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder);
+    if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match->match_end());
   }
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
 }
