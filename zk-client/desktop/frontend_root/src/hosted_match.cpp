@@ -7,6 +7,7 @@
 
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/status_page.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
@@ -20,9 +21,10 @@ namespace {
 // The earlier game's sprite archive, which every match of its data draws its tumbets from.
 constexpr std::string_view kGameSpriteArchive = "Data/Gfx/Gfx.dir";
 
-// While a round's results show the modern menu is offered the frame as on every other page; the
-// other pages of the match (status page, chat, in-match menu) are not built yet and draw nothing.
-class DesktopMatchPages final : public match_hosting::MatchHostPages {
+// The hotseat content is the hotseat status page with its in-match panels, and while a round's
+// results show the modern menu is offered the frame as on every other page. The other pages of the
+// match (chat, in-match menu, the series' round end) are not built yet and draw nothing.
+class DesktopMatchPages final : public hotseat::HotseatMatchPages {
  public:
   [[nodiscard]] bool offer_modern_menu(shell::DesktopState& desktop, ui::Ui& root) override {
     return desktop.offer_modern_menu(root);
@@ -39,7 +41,10 @@ class HostedMatch final : public MatchHost {
   }
   void host_match_frame(shell::DesktopState& desktop, ui::Ui& root) override {
     // The replay panel is bound to the desktop it serves, which owns this host.
-    if (!replays_) replays_ = std::make_unique<match_hosting::ReplayHosting>(desktop, folder_);
+    if (!replays_) {
+      replays_ = std::make_unique<match_hosting::ReplayHosting>(desktop, folder_);
+      pages_.set_replays(replays_.get());
+    }
     match_hosting::host_match_frame(desktop, root, pages_, *replays_);
   }
 

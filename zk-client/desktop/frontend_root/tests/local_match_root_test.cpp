@@ -13,8 +13,10 @@
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat_panels/hotseat_panels.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -86,6 +88,21 @@ TEST_F(RootLocalMatch, TheFlowsCancelEndsTheRunningMatch) {
   EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
   EXPECT_FALSE(d_.desktop->match_fields().running_match.has_value());
   frame();
+}
+
+// A started match that is not shown in the immersive view is framed by the hotseat status page with
+// its in-match panels, whose last button ends the match and goes back to the setup.
+TEST_F(RootLocalMatch, TheStartedMatchShowsOnTheHotseatStatusPageWithItsPanels) {
+  ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
+  ASSERT_FALSE(d_.desktop->match_fields().immersive_view);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_NE(harness_->find_node(ui::Role::Label, hotseat_panels::kHeadingText), nullptr);
+  ASSERT_NE(harness_->find_node(ui::Role::Button, hotseat_panels::kEndMatchText), nullptr);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, hotseat_panels::kEndMatchText));
+  frame();
+  frame();
+  EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
 }
 
 }  // namespace
