@@ -20,7 +20,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
-#include "test_root_frame.h"
+#include "root_frame_host.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -98,8 +98,8 @@ class SetupSelectorsImageTest : public render::testing::GlTest {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<fc::testing::TestRootFrame>(
-        [this](ui::Ui& ui, const fc::testing::PassInfo&) { page_.draw(ui); },
+    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { page_.draw(ui); },
         ui::Vec2{float{kWidth}, float{kHeight}});
     // The program's font layout, as the window draws.
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
@@ -118,7 +118,7 @@ class SetupSelectorsImageTest : public render::testing::GlTest {
   std::unique_ptr<render::NativeRenderer> renderer_;
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
   SelectorsPage page_;
-  std::unique_ptr<fc::testing::TestRootFrame> host_;
+  std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
 };
 
 TEST_F(SetupSelectorsImageTest, WithoutTheTemplate) {
