@@ -21,7 +21,7 @@
 #include "gl_fixture.h"
 #include "page_rig.h"
 #include "picture_check.h"
-#include "test_root_frame.h"
+#include "root_frame_host.h"
 #include "zk/render/renderer.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/ui/context.h"
@@ -66,8 +66,8 @@ class SetupPageImageTest : public render::testing::GlTest {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
-    host_ = std::make_unique<fc::testing::TestRootFrame>(
-        [this](ui::Ui& ui, const fc::testing::PassInfo&) { draw(ui); },
+    host_ = std::make_unique<frontend_root::testing::RootFrameHost>(
+        [this](ui::Ui& ui, const frontend_root::testing::PassInfo&) { draw(ui); },
         ui::Vec2{float{kWidth}, float{kHeight}});
     ui::set_text_layout(host_->context(), std::make_shared<ui::FontTextLayout>());
     const ui::UiContext& context = host_->context();
@@ -134,7 +134,7 @@ class SetupPageImageTest : public render::testing::GlTest {
 
   std::unique_ptr<render::NativeRenderer> renderer_;
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
-  std::unique_ptr<fc::testing::TestRootFrame> host_;
+  std::unique_ptr<frontend_root::testing::RootFrameHost> host_;
   setup_page::testing::PageFields fields_{std::vector<PoolTeam>{{"Red Rockets", 0, {3, 2, 1, 9, 4, 5, 21}},
                                                                 {"Blue Moons", 0, {}},
                                                                 {"Iron Minds", 70, {5, 4, 1, 12, 3, 9, 40}},

@@ -1,6 +1,8 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 
+#include "setup_row.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -86,6 +88,7 @@ struct OriginalRootFrame::Records {
   // Empty until the menu artwork is imported: every page then draws its fallback.
   dialog_geometry::FrontendBitmaps bitmaps;
   frontend_ui::WeaponEditorFocus weapon_focus;
+  SetupRow setup;
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
@@ -182,6 +185,12 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
+  // The local setup page draws its own fallback while the setup dialog's artwork is not imported,
+  // so it takes the setup page with or without it.
+  if (page == ShellPage::Setup) {
+    records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps);
+    return;
+  }
   if (page == ShellPage::Home) {
     home_branch(desktop, root);
     return;
