@@ -577,6 +577,10 @@ std::optional<std::int32_t> ActionReplayOwner::weapon_ammo(std::size_t slot) con
   return live_->weapon_ammo(slot);
 }
 
+std::optional<std::int32_t> ActionReplayOwner::weapon_delay(std::size_t slot) const {
+  return live_->weapon_delay(slot);
+}
+
 std::expected<void, base::TextError> ActionReplayOwner::submit_gameplay_action(
     const runtime::GameplayAction& action) {
   if (session_.has_value()) return refuse(runtime::kReplayActionsSuppressed);

@@ -29,6 +29,7 @@
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
+#include "zk/match_normal/match_menu_record.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
@@ -544,6 +545,10 @@ void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& in
   // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.
   if (shell_.page == ShellPage::Home && menu_.modern) menu::hold_menu_tab_presses(menu_, input);
   const bool events_before = !input.events.empty();
+  // The in-match menu keeps its open flag in its record in the UI memory; the dispatch and the
+  // match's input routing below read this frame's copy of it.
+  match_menu_open_ =
+      match_identity_.has_value() && match_normal::match_menu_state(context, *match_identity_).open != 0;
   controller_input::dispatch_desktop_input(*this, context, input);
   // A frame with input, or with a pad that moved, is activity: it holds off the front end's
   // demonstration, whose idle clock reads it.

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/match_normal/match_menu_record.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/presentation/match_frame.h"
@@ -355,9 +356,11 @@ TEST(DesktopInput, TheMatchTakesTheFrameOnlyOnTheMatchPageAndWhileItsInputIsOpen
   harness.frame();
   EXPECT_EQ(runtime->hooks, 1);
   desktop->set_match_input_suspended(false);
-  desktop->set_match_presentation(false, false, true);
+  // The in-match menu's record says it is open for this match.
+  match_normal::set_match_menu_open(harness.context(), 7, true);
   harness.frame();
   EXPECT_EQ(runtime->hooks, 1) << "the in-match menu holds the input";
+  EXPECT_TRUE(desktop->match_menu_open());
   EXPECT_EQ(runtime->activity, (std::vector<bool>{true, true}));
   desktop->end_match();
   EXPECT_TRUE(desktop->reset_match_engine().has_value());

@@ -84,6 +84,9 @@ std::optional<std::string> MatchRuntime::weapon_name(std::size_t) const {
 std::optional<std::int32_t> MatchRuntime::weapon_ammo(std::size_t) const {
   return std::nullopt;
 }
+std::optional<std::int32_t> MatchRuntime::weapon_delay(std::size_t) const {
+  return std::nullopt;
+}
 std::expected<void, base::TextError> MatchRuntime::submit_gameplay_action(const GameplayAction&) {
   return {};
 }
@@ -315,6 +318,18 @@ std::optional<std::int32_t> LocalMatchRuntime::weapon_ammo(std::size_t slot) con
   const std::vector<weapons::ConfiguredWeapon>& list = engine.configuration.weapons;
   for (std::size_t row = 0; row < list.size() && row < engine.inventory.ammo.size(); ++row) {
     if (list[row].id == slot) return engine.inventory.ammo[row][team];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> LocalMatchRuntime::weapon_delay(std::size_t slot) const {
+  check_weapon_slot(slot);
+  const engine::MatchEngine& engine = *state_.engine;
+  if (!active_slot(engine)) return std::nullopt;
+  const std::size_t team = engine.turn.owner_team - 1u;
+  const std::vector<weapons::ConfiguredWeapon>& list = engine.configuration.weapons;
+  for (std::size_t row = 0; row < list.size() && row < engine.inventory.delay.size(); ++row) {
+    if (list[row].id == slot) return engine.inventory.delay[row][team];
   }
   return std::nullopt;
 }

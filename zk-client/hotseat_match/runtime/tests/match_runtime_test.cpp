@@ -71,6 +71,25 @@ TEST(LocalMatchRuntime, WeaponQueriesTakeSlotsUpToFortyEight) {
   EXPECT_EQ(m.runtime->weapon_ammo(kGrenadeCode), std::nullopt);  // none outside a turn, not zero
 }
 
+// The delay is its own count: a weapon of five rounds that waits two more turns answers both.
+TEST(LocalMatchRuntime, TheWeaponDelayIsTheTurnsLeftNotTheAmmunition) {
+  RuntimeMatch m;
+  engine::MatchEngine& engine = m.engine();
+  const std::vector<weapons::ConfiguredWeapon>& list = engine.configuration.weapons;
+  std::size_t row = list.size();
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    if (list[index].id == kGrenadeCode) row = index;
+  }
+  ASSERT_LT(row, list.size());
+  EXPECT_EQ(m.runtime->weapon_delay(kGrenadeCode), 0);
+  engine.inventory.delay[row][engine.turn.owner_team - 1u] = 2;
+  EXPECT_EQ(m.runtime->weapon_delay(kGrenadeCode), 2);
+  EXPECT_EQ(m.runtime->weapon_ammo(kGrenadeCode), 5);
+  EXPECT_EQ(m.runtime->weapon_delay(48), std::nullopt);  // not in the match
+  engine.turn.owner_present = 0;
+  EXPECT_EQ(m.runtime->weapon_delay(kGrenadeCode), std::nullopt);
+}
+
 TEST(LocalMatchRuntimeDeathTest, AWeaponSlotAboveFortyEightIsABrokenInvariant) {
   RuntimeMatch m;
   EXPECT_DEATH(static_cast<void>(m.runtime->weapon_icon(49)), "weapon slot");

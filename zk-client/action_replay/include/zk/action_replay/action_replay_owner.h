@@ -222,6 +222,7 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   void draw_palette_text(const runtime::PaletteTextRequest& request) override;
   [[nodiscard]] std::optional<std::string> weapon_name(std::size_t slot) const override;
   [[nodiscard]] std::optional<std::int32_t> weapon_ammo(std::size_t slot) const override;
+  [[nodiscard]] std::optional<std::int32_t> weapon_delay(std::size_t slot) const override;
   [[nodiscard]] std::expected<void, base::TextError> submit_gameplay_action(
       const runtime::GameplayAction& action) override;
   [[nodiscard]] bool local_shortcuts_enabled() const override;

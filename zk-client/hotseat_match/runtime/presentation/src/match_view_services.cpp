@@ -23,6 +23,7 @@
 #include "zk/formats/palette_font.h"
 #include "zk/match_health_bar/engine_roster.h"
 #include "zk/match_health_bar/match_hud.h"
+#include "zk/match_normal/match_status_panels.h"
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/match_ui/palette_glyphs.h"
@@ -46,6 +47,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_memory.h"
 #include "zk/world_objects/static_resources.h"
 
 namespace zk::presentation {
@@ -703,10 +705,37 @@ bool MatchViewServices::reduce_flashing() {
   return frame_flashing_choice() != 0;
 }
 
-// The status panels will be drawn here and hand back the stored fire choice.
-std::optional<FirePresentationChoice> MatchViewServices::match_status_panels(ui::Ui&, const MatchFrameEngine&,
+// The status panels over the engine's projectile list: every live record is a projectile in flight
+// and the object that owns itself, a record released by another weapon is a child, a flame record
+// burns, and the fire counters give the live hazards and the decorative sparks. The choice the panels
+// hand back is also kept as the presentation's own record, which the compact frame reads.
+std::optional<FirePresentationChoice> MatchViewServices::match_status_panels(ui::Ui& ui,
+                                                                             const MatchFrameEngine&,
                                                                              const engine::MatchStatus&) {
-  return std::nullopt;
+  const engine::ProjectileTable& records = engine_->projectile;
+  std::vector<match_normal::StatusProjectile> projectiles(records.size());
+  std::vector<match_normal::StatusObject> objects(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const engine::ProjectileRecord& record = records[i];
+    if (record.vacant()) continue;
+    projectiles[i] = match_normal::StatusProjectile{true, i, record.fragment != 0};
+    match_normal::StatusObject& object = objects[i];
+    if (record.weapon < engine_->configuration.weapons.size())
+      object.weapon_slot = engine_->configuration.weapons[record.weapon].id;
+    object.burning = record.flame.present != 0;
+    object.live = true;
+  }
+  const match_normal::MatchPresentationState state{
+      projectiles, objects, static_cast<std::int32_t>(engine_->fire.live_flames), engine_->fire.live_sparks};
+  const std::optional<match_normal::FirePresentation> choice = match_normal::match_status_panels(ui, state);
+  if (!choice) return std::nullopt;
+  const FirePresentationChoice kept{static_cast<std::uint8_t>(choice->reduce_fire_animation ? 1 : 0),
+                                    static_cast<std::uint8_t>(choice->reduce_fire_effects ? 1 : 0)};
+  {
+    const ui::WidgetMemoryGuard guard(ui.context());
+    guard.memory().put(ui::widget_id_from_key(kFirePresentationKey), kept);
+  }
+  return kept;
 }
 
 void MatchViewServices::clear_announcement_diagnostic(const ui::UiContext& context) {

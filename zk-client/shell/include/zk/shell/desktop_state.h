@@ -354,8 +354,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<MatchPreparation> match_preparation_;
   // A held engine resource that must be empty outside a match.
   std::shared_ptr<const void> match_engine_slot_;
-  // The in-match dispatch's state. The three answers below are set by the root frame, the in-match
-  // panels and the in-match menu; until those draw they stay false.
+  // The in-match dispatch's state. The immersive and panel answers below are set by the root frame
+  // and the in-match panels; the menu's is read from the in-match menu's record at the start of each
+  // frame's input.
   controller_input::GameplayInputState gameplay_input_;
   controller_input::MatchInputFields input_fields_;
   controller_input::ClassicPanels panels_;

@@ -31,9 +31,9 @@ class RuntimePanel final : public WeaponPanelRuntime {
     held_.push_back(std::move(icon));
     return panel;
   }
-  // The runtime's weapon count operation answers the turns of delay left for the team in turn.
+  // The turns of delay left for the team in turn.
   WeaponDelay weapon_delay(std::uint8_t weapon) override {
-    const std::optional<std::int32_t> turns = runtime_.weapon_ammo(weapon);
+    const std::optional<std::int32_t> turns = runtime_.weapon_delay(weapon);
     if (!turns) return WeaponDelay{};
     return WeaponDelay{true, *turns};
   }

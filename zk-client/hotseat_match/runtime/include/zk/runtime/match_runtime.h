@@ -150,6 +150,9 @@ class MatchRuntime {
   virtual void draw_palette_text(const PaletteTextRequest& request);
   [[nodiscard]] virtual std::optional<std::string> weapon_name(std::size_t slot) const;
   [[nodiscard]] virtual std::optional<std::int32_t> weapon_ammo(std::size_t slot) const;
+  // The turns of delay left before the team in turn may use the weapon of `slot` (0 to 48); none
+  // outside a turn. The weapon panel shows it beside the ammunition.
+  [[nodiscard]] virtual std::optional<std::int32_t> weapon_delay(std::size_t slot) const;
   [[nodiscard]] virtual std::expected<void, base::TextError> submit_gameplay_action(
       const GameplayAction& action);
   [[nodiscard]] virtual bool local_shortcuts_enabled() const;
@@ -221,6 +224,7 @@ class LocalMatchRuntime : public MatchRuntime {
                                                                       bool primary) const override;
   [[nodiscard]] std::optional<std::string> weapon_name(std::size_t slot) const override;
   [[nodiscard]] std::optional<std::int32_t> weapon_ammo(std::size_t slot) const override;
+  [[nodiscard]] std::optional<std::int32_t> weapon_delay(std::size_t slot) const override;
   [[nodiscard]] std::expected<void, base::TextError> submit_gameplay_action(
       const GameplayAction& action) override;
   [[nodiscard]] bool local_shortcuts_enabled() const override;

@@ -1,0 +1,92 @@
+// The end of a hotseat round: once the round's outcome is recorded, the hotseat status page hands
+// each frame to `series_round_end`, which keeps the round's results-control record, handles Escape,
+// shows the earlier game's results report and hands the player's request (the next round, a
+// rematch, back to setup) to the series continuation. It changes nothing in the series itself.
+//
+// Until the between-rounds page exists every round, decided or not, ends in the results report,
+// whose "Next round with original seed" continues the series.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/hotseat/status_page.h"
+#include "zk/match_results/results_page_context.h"
+#include "zk/results_controls/results_control_state.h"
+
+namespace zk::runtime {
+struct TurnHud;
+}  // namespace zk::runtime
+namespace zk::shell {
+class DesktopState;
+}  // namespace zk::shell
+namespace zk::ui {
+class Ui;
+class UiContext;
+}  // namespace zk::ui
+
+namespace zk::hotseat {
+
+class HotseatServices;
+struct HotseatState;
+
+inline constexpr std::string_view kTerminalKey = "round67-terminal";
+
+// What the status page hands over of its own arguments: this frame's copy of the HUD snapshot and
+// the text of the recorded outcome.
+struct RoundEndArgs {
+  std::shared_ptr<const runtime::TurnHud> hud{};
+  std::optional<std::string> outcome_text{};
+  // The imported front-end resources, none until they are imported.
+  const match_results::FrontendResources* resources = nullptr;
+};
+
+// The finished round's owner: the running match's session and its outcome's stamp; none while no
+// outcome is recorded.
+[[nodiscard]] std::optional<results_controls::RoundKey> finished_round_owner(
+    const shell::DesktopState& desktop);
+
+// The results context of this pass, built from the desktop.
+[[nodiscard]] match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
+                                                                     const HotseatState& hotseat,
+                                                                     const RoundEndArgs& args,
+                                                                     const results_controls::RoundKey& owner);
+
+// One frame of the flow in `region`; called by `hotseat_status_page` while a finished hotseat round's
+// outcome is recorded and the match is no mission.
+void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                      ui::Ui& region, const RoundEndArgs& args);
+
+// Carries out a request of the results of the current round (its owner is the finished round's):
+// the next round, a rematch with the same or an entered seed through the local next round, or back
+// to setup. A request carried out or refused at once is settled in the UI memory here, so that a
+// refusal's sentence shows on the results; one left to the preparation worker is settled by the
+// preparation poll. Requests of another round do nothing.
+void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                             const ui::UiContext& context,
+                             const results_controls::ContinuationRequest& request);
+
+// The hotseat content's pages with the series round-end flow in place: the status page hands a
+// finished hotseat round to `series_round_end` of the flow's state and services. The root frame
+// installs these pages in place of the plain `HotseatMatchPages`.
+class RoundEndMatchPages : public HotseatMatchPages {
+ public:
+  RoundEndMatchPages(HotseatState& hotseat, HotseatServices& services)
+      : hotseat_(hotseat), services_(services) {}
+  // The imported front-end resources, none until they are imported.
+  void set_frontend_resources(const match_results::FrontendResources* resources) { resources_ = resources; }
+
+  void series_round_end(shell::DesktopState& desktop, ui::Ui& region,
+                        const match_hosting::StatusPageArgs& args) override;
+
+ private:
+  HotseatState& hotseat_;
+  HotseatServices& services_;
+  const match_results::FrontendResources* resources_ = nullptr;
+};
+
+}  // namespace zk::hotseat

@@ -1,0 +1,207 @@
+// The series round-end flow: the round's results-control record around the results report frame,
+// Escape, the back-to-setup request and the hand-over of requests to the series continuation.
+
+#include "zk/hotseat/round_end_flow.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "zk/app/app_state.h"
+#include "zk/base/decimal_seed.h"
+#include "zk/hotseat/hotseat_state.h"
+#include "zk/hotseat/match_start.h"
+#include "zk/match_results/report_frame.h"
+#include "zk/runtime/turn_hud.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_memory.h"
+
+namespace zk::hotseat {
+
+namespace {
+
+using results_controls::ContinuationRequest;
+using results_controls::ResultsControlState;
+namespace phases = results_controls::phases;
+
+const app::RoundSeries* round_series_of(const shell::DesktopState& desktop) {
+  const app::AppState& app = desktop.shell().app->state();
+  return app.series ? &*app.series : nullptr;
+}
+
+bool escape_pressed(const ui::UiContext& context) {
+  return ui::with_input(context, [](ui::InputState& input) {
+           return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape);
+         }) > 0;
+}
+
+constexpr std::string_view kWorkerContinuationKey = "round67-results-worker-continuation";
+constexpr std::string_view kWorkerStoppedText = "The next round was not prepared.";
+
+ui::WidgetId worker_continuation_id() {
+  return ui::widget_id_from_key(kWorkerContinuationKey);
+}
+
+// A request whose round is being prepared on the worker: the preparation poll applies the prepared
+// round (and the results are left), or ends it with a sentence on the status line while the
+// results still show. In the second case the request is settled here with that sentence, so that
+// the report offers the retry.
+void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
+                                      const shell::DesktopState& desktop,
+                                      const results_controls::RoundKey& owner) {
+  if (hotseat.preparation.has_value()) return;
+  std::optional<ContinuationRequest> waiting;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    waiting = guard.memory().take_value<ContinuationRequest>(worker_continuation_id());
+  }
+  if (!waiting || waiting->round != owner) return;
+  const std::string& status = desktop.page_fields().status_line;
+  results_controls::settle_results_control(context, *waiting,
+                                           status.empty() ? std::string_view(kWorkerStoppedText) : status);
+}
+
+// The request to leave the results: once per frame, never while another request is busy.
+void back_to_setup(ResultsControlState& state, ContinuationRequest& request, std::uint64_t frame) {
+  if (state.last_request_frame == frame || results_controls::phase_is_busy(state.phase)) return;
+  state.last_request_frame = frame;
+  state.phase = phases::Completed{};
+  request = ContinuationRequest{results_controls::kLeaveResults, 0, state.round};
+}
+
+}  // namespace
+
+std::optional<results_controls::RoundKey> finished_round_owner(const shell::DesktopState& desktop) {
+  const auto& running = desktop.match_fields().running_match;
+  if (!running || !running->round_outcome) return std::nullopt;
+  return results_controls::RoundKey{running->match_session_id, running->round_outcome->next_tick};
+}
+
+match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
+                                                       const HotseatState& hotseat, const RoundEndArgs& args,
+                                                       const results_controls::RoundKey& owner) {
+  match_results::ResultsPageContext context;
+  if (args.hud) {
+    for (const runtime::HudTeamRow& row : args.hud->team_rows) {
+      context.teams.push_back(
+          {row.name, row.team,
+           static_cast<std::int32_t>(std::clamp<std::int64_t>(row.health, INT32_MIN, INT32_MAX))});
+    }
+  }
+  if (const runtime::RoundOutcome* outcome = shell::round_outcome(desktop.match_fields()))
+    context.winner = outcome->winning_team;
+  context.current_round = owner[0];
+  context.round = owner;
+  context.series = round_series_of(desktop);
+  context.runtime_present = desktop.match_fields().running_match.has_value();
+  const app::AppState& app = desktop.shell().app->state();
+  context.completed_seed = app.session ? app.session->resolved_seed : 0;
+  context.status_text = desktop.page_fields().status_line;
+  context.resource_busy = desktop.data_job_running() || hotseat.preparation.has_value();
+  return context;
+}
+
+void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                      ui::Ui& region, const RoundEndArgs& args) {
+  const std::optional<results_controls::RoundKey> owner = finished_round_owner(desktop);
+  if (!owner) return;
+  const ui::UiContext& context = region.context();
+  settle_ended_worker_continuation(context, hotseat, desktop, *owner);
+  match_results::ResultsPageContext results = results_page_context(desktop, hotseat, args, *owner);
+  shell::MatchPageFields& fields = desktop.match_fields();
+  results.new_results = std::exchange(fields.results_ready, false);
+  // A network session's rounds are prepared by its host, never by this desktop's engine.
+  results.engine_available = !services.network_session_active(desktop);
+  const std::uint64_t frame = ui::frame_number(context);
+
+  ResultsControlState state = results_controls::load_results_control(context, *owner);
+  if (results.new_results) {
+    if (std::holds_alternative<phases::Completed>(state.phase)) {
+      state = results_controls::fresh_results_control(*owner);
+    }
+    state.focus_target = results_controls::kFocusRematchSameSeed;
+  }
+  const std::string completed_text = fmt::format("{}", results.completed_seed);
+  const bool seed_dirty = state.seed_edited != 0 ||
+                          base::trim_unicode_white_space(fields.last_seed_text) != completed_text ||
+                          std::holds_alternative<phases::RematchFailed>(state.phase) ||
+                          std::holds_alternative<phases::NextRoundFailed>(state.phase);
+
+  ContinuationRequest request;
+  request.round = *owner;
+  if (escape_pressed(context)) {
+    if (seed_dirty) {
+      results_controls::reset_results_control(state, fields.last_seed_text, results.completed_seed,
+                                              results.status_text);
+    } else if (!results_controls::phase_is_pending(state.phase)) {
+      back_to_setup(state, request, frame);
+    }
+  }
+  if (match_results::series_has_winner(results.series) &&
+      state.focus_target == results_controls::kFocusRematchSameSeed) {
+    state.focus_target = results_controls::kFocusBackToSetup;
+  }
+
+  const bool back_enabled =
+      request.kind == results_controls::kNoRequest && !results_controls::phase_is_busy(state.phase);
+  const bool focus_back = back_enabled && state.focus_target == results_controls::kFocusBackToSetup;
+  if (focus_back) state.focus_target = results_controls::kFocusNone;
+  const bool awards_enabled = results.series != nullptr && !results.series->rounds.empty() &&
+                              results.series->rounds.back().report.has_value();
+  const std::string summary = args.outcome_text.value_or(std::string());
+  {
+    ui::UiBuilder builder;
+    builder.id = ui::widget_id_with_key_index_b(region.id(), kTerminalKey, (*owner)[0], (*owner)[1]);
+    ui::Ui terminal = ui::ui_new_child(region, builder);
+    const bool leave = match_results::results_report_frame(
+        terminal, {args.resources, back_enabled, focus_back, summary, awards_enabled, results, state, request,
+                   false, fields.last_seed_text, frame, seed_dirty});
+    if (leave && request.kind == results_controls::kNoRequest) back_to_setup(state, request, frame);
+  }
+  results_controls::store_results_control(context, std::move(state));
+  if (request.kind != results_controls::kNoRequest)
+    continue_network_series(desktop, hotseat, services, context, request);
+}
+
+void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                             const ui::UiContext& context, const ContinuationRequest& request) {
+  if (finished_round_owner(desktop) != request.round) return;
+  if (request.kind == results_controls::kLeaveResults) {
+    if (!services.network_session_active(desktop)) desktop.leave_current_page();
+    return;
+  }
+  shell::MatchPageFields& fields = desktop.match_fields();
+  std::string& seed_text = fields.last_seed_text;
+  // The local next round reads the seed it must use from the seed text: an entered seed is written
+  // there in its plain form, and the next round with the original seed goes without one, so that
+  // the series plans it.
+  const std::string typed = seed_text;
+  if (request.kind == results_controls::kRematchEnteredSeed) seed_text = fmt::format("{}", request.seed);
+  if (request.kind == results_controls::kNextRound) seed_text.clear();
+  const bool same_seed = request.kind == results_controls::kRematchSameSeed;
+  const std::expected<void, std::string> started =
+      start_next_local_round(desktop, hotseat, services, same_seed);
+  if (request.kind == results_controls::kNextRound && (!started || hotseat.preparation.has_value()))
+    desktop.match_fields().last_seed_text = typed;
+  if (!started) {
+    // The sentence also goes to the desktop's status line, so that it stays on the results when
+    // the round it belongs to is no longer the one shown and the settle below is ignored.
+    desktop.page_fields().status_line = started.error();
+    results_controls::settle_results_control(context, request, started.error());
+  } else if (!hotseat.preparation.has_value()) {
+    results_controls::settle_results_control(context, request, std::nullopt);
+  } else {
+    const ui::WidgetMemoryGuard guard(context);
+    guard.memory().put(worker_continuation_id(), request);
+  }
+}
+
+void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
+                                          const match_hosting::StatusPageArgs& args) {
+  hotseat::series_round_end(desktop, hotseat_, services_, region, {args.hud, args.outcome_text, resources_});
+}
+
+}  // namespace zk::hotseat

@@ -1,0 +1,323 @@
+// The series round-end flow on the fixture game folder: a finished round of a real local match opens
+// the results report, whose requests continue the series through the local next round; the focus
+// rules, Escape, a finished request reset by a new outcome, and a refused rematch whose sentence
+// stays on the results.
+#include "zk/hotseat/round_end_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hotseat_fixture.h"
+#include "zk/hotseat/match_start.h"
+#include "zk/hotseat/preparation_poll.h"
+#include "zk/match_results/report_page.h"
+#include "zk/shell/app_model.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::hotseat {
+namespace {
+
+using results_controls::load_results_control;
+using ui::Role;
+namespace phases = results_controls::phases;
+
+constexpr std::uint64_t kOutcomeStamp = 500;
+
+// A desktop on the results of a first round, won by the first team, of a local series under `rule`.
+struct RoundEndDesktop : test::HotseatDesktop {
+  explicit RoundEndDesktop(app::SeriesRule rule = app::SeriesRule::FirstToTarget, std::uint8_t target = 3) {
+    store_seed(0);
+    const auto started = begin_hotseat_match(*desktop, hotseat, services);
+    EXPECT_TRUE(started.has_value()) << started.error();
+    session = *services.installed_session;
+    const std::vector<app::HealthObservation> health{{session.setup.teams[0].team_id, 80},
+                                                     {session.setup.teams[1].team_id, 0}};
+    app::RoundObservations seen;
+    seen.health = health;
+    seen.rule = rule;
+    seen.target = target;
+    const auto finished = desktop->shell().app->finish_match(
+        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
+    EXPECT_TRUE(finished.has_value());
+    desktop->shell().page = shell::ShellPage::Results;
+    services.installed_session.reset();
+    shell::RunningMatchRecord record;
+    record.match_session_id = session.id.value;
+    record.round_outcome =
+        runtime::RoundOutcome{runtime::OutcomeKind::kWin, session.setup.teams[0].team_id.value,
+                              "Team 1 wins the round.", kOutcomeStamp};
+    desktop->match_fields().running_match = std::move(record);
+    desktop->match_fields().results_ready = true;
+    auto hud = std::make_shared<runtime::TurnHud>();
+    hud->team_rows = {{"Team 1", session.setup.teams[0].team_id.value, 80},
+                      {"Team 2", session.setup.teams[1].team_id.value, 0}};
+    args.hud = hud;
+    args.outcome_text = "Team 1 wins the round.";
+  }
+  // Ends the installed session's round with the first team the winner, as the match host records
+  // it, and shows its results.
+  void finish_installed_round(app::SeriesRule rule, std::uint8_t target, std::uint64_t stamp) {
+    ASSERT_TRUE(services.installed_session.has_value());
+    session = *services.installed_session;
+    const std::vector<app::HealthObservation> health{{session.setup.teams[0].team_id, 80},
+                                                     {session.setup.teams[1].team_id, 0}};
+    app::RoundObservations seen;
+    seen.health = health;
+    seen.rule = rule;
+    seen.target = target;
+    const auto finished = desktop->shell().app->finish_match(
+        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
+    ASSERT_TRUE(finished.has_value());
+    desktop->shell().page = shell::ShellPage::Results;
+    services.installed_session.reset();
+    shell::RunningMatchRecord record;
+    record.match_session_id = session.id.value;
+    record.round_outcome = runtime::RoundOutcome{
+        runtime::OutcomeKind::kWin, session.setup.teams[0].team_id.value, "Team 1 wins the round.", stamp};
+    desktop->match_fields().running_match = std::move(record);
+    desktop->match_fields().results_ready = true;
+    stamp_ = stamp;
+  }
+  [[nodiscard]] results_controls::RoundKey owner() const { return {session.id.value, stamp_}; }
+  std::uint64_t stamp_ = kOutcomeStamp;
+  [[nodiscard]] results_controls::ResultsControlState record() const {
+    return load_results_control(harness.context(), owner());
+  }
+  [[nodiscard]] std::optional<std::string> value_of(std::string_view label) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.label == label) return node.value;
+    return std::nullopt;
+  }
+  [[nodiscard]] ui::WidgetId focus() const { return harness.tree().focus; }
+  [[nodiscard]] ui::WidgetId button(std::string_view label) const {
+    return harness.find_node_id(Role::Button, label).value_or(ui::WidgetId{});
+  }
+  // Replaces the series with one the test changes, keeping the rest of the application state.
+  template <class F>
+  void change_series(F&& change) {
+    app::AppState state = desktop->shell().app->state();
+    change(*state.series);
+    desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+  }
+
+  app::MatchSession session;
+  RoundEndArgs args;
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) { series_round_end(*desktop, hotseat, services, ui, args); }, {1000.0F, 800.0F}};
+};
+
+TEST(SeriesRoundEnd, AnUndecidedRoundOpensTheReportWithTheRematchFocused) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
+  EXPECT_EQ(d.value_of("Results summary").value_or(""), "Team 1 wins the round.");
+  EXPECT_FALSE(d.desktop->match_fields().results_ready);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Rematch with same seed"));
+  EXPECT_FALSE(d.value_of("Next round unavailable"));
+}
+
+TEST(SeriesRoundEnd, ATeamAtTheWinsTargetGetsGameOverAndBackToSetupTakesTheFocus) {
+  RoundEndDesktop d(app::SeriesRule::OneWin, 1);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "Game Over.");
+  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 wins the game.");
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The series winner is decided. Return to setup to start a new series.");
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Back to setup"));
+  EXPECT_EQ(d.record().focus_target, results_controls::kFocusNone);
+}
+
+TEST(SeriesRoundEnd, AFullHistoryDisablesTheNextRound) {
+  RoundEndDesktop d;
+  d.change_series([](app::RoundSeries& series) {
+    while (series.rounds.size() < app::kMaxRetainedRounds)
+      series.rounds.insert(series.rounds.begin(), series.rounds[0]);
+  });
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The retained round history is full. Return to setup to start another series.");
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Next round with original seed")->disabled);
+  EXPECT_FALSE(d.harness.find_node(Role::Button, "Back to setup")->disabled);
+}
+
+TEST(SeriesRoundEnd, AFirstToTwoSeriesReachesTheReportAfterEachRoundUntilItIsDecided) {
+  RoundEndDesktop d(app::SeriesRule::FirstToTwo, 0);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
+  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 is currently in the lead.");
+  const std::uint64_t first_session = d.session.id.value;
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_NE(d.services.installed_session->id.value, first_session);
+
+  d.finish_installed_round(app::SeriesRule::FirstToTwo, 0, kOutcomeStamp + 7);
+  (void)d.harness.frame();
+  // The second round's record is fresh, and a decided series opens on game over.
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "Game Over.");
+  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 wins the game.");
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The series winner is decided. Return to setup to start a new series.");
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Next round with original seed")->disabled);
+  EXPECT_TRUE(std::holds_alternative<phases::Idle>(d.record().phase));
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Back to setup"));
+}
+
+TEST(SeriesRoundEnd, ANetworkSessionLeavesNoEngineForTheNextRound) {
+  RoundEndDesktop d;
+  d.services.network = true;
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
+            "The normal match engine is unavailable. Results are retained.");
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Rematch with same seed")->disabled);
+}
+
+TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  d.desktop->match_fields().last_seed_text = "12345";
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 12345U);
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
+}
+
+TEST(SeriesRoundEnd, NextRoundWithOriginalSeedLetsTheSeriesPlanItsSeed) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  d.desktop->match_fields().last_seed_text = "777";
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  // The first round left the stored seed one step on; a planned round uses it.
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 1413532480U);
+}
+
+TEST(SeriesRoundEnd, ARefusedRematchLeavesItsSentenceOnTheResultsAndTheRetryThenSucceeds) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  d.services.refuse_install = "The match could not be shown.";
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Rematch with same seed"));
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Next round was not started").value_or(""), "The match could not be shown.");
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Retry next round"));
+  d.services.refuse_install.reset();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Retry next round"));
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_EQ(d.services.installed_session->resolved_seed, d.session.resolved_seed);
+}
+
+TEST(SeriesRoundEnd, ARefusedRematchWhoseRoundIsNoLongerShownLeavesItsSentenceOnTheStatusLine) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  const results_controls::RoundKey old_round = d.owner();
+  d.services.refuse_install = "The match could not be shown.";
+  // The refusal arrives for a round whose results another round's results have replaced.
+  d.desktop->match_fields().running_match->round_outcome->next_tick = kOutcomeStamp + 1;
+  d.stamp_ = kOutcomeStamp + 1;
+  continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
+                          {results_controls::kRematchSameSeed, 0, d.owner()});
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Results status").value_or(""), "The match could not be shown.");
+  EXPECT_NE(d.owner(), old_round);
+}
+
+TEST(SeriesRoundEnd, ARoundPreparedOnTheWorkerThatFailsIsSettledWithItsSentence) {
+  RoundEndDesktop d;
+  d.hotseat.background_preparation = true;
+  d.services.script = std::make_shared<test::ScriptedJob::Script>();
+  (void)d.harness.frame();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  EXPECT_EQ(d.services.workers_started, 1);
+  (void)d.harness.frame();
+  EXPECT_TRUE(std::holds_alternative<phases::NextRoundPending>(d.record().phase));
+  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""), "The next round is being prepared.");
+  d.services.script->result = std::unexpected(std::string("Match resource x changed during preparation."));
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+  ASSERT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  (void)d.harness.frame();
+  (void)d.harness.frame();
+  EXPECT_EQ(d.record().phase, results_controls::ResultsControlPhase(
+                                  phases::NextRoundFailed{"Match resource x changed during preparation."}));
+  EXPECT_EQ(d.value_of("Next round was not started").value_or(""),
+            "Match resource x changed during preparation.");
+  EXPECT_EQ(d.focus(), d.button("Retry next round"));
+}
+
+TEST(SeriesRoundEnd, EscapeFirstRestoresAnEditedSeedAndThenLeavesTheResults) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  d.desktop->match_fields().last_seed_text = "99";
+  d.harness.key(ui::Key::Escape);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.desktop->match_fields().last_seed_text, std::to_string(d.session.resolved_seed));
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  d.harness.key(ui::Key::Escape);
+  (void)d.harness.frame();
+  EXPECT_NE(d.desktop->page(), shell::ShellPage::Results);
+}
+
+TEST(SeriesRoundEnd, EscapeWhileTheNextRoundIsPreparedDoesNothing) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  results_controls::ResultsControlState pending = d.record();
+  pending.phase = phases::NextRoundPending{};
+  results_controls::store_results_control(d.harness.context(), pending);
+  d.harness.key(ui::Key::Escape);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  EXPECT_TRUE(std::holds_alternative<phases::NextRoundPending>(d.record().phase));
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Back to setup")->disabled);
+}
+
+TEST(SeriesRoundEnd, ASecondOutcomeForTheSameOwnerResetsAFinishedRequest) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  results_controls::ResultsControlState finished = d.record();
+  finished.phase = phases::Completed{};
+  finished.focus_target = results_controls::kFocusNone;
+  results_controls::store_results_control(d.harness.context(), finished);
+  d.desktop->match_fields().results_ready = true;
+  (void)d.harness.frame();
+  EXPECT_TRUE(std::holds_alternative<phases::Idle>(d.record().phase));
+  (void)d.harness.frame();
+  EXPECT_EQ(d.focus(), d.button("Rematch with same seed"));
+}
+
+TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoesNothing) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
+                          {results_controls::kLeaveResults, 0, {d.session.id.value, kOutcomeStamp + 1}});
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Back to setup"));
+  EXPECT_NE(d.desktop->page(), shell::ShellPage::Results);
+  EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
+}
+
+TEST(SeriesRoundEnd, TheStatusPageHandsAFinishedRoundToTheFlowThroughItsPages) {
+  RoundEndDesktop d;
+  RoundEndMatchPages pages(d.hotseat, d.services);
+  d.harness.set_page([&](ui::Ui& ui) {
+    match_hosting::StatusPageArgs args;
+    args.results_present = true;
+    args.hud = d.args.hud;
+    args.outcome_text = d.args.outcome_text;
+    args.content_key = "hotseat-results-content";
+    hotseat_status_page(*d.desktop, ui, args, pages);
+  });
+  (void)d.harness.frame();
+  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
+  EXPECT_EQ(d.value_of("Results summary").value_or(""), "Team 1 wins the round.");
+}
+
+}  // namespace
+}  // namespace zk::hotseat

@@ -1,0 +1,92 @@
+// The production classic label painter: the label of a tumbet the pass painted, placed above its box
+// at the projected position, and nothing for a slot without a tumbet or without an actor.
+#include "zk/presentation/classic_label_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::presentation {
+namespace {
+
+class OneTumbet final : public WorldEntityEngine {
+ public:
+  std::map<std::size_t, TumbetSpriteFacts> tumbets;
+  std::optional<TumbetSpriteFacts> tumbet(std::size_t slot) const override {
+    const auto found = tumbets.find(slot);
+    return found == tumbets.end() ? std::nullopt : std::optional(found->second);
+  }
+  std::optional<std::vector<sim::FixedPair>> rope_points(std::size_t) const override { return std::nullopt; }
+  std::size_t projectile_count() const override { return 0; }
+  std::optional<ProjectileSpriteFacts> projectile(std::size_t) const override { return std::nullopt; }
+  const WeaponSpriteDescriptor* weapon_descriptor(std::uint64_t) const override { return nullptr; }
+  bool grave_live(std::size_t) const override { return false; }
+  std::int32_t tick_count() const override { return 0; }
+};
+
+class Actors final : public LabelActorSource {
+ public:
+  std::map<std::size_t, match_ui::LabelActor> actors;
+  std::optional<match_ui::LabelActor> label_actor(std::size_t slot) const override {
+    const auto found = actors.find(slot);
+    return found == actors.end() ? std::nullopt : std::optional(found->second);
+  }
+};
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(ClassicLabelPainter, TheLabelSitsAboveTheTumbetsBoxOnTheScreen) {
+  OneTumbet entities;
+  TumbetSpriteFacts facts;
+  facts.position = WorldPoint{100 * 65536, 50 * 65536};
+  entities.tumbets[3] = facts;
+  Actors actors;
+  actors.actors[3] = match_ui::LabelActor{1, 1, 80};
+  actors.actors[4] = match_ui::LabelActor{1, 1, 80};
+  match_ui::LabelTeamRecord reds;
+  reds.team_number = 1;
+  reds.name = bytes("Reds");
+  reds.members[0] = bytes("Alf");
+  const std::vector<match_ui::LabelTeamRecord> teams{reds};
+  match_ui::ClassicLabelResources resources;
+  resources.teams = teams;
+  std::vector<bool> painted;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    ClassicLabelPainter labels(ui, entities, actors, resources);
+    EntityView view;
+    view.screen_origin = {10.0F, 20.0F};
+    view.zoom = 2.0F;
+    painted.clear();
+    for (const std::size_t slot : {std::size_t{3}, std::size_t{4}, std::size_t{5}})
+      painted.push_back(labels.paint_classic_labels(ui.painter(), slot, view).has_value());
+  });
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  EXPECT_EQ(painted, (std::vector<bool>{true, true, true}));
+  const ui::AccessNode* node = harness.find_node(ui::Role::Label, "Team 1: Reds; tumbet 1: Alf; health 80");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->bounds.has_value());
+  // The tumbet stands at (10 + 200, 20 + 100); its box reaches 20 points up, the label's bottom
+  // sits 4 points over the box and its middle over the tumbet.
+  EXPECT_FLOAT_EQ(static_cast<float>((*node->bounds)[3]), 96.0F);
+  EXPECT_FLOAT_EQ(static_cast<float>(((*node->bounds)[0] + (*node->bounds)[2]) / 2.0), 210.0F);
+  // Slot 4 has an actor but no tumbet, slot 5 neither: one label only.
+  std::size_t texts = 0;
+  for (const ui::ClippedShape& shape : harness.output().shapes)
+    texts += std::holds_alternative<ui::TextShape>(shape.shape.value) ? 1 : 0;
+  EXPECT_EQ(texts, 1u);
+}
+
+}  // namespace
+}  // namespace zk::presentation
