@@ -1,6 +1,8 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 
+#include "setup_row.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/user_folder.h"
@@ -85,6 +88,7 @@ struct OriginalRootFrame::Records {
   // Empty until the menu artwork is imported: every page then draws its fallback.
   dialog_geometry::FrontendBitmaps bitmaps;
   frontend_ui::WeaponEditorFocus weapon_focus;
+  SetupRow setup;
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
@@ -93,6 +97,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
+  if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -111,6 +116,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
     parts_.audio->pump_frontend_audio(desktop, context);
+    // A preparation that finished installs its match first, so that the match is driven from the
+    // frame it was installed in, and only once.
+    parts_.local_match->poll(desktop, &context);
     parts_.match_host->drive_match(desktop, context);
   }
   take_shell_exit_request(desktop.page_fields());
@@ -184,6 +192,12 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
+  // The local setup page draws its own fallback while the setup dialog's artwork is not imported,
+  // so it takes the setup page with or without it.
+  if (page == ShellPage::Setup) {
+    records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps);
+    return;
+  }
   if (page == ShellPage::Home) {
     home_branch(desktop, root);
     return;
@@ -273,9 +287,12 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
 }
 
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
-  if (!parts.match_host) {
-    auto folder = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
-    parts.match_host = hosted_match(folder ? std::optional<std::string>(*std::move(folder)) : std::nullopt);
+  if (!parts.match_host || !parts.local_match) {
+    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    const std::optional<std::string> folder =
+        located ? std::optional<std::string>(*std::move(located)) : std::nullopt;
+    if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder);
+    if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match->match_end());
   }
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
 }

@@ -1,22 +1,30 @@
-// The desktop's match host over the match hosting's frame, drive and replay panel.
+// The desktop's match host over the match hosting's frame, drive and replay panel, and the desktop's
+// local match flow whose matches it drives.
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/status_page.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
+#include "zk/view_assembly/running_match.h"
 
 namespace zk::frontend_root {
 namespace {
 
-// While a round's results show the modern menu is offered the frame as on every other page; the
-// other pages of the match (status page, chat, in-match menu) are not built yet and draw nothing.
-class DesktopMatchPages final : public match_hosting::MatchHostPages {
+// The earlier game's sprite archive, which every match of its data draws its tumbets from.
+constexpr std::string_view kGameSpriteArchive = "Data/Gfx/Gfx.dir";
+
+// The hotseat content is the hotseat status page with its in-match panels, and while a round's
+// results show the modern menu is offered the frame as on every other page. The other pages of the
+// match (chat, in-match menu, the series' round end) are not built yet and draw nothing.
+class DesktopMatchPages final : public hotseat::HotseatMatchPages {
  public:
   [[nodiscard]] bool offer_modern_menu(shell::DesktopState& desktop, ui::Ui& root) override {
     return desktop.offer_modern_menu(root);
@@ -25,29 +33,72 @@ class DesktopMatchPages final : public match_hosting::MatchHostPages {
 
 class HostedMatch final : public MatchHost {
  public:
-  explicit HostedMatch(std::optional<std::string> user_data_folder) : folder_(std::move(user_data_folder)) {}
+  HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end)
+      : folder_(std::move(user_data_folder)), end_(end != nullptr ? end : &own_end_) {}
 
   void drive_match(shell::DesktopState& desktop, const ui::UiContext& context) override {
-    if (desktop.match_runtime() != nullptr)
-      match_hosting::drive_running_match(desktop, context, end_services_);
+    if (desktop.match_runtime() != nullptr) match_hosting::drive_running_match(desktop, context, *end_);
   }
   void host_match_frame(shell::DesktopState& desktop, ui::Ui& root) override {
     // The replay panel is bound to the desktop it serves, which owns this host.
-    if (!replays_) replays_ = std::make_unique<match_hosting::ReplayHosting>(desktop, folder_);
+    if (!replays_) {
+      replays_ = std::make_unique<match_hosting::ReplayHosting>(desktop, folder_);
+      pages_.set_replays(replays_.get());
+    }
     match_hosting::host_match_frame(desktop, root, pages_, *replays_);
   }
 
  private:
   std::optional<std::string> folder_;
   DesktopMatchPages pages_;
-  match_hosting::MatchEndServices end_services_;
+  match_hosting::MatchEndServices own_end_;
+  match_hosting::MatchEndServices* end_;
   std::unique_ptr<match_hosting::ReplayHosting> replays_;
+};
+
+// The local match flow's installation: a prepared local match runs behind its action replay owner,
+// so that its actions are recorded and its replay panel can show them. No replay source rebuilds a
+// match from its replay yet, so the owner refuses to open replays with its own sentence.
+class DesktopHotseatServices final : public hotseat::HotseatServices {
+ public:
+  explicit DesktopHotseatServices(const runtime::MonotonicClock* clock) : clock_(clock) {}
+
+  [[nodiscard]] runtime::MatchServices match_services() override {
+    runtime::MatchServices services = HotseatServices::match_services();
+    if (clock_ != nullptr) services.clock = clock_;
+    return services;
+  }
+  [[nodiscard]] std::expected<void, std::string> install_match_runtime(
+      shell::DesktopState& desktop, const app::MatchSession& session,
+      std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
+      const match_hosting::MatchInstallContext& context) override {
+    if (runtime == nullptr) return {};
+    match_hosting::install_local_match(desktop, session, std::move(runtime), match_hosting::LocalMatchReplays{},
+                                       context);
+    return {};
+  }
+
+ private:
+  const runtime::MonotonicClock* clock_;
 };
 
 }  // namespace
 
 std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
-  return std::make_unique<HostedMatch>(std::move(user_data_folder));
+  return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr);
+}
+
+std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                        match_hosting::MatchEndServices& end) {
+  return std::make_unique<HostedMatch>(std::move(user_data_folder), &end);
+}
+
+std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,
+                                                                  const runtime::MonotonicClock* clock) {
+  auto flow = std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock));
+  flow->state().seed.user_folder = std::move(user_data_folder);
+  flow->state().settings.tumbet_archive_path = std::string(kGameSpriteArchive);
+  return flow;
 }
 
 }  // namespace zk::frontend_root

@@ -3,6 +3,7 @@
 
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
+#include "zk/match_hosting/running_match.h"
 
 namespace zk::hotseat {
 
@@ -21,8 +22,11 @@ void LocalMatchFlow::poll(shell::DesktopState& desktop, const ui::UiContext* con
   poll_match_preparation(desktop, state_, *services_, context);
 }
 
+// Cancelling the flow stops both what is being prepared and the match that already runs, so that
+// no page is left showing a match the user gave up.
 void LocalMatchFlow::cancel(shell::DesktopState& desktop) {
   cancel_match_preparation(desktop, state_);
+  match_hosting::cancel_running_match(desktop);
 }
 
 }  // namespace zk::hotseat

@@ -33,6 +33,18 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
+namespace zk::hotseat {
+class LocalMatchFlow;
+}  // namespace zk::hotseat
+
+namespace zk::match_hosting {
+class MatchEndServices;
+}  // namespace zk::match_hosting
+
+namespace zk::runtime {
+class MonotonicClock;
+}  // namespace zk::runtime
+
 namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
@@ -73,6 +85,10 @@ class MatchHost {
 // The desktop's match host: the running match driven each frame and drawn with its immersive view,
 // its results and its replay panel, whose saved replays live under the user data folder.
 [[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder);
+// The same, reporting the end of each match to `end` (the local match flow's), which must outlive
+// the host.
+[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                      match_hosting::MatchEndServices& end);
 
 // The multiplayer pages and their network session. The base form draws nothing (the page frame then
 // shows the page) and has no connection step of its own.
@@ -134,6 +150,10 @@ struct RootFrameParts {
   std::unique_ptr<MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
   std::unique_ptr<OriginalPages> pages;
+  // The desktop's one local match flow: the setup page starts matches through it, and the frame
+  // collects its finished preparation before the match host drives the match. Shared so that the
+  // match host may report the end of a match to it.
+  std::shared_ptr<hotseat::LocalMatchFlow> local_match;
 };
 
 class OriginalRootFrame final : public shell::FrontendRoot {
@@ -153,6 +173,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   void import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture);
   // The notice shown at the top of the page frame once the graphics device was lost.
   [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
+  [[nodiscard]] hotseat::LocalMatchFlow& local_match_flow() { return *parts_.local_match; }
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
@@ -170,9 +191,16 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   std::optional<std::string_view> graphics_notice_;
 };
 
+// The local match flow of a desktop whose user data folder is `user_data_folder`: its seed record
+// lives there, and its prepared matches are installed behind their action replay owner. The matches
+// run on `clock` when one is given (it must outlive them), else on the system's steady clock.
+[[nodiscard]] std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(
+    std::optional<std::string> user_data_folder, const runtime::MonotonicClock* clock = nullptr);
+
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
-// call it once after the desktop is built. Without a match host of its own the desktop's is taken,
-// with the process's user data folder.
+// call it once after the desktop is built. Without a local match flow or a match host of its own the
+// desktop's are taken, with the process's user data folder; the match host then reports the end of
+// each match to the flow.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
 
 }  // namespace zk::frontend_root

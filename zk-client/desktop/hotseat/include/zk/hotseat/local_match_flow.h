@@ -40,6 +40,7 @@ class LocalMatchFlow {
   [[nodiscard]] std::expected<void, std::string> next_round(shell::DesktopState& desktop, bool same_seed);
   // Once per frame: collects a finished preparation.
   void poll(shell::DesktopState& desktop, const ui::UiContext* context);
+  // Asks a running preparation to stop and ends the running match.
   void cancel(shell::DesktopState& desktop);
   // What the match host's frame drive reports the end of a match to.
   [[nodiscard]] match_hosting::MatchEndServices& match_end() noexcept { return match_end_; }

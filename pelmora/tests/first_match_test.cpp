@@ -1,0 +1,218 @@
+// A new user's first match, headless through the UI test kit over the program's desktop with the
+// root frame installed as the program installs it: the Title and the controls choice, the
+// original-style home page and its Play, the shell's play page, the local setup page on the test
+// kit's fixture game folder where two teams of the pool are added with one tumbet each, Start match,
+// and the match on the hotseat status page. Under Xvfb the stages are drawn by the renderer
+// and compared with their committed pictures in pelmora/tests/data; without a display the walk
+// still runs. After a deliberate change of a page's look, look at the new pictures and write them as
+// the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+//       --gtest_filter='FirstMatch.*'
+//
+// The setup's team pool, its two schemes and its landscape are the setup import's, the scheme
+// lists' and the scene preview's, whose pages come later: the walk applies them through the shell's
+// own transitions and the flow's settings where those pages would.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "pacing_doubles.h"
+#include "picture_check.h"
+#include "preparation_fixture.h"
+#include "running_match_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/engine/match_engine.h"
+#include "zk/formats/team_record.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_root.h"
+#include "zk/render/renderer.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_runtime_state.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
+#include "zk/sim/roster.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_first_match_test {
+namespace {
+
+using shell::ShellPage;
+using ui::Role;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr runtime::Duration kFrame{0, 16'666'667};
+
+// The setup's pool import counts the teams its slots choose.
+class CountingPool final : public shell::TeamPoolService {
+ public:
+  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
+      const formats::TeamPool& /*pool*/, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
+    std::size_t count = 0;
+    for (const std::int32_t slot : slots) count += slot >= 0 ? 1 : 0;
+    return count;
+  }
+  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
+      const formats::TeamPool&, base::Bytes) const override {
+    return std::unexpected(std::string(shell::kNoTeamPool));
+  }
+};
+
+class FirstMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    desktop_ = shell::DesktopState::new_desktop(folder_.folder.root(), shell::DataFolderDiscovery::none());
+    flow_ = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    // A stored next seed of 0, so that the match and its pictures are the same on every run.
+    flow_->state().seed.next_match_seed = 0;
+    frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow_});
+    harness_.set_app(desktop_.get());
+    ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
+    std::string why;
+    if (render::testing::shared_gl_window(why) != nullptr) {
+      auto renderer = render::NativeRenderer::create(false);
+      ASSERT_TRUE(renderer.has_value()) << renderer.error();
+      renderer_ = *std::move(renderer);
+      target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);
+    }
+  }
+
+  const ui::FrameOutput& frame() {
+    clock_.advance(kFrame);
+    const ui::FrameOutput& output = harness_.frame();
+    if (renderer_) pelmora_pictures::apply_frame_textures(*renderer_, output);
+    return output;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) frame();
+  }
+  void key(ui::Key key, int after = 3) {
+    harness_.key(key);
+    frames(after);
+  }
+  void hold(ui::Key key, int held) {
+    harness_.push(ui::InputEvent::key_event(key, true));
+    frames(held);
+    harness_.push(ui::InputEvent::key_event(key, false));
+    frames(2);
+  }
+  bool click(Role role, std::string_view name) {
+    const bool clicked = harness_.click_node(role, name);
+    frames(2);
+    return clicked;
+  }
+  // The stage's picture, when a display can draw it.
+  void picture(const std::string& name) {
+    if (!renderer_) return;
+    const ui::FrameOutput& output = frame();
+    const std::vector<std::uint8_t> pixels =
+        pelmora_pictures::draw_frame_output(*renderer_, *target_, output, kWidth, kHeight);
+    pelmora_pictures::check_picture(name, kWidth, kHeight, pixels);
+  }
+
+  [[nodiscard]] engine::MatchEngine& engine() {
+    auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
+    return *owner.live().state().engine;
+  }
+  [[nodiscard]] bool turn_owned() {
+    return engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
+  }
+
+  // The game folder of the running match's fixture, with the setup's team pool beside it.
+  preparation::test::PreparationFolder folder_{view_assembly::test::shown_theme_data()};
+  runtime::testing::FakeClock clock_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  ui_testkit::UiHarness harness_{nullptr, ui::Vec2{float{kWidth}, float{kHeight}}};
+  std::unique_ptr<render::NativeRenderer> renderer_;
+  std::unique_ptr<pelmora_pictures::PictureTarget> target_;
+};
+
+TEST_F(FirstMatch, FromTheTitleToTheStartedHotseatMatch) {
+  // The Title, once the folder is inspected.
+  frame();
+  for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  frame();
+  ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
+  picture("first_match_title.png");
+  key(ui::Key::Enter);
+  ASSERT_EQ(menu::menu_top(desktop_->menu()), menu::MenuScreen::ControlsChoice);
+  key(ui::Key::Enter);
+  ASSERT_EQ(desktop_->page(), ShellPage::Home);
+
+  // The original-style home page, then Play and the play page's local setup.
+  frames(2);
+  ASSERT_NE(harness_.find_node(Role::Button, "Play"), nullptr) << "the home page";
+  picture("first_match_home.png");
+  ASSERT_TRUE(click(Role::Button, "Play"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Play) << desktop_->page_fields().status_line;
+  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
+
+  // What the setup import, the scheme lists and the scene preview would give the setup.
+  std::vector<testkit::TeamRecordContent> teams(3);
+  teams[0].name = "Red Rockets";
+  teams[1].name = "Blue Moons";
+  teams[2].name = "Green Giants";
+  for (auto& team : teams)
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m) team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+  const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(teams);
+  auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
+  ASSERT_TRUE(pool.has_value());
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, CountingPool{}, *pool, {-1, -1, -1, -1, -1, -1}));
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(options)));
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  ASSERT_TRUE(shell::apply_weapons_file_to_setup(shell, base::Bytes(weapons)));
+  flow_->state().settings.landscape_path = std::string(testkit::kMatchLandscape);
+  frames(2);
+
+  // Two teams of the pool, one tumbet each.
+  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Red Rockets"));
+  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Blue Moons"));
+  const ui::AccessNode* slider = harness_.find_node(Role::Slider, "Tumbets in team");
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(slider->bounds.has_value());
+  const auto& b = *slider->bounds;
+  harness_.click_at({static_cast<float>(b[0]) + 1.0F, static_cast<float>((b[1] + b[3]) / 2)});
+  frames(2);
+  for (int i = 0; i < 8; ++i) key(ui::Key::ArrowLeft, 1);
+  frames(2);
+  EXPECT_EQ(flow_->state().settings.tumbet_counts[0], 1U);
+  EXPECT_EQ(flow_->state().settings.tumbet_counts[1], 1U);
+  picture("first_match_setup.png");
+
+  // Start match: the match is prepared at once and shown on the hotseat status page.
+  ASSERT_TRUE(click(Role::Button, "Start match"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
+  ASSERT_NE(desktop_->match_runtime(), nullptr);
+  frames(60);
+  ASSERT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  picture("first_match_started.png");
+}
+
+}  // namespace
+}  // namespace zk::pelmora_first_match_test

@@ -1,0 +1,220 @@
+// The local setup page's fields and services over the desktop: the team slots are the shell's, with
+// its retained pool read by the team record reader; the draft is the application model's; the
+// tumbets per team and the victories are the local match flow's settings, which the start reads;
+// Start match is the flow's start. The services whose items come later (the team editor and its
+// library, the Missions, the terrain regeneration) answer with their fallbacks.
+#include "setup_row.h"
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zk/app/app_types.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/setup_services.h"
+#include "zk/setup_page/local_setup_frame.h"
+#include "zk/setup_page/setup_page.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
+#include "zk/ui/scroll_area.h"
+#include "zk/ui/ui.h"
+
+namespace zk::frontend_root {
+namespace {
+
+constexpr std::string_view kTeamEditorUnavailable =
+    "The team editor is not available yet. Your setup is retained.";
+constexpr std::string_view kMissionsUnavailable = "Missions are not available yet. Your setup is retained.";
+
+// The shell counts the teams that the page's slots choose the way the match preparation reads them.
+class SlotTeams final : public shell::TeamPoolService {
+ public:
+  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
+      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
+    auto teams = hotseat::select_pool_records(pool, slots);
+    if (!teams) return std::unexpected(std::move(teams).error());
+    return teams->size();
+  }
+  // The page never imports a GAME configuration.
+  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
+      const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const override {
+    return std::unexpected(std::string(shell::kNoTeamPool));
+  }
+};
+
+class DesktopSetupServices final : public setup_roster::SetupTeamServices,
+                                   public setup_roster::SetupCueQueue,
+                                   public setup_selectors::TerrainBoxServices,
+                                   public setup_page::SetupMatchServices,
+                                   public setup_page::SetupFrameServices {
+ public:
+  DesktopSetupServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
+                       const setup_roster::TumbetCounts& tumbets, const std::uint8_t& victories)
+      : desktop_(desktop), flow_(flow), audio_(audio), tumbets_(tumbets), victories_(victories) {}
+
+  // Teams.
+  [[nodiscard]] std::expected<void, std::string> apply_team_slots(const setup_roster::TeamSlots& slots) override {
+    return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
+  }
+  [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode /*mode*/,
+                                                           std::uint64_t /*pool_index*/) override {
+    return std::string(kTeamEditorUnavailable);
+  }
+  [[nodiscard]] bool data_operation_busy() const override { return desktop_.data_job_running(); }
+  [[nodiscard]] std::string data_operation_status() const override {
+    return desktop_.data_job_running() ? desktop_.data().status_line : std::string();
+  }
+  [[nodiscard]] bool on_setup_page() const override { return desktop_.page() == shell::ShellPage::Setup; }
+
+  // Sounds.
+  void queue_control_cue(std::uint32_t cue) override {
+    audio_.request_frontend_sound(desktop_, static_cast<std::uint8_t>(cue));
+  }
+  void request_frontend_sound(std::uint8_t cue) override { audio_.request_frontend_sound(desktop_, cue); }
+
+  // Terrain: the landscape is not regenerated until the terrain item lands.
+  [[nodiscard]] bool can_regenerate_selected_landscape() override { return false; }
+  [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(seconds.count());
+  }
+  [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t /*seed*/) override {
+    return std::nullopt;
+  }
+  [[nodiscard]] bool open_terrain_editor() override {
+    return shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain).has_value();
+  }
+
+  // The match.
+  [[nodiscard]] std::optional<std::string> begin_hotseat_match() override {
+    // The start reads the tumbets and the victories as the page shows them in this frame.
+    flow_.state().settings.tumbet_counts = tumbets_;
+    flow_.state().settings.victories_required = victories_;
+    auto started = flow_.begin(desktop_);
+    if (!started) return std::move(started).error();
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<std::string> open_missions_for_team(
+      const std::array<std::uint8_t, formats::kTeamRecordBytes>& /*team*/) override {
+    return std::string(kMissionsUnavailable);
+  }
+
+  // The frame's ways out.
+  void open_editor_tab(std::uint8_t tab) override {
+    const app::EditorKind kind = tab == 1   ? app::EditorKind::Options
+                                 : tab == 2 ? app::EditorKind::Weapons
+                                            : app::EditorKind::Terrain;
+    auto opened = shell::open_resource_editor(desktop_.shell(), kind);
+    if (!opened) desktop_.page_fields().status_line = app::display_app_error(opened.error());
+  }
+  void setup_page_back() override { desktop_.request_leave_page(); }
+
+ private:
+  shell::DesktopState& desktop_;
+  hotseat::LocalMatchFlow& flow_;
+  FrontendAudio& audio_;
+  const setup_roster::TumbetCounts& tumbets_;
+  const std::uint8_t& victories_;
+  SlotTeams teams_;
+};
+
+}  // namespace
+
+struct SetupRow::Fields {
+  setup_roster::SetupTeamsState teams;
+  setup_selectors::SetupSchemeFields schemes;
+  setup_selectors::TerrainBoxFields terrain;
+  std::uint8_t focus_terrain_request = 0;
+  bool regeneration_started = false;
+  std::uint8_t focus_start_request = 0;
+  std::uint8_t team_table_focus_marker = 255;
+  std::uint8_t more_options_open = 0;
+  std::uint8_t more_options_from_tab = 0;
+  std::uint8_t focus_controls_tab_request = 0;
+  std::uint8_t focus_more_options_request = 0;
+};
+
+SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
+SetupRow::~SetupRow() = default;
+
+void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
+                    FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
+  Fields& f = *fields_;
+  shell::ShellState& shell = desktop.shell();
+  hotseat::LocalMatchSettings& settings = flow.state().settings;
+  // The slots are the shell's, which a refused change keeps as they were.
+  f.teams.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
+  f.teams.team_slots = shell.pool_slots;
+  f.teams.retained_team_slots = shell.pool_slots;
+  f.teams.tumbets_per_team = settings.tumbet_counts;
+  std::uint8_t victories = settings.victories_required;
+  const app::SetupDraft draft = shell.app->setup_draft();
+
+  setup_selectors::SchemeSelectorDesktop schemes{
+      .draft = &draft,
+      .schemes = &f.schemes,
+      .data = &desktop.data(),
+      .terrain_status = &f.teams.terrain_status,
+      .frontend_text = {},
+      .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); },
+  };
+  const bool modal = desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
+  f.terrain.data_operation_busy = desktop.data_job_running();
+  f.terrain.frontend_modal_open = modal;
+  f.terrain.focus_terrain_request = &f.focus_terrain_request;
+  f.terrain.regeneration_started = &f.regeneration_started;
+  f.terrain.terrain_status = &f.teams.terrain_status;
+
+  DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories);
+  setup_page::SetupFrameDesktop frame_desktop{
+      .page = setup_page::SetupPageDesktop{.teams = f.teams,
+                                           .draft_teams = draft.teams.size(),
+                                           .victory_target = victories,
+                                           .data_operation_busy = desktop.data_job_running(),
+                                           .match_preparation = flow.state().preparation.has_value(),
+                                           .match_running = desktop.match_runtime() != nullptr,
+                                           .match_engine_installed = true,
+                                           .status_line = desktop.page_fields().status_line,
+                                           .focus_start_request = f.focus_start_request,
+                                           .team_table_focus_marker = f.team_table_focus_marker,
+                                           .frontend_modal_open = modal,
+                                           .library = {},
+                                           .schemes = schemes,
+                                           .terrain = f.terrain},
+      .frontend_modal_open = f.more_options_open,
+      .more_options_from_tab = f.more_options_from_tab,
+      .focus_controls_tab_request = f.focus_controls_tab_request,
+      .focus_more_options_request = f.focus_more_options_request,
+      .regeneration_started = f.regeneration_started,
+      .data_status = desktop.data().status_line,
+  };
+  setup_page::SetupPageServices page_services{services, services, services, services};
+  setup_page::SetupFrameLook look;
+  look.page.bitmaps = &bitmaps;
+  const bool ready = desktop.asset_store() != nullptr;
+  static_cast<void>(frontend_ui::plain_central_panel(
+      frontend_ui::CentralPanelStyle{.fill = ui::Color32::rgba(0, 0, 0, 255), .margin = 0.0F}, root,
+      [&](ui::Ui& panel) {
+        ui::ScrollArea scroll;
+        scroll.scroll_x = true;
+        scroll.scroll_y = true;
+        const ui::Vec2 available{panel.max_rect().width(), panel.max_rect().height()};
+        static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop, page_services,
+                                                        services, look, ready));
+      }));
+  // The tumbets and the victories the page chose are the ones the start reads; the slots are the
+  // shell's already.
+  settings.tumbet_counts = f.teams.tumbets_per_team;
+  settings.victories_required = victories;
+}
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,41 @@
+// The root frame's row for the local setup page: the original-style setup page in its frame over a
+// black window, with the desktop's fields it reads and changes and the services it reaches. The
+// page itself keeps nothing between frames; what it needs kept beside the desktop (its focus
+// requests, the scheme selectors' records, the terrain box's flags) lives in this row.
+#pragma once
+
+#include <memory>
+
+#include "zk/dialog_geometry/dialog_geometry.h"
+
+namespace zk::hotseat {
+class LocalMatchFlow;
+}  // namespace zk::hotseat
+namespace zk::shell {
+class DesktopState;
+}  // namespace zk::shell
+namespace zk::ui {
+class Ui;
+}  // namespace zk::ui
+
+namespace zk::frontend_root {
+
+class FrontendAudio;
+
+class SetupRow {
+ public:
+  SetupRow();
+  SetupRow(const SetupRow&) = delete;
+  SetupRow& operator=(const SetupRow&) = delete;
+  ~SetupRow();
+
+  // Draws the page over the whole of `root` for one frame.
+  void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
+            const dialog_geometry::FrontendBitmaps& bitmaps);
+
+ private:
+  struct Fields;
+  std::unique_ptr<Fields> fields_;
+};
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,78 @@
+// The root frame's local setup row over a real desktop: the original-style setup page drawn on the
+// Setup page with the shell's retained team pool, the team slots applied through the shell, the
+// tumbets per team handed to the local match flow, and Start match starting the match through it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "hotseat_fixture.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+class SetupRowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The pool stays retained with no team chosen, as after its import.
+    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
+                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
+    flow_->state().seed = d_.hotseat.seed;
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) { root_->frontend_root_frame(*d_.desktop, ui); }, ui::Vec2{1000.0F, 600.0F});
+  }
+  void TearDown() override {
+    harness_.reset();
+    root_.reset();
+  }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<OriginalRootFrame> root_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(SetupRowTest, TwoTeamsAddedOnThePageStartAMatchThroughTheFlow) {
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  harness_->frame();
+  ASSERT_NE(harness_->find_node(ui::Role::ListBoxOption, "Add team Team 1"), nullptr)
+      << "the page lists the retained pool";
+  ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 2"));
+  harness_->frame();
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
+  EXPECT_EQ(d_.desktop->shell().app->setup_draft().teams.size(), 2U);
+  EXPECT_GT(flow_->state().settings.tumbet_counts[0], 0U);
+  EXPECT_EQ(flow_->state().settings.tumbet_counts[1], flow_->state().settings.tumbet_counts[0]);
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Start match"));
+  harness_->frame();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  EXPECT_NE(d_.desktop->match_runtime(), nullptr);
+}
+
+TEST_F(SetupRowTest, StartMatchWithOneTeamIsTheMissionsWhichAreNotThereYet) {
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Missions"));
+  harness_->frame();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
