@@ -292,7 +292,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     const std::optional<std::string> folder =
         located ? std::optional<std::string>(*std::move(located)) : std::nullopt;
     if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder);
-    if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match->match_end());
+    if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
   }
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
 }

@@ -2,15 +2,18 @@
 // local match flow whose matches it drives.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/match_menu_host/desktop_match_menu.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
@@ -22,19 +25,31 @@ namespace {
 constexpr std::string_view kGameSpriteArchive = "Data/Gfx/Gfx.dir";
 
 // The hotseat content is the hotseat status page with its in-match panels, and while a round's
-// results show the modern menu is offered the frame as on every other page. The other pages of the
-// match (chat, in-match menu, the series' round end) are not built yet and draw nothing.
-class DesktopMatchPages final : public hotseat::HotseatMatchPages {
+// results show the modern menu is offered the frame as on every other page. The in-match menu is
+// the original-style one over the desktop. With the desktop's local match flow a finished round goes
+// to the flow's series round end; the chat panel is not built yet and draws nothing.
+template <class Pages>
+class DesktopMatchPages final : public Pages {
  public:
+  using Pages::Pages;
   [[nodiscard]] bool offer_modern_menu(shell::DesktopState& desktop, ui::Ui& root) override {
     return desktop.offer_modern_menu(root);
+  }
+  void modern_match_menu(shell::DesktopState& desktop, ui::Ui& region,
+                         std::span<const runtime::HudTeamRow> teams) override {
+    match_menu_host::desktop_match_menu(desktop, region, teams, false);
   }
 };
 
 class HostedMatch final : public MatchHost {
  public:
-  HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end)
-      : folder_(std::move(user_data_folder)), end_(end != nullptr ? end : &own_end_) {}
+  HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
+              std::unique_ptr<hotseat::HotseatMatchPages> pages,
+              std::shared_ptr<hotseat::LocalMatchFlow> flow = nullptr)
+      : folder_(std::move(user_data_folder)),
+        flow_(std::move(flow)),
+        pages_(std::move(pages)),
+        end_(end != nullptr ? end : &own_end_) {}
 
   void drive_match(shell::DesktopState& desktop, const ui::UiContext& context) override {
     if (desktop.match_runtime() != nullptr) match_hosting::drive_running_match(desktop, context, *end_);
@@ -43,14 +58,16 @@ class HostedMatch final : public MatchHost {
     // The replay panel is bound to the desktop it serves, which owns this host.
     if (!replays_) {
       replays_ = std::make_unique<match_hosting::ReplayHosting>(desktop, folder_);
-      pages_.set_replays(replays_.get());
+      pages_->set_replays(replays_.get());
     }
-    match_hosting::host_match_frame(desktop, root, pages_, *replays_);
+    match_hosting::host_match_frame(desktop, root, *pages_, *replays_);
   }
 
  private:
   std::optional<std::string> folder_;
-  DesktopMatchPages pages_;
+  // The local match flow whose state the pages and the end services use, when there is one.
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<hotseat::HotseatMatchPages> pages_;
   match_hosting::MatchEndServices own_end_;
   match_hosting::MatchEndServices* end_;
   std::unique_ptr<match_hosting::ReplayHosting> replays_;
@@ -85,12 +102,21 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
 }  // namespace
 
 std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
-  return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr);
+  return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr,
+                                       std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
 }
 
 std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
                                         match_hosting::MatchEndServices& end) {
-  return std::make_unique<HostedMatch>(std::move(user_data_folder), &end);
+  return std::make_unique<HostedMatch>(std::move(user_data_folder), &end,
+                                       std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
+}
+
+std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                        const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
+  return std::make_unique<HostedMatch>(
+      std::move(user_data_folder), &flow->match_end(),
+      std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()), flow);
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,

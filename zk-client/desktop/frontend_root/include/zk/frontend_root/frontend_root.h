@@ -89,6 +89,10 @@ class MatchHost {
 // the host.
 [[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
                                                       match_hosting::MatchEndServices& end);
+// The same over the desktop's local match flow: the host reports each match's end to the flow and
+// hands a finished round to the flow's series round end. The host keeps the flow alive.
+[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                      const std::shared_ptr<hotseat::LocalMatchFlow>& flow);
 
 // The multiplayer pages and their network session. The base form draws nothing (the page frame then
 // shows the page) and has no connection step of its own.
