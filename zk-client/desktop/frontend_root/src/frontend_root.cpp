@@ -19,6 +19,7 @@
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/user_folder.h"
@@ -28,6 +29,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
+#include "zk/weapon_paint/weapon_panel.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
@@ -120,6 +122,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // frame it was installed in, and only once.
     parts_.local_match->poll(desktop, &context);
     parts_.match_host->drive_match(desktop, context);
+    release_ended_match_textures(desktop, context);
   }
   take_shell_exit_request(desktop.page_fields());
   const ShellPage page = desktop.page();
@@ -141,6 +144,15 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   }
   dispatch_page(desktop, root);
   draw_exit_confirmation(desktop, context);
+}
+
+void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop, const ui::UiContext& context) {
+  const std::optional<std::uint64_t> match = desktop.current_match();
+  if (textured_match_.has_value() && textured_match_ != match) {
+    match_health_bar::release_match_hud_textures(context);
+    weapon_paint::release_weapon_icon_textures(context);
+  }
+  textured_match_ = match;
 }
 
 void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext& context) {

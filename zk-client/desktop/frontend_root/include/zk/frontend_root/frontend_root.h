@@ -181,6 +181,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
+  void release_ended_match_textures(const shell::DesktopState& desktop, const ui::UiContext& context);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);
@@ -193,6 +194,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   std::string multiplayer_status_;
   bool multiplayer_refresh_ = false;
   std::optional<std::string_view> graphics_notice_;
+  // The match whose HUD and weapon panel textures the UI context holds; once it has ended (or
+  // another took its place) the frame releases them.
+  std::optional<std::uint64_t> textured_match_;
 };
 
 // The local match flow of a desktop whose user data folder is `user_data_folder`: its seed record
