@@ -5,8 +5,8 @@
 
 #include "zk/base/try.h"
 #include "zk/engine/match_engine.h"
-#include "zk/sim/actor_slot.h"
 #include "zk/presentation/view_plane.h"
+#include "zk/sim/actor_slot.h"
 #include "zk/ui/geometry.h"
 
 namespace zk::presentation {

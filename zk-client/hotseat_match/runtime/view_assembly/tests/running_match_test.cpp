@@ -1231,7 +1231,9 @@ TEST(RunningMatch, TheWeaponIconsComeFromTheHudsArtwork) {
 // The name a living tumbet's classic label is announced with: its team, its member and its health.
 std::string ra_label_name(const engine::MatchEngine& engine, const sim::MatchActorSlot& actor) {
   const auto& team = engine.configuration.teams[actor.movement.team - 1];
-  const auto text = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const auto text = [](const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
   return "Team " + std::to_string(actor.movement.team) + ": " + text(team.name) + "; tumbet " +
          std::to_string(actor.movement.member) + ": " + text(team.tumbet_names[actor.movement.member - 1]) +
          "; health " + std::to_string(actor.health.record.health);
@@ -1273,7 +1275,8 @@ TEST(RunningMatch, EveryLivingTumbetCarriesItsClassicLabel) {
   match_ui::cycle_label_detail_mode(view.harness().context());
   ASSERT_NO_FATAL_FAILURE(view.frame());
   for (const auto& [id, node] : view.harness().tree().nodes)
-    EXPECT_EQ(ui_testkit::node_name(node).find("; tumbet "), std::string::npos) << ui_testkit::node_name(node);
+    EXPECT_EQ(ui_testkit::node_name(node).find("; tumbet "), std::string::npos)
+        << ui_testkit::node_name(node);
   EXPECT_GT(engine.trailer.tick_counter, tick);
 }
 

@@ -53,7 +53,8 @@ class EngineLabelActors final : public LabelActorSource {
 // The match's teams as the labels read them, numbered from 1 in the configuration's order (at most
 // six), and which of them the computer plays, by team number - 1.
 [[nodiscard]] std::vector<match_ui::LabelTeamRecord> engine_label_teams(const engine::MatchEngine& engine);
-[[nodiscard]] std::array<bool, match_ui::kLabelTeams> engine_computer_teams(const engine::MatchEngine& engine);
+[[nodiscard]] std::array<bool, match_ui::kLabelTeams> engine_computer_teams(
+    const engine::MatchEngine& engine);
 
 class ClassicLabelPainter final : public PreviewLabelPainter {
  public:
