@@ -1,8 +1,12 @@
 // The preview pass's classic labels, placed over the tumbet's projected position.
 #include "zk/presentation/classic_label_painter.h"
 
+#include <algorithm>
+
 #include "zk/base/try.h"
+#include "zk/engine/match_engine.h"
 #include "zk/presentation/view_plane.h"
+#include "zk/sim/actor_slot.h"
 #include "zk/ui/geometry.h"
 
 namespace zk::presentation {
@@ -10,8 +14,46 @@ namespace zk::presentation {
 namespace {
 
 constexpr double kClpFixedOne = 65536.0;
+// The health record of a slot counts only while it is bound.
+constexpr std::uint32_t kClpBoundHealth = 1;
 
 }  // namespace
+
+std::optional<match_ui::LabelActor> EngineLabelActors::label_actor(std::size_t slot) const {
+  if (slot >= sim::kActorSlots || !engine_->actors[slot].occupied()) return std::nullopt;
+  const sim::MatchActorSlot& actor = engine_->actors[slot];
+  // A team or member beyond a byte is no team the labels know; it draws nothing rather than
+  // wrapping onto another team's record.
+  if (actor.movement.team > match_ui::kLabelTeams || actor.movement.member > match_ui::kLabelMembers)
+    return std::nullopt;
+  match_ui::LabelActor label;
+  label.team = static_cast<std::uint8_t>(actor.movement.team);
+  label.member = static_cast<std::uint8_t>(actor.movement.member);
+  if (actor.health.bound == kClpBoundHealth) label.health = actor.health.record.health;
+  return label;
+}
+
+std::vector<match_ui::LabelTeamRecord> engine_label_teams(const engine::MatchEngine& engine) {
+  const auto& teams = engine.configuration.teams;
+  const std::size_t count = std::min({teams.size(), engine::kEngineTeams, match_ui::kLabelTeams});
+  std::vector<match_ui::LabelTeamRecord> records(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    records[k].team_number = static_cast<std::uint8_t>(k + 1);
+    records[k].name = teams[k].name;
+    for (std::size_t m = 0; m < match_ui::kLabelMembers && m < teams[k].tumbet_names.size(); ++m)
+      records[k].members[m] = teams[k].tumbet_names[m];
+  }
+  return records;
+}
+
+std::array<bool, match_ui::kLabelTeams> engine_computer_teams(const engine::MatchEngine& engine) {
+  std::array<bool, match_ui::kLabelTeams> computer{};
+  const auto& cpu = engine.configuration.cpu;
+  if (cpu == nullptr) return computer;
+  for (std::size_t k = 0; k < computer.size() && k < cpu->teams.size(); ++k)
+    computer[k] = cpu->teams[k].is_computer != 0;
+  return computer;
+}
 
 std::expected<void, base::TextError> ClassicLabelPainter::paint_classic_labels(const ui::Painter& painter,
                                                                                std::size_t slot,

@@ -31,6 +31,7 @@
 #include "zk/presentation/announcements.h"
 #include "zk/presentation/backdrop_layers.h"
 #include "zk/presentation/camera_step.h"
+#include "zk/presentation/classic_label_painter.h"
 #include "zk/presentation/effect_sprites.h"
 #include "zk/presentation/engine_views.h"
 #include "zk/presentation/plain_layers.h"
@@ -519,12 +520,14 @@ class MvKindPainters final : public WorldKindPainters {
  public:
   MvKindPainters(MatchPresentation& presentation, const WorldEntityEngine& entities,
                  const MatchViewSources& sources, const WorldTextEngine& texts,
-                 OriginalTextRenderer& renderer, AnnouncementServices& announcements) noexcept
+                 OriginalTextRenderer& renderer, AnnouncementServices& announcements,
+                 PreviewLabelPainter* labels) noexcept
       : presentation_(presentation),
         entities_(entities),
         sources_(sources),
         texts_{texts, renderer},
-        announcements_(announcements) {}
+        announcements_(announcements),
+        labels_(labels) {}
 
   std::expected<void, base::TextError> paint_announcement(const WorldPaintFrame& frame,
                                                           const HudCuePacket& cue) override {
@@ -560,7 +563,7 @@ class MvKindPainters final : public WorldKindPainters {
                                         frame.preview,
                                         frame.inputs.fire,
                                         sources_.resources,
-                                        nullptr};
+                                        labels_};
     return presentation::paint_world_entity(entity_frame, source, entity);
   }
   std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& frame,
@@ -616,6 +619,7 @@ class MvKindPainters final : public WorldKindPainters {
   const MatchViewSources& sources_;
   WorldTextServices texts_;
   AnnouncementServices& announcements_;
+  PreviewLabelPainter* labels_;
 };
 
 // The replay frame's pieces as border items of the queue: the layer is the depth key, the kind the
@@ -962,7 +966,13 @@ std::expected<void, base::TextError> MatchViewServices::present_world_environmen
       sources_.text_renderer != nullptr ? *sources_.text_renderer : palette_renderer;
   MvAnnouncements announcements(*engine_, sources_, frame.ui,
                                 clamped_fade_pair(frame.fade.outer_fade, 0).outer_fade, reduce_flashing());
-  MvKindPainters painters(presentation, entities, sources_, texts, renderer, announcements);
+  // The classic labels read the engine's actor slots and are drawn in the frame's Ui, where their
+  // accessibility nodes belong.
+  const EngineLabelActors label_actors(*engine_);
+  std::optional<ClassicLabelPainter> labels;
+  if (sources_.labels != nullptr) labels.emplace(frame.ui, entities, label_actors, *sources_.labels);
+  MvKindPainters painters(presentation, entities, sources_, texts, renderer, announcements,
+                          labels ? &*labels : nullptr);
   const MvHud hud(sources_.ui_resources);
   WorldPaintPresentation paint;
   paint.camera = &*presentation.camera;

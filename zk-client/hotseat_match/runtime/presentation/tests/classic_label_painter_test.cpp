@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "zk/engine/match_engine.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/sim/actor_slot.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -86,6 +91,46 @@ TEST(ClassicLabelPainter, TheLabelSitsAboveTheTumbetsBoxOnTheScreen) {
   for (const ui::ClippedShape& shape : harness.output().shapes)
     texts += std::holds_alternative<ui::TextShape>(shape.shape.value) ? 1 : 0;
   EXPECT_EQ(texts, 1u);
+}
+
+// The engine's side of the labels: an occupied slot gives its team, member and bound health, a slot
+// whose health is not bound gives no health (so no label), an empty slot nothing; the teams come
+// numbered from 1 with their names, and the computer team is marked.
+TEST(EngineLabelActors, ReadTheEnginesSlotsAndTeams) {
+  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 3);
+  recipe.computer_difficulty[1] = -3;
+  auto prepared = match_testkit::build_prepared_match(recipe);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  const EngineLabelActors actors(*engine);
+  // The first occupied and the first empty slot.
+  std::size_t occupied = sim::kActorSlots;
+  std::size_t empty = sim::kActorSlots;
+  for (std::size_t n = sim::kActorSlots; n-- > 0;) (engine->actors[n].occupied() ? occupied : empty) = n;
+  ASSERT_LT(occupied, sim::kActorSlots);
+  ASSERT_LT(empty, sim::kActorSlots);
+  const sim::MatchActorSlot& slot = engine->actors[occupied];
+  const std::optional<match_ui::LabelActor> actor = actors.label_actor(occupied);
+  ASSERT_TRUE(actor.has_value());
+  EXPECT_EQ(actor->team, slot.movement.team);
+  EXPECT_EQ(actor->member, slot.movement.member);
+  EXPECT_EQ(actor->health, std::optional<std::int32_t>(slot.health.record.health));
+  EXPECT_EQ(actors.label_actor(empty), std::nullopt);
+  EXPECT_EQ(actors.label_actor(sim::kActorSlots), std::nullopt);
+  engine->actors.edit(occupied).health.bound = 0;
+  ASSERT_TRUE(actors.label_actor(occupied).has_value());
+  EXPECT_EQ(actors.label_actor(occupied)->health, std::nullopt);
+
+  const std::vector<match_ui::LabelTeamRecord> teams = engine_label_teams(*engine);
+  ASSERT_EQ(teams.size(), 2u);
+  for (std::size_t k = 0; k < teams.size(); ++k) {
+    EXPECT_EQ(teams[k].team_number, k + 1);
+    EXPECT_EQ(teams[k].name, engine->configuration.teams[k].name);
+    EXPECT_EQ(teams[k].members[0], engine->configuration.teams[k].tumbet_names[0]);
+  }
+  const std::array<bool, match_ui::kLabelTeams> computer = engine_computer_teams(*engine);
+  EXPECT_FALSE(computer[0]);
+  EXPECT_TRUE(computer[1]);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "zk/view_assembly/running_match.h"
 
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "zk/base/crash.h"
 #include "zk/capabilities/mask_capabilities.h"
@@ -17,9 +19,11 @@
 #include "zk/factory/target_cursor_world.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/frame_services/preview_frame_services.h"
+#include "zk/match_ui/classic_labels.h"
 #include "zk/match_ui/palette_text.h"
 #include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/presentation/announcements.h"
+#include "zk/presentation/classic_label_painter.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/palette_prefix.h"
 #include "zk/presentation/world_texts.h"
@@ -154,14 +158,21 @@ presentation::AnnouncementCaptions announcement_captions(const root_captions::Or
 
 namespace detail {
 // The team fonts that loaded, each with its palette as red, green and blue bytes, the HUD's artwork
-// with its palette fonts, and the captions.
+// with its palette fonts, and the captions; and what the classic labels read: the match's teams and
+// computer flags, and each team font with its ink colours, or the sentence its load failed with.
 struct MatchTextSources {
-  explicit MatchTextSources(const preparation::PreparedLocalMatch& prepared)
-      : hud(prepared.match_ui_resources()) {
+  MatchTextSources(const preparation::PreparedLocalMatch& prepared, const engine::MatchEngine& engine)
+      : hud(prepared.match_ui_resources()), label_teams(presentation::engine_label_teams(engine)) {
+    labels.teams = label_teams;
+    labels.computer = presentation::engine_computer_teams(engine);
     if (const team_fonts::TeamFonts* loaded = prepared.team_fonts()) {
+      static_assert(match_ui::kLabelTeamFonts == team_fonts::kTeamFontCount);
       for (std::size_t k = 0; k < fonts.size(); ++k) {
         const auto& entry = loaded->entries[k];
+        if (!entry) labels.font_failures[k] = std::string(entry.error().message());
         if (!entry || entry->style == nullptr) continue;
+        labels.fonts[k] = match_ui::LabelTeamFont{entry->colour_use, entry->style.get(),
+                                                  std::string(team_fonts::kTeamFontFiles[k])};
         const formats::FontStyle& style = *entry->style;
         for (const formats::FontColour& c : style.source_palette)
           palettes[k].insert(palettes[k].end(), {c.red, c.green, c.blue});
@@ -178,6 +189,8 @@ struct MatchTextSources {
   std::array<std::optional<presentation::PaletteFont>, team_fonts::kTeamFontCount> fonts;
   std::optional<presentation::AnnouncementCaptions> captions;
   std::shared_ptr<const match_ui_resources::MatchUiResources> hud;
+  std::vector<match_ui::LabelTeamRecord> label_teams;
+  match_ui::ClassicLabelResources labels;
 };
 
 RunningMatchParts::RunningMatchParts(preparation::PreparedLocalMatch prepared,
@@ -211,6 +224,7 @@ namespace {
   sources.targeting.girder_variants = girder_variants;
   sources.targeting.girders = &girder_images;
   sources.aim_domain = &controls::aim_domain;
+  sources.labels = &texts.labels;
   return sources;
 }
 }  // namespace
@@ -222,7 +236,7 @@ RunningLocalMatch::RunningLocalMatch(detail::RunningMatchParts parts,
       runtime::LocalMatchRuntime(rm_runtime_state(*this, std::move(engine), services), refresh),
       drawing_(record, *state().engine),
       girder_preview_(match.resources()),
-      texts_(std::make_unique<const detail::MatchTextSources>(match)),
+      texts_(std::make_unique<const detail::MatchTextSources>(match, *state().engine)),
       cursor_girders_(match.cursor_girder_images()),
       girder_variants_(match.girder_variants()),
       cursor_world_(match.target_cursor_world(*state().engine, cursor_girders_)),
@@ -265,6 +279,14 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
                                                   compact, view_services_);
   if (!compact && last_frame_->has_value()) submit_view_choices();
+}
+
+// The status panels are drawn by whichever comes first in a UI frame, this operation or the
+// normal frame; the second one only reads the choice back.
+void RunningLocalMatch::draw_status_panels(ui::Ui& ui) {
+  const engine::MatchEngine& engine = *state().engine;
+  static_cast<void>(view_services_.match_status_panels(ui, presentation::match_frame_engine(engine),
+                                                       engine::observe_match_status(engine)));
 }
 
 void RunningLocalMatch::draw_palette_text(const runtime::PaletteTextRequest& request) {

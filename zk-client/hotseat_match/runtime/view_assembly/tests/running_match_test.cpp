@@ -37,6 +37,7 @@
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/match_ui/announcements.h"
+#include "zk/match_ui/classic_labels.h"
 #include "zk/match_ui/palette_glyphs.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/match_frame.h"
@@ -54,6 +55,7 @@
 #include "zk/runtime/paint_requests.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/runtime/weapon_icon.h"
+#include "zk/sim/actor_slot.h"
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_tools/girder_bank.h"
@@ -1224,6 +1226,76 @@ TEST(RunningMatch, TheWeaponIconsComeFromTheHudsArtwork) {
   EXPECT_EQ(match.weapon_icon_variant(1, false), nullptr);
   EXPECT_EQ(match.weapon_name(1), std::nullopt);
   EXPECT_EQ(match.weapon_name(2), "data\\icons\\hi\\hmissile.img: missing original icon");
+}
+
+// The name a living tumbet's classic label is announced with: its team, its member and its health.
+std::string ra_label_name(const engine::MatchEngine& engine, const sim::MatchActorSlot& actor) {
+  const auto& team = engine.configuration.teams[actor.movement.team - 1];
+  const auto text = [](const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
+  return "Team " + std::to_string(actor.movement.team) + ": " + text(team.name) + "; tumbet " +
+         std::to_string(actor.movement.member) + ": " + text(team.tumbet_names[actor.movement.member - 1]) +
+         "; health " + std::to_string(actor.health.record.health);
+}
+
+// Without the theme artwork the world is drawn in the preview pass, which labels every living
+// tumbet above it: one "prepared-tumbet-label" node each, named with its team, member and health,
+// and nothing else of the frame is announced as a tumbet's label.
+TEST(RunningMatch, EveryLivingTumbetCarriesItsClassicLabel) {
+  testkit::MatchDataFixture data = ra_data();
+  data.level.remove("back.spr");
+  RaView view(data);
+  ASSERT_TRUE(view.ready());
+  ASSERT_FALSE(view.match().view().theme_artwork.available());
+  for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  const engine::MatchEngine& engine = view.engine();
+  std::size_t living = 0;
+  for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    const sim::MatchActorSlot& actor = engine.actors[slot];
+    if (!actor.occupied() || actor.health.bound != 1) continue;
+    ++living;
+    const std::string name = ra_label_name(engine, actor);
+    const ui::AccessNode* node = view.harness().find_node(ui::Role::Label, name);
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_TRUE(node->bounds.has_value()) << name;
+    EXPECT_TRUE(node->description.has_value()) << name;
+  }
+  ASSERT_GT(living, 0u);
+  std::size_t labels = 0;
+  for (const auto& [id, node] : view.harness().tree().nodes)
+    if (node.role == ui::Role::Label && ui_testkit::node_name(node).starts_with("Team ") &&
+        ui_testkit::node_name(node).find("; tumbet ") != std::string::npos)
+      ++labels;
+  EXPECT_EQ(labels, living);
+
+  // The detail mode hides them all; labels are presentation only, so the match runs on unchanged.
+  const std::uint64_t tick = engine.trailer.tick_counter;
+  match_ui::cycle_label_detail_mode(view.harness().context());
+  match_ui::cycle_label_detail_mode(view.harness().context());
+  ASSERT_NO_FATAL_FAILURE(view.frame());
+  for (const auto& [id, node] : view.harness().tree().nodes)
+    EXPECT_EQ(ui_testkit::node_name(node).find("; tumbet "), std::string::npos)
+        << ui_testkit::node_name(node);
+  EXPECT_GT(engine.trailer.tick_counter, tick);
+}
+
+// The runtime's status panels draw the projectile line beside the battlefield; the normal frame of
+// the same UI frame only reads the choice back, so the line is drawn once.
+TEST(RunningMatch, TheRuntimesStatusPanelsShowTheProjectilesInFlight) {
+  RaView view;
+  ASSERT_TRUE(view.ready());
+  ASSERT_NO_FATAL_FAILURE(view.frame());
+  const std::string line = "Projectiles in flight: 0 \u00b7 Mortar impact children in flight: 0";
+  ui_testkit::UiHarness panels([&](ui::Ui& ui) {
+    view.match().draw_status_panels(ui);
+    view.match().draw_status_panels(ui);
+  });
+  panels.frame();
+  std::size_t shown = 0;
+  for (const auto& [id, node] : panels.tree().nodes)
+    if (ui_testkit::node_name(node) == line) ++shown;
+  EXPECT_EQ(shown, 1u);
 }
 
 }  // namespace

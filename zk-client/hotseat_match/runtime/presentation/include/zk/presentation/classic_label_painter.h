@@ -3,14 +3,20 @@
 // tumbet's box on the screen, with its accessibility node in the Ui the pass runs in.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/match_ui/classic_labels.h"
 #include "zk/presentation/world_entity_sprites.h"
+
+namespace zk::engine {
+struct MatchEngine;
+}  // namespace zk::engine
 
 namespace zk::ui {
 class Ui;
@@ -31,6 +37,24 @@ class LabelActorSource {
   virtual ~LabelActorSource() = default;
   [[nodiscard]] virtual std::optional<match_ui::LabelActor> label_actor(std::size_t slot) const = 0;
 };
+
+// The engine's actor slots as the labels read them: the team and member of an occupied slot, with
+// the health of its bound health record (no health while none is bound, so no label is drawn).
+class EngineLabelActors final : public LabelActorSource {
+ public:
+  // The engine must outlive the source.
+  explicit EngineLabelActors(const engine::MatchEngine& engine) noexcept : engine_(&engine) {}
+  [[nodiscard]] std::optional<match_ui::LabelActor> label_actor(std::size_t slot) const override;
+
+ private:
+  const engine::MatchEngine* engine_;
+};
+
+// The match's teams as the labels read them, numbered from 1 in the configuration's order (at most
+// six), and which of them the computer plays, by team number - 1.
+[[nodiscard]] std::vector<match_ui::LabelTeamRecord> engine_label_teams(const engine::MatchEngine& engine);
+[[nodiscard]] std::array<bool, match_ui::kLabelTeams> engine_computer_teams(
+    const engine::MatchEngine& engine);
 
 class ClassicLabelPainter final : public PreviewLabelPainter {
  public:

@@ -43,6 +43,7 @@ struct MatchEngine;
 }  // namespace zk::engine
 
 namespace zk::match_ui {
+struct ClassicLabelResources;
 struct WorldPointer;
 }  // namespace zk::match_ui
 namespace zk::match_ui_resources {
@@ -95,6 +96,9 @@ struct MatchViewSources {
   const AnnouncementServices* announcements = nullptr;
   // The controls' aim domains, which snap the pointer's aim; without them the aim is used as it is.
   AimDomainSnap aim_domain = nullptr;
+  // The team records, computer flags and team fonts the classic labels over the tumbets are drawn
+  // from; without them no tumbet carries a classic label.
+  const match_ui::ClassicLabelResources* labels = nullptr;
 };
 
 // The engine's announcement queue as the announcements read it: the current slot is the head's, shown

@@ -127,6 +127,9 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // The runtime's present-frame operation: the clock catch-up, then the frame of the match view and,
   // after a normal frame, the submission of what its target choice asked for.
   void present_frame(ui::Ui& ui) override;
+  // The runtime's status panels beside the battlefield: projectiles in flight and, while fire burns,
+  // the fire counts with the fire presentation choices. Nothing is drawn in the immersive view.
+  void draw_status_panels(ui::Ui& ui) override;
   // The runtime's palette text: the request's kind is the font selector, drawn in the HUD's palette
   // fonts or the match's team fonts at the request's 16.16 scale; the report tells what was painted.
   void draw_palette_text(const runtime::PaletteTextRequest& request) override;
