@@ -2,9 +2,10 @@
 // root frame installed as the program installs it: the Title and the controls choice, the
 // original-style home page and its Play, the shell's play page, the local setup page on the test
 // kit's fixture game folder where two teams of the pool are added with one tumbet each, Start match,
-// and the match on the hotseat status page. Under Xvfb the stages are drawn by the renderer
-// and compared with their committed pictures in pelmora/tests/data; without a display the walk
-// still runs. After a deliberate change of a page's look, look at the new pictures and write them as
+// the match on the hotseat status page, and its first two turns played with keys. Under Xvfb the
+// stages are drawn by the renderer and compared with their committed pictures in
+// pelmora/tests/data; without a display the walk still runs. After a deliberate change of a
+// page's look, look at the new pictures and write them as
 // the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 //       --gtest_filter='FirstMatch.*'
@@ -132,6 +133,14 @@ class FirstMatch : public ::testing::Test {
     auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
     return *owner.live().state().engine;
   }
+  [[nodiscard]] engine::AimControl& shooting(std::uint64_t slot) {
+    return engine().inventory.actor_controls[slot].shooting;
+  }
+  // The live match's input epoch, which moves on when the turn passes to another tumbet.
+  [[nodiscard]] std::uint64_t owner_epoch() {
+    auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
+    return owner.live().state().epoch;
+  }
   [[nodiscard]] bool turn_owned() {
     return engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
   }
@@ -146,7 +155,7 @@ class FirstMatch : public ::testing::Test {
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
 };
 
-TEST_F(FirstMatch, FromTheTitleToTheStartedHotseatMatch) {
+TEST_F(FirstMatch, FromTheTitleToTurnsPlayedWithKeys) {
   // The Title, once the folder is inspected.
   frame();
   for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
@@ -212,6 +221,44 @@ TEST_F(FirstMatch, FromTheTitleToTheStartedHotseatMatch) {
   frames(60);
   ASSERT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
   picture("first_match_started.png");
+
+  // Control tumbet hands the keys to the match. In each of the first two turns the turn's tumbet
+  // walks right, aims down and then up, and charges and fires its ready weapon with Space; the turn
+  // then passes to the other team.
+  ASSERT_TRUE(click(Role::Button, "Control tumbet"));
+  ASSERT_TRUE(desktop_->input_fields().gameplay_focus);
+  std::optional<std::uint64_t> previous;
+  for (int turn = 0; turn < 2; ++turn) {
+    for (int i = 0; i < 3000 && !turn_owned(); ++i) frame();
+    ASSERT_TRUE(turn_owned()) << "turn " << turn << " never began";
+    // The turn's tumbet takes its keys a moment after its turn began.
+    frames(30);
+    const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_NE(slot, previous) << "the turn did not pass to the other team";
+    const std::int32_t start_x = engine().actors[*slot].movement.x;
+    hold(ui::Key::ArrowRight, 10);
+    EXPECT_GT(engine().actors[*slot].movement.x, start_x) << "turn " << turn << ": no walk";
+    const std::int32_t level_aim = shooting(*slot).aim;
+    hold(ui::Key::ArrowDown, 5);
+    const std::int32_t down_aim = shooting(*slot).aim;
+    EXPECT_LT(down_aim, level_aim) << "turn " << turn << ": no aim down";
+    hold(ui::Key::ArrowUp, 15);
+    EXPECT_GT(shooting(*slot).aim, down_aim) << "turn " << turn << ": no aim up";
+    if (turn == 0) picture("first_match_aimed.png");
+    EXPECT_EQ(shooting(*slot).phase, 0) << "the weapon is not ready before the fire key";
+    harness_.push(ui::InputEvent::key_event(ui::Key::Space, true));
+    frames(20);
+    EXPECT_GT(shooting(*slot).charge, 0) << "turn " << turn << ": Space did not charge";
+    harness_.push(ui::InputEvent::key_event(ui::Key::Space, false));
+    frames(5);
+    EXPECT_NE(shooting(*slot).phase, 0) << "turn " << turn << ": the shot did not leave";
+    // The shot lands and the turn ends.
+    const std::uint64_t epoch = owner_epoch();
+    for (int i = 0; i < 2000 && owner_epoch() == epoch; ++i) frame();
+    ASSERT_NE(owner_epoch(), epoch) << "turn " << turn << " did not end";
+    previous = slot;
+  }
 }
 
 }  // namespace

@@ -69,6 +69,13 @@ class UiHarness::App final : public DesktopApp {
   UiHarness& harness_;
 };
 
+namespace {
+
+// The id of the window's root viewport in the frame's viewport reports.
+constexpr std::uint64_t kRootViewport = 0;
+
+}  // namespace
+
 UiHarness::UiHarness(Page page, Vec2 screen_size)
     : page_(std::move(page)), screen_size_(screen_size), app_(std::make_unique<App>(*this)) {
   set_text_layout(context_, std::make_shared<FixedAdvanceTextLayout>());
@@ -81,6 +88,9 @@ const FrameOutput& UiHarness::frame() {
   FrameInput input;
   input.events = std::exchange(pending_, {});
   input.screen_rect = Rect{{0.0F, 0.0F}, screen_size_};
+  // The window reports its root viewport, focused and shown, as the program's window does every
+  // frame: pages that trust the window's report only when it is there see the window they run in.
+  input.viewports[kRootViewport] = ViewportInfo{};
   time_ += 1.0 / 60.0;
   input.time = time_;
   app_->handle_input(context_, input);
