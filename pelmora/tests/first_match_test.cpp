@@ -65,7 +65,8 @@ constexpr runtime::Duration kFrame{0, 16'666'667};
 class CountingPool final : public shell::TeamPoolService {
  public:
   [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
-      const formats::TeamPool& /*pool*/, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
+      const formats::TeamPool& /*pool*/,
+      std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
     std::size_t count = 0;
     for (const std::int32_t slot : slots) count += slot >= 0 ? 1 : 0;
     return count;
@@ -186,7 +187,8 @@ TEST_F(FirstMatch, FromTheTitleToTurnsPlayedWithKeys) {
   teams[1].name = "Blue Moons";
   teams[2].name = "Green Giants";
   for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m) team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
   const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(teams);
   auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
   ASSERT_TRUE(pool.has_value());

@@ -29,10 +29,10 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
-#include "zk/weapon_paint/weapon_panel.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
+#include "zk/weapon_paint/weapon_panel.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -146,7 +146,8 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   draw_exit_confirmation(desktop, context);
 }
 
-void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop, const ui::UiContext& context) {
+void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop,
+                                                     const ui::UiContext& context) {
   const std::optional<std::uint64_t> match = desktop.current_match();
   if (textured_match_.has_value() && textured_match_ != match) {
     match_health_bar::release_match_hud_textures(context);

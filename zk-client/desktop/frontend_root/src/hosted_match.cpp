@@ -90,8 +90,8 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context) override {
     if (runtime == nullptr) return {};
-    match_hosting::install_local_match(desktop, session, std::move(runtime), match_hosting::LocalMatchReplays{},
-                                       context);
+    match_hosting::install_local_match(desktop, session, std::move(runtime),
+                                       match_hosting::LocalMatchReplays{}, context);
     return {};
   }
 
@@ -116,7 +116,8 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
                                         const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
   return std::make_unique<HostedMatch>(
       std::move(user_data_folder), &flow->match_end(),
-      std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()), flow);
+      std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()),
+      flow);
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,

@@ -61,7 +61,8 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
       : desktop_(desktop), flow_(flow), audio_(audio), tumbets_(tumbets), victories_(victories) {}
 
   // Teams.
-  [[nodiscard]] std::expected<void, std::string> apply_team_slots(const setup_roster::TeamSlots& slots) override {
+  [[nodiscard]] std::expected<void, std::string> apply_team_slots(
+      const setup_roster::TeamSlots& slots) override {
     return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
   }
   [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode /*mode*/,
@@ -83,8 +84,8 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   // Terrain: the landscape is not regenerated until the terrain item lands.
   [[nodiscard]] bool can_regenerate_selected_landscape() override { return false; }
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return static_cast<std::uint32_t>(seconds.count());
   }
   [[nodiscard]] std::optional<std::string> regenerate_selected_landscape(std::uint32_t /*seed*/) override {
@@ -167,7 +168,8 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
       .frontend_text = {},
       .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); },
   };
-  const bool modal = desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
+  const bool modal =
+      desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
   f.terrain.data_operation_busy = desktop.data_job_running();
   f.terrain.frontend_modal_open = modal;
   f.terrain.focus_terrain_request = &f.focus_terrain_request;
@@ -208,8 +210,8 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
         scroll.scroll_x = true;
         scroll.scroll_y = true;
         const ui::Vec2 available{panel.max_rect().width(), panel.max_rect().height()};
-        static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop, page_services,
-                                                        services, look, ready));
+        static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop,
+                                                        page_services, services, look, ready));
       }));
   // The tumbets and the victories the page chose are the ones the start reads; the slots are the
   // shell's already.

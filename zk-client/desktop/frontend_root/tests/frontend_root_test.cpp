@@ -174,7 +174,8 @@ TEST(RootFrame, EscapeElsewhereLeavesThePageThroughTheGuardedLeave) {
 // The editors and the setup page that answer whether they take Escape, in the order they were asked.
 class EscapeTakingPages final : public OriginalPages {
  public:
-  EscapeTakingPages(std::vector<std::string>& asked, std::string taker) : asked_(asked), taker_(std::move(taker)) {}
+  EscapeTakingPages(std::vector<std::string>& asked, std::string taker)
+      : asked_(asked), taker_(std::move(taker)) {}
   bool team_editor_escape(DesktopState&) override { return ask("team"); }
   bool scheme_editor_escape(DesktopState&) override { return ask("scheme"); }
   bool terrain_editor_escape(DesktopState&) override { return ask("terrain"); }

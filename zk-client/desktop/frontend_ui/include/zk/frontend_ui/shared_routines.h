@@ -62,7 +62,8 @@ class UpdateStatusBoard {
 // next frame, so that the status shows without waiting for input. Runs on the updater's thread.
 class UpdateProgressRelay {
  public:
-  UpdateProgressRelay(UpdateStatusBoard& board, ui::UiContext context, std::uint64_t wide, std::uint32_t narrow)
+  UpdateProgressRelay(UpdateStatusBoard& board, ui::UiContext context, std::uint64_t wide,
+                      std::uint32_t narrow)
       : board_(&board), context_(std::move(context)), wide_(wide), narrow_(narrow) {}
   void operator()(std::uint64_t a, std::uint64_t b, std::uint64_t c) const;
 

@@ -97,8 +97,9 @@ struct PreparedRuntime {
     shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services, shell::ShellState shell,
     const std::optional<FollowUpMarker>& follow_up, std::optional<std::uint32_t> fixed_seed);
 
-// The last step of every start: the installation of the started session's runtime. A refused installation puts the shell state back to `before`, taken ahead of
-// the shell's start, so no page shows a match that is not there.
+// The last step of every start: the installation of the started session's runtime. A refused installation
+// puts the shell state back to `before`, taken ahead of the shell's start, so no page shows a match that is
+// not there.
 [[nodiscard]] std::expected<void, std::string> install_started_match(
     shell::DesktopState& desktop, HotseatServices& services, const app::MatchSession& session,
     std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
