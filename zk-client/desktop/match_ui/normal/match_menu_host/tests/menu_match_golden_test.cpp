@@ -21,7 +21,7 @@ namespace zk::match_menu_host {
 namespace {
 
 constexpr std::string_view kScriptedMatchDigest =
-    "77cf53dd2020630941798e8a7f1ee05e0bc33a73ea4d486c70a427ad87f84678";
+    "84b2999d7b7042503b02bb6f39efb81ed2141c241f40cd671da456f376b32625";
 constexpr std::uint64_t kScriptEndTick = 1500;
 constexpr int kFrameLimit = 6000;
 // Each opening keeps the menu open this many frames.
