@@ -41,4 +41,15 @@ Digest Sha256::finish() {
   return digest;
 }
 
+std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(digest.size() * 2);
+  for (const std::uint8_t byte : digest) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
 }  // namespace zk::base

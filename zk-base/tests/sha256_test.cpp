@@ -40,5 +40,11 @@ TEST(Sha256Incremental, PartsGiveTheDigestOfTheWhole) {
   EXPECT_EQ(Sha256().finish(), sha256({}));
 }
 
+// The standard vector of "abc" in its usual written form.
+TEST(Sha256, TheDigestReadsAsSixtyFourLowerCaseHexDigits) {
+  EXPECT_EQ(lower_hex_digest(sha256(bytes_of("abc"))),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
 }  // namespace
 }  // namespace zk::base

@@ -51,13 +51,6 @@ std::string problem_piece(const GameFileProblem& problem) {
 
 }  // namespace
 
-std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest) {
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (const std::uint8_t byte : digest) text += fmt::format("{:02x}", byte);
-  return text;
-}
-
 std::expected<void, std::string> validate_dir_archive_bytes(std::span<const std::uint8_t> bytes) {
   const auto archive = formats::parse_dir_archive(base::Bytes(bytes));
   if (!archive)
@@ -87,7 +80,7 @@ GameDataReport check_game_data_identity(const assets::AssetStore& store, std::st
       continue;
     }
     if (file.path == kGraphicsArchivePath && !expected_digest.empty()) {
-      report.matches_tested_release = lower_hex_digest(base::sha256(read->bytes)) == expected_digest;
+      report.matches_tested_release = base::lower_hex_digest(base::sha256(read->bytes)) == expected_digest;
     }
   }
   return report;

@@ -330,7 +330,7 @@ TEST(GameDataCheck, ASetDigestComparesTheArchive) {
   testkit::GameFolder game;
   add_game_files(game);
   const std::vector<std::uint8_t> archive = testkit::match_data_fixture().sprites.build();
-  const std::string digest = lower_hex_digest(base::sha256(archive));
+  const std::string digest = base::lower_hex_digest(base::sha256(archive));
   EXPECT_TRUE(inspect_game_folder(game.root(), digest)->report.matches_tested_release);
   EXPECT_FALSE(inspect_game_folder(game.root(), std::string(64, '0'))->report.matches_tested_release);
   EXPECT_TRUE(inspect_game_folder(game.root())->report.matches_tested_release);

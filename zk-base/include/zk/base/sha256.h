@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct evp_md_ctx_st;
 
@@ -14,6 +15,9 @@ namespace zk::base {
 using Digest = std::array<std::uint8_t, 32>;
 
 [[nodiscard]] Digest sha256(std::span<const std::uint8_t> bytes);
+
+// The digest as 64 lower-case hexadecimal digits.
+[[nodiscard]] std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest);
 
 // One SHA-256 message fed in parts: the digest equals that of the parts laid end to end. A context
 // that has been finished must not be updated again.

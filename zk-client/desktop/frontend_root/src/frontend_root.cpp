@@ -244,7 +244,7 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   const frontend_ui::HomeResources resources{.bitmaps = &bitmaps};
   const frontend_ui::HomeFrameFacts facts{
       .game_data_open = desktop.asset_store() != nullptr,
-      .local_setup_artwork = bitmaps.contains(frontend_ui::kLocalSetupBitmapId),
+      .local_setup_artwork = dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr,
       .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);

@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
@@ -54,16 +54,6 @@ class GoldenClock final : public runtime::MonotonicClock {
   runtime::Duration reading{};
 };
 
-std::string hex_of(const replay::Sha256Digest& digest) {
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
-}
-
 struct GoldenRun {
   std::string digest;
   std::optional<std::uint64_t> winner;
@@ -100,7 +90,7 @@ GoldenRun play_to_the_end(test::HotseatDesktop& d, GoldenClock& clock) {
   }
   auto projected = replay::project_runtime_state(match->state(), nullptr);
   EXPECT_TRUE(projected.has_value()) << projected.error();
-  if (projected) run.digest = hex_of(replay::projection_digest(projected->buffer));
+  if (projected) run.digest = base::lower_hex_digest(replay::projection_digest(projected->buffer));
   return run;
 }
 

@@ -65,7 +65,4 @@ struct InspectedFolder {
 [[nodiscard]] std::expected<InspectedFolder, std::string> inspect_game_folder(
     const std::string& folder, std::string_view expected_digest = {});
 
-// The digest as 64 lower-case hexadecimal digits.
-[[nodiscard]] std::string lower_hex_digest(std::span<const std::uint8_t, 32> digest);
-
 }  // namespace zk::data_detection

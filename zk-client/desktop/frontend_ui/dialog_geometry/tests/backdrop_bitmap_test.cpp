@@ -63,5 +63,14 @@ TEST(BackdropBitmap, BlackClipAndTheBitmapAboveTheGivenPoint) {
   EXPECT_FALSE(paint_frontend_bitmap227(FrontendBitmaps{}, ui::Painter{}, 0.0F, 0.0F));
 }
 
+TEST(FrontendBitmap248, IsTheImportedLocalSetupBitmapOrNone) {
+  FrontendBitmaps bitmaps;
+  EXPECT_EQ(frontend_bitmap_248(bitmaps), nullptr);
+  bitmaps[kBackdropBitmapId] = ui::TextureHandle{};
+  EXPECT_EQ(frontend_bitmap_248(bitmaps), nullptr) << "another bitmap is not the setup's";
+  bitmaps[kLocalSetupBitmapId] = ui::TextureHandle{};
+  EXPECT_EQ(frontend_bitmap_248(bitmaps), &bitmaps.at(248));
+}
+
 }  // namespace
 }  // namespace zk::dialog_geometry

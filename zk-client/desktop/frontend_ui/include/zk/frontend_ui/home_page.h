@@ -34,8 +34,7 @@ namespace zk::frontend_ui {
 
 inline constexpr std::uint16_t kHomePageDialogId = 102;
 inline constexpr std::uint16_t kHomeMenuDialogId = 209;
-// Front-end bitmap 248 marks that the original local setup page can be drawn.
-inline constexpr std::uint16_t kLocalSetupBitmapId = 248;
+using dialog_geometry::kLocalSetupBitmapId;
 
 inline constexpr std::string_view kHomeCaptionKey = "original-home-caption";
 inline constexpr std::string_view kHomeMenuKey = "original-menu";

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "menu_fixture.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_normal/match_menu_record.h"
 #include "zk/replay/state_projection.h"
@@ -38,16 +38,6 @@ constexpr std::array<ScriptedAction, 5> kScript{{{200, runtime::GameplayKind::kA
                                                  {900, runtime::GameplayKind::kSkipTurn}}};
 // The menu opens at these ticks in the run with the menu.
 constexpr std::array<std::uint64_t, 3> kMenuTicks{150, 500, 1000};
-
-std::string hex_of(const replay::Sha256Digest& digest) {
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
-}
 
 struct ScriptRun {
   std::string engine_digest;
@@ -89,7 +79,7 @@ class MenuMatchGolden : public test::MenuDesktopTest {
     const runtime::LocalMatchRuntime& live = owner().live();
     auto engine = replay::project_engine_state(*live.state().engine, nullptr);
     EXPECT_TRUE(engine.has_value());
-    if (engine) run.engine_digest = hex_of(replay::projection_digest(engine->buffer));
+    if (engine) run.engine_digest = base::lower_hex_digest(replay::projection_digest(engine->buffer));
     return run;
   }
 };

@@ -42,6 +42,14 @@ inline constexpr float kBackdropBitmapRise = 23.0F;
 // The imported front-end bitmaps, registered as textures, by bitmap id.
 using FrontendBitmaps = std::map<std::uint16_t, ui::TextureHandle>;
 
+// Front-end bitmap 248 marks that the original local setup page can be drawn.
+inline constexpr std::uint16_t kLocalSetupBitmapId = 248;
+// Bitmap 248 among the imported ones; none until it is imported.
+[[nodiscard]] inline const ui::TextureHandle* frontend_bitmap_248(const FrontendBitmaps& bitmaps) {
+  const auto found = bitmaps.find(kLocalSetupBitmapId);
+  return found == bitmaps.end() ? nullptr : &found->second;
+}
+
 struct TabStop {
   std::uint32_t control_id = 0;
   ui::WidgetId widget{};
