@@ -8,8 +8,6 @@
 // values in every build type, and two runs must agree.
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,6 +19,7 @@
 
 #include "../../zk-client/hotseat_match/runtime/tests/open_ground_effects.h"
 #include "../../zk-client/hotseat_match/runtime/tests/played_turn.h"
+#include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/projectile_record.h"
@@ -235,9 +234,7 @@ struct CommandsMatch : runtime::testing::PlayedTurn {
     ASSERT_TRUE(next_turn()) << "the turn of team " << from + 1 << " never ended";
     auto digest = engine_state_digest(engine(), cache);
     ASSERT_TRUE(digest.has_value()) << digest.error();
-    std::string hex;
-    for (const std::uint8_t b : *digest) hex += fmt::format("{:02x}", b);
-    run.digests.push_back(hex);
+    run.digests.push_back(zk::base::lower_hex_digest(*digest));
     if (const std::optional<std::uint64_t> active = runtime::active_slot(engine())) slot = *active;
   }
 

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "../../zk-client/hotseat_match/runtime/tests/played_turn.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/state_projection.h"
 
@@ -169,9 +168,7 @@ struct FlyingMatch : runtime::testing::PlayedTurn {
 };
 
 std::string fk_hex(const Sha256Digest& d) {
-  std::string s;
-  for (const std::uint8_t b : d) s += fmt::format("{:02x}", b);
-  return s;
+  return zk::base::lower_hex_digest(d);
 }
 
 // The state projection's digest after each turn.

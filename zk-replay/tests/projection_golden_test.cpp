@@ -4,17 +4,14 @@
 
 #include <string>
 
-#include <fmt/format.h>
-
 #include "projection_test_support.h"
+#include "zk/base/sha256.h"
 
 namespace zk::replay {
 namespace {
 
 std::string hex(const Sha256Digest& d) {
-  std::string s;
-  for (const std::uint8_t b : d) s += fmt::format("{:02x}", b);
-  return s;
+  return zk::base::lower_hex_digest(d);
 }
 
 constexpr int kTicks = 450;

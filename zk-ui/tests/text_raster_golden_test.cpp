@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "zk/base/sha256.h"
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/glyph_raster.h"
@@ -23,9 +21,7 @@ using namespace zk::ui;
 const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string hex(const zk::base::Digest& digest) {
-  std::string out;
-  for (const std::uint8_t b : digest) out += fmt::format("{:02x}", b);
-  return out;
+  return zk::base::lower_hex_digest(digest);
 }
 
 // The digest of a string's glyph rasters at 16 pixels: each glyph's size, offsets and coverage.
