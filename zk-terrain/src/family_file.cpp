@@ -90,7 +90,6 @@ std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture
   return std::optional<OneBitPlane>(std::move(plane));
 }
 
-
 std::expected<TerrainFamily, base::TextError> decode_terrain_family(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMinFamilyFileBytes || bytes.size() > kMaxFamilyFileBytes) {
     return fail("The terrain family is truncated or oversized.");

@@ -3,6 +3,7 @@
 #include "zk/terrain_document/terrain_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,25 +64,35 @@ void trim_history(TerrainHistory& history) {
 }
 
 bool is_full_drawing(const terrain::OneBitPlane& image) noexcept {
-  return image.width == kDrawingWidth && image.height == kDrawingHeight && image.bytes.size() == kDrawingBytes;
+  return image.width == kDrawingWidth && image.height == kDrawingHeight &&
+         image.bytes.size() == kDrawingBytes;
 }
 
-// Sets or clears pixels x0 ..= x1 of one drawing row.
+std::uint8_t bit_range(std::int32_t first, std::int32_t last) noexcept {
+  return static_cast<std::uint8_t>(((1u << (last + 1)) - 1u) & ~((1u << first) - 1u));
+}
+
+bool apply_mask(std::uint8_t& byte, std::uint8_t mask, bool set) noexcept {
+  const std::uint8_t before = byte;
+  byte = static_cast<std::uint8_t>(set ? (before | mask) : (before & ~mask));
+  return byte != before;
+}
+
+// Sets or clears pixels x0 ..= x1 of one drawing row: the partial bytes at both ends by mask, the
+// whole bytes between them in one run.
 bool fill_row_span(std::uint8_t* row, std::int32_t x0, std::int32_t x1, bool set) noexcept {
-  bool changed = false;
-  std::int32_t x = x0;
-  while (x <= x1) {
-    const std::int32_t byte = x / 8;
-    const std::int32_t first = x % 8;
-    const std::int32_t last = std::min<std::int32_t>(7, first + (x1 - x));
-    const auto mask = static_cast<std::uint8_t>(((1u << (last + 1)) - 1u) & ~((1u << first) - 1u));
-    const std::uint8_t before = row[byte];
-    const auto after = static_cast<std::uint8_t>(set ? (before | mask) : (before & ~mask));
-    changed = changed || after != before;
-    row[byte] = after;
-    x += last - first + 1;
+  const std::int32_t first = x0 / 8;
+  const std::int32_t last = x1 / 8;
+  if (first == last) return apply_mask(row[first], bit_range(x0 % 8, x1 % 8), set);
+  bool changed = apply_mask(row[first], bit_range(x0 % 8, 7), set);
+  changed = apply_mask(row[last], bit_range(0, x1 % 8), set) || changed;
+  const std::uint8_t fill = set ? 0xFF : 0x00;
+  std::uint8_t differs = 0;
+  for (std::int32_t i = first + 1; i < last; ++i) {
+    differs = static_cast<std::uint8_t>(differs | (row[i] ^ fill));
+    row[i] = fill;
   }
-  return changed;
+  return changed || differs != 0;
 }
 
 std::int32_t clamp_coordinate(std::int32_t value, std::int32_t high) noexcept {
@@ -99,7 +110,8 @@ std::int32_t floor_sqrt(std::int64_t value) noexcept {
 }  // namespace
 
 std::uint64_t terrain_entry_bytes(const SavedTerrain& terrain) noexcept {
-  return (terrain.landscape ? terrain.landscape->size() : 0) + (terrain.drawing ? terrain.drawing->size() : 0);
+  return (terrain.landscape ? terrain.landscape->size() : 0) +
+         (terrain.drawing ? terrain.drawing->size() : 0);
 }
 
 void push_terrain_history(TerrainHistory& history, SavedTerrain terrain) {
@@ -132,7 +144,8 @@ std::expected<void, base::TextError> begin_terrain_generation(TerrainDocument& d
   if (!document.current) return fail("Choose or generate terrain first.");
   SavedTerrain copy = terrain::clone_terrain_request(*document.current);
   if (copy.request == request) return {};
-  if (copy.request.cavern != request.cavern) copy.landscape_type = static_cast<std::uint8_t>(request.cavern + 1);
+  if (copy.request.cavern != request.cavern)
+    copy.landscape_type = static_cast<std::uint8_t>(request.cavern + 1);
   copy.request = request;
   if (copy.source_code && !terrain::terrain_code_agrees(*copy.source_code, request)) copy.source_code.reset();
   copy.stale = 1;
@@ -173,14 +186,17 @@ std::expected<TerrainRequestTicket, base::TextError> next_terrain_request_id(Ter
 
 std::expected<SharedBytes, base::TextError> current_landscape_bytes(const TerrainDocument& document) {
   if (!document.current) return fail("Choose or generate terrain first.");
-  if (document.current->stale != 0) return fail("Update the edited terrain preview before applying or saving.");
+  if (document.current->stale != 0)
+    return fail("Update the edited terrain preview before applying or saving.");
   return document.current->landscape;
 }
 
 std::expected<bool, base::TextError> accept_generated_terrain(TerrainDocument& document,
                                                               GeneratedTerrainResult result) {
-  if (document.outstanding_request != result.ticket || result.ticket.revision != document.revision) return false;
-  SavedTerrain terrain = ZK_TRY(terrain::import_lnd_into_request(result.request, std::move(result.landscape)));
+  if (document.outstanding_request != result.ticket || result.ticket.revision != document.revision)
+    return false;
+  SavedTerrain terrain =
+      ZK_TRY(terrain::import_lnd_into_request(result.request, std::move(result.landscape)));
   if (result.remember_type) {
     terrain.landscape_type = result.landscape_type;
   } else {
@@ -198,7 +214,8 @@ std::expected<bool, base::TextError> accept_generated_terrain(TerrainDocument& d
     terrain.source_code = code.code;
   }
   if (result.drawing) {
-    if (!is_full_drawing(*result.drawing)) return fail("Generated terrain retained an invalid source drawing.");
+    if (!is_full_drawing(*result.drawing))
+      return fail("Generated terrain retained an invalid source drawing.");
     terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(std::move(result.drawing->bytes));
   }
   document.outstanding_request.reset();
@@ -222,8 +239,8 @@ void undo_or_redo_terrain(TerrainDocument& document, bool undo) {
 }
 
 void revert_terrain_document(TerrainDocument& document) {
-  document.current = document.baseline ? std::optional(terrain::clone_terrain_request(*document.baseline))
-                                       : std::nullopt;
+  document.current =
+      document.baseline ? std::optional(terrain::clone_terrain_request(*document.baseline)) : std::nullopt;
   document.undo_history.clear();
   document.redo_history.clear();
   document.pending_snapshot.reset();
@@ -270,6 +287,10 @@ std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& docume
     std::memcpy(drawing.data(), current.drawing->data(), kDrawingBytes);
 
   const std::int32_t r = radius;
+  // The disc's half width on each row offset 0 ..= r: the largest dx with dx² + dy² ≤ r².
+  std::array<std::int32_t, kMaxBrushRadius + 1> half_width{};
+  for (std::int32_t row = 0; row <= r; ++row)
+    half_width[static_cast<std::size_t>(row)] = floor_sqrt(r * r - row * row);
   bool changed = false;
   for (std::int32_t s = 0; s <= n; ++s) {
     const std::int32_t cx = x0 + s * dx / n;
@@ -277,8 +298,7 @@ std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& docume
     const std::int32_t top = std::max(0, cy - r);
     const std::int32_t bottom = std::min(kMaxY, cy + r);
     for (std::int32_t y = top; y <= bottom; ++y) {
-      const std::int64_t ry = y - cy;
-      const std::int32_t half = floor_sqrt(static_cast<std::int64_t>(r) * r - ry * ry);
+      const std::int32_t half = half_width[static_cast<std::size_t>(std::abs(y - cy))];
       const std::int32_t left = std::max(0, cx - half);
       const std::int32_t right = std::min(kMaxX, cx + half);
       if (left > right) continue;

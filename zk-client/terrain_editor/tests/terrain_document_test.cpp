@@ -28,7 +28,9 @@ terrain::TerrainRequest sample_request() {
   return request;
 }
 
-SharedBytes zero_drawing() { return std::make_shared<const std::vector<std::uint8_t>>(kDrawingBytes, 0); }
+SharedBytes zero_drawing() {
+  return std::make_shared<const std::vector<std::uint8_t>>(kDrawingBytes, 0);
+}
 
 SavedTerrain drawn_terrain(std::uint8_t fill = 0) {
   SavedTerrain terrain;
@@ -38,7 +40,8 @@ SavedTerrain drawn_terrain(std::uint8_t fill = 0) {
 }
 
 bool pixel(const SavedTerrain& terrain, std::int32_t x, std::int32_t y) {
-  return (((*terrain.drawing)[static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) / 8] >> (x % 8)) &
+  return (((*terrain.drawing)[static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) / 8] >>
+           (x % 8)) &
           1) != 0;
 }
 
@@ -265,8 +268,12 @@ TEST(TerrainPreparation, CurrentResultIsInstalledWithItsType) {
 
   // A drawing of the wrong size is refused and the document stays as it was.
   const TerrainRequestTicket again = *next_terrain_request_id(document);
-  GeneratedTerrainResult bad{again, complete_landscape(3), sample_request(),
-                             terrain::OneBitPlane{std::vector<std::uint8_t>(10, 0), 80, 1}, true, 2};
+  GeneratedTerrainResult bad{again,
+                             complete_landscape(3),
+                             sample_request(),
+                             terrain::OneBitPlane{std::vector<std::uint8_t>(10, 0), 80, 1},
+                             true,
+                             2};
   const std::uint64_t revision = document.revision;
   accepted = accept_generated_terrain(document, bad);
   ASSERT_FALSE(accepted.has_value());

@@ -59,7 +59,8 @@ std::expected<terrain::OneBitPlane, base::TextError> mono_bitmap_drawing(const f
       std::uint8_t value = 0;
       for (std::uint32_t bit = 0; bit < 8; ++bit) {
         const std::uint32_t c = static_cast<std::uint32_t>(byte * 8 + bit) / fx;
-        if (((source[c / 8] >> (7 - c % 8)) & 1u) != 0) value = static_cast<std::uint8_t>(value | (1u << bit));
+        if (((source[c / 8] >> (7 - c % 8)) & 1u) != 0)
+          value = static_cast<std::uint8_t>(value | (1u << bit));
       }
       out[byte] = value;
     }

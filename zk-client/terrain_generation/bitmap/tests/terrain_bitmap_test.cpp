@@ -79,7 +79,8 @@ TEST(MonoBitmapDrawing, EachSourcePixelBecomesAnEightByEightBlock) {
   const auto drawing = convert(testkit::write_mono_bmp(spec));
   ASSERT_TRUE(drawing.has_value());
   for (std::size_t y = 0; y < 10; ++y)
-    for (std::size_t x = 0; x < 20; ++x) EXPECT_EQ(pixel(*drawing, x, y), x >= 8 && x < 16 && y < 8) << x << "," << y;
+    for (std::size_t x = 0; x < 20; ++x)
+      EXPECT_EQ(pixel(*drawing, x, y), x >= 8 && x < 16 && y < 8) << x << "," << y;
 }
 
 TEST(MonoBitmapDrawing, OnlyBlackThenWhitePaletteIsAccepted) {

@@ -33,7 +33,9 @@ std::unexpected<base::TextError> fail_with(std::string text) {
   return std::unexpected(base::TextError(std::move(text)));
 }
 
-std::string bytes_text(base::Bytes bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string bytes_text(base::Bytes bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // The bit plane of packed rows, or "Terrain image dimensions or pixels are invalid.".
 std::expected<terrain::OneBitPlane, base::TextError> mono_plane_from_bytes(std::uint16_t width,
@@ -124,9 +126,9 @@ std::expected<ChooserImport, base::TextError> finish_single(const ChooserImportR
 }
 
 void feed_u32(base::Sha256& digest, std::uint32_t value) {
-  const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                             static_cast<std::uint8_t>(value >> 16),
-                                             static_cast<std::uint8_t>(value >> 24)};
+  const std::array<std::uint8_t, 4> bytes = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   digest.update(bytes);
 }
 
@@ -156,15 +158,17 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
     terrain::OneBitPlane image;
     if (const auto* mask = std::get_if<formats::EmbeddedMask>(&record.graphic)) {
       choice.complete_drawing = 1;
-      image = ZK_TRY(services.convert_frontend_terrain_graphic(mask->width, mask->height, mask->packed, &token));
+      image =
+          ZK_TRY(services.convert_frontend_terrain_graphic(mask->width, mask->height, mask->packed, &token));
     } else {
       const auto& thumbnail = std::get<formats::SeededThumbnail>(record.graphic);
       const auto rows = formats::decode_rle_thumbnail(thumbnail.thumbnail.runs);
-      image = ZK_TRY(services.convert_frontend_terrain_graphic(formats::kThumbnailWidth, formats::kThumbnailHeight,
-                                                               rows, &token));
+      image = ZK_TRY(services.convert_frontend_terrain_graphic(formats::kThumbnailWidth,
+                                                               formats::kThumbnailHeight, rows, &token));
     }
     retained += image.bytes.size() + static_cast<std::uint64_t>(image.width) * image.height * 4;
-    if (retained > kMaxStartLibraryImageBytes) return fail("Starting terrain library exceeds its retained image limit.");
+    if (retained > kMaxStartLibraryImageBytes)
+      return fail("Starting terrain library exceeds its retained image limit.");
     ZK_TRY(check_load_cancelled(&token));
     choice.preview = ZK_TRY(terrain::render_chooser_preview(image, &token));
     choice.image = std::make_shared<const terrain::OneBitPlane>(std::move(image));
@@ -181,7 +185,8 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
   }
 
   base::Sha256 digest;
-  digest.update(std::span(reinterpret_cast<const std::uint8_t*>(kLibraryDomain.data()), kLibraryDomain.size()));
+  digest.update(
+      std::span(reinterpret_cast<const std::uint8_t*>(kLibraryDomain.data()), kLibraryDomain.size()));
   digest.update(std::array<std::uint8_t, 1>{0});
   for (int i = 0; i < 3; ++i) feed_u32(digest, 1);
   digest.update(std::span(terrain::kChooserSky));
@@ -237,7 +242,14 @@ std::expected<ChooserImport, base::TextError> import_chooser_terrain(const asset
   ZK_TRY(check_load_cancelled(&token));
   auto read = assets::read_asset_file(store, request.path);
   if (!read) return fail_with(read.error().message());
-  std::vector<std::uint8_t> file = std::move(read->bytes);
+  return import_chooser_file(store, request, std::move(read->bytes), token, services);
+}
+
+std::expected<ChooserImport, base::TextError> import_chooser_file(const assets::AssetStore& store,
+                                                                  const ChooserImportRequest& request,
+                                                                  std::vector<std::uint8_t> file,
+                                                                  terrain::TerrainCancelToken& token,
+                                                                  const StartLibraryServices& services) {
   if (file.size() > kMaxChooserImportBytes) return fail("Terrain import exceeds the bounded resource limit.");
   ZK_TRY(check_load_cancelled(&token));
   switch (request.kind) {
@@ -260,10 +272,9 @@ std::expected<ChooserImport, base::TextError> import_chooser_terrain(const asset
   return fail("Terrain import kind is unsupported.");
 }
 
-std::expected<ChooserImport, base::TextError> import_folder_chooser_terrain(std::string_view folder,
-                                                                            const ChooserImportRequest& request,
-                                                                            terrain::TerrainCancelToken& token,
-                                                                            const StartLibraryServices& services) {
+std::expected<ChooserImport, base::TextError> import_folder_chooser_terrain(
+    std::string_view folder, const ChooserImportRequest& request, terrain::TerrainCancelToken& token,
+    const StartLibraryServices& services) {
   ZK_TRY(check_load_cancelled(&token));
   auto store = assets::build_asset_index(folder, import_folder_limits());
   if (!store) return fail_with(store.error().message());

@@ -49,8 +49,8 @@ std::expected<PreparedFamily, base::TextError> prepare_terrain_family(std::span<
     const std::optional<terrain::OneBitPlane>& picture = prepared.family.pictures[i];
     if (!picture) continue;
     const std::uint64_t pixels = static_cast<std::uint64_t>(picture->width) * picture->height;
-    if (picture->width > terrain::kMaxChooserPreviewSide || picture->height > terrain::kMaxChooserPreviewSide ||
-        pixels > terrain::kMaxChooserPreviewPixels)
+    if (picture->width > terrain::kMaxChooserPreviewSide ||
+        picture->height > terrain::kMaxChooserPreviewSide || pixels > terrain::kMaxChooserPreviewPixels)
       return refuse("Terrain chooser image exceeds the bounded preview dimensions.");
     if (picture->width == 0 || picture->height == 0 ||
         picture->bytes.size() != terrain::plane_row_bytes(picture->width) * picture->height)

@@ -56,8 +56,9 @@ std::expected<MissionLandscapeEntry, base::TextError> catalogue_entry(const asse
   if (preview.image) {
     const terrain::ResourceImage& image = *preview.image;
     if (image.width <= UINT16_MAX && image.height <= UINT16_MAX) {
-      if (auto picture = terrain_bitmap::take_catalogue_preview(image.rgba, static_cast<std::uint16_t>(image.width),
-                                                                static_cast<std::uint16_t>(image.height))) {
+      if (auto picture =
+              terrain_bitmap::take_catalogue_preview(image.rgba, static_cast<std::uint16_t>(image.width),
+                                                     static_cast<std::uint16_t>(image.height))) {
         entry.preview_width = picture->width;
         entry.preview_height = picture->height;
         entry.preview = std::move(picture->rgba);

@@ -32,7 +32,9 @@ std::vector<std::uint8_t> bmp(std::int32_t width, std::int32_t height) {
   testkit::MonoBmpSpec spec;
   spec.width = width;
   spec.height = height;
-  spec.pixels.assign(static_cast<std::size_t>(testkit::mono_bmp_stride(width)) * static_cast<std::size_t>(std::abs(height)), 0xAA);
+  spec.pixels.assign(
+      static_cast<std::size_t>(testkit::mono_bmp_stride(width)) * static_cast<std::size_t>(std::abs(height)),
+      0xAA);
   return testkit::write_mono_bmp(spec);
 }
 
@@ -49,9 +51,9 @@ std::vector<std::uint8_t> payload(bool drawing, std::string name, std::string th
 }
 
 std::vector<std::uint8_t> start_library(std::string first_name = "Alpha") {
-  std::vector<std::vector<std::uint8_t>> payloads = {payload(true, std::move(first_name)), payload(false, "Beta"),
-                                                     payload(false, "Gamma", "Manhatan"), payload(true, "Delta"),
-                                                     payload(false, "Epsilon")};
+  std::vector<std::vector<std::uint8_t>> payloads = {
+      payload(true, std::move(first_name)), payload(false, "Beta"), payload(false, "Gamma", "Manhatan"),
+      payload(true, "Delta"), payload(false, "Epsilon")};
   return testkit::write_legacy_terrain(payloads);
 }
 
@@ -188,9 +190,11 @@ TEST_F(ChooserImportTest, SizeLimitIsSixteenMebibytes) {
   limits.file_bytes = 32'000'000;
   const auto wide = *assets::build_asset_index(folder_.root(), limits);
   terrain::TerrainCancelToken token;
-  const auto limit = import_chooser_terrain(wide, {"Import/limit.img", 1, ChooserImportKind::Image}, token, services_);
+  const auto limit =
+      import_chooser_terrain(wide, {"Import/limit.img", 1, ChooserImportKind::Image}, token, services_);
   EXPECT_TRUE(limit.error().message().starts_with("invalid or unsupported IMG record: "));
-  const auto over = import_chooser_terrain(wide, {"Import/over.img", 1, ChooserImportKind::Image}, token, services_);
+  const auto over =
+      import_chooser_terrain(wide, {"Import/over.img", 1, ChooserImportKind::Image}, token, services_);
   EXPECT_EQ(over.error().message(), "Terrain import exceeds the bounded resource limit.");
 }
 
@@ -227,8 +231,8 @@ TEST_F(ChooserImportTest, StartLibraryYieldsFiveChoicesInFileOrder) {
 TEST_F(ChooserImportTest, LibraryDigestFollowsTheFileAndTheResolvedDirectories) {
   const auto digest_of = [&](std::string path, const StartLibraryServices& services) {
     terrain::TerrainCancelToken token;
-    auto imported = import_chooser_terrain(store(), {std::move(path), 1, ChooserImportKind::StartLibrary}, token,
-                                           services);
+    auto imported = import_chooser_terrain(store(), {std::move(path), 1, ChooserImportKind::StartLibrary},
+                                           token, services);
     EXPECT_TRUE(imported.has_value());
     return std::get<StartLibraryImport>(*imported).digest;
   };
@@ -244,8 +248,8 @@ TEST_F(ChooserImportTest, LibraryDigestFollowsTheFileAndTheResolvedDirectories) 
 
 TEST_F(ChooserImportTest, StartLibraryRefusesAnUnknownTheme) {
   folder_.add_file("Import/unknown.dat", testkit::write_legacy_terrain(std::vector<std::vector<std::uint8_t>>{
-                                             payload(false, "A"), payload(false, "B", "gulf"), payload(false, "C"),
-                                             payload(false, "D"), payload(false, "E")}));
+                                             payload(false, "A"), payload(false, "B", "gulf"),
+                                             payload(false, "C"), payload(false, "D"), payload(false, "E")}));
   store_.reset();
   const auto imported = run("Import/unknown.dat", ChooserImportKind::StartLibrary);
   ASSERT_FALSE(imported.has_value());
@@ -279,8 +283,8 @@ TEST_F(ChooserImportTest, CancellationAtEveryCheckPoint) {
 TEST_F(ChooserImportTest, CancelledBeforeStartReadsNothing) {
   terrain::TerrainCancelToken token;
   token.request_cancel();
-  const auto imported = import_chooser_terrain(store(), {"Import/none.img", 1, ChooserImportKind::Image}, token,
-                                               services_);
+  const auto imported =
+      import_chooser_terrain(store(), {"Import/none.img", 1, ChooserImportKind::Image}, token, services_);
   EXPECT_EQ(imported.error().message(), terrain::kLoadCancelledMessage);
 }
 
@@ -300,8 +304,8 @@ TEST(ImportFolder, IndexedUnderItsBoundsWithoutFollowingLinks) {
   EXPECT_NE(linked.error().message().find("link"), std::string::npos) << linked.error().message();
 
   folder.remove("pictures/linked.img");
-  const auto dotted = import_folder_chooser_terrain(folder.root(), {"../secret.img", 3, ChooserImportKind::Image},
-                                                    token, services);
+  const auto dotted = import_folder_chooser_terrain(
+      folder.root(), {"../secret.img", 3, ChooserImportKind::Image}, token, services);
   EXPECT_FALSE(dotted.has_value());
 }
 

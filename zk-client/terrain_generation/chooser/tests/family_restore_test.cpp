@@ -20,11 +20,13 @@ std::vector<std::uint8_t> family_file(std::optional<testkit::FamilyPictureSpec> 
 }
 
 FamilyContentReader reader_of(std::vector<std::uint8_t> bytes) {
-  return [bytes = std::move(bytes)](const FamilyContentRequest& request)
-             -> std::expected<std::vector<std::uint8_t>, base::TextError> {
-    if (request.name != "terrain-family.bin") return std::unexpected(base::TextError("User content exceeds its storage limit."));
-    return bytes;
-  };
+  return
+      [bytes = std::move(bytes)](
+          const FamilyContentRequest& request) -> std::expected<std::vector<std::uint8_t>, base::TextError> {
+        if (request.name != "terrain-family.bin")
+          return std::unexpected(base::TextError("User content exceeds its storage limit."));
+        return bytes;
+      };
 }
 
 const FamilyContentRequest kRequest{"terrain-family.bin"};
@@ -47,8 +49,8 @@ TEST(FamilyRestore, FiveEmptyChoicesRestoreWithEmptyPreviewSlots) {
 TEST(FamilyRestore, ThumbnailPictureGetsItsChooserPreview) {
   FamilyPreparationSlot slot;
   terrain::TerrainCancelToken token;
-  auto restored =
-      restore_terrain_family(reader_of(family_file(testkit::FamilyPictureSpec{1, 160, 58, {0x01}})), kRequest, slot, token);
+  auto restored = restore_terrain_family(
+      reader_of(family_file(testkit::FamilyPictureSpec{1, 160, 58, {0x01}})), kRequest, slot, token);
   ASSERT_TRUE(restored.has_value()) << restored.error().message();
   restored->slot_write.keep();
   const auto& preview = slot.peek()->previews[2];
@@ -73,14 +75,18 @@ TEST(FamilyRestore, RefusalsKeepTheSlot) {
   truncated.resize(truncated.size() - 40);
   testkit::reseal_digest(truncated);
   const Case cases[] = {
-      {family_file(testkit::FamilyPictureSpec{2, 0, 0, {}}), "terrain-family.bin", "Invalid terrain picture tag."},
+      {family_file(testkit::FamilyPictureSpec{2, 0, 0, {}}), "terrain-family.bin",
+       "Invalid terrain picture tag."},
       {family_file(testkit::FamilyPictureSpec{1, 1920, 697, {}}), "terrain-family.bin",
        "The retained terrain picture has unsupported dimensions."},
       {family_file(), "other.bin", "User content exceeds its storage limit."},
   };
   for (const Case& c : cases) {
     FamilyPreparationSlot slot;
-    { FamilySlotWrite earlier(slot, std::make_shared<const PreparedFamily>()); earlier.keep(); }
+    {
+      FamilySlotWrite earlier(slot, std::make_shared<const PreparedFamily>());
+      earlier.keep();
+    }
     const auto before = slot.peek();
     terrain::TerrainCancelToken token;
     const auto restored = restore_terrain_family(reader_of(c.bytes), {c.request}, slot, token);
@@ -119,7 +125,10 @@ TEST(RetainedPicture, FieldsAreReadAndBounded) {
 // successful result unsent, puts the slot back as it was.
 TEST(FamilyRestore, CancelledOrDroppedRestoreLeavesTheSlotAsItWas) {
   FamilyPreparationSlot slot;
-  { FamilySlotWrite earlier(slot, std::make_shared<const PreparedFamily>()); earlier.keep(); }
+  {
+    FamilySlotWrite earlier(slot, std::make_shared<const PreparedFamily>());
+    earlier.keep();
+  }
   const auto before = slot.peek();
   const auto bytes = family_file();
   for (std::uint64_t stop = 0; stop < 3; ++stop) {

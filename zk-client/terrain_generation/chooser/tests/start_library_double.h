@@ -19,15 +19,16 @@ namespace zk::chooser {
 
 class StartLibraryDouble final : public StartLibraryServices {
  public:
-  CatalogueNameLists lists{{{"Fixture", "Data/Level/Fixture"}, {"Gulf", "Data/Level/Fixture"},
+  CatalogueNameLists lists{{{"Fixture", "Data/Level/Fixture"},
+                            {"Gulf", "Data/Level/Fixture"},
                             {"Manhattan", "Data/Level/Fixture"}},
                            {{"Blue", "Data/Water/Blue"}, {"yellow", "Data/Water/Blue"}}};
   // Calls of build_catalogue_name_lists, for tests that count the work done.
   mutable int catalogue_builds = 0;
 
-  std::expected<MissionBundle, base::TextError> read_mission_bundle(const assets::AssetStore& store,
-                                                                    std::uint8_t mission,
-                                                                    terrain::TerrainCancelToken* token) const override {
+  std::expected<MissionBundle, base::TextError> read_mission_bundle(
+      const assets::AssetStore& store, std::uint8_t mission,
+      terrain::TerrainCancelToken* token) const override {
     ZK_TRY(terrain::check_load_cancelled(token));
     auto file = assets::read_asset_file(store, fmt::format("Data/Mission/{}/MISSION.LEV", mission));
     if (!file) return std::unexpected(base::TextError(file.error().message()));
@@ -36,10 +37,12 @@ class StartLibraryDouble final : public StartLibraryServices {
     return bundle;
   }
 
-  std::expected<MissionLandscape, base::TextError> parse_mission_members(const MissionBundle& bundle,
-                                                                         std::uint8_t mission) const override {
+  std::expected<MissionLandscape, base::TextError> parse_mission_members(
+      const MissionBundle& bundle, std::uint8_t mission) const override {
     auto lev = formats::decode_mission_lev(bundle.members[4], true);
-    if (!lev) return std::unexpected(base::TextError(fmt::format("Mission {} landscape: {}", mission, lev.error().message())));
+    if (!lev)
+      return std::unexpected(
+          base::TextError(fmt::format("Mission {} landscape: {}", mission, lev.error().message())));
     MissionLandscape landscape;
     landscape.payload = std::move(lev->payload);
     auto record = formats::read_level_payload(landscape.payload);
@@ -58,8 +61,10 @@ class StartLibraryDouble final : public StartLibraryServices {
   std::expected<std::string, base::TextError> resolve_catalogue_name(std::span<const CatalogueName> list,
                                                                      std::string_view name) const override {
     if (name == "Manhatan") name = "Manhattan";
-    const auto found = std::find_if(list.begin(), list.end(), [&](const CatalogueName& n) { return n.first == name; });
-    if (found == list.end()) return std::unexpected(base::TextError("Starting terrain's exact catalogue name is unavailable."));
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const CatalogueName& n) { return n.first == name; });
+    if (found == list.end())
+      return std::unexpected(base::TextError("Starting terrain's exact catalogue name is unavailable."));
     return found->second;
   }
 
@@ -67,7 +72,8 @@ class StartLibraryDouble final : public StartLibraryServices {
       const formats::LegacyTerrainRecord& record) const override {
     const auto& words = record.generator_words;
     if (words[4] > 100)
-      return std::unexpected(base::TextError("Starting terrain object amount is outside the supported 0–100 range."));
+      return std::unexpected(
+          base::TextError("Starting terrain object amount is outside the supported 0–100 range."));
     const auto clamp = [](std::uint32_t word) {
       return static_cast<std::uint8_t>(std::clamp(static_cast<std::int32_t>(word), 0, 100));
     };
@@ -94,7 +100,8 @@ class StartLibraryDouble final : public StartLibraryServices {
       for (std::size_t i = 0; i < row; ++i) {
         std::uint8_t in = rows[y * row + i];
         std::uint8_t out = 0;
-        for (int bit = 0; bit < 8; ++bit) out = static_cast<std::uint8_t>(out | (((in >> bit) & 1u) << (7 - bit)));
+        for (int bit = 0; bit < 8; ++bit)
+          out = static_cast<std::uint8_t>(out | (((in >> bit) & 1u) << (7 - bit)));
         bytes[y * row + i] = out;
       }
     }

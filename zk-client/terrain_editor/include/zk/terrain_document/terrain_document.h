@@ -81,8 +81,8 @@ void trim_terrain_history(TerrainDocument& document);
 // Makes `terrain` current, the old current becoming an undo entry; an equal value changes nothing.
 void install_current_terrain(TerrainDocument& document, SavedTerrain terrain);
 
-[[nodiscard]] std::expected<void, base::TextError> begin_terrain_generation(TerrainDocument& document,
-                                                                            const terrain::TerrainRequest& request);
+[[nodiscard]] std::expected<void, base::TextError> begin_terrain_generation(
+    TerrainDocument& document, const terrain::TerrainRequest& request);
 void update_terrain_document(TerrainDocument& document, const SavedTerrain& terrain);
 [[nodiscard]] std::expected<void, base::TextError> import_terrain_drawing(TerrainDocument& document,
                                                                           const terrain::OneBitPlane& image);

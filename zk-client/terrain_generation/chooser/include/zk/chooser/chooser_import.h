@@ -92,6 +92,12 @@ using ChooserImport = std::variant<SingleImport, StartLibraryImport>;
     const assets::AssetStore& store, const ChooserImportRequest& request, terrain::TerrainCancelToken& token,
     const StartLibraryServices& services);
 
+// The steps after the read, over the file's bytes as read from `store`; the path in the request
+// plays no further part.
+[[nodiscard]] std::expected<ChooserImport, base::TextError> import_chooser_file(
+    const assets::AssetStore& store, const ChooserImportRequest& request, std::vector<std::uint8_t> file,
+    terrain::TerrainCancelToken& token, const StartLibraryServices& services);
+
 // The theme's "Level.dir" and the water colour's "Water.dir" of a landscape, found in the store; the
 // paths are those of the index entries.
 [[nodiscard]] std::expected<terrain::LevelAndWaterPaths, terrain::TerrainError> open_level_and_water_archives(
@@ -100,7 +106,8 @@ using ChooserImport = std::variant<SingleImport, StartLibraryImport>;
 // The bounds an import folder is indexed with before any of its files is read: 16,384 entries,
 // 4 MiB of paths, depth 32 and 16 MiB a file. Links are refused, never followed.
 [[nodiscard]] constexpr assets::AssetSourceLimits import_folder_limits() noexcept {
-  return assets::AssetSourceLimits{.entries = 16384, .path_bytes = 4194304, .depth = 32, .file_bytes = 16777216};
+  return assets::AssetSourceLimits{
+      .entries = 16384, .path_bytes = 4194304, .depth = 32, .file_bytes = 16777216};
 }
 
 // The import over a picked folder: its index under those bounds, checked for cancellation before and
