@@ -14,7 +14,7 @@ namespace zk::terrain_bitmap {
 void upload_family_drawing_texture(FamilyDrawingPreview& page, const FamilyDrawingSources& sources,
                                    const ui::UiContext& context) {
   if (page.texture || !sources.folders_agree) return;
-  const terrain::OneBitPlane* drawing = page.last_previewed ? &*page.last_previewed
+  const terrain::OneBitPlane* drawing = page.last_previewed      ? &*page.last_previewed
                                         : sources.family_drawing ? sources.family_drawing
                                                                  : sources.document_drawing;
   if (drawing == nullptr) return;

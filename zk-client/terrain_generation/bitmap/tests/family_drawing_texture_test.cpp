@@ -11,7 +11,9 @@
 namespace zk::terrain_bitmap {
 namespace {
 
-terrain::OneBitPlane drawing(std::uint8_t fill) { return {std::vector<std::uint8_t>(167040, fill), 1920, 696}; }
+terrain::OneBitPlane drawing(std::uint8_t fill) {
+  return {std::vector<std::uint8_t>(167040, fill), 1920, 696};
+}
 
 void set_side(const ui::UiContext& context, float side) {
   ui::with_input(context, [side](ui::InputState& input) { input.frame.max_texture_side = side; });
