@@ -226,7 +226,7 @@ std::expected<terrain::LevelAndWaterPaths, terrain::TerrainError> open_level_and
       terrain::TerrainError error;
       error.kind = terrain::TerrainError::Kind::ArchiveDirectory;
       error.selector = selector;
-      *error.directory = *path;
+      *error.directory = containing_directory(*path).value_or(*path);
       *error.asset = entry.error();
       return std::unexpected(std::move(error));
     }

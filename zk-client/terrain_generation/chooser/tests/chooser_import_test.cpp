@@ -75,6 +75,10 @@ class ChooserImportTest : public ::testing::Test {
     eight.text0 = "data\\level\\Fixture";
     eight.text1 = "data\\water\\Blue";
     folder_.add_file("Import/eight.lnd", testkit::write_lnd(eight));
+    testkit::LndSpec lost = testkit::full_size_lnd_spec();
+    lost.text0 = "data\\level\\Missing";
+    lost.text1 = "data\\water\\Blue";
+    folder_.add_file("Import/lost.lnd", testkit::write_lnd(lost));
   }
 
   const assets::AssetStore& store() {
@@ -147,6 +151,14 @@ TEST_F(ChooserImportTest, SingleTerrainKindsAndTheirRefusals) {
       EXPECT_EQ(imported.error().message(), c.error) << c.path;
     }
   }
+}
+
+TEST_F(ChooserImportTest, LandscapeWhoseThemeArchiveIsMissingIsRefused) {
+  const auto imported = run("Import/lost.lnd", ChooserImportKind::Landscape);
+  ASSERT_FALSE(imported.has_value());
+  EXPECT_TRUE(imported.error().message().starts_with(
+      "Could not resolve terrain archive directory data/level/Missing: "))
+      << imported.error().message();
 }
 
 TEST_F(ChooserImportTest, ReaderErrorsKeepTheirPrefixes) {
