@@ -1,21 +1,48 @@
-// Terrain family files: any input is refused with a message or decoded into five valid cards. The
-// input is tried as it stands and once more with a fresh digest appended, so that mutations reach
-// the card reader.
+// Terrain family files: any input is refused with a message or decoded into five valid cards, and
+// the background restore over it either fails and leaves the preparation slot as it was or fills it
+// with the family, its previews and the file's digest. The input is tried as it stands and once more
+// with a fresh digest appended, so that mutations reach the card reader.
 
 #include <algorithm>
 
 #include "fuzz_seeds.h"
 #include "zk/base/crash.h"
 #include "zk/base/sha256.h"
+#include "zk/chooser/family_restore.h"
 #include "zk/terrain/family_file.h"
+#include "zk/terrain/terrain_cancel.h"
 #include "zk/testkit/family_writer.h"
 
 using namespace zk::terrain;
 
 namespace {
 
+void check_restore(std::span<const std::uint8_t> bytes, bool decoded) {
+  zk::chooser::FamilyPreparationSlot slot;
+  const zk::chooser::FamilyContentReader read = [&](const zk::chooser::FamilyContentRequest&) {
+    return std::expected<std::vector<std::uint8_t>, zk::base::TextError>(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  };
+  TerrainCancelToken token;
+  auto restored = zk::chooser::restore_terrain_family(read, {"family"}, slot, token);
+  if (!restored) {
+    ZK_CHECK(slot.peek() == nullptr, "a failed restore leaves the slot as it was");
+    return;
+  }
+  ZK_CHECK(decoded, "only a family that decodes is restored");
+  restored->slot_write.keep();
+  const auto prepared = slot.peek();
+  ZK_CHECK(prepared != nullptr && prepared->digest == zk::base::sha256(bytes),
+           "the slot holds the restored family");
+  for (std::size_t i = 0; i < kFamilyCards; ++i) {
+    ZK_CHECK(prepared->previews[i].has_value() == prepared->family.pictures[i].has_value(),
+             "every retained picture has its preview");
+  }
+}
+
 void check(std::span<const std::uint8_t> bytes) {
   const auto family = decode_terrain_family(bytes);
+  check_restore(bytes, family.has_value());
   if (!family) return;
   for (const FamilyCard& card : family->cards) {
     ZK_CHECK(validate_terrain_request(card.request).has_value(), "decoded cards hold valid requests");

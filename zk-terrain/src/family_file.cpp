@@ -28,23 +28,6 @@ std::expected<std::string, base::TextError> read_text(base::ByteReader& reader, 
   return std::string(bytes.begin(), bytes.end());
 }
 
-// A tagged one-bit picture; `allow_thumbnail` admits 160 × 58 beside the full landscape size.
-std::expected<std::optional<OneBitPlane>, base::TextError> read_picture(base::ByteReader& reader,
-                                                                        bool allow_thumbnail) {
-  const std::uint8_t tag = ZK_TRY_WITH(reader.read_u8(), truncated_field);
-  if (tag == 0) return std::optional<OneBitPlane>();
-  if (tag != 1) return fail("Invalid terrain picture tag.");
-  const std::uint16_t width = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
-  const std::uint16_t height = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
-  const bool full = width == 1920 && height == 696;
-  const bool thumbnail = width == 160 && height == 58;
-  if (!full && !(allow_thumbnail && thumbnail)) return fail(kPictureDimensions);
-  const base::Bytes bytes = ZK_TRY_WITH(reader.take(plane_row_bytes(width) * height), truncated_field);
-  OneBitPlane plane = ZK_TRY_WITH(
-      checked_plane(width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())), generation_text);
-  return std::optional<OneBitPlane>(std::move(plane));
-}
-
 struct DecodedCard {
   FamilyCard card;
   std::optional<OneBitPlane> picture;
@@ -66,8 +49,8 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
   const std::uint8_t label_length = ZK_TRY_WITH(reader.read_u8(), truncated_field);
   if (label_length == 255) return fail("Invalid terrain family label length.");
   const base::Bytes label = ZK_TRY_WITH(reader.take(label_length), truncated_field);
-  std::optional<OneBitPlane> drawing = ZK_TRY(read_picture(reader, false));
-  std::optional<OneBitPlane> picture = ZK_TRY(read_picture(reader, true));
+  std::optional<OneBitPlane> drawing = ZK_TRY(read_retained_picture(reader, false));
+  std::optional<OneBitPlane> picture = ZK_TRY(read_retained_picture(reader, true));
 
   request.shape_seed = shape_seed;
   request.decoration_seed = decoration_seed;
@@ -90,6 +73,22 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
 }
 
 }  // namespace
+
+std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(base::ByteReader& reader,
+                                                                                 bool allow_thumbnail) {
+  const std::uint8_t tag = ZK_TRY_WITH(reader.read_u8(), truncated_field);
+  if (tag == 0) return std::optional<OneBitPlane>();
+  if (tag != 1) return fail("Invalid terrain picture tag.");
+  const std::uint16_t width = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
+  const std::uint16_t height = ZK_TRY_WITH(reader.read_u16_le(), truncated_field);
+  const bool full = width == 1920 && height == 696;
+  const bool thumbnail = width == 160 && height == 58;
+  if (!full && !(allow_thumbnail && thumbnail)) return fail(kPictureDimensions);
+  const base::Bytes bytes = ZK_TRY_WITH(reader.take(plane_row_bytes(width) * height), truncated_field);
+  OneBitPlane plane = ZK_TRY_WITH(
+      checked_plane(width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())), generation_text);
+  return std::optional<OneBitPlane>(std::move(plane));
+}
 
 std::expected<TerrainFamily, base::TextError> decode_terrain_family(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMinFamilyFileBytes || bytes.size() > kMaxFamilyFileBytes) {

@@ -16,6 +16,10 @@
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_math.h"
 
+namespace zk::base {
+class ByteReader;
+}
+
 namespace zk::terrain {
 
 inline constexpr std::size_t kMinFamilyFileBytes = 44;
@@ -34,6 +38,11 @@ struct TerrainFamily {
   std::array<FamilyCard, kFamilyCards> cards;
   std::array<std::optional<OneBitPlane>, kFamilyCards> pictures;  // 1920 × 696 or 160 × 58
 };
+
+// One retained picture field: a tag byte (0 none, 1 a picture), width and height, then the packed
+// rows; 1920 × 696 always, 160 × 58 only with `allow_thumbnail`. Advances the reader past the field.
+[[nodiscard]] std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(
+    base::ByteReader& reader, bool allow_thumbnail);
 
 [[nodiscard]] std::expected<TerrainFamily, base::TextError> decode_terrain_family(
     std::span<const std::uint8_t> bytes);

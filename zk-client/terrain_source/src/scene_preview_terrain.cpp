@@ -1,0 +1,157 @@
+// A preview scene owns a copy of the supplied terrain with its world borders stamped, so that the
+// walker meets the same edges as in a match; everything the previews draw goes through their
+// services.
+#include "zk/terrain_source/scene_preview_terrain.h"
+
+#include <fmt/format.h>
+
+#include <new>
+
+#include "zk/base/try.h"
+
+#include "zk/terrain_source/blast_staging.h"
+#include "zk/terrain_source/terrain_views.h"
+
+namespace zk::terrain_source {
+namespace {
+
+PreviewError preview_error(PreviewError::Kind kind) {
+  PreviewError error;
+  error.kind = kind;
+  return error;
+}
+
+PreviewError size_error(PreviewError::Kind kind, std::uint64_t size) {
+  PreviewError error = preview_error(kind);
+  error.size = size;
+  return error;
+}
+
+bool walk_leaves_tumbet_falling(std::uint32_t mode) noexcept {
+  return mode == 101 || mode == 102;
+}
+
+}  // namespace
+
+std::string PreviewError::message() const {
+  switch (kind) {
+    case Kind::SizeTooLarge:
+      return fmt::format("Preview data of {} bytes exceeds the 16 MiB preview limit.", size);
+    case Kind::DimensionMismatch:
+      return fmt::format("Preview landscape is {} × {}, but its terrain is {} × {}.", image_width,
+                         image_height, terrain_width, terrain_height);
+    case Kind::Reservation:
+      return fmt::format("Could not reserve {} bytes for the preview scene.", size);
+    case Kind::Atlas:
+    case Kind::Theme:
+      return text;
+    case Kind::PoseNotReady:
+      return "Reset the preview pose before walking again.";
+    case Kind::NoWalker:
+      return "The preview scene has no walker.";
+    case Kind::Walk:
+      return text.empty() ? fmt::format("The preview walk ended in mode {}.", mode)
+                          : fmt::format("The preview walk ended in mode {}: {}", mode, text);
+  }
+  return {};
+}
+
+PreviewMovementRecord preview_start_record(std::uint8_t pose_flag, std::int32_t x, std::int32_t y,
+                                           std::uint32_t mode) {
+  PreviewMovementRecord record;
+  std::size_t at = 0;
+  const auto put = [&](std::int32_t word) { record.words[at++] = word; };
+  const auto zeros = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) put(0);
+  };
+  put(pose_flag);
+  put(46);
+  zeros(2);
+  put(x);
+  put(y);
+  put(9);
+  put(static_cast<std::int32_t>(mode));
+  put(65536);
+  zeros(16);
+  for (std::int32_t word : {39321, 0, 63569, 1, 0, 0, 1, 0, 1048576, 0, 65536, 14967296, 1}) put(word);
+  zeros(4);
+  for (std::int32_t word : {696, 15728, -3744}) put(word);
+  zeros(2);
+  record.zero_byte = 0;
+  record.pose_flag = pose_flag;
+  return record;
+}
+
+std::expected<PreviewScene, PreviewError> supplied_terrain_with_pose(const SuppliedPreviewTerrain& supplied,
+                                                                     std::int32_t pose_x, std::int32_t pose_y,
+                                                                     const ScenePreviewServices& services) {
+  for (const std::size_t size : {supplied.sprite_data.size(), supplied.loader_data.size()}) {
+    if (size > kMaxPreviewSupplyBytes)
+      return std::unexpected(size_error(PreviewError::Kind::SizeTooLarge, size));
+  }
+  const TerrainLayoutView view = terrain_layout_view(supplied.terrain);
+  if (supplied.image.width != view.width || supplied.image.height != view.height) {
+    PreviewError error = preview_error(PreviewError::Kind::DimensionMismatch);
+    error.terrain_width = view.width;
+    error.terrain_height = view.height;
+    error.image_width = supplied.image.width;
+    error.image_height = supplied.image.height;
+    return std::unexpected(std::move(error));
+  }
+  PreviewScene scene;
+  scene.landscape_rgba = ZK_TRY(services.landscape_colours(supplied.image, supplied.palette));
+  scene.atlas =
+      ZK_TRY(services.build_scene_atlas(supplied.sprite_data, supplied.loader_data, supplied.palette));
+  if (auto checked = services.check_atlas_terrain(*scene.atlas, view); !checked)
+    return std::unexpected(std::move(checked).error());
+  try {
+    scene.batch.reserve(kPreviewBatchEntries);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        size_error(PreviewError::Kind::Reservation, kPreviewBatchEntries * kPreviewBatchEntryBytes));
+  }
+  try {
+    scene.description.reserve(kSuppliedTerrainDescription.size());
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(size_error(PreviewError::Kind::Reservation, kSuppliedTerrainDescription.size()));
+  }
+  scene.description = kSuppliedTerrainDescription;
+  scene.terrain = clone_terrain_source(supplied.terrain);
+  (void)stamp_world_borders(scene.terrain, false);
+  scene.pose = {pose_x, pose_y};
+  scene.pose_state = kPoseReadyToWalk;
+  services.prepare_scene_batch(scene);
+  return scene;
+}
+
+std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene, const PreviewWalkInput& input,
+                                                    const ScenePreviewServices& services) {
+  if (scene.pose_state != kPoseReadyToWalk)
+    return std::unexpected(preview_error(PreviewError::Kind::PoseNotReady));
+  if (!scene.walker) return std::unexpected(preview_error(PreviewError::Kind::NoWalker));
+  PreviewWalker& walker = *scene.walker;
+  const TerrainLayoutView view = terrain_layout_view(scene.terrain);
+  auto stepped = services.walk_preview_contacts(walker, view, input);
+  if (stepped) {
+    scene.pose = {walker.x, walker.y};
+    services.prepare_scene_batch(scene);
+    return {};
+  }
+  const PreviewWalkEnd end = std::move(stepped).error();
+  walker.mode = kPreviewIdleMode;
+  PreviewError walk_error = preview_error(PreviewError::Kind::Walk);
+  walk_error.mode = end.mode;
+  walk_error.text = end.text;
+  if (end.mode == kPreviewIdleMode || !scene.atlas) return std::unexpected(std::move(walk_error));
+
+  const bool falling = walk_leaves_tumbet_falling(end.mode);
+  scene.pose_state = falling ? kPoseFalling : kPoseStanding;
+  const std::uint32_t mode = falling ? kPreviewFallingMode : end.mode;
+  walker.record = preview_start_record(scene.pose_state, walker.x, walker.y, mode);
+  scene.pixel_pose = {static_cast<std::uint16_t>(walker.x >> 16), static_cast<std::uint16_t>(walker.y >> 16)};
+  services.prepare_scene_batch(scene);
+  if (!falling) return std::unexpected(std::move(walk_error));
+  return {};
+}
+
+}  // namespace zk::terrain_source
