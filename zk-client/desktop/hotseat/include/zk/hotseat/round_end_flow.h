@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ class HotseatServices;
 struct HotseatState;
 
 inline constexpr std::string_view kTerminalKey = "round67-terminal";
+inline constexpr std::string_view kControlCueKey = "original295-control-cue";
+inline constexpr std::string_view kDetailsBodyKey = "results171-details-body";
+inline constexpr std::string_view kSelectedDetailsKey = "results171-selected-details";
+
+// The front-end sound that a control of the between-rounds page raised for its round; the flow
+// takes it out of the UI memory in the same frame and plays it when it belongs to the round shown.
+struct ControlCue {
+  results_controls::RoundKey owner{};
+  std::uint8_t sound = 0;
+};
 
 // What the status page hands over of its own arguments: this frame's copy of the HUD snapshot and
 // the text of the recorded outcome.
@@ -43,6 +54,8 @@ struct RoundEndArgs {
   std::optional<std::string> outcome_text{};
   // The imported front-end resources, none until they are imported.
   const match_results::FrontendResources* resources = nullptr;
+  // The replay controls, which the round details show while the match is not finished.
+  std::function<void(ui::Ui&)> action_replays{};
 };
 
 // The finished round's owner: the running match's session and its outcome's stamp; none while no
@@ -53,6 +66,7 @@ struct RoundEndArgs {
 // The results context of this pass, built from the desktop.
 [[nodiscard]] match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
                                                                      const HotseatState& hotseat,
+                                                                     const HotseatServices& services,
                                                                      const RoundEndArgs& args,
                                                                      const results_controls::RoundKey& owner);
 
