@@ -9,8 +9,8 @@
 
 #include "zk/app/app_state.h"
 #include "zk/base/decimal_seed.h"
-#include "zk/hotseat/hotseat_state.h"
 #include "zk/frontend_controls/visuals.h"
+#include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/series_score_panel.h"
 #include "zk/match_results/report_frame.h"
@@ -125,7 +125,8 @@ std::optional<results_controls::RoundKey> finished_round_owner(const shell::Desk
 
 match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
                                                        const HotseatState& hotseat,
-                                                       const HotseatServices& services, const RoundEndArgs& args,
+                                                       const HotseatServices& services,
+                                                       const RoundEndArgs& args,
                                                        const results_controls::RoundKey& owner) {
   match_results::ResultsPageContext context;
   if (args.hud) {
@@ -249,8 +250,9 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
 void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
                                           const match_hosting::StatusPageArgs& args) {
   hotseat::series_round_end(desktop, hotseat_, services_, region,
-                            {args.hud, args.outcome_text, resources_,
-                             [this, &desktop](ui::Ui& details) { (void)action_replays_popup(desktop, details); }});
+                            {args.hud, args.outcome_text, resources_, [this, &desktop](ui::Ui& details) {
+                               (void)action_replays_popup(desktop, details);
+                             }});
 }
 
 }  // namespace zk::hotseat

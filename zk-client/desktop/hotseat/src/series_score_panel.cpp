@@ -92,12 +92,13 @@ void draw_scoring(ui::Ui& region, const app::RoundSeries& series, std::span<cons
   }
   (void)label(region, *heading);
   for (const app::WinTally& tally : series.tallies) {
-    (void)label(region, fmt::format("{} \u00B7 Series wins: {}",
-                                    results_views::observed_team_name(tally.team_id.value, names), tally.wins));
+    (void)label(region,
+                fmt::format("{} \u00B7 Series wins: {}",
+                            results_views::observed_team_name(tally.team_id.value, names), tally.wins));
   }
   if (const std::optional<app::TeamId> winner = series_score_winner(series)) {
-    ui::WidgetText text =
-        ui::widget_text_from_string(fmt::format("Series winner: {}", results_views::observed_team_name(winner->value, names)));
+    ui::WidgetText text = ui::widget_text_from_string(
+        fmt::format("Series winner: {}", results_views::observed_team_name(winner->value, names)));
     text.size = kSeriesWinnerTextSize;
     mark_polite(region, ui::ui_label(region, std::move(text), 255));
   }
@@ -122,8 +123,9 @@ void draw_rounds(ui::Ui& region, const app::RoundSeries& series, std::span<const
     (void)label(region, fmt::format("Round {}: {} \u00B7 Seed {}", line.round, line.summary, line.seed));
     if (line.health) {
       for (const app::HealthObservation& seen : *line.health) {
-        (void)label(region, fmt::format("{} \u00B7 Remaining health: {}",
-                                        results_views::observed_team_name(seen.team_id.value, names), seen.health));
+        (void)label(region,
+                    fmt::format("{} \u00B7 Remaining health: {}",
+                                results_views::observed_team_name(seen.team_id.value, names), seen.health));
       }
     }
     if (line.statistics) {
@@ -201,7 +203,8 @@ void series_score_panel(shell::DesktopState& desktop, HotseatState& hotseat, Hot
     (void)ui::ui_region_response(row);
     const ui::Rect used = row.used_rect();
     (void)ui::ui_allocate_space(region, used.width(), used.height());
-    if (retry.clicked && !desktop.data_job_running()) services.save_team_statistics(desktop, hotseat.statistics);
+    if (retry.clicked && !desktop.data_job_running())
+      services.save_team_statistics(desktop, hotseat.statistics);
   }
 
   const PanelSupplies supplies(desktop, services);

@@ -129,7 +129,8 @@ class RecordingServices final : public HotseatServices {
   int statistics_saves = 0;
   std::vector<std::uint8_t> sounds;
   [[nodiscard]] const CompetitionSeries& competition_series() const override { return series; }
-  [[nodiscard]] results_views::SupplyPreview stockpile_supply_preview(const shell::DesktopState&) const override {
+  [[nodiscard]] results_views::SupplyPreview stockpile_supply_preview(
+      const shell::DesktopState&) const override {
     return supplies;
   }
   [[nodiscard]] const results_views::SeriesStatistics* series_statistics() const override {

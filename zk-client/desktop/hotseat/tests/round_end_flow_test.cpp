@@ -304,7 +304,8 @@ TEST(SeriesRoundEnd, RoundDetailsOpenTheSeriesPanelInTheAreaTheReportKeeps) {
   EXPECT_TRUE(d.shown("Completed rounds: 1"));
   EXPECT_TRUE(d.shown("Team 1 \u00B7 Remaining health: 80"));
   // A record of another round is ignored.
-  std::optional<match_results::ReportViewState> record = match_results::stored_report_view(d.harness.context());
+  std::optional<match_results::ReportViewState> record =
+      match_results::stored_report_view(d.harness.context());
   ASSERT_TRUE(record && record->round_details && record->details_area);
   record->round[1] += 1;
   match_results::store_report_view(d.harness.context(), *record);

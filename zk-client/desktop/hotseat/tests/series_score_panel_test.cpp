@@ -73,8 +73,8 @@ struct PanelDesktop : test::HotseatDesktop {
 
   runtime::TurnHud hud;
   SeriesScoreArgs args{true, &hud, {}};
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { series_score_panel(*desktop, hotseat, services, ui, args); },
-                                {640.0F, 2000.0F}};
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) { series_score_panel(*desktop, hotseat, services, ui, args); }, {640.0F, 2000.0F}};
 };
 
 TEST(SeriesScorePanel, TheHeadingFollowsTheRuleAndTheTarget) {
@@ -91,7 +91,8 @@ TEST(SeriesScorePanel, TheHeadingFollowsTheRuleAndTheTarget) {
       {app::SeriesRule::NotSettled, 0, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(series_scoring_heading(series_of(c.rule, c.target, 0, 0)), c.heading) << c.heading.value_or("none");
+    EXPECT_EQ(series_scoring_heading(series_of(c.rule, c.target, 0, 0)), c.heading)
+        << c.heading.value_or("none");
 }
 
 TEST(SeriesScorePanel, TheWinnerIsTheFirstTeamToReachTheTarget) {
@@ -125,7 +126,8 @@ TEST(SeriesScorePanel, ADecidedSeriesListsItsStandingsWinnerAccountingAndRounds)
   first.statistics = std::vector<app::TumbetStatisticsRow>{{app::TeamId{kFirst}, 5, 100, 0, 1, 0, 1}};
   series.rounds = {first, retained(app::kOutcomeWinner, kFirst, 8)};
   d.set_series(series);
-  d.services.series.summed = std::vector<app::TumbetStatisticsRow>{{app::TeamId{kFirst}, 10, 200, -5, 2, 0, 1}};
+  d.services.series.summed =
+      std::vector<app::TumbetStatisticsRow>{{app::TeamId{kFirst}, 10, 200, -5, 2, 0, 1}};
   (void)d.harness.frame();
 
   const std::vector<std::string> expected{
@@ -146,7 +148,8 @@ TEST(SeriesScorePanel, ADecidedSeriesListsItsStandingsWinnerAccountingAndRounds)
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(d.node("Series winner: Red")->live, ui::LiveRegion::Polite);
   // The accumulated view and the first round's view keep apart.
-  const ui::AccessNode* summed = d.node("Accumulated rounds: Red; tumbet 1: Health removed from the same team");
+  const ui::AccessNode* summed =
+      d.node("Accumulated rounds: Red; tumbet 1: Health removed from the same team");
   ASSERT_NE(summed, nullptr);
   EXPECT_EQ(summed->value, "-5");
   const ui::AccessNode* round = d.node("Round 1: Red; tumbet 1: Health removed from other teams");
@@ -227,7 +230,8 @@ TEST(SeriesScorePanel, NoSeriesShowsTheNoticesTheRetryAndTheSupplies) {
 
 TEST(SeriesScorePanel, ASupplyPreviewErrorIsTheWholeSupplySection) {
   PanelDesktop d;
-  d.services.supplies = results_views::SupplyPreviewError{"The supply preview does not match the selected team slots."};
+  d.services.supplies =
+      results_views::SupplyPreviewError{"The supply preview does not match the selected team slots."};
   (void)d.harness.frame();
   EXPECT_TRUE(d.shown("The supply preview does not match the selected team slots."));
 }
