@@ -87,34 +87,6 @@ void play_control_cue(shell::DesktopState& desktop, HotseatServices& services, c
   if (cue && cue->owner == owner) (void)services.request_frontend_sound(desktop, cue->sound);
 }
 
-// The round details, laid over the report in the area its page record keeps while they are open.
-void draw_round_details(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
-                        ui::Ui& region, const RoundEndArgs& args, const results_controls::RoundKey& owner) {
-  const std::optional<match_results::ReportViewState> record =
-      match_results::stored_report_view(region.context());
-  if (!record || record->round != owner || !record->round_details || !record->details_area) return;
-  const ui::Rect area = *record->details_area;
-  ui::UiBuilder builder;
-  builder.id = ui::widget_id_from_key(kDetailsBodyKey);
-  builder.max_rect = area;
-  builder.layout = 1;
-  ui::Ui details = ui::ui_new_child(region, builder);
-  ui::ui_set_clip_rect(details, area.intersect(region.clip_rect()));
-  frontend_controls::apply_original_visuals(details);
-  ui::ScrollArea scroll;
-  scroll.id_salt = ui::widget_id_with_key(details.id(), kSelectedDetailsKey).value;
-  scroll.max_height = area.height();
-  scroll.auto_shrink_x = false;
-  scroll.auto_shrink_y = false;
-  const bool finished = desktop.match_fields().running_match.has_value() &&
-                        desktop.match_fields().running_match->match_finished;
-  const SeriesScoreArgs panel{finished, args.hud.get(), args.action_replays};
-  (void)ui::scroll_area_show(details, scroll, [&](ui::Ui& inner) {
-    series_score_panel(desktop, hotseat, services, inner, panel);
-    return 0;
-  });
-}
-
 }  // namespace
 
 std::optional<results_controls::RoundKey> finished_round_owner(const shell::DesktopState& desktop) {
@@ -209,9 +181,36 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   }
   results_controls::store_results_control(context, std::move(state));
   play_control_cue(desktop, services, context, *owner);
-  draw_round_details(desktop, hotseat, services, region, args, *owner);
+  round_details_overlay(desktop, hotseat, services, region, args, *owner);
   if (request.kind != results_controls::kNoRequest)
     continue_network_series(desktop, hotseat, services, context, request);
+}
+
+void round_details_overlay(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                        ui::Ui& region, const RoundEndArgs& args, const results_controls::RoundKey& owner) {
+  const std::optional<match_results::ReportViewState> record =
+      match_results::stored_report_view(region.context());
+  if (!record || record->round != owner || !record->round_details || !record->details_area) return;
+  const ui::Rect area = *record->details_area;
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_from_key(kDetailsBodyKey);
+  builder.max_rect = area;
+  builder.layout = 1;
+  ui::Ui details = ui::ui_new_child(region, builder);
+  ui::ui_set_clip_rect(details, area.intersect(region.clip_rect()));
+  frontend_controls::apply_original_visuals(details);
+  ui::ScrollArea scroll;
+  scroll.id_salt = ui::widget_id_with_key(details.id(), kSelectedDetailsKey).value;
+  scroll.max_height = area.height();
+  scroll.auto_shrink_x = false;
+  scroll.auto_shrink_y = false;
+  const bool finished = desktop.match_fields().running_match.has_value() &&
+                        desktop.match_fields().running_match->match_finished;
+  const SeriesScoreArgs panel{finished, args.hud.get(), args.action_replays};
+  (void)ui::scroll_area_show(details, scroll, [&](ui::Ui& inner) {
+    series_score_panel(desktop, hotseat, services, inner, panel);
+    return 0;
+  });
 }
 
 void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,

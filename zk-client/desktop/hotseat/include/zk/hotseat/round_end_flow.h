@@ -75,6 +75,11 @@ struct RoundEndArgs {
 void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
                       ui::Ui& region, const RoundEndArgs& args);
 
+// The round details of `owner`'s round over the report in `region`: the series score panel in the
+// area that the report's page record keeps while the details are open; nothing otherwise.
+void round_details_overlay(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                           ui::Ui& region, const RoundEndArgs& args, const results_controls::RoundKey& owner);
+
 // Carries out a request of the results of the current round (its owner is the finished round's):
 // the next round, a rematch with the same or an entered seed through the local next round, or back
 // to setup. A request carried out or refused at once is settled in the UI memory here, so that a
