@@ -2,9 +2,10 @@
 // without the earlier game's resources (the grey face, the notice in place of the illustration and
 // the plain "Back to setup"), with stand-ins for its bitmaps made here (backdrop, illustration,
 // award buttons, "Back to setup" pictures), with the round details open over the report, and in a
-// parent too low for the full layout, whose body scrolls. Rendered under Xvfb and read back, written to the build's test-picture folder for a
-// person to look at and compared with their committed pictures in pelmora/tests/data. After a change
-// of the frame's painting, look at the new pictures and write them as the references with
+// parent too low for the full layout, whose body scrolls. Rendered under Xvfb and read back, written to the
+// build's test-picture folder for a person to look at and compared with their committed pictures in
+// pelmora/tests/data. After a change of the frame's painting, look at the new pictures and write them as the
+// references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -203,7 +204,9 @@ TEST_F(ResultsFrameImageTest, RoundDetailsOverTheReport) {
   hud->team_rows = {{"Red Rovers", 1, 140}, {"Blue Moons", 2, 0}};
   hotseat::RoundEndArgs args;
   args.hud = hud;
-  page_.over = [&](ui::Ui& ui) { hotseat::round_details_overlay(*desktop, hotseat, services, ui, args, kRound); };
+  page_.over = [&](ui::Ui& ui) {
+    hotseat::round_details_overlay(*desktop, hotseat, services, ui, args, kRound);
+  };
   (void)harness_->frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Round details"));
   const std::vector<std::uint8_t> pixels = picture();

@@ -187,7 +187,8 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
 }
 
 void round_details_overlay(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
-                        ui::Ui& region, const RoundEndArgs& args, const results_controls::RoundKey& owner) {
+                           ui::Ui& region, const RoundEndArgs& args,
+                           const results_controls::RoundKey& owner) {
   const std::optional<match_results::ReportViewState> record =
       match_results::stored_report_view(region.context());
   if (!record || record->round != owner || !record->round_details || !record->details_area) return;

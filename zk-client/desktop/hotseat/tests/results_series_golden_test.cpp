@@ -151,7 +151,7 @@ struct SeriesDesktop : test::HotseatDesktop {
     seen.statistics = statistics_rows;
     seen.rule = app::SeriesRule::FirstToTwo;
     const auto finished = desktop->shell().app->finish_match(session.id, played.outcome->next_tick,
-                                                              app::kOutcomeWinner, winner, seen, report);
+                                                             app::kOutcomeWinner, winner, seen, report);
     ASSERT_TRUE(finished.has_value()) << shell::app_error_text(finished.error());
     desktop->shell().page = shell::ShellPage::Results;
     shell::RunningMatchRecord& running = *desktop->match_fields().running_match;
@@ -188,7 +188,8 @@ struct SeriesDesktop : test::HotseatDesktop {
   // The series scope, as the strip's "Series" tab sets it (at this size the tab lies beyond the
   // strip's visible width).
   void series_scope(bool on) {
-    std::optional<match_results::ReportViewState> record = match_results::stored_report_view(harness.context());
+    std::optional<match_results::ReportViewState> record =
+        match_results::stored_report_view(harness.context());
     ASSERT_TRUE(record.has_value());
     record->series = on;
     match_results::store_report_view(harness.context(), *record);
