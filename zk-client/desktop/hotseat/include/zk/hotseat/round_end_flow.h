@@ -1,7 +1,8 @@
 // The end of a hotseat round: once the round's outcome is recorded, the hotseat status page hands
 // each frame to `series_round_end`, which keeps the round's results-control record, handles Escape,
-// shows the earlier game's results report and hands the player's request (the next round, a
-// rematch, back to setup) to the series continuation. It changes nothing in the series itself.
+// shows the earlier game's results report with the round details laid over it when the player opens
+// them, plays the control cue raised for the round, and hands the player's request (the next round,
+// a rematch, back to setup) to the series continuation. It changes nothing in the series itself.
 //
 // Until the between-rounds page exists every round, decided or not, ends in the results report,
 // whose "Next round with original seed" continues the series.
