@@ -1,10 +1,11 @@
 // The results report frame as a player sees it after a round of a first-to-3 series: at 1000 x 800
 // without the earlier game's resources (the grey face, the notice in place of the illustration and
 // the plain "Back to setup"), with stand-ins for its bitmaps made here (backdrop, illustration,
-// award buttons, "Back to setup" pictures), and in a parent too low for the full layout, whose body
-// scrolls. Rendered under Xvfb and read back, written to the build's test-picture folder for a
-// person to look at and compared with their committed pictures in pelmora/tests/data. After a change
-// of the frame's painting, look at the new pictures and write them as the references with
+// award buttons, "Back to setup" pictures), with the round details open over the report, and in a
+// parent too low for the full layout, whose body scrolls. Rendered under Xvfb and read back, written to the
+// build's test-picture folder for a person to look at and compared with their committed pictures in
+// pelmora/tests/data. After a change of the frame's painting, look at the new pictures and write them as the
+// references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,9 +21,16 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/app/app_state.h"
 #include "zk/app/round_series.h"
+#include "zk/hotseat/hotseat_state.h"
+#include "zk/hotseat/round_end_flow.h"
 #include "zk/match_results/report_frame.h"
 #include "zk/render/renderer.h"
+#include "zk/runtime/turn_hud.h"
+#include "zk/shell/app_model.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
@@ -83,6 +92,9 @@ struct ResultsPage {
     context.engine_available = true;
   }
 
+  // Drawn over the frame in the same region, as the round-end flow lays the round details over it.
+  std::function<void(ui::Ui&)> over{};
+
   void draw(ui::Ui& root) {
     (void)ui::painter_rect_filled(root.painter(), root.max_rect(), ui::Color32::rgba(16, 24, 40, 255));
     ui::UiBuilder builder;
@@ -95,7 +107,34 @@ struct ResultsPage {
         ui, {resources ? &*resources : nullptr, true, false, "Red Rovers won the round.", false, context,
              control, request, false, seed_text, ui::frame_number(ui.context()), false});
     rc::store_results_control(ui.context(), control);
+    if (over) over(ui);
   }
+};
+
+// The series' sums and supplies that the round details show, as the round series would give them.
+class PictureSeries final : public hotseat::CompetitionSeries {
+ public:
+  [[nodiscard]] hotseat::SeriesOutcome series_outcome(const app::RoundSeries& /*series*/) const override {
+    return {};
+  }
+  [[nodiscard]] std::optional<std::vector<app::TumbetStatisticsRow>> sum_series_tumbet_statistics(
+      const app::RoundSeries& series) const override {
+    return series.rounds.back().statistics;
+  }
+};
+class PictureServices final : public hotseat::HotseatServices {
+ public:
+  [[nodiscard]] const hotseat::CompetitionSeries& competition_series() const override { return series_; }
+  [[nodiscard]] results_views::SupplyPreview stockpile_supply_preview(
+      const shell::DesktopState& /*desktop*/) const override {
+    results_views::SupplyFigures figures;
+    figures.next_round_follows = true;
+    figures.teams.push_back({"Red Rovers", 1, std::nullopt, {}});
+    return figures;
+  }
+
+ private:
+  PictureSeries series_;
 };
 
 class ResultsFrameImageTest : public pelmora_pictures::PictureTest {
@@ -142,6 +181,37 @@ TEST_F(ResultsFrameImageTest, WithItsBitmaps) {
   pelmora_pictures::check_picture("results_frame_with_bitmaps.png", kWidth, kHeight, pixels);
   // The illustration stand-in lies at (4, 5) of the report.
   EXPECT_EQ(at(pixels, 181.0F + 4.0F + 90.0F, 184.0F + 5.0F + 60.0F), (Rgb{200, 170, 60}));
+}
+
+TEST_F(ResultsFrameImageTest, RoundDetailsOverTheReport) {
+  // The desktop's series: the first round of a first-to-3 series, with its health and accounting.
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  app::RoundSeries series = page_.series;
+  app::RetainedRound& round = series.rounds.back();
+  round.resolved_seed = 1013904223;
+  round.winner = app::TeamId{1};
+  round.health = std::vector<app::HealthObservation>{{app::TeamId{1}, 140}, {app::TeamId{2}, 0}};
+  round.statistics = std::vector<app::TumbetStatisticsRow>{{app::TeamId{1}, 10, 100, 0, 1, 0, 1},
+                                                           {app::TeamId{2}, 100, 10, 5, 0, 0, 1}};
+  app::AppState state = desktop->shell().app->state();
+  state.series = series;
+  desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+  desktop->shell().page = shell::ShellPage::Results;
+  hotseat::HotseatState hotseat;
+  PictureServices services;
+  auto hud = std::make_shared<runtime::TurnHud>();
+  hud->team_rows = {{"Red Rovers", 1, 140}, {"Blue Moons", 2, 0}};
+  hotseat::RoundEndArgs args;
+  args.hud = hud;
+  page_.over = [&](ui::Ui& ui) {
+    hotseat::round_details_overlay(*desktop, hotseat, services, ui, args, kRound);
+  };
+  (void)harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Round details"));
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("results_frame_round_details.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, "Supplies for the next round"), nullptr);
 }
 
 TEST_F(ResultsFrameImageTest, CompactLayoutInALowParent) {

@@ -9,13 +9,17 @@
 
 #include "zk/app/app_state.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_start.h"
+#include "zk/hotseat/series_score_panel.h"
 #include "zk/match_results/report_frame.h"
+#include "zk/match_results/report_page.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 
@@ -72,6 +76,17 @@ void back_to_setup(ResultsControlState& state, ContinuationRequest& request, std
   request = ContinuationRequest{results_controls::kLeaveResults, 0, state.round};
 }
 
+// The cue a control raised lives one frame: it is taken out whether or not it is this round's.
+void play_control_cue(shell::DesktopState& desktop, HotseatServices& services, const ui::UiContext& context,
+                      const results_controls::RoundKey& owner) {
+  std::optional<ControlCue> cue;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    cue = guard.memory().take_value<ControlCue>(ui::widget_id_from_key(kControlCueKey));
+  }
+  if (cue && cue->owner == owner) (void)services.request_frontend_sound(desktop, cue->sound);
+}
+
 }  // namespace
 
 std::optional<results_controls::RoundKey> finished_round_owner(const shell::DesktopState& desktop) {
@@ -81,7 +96,9 @@ std::optional<results_controls::RoundKey> finished_round_owner(const shell::Desk
 }
 
 match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
-                                                       const HotseatState& hotseat, const RoundEndArgs& args,
+                                                       const HotseatState& hotseat,
+                                                       const HotseatServices& services,
+                                                       const RoundEndArgs& args,
                                                        const results_controls::RoundKey& owner) {
   match_results::ResultsPageContext context;
   if (args.hud) {
@@ -100,6 +117,7 @@ match_results::ResultsPageContext results_page_context(const shell::DesktopState
   const app::AppState& app = desktop.shell().app->state();
   context.completed_seed = app.session ? app.session->resolved_seed : 0;
   context.status_text = desktop.page_fields().status_line;
+  context.statistics = services.series_statistics();
   context.resource_busy = desktop.data_job_running() || hotseat.preparation.has_value();
   return context;
 }
@@ -110,7 +128,7 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   if (!owner) return;
   const ui::UiContext& context = region.context();
   settle_ended_worker_continuation(context, hotseat, desktop, *owner);
-  match_results::ResultsPageContext results = results_page_context(desktop, hotseat, args, *owner);
+  match_results::ResultsPageContext results = results_page_context(desktop, hotseat, services, args, *owner);
   shell::MatchPageFields& fields = desktop.match_fields();
   results.new_results = std::exchange(fields.results_ready, false);
   // A network session's rounds are prepared by its host, never by this desktop's engine.
@@ -162,8 +180,38 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
     if (leave && request.kind == results_controls::kNoRequest) back_to_setup(state, request, frame);
   }
   results_controls::store_results_control(context, std::move(state));
+  play_control_cue(desktop, services, context, *owner);
+  round_details_overlay(desktop, hotseat, services, region, args, *owner);
   if (request.kind != results_controls::kNoRequest)
     continue_network_series(desktop, hotseat, services, context, request);
+}
+
+void round_details_overlay(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                           ui::Ui& region, const RoundEndArgs& args,
+                           const results_controls::RoundKey& owner) {
+  const std::optional<match_results::ReportViewState> record =
+      match_results::stored_report_view(region.context());
+  if (!record || record->round != owner || !record->round_details || !record->details_area) return;
+  const ui::Rect area = *record->details_area;
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_from_key(kDetailsBodyKey);
+  builder.max_rect = area;
+  builder.layout = 1;
+  ui::Ui details = ui::ui_new_child(region, builder);
+  ui::ui_set_clip_rect(details, area.intersect(region.clip_rect()));
+  frontend_controls::apply_original_visuals(details);
+  ui::ScrollArea scroll;
+  scroll.id_salt = ui::widget_id_with_key(details.id(), kSelectedDetailsKey).value;
+  scroll.max_height = area.height();
+  scroll.auto_shrink_x = false;
+  scroll.auto_shrink_y = false;
+  const bool finished = desktop.match_fields().running_match.has_value() &&
+                        desktop.match_fields().running_match->match_finished;
+  const SeriesScoreArgs panel{finished, args.hud.get(), args.action_replays};
+  (void)ui::scroll_area_show(details, scroll, [&](ui::Ui& inner) {
+    series_score_panel(desktop, hotseat, services, inner, panel);
+    return 0;
+  });
 }
 
 void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
@@ -201,7 +249,10 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
 
 void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
                                           const match_hosting::StatusPageArgs& args) {
-  hotseat::series_round_end(desktop, hotseat_, services_, region, {args.hud, args.outcome_text, resources_});
+  hotseat::series_round_end(desktop, hotseat_, services_, region,
+                            {args.hud, args.outcome_text, resources_, [this, &desktop](ui::Ui& details) {
+                               (void)action_replays_popup(desktop, details);
+                             }});
 }
 
 }  // namespace zk::hotseat

@@ -77,6 +77,17 @@ class ScriptedJob final : public PreparationJob {
   std::shared_ptr<Script> script_;
 };
 
+// The round series' verdict and sums as a test gives them.
+class GivenSeries final : public CompetitionSeries {
+ public:
+  [[nodiscard]] SeriesOutcome series_outcome(const app::RoundSeries& /*series*/) const override { return {}; }
+  [[nodiscard]] std::optional<std::vector<app::TumbetStatisticsRow>> sum_series_tumbet_statistics(
+      const app::RoundSeries& /*series*/) const override {
+    return summed;
+  }
+  std::optional<std::vector<app::TumbetStatisticsRow>> summed;
+};
+
 // The neighbouring items' services for the tests: installs through the base form and counts it,
 // may refuse the installation, and starts either the real worker or a scripted one.
 class RecordingServices final : public HotseatServices {
@@ -109,6 +120,26 @@ class RecordingServices final : public HotseatServices {
     runtime::MatchServices made;
     made.clock = clock;
     return made;
+  }
+  // The round details' sources: the series' sums, its supply preview, its report statistics, the
+  // statistics saves asked for and the front-end sounds played.
+  GivenSeries series;
+  results_views::SupplyPreview supplies{};
+  const results_views::SeriesStatistics* report_statistics = nullptr;
+  int statistics_saves = 0;
+  std::vector<std::uint8_t> sounds;
+  [[nodiscard]] const CompetitionSeries& competition_series() const override { return series; }
+  [[nodiscard]] results_views::SupplyPreview stockpile_supply_preview(
+      const shell::DesktopState&) const override {
+    return supplies;
+  }
+  [[nodiscard]] const results_views::SeriesStatistics* series_statistics() const override {
+    return report_statistics;
+  }
+  void save_team_statistics(shell::DesktopState&, TeamStatisticsState&) override { ++statistics_saves; }
+  bool request_frontend_sound(shell::DesktopState&, std::uint8_t sound) override {
+    sounds.push_back(sound);
+    return true;
   }
   [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }

@@ -15,6 +15,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::hotseat {
@@ -73,6 +74,12 @@ struct RoundEndDesktop : test::HotseatDesktop {
     for (const auto& [id, node] : harness.tree().nodes)
       if (node.label == label) return node.value;
     return std::nullopt;
+  }
+  // A plain label's text is its node's value.
+  [[nodiscard]] bool shown(std::string_view text) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (!node.label && node.value == text) return true;
+    return false;
   }
   [[nodiscard]] ui::WidgetId focus() const { return harness.tree().focus; }
   [[nodiscard]] ui::WidgetId button(std::string_view label) const {
@@ -284,6 +291,44 @@ TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoe
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Back to setup"));
   EXPECT_NE(d.desktop->page(), shell::ShellPage::Results);
   EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
+}
+
+TEST(SeriesRoundEnd, RoundDetailsOpenTheSeriesPanelInTheAreaTheReportKeeps) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  EXPECT_FALSE(d.shown("Completed rounds: 1"));
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Round details"));
+  (void)d.harness.frame();
+  EXPECT_TRUE(d.shown("Series: first to 3 wins"));
+  EXPECT_TRUE(d.shown("Team 1 \u00B7 Series wins: 1"));
+  EXPECT_TRUE(d.shown("Completed rounds: 1"));
+  EXPECT_TRUE(d.shown("Team 1 \u00B7 Remaining health: 80"));
+  // A record of another round is ignored.
+  std::optional<match_results::ReportViewState> record =
+      match_results::stored_report_view(d.harness.context());
+  ASSERT_TRUE(record && record->round_details && record->details_area);
+  record->round[1] += 1;
+  match_results::store_report_view(d.harness.context(), *record);
+  (void)d.harness.frame();
+  EXPECT_FALSE(d.shown("Completed rounds: 1"));
+}
+
+TEST(SeriesRoundEnd, AControlCueOfTheRoundPlaysOnceAndACueOfAnotherRoundIsDropped) {
+  RoundEndDesktop d;
+  const ui::WidgetId cue_id = ui::widget_id_from_key(kControlCueKey);
+  const auto put_cue = [&](const results_controls::RoundKey& owner, std::uint8_t sound) {
+    const ui::WidgetMemoryGuard guard(d.harness.context());
+    guard.memory().put(cue_id, ControlCue{owner, sound});
+  };
+  put_cue(d.owner(), 16);
+  (void)d.harness.frame();
+  (void)d.harness.frame();
+  EXPECT_EQ(d.services.sounds, std::vector<std::uint8_t>{16});
+  put_cue({d.owner()[0], d.owner()[1] + 1}, 17);
+  (void)d.harness.frame();
+  EXPECT_EQ(d.services.sounds, std::vector<std::uint8_t>{16});
+  const ui::WidgetMemoryGuard guard(d.harness.context());
+  EXPECT_FALSE(guard.memory().take_value<ControlCue>(cue_id).has_value());
 }
 
 TEST(SeriesRoundEnd, TheStatusPageHandsAFinishedRoundToTheFlowThroughItsPages) {

@@ -20,6 +20,7 @@
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/hotseat/team_statistics.h"
 #include "zk/preparation/preparation_worker.h"
+#include "zk/results_views/round_supplies_view.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/shell/shell_state.h"
@@ -32,6 +33,10 @@ namespace zk::shell {
 class DesktopState;
 class InventoryCarryOver;
 }  // namespace zk::shell
+
+namespace zk::results_views {
+class SeriesStatistics;
+}  // namespace zk::results_views
 
 namespace zk::view_assembly {
 class RunningLocalMatch;
@@ -125,6 +130,20 @@ class HotseatServices {
   // The round series' verdict and summed statistics that the competition accounting asks for. The
   // stand-in knows no winner, so an accounting keeps its statistics until the series item decides.
   [[nodiscard]] virtual const CompetitionSeries& competition_series() const;
+  // The round series' preview of the supplies each team starts the next round with. The stand-in
+  // has nothing to show until the round series computes it.
+  [[nodiscard]] virtual results_views::SupplyPreview stockpile_supply_preview(
+      const shell::DesktopState& /*desktop*/) const {
+    return std::monostate{};
+  }
+  // The round series' sums, rankings and award leaders that the results report shows; none until
+  // the round series provides them, so that every figure they give reads "Unavailable".
+  [[nodiscard]] virtual const results_views::SeriesStatistics* series_statistics() const { return nullptr; }
+  // Plays a front-end sound; true when the request was accepted. The stand-in plays nothing until
+  // the front end's sound queue is wired.
+  virtual bool request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {
+    return false;
+  }
 };
 
 // The preparation slot's record: what the request was made from, so that the poll can tell

@@ -1,7 +1,8 @@
 // The end of a hotseat round: once the round's outcome is recorded, the hotseat status page hands
 // each frame to `series_round_end`, which keeps the round's results-control record, handles Escape,
-// shows the earlier game's results report and hands the player's request (the next round, a
-// rematch, back to setup) to the series continuation. It changes nothing in the series itself.
+// shows the earlier game's results report with the round details laid over it when the player opens
+// them, plays the control cue raised for the round, and hands the player's request (the next round,
+// a rematch, back to setup) to the series continuation. It changes nothing in the series itself.
 //
 // Until the between-rounds page exists every round, decided or not, ends in the results report,
 // whose "Next round with original seed" continues the series.
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,16 @@ class HotseatServices;
 struct HotseatState;
 
 inline constexpr std::string_view kTerminalKey = "round67-terminal";
+inline constexpr std::string_view kControlCueKey = "original295-control-cue";
+inline constexpr std::string_view kDetailsBodyKey = "results171-details-body";
+inline constexpr std::string_view kSelectedDetailsKey = "results171-selected-details";
+
+// The front-end sound that a control of the between-rounds page raised for its round; the flow
+// takes it out of the UI memory in the same frame and plays it when it belongs to the round shown.
+struct ControlCue {
+  results_controls::RoundKey owner{};
+  std::uint8_t sound = 0;
+};
 
 // What the status page hands over of its own arguments: this frame's copy of the HUD snapshot and
 // the text of the recorded outcome.
@@ -43,6 +55,8 @@ struct RoundEndArgs {
   std::optional<std::string> outcome_text{};
   // The imported front-end resources, none until they are imported.
   const match_results::FrontendResources* resources = nullptr;
+  // The replay controls, which the round details show while the match is not finished.
+  std::function<void(ui::Ui&)> action_replays{};
 };
 
 // The finished round's owner: the running match's session and its outcome's stamp; none while no
@@ -53,6 +67,7 @@ struct RoundEndArgs {
 // The results context of this pass, built from the desktop.
 [[nodiscard]] match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
                                                                      const HotseatState& hotseat,
+                                                                     const HotseatServices& services,
                                                                      const RoundEndArgs& args,
                                                                      const results_controls::RoundKey& owner);
 
@@ -60,6 +75,11 @@ struct RoundEndArgs {
 // outcome is recorded and the match is no mission.
 void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
                       ui::Ui& region, const RoundEndArgs& args);
+
+// The round details of `owner`'s round over the report in `region`: the series score panel in the
+// area that the report's page record keeps while the details are open; nothing otherwise.
+void round_details_overlay(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services,
+                           ui::Ui& region, const RoundEndArgs& args, const results_controls::RoundKey& owner);
 
 // Carries out a request of the results of the current round (its owner is the finished round's):
 // the next round, a rematch with the same or an entered seed through the local next round, or back
