@@ -57,11 +57,12 @@ void mark_polite(ui::Ui& region, const ui::Response& response) {
                          [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
 }
 
-// The sentences of the results font roles that fell back, in role order, joined by one space.
+// The sentences of the results font roles that fell back, in role order, joined by one space; two
+// roles that fell back to the same face say so once.
 std::optional<std::string> typography_notice() {
   std::string joined;
   for (const font_roles::ResolvedFrontendFont& role : font_roles::results_font_roles()) {
-    if (!role.diagnostic) continue;
+    if (!role.diagnostic || joined.find(*role.diagnostic) != std::string::npos) continue;
     if (!joined.empty()) joined.push_back(' ');
     joined += *role.diagnostic;
   }
