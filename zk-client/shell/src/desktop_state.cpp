@@ -225,6 +225,25 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_window_record(storages.window ? std::optional(*storages.window) : std::nullopt);
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
+  load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
+}
+
+void DesktopState::load_preview_keys(const std::expected<std::string, base::TextError>& user_folder) {
+  const auto folder = settings_file::user_folder_outcome(user_folder);
+  if (folder) {
+    preview_keys_ = apply_stored_preview_keys(read_preview_keys(*folder), preview_keys_.left, preview_keys_.right);
+  } else {
+    // Without a folder the status names the folder's own reason.
+    preview_keys_.status =
+        fmt::format("Preview keys not loaded: {}. Current keys retained.", folder.error().message());
+  }
+  preview_key_capture_.pending_left = preview_keys_.left;
+  preview_key_capture_.pending_right = preview_keys_.right;
+  preview_keys_status_ = preview_keys_.status;
+}
+
+void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
+  remember_battle_setup(battle_setup_, applied, protected_folders());
 }
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
@@ -324,6 +343,7 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
   auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
   const settings_file::UserRecordStorages storages =
       settings_file::open_user_record_storages(discovery.user_folder);
+  desktop->load_preview_keys(discovery.user_folder);
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
   if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
