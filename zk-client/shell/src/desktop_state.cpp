@@ -36,6 +36,7 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
@@ -240,6 +241,10 @@ void DesktopState::load_preview_keys(const std::expected<std::string, base::Text
   preview_key_capture_.pending_left = preview_keys_.left;
   preview_key_capture_.pending_right = preview_keys_.right;
   preview_keys_status_ = preview_keys_.status;
+}
+
+void DesktopState::open_menu_destination(std::uint8_t code) {
+  shell::open_menu_destination(shell_, page_fields_.focus, menu_.events, code);
 }
 
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {

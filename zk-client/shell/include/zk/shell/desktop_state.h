@@ -266,6 +266,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The last battle setup with its storage, the Play page's working copy and its status line.
   [[nodiscard]] LastBattleSetupState& last_battle_setup() { return battle_setup_; }
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
+  // A hub card's destination: Play and Online through the shell, the others queued for the menu.
+  void open_menu_destination(std::uint8_t code);
   // Remembers a newly applied battle setup, saving it when it changed.
   void remember_applied_battle_setup(const battle_setup::BattleSetup& applied);
   // Key codes whose further events are taken out of the input until their release.
