@@ -263,6 +263,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Reads the stored preview keys from the user folder (or says why there is none) and puts them in
   // force as both the active and the pending keys; the construction does it before the records.
   void load_preview_keys(const std::expected<std::string, base::TextError>& user_folder);
+  // The settings page's Apply: pending keys that may be bound become active and are saved (the keys
+  // stay active when the save fails); Cancel puts the active keys back as the pending ones.
+  void apply_preview_keys();
+  void cancel_preview_key_changes();
+  void set_preview_keys_status(std::string text) { preview_keys_status_ = std::move(text); }
+  [[nodiscard]] const std::string& preview_storage_status() const { return preview_storage_status_; }
+  // The user folder the run loaded its records from; none when it has no usable one.
+  [[nodiscard]] const std::optional<std::string>& user_folder() const { return user_folder_; }
   // The last battle setup with its storage, the Play page's working copy and its status line.
   [[nodiscard]] LastBattleSetupState& last_battle_setup() { return battle_setup_; }
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
@@ -396,6 +404,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   PreviewKeyCapture preview_key_capture_;
   std::string preview_keys_status_;
   PreviewKeysInForce preview_keys_;
+  std::string preview_storage_status_;
+  std::optional<std::string> user_folder_;
   LastBattleSetupState battle_setup_;
   // The menu preferences with their storage and status line, and a fullscreen change the next draw
   // asks the window for.
