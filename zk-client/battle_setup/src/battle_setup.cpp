@@ -12,6 +12,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
+#include "zk/settings_file/record_lines.h"
 
 namespace zk::battle_setup {
 namespace {
@@ -50,17 +51,10 @@ template <class T>
   }
 }
 
-// The next line of `rest`, which must be `key=value`; the value, or "Battle setup lacks {key}.".
+// The next field line of `rest`, read as every text record reads its fields.
 [[nodiscard]] std::expected<std::string_view, base::TextError> bs_field(std::string_view& rest,
                                                                       std::string_view key) {
-  const auto lacks = [&] { return std::unexpected(base::TextError(fmt::format("Battle setup lacks {}.", key))); };
-  if (rest.empty()) return lacks();
-  const std::size_t end = rest.find('\n');
-  const std::string_view line = rest.substr(0, end);
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos || line.substr(0, equals) != key) return lacks();
-  return line.substr(equals + 1);
+  return settings_file::read_record_line(rest, settings_file::kBattleSetupRecord, key);
 }
 
 [[nodiscard]] std::string bs_hex(std::span<const std::uint8_t> bytes) {

@@ -1,11 +1,13 @@
 // The settings page: the preview step keys with their capture, Apply and Cancel, the game controls
-// page with the save of what it applies, and the controller input with its retry.
+// page with the save of what it applies, the controller input with its retry and the game-data
+// folder's rows.
 #include "zk/shell/settings_page.h"
 
 #include <fmt/format.h>
 
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/game_controls_page.h"
+#include "zk/data_source/folder_panel.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
@@ -90,6 +92,18 @@ void sp_controller(DesktopState& desktop, ui::Ui& ui) {
   }
 }
 
+void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
+  data_source::DataSourceState& data = desktop.data();
+  data_source::locate_game_row(data, ui);
+  data_source::data_folder_path_row(data, ui);
+  sp_label(ui,
+           "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
+           "bounded file reads are used.");
+  if (desktop.asset_store() != nullptr)
+    sp_label(ui, fmt::format("Selected: {} ({} files)", desktop.data_folder(), desktop.indexed_file_count()));
+  data_source::cancel_data_operation_row(data, ui);
+}
+
 }  // namespace
 
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
@@ -98,6 +112,8 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   sp_game_controls(desktop, ui);
   ui::ui_separator(ui);
   sp_controller(desktop, ui);
+  ui::ui_separator(ui);
+  sp_data_folder(desktop, ui);
   ui::ui_separator(ui);
   sp_label(ui, kSettingsClosingNote);
 }

@@ -92,6 +92,9 @@ TEST(SettingsPage, ChangesAreSavedAndComeBackAfterARestart) {
     SettingsRig rig(user.root());
     EXPECT_TRUE(rig.shows("Active: left A, right D"));
     EXPECT_TRUE(rig.shows("Preview keys will be saved when applied."));
+    // The game-data folder's rows and the closing note stand further down the column.
+    EXPECT_NE(rig.harness.find_node(Role::Button, "Locate game\u2026"), nullptr);
+    EXPECT_TRUE(rig.shows(kSettingsClosingNote));
 
     // Step left becomes Q by a key press, then Apply saves it.
     rig.click("Change left (A)");

@@ -14,8 +14,8 @@ class DesktopState;
 inline constexpr char kSettingsClosingNote[] =
     "Game controls, preview keys and audio settings can be saved. Draft edits are retained for this run.";
 
-// Draws the page for one frame: the preview step keys, the game controls, the controller input and
-// the closing note.
+// Draws the page for one frame: the preview step keys, the game controls, the controller input, the
+// game-data folder and the closing note.
 void settings_page(DesktopState& desktop, ui::Ui& ui);
 
 }  // namespace zk::shell
