@@ -53,7 +53,7 @@ template <class T>
 
 // The next field line of `rest`, read as every text record reads its fields.
 [[nodiscard]] std::expected<std::string_view, base::TextError> bs_field(std::string_view& rest,
-                                                                      std::string_view key) {
+                                                                        std::string_view key) {
   return settings_file::read_record_line(rest, settings_file::kBattleSetupRecord, key);
 }
 
@@ -93,8 +93,8 @@ template <class T>
   return {};
 }
 
-[[nodiscard]] std::expected<std::optional<SetupScheme>, base::TextError> bs_read_scheme(std::string_view& rest,
-                                                                                       std::string_view name) {
+[[nodiscard]] std::expected<std::optional<SetupScheme>, base::TextError> bs_read_scheme(
+    std::string_view& rest, std::string_view name) {
   const std::string file_key = fmt::format("{}-file", name);
   const std::string_view file = ZK_TRY(bs_field(rest, file_key));
   const std::string_view hex = ZK_TRY(bs_field(rest, name));
@@ -122,7 +122,8 @@ std::string format_optional_count(std::optional<std::uint8_t> value) {
 std::expected<std::string, base::TextError> encode_battle_setup(const BattleSetup& setup) {
   bool teams_valid = setup.teams.size() <= kMaxSetupTeams && setup.wins >= kMinWins && setup.wins <= kMaxWins;
   for (const TeamId team : setup.teams) teams_valid = teams_valid && team != 0;
-  for (const std::uint8_t count : setup.tumbets_per_team) teams_valid = teams_valid && count <= kMaxTumbetsPerTeam;
+  for (const std::uint8_t count : setup.tumbets_per_team)
+    teams_valid = teams_valid && count <= kMaxTumbetsPerTeam;
   if (!teams_valid) return bs_fail(kSetupBadTeamChoice);
 
   std::string text(kBsHeader);
@@ -138,9 +139,9 @@ std::expected<std::string, base::TextError> encode_battle_setup(const BattleSetu
     ZK_TRY(validate_setup_file_name(t->water));
     if (t->drawing_mode != 0 || (setup.top_border && *setup.top_border > kMaxTopBorder))
       return bs_fail(kSetupBadLandscape);
-    text += fmt::format("terrain={},{},{},{},{},{},{},{}\nterrain-theme={}\nterrain-water={}\n", t->shape_seed,
-                        t->cavern != 0 ? "cavern" : "open", t->decoration_seed, t->object_amount,
-                        t->roughness_short, t->roughness_long, t->top_border,
+    text += fmt::format("terrain={},{},{},{},{},{},{},{}\nterrain-theme={}\nterrain-water={}\n",
+                        t->shape_seed, t->cavern != 0 ? "cavern" : "open", t->decoration_seed,
+                        t->object_amount, t->roughness_short, t->roughness_long, t->top_border,
                         format_optional_count(setup.top_border), t->theme, t->water);
   } else {
     text += "terrain=\nterrain-theme=\nterrain-water=\n";

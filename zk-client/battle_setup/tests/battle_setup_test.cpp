@@ -104,7 +104,8 @@ TEST(BattleSetup, TheWriterRefusesWithItsSentences) {
        "Terrain amount and roughness must be between 0 and 100."},
       {"no theme", [](BattleSetup& s) { s.terrain = landscape(), s.terrain->theme.clear(); },
        "Choose a theme and water directory of at most 255 bytes."},
-      {"too large", [](BattleSetup& s) {
+      {"too large",
+       [](BattleSetup& s) {
          s.options->bytes.assign(8'192, 1);
          s.weapons = s.options;
        },
@@ -126,7 +127,8 @@ TEST(BattleSetup, TheWriterRefusesWithItsSentences) {
 
 TEST(BattleSetup, TheReaderRefusesWithItsSentences) {
   std::string crlf(kTwoTeams);
-  for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+  for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2))
+    crlf.insert(at, "\r");
   std::string truncated(kTwoTeams);
   truncated.erase(truncated.find("options-file="));
   const struct {
@@ -177,8 +179,9 @@ TEST(BattleSetup, AnEmptySchemeValueDropsItsFileLineButIsThenNoncanonical) {
   none.options.reset();
   const std::string text = encode_battle_setup(none).value();
   EXPECT_EQ(decode_battle_setup(text).value().options, std::nullopt);
-  const auto named = decode_battle_setup(with_line("options", "options=").replace(
-      std::string(kTwoTeams).find("options-file="), 13, "options-file=Calm.opt"));
+  const auto named = decode_battle_setup(
+      with_line("options", "options=")
+          .replace(std::string(kTwoTeams).find("options-file="), 13, "options-file=Calm.opt"));
   EXPECT_EQ(named.error().message(), kSetupNoncanonical);
 }
 
@@ -201,7 +204,7 @@ TEST(BattleSetup, FileNamesAndOptionalCounts) {
   EXPECT_TRUE(validate_setup_file_name("Weapons/Tumbets.wep").has_value());
   EXPECT_TRUE(validate_setup_file_name(std::string(255, 'a')).has_value());
   for (const std::string& name : {std::string(256, 'a'), std::string("a\nb"), std::string("a\rb"),
-                                 std::string("a,b"), std::string("")}) {
+                                  std::string("a,b"), std::string("")}) {
     EXPECT_EQ(validate_setup_file_name(name).error().message(), kSetupBadFileName) << name;
   }
   EXPECT_EQ(format_optional_count(std::nullopt), "-");

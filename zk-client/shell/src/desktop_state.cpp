@@ -233,7 +233,8 @@ void DesktopState::load_preview_keys(const std::expected<std::string, base::Text
   const auto folder = settings_file::user_folder_outcome(user_folder);
   if (folder) user_folder_ = *folder;
   if (folder) {
-    preview_keys_ = apply_stored_preview_keys(read_preview_keys(*folder), preview_keys_.left, preview_keys_.right);
+    preview_keys_ =
+        apply_stored_preview_keys(read_preview_keys(*folder), preview_keys_.left, preview_keys_.right);
   } else {
     // Without a folder the status names the folder's own reason.
     preview_keys_.status =
@@ -247,7 +248,8 @@ void DesktopState::load_preview_keys(const std::expected<std::string, base::Text
 void DesktopState::apply_preview_keys() {
   const ui::Key left = preview_key_capture_.pending_left;
   const ui::Key right = preview_key_capture_.pending_right;
-  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey || static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
+  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
+      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
     preview_keys_status_ = kCaptureReservedKey;
     return;
   }
@@ -259,17 +261,20 @@ void DesktopState::apply_preview_keys() {
   preview_keys_.right = right;
   preview_keys_status_ = "Preview keys applied.";
   if (!user_folder_) {
-    preview_storage_status_ = "Preview keys not saved: user storage is unavailable. Applied keys work for this run.";
+    preview_storage_status_ =
+        "Preview keys not saved: user storage is unavailable. Applied keys work for this run.";
     return;
   }
   const auto not_saved = [this](std::string_view reason) {
-    preview_storage_status_ = fmt::format("Preview keys not saved: {}. Applied keys work for this run.", reason);
+    preview_storage_status_ =
+        fmt::format("Preview keys not saved: {}. Applied keys work for this run.", reason);
   };
   if (auto allowed = settings_file::resolve_user_settings_path(protected_folders(), *user_folder_); !allowed)
     return not_saved(allowed.error().message());
   const auto record = build_preview_keys_record(ui::key_name(left), ui::key_name(right));
   if (!record) return not_saved(message(record.error()));
-  if (auto written = write_preview_keys(*user_folder_, *record); !written) return not_saved(written.error().message());
+  if (auto written = write_preview_keys(*user_folder_, *record); !written)
+    return not_saved(written.error().message());
   preview_storage_status_ = "Preview keys saved for future launches.";
 }
 

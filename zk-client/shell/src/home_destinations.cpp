@@ -11,8 +11,8 @@ constexpr int kHdShapeSeedSteps = 28;
 
 }  // namespace
 
-void open_menu_destination(ShellState& shell, PageFocusRequests& focus, std::vector<menu::MenuRootEvent>& menu_events,
-                           std::uint8_t code) {
+void open_menu_destination(ShellState& shell, PageFocusRequests& focus,
+                           std::vector<menu::MenuRootEvent>& menu_events, std::uint8_t code) {
   if (code == kMenuDestinationPlay) {
     if (shell.page != ShellPage::Home) return;
     shell.page = ShellPage::Play;

@@ -33,7 +33,8 @@ void load_last_battle_setup(LastBattleSetupState& state, const settings_file::Op
   state.storage.reset();
   if (!storage) return lbs_not_loaded(state, storage.error().message());
   state.storage = *storage;
-  if (auto allowed = settings_file::resolve_user_settings_path(protected_folders, storage->directory); !allowed)
+  if (auto allowed = settings_file::resolve_user_settings_path(protected_folders, storage->directory);
+      !allowed)
     return lbs_not_loaded(state, allowed.error().message());
   const auto bytes = settings_file::read_record_file(*storage);
   if (!bytes) return lbs_not_loaded(state, bytes.error().message());

@@ -105,7 +105,8 @@ std::expected<PreviewKeysRecord, PreviewKeysError> build_preview_keys_record(std
   return PreviewKeysRecord{std::string(left), std::string(right)};
 }
 
-std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(std::span<const std::uint8_t> bytes) {
+std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(
+    std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kPreviewKeysByteLimit) return std::unexpected(PreviewKeysError::TooLarge);
   if (!base::is_utf8(bytes)) return std::unexpected(PreviewKeysError::InvalidLayout);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -119,8 +120,8 @@ std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(std
   // Four lines and the empty rest after the last line feed.
   constexpr std::string_view kVersion = "version=";
   if (lines.size() != 5 || lines[0] != kPreviewKeysTag || !lines[1].starts_with(kVersion) ||
-      lines[1].size() == kVersion.size() || !lines[2].starts_with("left=") || !lines[3].starts_with("right=") ||
-      !lines[4].empty()) {
+      lines[1].size() == kVersion.size() || !lines[2].starts_with("left=") ||
+      !lines[3].starts_with("right=") || !lines[4].empty()) {
     return std::unexpected(PreviewKeysError::InvalidLayout);
   }
   const std::string_view version = lines[1].substr(kVersion.size());
@@ -135,12 +136,15 @@ std::string preview_keys_text(const PreviewKeysRecord& record) {
   return fmt::format("{}\nversion=1\nleft={}\nright={}\n", kPreviewKeysTag, record.left, record.right);
 }
 
-std::expected<std::optional<PreviewKeysRecord>, PreviewStorageError> read_preview_keys(const std::string& folder) {
-  if (!settings_file::is_bounded_user_folder(folder)) return pk_refused(PreviewStorageCause::UnboundedDirectory);
+std::expected<std::optional<PreviewKeysRecord>, PreviewStorageError> read_preview_keys(
+    const std::string& folder) {
+  if (!settings_file::is_bounded_user_folder(folder))
+    return pk_refused(PreviewStorageCause::UnboundedDirectory);
   const auto directory = settings_file::inspect_storage_entry(folder, true);
   if (!directory) return pk_failed("inspect directory for", directory.error());
   if (*directory == settings_file::StorageEntry::Missing) return std::optional<PreviewKeysRecord>();
-  if (*directory == settings_file::StorageEntry::Refused) return pk_refused(PreviewStorageCause::UnboundedDirectory);
+  if (*directory == settings_file::StorageEntry::Refused)
+    return pk_refused(PreviewStorageCause::UnboundedDirectory);
   const std::string path = pk_path(folder);
   const auto file = settings_file::inspect_storage_entry(path, false);
   if (!file) return pk_failed("inspect", file.error());
@@ -162,7 +166,8 @@ std::expected<std::optional<PreviewKeysRecord>, PreviewStorageError> read_previe
 
 std::expected<void, PreviewStorageError> write_preview_keys(const std::string& folder,
                                                             const PreviewKeysRecord& record) {
-  if (!settings_file::is_bounded_user_folder(folder)) return pk_refused(PreviewStorageCause::UnboundedDirectory);
+  if (!settings_file::is_bounded_user_folder(folder))
+    return pk_refused(PreviewStorageCause::UnboundedDirectory);
   // The record is checked again: nothing that the reader would refuse is ever written.
   if (const auto checked = build_preview_keys_record(record.left, record.right); !checked)
     return std::unexpected(storage_error(checked.error()));
@@ -175,7 +180,8 @@ std::expected<void, PreviewStorageError> write_preview_keys(const std::string& f
     directory = settings_file::inspect_storage_entry(folder, true);
     if (!directory) return pk_failed("inspect directory for", directory.error());
   }
-  if (*directory != settings_file::StorageEntry::Present) return pk_refused(PreviewStorageCause::UnboundedDirectory);
+  if (*directory != settings_file::StorageEntry::Present)
+    return pk_refused(PreviewStorageCause::UnboundedDirectory);
   const std::string path = pk_path(folder);
   const auto file = settings_file::inspect_storage_entry(path, false);
   if (!file) return pk_failed("inspect", file.error());
@@ -195,7 +201,8 @@ std::expected<void, PreviewStorageError> write_preview_keys(const std::string& f
                      written.error().system_text());
   }
   if (auto newer = pk_not_newer(path); !newer) return newer;
-  if (auto committed = temporary->commit(path); !committed) return pk_failed("replace", committed.error().system_text());
+  if (auto committed = temporary->commit(path); !committed)
+    return pk_failed("replace", committed.error().system_text());
   return {};
 }
 
@@ -213,7 +220,8 @@ PreviewKeysInForce apply_stored_preview_keys(
   if (!*stored) return PreviewKeysInForce{ui::Key::A, ui::Key::D, std::string(kPreviewKeysUnsaved)};
   PreviewKeysInForce loaded;
   std::string sentence;
-  if (const std::string_view error = pk_canonical_name_error((*stored)->left, loaded.left, sentence); !error.empty())
+  if (const std::string_view error = pk_canonical_name_error((*stored)->left, loaded.left, sentence);
+      !error.empty())
     return refuse(error);
   if (const std::string_view error = pk_canonical_name_error((*stored)->right, loaded.right, sentence);
       !error.empty())

@@ -48,9 +48,9 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
     for (const std::uint8_t target : {kCaptureStepLeft, kCaptureStepRight}) {
       const bool left = target == kCaptureStepLeft;
-      const ui::Response change = sp_button(
-          row, fmt::format("Change {} ({})", left ? "left" : "right",
-                           ui::key_name(left ? capture.pending_left : capture.pending_right)));
+      const ui::Response change =
+          sp_button(row, fmt::format("Change {} ({})", left ? "left" : "right",
+                                     ui::key_name(left ? capture.pending_left : capture.pending_right)));
       if (!change.clicked) continue;
       desktop.start_preview_key_capture(target, change.id);
       ui::request_focus(ui.context(), change.id);
@@ -64,7 +64,8 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
   {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
     {
-      ui::Ui apply = ui::ui_new_child(row, ui::UiBuilder{.layout = 0, .disabled = capture.target != kCaptureNone});
+      ui::Ui apply =
+          ui::ui_new_child(row, ui::UiBuilder{.layout = 0, .disabled = capture.target != kCaptureNone});
       if (sp_button(apply, "Apply preview keys").clicked) desktop.apply_preview_keys();
       static_cast<void>(ui::ui_allocate_space(row, apply.used_rect().width(), apply.used_rect().height()));
     }

@@ -46,8 +46,8 @@ TEST(HomeDestinations, TheOtherCardsAreQueuedForTheMenu) {
   ASSERT_TRUE(open_home_destination(shell, kHomeLibrary));
   PageFocusRequests focus;
   std::vector<menu::MenuRootEvent> events;
-  for (const std::uint8_t code : {kMenuDestinationTeams, kMenuDestinationMissions, kMenuDestinationWorkshop,
-                                  kMenuDestinationSettings})
+  for (const std::uint8_t code :
+       {kMenuDestinationTeams, kMenuDestinationMissions, kMenuDestinationWorkshop, kMenuDestinationSettings})
     open_menu_destination(shell, focus, events, code);
   const std::vector<menu::MenuRootEvent> expected = {{menu::MenuRootEventKind::Push, 7},
                                                      {menu::MenuRootEventKind::Push, 6},

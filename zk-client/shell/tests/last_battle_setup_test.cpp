@@ -91,8 +91,9 @@ TEST(LastBattleSetup, ARefusedRecordLeavesNoLastSetupAndSaysWhy) {
 TEST(LastBattleSetup, WithoutAUserFolderTheSetupAppliesForTheRunOnly) {
   const auto desktop = DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
   const LastBattleSetupState& state = desktop->last_battle_setup();
-  EXPECT_EQ(state.status,
-            "Your last battle setup was not loaded: No absolute user application-data directory is available");
+  EXPECT_EQ(
+      state.status,
+      "Your last battle setup was not loaded: No absolute user application-data directory is available");
   desktop->remember_applied_battle_setup(lbs_two_teams());
   EXPECT_EQ(state.status, "Setup applies for this run; not saved: user storage is unavailable");
   EXPECT_EQ(state.remembered, std::nullopt);
@@ -101,15 +102,16 @@ TEST(LastBattleSetup, WithoutAUserFolderTheSetupAppliesForTheRunOnly) {
 TEST(LastBattleSetup, AnUnwritableSetupKeepsTheOldFile) {
   testkit::GameFolder user;
   LastBattleSetupState state;
-  load_last_battle_setup(state, settings_file::open_record_storage(user.root(), settings_file::kBattleSetupRecord),
-                         {});
+  load_last_battle_setup(
+      state, settings_file::open_record_storage(user.root(), settings_file::kBattleSetupRecord), {});
   remember_battle_setup(state, lbs_two_teams(), {});
   const fs::path file = fs::path(user.root()) / "play-setup-v1.conf";
   const std::string saved = lbs_text_of(file);
   battle_setup::BattleSetup bad = lbs_two_teams();
   bad.wins = 0;
   remember_battle_setup(state, bad, {});
-  EXPECT_EQ(state.status, "Setup applies for this run; not saved: Battle setup holds an invalid team choice.");
+  EXPECT_EQ(state.status,
+            "Setup applies for this run; not saved: Battle setup holds an invalid team choice.");
   EXPECT_EQ(lbs_text_of(file), saved);
   EXPECT_EQ(state.remembered, lbs_two_teams());
   // A user folder inside the opened game data is never written.

@@ -66,7 +66,8 @@ TEST(PreviewKeysRecord, TheTextReadsBackAndEveryOtherLayoutIsRefused) {
   }
   EXPECT_TRUE(build_preview_keys_record(std::string(32, 'K'), "E").has_value());
   EXPECT_EQ(message(PreviewKeysError::SameKeyNames), "Preview step keys must use different logical names");
-  EXPECT_EQ(storage_error(PreviewKeysError::TooLarge).message(), "Preview preferences exceed the 256-byte limit");
+  EXPECT_EQ(storage_error(PreviewKeysError::TooLarge).message(),
+            "Preview preferences exceed the 256-byte limit");
 }
 
 TEST(PreviewKeysStorage, WritesAndReadsInTheUserFolder) {
@@ -101,7 +102,8 @@ TEST(PreviewKeysStorage, RefusesLinksNewerVersionsAndLargeFiles) {
   EXPECT_EQ(pk_text_of(file), newer);
 
   pk_put(file, std::string(257, 'x'));
-  EXPECT_EQ(read_preview_keys(folder.string()).error().message(), "Preview preferences exceed the 256-byte limit");
+  EXPECT_EQ(read_preview_keys(folder.string()).error().message(),
+            "Preview preferences exceed the 256-byte limit");
 }
 
 TEST(PreviewKeysStorage, EveryTemporarySlotHeldKeepsTheOldRecordAndLeftoversAreReclaimed) {
@@ -144,7 +146,8 @@ TEST(PreviewKeysAtStart, EachStoredRecordGivesItsKeysAndStatus) {
       {record("Tab", "E"), ui::Key::J, ui::Key::K,
        "Preview keys not loaded: Navigation and editing keys are reserved. Choose another key. Current keys "
        "retained."},
-      {Stored(std::unexpected(settings_file::PreviewStorageError(settings_file::PreviewStorageCause::InvalidLayout))),
+      {Stored(std::unexpected(
+           settings_file::PreviewStorageError(settings_file::PreviewStorageCause::InvalidLayout))),
        ui::Key::J, ui::Key::K,
        "Preview keys not loaded: Preview preferences have an invalid record layout. Current keys retained."},
   };

@@ -137,7 +137,8 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
   for (int v = 0; v < 2; ++v) {
     versions.setups[v].teams = {3, 7};
     versions.setups[v].wins = static_cast<std::uint8_t>(2 + v);
-    versions.setups[v].weapons = battle_setup::SetupScheme{std::vector<std::uint8_t>(5'344, static_cast<std::uint8_t>(0x10 + v))};
+    versions.setups[v].weapons =
+        battle_setup::SetupScheme{std::vector<std::uint8_t>(5'344, static_cast<std::uint8_t>(0x10 + v))};
     versions.setup_texts[v] = battle_setup::encode_battle_setup(versions.setups[v]).value();
   }
   const fs::path keys_file = folder / kPreviewKeysFileName;
@@ -209,7 +210,8 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
       EXPECT_TRUE(saved == texts[0] || saved == texts[1]) << kill << " " << storage->path();
     }
     const std::string saved_keys = text_of(keys_file);
-    EXPECT_TRUE(saved_keys == preview_keys_text(versions.keys[0]) || saved_keys == preview_keys_text(versions.keys[1]))
+    EXPECT_TRUE(saved_keys == preview_keys_text(versions.keys[0]) ||
+                saved_keys == preview_keys_text(versions.keys[1]))
         << kill;
     const std::string saved_setup = text_of(setup_file);
     EXPECT_TRUE(saved_setup == versions.setup_texts[0] || saved_setup == versions.setup_texts[1]) << kill;

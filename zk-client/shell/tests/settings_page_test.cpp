@@ -28,7 +28,9 @@ using ui::Role;
 // The front end's page frame as far as the settings page needs it: the shell page below.
 class SettingsOnlyFrame final : public FrontendRoot {
  public:
-  void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override { draw_shell_page(desktop, false, root); }
+  void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
+    draw_shell_page(desktop, false, root);
+  }
 };
 
 // A pad whose events the test scripts.
@@ -101,7 +103,8 @@ TEST(SettingsPage, ChangesAreSavedAndComeBackAfterARestart) {
     EXPECT_TRUE(rig.shows("Waiting for the Step left key\u2026"));
     rig.harness.key(ui::Key::Q);
     rig.harness.frame();
-    EXPECT_TRUE(rig.shows("Key selected. Apply to use these preview bindings.")) << rig.desktop->preview_keys_status();
+    EXPECT_TRUE(rig.shows("Key selected. Apply to use these preview bindings."))
+        << rig.desktop->preview_keys_status();
     EXPECT_TRUE(rig.shows("Change left (Q)"));
     rig.click("Apply preview keys");
     EXPECT_TRUE(rig.shows("Active: left Q, right D"));
@@ -161,7 +164,8 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
   rig.harness.frame();
   rig.click("Apply preview keys");
   EXPECT_EQ(rig.desktop->preview_step_left(), ui::Key::J);
-  EXPECT_TRUE(rig.shows("Preview keys not saved: user storage is unavailable. Applied keys work for this run."));
+  EXPECT_TRUE(
+      rig.shows("Preview keys not saved: user storage is unavailable. Applied keys work for this run."));
 }
 
 TEST(SettingsPage, AVirtualPadMovesTheFocusThroughThePage) {

@@ -13,7 +13,8 @@ namespace {
 
 using Error = SpeechCueCatalogueError;
 
-[[nodiscard]] std::unexpected<Error> scc_fail(Error::Kind kind, std::uint64_t count, std::uint64_t limit = 0) {
+[[nodiscard]] std::unexpected<Error> scc_fail(Error::Kind kind, std::uint64_t count,
+                                              std::uint64_t limit = 0) {
   Error error;
   error.kind = kind;
   error.count = count;
@@ -41,7 +42,8 @@ std::string SpeechCueCatalogueError::message() const {
 
 std::expected<SpeechCueCatalogue, SpeechCueCatalogueError> read_speech_cue_catalogue(
     std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > kCatalogueByteLimit) return scc_fail(Error::Kind::FileTooLarge, bytes.size(), kCatalogueByteLimit);
+  if (bytes.size() > kCatalogueByteLimit)
+    return scc_fail(Error::Kind::FileTooLarge, bytes.size(), kCatalogueByteLimit);
   const auto parsed = formats::parse_bank_names(base::Bytes(bytes.data(), bytes.size()));
   if (!parsed) {
     Error error;
@@ -69,7 +71,8 @@ std::expected<SpeechCueCatalogue, SpeechCueCatalogueError> read_speech_cue_catal
     }
     catalogue.source.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    return scc_fail(Error::Kind::AllocationFailed, parsed->entries.size() * sizeof(SpeechCueEntry) + bytes.size());
+    return scc_fail(Error::Kind::AllocationFailed,
+                    parsed->entries.size() * sizeof(SpeechCueEntry) + bytes.size());
   }
   return catalogue;
 }

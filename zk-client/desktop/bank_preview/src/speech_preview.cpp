@@ -56,7 +56,8 @@ void sp_source_failure(SpeechPreviewState& state, SpeechPreviewRequest request, 
 
 std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(std::string_view wav_filename,
                                                                    std::string_view bank_folder) {
-  if (wav_filename.empty() || wav_filename.find('/') != std::string_view::npos || !sp_ends_with_wav(wav_filename))
+  if (wav_filename.empty() || wav_filename.find('/') != std::string_view::npos ||
+      !sp_ends_with_wav(wav_filename))
     return std::unexpected(std::string("Choose a speech cue with a single WAV filename."));
   SpeechCuePaths paths;
   auto default_cue = assets::normalize_asset_path(fmt::format("{}{}", kSpeechFolder, wav_filename));
@@ -67,7 +68,8 @@ std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(std::string_v
   if (!folder) return std::unexpected(folder.error().message());
   if (folder->normalised.find('/') != std::string::npos)
     return std::unexpected(std::string("Enter one speech bank folder name."));
-  auto bank_cue = assets::normalize_asset_path(fmt::format("{}{}/{}", kSpeechFolder, folder->normalised, wav_filename));
+  auto bank_cue =
+      assets::normalize_asset_path(fmt::format("{}{}/{}", kSpeechFolder, folder->normalised, wav_filename));
   if (!bank_cue) return std::unexpected(bank_cue.error().message());
   paths.bank_cue = *std::move(bank_cue);
   return paths;
@@ -90,9 +92,10 @@ void request_speech_preview(SpeechPreviewState& state, const SpeechPreviewView& 
     status_line = "Choose a game-data folder before previewing speech.";
     return;
   }
-  SpeechPreviewRequest request{*std::move(paths), std::string(view.bank_folder), entry, std::nullopt, view.page,
-                               view.sub_page, false};
-  const assets::AssetPath& open = request.paths.bank_cue ? *request.paths.bank_cue : request.paths.default_cue;
+  SpeechPreviewRequest request{
+      *std::move(paths), std::string(view.bank_folder), entry, std::nullopt, view.page, view.sub_page, false};
+  const assets::AssetPath& open =
+      request.paths.bank_cue ? *request.paths.bank_cue : request.paths.default_cue;
   if (auto started = services.start_audio_read(open); !started) {
     status_line = started.error();
     return;
@@ -120,7 +123,9 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
   }
   const bool default_expected = !request.paths.bank_cue || request.fallback_used;
   const assets::AssetPath& expected = default_expected ? request.paths.default_cue : *request.paths.bank_cue;
-  if (!result) return sp_source_failure(state, std::move(request), view, services, std::move(result.error()), status_line);
+  if (!result)
+    return sp_source_failure(state, std::move(request), view, services, std::move(result.error()),
+                             status_line);
   if (!sp_same_path(result->path, expected.normalised)) {
     status_line = "Speech source no longer matches the requested cue. Previous playback retained.";
     return;
@@ -140,7 +145,8 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
   status_line = fmt::format("Playing {} on Speech ({}).", path, bank);
 }
 
-void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services, std::string& status_line) {
+void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services,
+                          std::string& status_line) {
   const bool pending = state.pending.has_value();
   if (pending) {
     if (state.owns_data_job) services.cancel_data_job();

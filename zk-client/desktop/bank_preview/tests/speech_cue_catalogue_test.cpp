@@ -51,7 +51,8 @@ TEST(SpeechCueCatalogue, AFileOfTheLimitParsesAndOneByteMoreIsRefused) {
   cues.back().name += std::string(padding - cues.back().description.size(), 'n');
   bytes = testkit::write_cue_list(cues);
   ASSERT_EQ(bytes.size(), kCatalogueByteLimit);
-  EXPECT_TRUE(read_speech_cue_catalogue(bytes).has_value()) << read_speech_cue_catalogue(bytes).error().message();
+  EXPECT_TRUE(read_speech_cue_catalogue(bytes).has_value())
+      << read_speech_cue_catalogue(bytes).error().message();
   bytes.push_back(0);
   const auto refused = read_speech_cue_catalogue(bytes);
   ASSERT_FALSE(refused.has_value());
@@ -61,8 +62,9 @@ TEST(SpeechCueCatalogue, AFileOfTheLimitParsesAndOneByteMoreIsRefused) {
 TEST(SpeechCueCatalogue, ABadFileOrWavReferenceRefusesTheWholeCatalogue) {
   const auto unreadable = read_speech_cue_catalogue(std::vector<std::uint8_t>{1, 2, 3});
   ASSERT_FALSE(unreadable.has_value());
-  EXPECT_TRUE(unreadable.error().message().starts_with("Could not read speech cue catalogue: invalid or unsupported "
-                                                       "cue metadata: "))
+  EXPECT_TRUE(
+      unreadable.error().message().starts_with("Could not read speech cue catalogue: invalid or unsupported "
+                                               "cue metadata: "))
       << unreadable.error().message();
   // The file's own rules already refuse names that would leave the bank folder; either way nothing
   // of the catalogue is kept.
@@ -76,7 +78,8 @@ TEST(SpeechCueCatalogue, ABadFileOrWavReferenceRefusesTheWholeCatalogue) {
   invalid.kind = SpeechCueCatalogueError::Kind::InvalidWavReference;
   invalid.count = 3;
   invalid.asset = assets::normalize_asset_path("../x.wav").error();
-  EXPECT_TRUE(invalid.message().starts_with("Speech cue 3 has an invalid WAV reference: ")) << invalid.message();
+  EXPECT_TRUE(invalid.message().starts_with("Speech cue 3 has an invalid WAV reference: "))
+      << invalid.message();
   SpeechCueCatalogueError many;
   many.kind = SpeechCueCatalogueError::Kind::TooManyCues;
   many.count = 257;
@@ -95,10 +98,12 @@ TEST(SpeechCueCatalogueJob, AnswersWithTheCatalogueOrTheFailureSentence) {
   const std::vector<CueContent> cues = {{"Hello", "HELLO.WAV", "A greeting"}};
   game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
   game.add_file("Data/Wav/broken.wdb", std::string_view("xx"));
-  const auto store = std::make_shared<const assets::AssetStore>(assets::build_asset_index(game.root(), assets::standard_asset_source_limits()).value());
+  const auto store = std::make_shared<const assets::AssetStore>(
+      assets::build_asset_index(game.root(), assets::standard_asset_source_limits()).value());
   data_source::DataJobContext context;
 
-  const data_source::DataJobMessage loaded = speech_cue_catalogue_job(std::string(kDefaultCatalogue))(store, context);
+  const data_source::DataJobMessage loaded =
+      speech_cue_catalogue_job(std::string(kDefaultCatalogue))(store, context);
   const auto* answer = std::get_if<data_source::SpeechCueCatalogueLoaded>(&loaded);
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->name, "Data/Wav/names.wdb");
@@ -109,7 +114,8 @@ TEST(SpeechCueCatalogueJob, AnswersWithTheCatalogueOrTheFailureSentence) {
 
   const auto broken = speech_cue_catalogue_job("Data/Wav/broken.wdb")(store, context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(broken));
-  EXPECT_TRUE(std::get<data_source::Failed>(broken).text.starts_with("Could not read speech cue catalogue: "));
+  EXPECT_TRUE(
+      std::get<data_source::Failed>(broken).text.starts_with("Could not read speech cue catalogue: "));
   const auto missing = speech_cue_catalogue_job("Data/Wav/none.wdb")(store, context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(missing));
 

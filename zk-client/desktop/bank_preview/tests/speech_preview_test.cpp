@@ -163,10 +163,13 @@ TEST(SpeechPreview, StopCancelsTheReadAndSilencesTheSpeechChannel) {
 }
 
 TEST(SpeechPreview, BankSoundPaths) {
-  EXPECT_EQ(resolve_bank_sound_path("hello.wav", "").value().default_cue.normalised, "Data/Wav/Speech/hello.wav");
-  EXPECT_EQ(resolve_bank_sound_path("hello.WAV", "Angry").value().bank_cue->key, "data/wav/speech/angry/hello.wav");
+  EXPECT_EQ(resolve_bank_sound_path("hello.wav", "").value().default_cue.normalised,
+            "Data/Wav/Speech/hello.wav");
+  EXPECT_EQ(resolve_bank_sound_path("hello.WAV", "Angry").value().bank_cue->key,
+            "data/wav/speech/angry/hello.wav");
   for (const std::string_view name : {"", "a/b.wav", "hello.ogg"})
-    EXPECT_EQ(resolve_bank_sound_path(name, "").error(), "Choose a speech cue with a single WAV filename.") << name;
+    EXPECT_EQ(resolve_bank_sound_path(name, "").error(), "Choose a speech cue with a single WAV filename.")
+        << name;
   EXPECT_FALSE(resolve_bank_sound_path("hello.wav", "..").has_value());
 }
 

@@ -16,8 +16,8 @@ std::expected<formats::OptionScheme, std::string> default_match_option_scheme(Ma
   return configuration::quick_start_option_scheme(kPreviewStartingHealth);
 }
 
-std::expected<formats::WeaponImage, std::string> default_match_weapon_scheme(MatchPreset preset,
-                                                                            std::span<const std::uint8_t> loaded) {
+std::expected<formats::WeaponImage, std::string> default_match_weapon_scheme(
+    MatchPreset preset, std::span<const std::uint8_t> loaded) {
   const auto scheme = formats::copy_weapon_scheme(base::Bytes(loaded.data(), loaded.size()));
   if (!scheme) return std::unexpected(scheme.error().message());
   formats::WeaponImage image = scheme->image();

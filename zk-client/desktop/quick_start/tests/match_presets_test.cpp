@@ -66,7 +66,8 @@ TEST(MatchPresets, TheOptionSchemesAndTexts) {
   EXPECT_FALSE(std::ranges::equal(preview->bytes(), defaults));
   EXPECT_EQ(options_description(MatchPreset::kPreview),
             "Preview preset: 100 health, 60-second turns, calm wind, no starting hazards.");
-  EXPECT_EQ(ready_message(MatchPreset::kPreview), "Preview preset ready: two human teams, bazooka and grenade.");
+  EXPECT_EQ(ready_message(MatchPreset::kPreview),
+            "Preview preset ready: two human teams, bazooka and grenade.");
   EXPECT_EQ(weapons_description(MatchPreset::kOrdinary),
             "Supplied Tumbets weapon scheme: all stocks, delays and weapon settings retained.");
   EXPECT_EQ(weapons_not_loaded("Weapons/Tumbets.wep was not found."),

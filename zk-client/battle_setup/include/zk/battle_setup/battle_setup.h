@@ -56,9 +56,9 @@ struct BattleSetup {
   std::optional<SetupScheme> options{};
   std::optional<SetupScheme> weapons{};
   std::optional<terrain::TerrainRequest> terrain{};
-  std::optional<std::uint8_t> top_border{};  // 0 to 2; only together with a terrain
+  std::optional<std::uint8_t> top_border{};                     // 0 to 2; only together with a terrain
   std::array<std::uint8_t, kMaxSetupTeams> tumbets_per_team{};  // 0 to 8 each, by team position
-  std::uint8_t wins = 1;                                         // 1 to 9
+  std::uint8_t wins = 1;                                        // 1 to 9
   friend bool operator==(const BattleSetup&, const BattleSetup&) = default;
 };
 

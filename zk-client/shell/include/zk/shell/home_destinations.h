@@ -23,8 +23,8 @@ inline constexpr std::uint8_t kMenuDestinationSettings = 9;
 
 // Play and Online act only on the Home page (Online only while the application is at Home too); a
 // refusal of the local setup is dropped, as the Play page then shows where the player is.
-void open_menu_destination(ShellState& shell, PageFocusRequests& focus, std::vector<menu::MenuRootEvent>& menu_events,
-                           std::uint8_t code);
+void open_menu_destination(ShellState& shell, PageFocusRequests& focus,
+                           std::vector<menu::MenuRootEvent>& menu_events, std::uint8_t code);
 
 // Twenty-eight steps of the frontend random generator from the launch seed.
 [[nodiscard]] std::uint32_t demonstration_shape_seed(std::uint32_t launch_seed) noexcept;

@@ -25,7 +25,13 @@ inline constexpr std::size_t kMaxPreviewKeyName = 32;
 inline constexpr std::string_view kPreviewKeysUnsaved = "Preview keys will be saved when applied.";
 inline constexpr std::string_view kPreviewKeysLoaded = "Saved preview keys loaded.";
 
-enum class PreviewKeysError : std::uint8_t { TooLarge, InvalidLayout, UnsupportedVersion, InvalidKeyName, SameKeyNames };
+enum class PreviewKeysError : std::uint8_t {
+  TooLarge,
+  InvalidLayout,
+  UnsupportedVersion,
+  InvalidKeyName,
+  SameKeyNames
+};
 
 [[nodiscard]] std::string_view message(PreviewKeysError error) noexcept;
 // The storage error that carries a refused record.
@@ -37,8 +43,8 @@ struct PreviewKeysRecord {
   friend bool operator==(const PreviewKeysRecord&, const PreviewKeysRecord&) = default;
 };
 
-[[nodiscard]] std::expected<PreviewKeysRecord, PreviewKeysError> build_preview_keys_record(std::string_view left,
-                                                                                           std::string_view right);
+[[nodiscard]] std::expected<PreviewKeysRecord, PreviewKeysError> build_preview_keys_record(
+    std::string_view left, std::string_view right);
 [[nodiscard]] std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(
     std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::string preview_keys_text(const PreviewKeysRecord& record);

@@ -36,7 +36,13 @@ struct SpeechCueCatalogue {
 };
 
 struct SpeechCueCatalogueError {
-  enum class Kind : std::uint8_t { FileTooLarge, TooManyCues, Unreadable, InvalidWavReference, AllocationFailed };
+  enum class Kind : std::uint8_t {
+    FileTooLarge,
+    TooManyCues,
+    Unreadable,
+    InvalidWavReference,
+    AllocationFailed
+  };
   Kind kind = Kind::Unreadable;
   std::uint64_t count = 0;  // the bytes, the cues, the cue index or the bytes that could not be reserved
   std::uint64_t limit = 0;

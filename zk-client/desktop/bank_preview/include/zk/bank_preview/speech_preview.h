@@ -25,8 +25,8 @@ struct SpeechCuePaths {
 };
 
 // The cue's file in the default bank and, for a non-empty folder, in that bank.
-[[nodiscard]] std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(std::string_view wav_filename,
-                                                                                 std::string_view bank_folder);
+[[nodiscard]] std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(
+    std::string_view wav_filename, std::string_view bank_folder);
 
 struct SpeechPreviewRequest {
   SpeechCuePaths paths;
@@ -83,6 +83,7 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
                                  std::string& status_line);
 
 // Abandons a pending request and silences the preview it started.
-void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services, std::string& status_line);
+void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services,
+                          std::string& status_line);
 
 }  // namespace zk::bank_preview

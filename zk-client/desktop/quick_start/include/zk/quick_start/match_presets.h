@@ -28,7 +28,8 @@ inline constexpr std::int32_t kPreviewStock = 10;
 inline constexpr std::string_view kChooseFolderFirst =
     "Choose your game-data folder in Settings; the default match will then be prepared automatically.";
 
-[[nodiscard]] std::expected<formats::OptionScheme, std::string> default_match_option_scheme(MatchPreset preset);
+[[nodiscard]] std::expected<formats::OptionScheme, std::string> default_match_option_scheme(
+    MatchPreset preset);
 // The loaded file must be a weapon scheme; the preview preset changes only the stock and delay words.
 [[nodiscard]] std::expected<formats::WeaponImage, std::string> default_match_weapon_scheme(
     MatchPreset preset, std::span<const std::uint8_t> loaded);
