@@ -36,6 +36,7 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/ui/input.h"
@@ -225,6 +226,71 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_window_record(storages.window ? std::optional(*storages.window) : std::nullopt);
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
+  load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
+}
+
+void DesktopState::load_preview_keys(const std::expected<std::string, base::TextError>& user_folder) {
+  const auto folder = settings_file::user_folder_outcome(user_folder);
+  if (folder) user_folder_ = *folder;
+  if (folder) {
+    preview_keys_ =
+        apply_stored_preview_keys(read_preview_keys(*folder), preview_keys_.left, preview_keys_.right);
+  } else {
+    // Without a folder the status names the folder's own reason.
+    preview_keys_.status =
+        fmt::format("Preview keys not loaded: {}. Current keys retained.", folder.error().message());
+  }
+  preview_key_capture_.pending_left = preview_keys_.left;
+  preview_key_capture_.pending_right = preview_keys_.right;
+  preview_keys_status_ = preview_keys_.status;
+}
+
+void DesktopState::apply_preview_keys() {
+  const ui::Key left = preview_key_capture_.pending_left;
+  const ui::Key right = preview_key_capture_.pending_right;
+  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
+      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
+    preview_keys_status_ = kCaptureReservedKey;
+    return;
+  }
+  if (left == right) {
+    preview_keys_status_ = kCaptureSameKeys;
+    return;
+  }
+  preview_keys_.left = left;
+  preview_keys_.right = right;
+  preview_keys_status_ = "Preview keys applied.";
+  if (!user_folder_) {
+    preview_storage_status_ =
+        "Preview keys not saved: user storage is unavailable. Applied keys work for this run.";
+    return;
+  }
+  const auto not_saved = [this](std::string_view reason) {
+    preview_storage_status_ =
+        fmt::format("Preview keys not saved: {}. Applied keys work for this run.", reason);
+  };
+  if (auto allowed = settings_file::resolve_user_settings_path(protected_folders(), *user_folder_); !allowed)
+    return not_saved(allowed.error().message());
+  const auto record = build_preview_keys_record(ui::key_name(left), ui::key_name(right));
+  if (!record) return not_saved(message(record.error()));
+  if (auto written = write_preview_keys(*user_folder_, *record); !written)
+    return not_saved(written.error().message());
+  preview_storage_status_ = "Preview keys saved for future launches.";
+}
+
+void DesktopState::cancel_preview_key_changes() {
+  stop_preview_key_capture();
+  preview_key_capture_.pending_left = preview_keys_.left;
+  preview_key_capture_.pending_right = preview_keys_.right;
+  preview_keys_status_ = "Key changes canceled. Active bindings were retained.";
+}
+
+void DesktopState::open_menu_destination(std::uint8_t code) {
+  shell::open_menu_destination(shell_, page_fields_.focus, menu_.events, code);
+}
+
+void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
+  remember_battle_setup(battle_setup_, applied, protected_folders());
 }
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
@@ -324,6 +390,12 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
   auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
   const settings_file::UserRecordStorages storages =
       settings_file::open_user_record_storages(discovery.user_folder);
+  desktop->load_preview_keys(discovery.user_folder);
+  // The gameplay controls are read from the same folder; a refused file keeps the defaults.
+  if (desktop->user_folder_) {
+    desktop->controls_.settings_folder = *desktop->user_folder_;
+    controller_input::load_gameplay_controls(desktop->controls_);
+  }
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
   if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;

@@ -131,7 +131,10 @@ TEST(PreviewKeyCapture, WaitsForAKeyAndEndsWhenTheFocusGoes) {
   CaptureRig rig;
   rig.capture(kCaptureStepLeft, {});
   EXPECT_EQ(rig.desktop->preview_key_capture().target, kCaptureStepLeft);
-  EXPECT_EQ(rig.desktop->preview_keys_status(), "");
+  // Waiting leaves the start-up status as it was: this run has no user folder to load keys from.
+  EXPECT_EQ(rig.desktop->preview_keys_status(),
+            "Preview keys not loaded: No absolute user application-data directory is available. Current keys "
+            "retained.");
   // Switching to another application.
   rig.harness.push(InputEvent::window_focus(false));
   rig.harness.frame();

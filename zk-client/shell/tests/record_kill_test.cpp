@@ -1,8 +1,9 @@
 // A program killed at any moment while it saves its records leaves each record whole: the old text
 // or the new one, byte for byte, and never a record that can no longer be saved. A child process
 // saves the gameplay controls and a replay through their stores, the window, menu, display and
-// comfort records through their saves and a plain record through the record writer, in a loop, and
-// is killed with SIGKILL at seeded random moments.
+// comfort records through their saves, the preview keys through their writer, the last battle setup
+// through the desktop's save and a plain record through the record writer, in a loop, and is killed
+// with SIGKILL at seeded random moments.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,8 @@
 #include "zk/preferences/window_record.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/shell/last_battle_setup.h"
+#include "zk/shell/preview_keys.h"
 
 namespace zk::shell {
 namespace {
@@ -49,6 +52,9 @@ struct Versions {
   std::string menu[2];
   std::string display[2];
   std::string comfort[2];
+  PreviewKeysRecord keys[2] = {{"Q", "E"}, {"J", "L"}};
+  battle_setup::BattleSetup setups[2];
+  std::string setup_texts[2];
 };
 
 // The two versions of each preference record that the child alternates between.
@@ -107,6 +113,11 @@ std::string text_of(const fs::path& path) {
         action_replay::save_replay_file((folder / "replays").string(), "match", versions.replays[v]));
     static_cast<void>(settings_file::write_settings_atomically(plain, versions.plain[v]));
     save_preferences(storages, values, v, choices);
+    static_cast<void>(write_preview_keys(folder.string(), versions.keys[v]));
+    // A fresh state each time, so that every round writes the file again.
+    LastBattleSetupState setup;
+    setup.storage = *settings_file::open_record_storage(folder.string(), settings_file::kBattleSetupRecord);
+    remember_battle_setup(setup, versions.setups[v], {});
   }
 }
 
@@ -123,6 +134,15 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
   ASSERT_NE(versions.controls[0], versions.controls[1]);
   versions.replays[0] = std::vector<std::uint8_t>(700, 0x11);
   versions.replays[1] = std::vector<std::uint8_t>(900, 0x22);
+  for (int v = 0; v < 2; ++v) {
+    versions.setups[v].teams = {3, 7};
+    versions.setups[v].wins = static_cast<std::uint8_t>(2 + v);
+    versions.setups[v].weapons =
+        battle_setup::SetupScheme{std::vector<std::uint8_t>(5'344, static_cast<std::uint8_t>(0x10 + v))};
+    versions.setup_texts[v] = battle_setup::encode_battle_setup(versions.setups[v]).value();
+  }
+  const fs::path keys_file = folder / kPreviewKeysFileName;
+  const fs::path setup_file = folder / "play-setup-v1.conf";
   versions.plain[0] = "zk-multiplayer-servers\nversion=1\nsound=0\n";
   versions.plain[1] = "zk-multiplayer-servers\nversion=1\nsound=1\n";
   const settings_file::RecordStorage plain =
@@ -157,6 +177,13 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
     save_preferences(storages, values, 0, choices);
   }
   for (const auto& [storage, texts] : preference_records) ASSERT_EQ(text_of(storage->path()), texts[0]);
+  ASSERT_TRUE(write_preview_keys(folder.string(), versions.keys[0]).has_value());
+  {
+    LastBattleSetupState setup;
+    setup.storage = *opened.battle_setup;
+    remember_battle_setup(setup, versions.setups[0], {});
+    ASSERT_EQ(text_of(setup_file), versions.setup_texts[0]);
+  }
 
   std::mt19937 generator(kSeed);
   std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
@@ -182,6 +209,12 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
       const std::string saved = text_of(storage->path());
       EXPECT_TRUE(saved == texts[0] || saved == texts[1]) << kill << " " << storage->path();
     }
+    const std::string saved_keys = text_of(keys_file);
+    EXPECT_TRUE(saved_keys == preview_keys_text(versions.keys[0]) ||
+                saved_keys == preview_keys_text(versions.keys[1]))
+        << kill;
+    const std::string saved_setup = text_of(setup_file);
+    EXPECT_TRUE(saved_setup == versions.setup_texts[0] || saved_setup == versions.setup_texts[1]) << kill;
     if (testing::Test::HasFailure()) break;
   }
 
@@ -199,6 +232,15 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
     save_preferences(storages, values, 1, choices);
   }
   for (const auto& [storage, texts] : preference_records) EXPECT_EQ(text_of(storage->path()), texts[1]);
+  EXPECT_TRUE(write_preview_keys(folder.string(), versions.keys[1]).has_value());
+  EXPECT_EQ(text_of(keys_file), preview_keys_text(versions.keys[1]));
+  {
+    LastBattleSetupState setup;
+    setup.storage = *opened.battle_setup;
+    remember_battle_setup(setup, versions.setups[1], {});
+    EXPECT_TRUE(setup.status.empty()) << setup.status;
+    EXPECT_EQ(text_of(setup_file), versions.setup_texts[1]);
+  }
   for (const fs::path& dir : {folder, folder / "replays"}) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();

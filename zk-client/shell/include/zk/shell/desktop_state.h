@@ -31,9 +31,11 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/preview_keys.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
@@ -255,6 +257,27 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Leaving the settings page ends a capture that still waits.
   void stop_preview_key_capture();
   [[nodiscard]] const std::string& preview_keys_status() const { return preview_keys_status_; }
+  // The preview step keys in force; the settings page's capture edits the pending pair.
+  [[nodiscard]] ui::Key preview_step_left() const { return preview_keys_.left; }
+  [[nodiscard]] ui::Key preview_step_right() const { return preview_keys_.right; }
+  // Reads the stored preview keys from the user folder (or says why there is none) and puts them in
+  // force as both the active and the pending keys; the construction does it before the records.
+  void load_preview_keys(const std::expected<std::string, base::TextError>& user_folder);
+  // The settings page's Apply: pending keys that may be bound become active and are saved (the keys
+  // stay active when the save fails); Cancel puts the active keys back as the pending ones.
+  void apply_preview_keys();
+  void cancel_preview_key_changes();
+  void set_preview_keys_status(std::string text) { preview_keys_status_ = std::move(text); }
+  [[nodiscard]] const std::string& preview_storage_status() const { return preview_storage_status_; }
+  // The user folder the run loaded its records from; none when it has no usable one.
+  [[nodiscard]] const std::optional<std::string>& user_folder() const { return user_folder_; }
+  // The last battle setup with its storage, the Play page's working copy and its status line.
+  [[nodiscard]] LastBattleSetupState& last_battle_setup() { return battle_setup_; }
+  [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
+  // A hub card's destination: Play and Online through the shell, the others queued for the menu.
+  void open_menu_destination(std::uint8_t code);
+  // Remembers a newly applied battle setup, saving it when it changed.
+  void remember_applied_battle_setup(const battle_setup::BattleSetup& applied);
   // Key codes whose further events are taken out of the input until their release.
   [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
   void swallow_key(ui::Key key);
@@ -380,6 +403,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool input_active_ = false;
   PreviewKeyCapture preview_key_capture_;
   std::string preview_keys_status_;
+  PreviewKeysInForce preview_keys_;
+  std::string preview_storage_status_;
+  std::optional<std::string> user_folder_;
+  LastBattleSetupState battle_setup_;
   // The menu preferences with their storage and status line, and a fullscreen change the next draw
   // asks the window for.
   preferences::MenuPreferences menu_preferences_;

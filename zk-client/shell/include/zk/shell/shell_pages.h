@@ -127,7 +127,8 @@ class ShellPageServices {
   // Readies the editor of a section once the shell has opened its page: the first library team,
   // a reset terrain or bank editor, the scheme editor with the setup's file.
   virtual void prepare_editor(DesktopState& /*desktop*/, EditorKind /*kind*/) {}
-  virtual void settings_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
+  // The shell's own settings page unless a front end draws another.
+  virtual void settings_page(DesktopState& desktop, ui::Ui& ui);
   virtual void team_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
   virtual void scheme_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/, bool /*weapons*/) {}
   virtual void user_bank_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}

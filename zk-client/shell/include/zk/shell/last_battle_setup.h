@@ -1,0 +1,36 @@
+// The last local battle setup as the desktop keeps it: read once at start from "play-setup-v1.conf"
+// (a refused record leaves no last setup and says why on its status line), copied for the page that
+// edits it, and saved again whenever a newly applied setup differs from the remembered one. A setup
+// that cannot be saved still applies for the run.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zk/battle_setup/battle_setup.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
+
+namespace zk::shell {
+
+struct LastBattleSetupState {
+  // Absent when the run has no storage for the record; nothing is saved then.
+  std::optional<settings_file::RecordStorage> storage{};
+  std::optional<battle_setup::BattleSetup> remembered{};
+  // The copy the Play page edits.
+  std::optional<battle_setup::BattleSetup> working{};
+  std::string status{};
+};
+
+// "Your last battle setup was not loaded: {reason}" on any failure; no file clears both setups.
+void load_last_battle_setup(LastBattleSetupState& state, const settings_file::OpenedStorage& storage,
+                            std::span<const std::string> protected_folders);
+
+// Saves `applied` when it differs from the remembered setup and then remembers it; a failed save
+// leaves "Setup applies for this run; not saved: {error}" and the old file in place.
+void remember_battle_setup(LastBattleSetupState& state, const battle_setup::BattleSetup& applied,
+                           std::span<const std::string> protected_folders);
+
+}  // namespace zk::shell

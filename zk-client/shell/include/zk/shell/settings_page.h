@@ -1,0 +1,21 @@
+// The shell's settings page: one scrolling column of the program's technical preferences. Every
+// change is a draft or applies at once for the run; only the Apply buttons write user records, and
+// each section says in its own status line what was kept.
+#pragma once
+
+namespace zk::ui {
+class Ui;
+}  // namespace zk::ui
+
+namespace zk::shell {
+
+class DesktopState;
+
+inline constexpr char kSettingsClosingNote[] =
+    "Game controls, preview keys and audio settings can be saved. Draft edits are retained for this run.";
+
+// Draws the page for one frame: the preview step keys, the game controls, the controller input, the
+// game-data folder and the closing note.
+void settings_page(DesktopState& desktop, ui::Ui& ui);
+
+}  // namespace zk::shell

@@ -1,0 +1,196 @@
+// The settings page end to end, headless, through the UI test kit and the accessibility tree: on a
+// temporary user folder the page changes the preview step keys, a gameplay binding captured from a
+// key press and the controls preset; a restart (a new desktop on the same folder) brings them back,
+// and without a user folder every start-up status names its reason. A virtual pad moves the focus
+// through the page.
+#include "zk/shell/settings_page.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "zk/controller_input/gameplay_controls.h"
+#include "zk/platform/gamepad.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/page_dispatch.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::shell {
+namespace {
+
+using ui::Role;
+
+// The front end's page frame as far as the settings page needs it: the shell page below.
+class SettingsOnlyFrame final : public FrontendRoot {
+ public:
+  void frontend_root_frame(DesktopState& desktop, ui::Ui& root) override {
+    draw_shell_page(desktop, false, root);
+  }
+};
+
+// A pad whose events the test scripts.
+class SettingsPad final : public platform::Gamepads {
+ public:
+  std::deque<platform::GamepadEvent>* pending = nullptr;
+  std::uint64_t* now = nullptr;
+  [[nodiscard]] std::vector<platform::GamepadEvent> take_events(std::size_t limit) override {
+    std::vector<platform::GamepadEvent> out;
+    while (!pending->empty() && out.size() < limit) {
+      out.push_back(pending->front());
+      pending->pop_front();
+    }
+    return out;
+  }
+  [[nodiscard]] std::uint64_t now_ms() const override { return *now; }
+  [[nodiscard]] std::vector<platform::GamepadInfo> connected_pads() const override {
+    return {platform::GamepadInfo{.pad = 4, .name = "Virtual pad"}};
+  }
+  bool rumble(std::uint64_t, std::uint16_t, std::uint32_t) override { return false; }
+};
+
+struct SettingsRig {
+  std::unique_ptr<DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 4000.0F}};
+  std::deque<platform::GamepadEvent> pad_events;
+  std::uint64_t pad_now = 10;
+
+  explicit SettingsRig(const std::optional<std::string>& user_folder) {
+    DataFolderDiscovery discovery = DataFolderDiscovery::none();
+    if (user_folder) discovery.user_folder = *user_folder;
+    desktop = DesktopState::new_desktop(std::nullopt, discovery);
+    desktop->set_frontend_root(std::make_unique<SettingsOnlyFrame>());
+    desktop->set_modern_menu(false);
+    desktop->set_gamepad_opener([this]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
+      auto pad = std::make_unique<SettingsPad>();
+      pad->pending = &pad_events;
+      pad->now = &pad_now;
+      return pad;
+    });
+    EXPECT_TRUE(open_home_destination(desktop->shell(), kHomeSettings));
+    harness.set_app(desktop.get());
+    harness.frame();
+  }
+
+  void click(std::string_view name) {
+    ASSERT_TRUE(harness.click_node(Role::Button, name)) << name << " is not shown";
+    harness.frame();
+  }
+  [[nodiscard]] bool shows(std::string_view text) const {
+    for (const auto& [id, node] : harness.tree().nodes) {
+      if (ui_testkit::node_name(node) == text) return true;
+    }
+    return false;
+  }
+};
+
+TEST(SettingsPage, ChangesAreSavedAndComeBackAfterARestart) {
+  testkit::GameFolder user;
+  {
+    SettingsRig rig(user.root());
+    EXPECT_TRUE(rig.shows("Active: left A, right D"));
+    EXPECT_TRUE(rig.shows("Preview keys will be saved when applied."));
+    // The game-data folder's rows and the closing note stand further down the column.
+    EXPECT_NE(rig.harness.find_node(Role::Button, "Locate game\u2026"), nullptr);
+    EXPECT_TRUE(rig.shows(kSettingsClosingNote));
+
+    // Step left becomes Q by a key press, then Apply saves it.
+    rig.click("Change left (A)");
+    EXPECT_TRUE(rig.shows("Waiting for the Step left key\u2026"));
+    rig.harness.key(ui::Key::Q);
+    rig.harness.frame();
+    EXPECT_TRUE(rig.shows("Key selected. Apply to use these preview bindings."))
+        << rig.desktop->preview_keys_status();
+    EXPECT_TRUE(rig.shows("Change left (Q)"));
+    rig.click("Apply preview keys");
+    EXPECT_TRUE(rig.shows("Active: left Q, right D"));
+    EXPECT_TRUE(rig.shows("Preview keys saved for future launches."));
+
+    // The classic preset, and Walk left's second key captured from F20.
+    rig.click("Classic game controls");
+    std::string second_key;
+    for (const auto& [id, node] : rig.harness.tree().nodes) {
+      const std::string name = ui_testkit::node_name(node);
+      if (node.role == Role::Button && name.starts_with("Walk left Second key: ")) second_key = name;
+    }
+    ASSERT_FALSE(second_key.empty());
+    rig.click(second_key);
+    EXPECT_TRUE(rig.desktop->controls().control_capture.has_value()) << rig.desktop->controls().status;
+    rig.harness.key(ui::Key::F20);
+    rig.harness.frames(2);
+    EXPECT_EQ(rig.desktop->controls().working.second_key[0], static_cast<std::uint8_t>(ui::Key::F20))
+        << rig.desktop->controls().status;
+    rig.click("Apply game controls");
+    EXPECT_EQ(rig.desktop->controls().status, "Game controls saved.");
+  }
+  SettingsRig restarted(user.root());
+  EXPECT_EQ(restarted.desktop->preview_step_left(), ui::Key::Q);
+  EXPECT_TRUE(restarted.shows("Active: left Q, right D"));
+  EXPECT_TRUE(restarted.shows("Saved preview keys loaded."));
+  controller_input::GameplayControls expected = controller_input::classic_preset();
+  expected.second_key[0] = static_cast<std::uint8_t>(ui::Key::F20);
+  EXPECT_EQ(restarted.desktop->controls().applied, expected);
+}
+
+TEST(SettingsPage, ApplyRefusesReservedAndEqualKeysAndCancelPutsTheActiveOnesBack) {
+  testkit::GameFolder user;
+  SettingsRig rig(user.root());
+  rig.click("Change right (D)");
+  rig.harness.key(ui::Key::A);
+  rig.harness.frame();
+  EXPECT_TRUE(rig.shows("Step left and Step right must use different keys."));
+  rig.click("Change right (D)");
+  rig.harness.key(ui::Key::E);
+  rig.harness.frame();
+  rig.click("Cancel key changes");
+  EXPECT_TRUE(rig.shows("Key changes canceled. Active bindings were retained."));
+  EXPECT_TRUE(rig.shows("Change right (D)"));
+}
+
+TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy) {
+  SettingsRig rig(std::nullopt);
+  constexpr std::string_view kReason = "No absolute user application-data directory is available";
+  EXPECT_NE(rig.desktop->preview_keys_status().find(kReason), std::string::npos)
+      << rig.desktop->preview_keys_status();
+  EXPECT_NE(rig.desktop->last_battle_setup().status.find(kReason), std::string::npos);
+  EXPECT_NE(rig.desktop->menu_preferences_status().find(kReason), std::string::npos)
+      << rig.desktop->menu_preferences_status();
+  rig.click("Change left (A)");
+  rig.harness.key(ui::Key::J);
+  rig.harness.frame();
+  rig.click("Apply preview keys");
+  EXPECT_EQ(rig.desktop->preview_step_left(), ui::Key::J);
+  EXPECT_TRUE(
+      rig.shows("Preview keys not saved: user storage is unavailable. Applied keys work for this run."));
+}
+
+TEST(SettingsPage, AVirtualPadMovesTheFocusThroughThePage) {
+  testkit::GameFolder user;
+  SettingsRig rig(user.root());
+  // The retry opens the controller input; its status line says so.
+  rig.click("Retry controller input");
+  rig.harness.frame();
+  EXPECT_FALSE(rig.desktop->input_fields().controller_status.empty());
+  EXPECT_TRUE(rig.shows(rig.desktop->input_fields().controller_status));
+  const auto first = rig.harness.find_node_id(Role::Button, "Change left (A)");
+  ASSERT_TRUE(first.has_value());
+  ui::request_focus(rig.harness.context(), *first);
+  rig.harness.frame();
+  ASSERT_EQ(ui::focused_widget(rig.harness.context()), first);
+  rig.pad_now += 16;
+  rig.pad_events.push_back({platform::GamepadEventKind::kButton, 0, true, 0.0F, 4, rig.pad_now});
+  rig.harness.frames(2);
+  const auto focused = ui::focused_widget(rig.harness.context());
+  std::string focused_name;
+  for (const auto& [id, node] : rig.harness.tree().nodes) {
+    if (focused && id == *focused) focused_name = ui_testkit::node_name(node);
+  }
+  EXPECT_EQ(focused_name, "Change right (D)") << rig.desktop->input_fields().controller_status;
+}
+
+}  // namespace
+}  // namespace zk::shell
