@@ -236,21 +236,23 @@ TEST(SeriesScorePanel, ASupplyPreviewErrorIsTheWholeSupplySection) {
   EXPECT_TRUE(d.shown("The supply preview does not match the selected team slots."));
 }
 
-TEST(SeriesScorePanel, FallenBackResultsFontsAreNamedInOneStatusLine) {
+TEST(SeriesScorePanel, FallenBackResultsFontsAreNamedInOneStatusLineEachSentenceOnce) {
   PanelDesktop d;
-  std::string joined;
+  std::vector<std::string> sentences;
   for (const font_roles::ResolvedFrontendFont& role : font_roles::results_font_roles()) {
-    if (!role.diagnostic) continue;
-    if (!joined.empty()) joined.push_back(' ');
-    joined += *role.diagnostic;
+    if (role.diagnostic) sentences.push_back(*role.diagnostic);
   }
   (void)d.harness.frame();
   const ui::AccessNode* status = d.node("Results typography status");
-  if (joined.empty()) {
+  if (sentences.empty()) {
     EXPECT_EQ(status, nullptr);
-  } else {
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->value, font_roles::truncate_diagnostic(joined));
+    return;
+  }
+  ASSERT_NE(status, nullptr);
+  for (const std::string& sentence : sentences) {
+    const std::size_t first = status->value.find(sentence);
+    ASSERT_NE(first, std::string::npos) << sentence;
+    EXPECT_EQ(status->value.find(sentence, first + 1), std::string::npos) << sentence << " is repeated";
   }
 }
 
