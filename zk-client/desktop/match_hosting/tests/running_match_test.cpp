@@ -225,7 +225,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   const shell::RunningMatchRecord& record = *desktop_->match_fields().running_match;
   ASSERT_TRUE(record.round_outcome.has_value());
   EXPECT_EQ(record.round_outcome->winning_team, test::kFirstTeamId);
-  EXPECT_TRUE(record.match_finished);
+  // Only a refused end marks the match finished; a recorded one leaves its replays usable.
+  EXPECT_FALSE(record.match_finished);
   EXPECT_TRUE(desktop_->match_fields().results_ready);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_EQ(services_.last_health_entries, 6U);
