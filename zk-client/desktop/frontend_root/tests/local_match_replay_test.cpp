@@ -238,5 +238,26 @@ TEST_F(LocalMatchReplay, ASurrenderedMatchsSavedReplayPlaysBackToTheFinalDigest)
   EXPECT_EQ(d_.desktop->shell().app->state().series->rounds.size(), 1U);
 }
 
+// Prepared on the worker, the match keeps the inputs it was prepared from for its replays, as the
+// one prepared at once does: its owner refuses none of them for want of a source.
+TEST_F(LocalMatchReplay, AMatchPreparedOnTheWorkerKeepsItsReplaySource) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "on the worker" : "at once");
+    root_->local_match_flow().cancel(*d_.desktop);
+    if (d_.desktop->page() != shell::ShellPage::Setup) d_.desktop->leave_current_page();
+    flow_->state().background_preparation = background;
+    ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (flow_->state().preparation && std::chrono::steady_clock::now() < deadline) {
+      frame();
+      if (flow_->state().preparation) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(owner(), nullptr) << d_.desktop->page_fields().status_line;
+    frame();
+    EXPECT_NE(owner()->replay_state().message, "This runtime has no immutable initial replay preparation.");
+    EXPECT_FALSE(owner()->action_replay_state()->replay_open);
+  }
+}
+
 }  // namespace
 }  // namespace zk::frontend_root
