@@ -256,11 +256,11 @@ TEST(ActionReplayPanel, WhatFollowsThePanelStartsBelowIt) {
   const ui::AccessNode* after = harness.find_node(Role::Label, "Time: 0:12");
   ASSERT_NE(after, nullptr);
   ASSERT_TRUE(after->bounds.has_value());
-  for (const auto& [role, name] : std::vector<std::pair<Role, std::string_view>>{
-           {Role::Button, kReviewActionText},
-           {Role::Button, kSaveReplayText},
-           {Role::Label, "Returned to live match."},
-           {Role::Label, "Saved replay: replay-a.zkreplay"}}) {
+  for (const auto& [role, name] :
+       std::vector<std::pair<Role, std::string_view>>{{Role::Button, kReviewActionText},
+                                                      {Role::Button, kSaveReplayText},
+                                                      {Role::Label, "Returned to live match."},
+                                                      {Role::Label, "Saved replay: replay-a.zkreplay"}}) {
     const ui::AccessNode* node = harness.find_node(role, name);
     ASSERT_NE(node, nullptr) << name;
     ASSERT_TRUE(node->bounds.has_value()) << name;

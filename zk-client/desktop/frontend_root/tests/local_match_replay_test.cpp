@@ -96,7 +96,8 @@ class LocalMatchReplay : public ::testing::Test {
           root_->frontend_root_frame(*d_.desktop, ui);
           // Over the results the round details offer the replay panel while no replay plays back;
           // while one does, the status page gives it the page.
-          if (d_.desktop->page() == shell::ShellPage::Results && owner() != nullptr && !owner()->replay_open()) {
+          if (d_.desktop->page() == shell::ShellPage::Results && owner() != nullptr &&
+              !owner()->replay_open()) {
             ui::UiBuilder builder;
             builder.id = ui::widget_id_from_key("round-details-replays");
             builder.max_rect = ui::Rect{{900.0F, 100.0F}, {1270.0F, 700.0F}};
@@ -187,7 +188,8 @@ TEST_F(LocalMatchReplay, ASurrenderedMatchsSavedReplayPlaysBackToTheFinalDigest)
   EXPECT_EQ(engine_digest(*live.engine), final_engine_digest);
 
   // Saving writes the action's replay into the user's replays folder under its generated name.
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, action_replay_panel::kSaveReplayText, ui::kActionClick));
+  ASSERT_TRUE(
+      harness_->act_on_node(ui::Role::Button, action_replay_panel::kSaveReplayText, ui::kActionClick));
   frame();
   const std::string saved_line = d_.desktop->match_fields().saved_replays.status_line;
   std::vector<std::string> saved;
@@ -199,7 +201,8 @@ TEST_F(LocalMatchReplay, ASurrenderedMatchsSavedReplayPlaysBackToTheFinalDigest)
   EXPECT_EQ(saved_line, "Saved replay: " + saved[0]);
 
   // Loading it opens the replay; the status page gives it the page while it plays back.
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, action_replay_panel::kLoadReplayText, ui::kActionClick));
+  ASSERT_TRUE(
+      harness_->act_on_node(ui::Role::Button, action_replay_panel::kLoadReplayText, ui::kActionClick));
   frame();
   EXPECT_EQ(d_.desktop->match_fields().saved_replays.status_line, "Loaded replay: " + saved[0]);
   ASSERT_TRUE(owner()->replay_open()) << owner()->status_message();
@@ -223,7 +226,8 @@ TEST_F(LocalMatchReplay, ASurrenderedMatchsSavedReplayPlaysBackToTheFinalDigest)
   // The replay's last recorded state, which the playback reached and matched, is the state the live
   // match ended in.
   std::ifstream file(d_.user_folder() + "/replays/" + saved[0], std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
   const auto recorded = replay::read_replay(bytes, *header, action_replay::kSaveLimits);
   ASSERT_TRUE(recorded.has_value()) << recorded.error().text();
   ASSERT_FALSE(recorded->snapshots.empty());

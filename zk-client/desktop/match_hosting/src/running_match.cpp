@@ -217,7 +217,8 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
     let_unheard_cues_go(*runtime);
     if (playing) return;
   }
-  if (!on_match_page || record.match_finished || replay_playing(*runtime)) return;
+  // A recorded round is recorded once, whichever page shows its match afterwards.
+  if (!on_match_page || record.match_finished || record.round_outcome || replay_playing(*runtime)) return;
 
   const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
   if (snapshot == nullptr) return;

@@ -238,6 +238,11 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_NE(desktop_->match_runtime(), nullptr);
+  // Nor when its match shows on the Match page again.
+  desktop_->shell().page = shell::ShellPage::Match;
+  frames(3);
+  EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
+  EXPECT_EQ(services_.statistics, 1);
 }
 
 TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {
