@@ -30,6 +30,7 @@
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/match_replays/local_match_replays.h"
 #include "zk/render/renderer.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -135,6 +136,84 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   const std::vector<std::uint8_t> pixels =
       pelmora_pictures::draw_frame_output(**renderer, target, output, kWidth, kHeight);
   pelmora_pictures::check_picture("hotseat_status_page.png", kWidth, kHeight, pixels);
+}
+
+// The same match behind its action replay owner, as a local match runs: the replay panel heads the
+// page, and the status strip with the match's time, wind, aim, charge and fuse follows below its last
+// row (no replay is recorded yet, so only the boundary request and the review are offered, both
+// disabled).
+TEST_F(HotseatStatusImageTest, TheReplayPanelAboveTheStatusStrip) {
+  auto renderer = render::NativeRenderer::create(false);
+  ASSERT_TRUE(renderer.has_value()) << renderer.error();
+  const pelmora_pictures::PictureTarget target(kWidth, kHeight);
+
+  const preparation::test::PreparationFolder folder(view_assembly::test::shown_theme_data());
+  const preparation::MatchPreparationInputs inputs = pelmora_pictures::stocked_hotseat_inputs(folder);
+  auto prepared = preparation::prepare_hotseat_match(inputs);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  runtime::testing::FakeClock clock;
+  runtime::MatchServices services;
+  services.clock = &clock;
+  auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+  ASSERT_TRUE(running.has_value()) << running.error().message();
+  engine::MatchEngine& engine = *(*running)->state().engine;
+  for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
+    engine.configuration.teams[t].app_id = kFirstTeamId + t;
+
+  auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  shell::ShellState& shell = desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
+  app::SetupDraft draft = shell.app->setup_draft();
+  draft.teams.clear();
+  for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
+    draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
+  ASSERT_TRUE(shell.app->edit_setup_draft(draft).has_value());
+  auto session =
+      shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+  ASSERT_TRUE(session.has_value()) << session.error();
+  match_hosting::LocalMatchReplays local;
+  local.source = match_replays::prepared_match_replay_source(inputs);
+  match_hosting::install_local_match(*desktop, *session, *std::move(running), std::move(local));
+
+  match_hosting::ReplayHosting replays(*desktop, std::nullopt);
+  hotseat::HotseatMatchPages pages;
+  pages.set_replays(&replays);
+  match_hosting::MatchEndServices end_services;
+  bool drive = false;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        if (drive) {
+          drive = false;
+          match_hosting::drive_running_match(*desktop, root.context(), end_services);
+        }
+        match_hosting::host_match_frame(*desktop, root, pages, replays);
+      },
+      {float{kWidth}, float{kHeight}});
+  ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
+  for (int frame = 0; frame < kFrames; ++frame) {
+    clock.advance(kFrame);
+    drive = true;
+    pelmora_pictures::apply_frame_textures(**renderer, harness.frame());
+  }
+  const ui::FrameOutput& output = harness.frame();
+
+  // The strip's first line starts below the panel's last row.
+  const ui::AccessNode* review = harness.find_node(ui::Role::Button, "Review completed action");
+  ASSERT_NE(review, nullptr);
+  const ui::AccessNode* time = nullptr;
+  for (const auto& [id, node] : harness.tree().nodes) {
+    const bool labelled = (node.label && node.label->starts_with("Time: ")) ||
+                          (node.value && node.value->starts_with("Time: "));
+    if (node.role == ui::Role::Label && labelled) time = &node;
+  }
+  ASSERT_NE(time, nullptr);
+  ASSERT_TRUE(review->bounds.has_value() && time->bounds.has_value());
+  EXPECT_LE((*review->bounds)[3], (*time->bounds)[1]);
+
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(**renderer, target, output, kWidth, kHeight);
+  pelmora_pictures::check_picture("hotseat_status_replay_panel.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

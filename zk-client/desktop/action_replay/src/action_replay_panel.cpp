@@ -170,6 +170,13 @@ void panel_live_controls(ReplayPanelDesktop& desktop, ui::Ui& ui, const ui::Rect
 
   panel_label(panel, state.message);
   panel_label(panel, desktop.saved_replays.status_line);
+
+  // The page goes on below the panel: whatever the caller draws next (the status strip of the
+  // hotseat status page) starts under its last row instead of over it.
+  const ui::Rect used = panel.used_rect();
+  const ui::Vec2 at = ui.cursor();
+  static_cast<void>(
+      ui::ui_allocate_space(ui, std::max(0.0F, used.max.x - at.x), std::max(0.0F, used.max.y - at.y)));
 }
 
 }  // namespace

@@ -232,6 +232,43 @@ TEST(ActionReplayPanel, ReviewAndSaveAreOfferedWhenAReplayMayOpen) {
   EXPECT_TRUE(page.has_text(page.desktop.saved_replays.status_line));
 }
 
+// What the page draws after the panel starts below the panel's last row, so that a status line
+// under it never lies over the panel's own texts.
+TEST(ActionReplayPanel, WhatFollowsThePanelStartsBelowIt) {
+  PanelRuntime runtime;
+  runtime.status->can_replay_now = true;
+  runtime.status->message = "Returned to live match.";
+  PanelServices services;
+  testkit::GameFolder folder;
+  ReplayPanelDesktop desktop;
+  desktop.match = &runtime;
+  desktop.services = &services;
+  desktop.user_data_folder = folder.root() + "/user";
+  desktop.saved_replays.status_line = "Saved replay: replay-a.zkreplay";
+  UiHarness harness(
+      [&](ui::Ui& ui) {
+        static_cast<void>(action_replay_panel(desktop, ui, ui.max_rect()));
+        static_cast<void>(ui::ui_label(ui, "Time: 0:12"));
+      },
+      kPanelScreen);
+  harness.frame();
+  harness.frame();
+  const ui::AccessNode* after = harness.find_node(Role::Label, "Time: 0:12");
+  ASSERT_NE(after, nullptr);
+  ASSERT_TRUE(after->bounds.has_value());
+  for (const auto& [role, name] :
+       std::vector<std::pair<Role, std::string_view>>{{Role::Button, kReviewActionText},
+                                                      {Role::Button, kSaveReplayText},
+                                                      {Role::Label, "Returned to live match."},
+                                                      {Role::Label, "Saved replay: replay-a.zkreplay"}}) {
+    const ui::AccessNode* node = harness.find_node(role, name);
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_TRUE(node->bounds.has_value()) << name;
+    // Bounds are (x0, y0, x1, y1).
+    EXPECT_LE((*node->bounds)[3], (*after->bounds)[1]) << name << " reaches under the label that follows";
+  }
+}
+
 TEST(ActionReplayPanel, ARefusedRequestLandsInTheHotseatActionStatus) {
   PanelPage page;
   page.runtime.status->can_replay_now = true;

@@ -14,6 +14,7 @@
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/match_menu_host/desktop_match_menu.h"
+#include "zk/match_replays/local_match_replays.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
@@ -74,8 +75,10 @@ class HostedMatch final : public MatchHost {
 };
 
 // The local match flow's installation: a prepared local match runs behind its action replay owner,
-// so that its actions are recorded and its replay panel can show them. No replay source rebuilds a
-// match from its replay yet, so the owner refuses to open replays with its own sentence.
+// so that its actions are recorded and its replay panel can show them. Its replays are played on the
+// match prepared again from the same inputs, starting from a copy of the live match's sprite atlas
+// taken when each replay is asked for. A match without a replay source (a mission) has its replays
+// refused with the owner's sentence.
 class DesktopHotseatServices final : public hotseat::HotseatServices {
  public:
   explicit DesktopHotseatServices(const runtime::MonotonicClock* clock) : clock_(clock) {}
@@ -90,8 +93,14 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context) override {
     if (runtime == nullptr) return {};
-    match_hosting::install_local_match(desktop, session, std::move(runtime),
-                                       match_hosting::LocalMatchReplays{}, context);
+    match_hosting::LocalMatchReplays replays;
+    replays.source = context.replay_source;
+    if (replays.source != nullptr) {
+      // The owner keeps the live match and calls this only while it does.
+      const view_assembly::RunningLocalMatch* live = runtime.get();
+      replays.atlas_copy = [live] { return match_replays::copy_presentation_atlas(*live); };
+    }
+    match_hosting::install_local_match(desktop, session, std::move(runtime), std::move(replays), context);
     return {};
   }
 

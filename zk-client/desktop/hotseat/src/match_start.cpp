@@ -8,6 +8,7 @@
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/match_replays/local_match_replays.h"
 #include "zk/round_series/rematch.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
@@ -104,11 +105,13 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(
   const std::vector<app::SetupTeamEntry> teams = shell.app->setup_draft().teams;
   auto plan = load_match_seed(hotseat.seed, guarded, fixed_seed.has_value(), follow_up.has_value());
   if (!plan) return std::unexpected(std::move(plan).error());
-  auto prepared = preparation::prepare_hotseat_match(
-      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed));
+  const preparation::MatchPreparationInputs inputs =
+      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed);
+  auto prepared = preparation::prepare_hotseat_match(inputs);
   if (!prepared) return std::unexpected(std::move(prepared).error());
   auto match = assemble_prepared_match(std::move(*prepared), services);
   if (!match) return std::unexpected(std::move(match).error());
+  match->replays = match_replays::prepared_match_replay_source(inputs);
   const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
   if (snapshot == nullptr) return std::unexpected(std::string(kTeamCountText));
   if (auto checked = check_match_snapshot(*snapshot, teams); !checked)
@@ -153,12 +156,15 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   if (!session) return std::unexpected(std::move(session).error());
   services.load_team_library_for_match(desktop);
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
-                               local_install_context(hotseat));
+                               local_install_context(hotseat, std::move(prepared->replays)));
 }
 
-match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat) {
-  return {
-      .demonstration = false, .mission = false, .victories_required = hotseat.settings.victories_required};
+match_hosting::MatchInstallContext local_install_context(
+    const HotseatState& hotseat, std::shared_ptr<const action_replay::ReplayRuntimeSource> replays) {
+  return {.demonstration = false,
+          .mission = false,
+          .victories_required = hotseat.settings.victories_required,
+          .replay_source = std::move(replays)};
 }
 
 std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopState& desktop,
@@ -235,7 +241,7 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
   if (!session) return std::unexpected(shell::app_error_text(session.error()));
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
-                               local_install_context(hotseat));
+                               local_install_context(hotseat, std::move(prepared->replays)));
 }
 
 }  // namespace zk::hotseat

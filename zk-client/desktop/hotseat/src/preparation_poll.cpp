@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zk/match_hosting/running_match.h"
+#include "zk/match_replays/local_match_replays.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/view_assembly/running_match.h"
@@ -68,7 +69,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   }
   if (!session) return std::move(session).error();
   if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime),
-                                             before, local_install_context(hotseat));
+                                             before, local_install_context(hotseat, record.replays));
       !installed)
     return std::move(installed).error();
   return {};
@@ -144,9 +145,10 @@ std::expected<PreparationStart, std::string> start_match_preparation(
                            .request = request,
                            .shared = {},
                            .job = nullptr};
-  auto job = services.start_preparation_worker(
-      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed),
-      hotseat.cache);
+  preparation::MatchPreparationInputs inputs =
+      preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed);
+  record.replays = match_replays::prepared_match_replay_source(inputs);
+  auto job = services.start_preparation_worker(std::move(inputs), hotseat.cache);
   if (!job) return std::unexpected(std::move(job).error());
   record.job = std::move(*job);
   desktop.begin_match_preparation(record.shared);

@@ -124,9 +124,10 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
     stop_drive(desktop, shell::app_error_text(finished.error()));
     return;
   }
+  // The drive stops because the page is no longer Match; the match is not marked finished, so that
+  // its replays can still be opened and played back over the results.
   desktop.shell().page = shell::ShellPage::Results;
   record.round_outcome = outcome;
-  record.match_finished = true;
   fields.results_ready = true;
   if (mission) {
     fields.end_music_request = services.settle_mission_result(desktop);
@@ -216,7 +217,8 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
     let_unheard_cues_go(*runtime);
     if (playing) return;
   }
-  if (!on_match_page || record.match_finished || replay_playing(*runtime)) return;
+  // A recorded round is recorded once, whichever page shows its match afterwards.
+  if (!on_match_page || record.match_finished || record.round_outcome || replay_playing(*runtime)) return;
 
   const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
   if (snapshot == nullptr) return;

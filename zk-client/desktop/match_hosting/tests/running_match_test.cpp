@@ -225,7 +225,8 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   const shell::RunningMatchRecord& record = *desktop_->match_fields().running_match;
   ASSERT_TRUE(record.round_outcome.has_value());
   EXPECT_EQ(record.round_outcome->winning_team, test::kFirstTeamId);
-  EXPECT_TRUE(record.match_finished);
+  // Only a refused end marks the match finished; a recorded one leaves its replays usable.
+  EXPECT_FALSE(record.match_finished);
   EXPECT_TRUE(desktop_->match_fields().results_ready);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_EQ(services_.last_health_entries, 6U);
@@ -237,6 +238,11 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_NE(desktop_->match_runtime(), nullptr);
+  // Nor when its match shows on the Match page again.
+  desktop_->shell().page = shell::ShellPage::Match;
+  frames(3);
+  EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
+  EXPECT_EQ(services_.statistics, 1);
 }
 
 TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {

@@ -386,11 +386,13 @@ void RunningLocalMatch::submit_view_choices() {
 
 std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
     preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
-    runtime::DisplayRefresh refresh) {
+    runtime::DisplayRefresh refresh, const std::vector<presentation::AtlasSprite>* retained_atlas) {
   auto engine = std::make_unique<engine::MatchEngine>(std::move(prepared.engine()));
   std::unique_ptr<presentation::AtlasFrameServices> frames =
       std::make_unique<frame_services::PreviewFrameServices>();
-  auto built = presentation::build_match_presentation(presentation_sources(prepared, *engine, *frames));
+  presentation::MatchPresentationSources sources = presentation_sources(prepared, *engine, *frames);
+  sources.retained_atlas = retained_atlas;
+  auto built = presentation::build_match_presentation(sources);
   if (!built) return std::unexpected(std::move(built).error());
   // Until the player chooses a Visual detail, the view shows the match's own detail level.
   if (const std::optional<std::uint8_t>& detail = engine->configuration.scene_detail) {

@@ -172,7 +172,9 @@ struct RunningMatchRecord {
   // The match belongs to a counted local series and takes this many wins.
   bool series_counts = false;
   std::uint8_t series_wins_target = kDefaultWinsTarget;
-  // The end of the match was handled or refused; the frame drive no longer advances it.
+  // The end of the match was refused (a snapshot or a result that does not fit the session, or a
+  // refused record); the frame drive no longer advances it. A recorded end leaves it clear: the drive
+  // stops with the page, and a replay may still be played back over the results.
   bool match_finished = false;
   // The match's music step paused the shared voices.
   bool sound_pause_owned = false;

@@ -46,6 +46,10 @@ namespace zk::match_hosting {
 struct MatchInstallContext;
 }  // namespace zk::match_hosting
 
+namespace zk::action_replay {
+class ReplayRuntimeSource;
+}  // namespace zk::action_replay
+
 namespace zk::hotseat {
 
 inline constexpr std::size_t kSetupTeamSlots = 6;
@@ -158,6 +162,8 @@ struct PreparationRecord {
   // The desktop's view of the preparation (the modal's cancel flag and stage), shared with it.
   shell::MatchPreparation shared;
   std::unique_ptr<PreparationJob> job;
+  // Prepares the same inputs again for the match's replays.
+  std::shared_ptr<const action_replay::ReplayRuntimeSource> replays{};
 };
 
 struct HotseatState {

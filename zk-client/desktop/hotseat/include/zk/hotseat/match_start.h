@@ -30,6 +30,10 @@ namespace zk::match_hosting {
 struct MatchInstallContext;
 }  // namespace zk::match_hosting
 
+namespace zk::action_replay {
+class ReplayRuntimeSource;
+}  // namespace zk::action_replay
+
 namespace zk::hotseat {
 
 inline constexpr std::string_view kStartOffSetupText = "Finish loading and open local hotseat setup first.";
@@ -61,10 +65,12 @@ struct FollowUpMarker {
   std::uint32_t team = 0;
 };
 
-// A prepared local match, ready to install, with the start parameters the shell's start takes.
+// A prepared local match, ready to install, with the start parameters the shell's start takes and
+// the source that prepares it again for its replays (none: its replays are refused).
 struct PreparedRuntime {
   std::unique_ptr<view_assembly::RunningLocalMatch> runtime;
   app::MatchStartRequest start;
+  std::shared_ptr<const action_replay::ReplayRuntimeSource> replays{};
 };
 
 // The selected teams against a prepared or running match's HUD record.
@@ -105,8 +111,10 @@ struct PreparedRuntime {
     std::unique_ptr<view_assembly::RunningLocalMatch> runtime, const shell::ShellState& before,
     const match_hosting::MatchInstallContext& context);
 
-// How the match host installs a match of the local setup: counted, with the setup's victories.
-[[nodiscard]] match_hosting::MatchInstallContext local_install_context(const HotseatState& hotseat);
+// How the match host installs a match of the local setup: counted, with the setup's victories, and
+// replayed from `replays`.
+[[nodiscard]] match_hosting::MatchInstallContext local_install_context(
+    const HotseatState& hotseat, std::shared_ptr<const action_replay::ReplayRuntimeSource> replays = nullptr);
 
 // A new match from the local setup: on the worker while background preparation is on (the poll
 // finishes it), else prepared and installed at once.

@@ -47,6 +47,8 @@ struct MatchInstallContext {
   bool mission = false;
   // The wins the setup asks for when no series rule decides it.
   std::uint8_t victories_required = 2;
+  // Rebuilds a local match at its first tick for its replays; none refuses them.
+  std::shared_ptr<const action_replay::ReplayRuntimeSource> replay_source{};
 };
 
 // The track of the end-of-match music and whether it plays.

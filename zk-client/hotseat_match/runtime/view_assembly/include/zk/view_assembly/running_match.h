@@ -38,6 +38,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/engine/target_cursor.h"
@@ -189,9 +190,12 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
 };
 
 // Takes the prepared match over and assembles its running match: the presentation's build failure
-// (the drowning provider, the atlas, the terrain palette) is returned and nothing is kept.
+// (the drowning provider, the atlas, the terrain palette) is returned and nothing is kept. With
+// `retained_atlas` (the atlas of an earlier presentation of the same data, without its textures) the
+// atlas is copied from it instead of decoded again.
 [[nodiscard]] std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
     preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
-    runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60);
+    runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60,
+    const std::vector<presentation::AtlasSprite>* retained_atlas = nullptr);
 
 }  // namespace zk::view_assembly
