@@ -249,10 +249,12 @@ TEST(SeriesScorePanel, FallenBackResultsFontsAreNamedInOneStatusLineEachSentence
     return;
   }
   ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(status->value.has_value());
+  const std::string& value = *status->value;
   for (const std::string& sentence : sentences) {
-    const std::size_t first = status->value.find(sentence);
+    const std::size_t first = value.find(sentence);
     ASSERT_NE(first, std::string::npos) << sentence;
-    EXPECT_EQ(status->value.find(sentence, first + 1), std::string::npos) << sentence << " is repeated";
+    EXPECT_EQ(value.find(sentence, first + 1), std::string::npos) << sentence << " is repeated";
   }
 }
 
