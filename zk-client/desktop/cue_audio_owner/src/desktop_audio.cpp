@@ -59,6 +59,12 @@ void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
   desk_.store = desktop.asset_store();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
   if (runtime != bound_runtime_) {
+    // The match that ended takes its sounds and its music with it.
+    if (bound_runtime_ != nullptr) {
+      stop_transient_voices(*host_);
+      desk_.current.reset();
+      desk_.shelf.held.reset();
+    }
     bound_runtime_ = runtime;
     cue_present::reset_cue_audio(desk_.cues, *host_);
     desk_.replay_playing = false;
