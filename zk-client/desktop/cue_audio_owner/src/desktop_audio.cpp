@@ -3,6 +3,8 @@
 #include "zk/cue_audio_owner/desktop_audio.h"
 
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,26 @@ void DesktopAudio::ensure_audio_output(data_source::DataSourceState& state) {
 
 bool DesktopAudio::play_menu_sound(std::uint8_t id, std::uint64_t now_ms) {
   return play_cached_sound(menu_, *host_, id, now_ms);
+}
+
+std::expected<void, std::string> DesktopAudio::preview_cd_track(
+    const std::shared_ptr<const assets::AssetStore>& store, std::uint8_t track) {
+  stop_voice_in_slot(*host_, audio::AudioChannel::Music);
+  auto refused = [&](std::string_view reason) {
+    return std::unexpected(fmt::format("Track {:02} can't play: {}", track, reason));
+  };
+  if (store == nullptr) return refused(kNoGameDataFolder);
+  auto name = playlist::resolve_music_track_file(desk_.music_pattern, track, store.get());
+  if (!name) return refused(name.error());
+  auto source = playlist::open_asset_audio_source(*store, *name, playlist::kMaxMusicFileBytes);
+  if (!source) return refused(fmt::format("{} could not be opened: {}", *name, source.error()));
+  if (source->length == 0 || source->length > playlist::kMaxMusicFileBytes)
+    return refused(audio_store::message(audio_store::AudioError::SourceSize));
+  if (auto played = audio::play_on_channel(*host_, audio::AudioChannel::Music, *std::move(source), true, false);
+      !played) {
+    return refused(audio_store::message(played.error()));
+  }
+  return {};
 }
 
 void DesktopAudio::attach_local_match(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live,

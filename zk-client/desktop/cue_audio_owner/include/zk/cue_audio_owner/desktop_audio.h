@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ class UiContext;
 
 namespace zk::cue_audio_owner {
 
+inline constexpr std::string_view kNoGameDataFolder = "No game-data folder is selected.";
 inline constexpr std::string_view kGameMusicSilent = "Game music is silent: ";
 inline constexpr std::string_view kNoMusicFolder = "no data folder is selected for music files.";
 // A lost or failed output is tried again this often while sound is wanted.
@@ -59,6 +61,11 @@ class DesktopAudio final : public data_source::ResultHandlers {
   void request_frontend_sound(shell::DesktopState& desktop, std::uint8_t id);
   // Plays a menu sound of the modern menu's set.
   bool play_menu_sound(std::uint8_t id, std::uint64_t now_ms);
+  // The modern menu's preview of one CD track: the music channel's voices stop and the track's music
+  // file plays there. The failure is the status line's sentence, and the menu then asks for its
+  // menu sound 6.
+  [[nodiscard]] std::expected<void, std::string> preview_cd_track(
+      const std::shared_ptr<const assets::AssetStore>& store, std::uint8_t track);
 
   // A local match about to be installed: its cue audio over the prepared match's speech banks, the
   // sounds of its cues, and its battle music from the CD order. What fails is a sentence on the
