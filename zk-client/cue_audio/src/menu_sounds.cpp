@@ -29,13 +29,13 @@ constexpr std::array<SynthLayer, 1> kSound4 = {{{0, 0, 0, 0.035F, 1600, 1500, 0.
 constexpr std::array<SynthLayer, 1> kSound5 = {{{0.15F, 0, 0, 0.11F, 520, 820, 0.14F, 0.004F, 26}}};
 constexpr std::array<SynthLayer, 2> kSound6 = {{{0.3F, 0.1F, 0, 0.09F, 230, 210, 0.16F, 0.004F, 35},
                                                 {0.3F, 0.1F, 0.11F, 0.1F, 210, 190, 0.14F, 0.004F, 35}}};
-constexpr std::array<SynthLayer, 2> kSound7 = {{{0.1F, 0, 0, 0.22F, 420, 900, 0.1F, 0.03F, 12},
-                                                {0, 0, 0.03F, 0.22F, 630, 1350, 0.05F, 0.03F, 14}}};
+constexpr std::array<SynthLayer, 2> kSound7 = {
+    {{0.1F, 0, 0, 0.22F, 420, 900, 0.1F, 0.03F, 12}, {0, 0, 0.03F, 0.22F, 630, 1350, 0.05F, 0.03F, 14}}};
 constexpr std::array<SynthLayer, 1> kSound9 = {{{0, 0, 0, 0.08F, 300, 1100, 0.13F, 0.004F, 30}}};
 
 constexpr std::array<std::string_view, kMenuPhraseCount> kPhraseNames = {
-    "Hello", "Comeonthen", "Yessir", "Excellent", "Watchthis", "hmm",
-    "Laugh", "Byebye",     "incoming", "oops",    "Perfect"};
+    "Hello", "Comeonthen", "Yessir",   "Excellent", "Watchthis", "hmm",
+    "Laugh", "Byebye",     "incoming", "oops",      "Perfect"};
 
 // Adds one layer into the buffer, which already holds the layers before it.
 void add_layer(std::span<float> samples, const SynthLayer& layer) {
@@ -69,26 +69,43 @@ SharedSound read_sound(const assets::AssetStore& store, std::string_view path) {
 
 std::span<const SynthLayer> menu_sound_layers(std::uint8_t id) noexcept {
   switch (id) {
-    case 0: return kSound0;
-    case 1: return kSound1;
-    case 2: return kSound2;
-    case 3: return kSound3;
-    case 4: return kSound4;
-    case 5: return kSound5;
-    case 6: return kSound6;
-    case 7: return kSound7;
-    case 9: return kSound9;
-    default: return {};
+    case 0:
+      return kSound0;
+    case 1:
+      return kSound1;
+    case 2:
+      return kSound2;
+    case 3:
+      return kSound3;
+    case 4:
+      return kSound4;
+    case 5:
+      return kSound5;
+    case 6:
+      return kSound6;
+    case 7:
+      return kSound7;
+    case 9:
+      return kSound9;
+    default:
+      return {};
   }
 }
 
 std::optional<std::string> menu_effect_path(std::uint8_t id) {
   std::string_view name;
   switch (id) {
-    case 8: name = "Teleport"; break;
-    case 10: name = "Explosion1"; break;
-    case 11: name = "Splash"; break;
-    default: return std::nullopt;
+    case 8:
+      name = "Teleport";
+      break;
+    case 10:
+      name = "Explosion1";
+      break;
+    case 11:
+      name = "Splash";
+      break;
+    default:
+      return std::nullopt;
   }
   return "Data/Wav/Effects/" + std::string(name) + ".wav";
 }
@@ -124,7 +141,8 @@ MenuSoundSet build_menu_sound_set(const assets::AssetStore& store) {
   MenuSoundSet set;
   for (std::uint8_t id = 0; id < kMenuSoundCount; ++id) {
     if (const std::span<const SynthLayer> layers = menu_sound_layers(id); !layers.empty()) {
-      set.effects.emplace(id, std::make_shared<const std::vector<std::uint8_t>>(synthesize_menu_sound(layers)));
+      set.effects.emplace(id,
+                          std::make_shared<const std::vector<std::uint8_t>>(synthesize_menu_sound(layers)));
     } else if (const std::optional<std::string> path = menu_effect_path(id)) {
       if (SharedSound sound = read_sound(store, *path)) set.effects.emplace(id, std::move(sound));
     }
@@ -152,10 +170,10 @@ std::optional<MenuSoundSet> MenuSoundChannel::try_take() {
 std::expected<void, std::string> start_menu_sound_worker(std::shared_ptr<const assets::AssetStore> store,
                                                          std::shared_ptr<MenuSoundChannel> channel) {
   if (store == nullptr || channel == nullptr) return std::unexpected(std::string("no asset store"));
-  return platform::start_detached_thread(kMenuSoundThreadName, [store = std::move(store),
-                                                                channel = std::move(channel)] {
-    channel->send(build_menu_sound_set(*store));
-  });
+  return platform::start_detached_thread(kMenuSoundThreadName,
+                                         [store = std::move(store), channel = std::move(channel)] {
+                                           channel->send(build_menu_sound_set(*store));
+                                         });
 }
 
 }  // namespace zk::cue_audio

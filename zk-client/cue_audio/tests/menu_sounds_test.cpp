@@ -61,7 +61,8 @@ TEST(MenuSoundsTest, TheSetReadsEffectsAndFallsBackForPhrases) {
   const std::vector<std::uint8_t> wav = testkit::write_tone_wav(1, 22'050, 441, 440.0, 0.5F);
   folder.add_file("Data/Wav/Effects/Teleport.wav", wav);
   folder.add_file("Data/Wav/Effects/Explosion1.wav", wav);
-  folder.add_file(std::string("Data/Wav/Speech/") + std::string(kDefaultSpeechBankFolder) + "/Hello.wav", wav);
+  folder.add_file(std::string("Data/Wav/Speech/") + std::string(kDefaultSpeechBankFolder) + "/Hello.wav",
+                  wav);
   folder.add_file("Data/Wav/Speech/oops.wav", wav);
   const auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()).value();
   const MenuSoundSet set = build_menu_sound_set(store);

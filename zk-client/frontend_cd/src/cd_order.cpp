@@ -43,7 +43,9 @@ void check_every_row(CdOrder& order, bool checked) {
   for (CdOrderRow& row : order.rows) row.checked = checked;
 }
 
-bool save_failed(const CdOrderDesk& desk) { return desk.status != kSaved && desk.status != kAppliesForRun; }
+bool save_failed(const CdOrderDesk& desk) {
+  return desk.status != kSaved && desk.status != kAppliesForRun;
+}
 
 void select_default(CdOrderDesk& desk) {
   auto order = default_cd_order(desk.title_count);
@@ -58,7 +60,8 @@ void select_default(CdOrderDesk& desk) {
 }  // namespace
 
 std::string unsupported_word_text(std::uint32_t word, std::uint32_t mask) {
-  return fmt::format("Original CD word {:#010x} has an unsupported title index under mask{:#010x}.", word, mask);
+  return fmt::format("Original CD word {:#010x} has an unsupported title index under mask{:#010x}.", word,
+                     mask);
 }
 
 std::expected<CdOrder, std::string> build_cd_order(std::span<const std::uint32_t, kCdOrderWords> words,
@@ -95,7 +98,8 @@ void load_cd_order(CdOrderDesk& desk) {
   if (desk.applied) {
     auto order = build_cd_order(*desk.applied, desk.title_count);
     if (!order) {
-      desk.status = fmt::format("CD order not loaded: {}. Choose Default to replace it explicitly.", order.error());
+      desk.status =
+          fmt::format("CD order not loaded: {}. Choose Default to replace it explicitly.", order.error());
       return;
     }
     desk.order = std::move(*order);
@@ -170,7 +174,8 @@ void save_cd_order(CdOrderDesk& desk) {
     desk.status = std::string(kAppliesForRun);
     return;
   }
-  if (auto allowed = settings_file::resolve_user_settings_path(desk.protected_folders, desk.storage->directory);
+  if (auto allowed =
+          settings_file::resolve_user_settings_path(desk.protected_folders, desk.storage->directory);
       !allowed) {
     desk.status = allowed.error().message();
     return;
@@ -190,10 +195,18 @@ void cd_order_action(CdOrderDesk& desk, std::uint8_t action) {
     return;
   }
   switch (action) {
-    case 0: cd_order_move_up(desk); return;
-    case 1: cd_order_move_down(desk); return;
-    case 2: check_every_row(*desk.order, true); return;
-    case 3: check_every_row(*desk.order, false); return;
+    case 0:
+      cd_order_move_up(desk);
+      return;
+    case 1:
+      cd_order_move_down(desk);
+      return;
+    case 2:
+      check_every_row(*desk.order, true);
+      return;
+    case 3:
+      check_every_row(*desk.order, false);
+      return;
     case 4:
       if (!desk.order) {
         desk.status = std::string(kChooseShuffleFirst);
@@ -201,9 +214,15 @@ void cd_order_action(CdOrderDesk& desk, std::uint8_t action) {
       }
       cd_order_shuffle(desk);
       return;
-    case 5: select_default(desk); return;
-    case 6: save_cd_order(desk); return;
-    default: load_cd_order(desk); return;
+    case 5:
+      select_default(desk);
+      return;
+    case 6:
+      save_cd_order(desk);
+      return;
+    default:
+      load_cd_order(desk);
+      return;
   }
 }
 
@@ -246,7 +265,8 @@ std::uint8_t battle_music_action(CdOrderDesk& desk, std::uint8_t action, std::si
       desk.order = std::move(*order);
       break;
     }
-    default: return kSoundFailure;
+    default:
+      return kSoundFailure;
   }
   save_cd_order(desk);
   return save_failed(desk) ? kSoundFailure : sound;
@@ -272,7 +292,8 @@ std::vector<std::uint8_t> cd_order_playlist(std::span<const std::uint32_t, kCdOr
   return tracks;
 }
 
-std::array<std::uint8_t, kCdOrderRecordBytes> encode_cd_order(std::span<const std::uint32_t, kCdOrderWords> words) {
+std::array<std::uint8_t, kCdOrderRecordBytes> encode_cd_order(
+    std::span<const std::uint32_t, kCdOrderWords> words) {
   base::ByteWriter out(kCdOrderRecordBytes);
   out.text(std::string_view(kCdOrderMagic.data(), kCdOrderMagic.size())).u8(kCdOrderVersion);
   for (const std::uint32_t word : words) out.u32_le(word);
@@ -291,7 +312,8 @@ std::expected<std::array<std::uint32_t, kCdOrderWords>, std::string> decode_cd_o
   for (std::size_t i = 0; i < kCdOrderWords; ++i) {
     const std::size_t at = 8 + 4 * i;
     words[i] = static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+               (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
   }
   return words;
 }

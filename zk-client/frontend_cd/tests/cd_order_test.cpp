@@ -117,7 +117,8 @@ TEST(CdOrderTest, TheRecordRoundTripsAndRefusesOtherLengths) {
   longer.push_back(0);
   std::vector<std::uint8_t> version(bytes.begin(), bytes.end());
   version[7] = 2;
-  for (const auto& bad : {shorter, longer, version}) EXPECT_EQ(decode_cd_order(bad).error(), kUnsupportedRecord);
+  for (const auto& bad : {shorter, longer, version})
+    EXPECT_EQ(decode_cd_order(bad).error(), kUnsupportedRecord);
 }
 
 TEST(CdOrderTest, SavingAppliesTheOrderAndWritesTheRecord) {

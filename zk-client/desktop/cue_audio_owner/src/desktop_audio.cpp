@@ -233,7 +233,8 @@ std::expected<void, std::string> DesktopAudio::preview_cd_track(
   if (!source) return refused(fmt::format("{} could not be opened: {}", *name, source.error()));
   if (source->length == 0 || source->length > playlist::kMaxMusicFileBytes)
     return refused(audio_store::message(audio_store::AudioError::SourceSize));
-  if (auto played = audio::play_on_channel(*host_, audio::AudioChannel::Music, *std::move(source), true, false);
+  if (auto played =
+          audio::play_on_channel(*host_, audio::AudioChannel::Music, *std::move(source), true, false);
       !played) {
     return refused(audio_store::message(played.error()));
   }
@@ -241,7 +242,8 @@ std::expected<void, std::string> DesktopAudio::preview_cd_track(
 }
 
 void DesktopAudio::attach_local_match(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live,
-                                      const preparation::PreparedLocalMatch& prepared, std::uint64_t session) {
+                                      const preparation::PreparedLocalMatch& prepared,
+                                      std::uint64_t session) {
   const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
   auto built = cue_audio::local_match_cue_audio(prepared, store);
   if (!built) {
@@ -271,7 +273,8 @@ void DesktopAudio::install_battle_music(shell::DesktopState& desktop, runtime::L
   const std::array<std::uint32_t, frontend_cd::kCdOrderWords> words = cd_words_.value_or(every_title());
   std::vector<std::uint8_t> order = frontend_cd::cd_order_playlist(words, frontend_.random);
   if (order.empty()) return;
-  if (order.size() >= 2 && order.front() == frontend_cd::kFirstTitleTrack) std::swap(order.front(), order.back());
+  if (order.size() >= 2 && order.front() == frontend_cd::kFirstTitleTrack)
+    std::swap(order.front(), order.back());
   const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
   auto silent = [&](std::string_view reason) {
     desktop.data().audio_status = std::string(kGameMusicSilent) + std::string(reason);

@@ -15,8 +15,9 @@ namespace {
 
 // The sound index of each plain id; 255 marks the random ids and the end of the table.
 constexpr std::uint8_t kRandom = 255;
-constexpr std::array<std::uint8_t, 29> kIdIndex = {0,  1,  2,  3,  4,  18, 18, 5,  18, 6,  7,  8,  9,  10, 11,
-                                                   12, 13, 14, 15, 5,  kRandom, 18, 18, 16, 17, 18, 19, 20, kRandom};
+constexpr std::array<std::uint8_t, 29> kIdIndex = {0,       1,  2,  3,  4,  18, 18, 5,  18,     6,
+                                                   7,       8,  9,  10, 11, 12, 13, 14, 15,     5,
+                                                   kRandom, 18, 18, 16, 17, 18, 19, 20, kRandom};
 constexpr std::array<std::uint8_t, 4> kId20Variants = {21, 22, 2, 5};
 
 }  // namespace
@@ -83,12 +84,13 @@ bool play_cached_sound(MenuSoundState& state, audio::AudioHost& host, std::uint8
   const cue_audio::SharedSound& bytes = found->second;
   auto source = cue_present::shared_bytes_source(bytes, bytes->size());
   if (!source) return false;
-  return audio::play_on_channel(host, audio::AudioChannel::Speech, std::move(*source), false, false).has_value();
+  return audio::play_on_channel(host, audio::AudioChannel::Speech, std::move(*source), false, false)
+      .has_value();
 }
 
 void stop_voice_in_slot(audio::AudioHost& host, audio::AudioChannel channel) {
-  const bool any = std::ranges::any_of(std::as_const(host).voices(),
-                                       [&](const audio::AudioVoice& voice) { return voice.channel == channel; });
+  const bool any = std::ranges::any_of(
+      std::as_const(host).voices(), [&](const audio::AudioVoice& voice) { return voice.channel == channel; });
   if (!any) return;
   std::vector<audio::AudioVoice>& voices = host.voices();
   for (audio::AudioVoice& voice : voices) {
@@ -97,7 +99,8 @@ void stop_voice_in_slot(audio::AudioHost& host, audio::AudioChannel channel) {
   std::erase_if(voices, [&](const audio::AudioVoice& voice) { return voice.channel == channel; });
 }
 
-void discard_prepared_audio(audio::AudioHost& host, cue_present::CueAudioState& prepared, bool pending_music) {
+void discard_prepared_audio(audio::AudioHost& host, cue_present::CueAudioState& prepared,
+                            bool pending_music) {
   cue_present::reset_cue_audio(prepared, host);
   if (pending_music) stop_voice_in_slot(host, audio::AudioChannel::Music);
 }
@@ -108,7 +111,8 @@ bool audio_output_wanted(const audio::AudioHost& host, bool wanted) {
   if (state == audio::AudioOutputState::Ready || state == audio::AudioOutputState::Suspended) return false;
   // The user's pause of all audio holds the voices paused; nothing is opened for them.
   if (host.paused()) return false;
-  return !std::ranges::all_of(host.levels(), [](const audio::ChannelLevel& level) { return level.muted != 0; });
+  return !std::ranges::all_of(host.levels(),
+                              [](const audio::ChannelLevel& level) { return level.muted != 0; });
 }
 
 }  // namespace zk::cue_audio_owner

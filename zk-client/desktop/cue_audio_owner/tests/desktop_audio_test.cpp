@@ -21,19 +21,22 @@ TEST(DesktopAudioTest, ACdTrackPreviewPlaysOnTheMusicChannelOrSaysWhyNot) {
   host.set_pending(true);
   ASSERT_TRUE(eventually([&] { return (audio::prune_voices(host), !host.pending()); }));
 
-  EXPECT_EQ(audio.preview_cd_track(nullptr, 4).error(), "Track 04 can't play: No game-data folder is selected.");
+  EXPECT_EQ(audio.preview_cd_track(nullptr, 4).error(),
+            "Track 04 can't play: No game-data folder is selected.");
   testkit::GameFolder folder;
   folder.add_file("Music/Track05.wav", testkit::write_tone_wav(2, 44'100, 4'410, 220.0, 0.3F));
   folder.add_file("Music/Track06.wav", std::vector<std::uint8_t>{});
   auto store = std::make_shared<const assets::AssetStore>(
       assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()).value());
   audio.desk().music_pattern = "Music/Track{NN}.wav";
-  EXPECT_EQ(audio.preview_cd_track(store, 7).error().substr(0, 47), "Track 07 can't play: Music/Track07.wav could no");
+  EXPECT_EQ(audio.preview_cd_track(store, 7).error().substr(0, 47),
+            "Track 07 can't play: Music/Track07.wav could no");
   EXPECT_EQ(audio.preview_cd_track(store, 6).error(),
             "Track 06 can't play: Audio source exceeds the supported byte limit or is empty.");
   ASSERT_TRUE(audio.preview_cd_track(store, 5).has_value());
   ASSERT_TRUE(audio.preview_cd_track(store, 5).has_value());
-  EXPECT_EQ(std::ranges::count(std::as_const(host).voices(), AudioChannel::Music, &audio::AudioVoice::channel), 1)
+  EXPECT_EQ(
+      std::ranges::count(std::as_const(host).voices(), AudioChannel::Music, &audio::AudioVoice::channel), 1)
       << "a preview replaces the one before";
 }
 

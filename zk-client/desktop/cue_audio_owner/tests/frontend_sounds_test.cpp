@@ -81,11 +81,12 @@ class MenuSoundTest : public ::testing::Test {
     ASSERT_EQ(host.output_state(), audio::AudioOutputState::Ready);
   }
   std::uint64_t speech_voices() {
-    return static_cast<std::uint64_t>(std::ranges::count(std::as_const(host).voices(), AudioChannel::Speech,
-                                                         &audio::AudioVoice::channel));
+    return static_cast<std::uint64_t>(
+        std::ranges::count(std::as_const(host).voices(), AudioChannel::Speech, &audio::AudioVoice::channel));
   }
 
-  std::shared_ptr<audio::testing::FakeAudioOutput> output = std::make_shared<audio::testing::FakeAudioOutput>();
+  std::shared_ptr<audio::testing::FakeAudioOutput> output =
+      std::make_shared<audio::testing::FakeAudioOutput>();
   audio::AudioHost host{output};
 };
 
@@ -110,7 +111,8 @@ TEST_F(MenuSoundTest, MenuSoundsArriveFromTheWorkerAndAreThrottled) {
 
 TEST_F(MenuSoundTest, StoppingAChannelKeepsTheOthersInOrder) {
   auto voice = [] {
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F));
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F));
     return audio_store::AudioSource{std::make_unique<audio_store::MemoryAudioReader>(bytes), bytes->size(),
                                     audio_store::AudioFormat::Wav};
   };

@@ -12,14 +12,15 @@ namespace zk::frontend_root {
 namespace {
 
 std::uint64_t monotonic_ms() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 class DesktopFrontendAudio final : public FrontendAudio {
  public:
-  explicit DesktopFrontendAudio(std::shared_ptr<platform::AudioOutput> facility) : audio_(std::move(facility)) {}
+  explicit DesktopFrontendAudio(std::shared_ptr<platform::AudioOutput> facility)
+      : audio_(std::move(facility)) {}
 
   void pump_frontend_audio(shell::DesktopState& desktop, const ui::UiContext& context) override {
     audio_.pump(desktop, &context, monotonic_ms());

@@ -92,7 +92,8 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context) override {
     if (runtime == nullptr) return {};
-    if (audio_ != nullptr) audio_->attach_local_match(desktop, *runtime, runtime->prepared(), session.id.value);
+    if (audio_ != nullptr)
+      audio_->attach_local_match(desktop, *runtime, runtime->prepared(), session.id.value);
     match_hosting::install_local_match(desktop, session, std::move(runtime),
                                        match_hosting::LocalMatchReplays{}, context);
     return {};
@@ -127,7 +128,8 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,
                                                                   const runtime::MonotonicClock* clock,
                                                                   cue_audio_owner::DesktopAudio* audio) {
-  auto flow = std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
+  auto flow =
+      std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
   flow->state().seed.user_folder = std::move(user_data_folder);
   flow->state().settings.tumbet_archive_path = std::string(kGameSpriteArchive);
   return flow;

@@ -57,9 +57,10 @@ class RootDesktopAudio : public ::testing::Test {
     flow_->state().seed = d_.hotseat.seed;
     d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
     d_.desktop->set_result_handlers(audio_);
-    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{.audio = std::move(frontend),
-                                                               .match_host = hosted_match(std::nullopt, flow_->match_end()),
-                                                               .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.audio = std::move(frontend),
+                       .match_host = hosted_match(std::nullopt, flow_->match_end()),
+                       .local_match = flow_});
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           // The desktop's draw takes the data jobs' results before its root frame.
@@ -99,7 +100,8 @@ class RootDesktopAudio : public ::testing::Test {
 
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
-  std::shared_ptr<audio::testing::FakeAudioOutput> output_ = std::make_shared<audio::testing::FakeAudioOutput>();
+  std::shared_ptr<audio::testing::FakeAudioOutput> output_ =
+      std::make_shared<audio::testing::FakeAudioOutput>();
   cue_audio_owner::DesktopAudio* audio_ = nullptr;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::unique_ptr<OriginalRootFrame> root_;
@@ -150,8 +152,9 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
   // Id 16 asks for sound 13, the key click.
   audio_->request_frontend_sound(*d_.desktop, 16);
-  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().audio_status.starts_with("Playing frontend cue: "); }))
-      << d_.desktop->data().audio_status;
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status.starts_with("Playing frontend cue: ");
+  })) << d_.desktop->data().audio_status;
   EXPECT_EQ(d_.desktop->data().audio_status, "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   EXPECT_FALSE(audio_->frontend().loading.has_value());
@@ -159,11 +162,13 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
 
 TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
   output_->has_device = false;
-  ASSERT_TRUE(frames_until([&] { return !d_.desktop->data().audio_status.empty() && !audio_->host().pending(); }));
+  ASSERT_TRUE(
+      frames_until([&] { return !d_.desktop->data().audio_status.empty() && !audio_->host().pending(); }));
   EXPECT_EQ(d_.desktop->data().audio_status, "Audio output is unavailable. Check your device and retry.");
   EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Unavailable);
   audio_->request_frontend_sound(*d_.desktop, 16);
-  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().audio_status.starts_with("Frontend cue could not"); }));
+  ASSERT_TRUE(
+      frames_until([&] { return d_.desktop->data().audio_status.starts_with("Frontend cue could not"); }));
 }
 
 }  // namespace

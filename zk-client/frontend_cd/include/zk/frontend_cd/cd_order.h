@@ -36,17 +36,21 @@ inline constexpr settings_file::RecordKind kCdOrderRecord{"cd-order-v1.bin", "ZK
 inline constexpr std::string_view kTooManyTitles = "Original CD editor supports at most nine active titles.";
 inline constexpr std::string_view kImportTitlesFirst = "Import original CD titles first.";
 inline constexpr std::string_view kDefaultSelected = "Default CD order selected. Apply to retain it.";
-inline constexpr std::string_view kTitlesUnavailable = "Original CD titles are unavailable in this data import.";
+inline constexpr std::string_view kTitlesUnavailable =
+    "Original CD titles are unavailable in this data import.";
 inline constexpr std::string_view kSavedLoaded = "Saved CD order loaded.";
 inline constexpr std::string_view kEveryTrackPlays = "Battles play every track until you choose your own.";
 inline constexpr std::string_view kChooseOrderFirst = "Choose Default or load a saved CD order first.";
 inline constexpr std::string_view kChooseShuffleFirst = "Choose a CD order first.";
-inline constexpr std::string_view kAppliesForRun = "CD order applies for this run; user storage is unavailable.";
+inline constexpr std::string_view kAppliesForRun =
+    "CD order applies for this run; user storage is unavailable.";
 inline constexpr std::string_view kSaved = "CD order saved.";
 inline constexpr std::string_view kChooseBattleMusic = "Choose the music for battles first.";
 inline constexpr std::string_view kTrackNotInList = "That track is not in the list.";
-inline constexpr std::string_view kSelectionOutside = "Original CD selection is outside the active title rows.";
-inline constexpr std::string_view kUnsupportedRecord = "CD preferences have an unsupported version or length.";
+inline constexpr std::string_view kSelectionOutside =
+    "Original CD selection is outside the active title rows.";
+inline constexpr std::string_view kUnsupportedRecord =
+    "CD preferences have an unsupported version or length.";
 
 struct CdOrderRow {
   std::uint32_t word = 0;
@@ -63,14 +67,18 @@ struct CdOrder {
 };
 
 // The frontend random step and its reading.
-[[nodiscard]] constexpr std::uint32_t random_step(std::uint32_t s) noexcept { return s * 214'013U + 2'531'011U; }
-[[nodiscard]] constexpr std::uint32_t random_value(std::uint32_t s) noexcept { return (s >> 16) & 0x7FFF; }
+[[nodiscard]] constexpr std::uint32_t random_step(std::uint32_t s) noexcept {
+  return s * 214'013U + 2'531'011U;
+}
+[[nodiscard]] constexpr std::uint32_t random_value(std::uint32_t s) noexcept {
+  return (s >> 16) & 0x7FFF;
+}
 
 // The sentence for a word whose index is not a title under `mask`.
 [[nodiscard]] std::string unsupported_word_text(std::uint32_t word, std::uint32_t mask);
 
-[[nodiscard]] std::expected<CdOrder, std::string> build_cd_order(std::span<const std::uint32_t, kCdOrderWords> words,
-                                                                 std::uint8_t title_count);
+[[nodiscard]] std::expected<CdOrder, std::string> build_cd_order(
+    std::span<const std::uint32_t, kCdOrderWords> words, std::uint8_t title_count);
 [[nodiscard]] std::expected<CdOrder, std::string> default_cd_order(std::uint8_t title_count);
 
 // What the desktop keeps of the CD order: the order being edited, the applied words and where they

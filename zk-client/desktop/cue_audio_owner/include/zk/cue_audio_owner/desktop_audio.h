@@ -93,7 +93,8 @@ class DesktopAudio final : public data_source::ResultHandlers {
   void bind_desk(shell::DesktopState& desktop);
   void publish_status(shell::DesktopState& desktop);
   void start_frontend_cue(shell::DesktopState& desktop);
-  void install_battle_music(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live, std::uint64_t session);
+  void install_battle_music(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live,
+                            std::uint64_t session);
 
   std::unique_ptr<audio::AudioHost> host_;
   cue_music::MatchAudioDesk desk_;

@@ -34,20 +34,34 @@ inline constexpr std::size_t kFrontendSoundCount = 28;
 
 // The game-data file of each frontend sound index; the file is also what the status line shows.
 inline constexpr std::array<std::string_view, kFrontendSoundCount> kFrontendSoundFiles = {
-    "Data/Wav/Speech/YesSir.wav",           "Data/Wav/Effects/OhDear.wav",
-    "Data/Wav/Speech/ByeBye.wav",           "Data/Wav/Effects/Laugh.wav",
-    "Data/Wav/Speech/Hello.wav",            "Data/Wav/Speech/Nooo.wav",
-    "Data/Wav/Effects/TeamDrop.wav",        "Data/Wav/Effects/TumbetImpact.wav",
-    "Data/Wav/Effects/CowMoo.wav",          "Data/Wav/Effects/OldWoman.wav",
-    "Data/Wav/Effects/PigeonCoo.wav",       "Data/Wav/Effects/SnotPlop.wav",
-    "Data/Wav/Effects/SuddenDeath.wav",     "Data/Wav/Effects/KeyClick.wav",
-    "Data/Wav/Effects/Communicator.wav",    "Data/Wav/Effects/Teleport.wav",
-    "Data/Wav/Effects/SheepBaa.wav",        "Data/Wav/Effects/CrossImpact.wav",
-    "Data/Wav/Effects/CrateImpact.wav",     "Data/Wav/Effects/TumbetDiePart3.wav",
-    "Data/Wav/Effects/BlowTorch.wav",       "Data/Wav/Speech/OhDear.wav",
-    "Data/Wav/Speech/Laugh.wav",            "Data/Wav/Effects/ShotgunReload.wav",
-    "Data/Wav/Effects/ShotgunFire.wav",     "Data/Wav/Effects/Ricochet.wav",
-    "Data/Wav/Effects/FirePunchImpact.wav", "Data/Wav/Effects/Explosion3.wav"};
+    "Data/Wav/Speech/YesSir.wav",
+    "Data/Wav/Effects/OhDear.wav",
+    "Data/Wav/Speech/ByeBye.wav",
+    "Data/Wav/Effects/Laugh.wav",
+    "Data/Wav/Speech/Hello.wav",
+    "Data/Wav/Speech/Nooo.wav",
+    "Data/Wav/Effects/TeamDrop.wav",
+    "Data/Wav/Effects/TumbetImpact.wav",
+    "Data/Wav/Effects/CowMoo.wav",
+    "Data/Wav/Effects/OldWoman.wav",
+    "Data/Wav/Effects/PigeonCoo.wav",
+    "Data/Wav/Effects/SnotPlop.wav",
+    "Data/Wav/Effects/SuddenDeath.wav",
+    "Data/Wav/Effects/KeyClick.wav",
+    "Data/Wav/Effects/Communicator.wav",
+    "Data/Wav/Effects/Teleport.wav",
+    "Data/Wav/Effects/SheepBaa.wav",
+    "Data/Wav/Effects/CrossImpact.wav",
+    "Data/Wav/Effects/CrateImpact.wav",
+    "Data/Wav/Effects/TumbetDiePart3.wav",
+    "Data/Wav/Effects/BlowTorch.wav",
+    "Data/Wav/Speech/OhDear.wav",
+    "Data/Wav/Speech/Laugh.wav",
+    "Data/Wav/Effects/ShotgunReload.wav",
+    "Data/Wav/Effects/ShotgunFire.wav",
+    "Data/Wav/Effects/Ricochet.wav",
+    "Data/Wav/Effects/FirePunchImpact.wav",
+    "Data/Wav/Effects/Explosion3.wav"};
 
 // The sound index of a frontend cue id, none for an id without one. Ids 20 and 28 pick at random
 // and advance the frontend random state once; every other id leaves it as it is.

@@ -82,7 +82,8 @@ class FrontendAudio {
 };
 
 // The program's audio over its output device `facility` (the null form gives a run without sound).
-[[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(std::shared_ptr<platform::AudioOutput> facility);
+[[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
+    std::shared_ptr<platform::AudioOutput> facility);
 
 // The running match and its results on the match and results pages. The base form neither drives
 // nor draws anything.
