@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "fake_audio_output.h"
 #include "zk/assets/asset_store.h"
 #include "zk/audio/voices.h"
