@@ -6,6 +6,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/audio/voices.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
 
@@ -40,6 +41,43 @@ TEST(DesktopAudioTest, ACdTrackPreviewPlaysOnTheMusicChannelOrSaysWhyNot) {
   EXPECT_EQ(
       std::ranges::count(std::as_const(host).voices(), AudioChannel::Music, &audio::AudioVoice::channel), 1)
       << "a preview replaces the one before";
+}
+
+audio_store::AudioSource tone() {
+  auto bytes = testkit::write_tone_wav(1, 22'050, 22'050, 440.0, 0.5F);
+  const std::uint64_t length = bytes.size();
+  return audio_store::AudioSource{std::make_unique<audio_store::MemoryAudioReader>(std::move(bytes)), length,
+                                  audio_store::AudioFormat::Wav};
+}
+
+// The first pumps open the output with their sentences; a device that is lost takes every voice
+// with it, and without a match or a voice that needs sound nothing is opened again.
+TEST(DesktopAudioTest, TheOutputOpensOnTheFirstPumpsAndALostDeviceTakesTheVoices) {
+  auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  auto output = std::make_shared<audio::testing::FakeAudioOutput>();
+  output->open_gate = std::make_shared<audio::testing::Gate>();
+  DesktopAudio audio(output);
+  audio.pump(*desktop, nullptr, 0);
+  EXPECT_EQ(desktop->data().audio_status, kOpeningAudioOutput);
+  EXPECT_TRUE(audio.host().pending());
+  output->open_gate->open();
+  std::uint64_t now = 0;
+  ASSERT_TRUE(eventually([&] {
+    audio.pump(*desktop, nullptr, now += 16);
+    return audio.host().output_state() == audio::AudioOutputState::Ready;
+  }));
+  EXPECT_EQ(desktop->data().audio_status, "Audio output ready.");
+
+  ASSERT_TRUE(audio::play_on_channel(audio.host(), AudioChannel::Effects, tone(), false, false));
+  output->report(platform::AudioStreamError::kDeviceLost);
+  audio.pump(*desktop, nullptr, now += 16);
+  EXPECT_EQ(audio.host().output_state(), audio::AudioOutputState::Lost);
+  EXPECT_EQ(audio.host().last_error(), 1);
+  EXPECT_TRUE(std::as_const(audio.host()).voices().empty());
+  audio.pump(*desktop, nullptr, now += kAudioRetryMs + 16);
+  audio.pump(*desktop, nullptr, now += kAudioRetryMs + 16);
+  EXPECT_FALSE(audio.host().pending()) << "no voice and no match needs sound";
+  EXPECT_EQ(audio.host().output_state(), audio::AudioOutputState::Lost);
 }
 
 }  // namespace
