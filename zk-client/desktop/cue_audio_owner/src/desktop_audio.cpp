@@ -68,7 +68,11 @@ void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
       desk_.shelf.held.reset();
     }
     bound_runtime_ = runtime;
+    // The byte cache outlives the cue state, so that the sounds read when the match was attached
+    // stay warm for its first cues.
+    cue_present::SoundByteCache cache = std::move(desk_.cues.cache);
     cue_present::reset_cue_audio(desk_.cues, *host_);
+    desk_.cues.cache = std::move(cache);
     desk_.replay_playing = false;
     desk_.match_paused = false;
     host_->set_match_paused(false);

@@ -119,6 +119,9 @@ TEST_F(RootDesktopAudio, TheOutputOpensAtStartAndALocalMatchIsHeard) {
   EXPECT_EQ(owner()->live().state().services.audio, audio_->match_audio());
   EXPECT_NE(owner()->live().state().services.sounds, nullptr);
 
+  frame();
+  EXPECT_EQ(audio_->desk().cues.cache.map.size(), cue_commit::kEffectSoundCount)
+      << "the match's effects were read when it was installed";
   owner()->queue_audio_cue(kWarningBeep);
   ASSERT_TRUE(frames_until([&] {
     return std::ranges::any_of(audio_->desk().recent, [](const cue_commit::ResolvedCue& cue) {
