@@ -135,7 +135,9 @@ void DesktopAudio::pump(shell::DesktopState& desktop, const ui::UiContext* conte
     desk_.status = std::string(kOpeningAudioOutput);
   publish_status(desktop);
   follow_menu_store(menu_, desktop.asset_store());
-  start_frontend_cue(desktop);
+  // The match and results pages start no frontend cue loads: their data jobs are the match's.
+  if (desktop.page() != shell::ShellPage::Match && desktop.page() != shell::ShellPage::Results)
+    start_frontend_cue(desktop);
   if (context != nullptr) {
     if (host_->pending()) {
       ui::request_repaint_after(*context, kOpeningRepaint);
