@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/platform/audio.h"
 #include "zk/render/native_app.h"
+#include "zk/render/sdl_audio.h"
 #include "zk/render/sdl_gamepads.h"
 #include "zk/shell/command_line.h"
 #include "zk/shell/crash_report.h"
@@ -38,7 +40,19 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
           -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
         auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
         desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
-        zk::frontend_root::install_frontend_root(*desktop);
+        // SDL's audio is set up here, on the main thread. Without it the run has no device: the
+        // desktop's audio then says so on its status line and the game runs silent.
+        auto audio = zk::render::open_sdl_audio();
+        std::shared_ptr<zk::platform::AudioOutput> output;
+        if (audio) {
+          output = *std::move(audio);
+        } else {
+          std::fprintf(stderr, "Audio output is unavailable: %s\n", audio.error().c_str());
+          output = std::make_shared<zk::platform::NullAudioOutput>();
+        }
+        zk::frontend_root::RootFrameParts parts;
+        parts.audio = zk::frontend_root::desktop_frontend_audio(std::move(output));
+        zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
         return desktop;
       });
 }

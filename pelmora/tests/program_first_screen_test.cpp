@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,6 +322,47 @@ TEST_F(ProgramFirstScreenTest, WithoutAFolderTheWindowOpensOnTheWelcomeCard) {
   ASSERT_NE(XGetWindowAttributes(display_, *window, &attributes), 0);
   EXPECT_EQ(attributes.width, 1280);
   EXPECT_EQ(attributes.height, 800);
+  close_and_expect_zero();
+}
+
+// The raw 32-bit float samples SDL's disk driver wrote so far.
+std::vector<float> disk_samples(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<float> samples(raw.size() / sizeof(float));
+  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+float loudest(std::span<const float> samples) {
+  float peak = 0.0F;
+  for (const float s : samples) peak = std::max(peak, std::abs(s));
+  return peak;
+}
+
+// The program opens its audio output at start (here SDL's disk driver, which writes what it plays
+// to a file): the Title is silent, and the key that leaves it is heard as the menu's feedback sound,
+// made in memory on the menu sound worker.
+TEST_F(ProgramFirstScreenTest, TheProgramOpensItsAudioOutputAndTheMenuIsHeard) {
+  testkit::GameFolder folder;
+  write_still_fixture(folder, root_ / "config");
+  const std::filesystem::path file = root_ / "audio.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  const auto window = start({"--asset-root", folder.root()});
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  ASSERT_FALSE(still_pixels(*window, moving).empty());
+  const std::vector<float> before = disk_samples(file);
+  ASSERT_FALSE(before.empty()) << "the output was opened at start";
+  EXPECT_EQ(loudest(before), 0.0F) << "the Title makes no sound";
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::vector<float> after = disk_samples(file);
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_GT(loudest(std::span(after).subspan(before.size())), 0.02F) << "the key's menu sound was heard";
   close_and_expect_zero();
 }
 

@@ -354,7 +354,9 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
-  data_source::poll_data_jobs(data_, frame, fingerprint);
+  data_source::poll_data_jobs(
+      data_, frame, fingerprint,
+      result_handlers_ != nullptr ? *result_handlers_ : data_source::dropping_result_handlers());
   problem_files_.clear();
   if (data_.data_report) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)

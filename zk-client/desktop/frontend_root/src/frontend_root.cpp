@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zk/app/app_types.h"
+#include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -137,6 +138,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // left to the confirmation; the page is still drawn underneath.
   if (!exit_confirmation_open(desktop)) {
     if (desktop.offer_modern_menu(root)) {
+      parts_.audio->play_menu_sounds(desktop);
       draw_exit_confirmation(desktop, context);
       return;
     }
@@ -304,8 +306,13 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
     const std::optional<std::string> folder =
         located ? std::optional<std::string>(*std::move(located)) : std::nullopt;
-    if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder);
+    cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
+    if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder, nullptr, audio);
     if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
+  }
+  if (cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr) {
+    desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
+    desktop.set_result_handlers(audio);
   }
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
@@ -81,7 +82,8 @@ class HostedMatch final : public MatchHost {
 // refused with the owner's sentence.
 class DesktopHotseatServices final : public hotseat::HotseatServices {
  public:
-  explicit DesktopHotseatServices(const runtime::MonotonicClock* clock) : clock_(clock) {}
+  DesktopHotseatServices(const runtime::MonotonicClock* clock, cue_audio_owner::DesktopAudio* audio)
+      : clock_(clock), audio_(audio) {}
 
   [[nodiscard]] runtime::MatchServices match_services() override {
     runtime::MatchServices services = HotseatServices::match_services();
@@ -93,6 +95,8 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context) override {
     if (runtime == nullptr) return {};
+    if (audio_ != nullptr)
+      audio_->attach_local_match(desktop, *runtime, runtime->prepared(), session.id.value);
     match_hosting::LocalMatchReplays replays;
     replays.source = context.replay_source;
     if (replays.source != nullptr) {
@@ -106,6 +110,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
 
  private:
   const runtime::MonotonicClock* clock_;
+  cue_audio_owner::DesktopAudio* audio_;
 };
 
 }  // namespace
@@ -130,8 +135,10 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,
-                                                                  const runtime::MonotonicClock* clock) {
-  auto flow = std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock));
+                                                                  const runtime::MonotonicClock* clock,
+                                                                  cue_audio_owner::DesktopAudio* audio) {
+  auto flow =
+      std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
   flow->state().seed.user_folder = std::move(user_data_folder);
   flow->state().settings.tumbet_archive_path = std::string(kGameSpriteArchive);
   return flow;

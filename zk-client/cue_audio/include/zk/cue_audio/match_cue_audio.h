@@ -11,6 +11,7 @@
 
 #include "zk/cue_commit/cue_commit.h"
 #include "zk/network_start/network_match_start.h"
+#include "zk/runtime/cue_translation.h"
 
 namespace zk::engine {
 class SlotTable;
@@ -30,6 +31,16 @@ build_match_cue_audio(const engine::SlotTable& slots, std::shared_ptr<const asse
 [[nodiscard]] std::expected<std::unique_ptr<cue_commit::OriginalMatchCueAudio>, std::string>
 local_match_cue_audio(const preparation::PreparedLocalMatch& prepared,
                       std::shared_ptr<const assets::AssetStore> store);
+
+// The sounds of a running match's queued cues: a cue's own sound id is its source, which the cue
+// presentation resolves to a file of the game data.
+class MatchSoundIds final : public runtime::CueSoundRegistry {
+ public:
+  [[nodiscard]] std::expected<std::uint64_t, base::TextError> resolve_sound_source(
+      const runtime::CommonCue& cue) const override {
+    return std::uint64_t{cue.sound};
+  }
+};
 
 // The projection builder a network match start is given.
 class OriginalCueProjectionBuilder final : public network_start::CueProjectionBuilder {

@@ -49,6 +49,10 @@ namespace zk::platform {
 class Gamepads;
 }
 
+namespace zk::data_source {
+class ResultHandlers;
+}
+
 namespace zk::scheme_editor {
 struct SchemeEditorDocuments;
 }
@@ -317,7 +321,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::string& last_gameplay_outcome() override { return last_gameplay_outcome_; }
   void set_controls_status(std::string text) override { controls_.status = std::move(text); }
   void refresh_gameplay_input() override;
-  void step_music_playlist() override {}
+  // The match audio step of the desktop's audio, once the program installed it; nothing before.
+  void step_music_playlist() override {
+    if (music_step_) music_step_();
+  }
+  void set_music_step(std::function<void()> step) { music_step_ = std::move(step); }
+  // The handlers the per-frame data step hands finished jobs to (the audio's among them); without
+  // them, results that need a handler are dropped. They must outlive the desktop's use of them.
+  void set_result_handlers(data_source::ResultHandlers* handlers) { result_handlers_ = handlers; }
   [[nodiscard]] controller_input::WeaponPanelPainter& weapon_panel_painter() override;
   [[nodiscard]] controller_input::GameplayInputState& gameplay_input() override { return gameplay_input_; }
   [[nodiscard]] controller_input::GameplayControlsPage& controls_page() override { return controls_; }
@@ -362,6 +373,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<scheme_editor::SchemeEditorDocuments> schemes_;
   std::unique_ptr<ShellPageServices> page_services_;
   std::unique_ptr<FrontendRoot> frontend_root_;
+  std::function<void()> music_step_;
+  data_source::ResultHandlers* result_handlers_ = nullptr;
   menu::MenuState menu_;
   data_source::DataSourceState data_;
   // The report's problems as the menu shows them.

@@ -45,6 +45,14 @@ namespace zk::runtime {
 class MonotonicClock;
 }  // namespace zk::runtime
 
+namespace zk::platform {
+class AudioOutput;
+}  // namespace zk::platform
+
+namespace zk::cue_audio_owner {
+class DesktopAudio;
+}  // namespace zk::cue_audio_owner
+
 namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
@@ -54,7 +62,8 @@ inline constexpr std::string_view kGraphicsNotice =
     "rendering.";
 
 // The front end's audio: the once-per-frame pump (the audio output kept open, a lost device retried,
-// the music stepped) and the front-end sounds that pages ask for. The base form plays nothing.
+// the music stepped), the front-end sounds that pages ask for and the modern menu's feedback sounds.
+// The base form plays nothing.
 class FrontendAudio {
  public:
   FrontendAudio() = default;
@@ -65,7 +74,16 @@ class FrontendAudio {
   // Runs once per (UI context, frame number), never in a second pass of the same frame.
   virtual void pump_frontend_audio(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
   virtual void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {}
+  // The sounds the modern menu asked for in the frame it just drew.
+  virtual void play_menu_sounds(shell::DesktopState& /*desktop*/) {}
+  // The desktop's audio behind this form, which the installation hands the desktop's match step,
+  // result pump and local matches; none for the base form.
+  [[nodiscard]] virtual cue_audio_owner::DesktopAudio* desktop_audio() { return nullptr; }
 };
+
+// The program's audio over its output device `facility` (the null form gives a run without sound).
+[[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
+    std::shared_ptr<platform::AudioOutput> facility);
 
 // The running match and its results on the match and results pages. The base form neither drives
 // nor draws anything.
@@ -202,13 +220,17 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 // The local match flow of a desktop whose user data folder is `user_data_folder`: its seed record
 // lives there, and its prepared matches are installed behind their action replay owner. The matches
 // run on `clock` when one is given (it must outlive them), else on the system's steady clock.
+// With `audio`, which must outlive the flow's matches, every installed match gets its cue audio and
+// battle music from it.
 [[nodiscard]] std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(
-    std::optional<std::string> user_data_folder, const runtime::MonotonicClock* clock = nullptr);
+    std::optional<std::string> user_data_folder, const runtime::MonotonicClock* clock = nullptr,
+    cue_audio_owner::DesktopAudio* audio = nullptr);
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
 // call it once after the desktop is built. Without a local match flow or a match host of its own the
 // desktop's are taken, with the process's user data folder; the match host then reports the end of
-// each match to the flow.
+// each match to the flow. An audio part with the desktop's audio steps the desktop's match music,
+// plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
 
 }  // namespace zk::frontend_root

@@ -1,0 +1,178 @@
+// The desktop's audio under the root frame: the output opened at start and pumped every frame, a
+// local match of the fixture game folder heard with its cues and its battle music, following the
+// match's pause, and a frontend cue loaded on the data worker and played.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "fake_audio_output.h"
+#include "hotseat_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/cue_commit/sound_names.h"
+#include "zk/cue_present/cue_present.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/wav_writer.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using audio::AudioChannel;
+using audio::AudioOutputState;
+
+constexpr engine::CueRequest kWarningBeep{84, 8, 0x10000, 0x10000, 0};
+
+class RootDesktopAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The fixture's game data with every effect and phrase as a short tone, and the nine CD tracks.
+    testkit::GameFolder& files = d_.folder.folder;
+    for (const std::string_view name : cue_commit::effect_wav_names)
+      files.add_file(std::string(cue_present::kEffectsFolder) + std::string(name),
+                     testkit::write_tone_wav(1, 22'050, 2'205, 500.0, 0.5F));
+    for (const std::string_view name : cue_commit::speech_wav_names)
+      files.add_file(std::string(cue_present::kSpeechFolder) + std::string(name),
+                     testkit::write_tone_wav(1, 22'050, 2'205, 900.0, 0.5F));
+    for (int track = 3; track <= 11; ++track)
+      files.add_file(fmt::format("Music/Track{:02}.wav", track),
+                     testkit::write_tone_wav(2, 44'100, 44'100, 110.0, 0.3F));
+    d_.folder.open();
+    d_.desktop->data().asset_store = d_.folder.store;
+
+    std::unique_ptr<FrontendAudio> frontend = desktop_frontend_audio(output_);
+    audio_ = frontend->desktop_audio();
+    ASSERT_NE(audio_, nullptr);
+    audio_->desk().music_pattern = "Music/Track{NN}.wav";
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_, audio_);
+    flow_->state().settings = d_.hotseat.settings;
+    flow_->state().seed = d_.hotseat.seed;
+    d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
+    d_.desktop->set_result_handlers(audio_);
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.audio = std::move(frontend),
+                       .match_host = hosted_match(std::nullopt, flow_->match_end()),
+                       .local_match = flow_});
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          // The desktop's draw takes the data jobs' results before its root frame.
+          d_.desktop->pump_data_job(ui.context());
+          root_->frontend_root_frame(*d_.desktop, ui);
+        },
+        ui::Vec2{1280.0F, 720.0F});
+  }
+  void TearDown() override {
+    harness_.reset();
+    d_.desktop->set_music_step({});
+    d_.desktop->set_result_handlers(nullptr);
+    d_.desktop->end_match();
+    root_.reset();
+  }
+
+  void frame() {
+    clock_.advance_frame();
+    harness_->frame();
+  }
+  template <typename Condition>
+  bool frames_until(Condition condition) {
+    for (int i = 0; i < 2'000; ++i) {
+      if (condition()) return true;
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+  [[nodiscard]] action_replay::ActionReplayOwner* owner() {
+    return dynamic_cast<action_replay::ActionReplayOwner*>(d_.desktop->match_runtime());
+  }
+  [[nodiscard]] bool voice_on(AudioChannel channel) {
+    return std::ranges::any_of(std::as_const(audio_->host()).voices(),
+                               [&](const audio::AudioVoice& v) { return v.channel == channel; });
+  }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::shared_ptr<audio::testing::FakeAudioOutput> output_ =
+      std::make_shared<audio::testing::FakeAudioOutput>();
+  cue_audio_owner::DesktopAudio* audio_ = nullptr;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<OriginalRootFrame> root_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(RootDesktopAudio, TheOutputOpensAtStartAndALocalMatchIsHeard) {
+  frame();
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  EXPECT_EQ(d_.desktop->data().audio_status, "Audio output ready.");
+
+  ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
+  ASSERT_NE(owner(), nullptr);
+  ASSERT_NE(audio_->match_audio(), nullptr);
+  EXPECT_EQ(owner()->live().state().services.audio, audio_->match_audio());
+  EXPECT_NE(owner()->live().state().services.sounds, nullptr);
+
+  frame();
+  EXPECT_EQ(audio_->desk().cues.cache.map.size(), cue_commit::kEffectSoundCount)
+      << "the match's effects were read when it was installed";
+  owner()->queue_audio_cue(kWarningBeep);
+  ASSERT_TRUE(frames_until([&] {
+    return std::ranges::any_of(audio_->desk().recent, [](const cue_commit::ResolvedCue& cue) {
+      return cue.name == std::optional<std::string_view>("WarningBeep.wav");
+    });
+  })) << d_.desktop->data().audio_status;
+  EXPECT_TRUE(voice_on(AudioChannel::Effects));
+  // The battle music plays one of the CD's tracks.
+  ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Music); })) << d_.desktop->data().audio_status;
+  ASSERT_TRUE(audio_->desk().current.has_value());
+  EXPECT_EQ(audio_->desk().current->order.size(), 8U) << "the ninth title never plays in battles";
+
+  // The match's pause holds its effects; the music plays on.
+  owner()->live().state().pacing.requested_pause = true;
+  frame();
+  EXPECT_TRUE(audio_->host().match_paused());
+  for (const audio::AudioVoice& voice : std::as_const(audio_->host()).voices())
+    EXPECT_EQ(voice.handle.paused(), voice.channel != AudioChannel::Music);
+  owner()->live().state().pacing.requested_pause = false;
+  frame();
+  EXPECT_FALSE(audio_->host().match_paused());
+
+  root_->local_match_flow().cancel(*d_.desktop);
+  frame();
+  EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
+  EXPECT_TRUE(std::as_const(audio_->host()).voices().empty()) << "the ended match's sounds and music stop";
+  EXPECT_FALSE(audio_->desk().current.has_value());
+}
+
+TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChannel) {
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  // Id 16 asks for sound 13, the key click.
+  audio_->request_frontend_sound(*d_.desktop, 16);
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status.starts_with("Playing frontend cue: ");
+  })) << d_.desktop->data().audio_status;
+  EXPECT_EQ(d_.desktop->data().audio_status, "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
+  EXPECT_TRUE(voice_on(AudioChannel::Effects));
+  EXPECT_FALSE(audio_->frontend().loading.has_value());
+}
+
+TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
+  output_->has_device = false;
+  ASSERT_TRUE(
+      frames_until([&] { return !d_.desktop->data().audio_status.empty() && !audio_->host().pending(); }));
+  EXPECT_EQ(d_.desktop->data().audio_status, "Audio output is unavailable. Check your device and retry.");
+  EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Unavailable);
+  audio_->request_frontend_sound(*d_.desktop, 16);
+  ASSERT_TRUE(
+      frames_until([&] { return d_.desktop->data().audio_status.starts_with("Frontend cue could not"); }));
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
