@@ -47,7 +47,6 @@ constexpr std::array<std::uint32_t, 7> kMarkerKinds{
     kRawActorMarker, kRawActorMarkerAlt,  kEntityMarker,         kEntityMarkerAlt,
     kCommonMarker,   kDirectCommonMarker, kDirectCommonMarkerAlt};
 constexpr std::uint64_t kFirstLargePrincipalIdentity = 97;
-constexpr std::string_view kNoSoundRegistryText = "This match has no sound registry for its queued cues.";
 constexpr std::uint16_t kSmallPrincipals = 512;
 // A falling crate is pulled down at the full rate (its parachute's drag is gone).
 constexpr std::int32_t kCrateFallingFactor = 65536;
@@ -341,12 +340,14 @@ void translate_ordinary(Walk& w, const RuntimeCommand& c) {
   }
 }
 
-// The sound registry of a match without audio: every queued cue's sound is refused.
-class NoSoundRegistry final : public CueSoundRegistry {
+// The sound registry of a match without an audio side: a cue keeps its own sound number, which is
+// what the audio side would be handed. Refusing the sound here would stop the match at its first
+// team or environment cue, though nothing would play it anyway.
+class PlainSoundNumbers final : public CueSoundRegistry {
  public:
   [[nodiscard]] std::expected<std::uint64_t, TextError> resolve_sound_source(
-      const CommonCue&) const override {
-    return std::unexpected(TextError(kNoSoundRegistryText));
+      const CommonCue& cue) const override {
+    return std::uint64_t{cue.sound};
   }
 };
 
@@ -401,8 +402,8 @@ struct VisitRollback {
   CommittedCues committed{output.index, markers, output.actor_effects, output.entity_effects,
                           output.common_cues};
   const CueTickBlock block{0, static_cast<std::uint32_t>(state.presentation.music_fade)};
-  static const NoSoundRegistry no_sounds;
-  const CueSoundRegistry& sounds = state.services.sounds != nullptr ? *state.services.sounds : no_sounds;
+  static const PlainSoundNumbers plain_sounds;
+  const CueSoundRegistry& sounds = state.services.sounds != nullptr ? *state.services.sounds : plain_sounds;
   return translate_committed_cues(committed, collect_cue_sources(*state.engine), sounds, block, serial,
                                   state.cues.requests);
 }
