@@ -140,6 +140,8 @@ struct Walk {
   bool controllable = false;
   bool resolution = false;  // phases 0 and 3 outside network play
   bool resolution_skip = false;
+  // An Aim up or Aim down action of the tick: its one step is not overridden by the held aim.
+  bool aimed = false;
   std::vector<MatchCommand> out{};
 
   void emit(const MatchCommand& c) {
@@ -307,9 +309,11 @@ void translate_ordinary(Walk& w, const RuntimeCommand& c) {
       return;
     case GameplayKind::kAimUp:
       w.emit(with_bytes(CommandTag::Aim, 1, 0, slot));
+      w.aimed = true;
       return;
     case GameplayKind::kAimDown:
       w.emit(with_bytes(CommandTag::Aim, 0, 1, slot));
+      w.aimed = true;
       return;
     case GameplayKind::kCycleFuse:
       w.emit(control_of(CommandTag::CycleFuse, slot));
@@ -545,7 +549,11 @@ std::expected<std::vector<MatchCommand>, TextError> translate_pending_commands(M
     const std::uint64_t slot = *w.slot;
     if (state.held[0]) w.out.push_back(movement(kHeldLeftCode, slot));
     if (state.held[1]) w.out.push_back(movement(kHeldRightCode, slot));
-    if ((state.held[4] || state.held[5]) && ZK_TRY(held_aim_unhosted(state, slot))) {
+    if (w.aimed) {
+      // The tick's aim is the action's: the engine turns by the last aim of a tick, and the held
+      // keys or the pointer, appended after it, would take the action's one step away. They aim
+      // again from the next tick on.
+    } else if ((state.held[4] || state.held[5]) && ZK_TRY(held_aim_unhosted(state, slot))) {
       // The held aim waits for a weapon it can turn.
     } else if (state.held[4] || state.held[5]) {
       w.out.push_back(with_bytes(CommandTag::Aim, state.held[4] ? 1 : 0, state.held[5] ? 1 : 0, slot));
