@@ -116,11 +116,11 @@ FinishedMatch play_to_the_win(test::HotseatDesktop& d, test::FakeClock& clock) {
 void expect_finished(const FinishedMatch& run) {
   for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
   EXPECT_FALSE(run.stop_error.has_value()) << *run.stop_error;
-  ASSERT_TRUE(run.winner.has_value()) << "no winner after " << run.frames << " frames, " << run.turns
-                                      << " turns";
+  ASSERT_TRUE(run.winner.has_value())
+      << "no winner after " << run.frames << " frames, " << run.turns << " turns";
   EXPECT_GT(run.turns, 2);
-  EXPECT_EQ(run.digest, kFinishedMatchDigest) << " after " << run.frames << " frames, " << run.turns
-                                              << " turns";
+  EXPECT_EQ(run.digest, kFinishedMatchDigest)
+      << " after " << run.frames << " frames, " << run.turns << " turns";
 }
 
 TEST(HotseatMatchGolden, AMatchPlayedTurnByTurnEndsAtItsCommittedDigest) {

@@ -11,8 +11,8 @@
 #include "zk/engine/kind_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
-#include "zk/engine/task_tree.h"
 #include "zk/engine/settlement_steps.h"
+#include "zk/engine/task_tree.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
 namespace zk::engine {

@@ -25,7 +25,8 @@ struct ActionAimMatch : testing::TurnMatch {
   }
   void control(std::uint8_t kind, std::uint8_t code) {
     const LocalControlView view = *runtime->local_control_view();
-    const auto applied = runtime->submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal, kind, code});
+    const auto applied =
+        runtime->submit_control_input(ControlInput{view.tick, view.epoch, ++ordinal, kind, code});
     ASSERT_TRUE(applied.has_value()) << applied.error().message();
   }
   [[nodiscard]] std::int32_t aim() {
@@ -45,9 +46,9 @@ TEST(AimActionThroughTheRuntime, TheActionsStepIsNotOverriddenByTheHeldAim) {
     std::optional<std::uint8_t> control_kind;
     std::uint8_t code = 0;
   };
-  for (const Case& c : {Case{"nothing held", std::nullopt},
-                        Case{"Aim up held", kActionPressControl, kActionAimUpCode},
-                        Case{"the pointer aiming up", kActionPointerAimControl, kActionPointerUp}}) {
+  for (const Case& c :
+       {Case{"nothing held", std::nullopt}, Case{"Aim up held", kActionPressControl, kActionAimUpCode},
+        Case{"the pointer aiming up", kActionPointerAimControl, kActionPointerUp}}) {
     SCOPED_TRACE(c.name);
     ActionAimMatch m;
     if (c.control_kind) {
