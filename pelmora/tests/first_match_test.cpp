@@ -64,8 +64,11 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 constexpr runtime::Duration kFrame{0, 16'666'667};
 // The teams' starting health: low, so that a few hits end the match.
-constexpr std::int32_t kStartingHealth = 5;
+constexpr std::int32_t kStartingHealth = 30;
 constexpr int kTurnLimit = 30;
+// How long each turn holds Aim up and the fire key.
+constexpr int kAimUpFrames = 60;
+constexpr int kChargeFrames = 6;
 
 // The setup's pool import counts the teams its slots choose.
 class CountingPool final : public shell::TeamPoolService {
@@ -258,12 +261,13 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
     hold(ui::Key::ArrowDown, 5);
     const std::int32_t down_aim = shooting(*slot).aim;
     EXPECT_LT(down_aim, level_aim) << "turn " << turns << ": no aim down";
-    hold(ui::Key::ArrowUp, 15);
+    hold(ui::Key::ArrowUp, kAimUpFrames);
     EXPECT_GT(shooting(*slot).aim, down_aim) << "turn " << turns << ": no aim up";
     if (turns == 0) picture("first_match_aimed.png");
-    EXPECT_EQ(shooting(*slot).phase, 0) << "turn " << turns << ": the weapon is not ready before the fire key";
+    EXPECT_EQ(shooting(*slot).phase, 0)
+        << "turn " << turns << ": the weapon is not ready before the fire key";
     harness_.push(ui::InputEvent::key_event(ui::Key::Space, true));
-    frames(20);
+    frames(kChargeFrames);
     EXPECT_GT(shooting(*slot).charge, 0) << "turn " << turns << ": Space did not charge";
     harness_.push(ui::InputEvent::key_event(ui::Key::Space, false));
     frames(5);
