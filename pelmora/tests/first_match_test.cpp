@@ -1,8 +1,9 @@
 // A new user's first match, headless through the UI test kit over the program's desktop with the
 // root frame installed as the program installs it: the Title and the controls choice, the
 // original-style home page and its Play, the shell's play page, the local setup page on the test
-// kit's fixture game folder where two teams of the pool are added with one tumbet each, Start match,
-// the match on the hotseat status page, and its first two turns played with keys. Under Xvfb the
+// kit's fixture game folder where two teams of the pool are added with one tumbet each and a low
+// starting health, Start match, the match on the hotseat status page, and its turns played with keys
+// until a team has won and the shell shows the results. Under Xvfb the
 // stages are drawn by the renderer and compared with their committed pictures in
 // pelmora/tests/data; without a display the walk still runs. After a deliberate change of a
 // page's look, look at the new pictures and write them as
@@ -32,6 +33,7 @@
 #include "running_match_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -39,6 +41,7 @@
 #include "zk/render/renderer.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
+#include "zk/runtime/round_outcome.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -60,6 +63,12 @@ using ui::Role;
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 constexpr runtime::Duration kFrame{0, 16'666'667};
+// The teams' starting health: low, so that a few hits end the match.
+constexpr std::int32_t kStartingHealth = 30;
+constexpr int kTurnLimit = 30;
+// How long each turn holds Aim up and the fire key.
+constexpr int kAimUpFrames = 60;
+constexpr int kChargeFrames = 6;
 
 // The setup's pool import counts the teams its slots choose.
 class CountingPool final : public shell::TeamPoolService {
@@ -145,6 +154,11 @@ class FirstMatch : public ::testing::Test {
   [[nodiscard]] bool turn_owned() {
     return engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
   }
+  // Whether the running match has a winner.
+  [[nodiscard]] bool won() {
+    const auto outcome = desktop_->match_runtime()->winning_team();
+    return outcome != nullptr && outcome->kind != runtime::OutcomeKind::kNotSettled;
+  }
 
   // The game folder of the running match's fixture, with the setup's team pool beside it.
   preparation::test::PreparationFolder folder_{view_assembly::test::shown_theme_data()};
@@ -156,7 +170,7 @@ class FirstMatch : public ::testing::Test {
   std::unique_ptr<pelmora_pictures::PictureTarget> target_;
 };
 
-TEST_F(FirstMatch, FromTheTitleToTurnsPlayedWithKeys) {
+TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   // The Title, once the folder is inspected.
   frame();
   for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
@@ -194,7 +208,7 @@ TEST_F(FirstMatch, FromTheTitleToTurnsPlayedWithKeys) {
   ASSERT_TRUE(pool.has_value());
   shell::ShellState& shell = desktop_->shell();
   ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, CountingPool{}, *pool, {-1, -1, -1, -1, -1, -1}));
-  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  const std::vector<std::uint8_t> options = testkit::write_quick_ending_option_scheme(kStartingHealth);
   ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(options)));
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   ASSERT_TRUE(shell::apply_weapons_file_to_setup(shell, base::Bytes(weapons)));
@@ -224,43 +238,58 @@ TEST_F(FirstMatch, FromTheTitleToTurnsPlayedWithKeys) {
   ASSERT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
   picture("first_match_started.png");
 
-  // Control tumbet hands the keys to the match. In each of the first two turns the turn's tumbet
-  // walks right, aims down and then up, and charges and fires its ready weapon with Space; the turn
-  // then passes to the other team.
+  // Control tumbet hands the keys to the match. In each turn the turn's tumbet walks right, aims
+  // down and then up, and charges and fires its ready weapon with Space; the turn then passes to the
+  // other team, until a team has won.
   ASSERT_TRUE(click(Role::Button, "Control tumbet"));
   ASSERT_TRUE(desktop_->input_fields().gameplay_focus);
   std::optional<std::uint64_t> previous;
-  for (int turn = 0; turn < 2; ++turn) {
-    for (int i = 0; i < 3000 && !turn_owned(); ++i) frame();
-    ASSERT_TRUE(turn_owned()) << "turn " << turn << " never began";
+  int turns = 0;
+  for (; turns < kTurnLimit && !won(); ++turns) {
+    for (int i = 0; i < 3000 && !turn_owned() && !won(); ++i) frame();
+    if (won()) break;
+    ASSERT_TRUE(turn_owned()) << "turn " << turns << " never began";
     // The turn's tumbet takes its keys a moment after its turn began.
     frames(30);
     const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
     ASSERT_TRUE(slot.has_value());
-    EXPECT_NE(slot, previous) << "the turn did not pass to the other team";
+    EXPECT_NE(slot, previous) << "turn " << turns << " did not pass to the other team";
     const std::int32_t start_x = engine().actors[*slot].movement.x;
     hold(ui::Key::ArrowRight, 10);
-    EXPECT_GT(engine().actors[*slot].movement.x, start_x) << "turn " << turn << ": no walk";
+    EXPECT_GT(engine().actors[*slot].movement.x, start_x) << "turn " << turns << ": no walk";
     const std::int32_t level_aim = shooting(*slot).aim;
     hold(ui::Key::ArrowDown, 5);
     const std::int32_t down_aim = shooting(*slot).aim;
-    EXPECT_LT(down_aim, level_aim) << "turn " << turn << ": no aim down";
-    hold(ui::Key::ArrowUp, 15);
-    EXPECT_GT(shooting(*slot).aim, down_aim) << "turn " << turn << ": no aim up";
-    if (turn == 0) picture("first_match_aimed.png");
-    EXPECT_EQ(shooting(*slot).phase, 0) << "the weapon is not ready before the fire key";
+    EXPECT_LT(down_aim, level_aim) << "turn " << turns << ": no aim down";
+    hold(ui::Key::ArrowUp, kAimUpFrames);
+    EXPECT_GT(shooting(*slot).aim, down_aim) << "turn " << turns << ": no aim up";
+    if (turns == 0) picture("first_match_aimed.png");
+    EXPECT_EQ(shooting(*slot).phase, 0)
+        << "turn " << turns << ": the weapon is not ready before the fire key";
     harness_.push(ui::InputEvent::key_event(ui::Key::Space, true));
-    frames(20);
-    EXPECT_GT(shooting(*slot).charge, 0) << "turn " << turn << ": Space did not charge";
+    frames(kChargeFrames);
+    EXPECT_GT(shooting(*slot).charge, 0) << "turn " << turns << ": Space did not charge";
     harness_.push(ui::InputEvent::key_event(ui::Key::Space, false));
     frames(5);
-    EXPECT_NE(shooting(*slot).phase, 0) << "turn " << turn << ": the shot did not leave";
-    // The shot lands and the turn ends.
+    EXPECT_NE(shooting(*slot).phase, 0) << "turn " << turns << ": the shot did not leave";
+    if (turns == 0) picture("first_match_fired.png");
+    // The shot lands and the turn ends, or the match does.
     const std::uint64_t epoch = owner_epoch();
-    for (int i = 0; i < 2000 && owner_epoch() == epoch; ++i) frame();
-    ASSERT_NE(owner_epoch(), epoch) << "turn " << turn << " did not end";
+    for (int i = 0; i < 2000 && owner_epoch() == epoch && !won(); ++i) frame();
+    ASSERT_TRUE(owner_epoch() != epoch || won()) << "turn " << turns << " did not end";
+    // The match view drew the world all the while.
+    ASSERT_TRUE(engine::collect_observed_events(engine()).has_value()) << "turn " << turns;
     previous = slot;
   }
+  ASSERT_TRUE(won()) << "no winner after " << turns << " turns";
+  EXPECT_GT(turns, 1);
+  const auto outcome = desktop_->match_runtime()->winning_team();
+  ASSERT_NE(outcome, nullptr);
+  EXPECT_EQ(outcome->kind, runtime::OutcomeKind::kWin);
+  // The round is recorded and the match leaves for its results.
+  frames(30);
+  EXPECT_EQ(desktop_->page(), ShellPage::Results) << desktop_->page_fields().status_line;
+  picture("first_match_won.png");
 }
 
 }  // namespace

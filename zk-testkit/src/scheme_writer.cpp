@@ -16,6 +16,9 @@ constexpr std::array<std::array<std::int32_t, 2>, 35> kWeaponRanges = {{
     {5, 100},  {5, 200}, {0, 90},   {0, 2500}, {0, 5000}, {1, 8},   {5, 100}, {0, 90},
 }};
 
+// The option word of the tumbets' starting health.
+constexpr std::size_t kStartingHealthWord = 28;
+
 }  // namespace
 
 OptionWords default_option_words() {
@@ -33,6 +36,12 @@ std::vector<std::uint8_t> write_option_scheme(std::span<const std::int32_t> word
 std::vector<std::uint8_t> write_default_option_scheme(bool with_word31) {
   const OptionWords words = default_option_words();
   return write_option_scheme(std::span(words).first(with_word31 ? 32 : 31));
+}
+
+std::vector<std::uint8_t> write_quick_ending_option_scheme(std::int32_t starting_health) {
+  OptionWords words = default_option_words();
+  words[kStartingHealthWord] = starting_health;
+  return write_option_scheme(words);
 }
 
 WeaponRows playable_weapon_rows() {

@@ -1,11 +1,13 @@
 // The read-only views of the match engine. Each reads the engine through a const reference; an
 // owner that the scene task tree names outside its table is a broken invariant, since the tree
-// admits only slots, grave numbers and world-object indexes inside their tables.
+// admits only slots, grave numbers and world-object indexes inside their tables. A scene task
+// address names either a scene task slot or the scene child at the same index.
 #include "zk/engine/observation.h"
 
 #include <algorithm>
 
 #include "zk/base/crash.h"
+#include "zk/engine/common_children.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/settlement_steps.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::uint8_t kVariantUnusable = 2;
 constexpr std::uint8_t kWeaponOptionalUnusable = 2;
+static_assert(kSceneChildren > kSceneTaskLimit, "every scene task address has its scene child entry");
 
 ObservedEntry observed_root_entry(const TaskRootRecord& r) noexcept {
   ObservedEntry e;
@@ -76,7 +79,12 @@ bool observed_entry_matches(const MatchEngine& engine, const ObservedEntry& e) {
       const SceneTaskEntry& slot =
           engine.environment
               .scene_tasks[e.scene_task / kSceneTaskSubEntries][e.scene_task % kSceneTaskSubEntries];
-      return slot.kind != kSceneTaskFree && slot.value == e.task_value;
+      if (slot.kind != kSceneTaskFree) return slot.value == e.task_value;
+      // The scene children (the bubbles and trail puffs) share the scene task addresses: a child is
+      // attached at its entry's address under its order number and detached when it retires, so a
+      // live child with that number owns the record as a scene task would.
+      const SceneChild& child = engine.scene_children.children[e.scene_task];
+      return child.live() && child.identity == e.task_value;
     }
     case ObservedEntry::kBody:
       return observed_owner_matches(engine, e.body);

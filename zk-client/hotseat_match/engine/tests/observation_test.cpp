@@ -7,8 +7,12 @@
 #include <map>
 #include <utility>
 
+#include "zk/engine/common_children.h"
+#include "zk/engine/kind_step.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/request_journal.h"
 #include "zk/engine/settlement_steps.h"
+#include "zk/engine/task_tree.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
 namespace zk::engine {
@@ -92,6 +96,38 @@ TEST(CollectObservedEvents, SceneTasksMustMatchTheirSlotEntries) {
   slot.value = 99;
   slot.kind = kSceneTaskFree;
   EXPECT_EQ(collect_observed_events(*engine).error().message(), kMismatch);
+}
+
+// A shot's trail puffs and a drowning tumbet's bubbles are scene children: each is attached to the
+// tree at its entry's address when it is emitted and detached when it retires, and the scene task
+// slot at that address stays free all the while.
+TEST(CollectObservedEvents, ALiveSceneChildOwnsItsSceneTaskAddress) {
+  auto engine = two_team_engine();
+  engine->draw_tasks = TaskTree{};
+  engine->scene_children.next_order = 41;
+  RequestJournal journal;
+  const sim::NormalSceneEffect puff{base::Fixed::from_int(300), base::Fixed::from_int(200), std::nullopt, 2};
+  ASSERT_TRUE(emit_normal_scene_effect(engine->scene_children, puff, 690, journal).has_value());
+  ASSERT_TRUE(apply_scene_task_records(engine->draw_tasks, journal.task_events).has_value());
+  ASSERT_EQ(engine->environment.scene_tasks[0][0].kind, kSceneTaskFree);
+
+  const auto entries = collect_observed_events(*engine);
+  ASSERT_TRUE(entries.has_value()) << entries.error().message();
+  ASSERT_EQ(tags(*entries), (std::vector<std::uint16_t>{4, 0, 1, 1, 2}));
+  EXPECT_EQ((*entries)[0].scene_task, 0);
+  EXPECT_EQ((*entries)[0].task_value, 41u);
+
+  // Another child's number at the address, or a retired child, owns nothing.
+  engine->scene_children.children[0].identity = 42;
+  EXPECT_EQ(collect_observed_events(*engine).error().message(), kMismatch);
+  engine->scene_children.children[0].identity = 41;
+  engine->scene_children.children[0].state = kSceneChildRetired;
+  EXPECT_EQ(collect_observed_events(*engine).error().message(), kMismatch);
+
+  // Its retirement detaches it, and the tree matches again.
+  const std::vector<TaskEvent> retired{scene_task_event(kSceneChildLifecycleTag, 0, 41)};
+  ASSERT_TRUE(apply_scene_task_records(engine->draw_tasks, retired).has_value());
+  EXPECT_EQ(tags(collect_observed_events(*engine).value()), (std::vector<std::uint16_t>{0, 1, 1, 2}));
 }
 
 TEST(CollectObservedEvents, OwnersOfBodiesAreChecked) {

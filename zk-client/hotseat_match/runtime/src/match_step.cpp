@@ -47,7 +47,6 @@ constexpr std::array<std::uint32_t, 7> kMarkerKinds{
     kRawActorMarker, kRawActorMarkerAlt,  kEntityMarker,         kEntityMarkerAlt,
     kCommonMarker,   kDirectCommonMarker, kDirectCommonMarkerAlt};
 constexpr std::uint64_t kFirstLargePrincipalIdentity = 97;
-constexpr std::string_view kNoSoundRegistryText = "This match has no sound registry for its queued cues.";
 constexpr std::uint16_t kSmallPrincipals = 512;
 // A falling crate is pulled down at the full rate (its parachute's drag is gone).
 constexpr std::int32_t kCrateFallingFactor = 65536;
@@ -141,6 +140,8 @@ struct Walk {
   bool controllable = false;
   bool resolution = false;  // phases 0 and 3 outside network play
   bool resolution_skip = false;
+  // An Aim up or Aim down action of the tick: its one step is not overridden by the held aim.
+  bool aimed = false;
   std::vector<MatchCommand> out{};
 
   void emit(const MatchCommand& c) {
@@ -308,9 +309,11 @@ void translate_ordinary(Walk& w, const RuntimeCommand& c) {
       return;
     case GameplayKind::kAimUp:
       w.emit(with_bytes(CommandTag::Aim, 1, 0, slot));
+      w.aimed = true;
       return;
     case GameplayKind::kAimDown:
       w.emit(with_bytes(CommandTag::Aim, 0, 1, slot));
+      w.aimed = true;
       return;
     case GameplayKind::kCycleFuse:
       w.emit(control_of(CommandTag::CycleFuse, slot));
@@ -341,12 +344,14 @@ void translate_ordinary(Walk& w, const RuntimeCommand& c) {
   }
 }
 
-// The sound registry of a match without audio: every queued cue's sound is refused.
-class NoSoundRegistry final : public CueSoundRegistry {
+// The sound registry of a match without an audio side: a cue keeps its own sound number, which is
+// what the audio side would be handed. Refusing the sound here would stop the match at its first
+// team or environment cue, though nothing would play it anyway.
+class PlainSoundNumbers final : public CueSoundRegistry {
  public:
   [[nodiscard]] std::expected<std::uint64_t, TextError> resolve_sound_source(
-      const CommonCue&) const override {
-    return std::unexpected(TextError(kNoSoundRegistryText));
+      const CommonCue& cue) const override {
+    return std::uint64_t{cue.sound};
   }
 };
 
@@ -401,8 +406,8 @@ struct VisitRollback {
   CommittedCues committed{output.index, markers, output.actor_effects, output.entity_effects,
                           output.common_cues};
   const CueTickBlock block{0, static_cast<std::uint32_t>(state.presentation.music_fade)};
-  static const NoSoundRegistry no_sounds;
-  const CueSoundRegistry& sounds = state.services.sounds != nullptr ? *state.services.sounds : no_sounds;
+  static const PlainSoundNumbers plain_sounds;
+  const CueSoundRegistry& sounds = state.services.sounds != nullptr ? *state.services.sounds : plain_sounds;
   return translate_committed_cues(committed, collect_cue_sources(*state.engine), sounds, block, serial,
                                   state.cues.requests);
 }
@@ -544,7 +549,11 @@ std::expected<std::vector<MatchCommand>, TextError> translate_pending_commands(M
     const std::uint64_t slot = *w.slot;
     if (state.held[0]) w.out.push_back(movement(kHeldLeftCode, slot));
     if (state.held[1]) w.out.push_back(movement(kHeldRightCode, slot));
-    if ((state.held[4] || state.held[5]) && ZK_TRY(held_aim_unhosted(state, slot))) {
+    if (w.aimed) {
+      // The tick's aim is the action's: the engine turns by the last aim of a tick, and the held
+      // keys or the pointer, appended after it, would take the action's one step away. They aim
+      // again from the next tick on.
+    } else if ((state.held[4] || state.held[5]) && ZK_TRY(held_aim_unhosted(state, slot))) {
       // The held aim waits for a weapon it can turn.
     } else if (state.held[4] || state.held[5]) {
       w.out.push_back(with_bytes(CommandTag::Aim, state.held[4] ? 1 : 0, state.held[5] ? 1 : 0, slot));

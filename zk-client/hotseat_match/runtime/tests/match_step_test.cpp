@@ -105,14 +105,22 @@ TEST(InputTranslation, CommandsMapToTheirControls) {
   m.admit(RuntimeCommand::gameplay(GameplayKind::kSkipTurn));
   m.admit(RuntimeCommand::control(ControlSubKind::kPress, 4));  // aim up while held
   const auto controls = m.translate();
-  ASSERT_EQ(controls.size(), 5u);
+  // The tick's aim is the action's: the held aim joins from the next tick on.
+  ASSERT_EQ(controls.size(), 4u);
   EXPECT_EQ(controls[0].kind(), tag(CommandTag::Aim));
   EXPECT_EQ(controls[0].bytes[1], 1);
   EXPECT_EQ(controls[1].kind(), tag(CommandTag::CycleFuse));
   // A skip is preceded by the cancel and clears the held controls.
   EXPECT_EQ(controls[2].kind(), tag(CommandTag::CancelCharge));
   EXPECT_EQ(controls[3].kind(), tag(CommandTag::SkipTurn));
-  EXPECT_EQ(controls[4].kind(), tag(CommandTag::Aim));
+  EXPECT_TRUE(m.state().held[4]);
+
+  StepMatch held;
+  held.admit(RuntimeCommand::control(ControlSubKind::kPress, 4));
+  const auto aimed = held.translate();
+  ASSERT_EQ(aimed.size(), 1u);
+  EXPECT_EQ(aimed[0].kind(), tag(CommandTag::Aim));
+  EXPECT_EQ(aimed[0].bytes[1], 1);
 }
 
 // The vertical jump key during a jump's wind-up is passed on only while the wind-up still takes the

@@ -20,6 +20,9 @@ using WeaponRows = std::array<std::array<std::int32_t, 35>, 38>;
 // "OPTFILE" followed by the given words (31 words make the short 131-byte file, 32 the full one).
 [[nodiscard]] std::vector<std::uint8_t> write_option_scheme(std::span<const std::int32_t> words);
 [[nodiscard]] std::vector<std::uint8_t> write_default_option_scheme(bool with_word31 = true);
+// The default scheme with every tumbet starting at `starting_health` (word 28, 1 to 200): a match of
+// low health ends after a few hits, for tests that play a match to its winner.
+[[nodiscard]] std::vector<std::uint8_t> write_quick_ending_option_scheme(std::int32_t starting_health);
 
 // Rows whose every word lies in its editor range (each "Initial stock" is row % 10), so the scheme
 // projects without a division by zero.
