@@ -237,6 +237,8 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           handlers.terrain_prepared(state, std::move(result));
         } else if constexpr (std::is_same_v<T, TerrainAdopted>) {
           handlers.terrain_adopted(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, TerrainImported>) {
+          handlers.terrain_imported(state, std::move(result));
         } else if constexpr (std::is_same_v<T, WaveFolderInspected>) {
           handlers.wave_folder(state, std::move(result));
         } else if constexpr (std::is_same_v<T, BankSampleImported>) {

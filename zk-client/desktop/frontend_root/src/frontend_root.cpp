@@ -1,6 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 
+#include "result_handlers.h"
 #include "setup_row.h"
 
 #include <algorithm>
@@ -307,7 +308,9 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder);
     if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
   }
+  std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
+  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow)));
 }
 
 }  // namespace zk::frontend_root
