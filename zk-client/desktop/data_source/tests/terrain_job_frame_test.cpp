@@ -71,5 +71,17 @@ TEST(TerrainJobFrame, TheSlotsWorkerAnswersOnce) {
   EXPECT_TRUE(slot.empty());
 }
 
+TEST(PreviewStillShared, TheCallersHandleIsReleased) {
+  auto preview = std::make_shared<const int>(5);
+  const std::weak_ptr<const int> watch = preview;
+  BoxedRecord caller = preview;
+  preview.reset();
+  const BoxedRecord other = caller;  // another holder keeps it
+  EXPECT_EQ(preview_still_shared_error(caller),
+            "The prepared terrain preview is still shared. Previous selection retained.");
+  EXPECT_EQ(caller, nullptr);
+  EXPECT_EQ(watch.use_count(), 1);
+}
+
 }  // namespace
 }  // namespace zk::data_source
