@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/audio_store/audio_error.h"
 #include "zk/base/crash.h"

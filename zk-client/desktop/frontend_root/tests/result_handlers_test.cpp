@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "zk/app/app_state.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_root/frontend_root.h"
-#include "zk/app/app_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
@@ -61,7 +61,8 @@ TEST_F(ResultHandlersTest, AReadTeamPoolReplacesTheSetupsPoolWithNoTeamSelected)
   // A partial record is refused with the pool's sentence; the pool read before stays.
   std::vector<std::uint8_t> partial = bytes;
   partial.pop_back();
-  pump(data_source::TeamPoolLoaded{.bytes = partial, .name = "Teams/Other.st1", .byte_count = partial.size()});
+  pump(
+      data_source::TeamPoolLoaded{.bytes = partial, .name = "Teams/Other.st1", .byte_count = partial.size()});
   EXPECT_EQ(status(), formats::retain_team_pool(base::Bytes(partial)).error().message());
   EXPECT_EQ(d_.desktop->shell().team_pool->record_count(), 4U);
 }
@@ -84,7 +85,8 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
   // Off Setup it is dropped.
   d_.desktop->shell().page = shell::ShellPage::Play;
-  pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)), data_source::kPagePlay);
+  pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)),
+       data_source::kPagePlay);
   EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
   d_.desktop->shell().page = shell::ShellPage::Setup;
 
