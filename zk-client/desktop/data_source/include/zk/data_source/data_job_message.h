@@ -67,6 +67,9 @@ struct TerrainPrepared {
 };
 struct TerrainAdopted {
   BoxedRecord terrain;
+  // The store the terrain was prepared from and the request it answers.
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint64_t request_id = 0;
 };
 // One imported terrain or the five choices of a start library, with the request's identity and the
 // digest of what was imported.

@@ -35,6 +35,7 @@ inline constexpr std::uint8_t kPageEditor = 10;
 inline constexpr std::uint8_t kPageEditorAlternate = 11;
 inline constexpr std::uint8_t kSubPageTeamEditor = 0;
 inline constexpr std::uint8_t kSubPageWeaponEditor = 2;
+inline constexpr std::uint8_t kSubPageTerrainEditor = 3;
 inline constexpr std::uint8_t kSubPageSoundBanks = 4;
 
 struct PageRef {
