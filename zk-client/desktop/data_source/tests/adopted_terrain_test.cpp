@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "zk/assets/asset_store.h"
+
 namespace zk::data_source {
 namespace {
 
