@@ -16,18 +16,20 @@ bool same_optional_folder(const std::optional<std::string>& a, const std::option
 }  // namespace
 
 void apply_adopted_terrain(DataSourceState& state, TerrainEditorAdoptionState& editor, PageRef page,
-                           const ui::UiContext* context, TerrainAdopted result, TerrainEditorAdoption& operation) {
+                           const ui::UiContext* context, TerrainAdopted result,
+                           TerrainEditorAdoption& operation) {
   const bool on_editor = is_editor_page(page.page) && page.sub_page == kSubPageTerrainEditor;
   const bool setup_case = page.page == kPageSetup && editor.setup_apply_terrain;
   const PendingTerrainRequest& pending = editor.pending;
   // A result prepared from anything that is no longer current is dropped without a word.
-  const bool current =
-      (on_editor || setup_case) && pending.kind == PendingTerrainRequest::Kind::Adoption &&
-      pending.store == result.store && editor.preparation_state == 1 && editor.prepared_from == result.store &&
-      pending.document == editor.current_document && pending.document == editor.shown_document &&
-      editor.editor_request && *editor.editor_request == pending.request &&
-      same_optional_folder(pending.folder, state.data_folder) && state.asset_store != nullptr &&
-      state.asset_store == pending.store && result.request_id == pending.request_id;
+  const bool current = (on_editor || setup_case) && pending.kind == PendingTerrainRequest::Kind::Adoption &&
+                       pending.store == result.store && editor.preparation_state == 1 &&
+                       editor.prepared_from == result.store && pending.document == editor.current_document &&
+                       pending.document == editor.shown_document && editor.editor_request &&
+                       *editor.editor_request == pending.request &&
+                       same_optional_folder(pending.folder, state.data_folder) &&
+                       state.asset_store != nullptr && state.asset_store == pending.store &&
+                       result.request_id == pending.request_id;
   if (!current) return;
 
   terrain::TerrainRequest request = pending.request;

@@ -60,7 +60,8 @@ class AdoptedTerrainTest : public ::testing::Test {
   void apply(PageRef page) { apply_adopted_terrain(state_, editor_, page, nullptr, result(), recording_); }
 
   std::shared_ptr<const assets::AssetStore> store_ = std::make_shared<const assets::AssetStore>();
-  terrain::TerrainRequest request_{.theme = "Data/Level/Fixture", .water = "Data/Water/Blue", .shape_seed = 6};
+  terrain::TerrainRequest request_{
+      .theme = "Data/Level/Fixture", .water = "Data/Water/Blue", .shape_seed = 6};
   BoxedRecord prepared_ = std::make_shared<const int>(1);
   DataSourceState state_;
   TerrainEditorAdoptionState editor_;

@@ -81,7 +81,8 @@ std::expected<data_source::DataJobMessage, std::string> adopt_terrain_job(
   const std::uint64_t request_id = request.request_id;
   auto adopted = std::make_shared<AdoptedTerrain>(AdoptedTerrain{
       std::move(request), std::make_shared<const resources::MatchResources>(std::move(*prepared))});
-  return data_source::TerrainAdopted{.terrain = std::move(adopted), .store = std::move(store), .request_id = request_id};
+  return data_source::TerrainAdopted{
+      .terrain = std::move(adopted), .store = std::move(store), .request_id = request_id};
 }
 
 std::expected<void, std::string> start_terrain_adoption(data_source::DataJobSlot& slot,

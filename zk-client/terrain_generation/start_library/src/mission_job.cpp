@@ -38,11 +38,14 @@ std::expected<data_source::DataJobMessage, std::string> prepare_original_mission
 
   std::string descriptor_text(members[kDescriptor].begin(), members[kDescriptor].end());
   auto descriptor = formats::parse_mission_option_text(base::Bytes(members[kDescriptor]));
-  if (!descriptor) return std::unexpected(format_mission_member_error(mission, kDescriptor, descriptor.error().message()));
+  if (!descriptor)
+    return std::unexpected(format_mission_member_error(mission, kDescriptor, descriptor.error().message()));
   auto options = formats::read_option_scheme(base::Bytes(members[kOptions]));
-  if (!options) return std::unexpected(format_mission_member_error(mission, kOptions, options.error().message()));
+  if (!options)
+    return std::unexpected(format_mission_member_error(mission, kOptions, options.error().message()));
   auto weapons = formats::copy_weapon_scheme(base::Bytes(members[kWeapons]));
-  if (!weapons) return std::unexpected(format_mission_member_error(mission, kWeapons, weapons.error().message()));
+  if (!weapons)
+    return std::unexpected(format_mission_member_error(mission, kWeapons, weapons.error().message()));
   auto teams = formats::retain_team_pool(base::Bytes(members[kTeams]));
   if (!teams) return std::unexpected(format_mission_teams_error(mission, teams.error().message()));
   auto landscape = formats::decode_mission_lev(base::Bytes(members[kLandscape]), true);

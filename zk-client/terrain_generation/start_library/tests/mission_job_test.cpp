@@ -96,7 +96,8 @@ TEST_F(MissionJob, MissionOneIsPreparedWithItsLandscape) {
 
 TEST_F(MissionJob, RefusalsAreTheJobsSentence) {
   const data_source::DataJobContext context;
-  const DescriptorProfileCheck refuse = [](const formats::MissionDescriptor&) -> std::expected<void, std::string> {
+  const DescriptorProfileCheck refuse =
+      [](const formats::MissionDescriptor&) -> std::expected<void, std::string> {
     return std::unexpected(std::string("This mission's rules are outside the supported profile."));
   };
   EXPECT_EQ(failure_of(prepare_original_mission(store_, 1, 1, context, refuse)),

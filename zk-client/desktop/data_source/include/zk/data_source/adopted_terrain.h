@@ -70,6 +70,7 @@ class TerrainEditorAdoption {
 };
 
 void apply_adopted_terrain(DataSourceState& state, TerrainEditorAdoptionState& editor, PageRef page,
-                           const ui::UiContext* context, TerrainAdopted result, TerrainEditorAdoption& operation);
+                           const ui::UiContext* context, TerrainAdopted result,
+                           TerrainEditorAdoption& operation);
 
 }  // namespace zk::data_source

@@ -27,7 +27,8 @@ namespace zk::start_library {
 
 // The missions pages' check that a parsed descriptor lies in the supported profile; its refusal is
 // the job's sentence unchanged.
-using DescriptorProfileCheck = std::function<std::expected<void, std::string>(const formats::MissionDescriptor&)>;
+using DescriptorProfileCheck =
+    std::function<std::expected<void, std::string>(const formats::MissionDescriptor&)>;
 
 struct PreparedMission {
   formats::OptionScheme options;
