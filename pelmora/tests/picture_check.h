@@ -94,6 +94,15 @@ inline const render::testing::PngCodec& zlib_png_codec() {
   return codec;
 }
 
+// Writes the picture for a person to look at, without a reference: for a picture whose pixels depend
+// on when it was taken. Its path in the build's test-picture folder.
+inline std::string write_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                 const std::vector<std::uint8_t>& pixels) {
+  const std::string seen = render::testing::picture_path(name);
+  render::testing::write_png(seen, width, height, pixels, &zlib_png_codec());
+  return seen;
+}
+
 // Writes the picture for a person to look at, and compares it with the committed reference (or
 // writes it as the reference when ZK_UPDATE_PICTURES=1 is set).
 inline void check_picture(const std::string& name, std::uint32_t width, std::uint32_t height,

@@ -29,11 +29,13 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "running_match_fixture.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
 
 // Xlib last: its macros name common words.
 #include <X11/Xlib.h>
@@ -48,6 +50,17 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
+
+// Where the walk to a match clicks: the middles of the controls in the 1280 x 800 window.
+constexpr std::array<int, 2> kPlay{752, 469};
+constexpr std::array<int, 2> kLocalSetup{128, 106};
+constexpr std::array<int, 2> kWeaponScheme{717, 385};
+constexpr std::array<int, 2> kWeaponRow{682, 406};
+constexpr std::array<int, 2> kOptionScheme{866, 385};
+constexpr std::array<int, 2> kOptionRow{830, 406};
+constexpr std::array<int, 2> kFirstTeam{410, 459};
+constexpr std::array<int, 2> kSecondTeam{410, 476};
+constexpr std::array<int, 2> kStartMatch{907, 472};
 
 // The shown top-level window titled "Pelmora", if any (the tests' own window of that title stays
 // hidden).
@@ -313,6 +326,85 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOrigin
   ASSERT_TRUE(status.has_value()) << "Yes did not end the program";
   EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// A game folder that holds a match: the three required files (the current landscape among them), the
+// earlier game's team file of three teams, an option scheme and the archives and sprites a match
+// draws; the user folder asks for reduced motion as above.
+void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
+  const testkit::MatchDataFixture& data = view_assembly::test::shown_theme_data();
+  folder.add_match_data(data);
+  folder.add_file("Data/land.dat", data.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  folder.add_file("Options/Tumbets.opt", testkit::write_default_option_scheme());
+  std::vector<testkit::TeamRecordContent> teams(3);
+  teams[0].name = "Red Rockets";
+  teams[1].name = "Blue Moons";
+  teams[2].name = "Green Giants";
+  for (auto& team : teams)
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+  folder.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
+  const auto comfort =
+      settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
+  ASSERT_TRUE(comfort.has_value());
+  presentation::ComfortChoice still = preferences::default_comfort_choice();
+  still.reduced_motion = 1;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+}
+
+// The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
+// controls choice, Play on the home page, the local hotseat setup, where the setup has read the game
+// data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
+// from the table, and Start match, after which the match runs (its clock and its scene move).
+TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
+  testkit::GameFolder folder;
+  write_match_fixture(folder, root_ / "config");
+  const auto window = start({"--asset-root", folder.root()});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The points are the middles of the controls as the page lays them out in this window (the same
+  // layout the headless walk clicks by name).
+  const auto click_and_wait = [&](int x, int y, int wait_ms = 700) {
+    click_window_at(*window, x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  };
+  click_and_wait(kPlay[0], kPlay[1]);
+  click_and_wait(kLocalSetup[0], kLocalSetup[1], 2500);
+  click_and_wait(kWeaponScheme[0], kWeaponScheme[1]);
+  click_and_wait(kWeaponRow[0], kWeaponRow[1], 1500);
+  click_and_wait(kOptionScheme[0], kOptionScheme[1]);
+  click_and_wait(kOptionRow[0], kOptionRow[1], 1500);
+  click_and_wait(kFirstTeam[0], kFirstTeam[1]);
+  click_and_wait(kSecondTeam[0], kSecondTeam[1]);
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
+  ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(moving.has_value()) << "a part of the setup page moved";
+  pelmora_pictures::check_picture("program_match_setup.png", kWidth, kHeight, setup);
+
+  click_and_wait(kStartMatch[0], kStartMatch[1], 3000);
+  moving.reset();
+  const std::vector<std::uint8_t> match = still_pixels(*window, moving);
+  ASSERT_EQ(match.size(), std::size_t{kWidth} * kHeight * 4);
+  // The running match moves; the setup page did not.
+  EXPECT_TRUE(moving.has_value()) << "nothing moved after Start match";
+  EXPECT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i + 3 < match.size(); i += 4)
+    changed += std::equal(&match[i], &match[i] + 3, &setup[i]) ? 0 : 1;
+  EXPECT_GT(changed, std::size_t{kWidth} * kHeight / 4) << "the window still shows the setup page";
+  // The running match as the window shows it, to be looked at; its pixels depend on the moment it
+  // was taken, so it is not compared.
+  const auto running = window_pixels(display_, *window);
+  ASSERT_TRUE(running.has_value());
+  static_cast<void>(pelmora_pictures::write_picture("program_match_running.png", kWidth, kHeight, *running));
+  close_and_expect_zero();
 }
 
 TEST_F(ProgramFirstScreenTest, WithoutAFolderTheWindowOpensOnTheWelcomeCard) {

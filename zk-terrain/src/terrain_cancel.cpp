@@ -6,7 +6,8 @@ namespace zk::terrain {
 bool poll_cancellation(TerrainCancelToken* token) {
   if (token == nullptr) return false;
   const bool stop_point = token->polls++ >= token->stop_at_poll;
-  if (!stop_point && !token->cancel.load(std::memory_order_relaxed)) return false;
+  const bool job_cancelled = token->job_flag != nullptr && token->job_flag->load(std::memory_order_relaxed);
+  if (!stop_point && !job_cancelled && !token->cancel.load(std::memory_order_relaxed)) return false;
   token->message = std::string(kLoadCancelledMessage);
   return true;
 }

@@ -36,6 +36,8 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/setup_memory/setup_profile.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
@@ -160,6 +162,8 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
     : shell_(std::move(model)),
       schemes_(std::make_unique<scheme_editor::SchemeEditorDocuments>()),
       page_services_(std::make_unique<ShellPageServices>()),
+      setup_schemes_(std::make_unique<setup_selectors::SetupSchemeFields>()),
+      setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
       menu_(menu::new_menu_state(start)),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
@@ -354,14 +358,20 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
-  data_source::poll_data_jobs(
-      data_, frame, fingerprint,
-      result_handlers_ != nullptr ? *result_handlers_ : data_source::dropping_result_handlers());
+  data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
   problem_files_.clear();
   if (data_.data_report) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
       problem_files_.push_back({problem.path, menu_status(problem.kind)});
   }
+}
+
+void DesktopState::set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers) {
+  result_handlers_ = std::move(handlers);
+}
+
+data_source::ResultHandlers& DesktopState::result_handlers() {
+  return result_handlers_ ? *result_handlers_ : data_source::dropping_result_handlers();
 }
 
 base::Digest DesktopState::setup_fingerprint() const {

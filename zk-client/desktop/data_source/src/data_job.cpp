@@ -174,6 +174,11 @@ PreviewCache::Totals preview_cache_totals(const DataJobSlot& slot) {
   return slot.context.preview_cache->totals();
 }
 
+std::string preview_still_shared_error(BoxedRecord& handle) {
+  handle.reset();
+  return std::string(kPreviewStillShared);
+}
+
 bool same_preview_source(const std::optional<PreviewKey>& current, const PreviewKey& candidate) {
   return current.has_value() && *current == candidate;
 }

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/audio_store/audio_error.h"
 #include "zk/base/crash.h"
@@ -237,6 +238,8 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           handlers.terrain_prepared(state, std::move(result));
         } else if constexpr (std::is_same_v<T, TerrainAdopted>) {
           handlers.terrain_adopted(state, std::move(result));
+        } else if constexpr (std::is_same_v<T, TerrainImported>) {
+          handlers.terrain_imported(state, std::move(result));
         } else if constexpr (std::is_same_v<T, WaveFolderInspected>) {
           handlers.wave_folder(state, std::move(result));
         } else if constexpr (std::is_same_v<T, BankSampleImported>) {

@@ -1,6 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 
+#include "result_handlers.h"
 #include "setup_row.h"
 
 #include <algorithm>
@@ -310,11 +311,11 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder, nullptr, audio);
     if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
   }
-  if (cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr) {
-    desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
-    desktop.set_result_handlers(audio);
-  }
+  cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
+  if (audio != nullptr) desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
+  std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
+  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio));
 }
 
 }  // namespace zk::frontend_root

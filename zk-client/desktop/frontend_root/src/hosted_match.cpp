@@ -25,6 +25,7 @@ namespace {
 
 // The earlier game's sprite archive, which every match of its data draws its tumbets from.
 constexpr std::string_view kGameSpriteArchive = "Data/Gfx/Gfx.dir";
+constexpr std::string_view kDefaultLandscape = "Data/land.dat";
 
 // The hotseat content is the hotseat status page with its in-match panels, and while a round's
 // results show the modern menu is offered the frame as on every other page. The in-match menu is
@@ -141,6 +142,8 @@ std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<
       std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
   flow->state().seed.user_folder = std::move(user_data_folder);
   flow->state().settings.tumbet_archive_path = std::string(kGameSpriteArchive);
+  // The earlier game's current landscape until the user chooses another.
+  flow->state().settings.landscape_path = std::string(kDefaultLandscape);
   return flow;
 }
 

@@ -5,6 +5,8 @@
 // library, the Missions, the terrain regeneration) answer with their fallbacks.
 #include "setup_row.h"
 
+#include "result_handlers.h"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -24,6 +26,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
+#include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 
@@ -33,22 +36,6 @@ namespace {
 constexpr std::string_view kTeamEditorUnavailable =
     "The team editor is not available yet. Your setup is retained.";
 constexpr std::string_view kMissionsUnavailable = "Missions are not available yet. Your setup is retained.";
-
-// The shell counts the teams that the page's slots choose the way the match preparation reads them.
-class SlotTeams final : public shell::TeamPoolService {
- public:
-  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
-      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
-    auto teams = hotseat::select_pool_records(pool, slots);
-    if (!teams) return std::unexpected(std::move(teams).error());
-    return teams->size();
-  }
-  // The page never imports a GAME configuration.
-  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
-      const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const override {
-    return std::unexpected(std::string(shell::kNoTeamPool));
-  }
-};
 
 class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_roster::SetupCueQueue,
@@ -125,14 +112,17 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   FrontendAudio& audio_;
   const setup_roster::TumbetCounts& tumbets_;
   const std::uint8_t& victories_;
-  SlotTeams teams_;
+  SetupPoolTeams teams_;
 };
 
 }  // namespace
 
 struct SetupRow::Fields {
   setup_roster::SetupTeamsState teams;
-  setup_selectors::SetupSchemeFields schemes;
+  // The folder revision whose scheme files the supplied lists hold, and the one whose team file the
+  // page has asked for.
+  std::optional<std::uint64_t> listed_revision;
+  std::optional<std::uint64_t> team_file_revision;
   setup_selectors::TerrainBoxFields terrain;
   std::uint8_t focus_terrain_request = 0;
   bool regeneration_started = false;
@@ -143,6 +133,37 @@ struct SetupRow::Fields {
   std::uint8_t focus_controls_tab_request = 0;
   std::uint8_t focus_more_options_request = 0;
 };
+
+namespace {
+
+// The supplied scheme lists follow the open game data: another folder lists its own files.
+void list_supplied_schemes(shell::DesktopState& desktop, SetupRow::Fields& f) {
+  setup_selectors::SuppliedSchemeLists& lists = desktop.setup_schemes().supplied;
+  if (f.listed_revision != desktop.inspection_generation()) {
+    lists = {};
+    f.listed_revision = desktop.inspection_generation();
+  }
+  setup_selectors::list_scheme_files(lists, desktop.asset_store().get());
+}
+
+// A setup without a team pool reads the game data's team file once per folder, when no other data
+// operation runs; the pump applies the pool with no team selected.
+void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f) {
+  if (desktop.shell().team_pool || desktop.asset_store() == nullptr || desktop.data_job_running()) return;
+  if (f.team_file_revision == desktop.inspection_generation()) return;
+  f.team_file_revision = desktop.inspection_generation();
+  data_source::DataSourceState& data = desktop.data();
+  auto started = terrain_jobs::start_team_file_load(data.slot, data.asset_store,
+                                                    std::string(terrain_jobs::kGameDataTeamFile));
+  if (!started) {
+    data.status_line = std::move(started).error();
+    return;
+  }
+  data.status_line = "Importing team pool…";
+  data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+}
+
+}  // namespace
 
 SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
 SetupRow::~SetupRow() = default;
@@ -159,10 +180,12 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.teams.tumbets_per_team = settings.tumbet_counts;
   std::uint8_t victories = settings.victories_required;
   const app::SetupDraft draft = shell.app->setup_draft();
+  list_supplied_schemes(desktop, f);
+  request_game_data_teams(desktop, f);
 
   setup_selectors::SchemeSelectorDesktop schemes{
       .draft = &draft,
-      .schemes = &f.schemes,
+      .schemes = &desktop.setup_schemes(),
       .data = &desktop.data(),
       .terrain_status = &f.teams.terrain_status,
       .frontend_text = {},

@@ -33,8 +33,10 @@ class SetupRow {
   void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps);
 
- private:
+  // What the row keeps between frames.
   struct Fields;
+
+ private:
   std::unique_ptr<Fields> fields_;
 };
 

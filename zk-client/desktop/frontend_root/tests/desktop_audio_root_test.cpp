@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fake_audio_output.h"
+#include "result_handlers.h"
 #include "hotseat_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
@@ -56,7 +57,7 @@ class RootDesktopAudio : public ::testing::Test {
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;
     d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
-    d_.desktop->set_result_handlers(audio_);
+    d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_, audio_));
     root_ = std::make_unique<OriginalRootFrame>(
         RootFrameParts{.audio = std::move(frontend),
                        .match_host = hosted_match(std::nullopt, flow_->match_end()),

@@ -239,6 +239,19 @@ std::optional<std::uint8_t> unconfigured_carried_slot(
   return std::nullopt;
 }
 
+std::expected<resources::MatchResources, std::string> prepare_match_resources(
+    std::shared_ptr<const assets::AssetStore> store,
+    std::shared_ptr<preparation_reads::AssetFileReader> reader,
+    const resources::MatchResourceRequest& archives, base::Bytes landscape) {
+  ZK_CHECK(store != nullptr && reader != nullptr, "match resources are read from an opened folder");
+  preparation_reads::PreparationReads reads(std::move(reader));
+  PreparationStages stages(std::move(store), reads, archives, landscape);
+  resources::PreparationResourceReader files(reads);
+  auto loaded = resources::load_match_resources(files, archives, landscape, true, stages);
+  if (!loaded) return std::unexpected(loaded.error().message());
+  return std::move(*loaded);
+}
+
 std::expected<start_order::PreparedInitialWorld, std::string> prepare_match_initial_world(
     const MatchPreparationInputs& inputs, preparation_reads::PreparationReads& reads,
     std::optional<resources::MatchResources> resources, const start_order::MissionRecord* mission) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view kLoadCancelledMessage = "Loading cancelled. Pr
 struct TerrainCancelToken {
   // Set by the job's owner; read without locking by the build.
   std::atomic<bool> cancel{false};
+  // The data job's own flag, when the build runs as one: set by the page, it stops the build as the
+  // token's flag does. The job keeps it alive for the whole build.
+  const std::atomic<bool>* job_flag = nullptr;
   // Written only by the build's thread while the job runs.
   std::optional<std::string> message;
   // How often the build has polled, and the poll from which on it behaves as if the flag were set.

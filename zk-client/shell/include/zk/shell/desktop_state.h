@@ -57,6 +57,18 @@ namespace zk::scheme_editor {
 struct SchemeEditorDocuments;
 }
 
+namespace zk::data_source {
+class ResultHandlers;
+}
+
+namespace zk::setup_selectors {
+struct SetupSchemeFields;
+}
+
+namespace zk::setup_memory {
+struct SetupMemoryFields;
+}
+
 namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
@@ -214,6 +226,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The per-frame data step: the startup search's outcome, then the running job's, through the
   // result pump; called at the start of every frame's draw.
   void pump_data_job(const ui::UiContext& context);
+  // The handlers the result pump hands the results of the pages to; the front end installs them.
+  // Until then those results are dropped.
+  void set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers);
+  [[nodiscard]] data_source::ResultHandlers& result_handlers();
+  // The local setup's records that outlive its frames: the scheme selectors' (the supplied lists and
+  // what each selector last applied) and the setup memory's.
+  [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
+  [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
   // The digest of the user-visible setup and page state that a running data operation is checked
   // against. Fields whose pages have not landed yet count as empty.
   [[nodiscard]] base::Digest setup_fingerprint() const;
@@ -326,9 +346,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     if (music_step_) music_step_();
   }
   void set_music_step(std::function<void()> step) { music_step_ = std::move(step); }
-  // The handlers the per-frame data step hands finished jobs to (the audio's among them); without
-  // them, results that need a handler are dropped. They must outlive the desktop's use of them.
-  void set_result_handlers(data_source::ResultHandlers* handlers) { result_handlers_ = handlers; }
   [[nodiscard]] controller_input::WeaponPanelPainter& weapon_panel_painter() override;
   [[nodiscard]] controller_input::GameplayInputState& gameplay_input() override { return gameplay_input_; }
   [[nodiscard]] controller_input::GameplayControlsPage& controls_page() override { return controls_; }
@@ -374,7 +391,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<ShellPageServices> page_services_;
   std::unique_ptr<FrontendRoot> frontend_root_;
   std::function<void()> music_step_;
-  data_source::ResultHandlers* result_handlers_ = nullptr;
+  std::unique_ptr<data_source::ResultHandlers> result_handlers_;
+  std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
+  std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   menu::MenuState menu_;
   data_source::DataSourceState data_;
   // The report's problems as the menu shows them.

@@ -131,5 +131,8 @@ void clear_preview_cache(const DataJobSlot& slot);
 [[nodiscard]] bool same_preview_source(const std::optional<PreviewKey>& current, const PreviewKey& candidate);
 inline constexpr std::string_view kPreviewStillShared =
     "The prepared terrain preview is still shared. Previous selection retained.";
+// For a prepared terrain preview that was to be taken over alone while another holder still has
+// it: the caller's handle is released and the refusal is its sentence.
+[[nodiscard]] std::string preview_still_shared_error(BoxedRecord& handle);
 
 }  // namespace zk::data_source

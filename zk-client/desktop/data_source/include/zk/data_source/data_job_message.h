@@ -67,6 +67,14 @@ struct TerrainPrepared {
 };
 struct TerrainAdopted {
   BoxedRecord terrain;
+  // The store the terrain was prepared from and the request it answers.
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint64_t request_id = 0;
+};
+// One imported terrain or the five choices of a start library, with the request's identity and the
+// digest of what was imported.
+struct TerrainImported {
+  BoxedRecord import;
 };
 struct WaveFolderInspected {
   std::string folder;
@@ -150,11 +158,15 @@ struct OptionsFileRead {
   std::string name;
   std::uint64_t byte_count = 0;
 };
+// The earlier game's team file as a retained pool: its whole records, the file's indexed path and
+// its indexed length.
 struct TeamPoolRead {
   std::vector<std::uint8_t> bytes;
   std::string name;
   std::uint64_t byte_count = 0;
 };
+// The terrain jobs' name for the same message: the team file job answers with it.
+using TeamPoolLoaded = TeamPoolRead;
 struct ResourcePreviewReady {
   std::string path;
   BoxedRecord preview;
@@ -178,7 +190,7 @@ struct Failed {
   std::string text;
 };
 
-// In the order of their numbers, 0 to 28.
+// In the order of their numbers, 0 to 28, then the imported terrain.
 using DataJobMessage =
     std::variant<MissionProgressLoaded, MissionPrepared, MissionProgressSaved, FrontendCueDecoded,
                  FrontendArtworkImported, FrontendLanguageLoaded, AboutDocumentLoaded, TerrainFamilyReady,
@@ -186,7 +198,7 @@ using DataJobMessage =
                  UserContentSaved, SetupProfileSaved, SetupProfileLoaded, LegacyFileInspected,
                  AudioSampleOpened, DataFolderIndexed, ResourceRead, SpeechCueCatalogueLoaded,
                  SetupRecordImported, WeaponsFileRead, OptionsFileRead, TeamPoolRead, ResourcePreviewReady,
-                 WalkScenePrepared, WalkResourcesReady, Failed>;
+                 WalkScenePrepared, WalkResourcesReady, Failed, TerrainImported>;
 
 // The outcome of one poll of the job channel.
 struct PollIdle {};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/data_detection/game_data_check.h"
 #include "zk/data_detection/startup_search.h"
@@ -34,6 +35,7 @@ inline constexpr std::uint8_t kPageEditor = 10;
 inline constexpr std::uint8_t kPageEditorAlternate = 11;
 inline constexpr std::uint8_t kSubPageTeamEditor = 0;
 inline constexpr std::uint8_t kSubPageWeaponEditor = 2;
+inline constexpr std::uint8_t kSubPageTerrainEditor = 3;
 inline constexpr std::uint8_t kSubPageSoundBanks = 4;
 
 struct PageRef {
@@ -109,6 +111,15 @@ struct FolderDerivedState {
 
 inline constexpr std::string_view kInitialDataStatus = "Choose your Tumbets 2 folder to begin.";
 
+// The user terrain that match preparation takes for its landscape path when that path is the
+// terrain's name: the adopted landscape's bytes and the record it was adopted into.
+struct UserTerrainSlot {
+  std::optional<std::string> name;
+  std::uint32_t terrain_cell = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> landscape;
+  BoxedRecord terrain;
+};
+
 struct DataSourceState {
   DataJobSlot slot;
   // The general status line of the pages; the folder panel shows it.
@@ -165,6 +176,7 @@ struct DataSourceState {
   bool scheme_load_awaited = false;
 
   FolderDerivedState derived;
+  UserTerrainSlot user_terrain;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.

@@ -36,6 +36,7 @@ class ResultHandlers {
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
   virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
   virtual void terrain_adopted(DataSourceState&, TerrainAdopted) {}
+  virtual void terrain_imported(DataSourceState&, TerrainImported) {}
   virtual void wave_folder(DataSourceState&, WaveFolderInspected) {}
   virtual void bank_sample(DataSourceState&, BankSampleImported) {}
   // Offered in turn to the team, bank, scheme and terrain libraries; true when one took it.

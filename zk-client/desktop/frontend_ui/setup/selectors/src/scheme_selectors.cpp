@@ -3,7 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "zk/assets/asset_store.h"
 
 #include "zk/base/crash.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -180,6 +184,22 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   }
   data.scheme_load_awaited = true;
   data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+}
+
+void list_scheme_files(SuppliedSchemeLists& lists, const assets::AssetStore* store) {
+  if (store == nullptr || lists.built) return;
+  lists.options.clear();
+  lists.weapons.clear();
+  // The index is keyed by the lower-cased path.
+  for (const auto& [key, entry] : store->index) {
+    if (entry.stamp.directory) continue;
+    const std::string_view lower = key;
+    if (lower.starts_with("options/") && lower.ends_with(".opt")) lists.options.push_back(entry.path);
+    if (lower.starts_with("weapons/") && lower.ends_with(".wep")) lists.weapons.push_back(entry.path);
+  }
+  std::ranges::sort(lists.options);
+  std::ranges::sort(lists.weapons);
+  lists.built = true;
 }
 
 }  // namespace zk::setup_selectors

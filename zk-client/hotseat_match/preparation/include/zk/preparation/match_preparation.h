@@ -206,6 +206,14 @@ class PreparedLocalMatch {
     const MatchPreparationInputs& inputs, preparation_reads::PreparationReads& reads,
     std::optional<resources::MatchResources> resources, const start_order::MissionRecord* mission = nullptr);
 
+// The match resources of `archives` loaded as a match of them loads them, with `landscape` standing
+// for the contents of the landscape path (that file is not read). Every game-data file is read
+// through `reader`; its failure, or the load's, is the sentence.
+[[nodiscard]] std::expected<resources::MatchResources, std::string> prepare_match_resources(
+    std::shared_ptr<const assets::AssetStore> store,
+    std::shared_ptr<preparation_reads::AssetFileReader> reader,
+    const resources::MatchResourceRequest& archives, base::Bytes landscape);
+
 // A hotseat match prepared in place, with a fresh read cache.
 [[nodiscard]] std::expected<PreparedLocalMatch, std::string> prepare_hotseat_match(
     const MatchPreparationInputs& inputs);

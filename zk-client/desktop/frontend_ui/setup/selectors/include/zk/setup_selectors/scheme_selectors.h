@@ -19,6 +19,9 @@
 #include "zk/setup_control_rects/setup_control_rect.h"
 #include "zk/setup_selectors/setup_text.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::ui {
 class Ui;
 }
@@ -48,6 +51,11 @@ struct SuppliedSchemeLists {
   std::vector<std::string> weapons{};
   bool built = false;
 };
+
+// Fills both lists from the store's index once: every file whose lower-cased path starts with
+// "options/" and ends with ".opt", or starts with "weapons/" and ends with ".wep". Nothing happens
+// without a store or when the lists are built already.
+void list_scheme_files(SuppliedSchemeLists& lists, const assets::AssetStore* store);
 
 // What the selectors keep between frames, owned by the desktop.
 struct SetupSchemeFields {

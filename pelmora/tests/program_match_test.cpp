@@ -1,0 +1,156 @@
+// The program's own way to a match, headless through the UI test kit over a new desktop with the
+// root frame installed as the program installs it, on a fixture game folder written by our writers:
+// the Title and the controls choice, the home page's Play, the play page's local setup, where the
+// setup reads the game data's team file by itself and lists the supplied schemes; the user picks
+// both schemes (each loaded on the data job), adds two teams of the pool and presses Start match,
+// and the match runs on the hotseat status page over the game data's landscape. Nothing is set on
+// the desktop by the test: everything goes through the pages and the data jobs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "pacing_doubles.h"
+#include "running_match_fixture.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_root.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/text_layout.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_program_match_test {
+namespace {
+
+using shell::ShellPage;
+using ui::Role;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 800;
+constexpr runtime::Duration kFrame{0, 16'666'667};
+
+// The game folder a user would point the program at: the three required files, the earlier game's
+// team file, one option scheme and the match's archives with the sprites a match draws.
+void write_program_folder(testkit::GameFolder& folder) {
+  const testkit::MatchDataFixture& data = view_assembly::test::shown_theme_data();
+  folder.add_match_data(data);
+  folder.add_file("Data/land.dat", data.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  folder.add_file("Options/Tumbets.opt", testkit::write_default_option_scheme());
+  std::vector<testkit::TeamRecordContent> teams(3);
+  teams[0].name = "Red Rockets";
+  teams[1].name = "Blue Moons";
+  teams[2].name = "Green Giants";
+  for (auto& team : teams)
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+  folder.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
+}
+
+class ProgramMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    write_program_folder(folder_);
+    desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
+    auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    flow->state().seed.next_match_seed = 0;
+    frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
+    harness_.set_app(desktop_.get());
+    ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
+  }
+
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.advance(kFrame);
+      static_cast<void>(harness_.frame());
+    }
+  }
+  // Frames until no data job runs, as the program's frames come while a job works.
+  void settle() {
+    frames(1);
+    for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    frames(2);
+  }
+  bool click(Role role, std::string_view name) {
+    const bool clicked = harness_.click_node(role, name);
+    frames(2);
+    return clicked;
+  }
+  void pick_scheme(std::string_view selector, std::string_view row) {
+    const std::optional<ui::WidgetId> id = harness_.find_node_id(Role::ComboBox, selector);
+    ASSERT_TRUE(id.has_value()) << selector;
+    harness_.push(ui::InputEvent::accessibility_action(*id, ui::kActionClick));
+    frames(2);
+    ASSERT_TRUE(click(Role::ListBoxOption, row)) << selector << ": no row " << row;
+    settle();
+    const ui::AccessNode* chosen = harness_.find_node(Role::ComboBox, selector);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->value, std::optional<std::string>(std::string(row))) << desktop_->data_status();
+  }
+
+  testkit::GameFolder folder_;
+  runtime::testing::FakeClock clock_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  ui_testkit::UiHarness harness_{nullptr, ui::Vec2{float{kWidth}, float{kHeight}}};
+};
+
+TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
+  settle();
+  ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
+  harness_.key(ui::Key::Enter);
+  frames(3);
+  ASSERT_EQ(menu::menu_top(desktop_->menu()), menu::MenuScreen::ControlsChoice);
+  harness_.key(ui::Key::Enter);
+  frames(3);
+  ASSERT_EQ(desktop_->page(), ShellPage::Home);
+  ASSERT_TRUE(click(Role::Button, "Play"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Play) << desktop_->page_fields().status_line;
+  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
+
+  // The setup reads the game data's team file on the data job and offers its teams.
+  settle();
+  ASSERT_TRUE(desktop_->shell().team_pool.has_value()) << desktop_->data_status();
+  EXPECT_EQ(desktop_->shell().team_pool->record_count(), 3U);
+  EXPECT_EQ(desktop_->data_status(), "Team pool imported. No teams selected automatically.");
+  EXPECT_EQ(desktop_->data().team_pool_caption,
+            "Teams/ZKTEAM.st1 (1236 bytes): 3 stored teams. Choose teams below.");
+  // Teams are chosen by the user, none automatically.
+  EXPECT_TRUE(desktop_->shell().app->setup_draft().teams.empty());
+
+  // The supplied schemes are listed; each pick is loaded on the data job.
+  pick_scheme("Weapon scheme", "Tumbets");
+  pick_scheme("Option scheme", "Tumbets");
+
+  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Red Rockets"));
+  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Blue Moons"));
+  EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
+
+  // Start match prepares the match over the game data's landscape and shows it.
+  ASSERT_TRUE(click(Role::Button, "Start match")) << desktop_->page_fields().status_line;
+  ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
+  ASSERT_NE(desktop_->match_runtime(), nullptr);
+  frames(120);
+  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_EQ(desktop_->page(), ShellPage::Match);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_program_match_test

@@ -1,0 +1,172 @@
+// The setup's result handlers over the shell's transitions and the desktop's setup records.
+#include "result_handlers.h"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "zk/app/app_state.h"
+#include "zk/base/bytes.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/data_source/user_terrain.h"
+#include "zk/formats/team_record.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/setup_services.h"
+#include "zk/settings_file/user_folder.h"
+#include "zk/setup_memory/setup_profile.h"
+#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/app_model.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain_adoption/adoption.h"
+
+namespace zk::frontend_root {
+
+std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
+    const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const {
+  auto teams = hotseat::select_pool_records(pool, slots);
+  if (!teams) return std::unexpected(std::move(teams).error());
+  return teams->size();
+}
+
+std::expected<shell::PoolSlots, std::string> SetupPoolTeams::select_pool_slots_from_game(
+    const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const {
+  return std::unexpected(std::string(shell::kNoTeamPool));
+}
+
+namespace {
+
+constexpr std::string_view kNoWeaponScheme =
+    "The weapon scheme file held no scheme. Previous scheme retained.";
+constexpr std::string_view kNoSavedProfile = "No saved setup profile was found.";
+constexpr std::uint8_t kWeaponsKind = 1;
+constexpr std::string_view kSelectionChanged =
+    "Terrain resource selection changed during preparation. Previous selection retained.";
+
+// The user's content files are kept in the user configuration folder under their own names.
+class UserFolderProfiles final : public setup_memory::ProfileStore {
+ public:
+  [[nodiscard]] std::expected<setup_memory::ProfileContentFile, std::string> profile_content_file(
+      const std::string& folder, std::string_view name, std::uint64_t byte_limit) override {
+    return setup_memory::ProfileContentFile{
+        .path = (std::filesystem::path(folder) / std::filesystem::path(name)).string(),
+        .header = std::nullopt,
+        .byte_limit = byte_limit};
+  }
+};
+
+class DesktopResultHandlers final : public data_source::ResultHandlers {
+ public:
+  DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
+                        data_source::ResultHandlers* audio)
+      : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
+
+  // The audio's results go to the desktop's audio, when the program has one.
+  std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,
+                                                data_source::FrontendCueDecoded result) override {
+    return audio_ != nullptr ? audio_->play_frontend_cue(state, std::move(result))
+                             : ResultHandlers::play_frontend_cue(state, std::move(result));
+  }
+  void stop_folder_audio(data_source::DataSourceState& state) override {
+    if (audio_ != nullptr) audio_->stop_folder_audio(state);
+  }
+  void ensure_audio_output(data_source::DataSourceState& state) override {
+    if (audio_ != nullptr) audio_->ensure_audio_output(state);
+  }
+
+  // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
+  // setup's current sprite archive; it then stands for the setup's landscape.
+  void terrain_adopted(data_source::DataSourceState& state, data_source::TerrainAdopted adopted) override {
+    const auto terrain = std::static_pointer_cast<const terrain_adoption::AdoptedTerrain>(adopted.terrain);
+    if (terrain == nullptr || desktop_.page() != shell::ShellPage::Setup) return;
+    hotseat::LocalMatchSettings& settings = flow_->state().settings;
+    if (terrain->request.landscape_path != terrain_adoption::kSelectedUserTerrain ||
+        terrain->request.archive_path != settings.tumbet_archive_path) {
+      state.status_line = std::string(kSelectionChanged);
+      return;
+    }
+    const bool match_active = desktop_.match_runtime() != nullptr || flow_->state().preparation.has_value();
+    auto installed =
+        data_source::install_user_terrain(state, match_active, terrain->request.landscape_path, 0,
+                                          terrain->request.landscape, std::move(adopted.terrain));
+    if (!installed) {
+      state.status_line = std::move(installed).error();
+      return;
+    }
+    settings.landscape_path = std::string(terrain_adoption::kSelectedUserTerrain);
+  }
+
+  void clear_selected_terrain_slot(data_source::DataSourceState& state) override {
+    data_source::clear_selected_terrain_slot(state, desktop_.match_runtime() != nullptr);
+  }
+
+  std::expected<void, std::string> apply_team_pool_to_setup(data_source::DataSourceState& /*state*/,
+                                                            const data_source::TeamPoolRead& read) override {
+    auto pool = formats::retain_team_pool(base::Bytes(read.bytes));
+    if (!pool) return std::unexpected(pool.error().message());
+    // A new pool selects no team: the user chooses them from its table.
+    return shell::apply_team_pool_to_setup(desktop_.shell(), teams_, *pool, {-1, -1, -1, -1, -1, -1});
+  }
+
+  std::expected<void, std::string> apply_weapons_file_to_setup(
+      data_source::DataSourceState& /*state*/, const data_source::WeaponsFileRead& read) override {
+    const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
+    if (scheme == nullptr) return std::unexpected(std::string(kNoWeaponScheme));
+    return shell::apply_weapons_file_to_setup(desktop_.shell(), base::Bytes(scheme->image()));
+  }
+
+  std::expected<void, std::string> apply_options_file_to_setup(
+      data_source::DataSourceState& /*state*/, const data_source::OptionsFileRead& read) override {
+    return shell::apply_options_file_to_setup(desktop_.shell(), base::Bytes(read.bytes));
+  }
+
+  void scheme_to_setup_slot(data_source::DataSourceState& /*state*/, std::uint8_t kind,
+                            const std::string& /*name*/) override {
+    const app::SetupDraft& draft = desktop_.shell().app->setup_draft();
+    setup_selectors::record_applied_scheme(desktop_.setup_schemes(),
+                                           static_cast<setup_selectors::SchemeKind>(kind),
+                                           kind == kWeaponsKind ? draft.weapons : draft.options);
+  }
+
+  void setup_profile(data_source::DataSourceState& state, data_source::SetupProfileLoaded loaded) override {
+    std::optional<setup_memory::RestoredSetup> restored = setup_memory::restored_setup_from(loaded);
+    if (!restored) {
+      state.status_line = std::string(kNoSavedProfile);
+      return;
+    }
+    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    setup_memory::SetupProfileDesktop profile_desktop{
+        .shell_page = static_cast<std::uint8_t>(desktop_.page()),
+        .user_config_folder = located ? std::optional<std::string>(*std::move(located)) : std::nullopt,
+        .protected_folders = settings_file::protected_game_data_folders(
+            state.data_folder ? std::vector<std::string>{*state.data_folder} : std::vector<std::string>{}),
+        .data = &state,
+        .memory = &desktop_.setup_memory(),
+        .profiles = &profiles_,
+        .replace_app_state =
+            [this](app::AppState app_state) {
+              desktop_.shell().app = shell::AppModelHandle(shell::new_app_model(std::move(app_state)));
+            },
+        .pump_frame = {},
+        .pump_handlers = this,
+    };
+    setup_memory::apply_restored_setup_profile(profile_desktop, *std::move(restored));
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  data_source::ResultHandlers* audio_;
+  SetupPoolTeams teams_;
+  UserFolderProfiles profiles_;
+};
+
+}  // namespace
+
+std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
+    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, data_source::ResultHandlers* audio) {
+  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio);
+}
+
+}  // namespace zk::frontend_root

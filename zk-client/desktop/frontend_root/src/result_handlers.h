@@ -1,0 +1,44 @@
+// The desktop's handlers of the data jobs' results that the setup and its pages take: the team
+// pool, the option and weapon scheme files and the record of which supplied file the draft now
+// uses, and the restored setup profile. The root frame installs them into the desktop, which hands
+// them to the result pump every frame.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "zk/shell/team_pool_service.h"
+
+namespace zk::data_source {
+class ResultHandlers;
+}
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
+namespace zk::shell {
+class DesktopState;
+}
+
+namespace zk::frontend_root {
+
+// The shell counts the teams that the setup's slots choose the way the match preparation reads them.
+class SetupPoolTeams final : public shell::TeamPoolService {
+ public:
+  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
+      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override;
+  // The setup never imports a GAME configuration's teams here.
+  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
+      const formats::TeamPool& pool, base::Bytes game_configuration) const override;
+};
+
+// The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
+// setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
+// outlives them too) when there is one.
+[[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
+    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
+    data_source::ResultHandlers* audio = nullptr);
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,111 @@
+// The desktop's result handlers through the result pump on the Setup page: a team pool read from the
+// game data replaces the setup's pool with no team selected, a refused pool keeps the previous one,
+// an adopted user terrain becomes the setup's landscape only when it answers the setup's selection,
+// and a restored profile outside Setup or without its records changes nothing.
+#include "result_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "hotseat_fixture.h"
+#include "zk/app/app_state.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/setup_memory/setup_profile.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain_adoption/adoption.h"
+#include "zk/testkit/team_writer.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using data_source::DataJobMessage;
+using data_source::DataJobPoll;
+
+class ResultHandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
+    handlers_ = desktop_result_handlers(*d_.desktop, flow_);
+  }
+  void pump(DataJobMessage message, std::uint8_t page = data_source::kPageSetup) {
+    data_source::pump_data_operation_results(d_.desktop->data(), {.page = {page, 0}},
+                                             DataJobPoll{std::move(message)}, *handlers_);
+  }
+  [[nodiscard]] const std::string& status() const { return d_.desktop->data().status_line; }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<data_source::ResultHandlers> handlers_;
+};
+
+TEST_F(ResultHandlersTest, AReadTeamPoolReplacesTheSetupsPoolWithNoTeamSelected) {
+  std::vector<testkit::TeamRecordContent> teams(4);
+  for (std::size_t i = 0; i < teams.size(); ++i) teams[i].name = "Pool " + std::to_string(i);
+  const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
+  pump(data_source::TeamPoolLoaded{.bytes = bytes, .name = "Teams/ZKTEAM.st1", .byte_count = bytes.size()});
+  ASSERT_TRUE(d_.desktop->shell().team_pool.has_value()) << status();
+  EXPECT_EQ(d_.desktop->shell().team_pool->record_count(), 4U);
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+  EXPECT_TRUE(d_.desktop->shell().app->setup_draft().teams.empty());
+  EXPECT_EQ(status(), "Team pool imported. No teams selected automatically.");
+  EXPECT_EQ(d_.desktop->data().team_pool_caption,
+            "Teams/ZKTEAM.st1 (1648 bytes): 4 stored teams. Choose teams below.");
+
+  // A partial record is refused with the pool's sentence; the pool read before stays.
+  std::vector<std::uint8_t> partial = bytes;
+  partial.pop_back();
+  pump(
+      data_source::TeamPoolLoaded{.bytes = partial, .name = "Teams/Other.st1", .byte_count = partial.size()});
+  EXPECT_EQ(status(), formats::retain_team_pool(base::Bytes(partial)).error().message());
+  EXPECT_EQ(d_.desktop->shell().team_pool->record_count(), 4U);
+}
+
+data_source::TerrainAdopted adopted(std::string landscape_path, std::string archive_path) {
+  auto terrain = std::make_shared<terrain_adoption::AdoptedTerrain>();
+  terrain->request = {.landscape_path = std::move(landscape_path),
+                      .archive_path = std::move(archive_path),
+                      .landscape = std::make_shared<const std::vector<std::uint8_t>>(8, 1),
+                      .request_id = 3};
+  return data_source::TerrainAdopted{.terrain = std::move(terrain)};
+}
+
+TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
+  flow_->state().settings.landscape_path = "Data/land.dat";
+  // Another sprite archive than the setup's: the selection changed while it was prepared.
+  pump(adopted("UserTerrain/Selected.lnd", "Data/Gfx/Other.dir"));
+  EXPECT_EQ(status(), "Terrain resource selection changed during preparation. Previous selection retained.");
+  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
+  // Off Setup it is dropped.
+  d_.desktop->shell().page = shell::ShellPage::Play;
+  pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)),
+       data_source::kPagePlay);
+  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  d_.desktop->shell().page = shell::ShellPage::Setup;
+
+  pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)));
+  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  ASSERT_NE(d_.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+}
+
+TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {
+  pump(data_source::SetupProfileLoaded{});
+  EXPECT_EQ(status(), "No saved setup profile was found.");
+  d_.desktop->shell().page = shell::ShellPage::Play;
+  data_source::SetupProfileLoaded loaded;
+  loaded.profile = std::make_shared<const setup_memory::SavedSetupProfile>();
+  loaded.shell_state = std::make_shared<const app::AppState>();
+  pump(std::move(loaded), data_source::kPagePlay);
+  EXPECT_EQ(status(), "Profile finished outside Setup. Previous setup retained.");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
