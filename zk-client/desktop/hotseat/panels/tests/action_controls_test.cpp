@@ -132,7 +132,8 @@ TEST(ActionControls, WithTheModernControlsThePaletteStandsOutsideThePausedRow) {
   hud.weapon_palette = {{"Bazooka", -1, true, 1}};
   match.runtime->hud = hud;
   ui_testkit::UiHarness harness(
-      [&](ui::Ui& root) { draw_action_controls(root, *match.desktop, &hud, false); }, ui::Vec2{1280.0F, 800.0F});
+      [&](ui::Ui& root) { draw_action_controls(root, *match.desktop, &hud, false); },
+      ui::Vec2{1280.0F, 800.0F});
   harness.frame();
   const ui::AccessNode* cell = harness.find_node(ui::Role::Button, "Bazooka");
   ASSERT_NE(cell, nullptr);
