@@ -104,6 +104,8 @@ class RecordingServices final : public HotseatServices {
   const runtime::MonotonicClock* clock = nullptr;
   // Set: every worker is scripted by it.
   std::shared_ptr<ScriptedJob::Script> script;
+  // Set: the real worker prepares with this fixed seed in place of the one it was given.
+  std::optional<std::uint32_t> worker_fixed_seed;
 
   std::expected<void, std::string> install_match_runtime(
       shell::DesktopState& desktop, const app::MatchSession& session,
@@ -148,6 +150,7 @@ class RecordingServices final : public HotseatServices {
       std::shared_ptr<preparation::PreparationCache> cache) override {
     ++workers_started;
     if (script) return std::make_unique<ScriptedJob>(script);
+    if (worker_fixed_seed) inputs.fixed_seed = *worker_fixed_seed;
     return HotseatServices::start_preparation_worker(std::move(inputs), std::move(cache));
   }
 };

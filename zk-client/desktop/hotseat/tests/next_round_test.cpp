@@ -2,10 +2,13 @@
 // must use (typed, replayed or planned), and the refusals that keep the results page as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "hotseat_fixture.h"
 #include "zk/hotseat/match_start.h"
+#include "zk/hotseat/preparation_poll.h"
 #include "zk/round_series/rematch.h"
 
 namespace zk::hotseat {
@@ -61,6 +64,38 @@ TEST(NextRound, TheSameSeedReplaysThePreviousMatchsSeed) {
   const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, true);
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_EQ(d.services.installed_session->resolved_seed, 1013904223u);
+}
+
+// Polls once per 5 ms until the worker's answer is collected (at most a minute).
+void collect_next_round(ResultsDesktop& d) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (d.hotseat.preparation && std::chrono::steady_clock::now() < deadline) {
+    poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+    if (d.hotseat.preparation) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(d.hotseat.preparation.has_value()) << "the worker did not answer";
+}
+
+TEST(NextRound, ARoundPreparedWithAnotherSeedThanTheRequiredOneIsRefused) {
+  ResultsDesktop d;
+  d.hotseat.background_preparation = true;
+  d.services.worker_fixed_seed = 43;
+  d.desktop->match_fields().last_seed_text = "42";
+  const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  collect_next_round(d);
+  EXPECT_EQ(d.desktop->page_fields().status_line, kRematchSeedChangedText);
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  EXPECT_EQ(d.services.installs, 1) << "only the first round was installed";
+  EXPECT_EQ(d.stored_seed(), 1413532480u);
+
+  // The same round with the seed it asked for starts.
+  d.services.worker_fixed_seed.reset();
+  ASSERT_TRUE(start_next_local_round(*d.desktop, d.hotseat, d.services, false).has_value());
+  collect_next_round(d);
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
+  ASSERT_TRUE(d.services.installed_session.has_value());
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 42u);
 }
 
 TEST(NextRound, ASeedTextThatIsNoDecimalSeedIsRefused) {

@@ -141,8 +141,10 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
     bank_ready = services.bank_library_ready();
   }
 
-  const bool startable = idle && !facts.preparation_running && !facts.engine_unavailable;
-  const bool start_enabled = startable && bank_ready && region.enabled();
+  // A cancelled preparation hands the focus to Start only once Start can start: a focus request on
+  // a button that is still disabled would be spent without reaching it.
+  const bool startable = idle && !facts.preparation_running && !facts.engine_unavailable && bank_ready;
+  const bool start_enabled = startable && region.enabled();
   ui::Ui start_holder = child(region, !start_enabled);
   const ui::Response start = panel_button(start_holder, kStartMatchText);
   if (fields.preparation_cancel_notice && startable) {

@@ -125,6 +125,41 @@ TEST(ActionControls, PausedOnlyResumeStaysEnabledAndSubmitsTheResume) {
   EXPECT_EQ(rig.match.runtime->actions[0].byte, 0);
 }
 
+TEST(ActionControls, WithTheModernControlsThePaletteStandsOutsideThePausedRow) {
+  test::MatchDesktop match;
+  match.desktop->controls_page().applied.classic = 0;
+  runtime::TurnHud hud = test::two_team_hud();
+  hud.weapon_palette = {{"Bazooka", -1, true, 1}};
+  match.runtime->hud = hud;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) { draw_action_controls(root, *match.desktop, &hud, false); },
+      ui::Vec2{1280.0F, 800.0F});
+  harness.frame();
+  const ui::AccessNode* cell = harness.find_node(ui::Role::Button, "Bazooka");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(cell->disabled);
+  ASSERT_TRUE(harness.act_on_node(ui::Role::Button, "Bazooka", ui::kActionClick));
+  ASSERT_EQ(match.runtime->actions.size(), 1U);
+  EXPECT_EQ(match.runtime->actions[0].kind, GameplayKind::kSelectWeapon);
+  EXPECT_EQ(match.runtime->actions[0].byte, 1);
+
+  // Paused, the row is disabled but the palette is still drawn and says the match is paused, its
+  // cells following the palette's own pause rule, and Resume stays enabled.
+  hud.paused = true;
+  match.runtime->hud = hud;
+  harness.frame();
+  cell = harness.find_node(ui::Role::Button, "Bazooka");
+  ASSERT_NE(cell, nullptr);
+  const std::string description = cell->description.value_or("");
+  EXPECT_TRUE(description.starts_with("Stock: unlimited \u00b7 Paused")) << description;
+  const ui::AccessNode* aim = harness.find_node(ui::Role::Button, "Aim up");
+  ASSERT_NE(aim, nullptr);
+  EXPECT_TRUE(aim->disabled);
+  const ui::AccessNode* resume = harness.find_node(ui::Role::Button, "Resume");
+  ASSERT_NE(resume, nullptr);
+  EXPECT_FALSE(resume->disabled);
+}
+
 TEST(ActionControls, ASubmissionEmptiesTheStatusLineAndARefusalWritesItsSentence) {
   ControlsRig rig;
   rig.match.desktop->page_fields().status_line = "Earlier refusal.";

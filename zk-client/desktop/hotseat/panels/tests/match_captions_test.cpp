@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "zk/hotseat_panels/match_captions.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/weapons/game_weapon_slots.h"
 
 namespace zk::hotseat_panels {
 namespace {
@@ -58,10 +61,8 @@ TEST(MatchEventText, WeaponDelaysListShortNamesOfBitsOneToFortyEight) {
   ASSERT_TRUE(text.starts_with(prefix));
   const std::string list = text.substr(prefix.size());
   // Bit 0 and the bits above 48 are ignored; slot 1 first, then slot 48.
-  ASSERT_NE(list.find(", "), std::string::npos);
-  EXPECT_TRUE(list.ends_with(", Magic Bullet"));
-  EXPECT_FALSE(list.starts_with(","));
-  EXPECT_EQ(list.find(", ", list.find(", ") + 1), std::string::npos);
+  EXPECT_EQ(list, fmt::format("{}, Magic Bullet", weapons::game_slot_short_name(1)));
+  EXPECT_FALSE(weapons::game_slot_short_name(1).empty());
 }
 
 TEST(MatchEventText, WeaponCrateNamesTheSlotsLongName) {

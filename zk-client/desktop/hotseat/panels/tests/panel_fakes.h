@@ -35,6 +35,10 @@ class RecordingRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] std::shared_ptr<const runtime::ClassicShortcutState> classic_shortcut_state() const override {
     return std::make_shared<runtime::ClassicShortcutState>(runtime::ClassicShortcutState{next_tumbet_ready});
   }
+  // The weapon palette reads the runtime's own record of the turn.
+  [[nodiscard]] std::shared_ptr<const runtime::TurnHud> hud_snapshot() const override {
+    return hud ? std::make_shared<runtime::TurnHud>(*hud) : nullptr;
+  }
   void present_frame(ui::Ui&) override { ++presented; }
   [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
       const runtime::ControlInput& input) override {
@@ -47,6 +51,7 @@ class RecordingRuntime final : public runtime::MatchRuntime {
   std::optional<std::string> refusal;
   std::optional<runtime::LocalControlView> view = runtime::LocalControlView{50, 3, 0};
   bool next_tumbet_ready = true;
+  std::optional<runtime::TurnHud> hud;
   int presented = 0;
 };
 

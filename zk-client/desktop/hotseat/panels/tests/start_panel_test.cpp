@@ -105,6 +105,57 @@ TEST(StartPanel, MovingTheVictoriesFromThreeToFourStoresFourAndAsksSoundSixteen)
   EXPECT_EQ(rig.victories, 5);
 }
 
+TEST(StartPanel, AStoredCountAboveTheNewLargestStaysUntilItsEntryIsEdited) {
+  StartRig rig;
+  rig.counts = {8, 8, 0, 0, 0, 0};
+  rig.harness.frame();
+  // Two more teams lower the largest count to 4; the stored eights are not re-clamped.
+  rig.facts.team_count = 4;
+  rig.counts[2] = 4;
+  rig.counts[3] = 4;
+  rig.harness.frames(2);
+  EXPECT_EQ(rig.counts, (std::array<std::uint8_t, kStartPanelTeams>{8, 8, 4, 4, 0, 0}));
+  ASSERT_NE(rig.harness.find_node(ui::Role::Slider, "Team 1 tumbets"), nullptr);
+  EXPECT_EQ(rig.harness.find_node(ui::Role::Slider, "Team 1 tumbets")->max_numeric_value, 4.0);
+  // An edit of the first entry is clamped into the new range; the second keeps its eight.
+  ASSERT_TRUE(rig.harness.act_on_node(ui::Role::Slider, "Team 1 tumbets", ui::kActionDecrement));
+  EXPECT_EQ(rig.counts[0], 4);
+  EXPECT_EQ(rig.counts[1], 8);
+}
+
+// The name of the node that holds the keyboard focus, empty when none does.
+std::string focused_name(const ui_testkit::UiHarness& harness) {
+  for (const auto& [id, node] : harness.tree().nodes)
+    if (id == harness.tree().focus) return ui_testkit::node_name(node);
+  return {};
+}
+
+TEST(StartPanel, ACancelledPreparationFocusesStartInTheFirstFrameItIsEnabled) {
+  StartRig rig;
+  rig.cancel_notice = true;
+  rig.facts.data_job_running = true;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.cancel_notice) << "a data operation still runs";
+  rig.facts.data_job_running = false;
+  rig.facts.preparation_running = true;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.cancel_notice) << "a preparation runs";
+  rig.facts.preparation_running = false;
+  // The sound-bank library is still loading: the button stays disabled and the request waits.
+  rig.services.bank_ready = false;
+  rig.services.load_requested = true;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.button(kStartMatchText)->disabled);
+  EXPECT_TRUE(rig.cancel_notice) << "the sound-bank library is loading";
+  EXPECT_NE(focused_name(rig.harness), kStartMatchText);
+
+  rig.services.bank_ready = true;
+  rig.harness.frames(2);
+  EXPECT_FALSE(rig.cancel_notice);
+  EXPECT_FALSE(rig.button(kStartMatchText)->disabled);
+  EXPECT_EQ(focused_name(rig.harness), kStartMatchText);
+}
+
 TEST(StartPanel, TheRulesButtonsLeaveTheirNoteOrTheRefusal) {
   StartRig rig;
   rig.status = "Old status.";
