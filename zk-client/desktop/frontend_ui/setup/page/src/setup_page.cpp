@@ -79,11 +79,16 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
   } else if (start.missions) {
     response = frontend_controls::original_push_button(ui, rect, "original-setup-missions",
                                                        std::string(kMissionsText), start.enabled, claim);
-  } else {
+  } else if (bitmaps.contains(kStartBitmap)) {
     response = frontend_controls::original_image_button(
         ui, bitmaps, rect, picture,
         frontend_controls::image_button_bitmaps(kStartBitmap, kStartPressedBitmap, kStartFocusedBitmap),
         std::string(kStartText), start.enabled, claim);
+  } else {
+    // Without the artwork's picture the control is a push button with its caption, as Missions is,
+    // so that a page drawn without the artwork still shows where the match starts.
+    response = frontend_controls::original_push_button(ui, rect, "original-setup-start", std::string(kStartText),
+                                                       start.enabled, claim);
   }
   dialog_geometry::register_tab_stop(layout.geometry, kStartControl, response);
   hints::accessible_text_node(
