@@ -118,6 +118,15 @@ class DesktopLeaveServices final : public LeavePageServices {
   DesktopState& desktop_;
 };
 
+// Why a pair of preview step keys cannot be used: a reserved key on either side, or the same key twice.
+std::optional<std::string_view> preview_keys_refusal(ui::Key left, ui::Key right) {
+  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
+      static_cast<std::uint8_t>(right) < kFirstAssignableKey)
+    return kCaptureReservedKey;
+  if (left == right) return kCaptureSameKeys;
+  return std::nullopt;
+}
+
 }  // namespace
 
 template <class Leave>
@@ -252,13 +261,8 @@ void DesktopState::load_preview_keys(const std::expected<std::string, base::Text
 void DesktopState::apply_preview_keys() {
   const ui::Key left = preview_key_capture_.pending_left;
   const ui::Key right = preview_key_capture_.pending_right;
-  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
-      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
-    preview_keys_status_ = kCaptureReservedKey;
-    return;
-  }
-  if (left == right) {
-    preview_keys_status_ = kCaptureSameKeys;
+  if (const std::optional<std::string_view> refusal = preview_keys_refusal(left, right)) {
+    preview_keys_status_ = *refusal;
     return;
   }
   preview_keys_.left = left;
@@ -608,13 +612,8 @@ void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::Fra
   ui::Key left = capture.pending_left;
   ui::Key right = capture.pending_right;
   (target == kCaptureStepLeft ? left : right) = recorded->first;
-  if (static_cast<std::uint8_t>(left) < kFirstAssignableKey ||
-      static_cast<std::uint8_t>(right) < kFirstAssignableKey) {
-    preview_keys_status_ = kCaptureReservedKey;
-    return;
-  }
-  if (left == right) {
-    preview_keys_status_ = kCaptureSameKeys;
+  if (const std::optional<std::string_view> refusal = preview_keys_refusal(left, right)) {
+    preview_keys_status_ = *refusal;
     return;
   }
   capture.pending_left = left;
