@@ -192,7 +192,8 @@ struct SeriesDesktop : test::HotseatDesktop {
     const ui::AccessNode* teams = harness.find_node(Role::Button, "Teams");
     ASSERT_TRUE(teams != nullptr && teams->bounds.has_value());
     const auto& b = *teams->bounds;
-    const ui::Vec2 over_strip{static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)};
+    const ui::Vec2 over_strip{static_cast<float>((b[0] + b[2]) * 0.5),
+                              static_cast<float>((b[1] + b[3]) * 0.5)};
     harness.move_to(over_strip);
     harness.wheel({-1000.0F, 0.0F});
     (void)harness.frame();

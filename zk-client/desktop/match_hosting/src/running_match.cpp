@@ -94,7 +94,8 @@ std::vector<app::InventoryEntry> inventory_entries(const runtime::InventoryCarry
 // team 0. A team that surrendered keeps its tumbets' health, and a declared draw ends with tumbets
 // standing; the series judges a counted round on this list rather than on the health left.
 std::vector<app::EligibilityEntry> round_eligibility(std::span<const app::HealthObservation> health,
-                                                     std::uint64_t kind, std::optional<std::uint64_t> winner) {
+                                                     std::uint64_t kind,
+                                                     std::optional<std::uint64_t> winner) {
   std::vector<app::EligibilityEntry> out;
   out.reserve(health.size());
   for (const app::HealthObservation& team : health) {

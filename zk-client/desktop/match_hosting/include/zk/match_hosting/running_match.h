@@ -60,7 +60,8 @@ struct SeriesClaim {
   std::uint8_t target = 0;
   friend bool operator==(const SeriesClaim&, const SeriesClaim&) = default;
 };
-[[nodiscard]] SeriesClaim series_claim(std::uint8_t match_outcome, bool series_counts, std::uint8_t wins_target);
+[[nodiscard]] SeriesClaim series_claim(std::uint8_t match_outcome, bool series_counts,
+                                       std::uint8_t wins_target);
 
 // The track of the end-of-match music and whether it plays.
 inline constexpr std::uint8_t kVictoryTrack = 11;
