@@ -185,14 +185,28 @@ struct SeriesDesktop : test::HotseatDesktop {
     for (auto& [y, name] : found) names.push_back(std::move(name));
     return names;
   }
-  // The series scope, as the strip's "Series" tab sets it (at this size the tab lies beyond the
-  // strip's visible width).
+  // The series scope, through the strip's "Series" tab: at this size the tab lies beyond the
+  // strip's visible width, so the wheel over the strip brings it in, and takes the strip back to its
+  // start afterwards for the tabs on the left.
   void series_scope(bool on) {
-    std::optional<match_results::ReportViewState> record =
+    const ui::AccessNode* teams = harness.find_node(Role::Button, "Teams");
+    ASSERT_TRUE(teams != nullptr && teams->bounds.has_value());
+    const auto& b = *teams->bounds;
+    const ui::Vec2 over_strip{static_cast<float>((b[0] + b[2]) * 0.5),
+                              static_cast<float>((b[1] + b[3]) * 0.5)};
+    harness.move_to(over_strip);
+    harness.wheel({-1000.0F, 0.0F});
+    (void)harness.frame();
+    (void)harness.frame();
+    ASSERT_TRUE(harness.click_node(Role::Button, "Series"));
+    (void)harness.frame();
+    const std::optional<match_results::ReportViewState> record =
         match_results::stored_report_view(harness.context());
     ASSERT_TRUE(record.has_value());
-    record->series = on;
-    match_results::store_report_view(harness.context(), *record);
+    EXPECT_EQ(record->series, on);
+    harness.move_to(over_strip);
+    harness.wheel({1000.0F, 0.0F});
+    (void)harness.frame();
     (void)harness.frame();
   }
   void show(std::string_view tab) {

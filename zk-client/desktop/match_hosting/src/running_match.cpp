@@ -77,6 +77,61 @@ std::optional<std::vector<app::HealthObservation>> health_observations(
   return out;
 }
 
+// Each team's weapons carried into the next round, in the runtime's order.
+std::vector<app::InventoryEntry> inventory_entries(const runtime::InventoryCarryover& carryover) {
+  std::vector<app::InventoryEntry> out;
+  out.reserve(carryover.entries.size());
+  for (const runtime::CarryoverEntry& entry : carryover.entries) {
+    app::InventoryEntry row{.team_id = app::TeamId{entry.team}, .stock = {}};
+    static_assert(app::kInventorySlots == runtime::kCarryoverCodes);
+    row.stock = entry.weapons;
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Which team the round credits, as the engine settled it: the winner with its health, every other
+// team 0. A team that surrendered keeps its tumbets' health, and a declared draw ends with tumbets
+// standing; the series judges a counted round on this list rather than on the health left.
+std::vector<app::EligibilityEntry> round_eligibility(std::span<const app::HealthObservation> health,
+                                                     std::uint64_t kind,
+                                                     std::optional<std::uint64_t> winner) {
+  std::vector<app::EligibilityEntry> out;
+  out.reserve(health.size());
+  for (const app::HealthObservation& team : health) {
+    const bool credited = kind == app::kOutcomeWinner && winner && team.team_id.value == *winner;
+    out.push_back(app::EligibilityEntry{team.team_id, credited ? team.health : 0});
+  }
+  return out;
+}
+
+}  // namespace
+
+SeriesClaim series_claim(std::uint8_t match_outcome, bool series_counts, std::uint8_t wins_target) {
+  // The runtime's outcome is the first byte of the pair; a local runtime brings no second byte.
+  std::uint8_t mode = match_outcome;
+  std::uint8_t target = 0;
+  if (series_counts && mode == 0) {
+    mode = wins_target != shell::kDefaultWinsTarget ? 1 : 0;
+    target = wins_target;
+  } else if (!series_counts) {
+    // A mission, a demonstration or a network round does not count towards a local series.
+    return {};
+  }
+  switch (mode) {
+    case 0:
+      return {app::SeriesRule::FirstToTwo, target};
+    case 1:
+      return {app::SeriesRule::FirstToTarget, target};
+    case 2:
+      return {app::SeriesRule::OneWin, target};
+    default:
+      return {};
+  }
+}
+
+namespace {
+
 void announce_turn_team(shell::MatchPageFields& fields, const runtime::TurnHud& snapshot) {
   if (!snapshot.active_tumbet) return;
   const std::uint64_t team = snapshot.active_tumbet->team;
@@ -107,15 +162,28 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   const std::shared_ptr<const runtime::SurvivingHealth> health = runtime.surviving_health();
   std::optional<std::vector<app::HealthObservation>> observed;
   if (session) observed = health_observations(*session, health.get());
-  // The round brings its health only: the series' rule and target are claimed by the series
-  // accounting, which judges a counted round against them.
+  const std::uint64_t kind =
+      outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
+  const std::shared_ptr<const runtime::InventoryCarryover> carryover = runtime.inventory_carryover();
+  std::vector<app::InventoryEntry> inventory;
+  std::vector<app::EligibilityEntry> eligibility;
   std::optional<app::RoundObservations> observations;
   if (observed) {
     observations.emplace();
     observations->health = *observed;
+    if (carryover != nullptr) {
+      inventory = inventory_entries(*carryover);
+      observations->inventory = inventory;
+    }
+    const SeriesClaim claim =
+        series_claim(runtime.match_outcome(), record.series_counts, record.series_wins_target);
+    observations->rule = claim.rule;
+    observations->target = claim.target;
+    if (claim.rule != app::SeriesRule::NotSettled) {
+      eligibility = round_eligibility(*observed, kind, outcome.winning_team);
+      observations->eligibility = eligibility;
+    }
   }
-  const std::uint64_t kind =
-      outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
   const std::expected<void, app::AppError> finished = desktop.shell().app->finish_match(
       app::SessionId{record.match_session_id}, outcome.next_tick, kind,
       app::TeamId{outcome.winning_team.value_or(0)}, observations, std::nullopt);

@@ -222,6 +222,18 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   ASSERT_EQ(app.series->rounds.size(), 1U);
   EXPECT_EQ(app.series->rounds[0].outcome, app::kOutcomeWinner);
   EXPECT_EQ(app.series->rounds[0].winner, app::TeamId{test::kFirstTeamId});
+  // The round counts towards the series: the setup's two victories settle the rule, the winner is
+  // credited, and the teams' weapons for the next round are kept.
+  EXPECT_EQ(app.series->rule, app::SeriesRule::FirstToTwo);
+  EXPECT_EQ(app.series->target, 2U);
+  ASSERT_EQ(app.series->tallies.size(), 2U);
+  EXPECT_EQ(app.series->tallies[0].wins, 1);
+  EXPECT_EQ(app.series->tallies[1].wins, 0);
+  EXPECT_FALSE(app::series_winner(*app.series).has_value());
+  ASSERT_TRUE(app.series->rounds[0].inventory.has_value());
+  EXPECT_EQ(app.series->rounds[0].inventory->size(), 2U);
+  ASSERT_TRUE(app.series->rounds[0].eligibility.has_value());
+  EXPECT_EQ((*app.series->rounds[0].eligibility)[1].value, 0);
   const shell::RunningMatchRecord& record = *desktop_->match_fields().running_match;
   ASSERT_TRUE(record.round_outcome.has_value());
   EXPECT_EQ(record.round_outcome->winning_team, test::kFirstTeamId);
@@ -245,6 +257,49 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_EQ(services_.statistics, 1);
 }
 
+TEST(SeriesClaim, FollowsTheOutcomeByteAndTheSeriesFlags) {
+  struct Case {
+    std::uint8_t outcome;
+    bool counts;
+    std::uint8_t target;
+    SeriesClaim claim;
+  };
+  const Case cases[] = {
+      {0, true, 2, {app::SeriesRule::FirstToTwo, 2}},
+      {0, true, 3, {app::SeriesRule::FirstToTarget, 3}},
+      {0, true, 1, {app::SeriesRule::FirstToTarget, 1}},
+      {2, true, 2, {app::SeriesRule::OneWin, 0}},
+      {255, true, 2, {}},
+      {0, false, 252, {}},
+      {0, false, 2, {}},
+      {2, false, 2, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(series_claim(c.outcome, c.counts, c.target), c.claim)
+        << int{c.outcome} << " " << c.counts << " " << int{c.target};
+  }
+}
+
+// A win where the losing team still has tumbets standing (as after a surrender) is credited to the
+// winner, and with one victory required it decides the series.
+TEST_F(RunningMatchTest, AWinWithTheLosersStandingIsCreditedAndCanDecideTheSeries) {
+  start_match({.victories_required = 1});
+  frames(3);
+  engine().turn.phase = sim::TurnPhase::MatchOver;
+  engine().turn.outcome_team = 2;
+  frame();
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::Results);
+  const app::AppState& app = desktop_->shell().app->state();
+  ASSERT_TRUE(app.series.has_value());
+  ASSERT_EQ(app.series->rounds.size(), 1U);
+  ASSERT_TRUE(app.series->rounds[0].health.has_value());
+  EXPECT_GT((*app.series->rounds[0].health)[0].health, 0);
+  EXPECT_EQ(app.series->rule, app::SeriesRule::FirstToTarget);
+  EXPECT_EQ(app.series->target, 1U);
+  EXPECT_EQ(app::series_winner(*app.series), app::TeamId{test::kFirstTeamId + 1});
+  EXPECT_FALSE(desktop_->match_fields().round_record_failed);
+}
+
 TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {
   start_match();
   frames(3);
@@ -256,6 +311,10 @@ TEST_F(RunningMatchTest, ADrawIsRecordedWithoutTheTeamCheck) {
   ASSERT_EQ(app.series->rounds.size(), 1U);
   EXPECT_EQ(app.series->rounds[0].outcome, app::kOutcomeDraw);
   EXPECT_EQ(desktop_->match_fields().running_match->round_outcome->sentence, "The match is a draw.");
+  // A declared draw leaves tumbets standing; it counts for nobody.
+  EXPECT_EQ(app.series->rule, app::SeriesRule::FirstToTwo);
+  EXPECT_EQ(app.series->tallies[0].wins, 0);
+  EXPECT_EQ(app.series->tallies[1].wins, 0);
 }
 
 TEST_F(RunningMatchTest, AMissionsRoundIsSettledAsTheMissionsResult) {
@@ -266,6 +325,8 @@ TEST_F(RunningMatchTest, AMissionsRoundIsSettledAsTheMissionsResult) {
   frame();
   EXPECT_EQ(services_.settlements, 1);
   EXPECT_EQ(services_.statistics, 0);
+  // A mission round claims no series rule.
+  EXPECT_EQ(desktop_->shell().app->state().series->rule, app::SeriesRule::NotSettled);
   EXPECT_EQ(desktop_->match_fields().end_music_request, (shell::EndMusicRequest{0, 12, false}));
 }
 

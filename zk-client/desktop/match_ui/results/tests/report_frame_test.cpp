@@ -100,6 +100,51 @@ TEST(ResultsReportFrame, DisabledAwardButtonsSayWhyAndEnabledOnesOpenTheirViewOn
   EXPECT_EQ(host.value_of("Match results").value_or(""), "Team Awards");
 }
 
+// At the default size the strip of a numeric view is wider than the report: the wheel over the
+// strip brings its last tab, "Series", into the report, where a click reaches it, although the tab
+// clicked before keeps the focus and is cut off by the move.
+TEST(ResultsReportFrame, TheWheelOverTheViewStripBringsItsSeriesTabIntoReach) {
+  ResultsHost host;
+  host.series = testing::series_with(1, 1, 0);
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.harness.click_node(Role::Button, "Tumbets"));
+  for (int i = 0; i < 4; ++i) (void)host.harness.frame();
+  const auto tab = [&](std::string_view name) {
+    const ui::AccessNode* node = host.harness.find_node(Role::Button, name);
+    return node != nullptr ? bounds_of(node) : std::array<double, 4>{};
+  };
+  const double report_right = bounds_of(host.labelled("Results report"))[2];
+  const std::array<double, 4> before = tab("Series");
+  ASSERT_GT(before[2], report_right);
+  const std::array<double, 4> tumbets = tab("Tumbets");
+  const ui::Vec2 over_strip{static_cast<float>((tumbets[0] + tumbets[2]) * 0.5),
+                            static_cast<float>((tumbets[1] + tumbets[3]) * 0.5)};
+  for (const ui::Vec2 wheel : {ui::Vec2{-1000.0F, 0.0F}, ui::Vec2{0.0F, -1000.0F}}) {
+    host.harness.move_to(over_strip);
+    host.harness.wheel(wheel);
+    (void)host.harness.frame();
+    (void)host.harness.frame();
+    const std::array<double, 4> after = tab("Series");
+    EXPECT_LE(after[2], report_right + 0.5);
+    EXPECT_GE(after[0], bounds_of(host.labelled("Results report"))[0]);
+    // Back to the start for the next direction.
+    host.harness.move_to(over_strip);
+    host.harness.wheel({0.0F, 1000.0F});
+    (void)host.harness.frame();
+    EXPECT_EQ(tab("Series"), before);
+  }
+  host.harness.move_to(over_strip);
+  host.harness.wheel({-1000.0F, 0.0F});
+  (void)host.harness.frame();
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.harness.click_node(Role::Button, "Series"));
+  (void)host.harness.frame();
+  const std::optional<ReportViewState> record = stored_report_view(host.harness.context());
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->series);
+  EXPECT_EQ(record->view, ReportView::Tumbets);
+}
+
 TEST(ResultsReportFrame, BlockingMessagesComeInTheirOrder) {
   ResultsHost host;
   app::RoundSeries open = testing::series_with(2, 1, 1);

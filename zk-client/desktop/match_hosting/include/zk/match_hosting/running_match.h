@@ -51,6 +51,18 @@ struct MatchInstallContext {
   std::shared_ptr<const action_replay::ReplayRuntimeSource> replay_source{};
 };
 
+// The series rule and target a finished round claims. The runtime's outcome byte 0 asks for the
+// desktop's own series settings: a counted round then claims first to two wins when the target is 2
+// and first to the target otherwise; 2 claims one win; 255 (undecided) claims no rule. A round that
+// is not counted (a mission, a demonstration, a network round) claims none either.
+struct SeriesClaim {
+  app::SeriesRule rule = app::SeriesRule::NotSettled;
+  std::uint8_t target = 0;
+  friend bool operator==(const SeriesClaim&, const SeriesClaim&) = default;
+};
+[[nodiscard]] SeriesClaim series_claim(std::uint8_t match_outcome, bool series_counts,
+                                       std::uint8_t wins_target);
+
 // The track of the end-of-match music and whether it plays.
 inline constexpr std::uint8_t kVictoryTrack = 11;
 struct EndMusic {

@@ -32,6 +32,16 @@ float request_delta(float lo, float hi, float view_lo, float view_hi, std::uint8
   return lo < view_lo ? lo - view_lo : hi - view_hi;
 }
 
+// Whether the player moved the row since the focus was last on `focus`; kept beside the offset.
+struct PlayerScroll {
+  ui::WidgetId focus{};
+  bool moved = false;
+};
+
+ui::WidgetId player_scroll_id(const ui::ScrollAreaIds& ids) {
+  return ui::widget_id_with_key(ids.area, "player-scroll");
+}
+
 }  // namespace
 
 std::string_view cut_to_bytes(std::string_view text, std::size_t bytes) {
@@ -52,13 +62,17 @@ SidewaysScroll::SidewaysScroll(ui::Ui& ui, ui::WidgetId base, const ui::Rect& vi
   const ui::UiContext& context = ui.context();
   std::optional<ui::ScrollState> stored;
   std::optional<ui::ScrollRequest> request;
+  std::optional<PlayerScroll> player;
   {
     const ui::WidgetMemoryGuard guard(context);
     stored = ui::scroll_state_get(guard.memory(), ids_.state);
     request = ui::scroll_request_get(guard.memory(), ids_.area);
+    player = guard.memory().get<PlayerScroll>(player_scroll_id(ids_));
   }
   offset_ = stored ? stored->offset.x : 0.0F;
-  if (request) {
+  focus_ = ui::focused_widget(context).value_or(ui::WidgetId{});
+  moved_by_player_ = player && player->moved && player->focus == focus_;
+  if (request && !moved_by_player_) {
     const std::uint64_t now = ui::frame_number(context);
     const std::uint64_t until =
         request->frame == std::numeric_limits<std::uint64_t>::max() ? request->frame : request->frame + 1;
@@ -73,8 +87,11 @@ SidewaysScroll::SidewaysScroll(ui::Ui& ui, ui::WidgetId base, const ui::Rect& vi
     if (!input.pointer || !visible.contains(*input.pointer)) return ui::Vec2{};
     return input.raw_scroll;
   });
+  const float before = std::clamp(offset_, 0.0F, non_negative(content_width_ - viewport_.width()));
   offset_ -= wheel.x + wheel.y;
   offset_ = std::clamp(offset_, 0.0F, non_negative(content_width_ - viewport_.width()));
+  if (offset_ != before) moved_by_player_ = true;
+  start_offset_ = offset_;
 }
 
 ui::Ui SidewaysScroll::content(ui::Ui& parent, std::uint8_t layout) const {
@@ -99,10 +116,12 @@ bool SidewaysScroll::finish(ui::Ui& ui) {
         ui::ui_interact(ui, rect, ids_.horizontal_bar, ui::Sense{ui::Sense::kClick | ui::Sense::kDrag});
     offset_ = ui::scroll_bar(ui, response, rect, false, kBarThickness, viewport_.width(), content_width_,
                              max_offset, offset_);
+    if (offset_ != start_offset_) moved_by_player_ = true;
   }
   const ui::WidgetMemoryGuard guard(ui.context());
   ui::scroll_state_put(guard.memory(), ids_.state,
                        ui::ScrollState{{offset_, 0.0F}, {content_width_, viewport_.height()}});
+  guard.memory().put(player_scroll_id(ids_), PlayerScroll{focus_, moved_by_player_});
   return bar;
 }
 

@@ -27,7 +27,9 @@ inline constexpr float kBarThickness = 8.0F;
 // One pass of a row that scrolls only sideways, keyed under `base` by the scroll area's keys
 // ("scroll", "offset", "scroll-request", "h-bar"). `begin` reads the stored offset, applies a
 // pending scroll request and the wheel, and clamps; `finish` draws the bar when the content is
-// wider than the viewport and stores the offset.
+// wider than the viewport and stores the offset. Once the player has moved the row with the wheel or
+// the bar, a focused control that the move cut off no longer pulls the row back to itself: scroll
+// requests are honoured again when the focus moves to another control.
 class SidewaysScroll {
  public:
   SidewaysScroll(ui::Ui& ui, ui::WidgetId base, const ui::Rect& viewport, float content_width);
@@ -44,6 +46,10 @@ class SidewaysScroll {
   ui::Rect viewport_{};
   float content_width_ = 0.0F;
   float offset_ = 0.0F;
+  float start_offset_ = 0.0F;
+  // What the player did to the row since the focus last moved (see the constructor).
+  ui::WidgetId focus_{};
+  bool moved_by_player_ = false;
 };
 
 }  // namespace zk::results_views::detail

@@ -209,6 +209,45 @@ TEST(ViewStrip, ANarrowStripScrollsWithAnEightPointBarAndAWideOneDoesNot) {
   EXPECT_FALSE(ui::lookup_widget_rect(harness->context(), ids.horizontal_bar).has_value());
 }
 
+// The focused tab pulls the strip back only until the player moves it: after the wheel the row
+// stays where the player put it, and focusing another tab that lies outside brings that tab in.
+TEST(ViewStrip, TheWheelWinsOverTheFocusedTabUntilTheFocusMoves) {
+  StripPage page;
+  page.state.view = ReportView::Teams;
+  page.width = 200.0F;
+  ui::WidgetId root{};
+  auto harness = std::make_unique<ui_testkit::UiHarness>(
+      [&](ui::Ui& ui) {
+        root = ui.id();
+        report_view_switching(ui, 10.0F, 20.0F, page.width, page.state, false, true, ReportKind::EndOfRound);
+      },
+      ui::Vec2{1280.0F, 400.0F});
+  ui::set_text_layout(harness->context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness->frame();
+  const ui::ScrollAreaIds ids = ui::scroll_area_ids(ui::widget_id_with_key(
+      ui::widget_id_with_key(root, "results67-view-switching"), "results67-view-controls"));
+  const auto offset = [&] {
+    const ui::WidgetMemoryGuard guard(harness->context());
+    return ui::scroll_state_get(guard.memory(), ids.state).value_or(ui::ScrollState{}).offset.x;
+  };
+  ASSERT_TRUE(harness->click_node(ui::Role::Button, "Teams"));
+  harness->frames(2);
+  EXPECT_EQ(offset(), 0.0F);
+  harness->move_to({60.0F, 30.0F});
+  harness->wheel({-5000.0F, 0.0F});
+  harness->frames(4);
+  const float end = offset();
+  EXPECT_GT(end, 0.0F);
+  ASSERT_TRUE(harness->click_node(ui::Role::Button, "Series"));
+  harness->frames(2);
+  EXPECT_TRUE(page.state.series);
+  EXPECT_EQ(offset(), end);
+  // The focus moves to a tab scrolled out on the left: the strip follows it.
+  ASSERT_TRUE(harness->act_on_node(ui::Role::Button, "Report", ui::kActionFocus));
+  harness->frames(3);
+  EXPECT_EQ(offset(), 0.0F);
+}
+
 TEST(ViewStrip, HeightIsAtLeast24) {
   ui_testkit::UiHarness harness([](ui::Ui&) {});
   ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
