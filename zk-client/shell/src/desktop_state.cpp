@@ -19,6 +19,7 @@
 
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/assets/asset_store.h"
+#include "zk/audio/audio_host.h"
 #include "zk/base/crash.h"
 #include "zk/base/utf8.h"
 #include "zk/controller_input/controls_store.h"
@@ -30,6 +31,7 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
@@ -229,6 +231,37 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
 }
 
+void DesktopState::load_audio_records(const std::expected<std::string, base::TextError>& user_folder) {
+  shell::load_audio_records(audio_records_, audio_host(), data_.audio_status,
+                            settings_file::user_folder_outcome(user_folder), protected_folders());
+}
+
+audio::AudioHost& DesktopState::audio_host() {
+  if (audio_host_ != nullptr) return *audio_host_;
+  if (!null_audio_host_)
+    null_audio_host_ = std::make_unique<audio::AudioHost>(std::make_shared<platform::NullAudioOutput>());
+  return *null_audio_host_;
+}
+
+void DesktopState::attach_audio_host(audio::AudioHost& host, std::uint32_t& frontend_random) {
+  audio_host_ = &host;
+  apply_audio_levels(host, audio_records_.applied);
+  if (audio_records_.cd.random != nullptr) frontend_random = *audio_records_.cd.random;
+  audio_records_.cd.random = &frontend_random;
+}
+
+void DesktopState::apply_audio_settings() {
+  preferences::save_audio_preferences(audio_host(), audio_records_.preferences, protected_folders());
+  data_.audio_status = audio_records_.preferences.audio_status;
+  // The host holds the levels in force: the staged ones after a save or without storage.
+  for (std::size_t channel = 0; channel < audio_records_.applied.levels.size(); ++channel)
+    audio_records_.applied.levels[channel] = audio_host().level(static_cast<audio::AudioChannel>(channel));
+}
+
+void DesktopState::cancel_audio_changes() {
+  audio_records_.preferences.staged = audio_records_.applied;
+}
+
 void DesktopState::load_preview_keys(const std::expected<std::string, base::TextError>& user_folder) {
   const auto folder = settings_file::user_folder_outcome(user_folder);
   if (folder) user_folder_ = *folder;
@@ -398,6 +431,7 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
     desktop->controls_.settings_folder = *desktop->user_folder_;
     controller_input::load_gameplay_controls(desktop->controls_);
   }
+  desktop->load_audio_records(discovery.user_folder);
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
   if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
 #include "zk/audio/voices.h"
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/byte_cache.h"
@@ -33,6 +34,38 @@ std::array<std::uint32_t, frontend_cd::kCdOrderWords> every_title() {
   for (std::uint32_t i = 0; i < kOriginalCdTitles; ++i) words[i] = i | frontend_cd::kCheckedBit;
   return words;
 }
+
+// The worker's opened game-data file as the decoder reads it.
+class SeekableAudioReader final : public audio_store::AudioReader {
+ public:
+  explicit SeekableAudioReader(std::shared_ptr<assets::SeekableSource> source) noexcept
+      : source_(std::move(source)) {}
+  audio_store::AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    auto n = source_->read(buffer);
+    if (!n) return std::unexpected(kReadError);
+    return *n;
+  }
+  audio_store::AudioReadResult<std::uint64_t> seek(audio_store::SeekOrigin origin,
+                                                   std::int64_t offset) override {
+    assets::StreamSeek target = assets::StreamSeek::from_current(offset);
+    if (origin == audio_store::SeekOrigin::Start) {
+      if (offset < 0)
+        return std::unexpected(
+            audio_store::AudioReadError{audio_store::AudioReadErrorKind::InvalidInput, "negative seek"});
+      target = assets::StreamSeek::from_start(static_cast<std::uint64_t>(offset));
+    } else if (origin == audio_store::SeekOrigin::End) {
+      target = assets::StreamSeek::from_end(offset);
+    }
+    auto position = source_->seek(target);
+    if (!position) return std::unexpected(kReadError);
+    return *position;
+  }
+
+ private:
+  static constexpr audio_store::AudioReadError kReadError{audio_store::AudioReadErrorKind::Other,
+                                                          "game-data stream read failed"};
+  std::shared_ptr<assets::SeekableSource> source_;
+};
 
 // Stops every voice not marked persistent, keeping the order of the others.
 void stop_transient_voices(audio::AudioHost& host) {
@@ -111,6 +144,8 @@ void DesktopAudio::pump(shell::DesktopState& desktop, const ui::UiContext* conte
   bind_desk(desktop);
   // The program asks for its output once at start; a missing device is a sentence, never a wait.
   if (std::exchange(first_pump_, false)) frame_.open_requested = true;
+  // The settings page's "Retry audio device".
+  if (desktop.take_audio_retry_request()) frame_.open_requested = true;
   const audio::AudioOutputState state = host_->output_state();
   if (state == audio::AudioOutputState::Lost ||
       (state == audio::AudioOutputState::Unavailable && retry_deadline_ms_)) {
@@ -211,6 +246,20 @@ std::optional<std::uint8_t> DesktopAudio::play_frontend_cue(data_source::DataSou
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> DesktopAudio::play_sample(data_source::DataSourceState&,
+                                                      data_source::AudioSampleOpened sample) {
+  if (sample.channel >= audio_store::kAudioChannelCount)
+    return audio_store::code(audio_store::AudioError::ReadFailed);
+  if (sample.source == nullptr) return audio_store::code(audio_store::AudioError::ReadFailed);
+  audio_store::AudioSource source{std::make_unique<SeekableAudioReader>(std::move(sample.source)),
+                                  sample.length, static_cast<audio_store::AudioFormat>(sample.format)};
+  const auto channel = static_cast<audio::AudioChannel>(sample.channel);
+  auto played = audio::play_on_channel(*host_, channel, std::move(source),
+                                       channel == audio::AudioChannel::Music, false);
+  if (!played) return audio_store::code(played.error());
+  return std::nullopt;
+}
+
 void DesktopAudio::stop_folder_audio(data_source::DataSourceState&) {
   stop_transient_voices(*host_);
   stop_voice_in_slot(*host_, audio::AudioChannel::Music);
@@ -276,7 +325,9 @@ void DesktopAudio::attach_local_match(shell::DesktopState& desktop, runtime::Loc
 
 void DesktopAudio::install_battle_music(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live,
                                         std::uint64_t session) {
-  const std::array<std::uint32_t, frontend_cd::kCdOrderWords> words = cd_words_.value_or(every_title());
+  // The applied CD order; without one every title plays.
+  const std::array<std::uint32_t, frontend_cd::kCdOrderWords> words =
+      desktop.audio_records().cd.applied.value_or(every_title());
   std::vector<std::uint8_t> order = frontend_cd::cd_order_playlist(words, frontend_.random);
   if (order.empty()) return;
   if (order.size() >= 2 && order.front() == frontend_cd::kFirstTitleTrack)

@@ -78,15 +78,14 @@ class DesktopAudio final : public data_source::ResultHandlers {
                                                 data_source::FrontendCueDecoded result) override;
   void stop_folder_audio(data_source::DataSourceState& state) override;
   void ensure_audio_output(data_source::DataSourceState& state) override;
+  // The settings page's preview: the music channel plays it alone, the others beside their voices.
+  std::optional<std::uint8_t> play_sample(data_source::DataSourceState& state,
+                                          data_source::AudioSampleOpened sample) override;
 
   [[nodiscard]] audio::AudioHost& host() { return *host_; }
   [[nodiscard]] cue_music::MatchAudioDesk& desk() { return desk_; }
   [[nodiscard]] FrontendCues& frontend() { return frontend_; }
   [[nodiscard]] MenuSoundState& menu() { return menu_; }
-  // The applied CD order; absent until one is applied, and then every title plays.
-  [[nodiscard]] std::optional<std::array<std::uint32_t, frontend_cd::kCdOrderWords>>& cd_words() {
-    return cd_words_;
-  }
   [[nodiscard]] const cue_commit::OriginalMatchCueAudio* match_audio() const { return match_audio_.get(); }
 
  private:
@@ -104,7 +103,6 @@ class DesktopAudio final : public data_source::ResultHandlers {
   std::optional<std::uint64_t> retry_deadline_ms_;
   FrontendCues frontend_;
   MenuSoundState menu_;
-  std::optional<std::array<std::uint32_t, frontend_cd::kCdOrderWords>> cd_words_;
   cue_audio::MatchSoundIds sounds_;
   // The running match's cue audio, and the one before it: the previous match's runtime holds its
   // pointer until the new match's installation drops that runtime.
