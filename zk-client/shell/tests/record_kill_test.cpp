@@ -215,7 +215,7 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
         << kill;
     const std::string saved_setup = text_of(setup_file);
     EXPECT_TRUE(saved_setup == versions.setup_texts[0] || saved_setup == versions.setup_texts[1]) << kill;
-    if (testing::Test::HasFailure()) break;
+    if (::testing::Test::HasFailure()) break;
   }
 
   // Whatever leftovers the kills left, no slot is lost: each save succeeds and sweeps them.
