@@ -165,8 +165,10 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
 
 TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
   output_->has_device = false;
-  ASSERT_TRUE(
-      frames_until([&] { return !d_.desktop->data().audio_status.empty() && !audio_->host().pending(); }));
+  // The line starts with what the start-up load of the levels said; the device's sentence follows.
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status.starts_with("Audio output") && !audio_->host().pending();
+  }));
   EXPECT_EQ(d_.desktop->data().audio_status, "Audio output is unavailable. Check your device and retry.");
   EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Unavailable);
   audio_->request_frontend_sound(*d_.desktop, 16);
