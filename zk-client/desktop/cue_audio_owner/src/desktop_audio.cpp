@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
-#include "zk/assets/asset_stream.h"
 #include "zk/audio/voices.h"
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/byte_cache.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_waveform/frontend_cue_job.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/playlist/playlist.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/runtime/match_runtime.h"
@@ -34,38 +34,6 @@ std::array<std::uint32_t, frontend_cd::kCdOrderWords> every_title() {
   for (std::uint32_t i = 0; i < kOriginalCdTitles; ++i) words[i] = i | frontend_cd::kCheckedBit;
   return words;
 }
-
-// The worker's opened game-data file as the decoder reads it.
-class SeekableAudioReader final : public audio_store::AudioReader {
- public:
-  explicit SeekableAudioReader(std::shared_ptr<assets::SeekableSource> source) noexcept
-      : source_(std::move(source)) {}
-  audio_store::AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override {
-    auto n = source_->read(buffer);
-    if (!n) return std::unexpected(kReadError);
-    return *n;
-  }
-  audio_store::AudioReadResult<std::uint64_t> seek(audio_store::SeekOrigin origin,
-                                                   std::int64_t offset) override {
-    assets::StreamSeek target = assets::StreamSeek::from_current(offset);
-    if (origin == audio_store::SeekOrigin::Start) {
-      if (offset < 0)
-        return std::unexpected(
-            audio_store::AudioReadError{audio_store::AudioReadErrorKind::InvalidInput, "negative seek"});
-      target = assets::StreamSeek::from_start(static_cast<std::uint64_t>(offset));
-    } else if (origin == audio_store::SeekOrigin::End) {
-      target = assets::StreamSeek::from_end(offset);
-    }
-    auto position = source_->seek(target);
-    if (!position) return std::unexpected(kReadError);
-    return *position;
-  }
-
- private:
-  static constexpr audio_store::AudioReadError kReadError{audio_store::AudioReadErrorKind::Other,
-                                                          "game-data stream read failed"};
-  std::shared_ptr<assets::SeekableSource> source_;
-};
 
 // Stops every voice not marked persistent, keeping the order of the others.
 void stop_transient_voices(audio::AudioHost& host) {
@@ -91,6 +59,7 @@ DesktopAudio::~DesktopAudio() {
 }
 
 void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
+  desktop_ = &desktop;
   desk_.store = desktop.asset_store();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
   if (runtime != bound_runtime_) {
@@ -250,14 +219,25 @@ std::optional<std::uint8_t> DesktopAudio::play_sample(data_source::DataSourceSta
                                                       data_source::AudioSampleOpened sample) {
   if (sample.channel >= audio_store::kAudioChannelCount)
     return audio_store::code(audio_store::AudioError::ReadFailed);
-  if (sample.source == nullptr) return audio_store::code(audio_store::AudioError::ReadFailed);
-  audio_store::AudioSource source{std::make_unique<SeekableAudioReader>(std::move(sample.source)),
-                                  sample.length, static_cast<audio_store::AudioFormat>(sample.format)};
   const auto channel = static_cast<audio::AudioChannel>(sample.channel);
-  auto played = audio::play_on_channel(*host_, channel, std::move(source),
+  std::optional<audio_store::AudioSource> source = jobs::sample_audio_source(std::move(sample));
+  if (!source) return audio_store::code(audio_store::AudioError::ReadFailed);
+  auto played = audio::play_on_channel(*host_, channel, *std::move(source),
                                        channel == audio::AudioChannel::Music, false);
   if (!played) return audio_store::code(played.error());
   return std::nullopt;
+}
+
+void DesktopAudio::speech_preview(data_source::DataSourceState& state,
+                                  data_source::AudioSampleOpened sample) {
+  // Without a desktop no request can be pending: the result is dropped.
+  if (desktop_ != nullptr && &desktop_->data() == &state)
+    desktop_->apply_speech_preview_result(std::move(sample));
+}
+
+void DesktopAudio::speech_preview_failed(data_source::DataSourceState& state, std::string text) {
+  if (desktop_ != nullptr && &desktop_->data() == &state)
+    desktop_->apply_speech_preview_result(std::unexpected(std::move(text)));
 }
 
 void DesktopAudio::stop_folder_audio(data_source::DataSourceState&) {

@@ -18,6 +18,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -45,6 +46,10 @@ class RootDesktopAudio : public ::testing::Test {
     for (int track = 3; track <= 11; ++track)
       files.add_file(fmt::format("Music/Track{:02}.wav", track),
                      testkit::write_tone_wav(2, 44'100, 44'100, 110.0, 0.3F));
+    // The speech cue catalogue names the first phrase of the default bank.
+    const std::vector<testkit::CueContent> cues = {
+        {"First phrase", std::string(cue_commit::speech_wav_names[0]), "The default bank's first phrase"}};
+    files.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
     d_.folder.open();
     d_.desktop->data().asset_store = d_.folder.store;
 
@@ -161,6 +166,43 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   EXPECT_EQ(d_.desktop->data().audio_status, "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   EXPECT_FALSE(audio_->frontend().loading.has_value());
+}
+
+TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeechChannel) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Load speech cue catalogue"));
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == "Speech cue catalogue loaded."; }))
+      << d_.desktop->data().status_line;
+  EXPECT_EQ(
+      d_.desktop->data().derived.speech_catalogue_summary,
+      fmt::format("Data/Wav/names.wdb ({} bytes): 1 speech cues.",
+                  testkit::write_cue_list(std::vector<testkit::CueContent>{
+                                              {"First phrase", std::string(cue_commit::speech_wav_names[0]),
+                                               "The default bank's first phrase"}})
+                      .size()));
+
+  // A bank folder without the cue: its read fails, the default bank's file is read and played.
+  d_.desktop->data().derived.source_bank_folder = "Missing";
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
+  const std::string played = fmt::format("Playing {}{} on Speech (default bank fallback).",
+                                         cue_present::kSpeechFolder, cue_commit::speech_wav_names[0]);
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == played; }))
+      << d_.desktop->data().status_line;
+  EXPECT_TRUE(voice_on(AudioChannel::Speech));
+  EXPECT_TRUE(d_.desktop->speech_preview().playing);
+  EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+
+  // Stop silences the Speech channel and says so.
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop speech preview"));
+  frame();
+  EXPECT_EQ(d_.desktop->data().status_line, "Speech preview stopped.");
+  EXPECT_FALSE(voice_on(AudioChannel::Speech));
 }
 
 TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "zk/bank_preview/speech_preview.h"
 #include "zk/base/sha256.h"
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/controller_input/input_dispatch.h"
@@ -338,6 +339,15 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void request_audio_retry() { audio_retry_requested_ = true; }
   [[nodiscard]] bool take_audio_retry_request() { return std::exchange(audio_retry_requested_, false); }
 
+  // The speech bank preview of the sound bank page: its section, the finished read of its pending
+  // request (the opened file or the job's error text), and its stop, which abandons the request and
+  // silences the Speech voices it started.
+  void speech_bank_section(ui::Ui& ui);
+  void apply_speech_preview_result(std::expected<data_source::AudioSampleOpened, std::string> result);
+  void stop_speech_previews();
+  [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const { return speech_preview_; }
+  [[nodiscard]] std::string& speech_catalogue_file() { return speech_catalogue_file_; }
+
   // The in-match dispatch's view of the desktop.
   [[nodiscard]] controller_input::ClassicPanels& panels() override { return panels_; }
   [[nodiscard]] runtime::MatchRuntime* match_runtime() override { return match_runtime_.get(); }
@@ -453,6 +463,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Set by the device-lost handler, which may run on the thread that reports the loss.
   std::atomic<bool> graphics_device_lost_{false};
   std::atomic<bool> device_loss_reported_{false};
+  bank_preview::SpeechPreviewState speech_preview_;
+  std::string speech_catalogue_file_{bank_preview::kDefaultCatalogue};
+  std::unique_ptr<bank_preview::SpeechPreviewServices> speech_services_;
   DesktopAudioRecords audio_records_;
   std::unique_ptr<audio::AudioHost> null_audio_host_;
   audio::AudioHost* audio_host_ = nullptr;

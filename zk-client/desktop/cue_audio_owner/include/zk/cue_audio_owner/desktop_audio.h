@@ -78,6 +78,9 @@ class DesktopAudio final : public data_source::ResultHandlers {
                                                 data_source::FrontendCueDecoded result) override;
   void stop_folder_audio(data_source::DataSourceState& state) override;
   void ensure_audio_output(data_source::DataSourceState& state) override;
+  // The speech bank preview's finished reads go to the desktop's pending request.
+  void speech_preview(data_source::DataSourceState& state, data_source::AudioSampleOpened sample) override;
+  void speech_preview_failed(data_source::DataSourceState& state, std::string text) override;
   // The settings page's preview: the music channel plays it alone, the others beside their voices.
   std::optional<std::uint8_t> play_sample(data_source::DataSourceState& state,
                                           data_source::AudioSampleOpened sample) override;
@@ -96,6 +99,8 @@ class DesktopAudio final : public data_source::ResultHandlers {
                             std::uint64_t session);
 
   std::unique_ptr<audio::AudioHost> host_;
+  // The desktop the audio was last pumped for, which owns the speech preview's request.
+  shell::DesktopState* desktop_ = nullptr;
   cue_music::MatchAudioDesk desk_;
   cue_music::FrameAudio frame_;
   std::uint64_t frame_number_ = 0;
