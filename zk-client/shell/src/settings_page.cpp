@@ -93,6 +93,7 @@ void sp_game_controls(DesktopState& desktop, ui::Ui& ui) {
     static_cast<void>(controller_input::apply_gameplay_controls(controls));
 }
 
+constexpr float kLevelSliderWidth = 220.0F;
 constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
 constexpr std::array<audio::AudioChannel, 3> kChannels = {
     audio::AudioChannel::Music, audio::AudioChannel::Effects, audio::AudioChannel::Speech};
@@ -171,6 +172,8 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
     audio::ChannelLevel& level = records.preferences.staged.levels[channel];
     sp_row(ui, [&](ui::Ui& row) {
       sp_label(row, kChannelNames[channel]);
+      // Wide enough for its caption, which the track shows in its middle.
+      ui::ui_style_mut(row).slider_width = kLevelSliderWidth;
       std::uint8_t volume = level.volume;
       // Each channel's controls carry its name, so that the three rows read apart.
       const std::string lower = channel == 0 ? "music" : channel == 1 ? "effects" : "speech";
@@ -299,15 +302,19 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   ui::ui_separator(ui);
   sp_game_controls(desktop, ui);
   ui::ui_separator(ui);
-  sp_audio(desktop, ui);
-  ui::ui_separator(ui);
-  sp_cd_order(desktop, ui);
+  settings_audio_section(desktop, ui);
   ui::ui_separator(ui);
   sp_controller(desktop, ui);
   ui::ui_separator(ui);
   sp_data_folder(desktop, ui);
   ui::ui_separator(ui);
   sp_label(ui, kSettingsClosingNote);
+}
+
+void settings_audio_section(DesktopState& desktop, ui::Ui& ui) {
+  sp_audio(desktop, ui);
+  ui::ui_separator(ui);
+  sp_cd_order(desktop, ui);
 }
 
 void ShellPageServices::settings_page(DesktopState& desktop, ui::Ui& ui) {
