@@ -17,6 +17,7 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/lists/numeric_slider.h"
+#include "zk/settings_sections/display_sections.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
@@ -298,6 +299,9 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
 }  // namespace
 
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
+  // The front-end artwork import panel of the menu resources.
+  desktop.page_services().frontend_artwork_import_panel(desktop, ui);
+  ui::ui_separator(ui);
   sp_preview_keys(desktop, ui);
   ui::ui_separator(ui);
   sp_game_controls(desktop, ui);
@@ -308,6 +312,9 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   ui::ui_separator(ui);
   sp_data_folder(desktop, ui);
   ui::ui_separator(ui);
+  settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
+  if (!desktop.comfort_display().display_status_line.empty())
+    sp_label(ui, desktop.comfort_display().display_status_line);
   sp_label(ui, kSettingsClosingNote);
 }
 

@@ -339,6 +339,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void request_audio_retry() { audio_retry_requested_ = true; }
   [[nodiscard]] bool take_audio_retry_request() { return std::exchange(audio_retry_requested_, false); }
 
+  // The game-data folders that no user record may be read from or written into.
+  [[nodiscard]] std::vector<std::string> data_protected_folders() const { return protected_folders(); }
   // The speech bank preview of the sound bank page: its section, the finished read of its pending
   // request (the opened file or the job's error text), and its stop, which abandons the request and
   // silences the Speech voices it started.
