@@ -66,13 +66,16 @@ class RootDesktopAudio : public ::testing::Test {
         RootFrameParts{.audio = std::move(frontend),
                        .match_host = hosted_match(std::nullopt, flow_->match_end()),
                        .local_match = flow_});
+    make_harness(ui::Vec2{1280.0F, 720.0F});
+  }
+  void make_harness(ui::Vec2 size) {
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           // The desktop's draw takes the data jobs' results before its root frame.
           d_.desktop->pump_data_job(ui.context());
           root_->frontend_root_frame(*d_.desktop, ui);
         },
-        ui::Vec2{1280.0F, 720.0F});
+        size);
   }
   void TearDown() override {
     harness_.reset();
@@ -203,6 +206,60 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   frame();
   EXPECT_EQ(d_.desktop->data().status_line, "Speech preview stopped.");
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
+}
+
+TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryVoice) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  // The audio block stands below the game controls: the window is tall enough for the column.
+  make_harness(ui::Vec2{1280.0F, 4000.0F});
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  d_.desktop->shell().page = shell::ShellPage::Settings;
+  frame();
+  EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Ready") != nullptr);
+  shell::AudioPreviewFields& preview = d_.desktop->audio_records().preview;
+
+  // Names of 4,097 characters are refused; 4,096 two-byte characters are a name like any other.
+  preview.file_name = std::string(4'097, 'a');
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  EXPECT_EQ(preview.status, "Enter a relative WAV or OGG filename with 1 through 4096 characters.");
+  preview.file_name.clear();
+  for (int i = 0; i < 4'096; ++i) preview.file_name += "\u00e9";
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  EXPECT_EQ(preview.status, "Opening audio\u2026");
+  ASSERT_TRUE(frames_until([&] { return !d_.desktop->data_job_running() && !preview.running; }));
+
+  // An effect on the Effects channel, then a phrase on Speech beside it.
+  const std::string effect =
+      std::string(cue_present::kEffectsFolder) + std::string(cue_commit::effect_wav_names[0]);
+  preview.file_name = effect;
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status == "Playing " + effect + " on Effects.";
+  })) << d_.desktop->data().audio_status;
+  EXPECT_TRUE(voice_on(AudioChannel::Effects));
+  preview.file_name = std::string(cue_present::kSpeechFolder) + std::string(cue_commit::speech_wav_names[0]);
+  ASSERT_TRUE(harness_->click_node(ui::Role::RadioButton, "Speech"));
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Speech); }))
+      << d_.desktop->data().audio_status;
+  ASSERT_TRUE(audio_->preview_cd_track(d_.folder.store, 3).has_value());
+  EXPECT_TRUE(voice_on(AudioChannel::Music));
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Pause audio"));
+  frame();
+  EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Suspended);
+  EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Suspended") != nullptr);
+  // While a match holds its audio paused, Resume releases only the music.
+  audio_->host().set_match_paused(true);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Resume audio"));
+  EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Ready);
+  for (const audio::AudioVoice& voice : std::as_const(audio_->host()).voices())
+    EXPECT_EQ(voice.handle.paused(), voice.channel != AudioChannel::Music);
+  audio_->host().set_match_paused(false);
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop all audio"));
+  EXPECT_TRUE(std::as_const(audio_->host()).voices().empty());
 }
 
 TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
