@@ -515,6 +515,8 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
 }
 
 void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {
+  // A match takes the audio over: a speech preview still reading is abandoned, one playing stops.
+  stop_speech_previews();
   match_runtime_ = std::move(runtime);
   match_identity_ = identity;
   match_input_suspended_ = false;

@@ -206,6 +206,20 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   frame();
   EXPECT_EQ(d_.desktop->data().status_line, "Speech preview stopped.");
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
+
+  // Leaving the page while a read runs cancels it and drops the request: its answer plays nothing.
+  d_.desktop->data().derived.source_bank_folder.clear();
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
+  ASSERT_TRUE(d_.desktop->speech_preview().pending.has_value());
+  d_.desktop->leave_current_page();
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+  ASSERT_TRUE(frames_until([&] { return !d_.desktop->data_job_running(); }));
+  frame();
+  EXPECT_FALSE(d_.desktop->speech_preview().playing);
+  EXPECT_FALSE(voice_on(AudioChannel::Speech));
 }
 
 TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryVoice) {
