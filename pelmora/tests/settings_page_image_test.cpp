@@ -1,8 +1,8 @@
-// The shell's settings page as a player sees it at the top of its column: the preview step keys
-// with the left key waiting for its capture, and the head of the game controls. Drawn with the
-// program's font layout at 800 x 600 under Xvfb, written to the build's test-picture folder for a
-// person to look at and compared with its committed picture in pelmora/tests/data.
-// After a change of the page's painting, look at the new picture and write it as the reference with
+// The shell's settings page as a player sees it: the top of its column with the preview step keys
+// (the left key waiting for its capture) and the head of the game controls, and its audio block. Drawn with
+// the program's font layout at 800 x 600 under Xvfb, written to the build's test-picture folder for a person
+// to look at and compared with its committed picture in pelmora/tests/data. After a change of the page's
+// painting, look at the new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture_check.h"
+#include "zk/frontend_cd/cd_order.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/settings_page.h"
 #include "zk/ui/context.h"
@@ -44,6 +45,27 @@ TEST_F(SettingsPageImageTest, ThePreviewKeysWaitingForTheLeftKey) {
   harness_->frame();
   const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
   pelmora_pictures::check_picture("settings_page_preview_keys.png", kWidth, kHeight, pixels);
+}
+
+// The audio block with a staged change: Music lowered to 40 and Effects muted, the output
+// unavailable on the null device, a typed preview file with the Speech channel chosen, and the CD
+// order's nine tracks with the second unchecked.
+TEST_F(SettingsPageImageTest, TheAudioLevelsOutputPreviewAndCdOrder) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  shell::DesktopAudioRecords& records = desktop_->audio_records();
+  records.preferences.staged.levels[0].volume = 40;
+  records.preferences.staged.levels[1].muted = 1;
+  records.preview.file_name = "Data/Wav/Speech/Hello.wav";
+  records.preview.channel = 2;
+  // Without a user folder no order was loaded; Default makes the earlier game's nine.
+  frontend_cd::cd_order_action(records.cd, 5);
+  ASSERT_TRUE(records.cd.order.has_value());
+  records.cd.order->rows[1].checked = false;
+  auto audio = picture_harness([this](ui::Ui& root) { shell::settings_audio_section(*desktop_, root); });
+  audio->frame();
+  audio->frame();
+  const std::vector<std::uint8_t> pixels = draw_output(audio->frame());
+  pelmora_pictures::check_picture("settings_page_audio.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

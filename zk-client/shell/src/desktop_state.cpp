@@ -19,6 +19,9 @@
 
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/assets/asset_store.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
+#include "zk/bank_preview/speech_bank_section.h"
 #include "zk/base/crash.h"
 #include "zk/base/utf8.h"
 #include "zk/controller_input/controls_store.h"
@@ -29,7 +32,9 @@
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
@@ -70,6 +75,47 @@ menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind
 // The leave protocol's view of the desktop. The match preparation, the data job and the settings
 // page's key capture are the desktop's own; the sound bank, team and terrain editors draw no page
 // of their own yet, so nothing of theirs is open, unsaved or due when a page is left.
+// The speech preview's reads on the data worker and its voice on the desktop's Speech channel.
+class DesktopSpeechServices final : public bank_preview::SpeechPreviewServices {
+ public:
+  explicit DesktopSpeechServices(DesktopState& desktop) : desktop_(desktop) {}
+
+  std::expected<void, std::string> start_audio_read(const assets::AssetPath& path) override {
+    data_source::DataSourceState& data = desktop_.data();
+    if (data.asset_store == nullptr) return std::unexpected(std::string(data_source::kNoFolderSelected));
+    jobs::AudioSampleRequest request{.path = path.normalised,
+                                     .store = data.asset_store,
+                                     .channel = static_cast<std::uint8_t>(audio::AudioChannel::Speech)};
+    auto started = data_source::data_inspection_job_start(
+        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+          return jobs::run_audio_sample_job(std::move(request), context);
+        });
+    if (!started) return std::unexpected(started.error());
+    data.speech_preview_request = true;
+    return {};
+  }
+  std::optional<std::uint8_t> play_speech(data_source::AudioSampleOpened sample) override {
+    std::optional<audio_store::AudioSource> source = jobs::sample_audio_source(std::move(sample));
+    if (!source) return audio_store::code(audio_store::AudioError::ReadFailed);
+    auto played = audio::play_on_channel(desktop_.audio_host(), audio::AudioChannel::Speech,
+                                         *std::move(source), true, false);
+    if (!played) return audio_store::code(played.error());
+    return std::nullopt;
+  }
+  void stop_speech_voices() override {
+    std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
+    for (audio::AudioVoice& voice : voices) {
+      if (voice.channel == audio::AudioChannel::Speech) voice.handle.stop();
+    }
+    std::erase_if(
+        voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
+  }
+  void cancel_data_job() override { desktop_.cancel_data_job(); }
+
+ private:
+  DesktopState& desktop_;
+};
+
 class DesktopLeaveServices final : public LeavePageServices {
  public:
   explicit DesktopLeaveServices(DesktopState& desktop) : desktop_(desktop) {}
@@ -92,7 +138,7 @@ class DesktopLeaveServices final : public LeavePageServices {
   }
   void finish_bank_editing(LeavePageFields& /*fields*/) override {}
   void stop_bank_preview() override {}
-  void stop_speech_previews() override {}
+  void stop_speech_previews() override { desktop_.stop_speech_previews(); }
   [[nodiscard]] bool bank_library_changed() const override { return false; }
   [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view /*name*/) override {
     return std::unexpected(std::string(kTeamEditorClosed));
@@ -178,6 +224,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
       }) {
+  speech_services_ = std::make_unique<DesktopSpeechServices>(*this);
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
     inspect_typed_data_folder();
@@ -240,6 +287,67 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
+}
+
+void DesktopState::speech_bank_section(ui::Ui& ui) {
+  bank_preview::SpeechBankSection section{.preview = speech_preview_,
+                                          .data = data_,
+                                          .catalogue_file = speech_catalogue_file_,
+                                          .services = *speech_services_,
+                                          .page = static_cast<std::uint8_t>(shell_.page),
+                                          .sub_page = shell_.sub_page,
+                                          .audio_last_error = audio_host().last_error(),
+                                          .audio_retry = audio_retry_requested_,
+                                          .fingerprint = setup_fingerprint()};
+  bank_preview::speech_bank_preview_section(section, ui);
+  data_.speech_preview_request = speech_preview_.owns_data_job;
+}
+
+void DesktopState::apply_speech_preview_result(
+    std::expected<data_source::AudioSampleOpened, std::string> result) {
+  data_.speech_preview_request = false;
+  bank_preview::apply_speech_preview_result(
+      speech_preview_,
+      bank_preview::speech_preview_view(data_, static_cast<std::uint8_t>(shell_.page), shell_.sub_page),
+      *speech_services_, std::move(result), data_.status_line);
+  // A fallback read owns the data job again.
+  data_.speech_preview_request = speech_preview_.owns_data_job;
+}
+
+void DesktopState::stop_speech_previews() {
+  bank_preview::stop_speech_previews(speech_preview_, *speech_services_, data_.status_line);
+  data_.speech_preview_request = false;
+}
+
+void DesktopState::load_audio_records(const std::expected<std::string, base::TextError>& user_folder) {
+  shell::load_audio_records(audio_records_, audio_host(), data_.audio_status,
+                            settings_file::user_folder_outcome(user_folder), protected_folders());
+}
+
+audio::AudioHost& DesktopState::audio_host() {
+  if (audio_host_ != nullptr) return *audio_host_;
+  if (!null_audio_host_)
+    null_audio_host_ = std::make_unique<audio::AudioHost>(std::make_shared<platform::NullAudioOutput>());
+  return *null_audio_host_;
+}
+
+void DesktopState::attach_audio_host(audio::AudioHost& host, std::uint32_t& frontend_random) {
+  audio_host_ = &host;
+  apply_audio_levels(host, audio_records_.applied);
+  if (audio_records_.cd.random != nullptr) frontend_random = *audio_records_.cd.random;
+  audio_records_.cd.random = &frontend_random;
+}
+
+void DesktopState::apply_audio_settings() {
+  preferences::save_audio_preferences(audio_host(), audio_records_.preferences, protected_folders());
+  data_.audio_status = audio_records_.preferences.audio_status;
+  // The host holds the levels in force: the staged ones after a save or without storage.
+  for (std::size_t channel = 0; channel < audio_records_.applied.levels.size(); ++channel)
+    audio_records_.applied.levels[channel] = audio_host().level(static_cast<audio::AudioChannel>(channel));
+}
+
+void DesktopState::cancel_audio_changes() {
+  audio_records_.preferences.staged = audio_records_.applied;
 }
 
 void DesktopState::load_preview_keys(const std::expected<std::string, base::TextError>& user_folder) {
@@ -412,6 +520,7 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
     desktop->controls_.settings_folder = *desktop->user_folder_;
     controller_input::load_gameplay_controls(desktop->controls_);
   }
+  desktop->load_audio_records(discovery.user_folder);
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
   if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
@@ -420,6 +529,8 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
 }
 
 void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {
+  // A match takes the audio over: a speech preview still reading is abandoned, one playing stops.
+  stop_speech_previews();
   match_runtime_ = std::move(runtime);
   match_identity_ = identity;
   match_input_suspended_ = false;

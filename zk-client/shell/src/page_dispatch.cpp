@@ -333,6 +333,8 @@ void draw_editor(DesktopState& desktop, ui::Ui& ui) {
       services.terrain_editor_page(desktop, ui);
       return;
     case EditorKind::SoundBanks:
+      // The speech bank preview comes first in the page, the bank editor's parts after it.
+      desktop.speech_bank_section(ui);
       services.user_bank_editor_page(desktop, ui);
       return;
   }

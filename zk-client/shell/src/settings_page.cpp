@@ -5,14 +5,25 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/game_controls_page.h"
+#include "zk/data_source/data_job.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/jobs/source_jobs.h"
+#include "zk/lists/numeric_slider.h"
+#include "zk/settings_sections/display_sections.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
 
@@ -83,6 +94,186 @@ void sp_game_controls(DesktopState& desktop, ui::Ui& ui) {
     static_cast<void>(controller_input::apply_gameplay_controls(controls));
 }
 
+constexpr float kLevelSliderWidth = 220.0F;
+constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
+constexpr std::array<audio::AudioChannel, 3> kChannels = {
+    audio::AudioChannel::Music, audio::AudioChannel::Effects, audio::AudioChannel::Speech};
+
+// Draws `draw` into a row of its own, disabled unless `enabled`.
+template <class Draw>
+void sp_enabled(ui::Ui& ui, bool enabled, Draw draw) {
+  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
+  draw(region);
+  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
+}
+
+// A horizontal row; `draw` adds its widgets.
+template <class Draw>
+void sp_row(ui::Ui& ui, Draw draw) {
+  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
+  draw(row);
+  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
+}
+
+// Stops every live voice, the music first, then the effects, then the speech; the others keep
+// their order at each step.
+void stop_all_voices(audio::AudioHost& host) {
+  for (const audio::AudioChannel channel : kChannels) {
+    std::vector<audio::AudioVoice>& voices = host.voices();
+    for (audio::AudioVoice& voice : voices) {
+      if (voice.channel == channel) voice.handle.stop();
+    }
+    std::erase_if(voices, [channel](const audio::AudioVoice& voice) { return voice.channel == channel; });
+  }
+}
+
+// The Unicode scalar values of valid UTF-8 text: every byte that does not continue a sequence.
+std::size_t scalar_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+}
+
+void sp_start_audio_preview(DesktopState& desktop) {
+  AudioPreviewFields& preview = desktop.audio_records().preview;
+  data_source::DataSourceState& data = desktop.data();
+  const std::size_t chars = scalar_count(preview.file_name);
+  if (chars == 0 || chars > kMaxPreviewFileChars) {
+    preview.status = "Enter a relative WAV or OGG filename with 1 through 4096 characters.";
+    return;
+  }
+  if (data.asset_store == nullptr) {
+    preview.status = "Choose a game-data folder before previewing audio.";
+    return;
+  }
+  jobs::AudioSampleRequest request{
+      .path = preview.file_name, .store = data.asset_store, .channel = preview.channel};
+  auto started = data_source::data_inspection_job_start(
+      data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        return jobs::run_audio_sample_job(std::move(request), context);
+      });
+  if (!started) {
+    preview.status = started.error();
+    return;
+  }
+  data.audio_sample_requested = true;
+  preview.running = true;
+  preview.status = "Opening audio\u2026";
+}
+
+void sp_audio(DesktopState& desktop, ui::Ui& ui) {
+  DesktopAudioRecords& records = desktop.audio_records();
+  audio::AudioHost& host = desktop.audio_host();
+  data_source::DataSourceState& data = desktop.data();
+  const bool idle = data.slot.empty();
+  // The open ended (played or refused) once the pump no longer waits for it.
+  if (!data.audio_sample_requested) records.preview.running = false;
+
+  sp_heading(ui, "Audio");
+  for (std::size_t channel = 0; channel < kChannelNames.size(); ++channel) {
+    audio::ChannelLevel& level = records.preferences.staged.levels[channel];
+    sp_row(ui, [&](ui::Ui& row) {
+      sp_label(row, kChannelNames[channel]);
+      // Wide enough for its caption, which the track shows in its middle.
+      ui::ui_style_mut(row).slider_width = kLevelSliderWidth;
+      std::uint8_t volume = level.volume;
+      // Each channel's controls carry its name, so that the three rows read apart.
+      const std::string lower = channel == 0 ? "music" : channel == 1 ? "effects" : "speech";
+      if (lists::numeric_slider(row,
+                                lists::NumericSliderArgs<std::uint8_t>{
+                                    .label = fmt::format("{} volume", kChannelNames[channel]),
+                                    .value = volume,
+                                    .min = 0,
+                                    .max = 100,
+                                    .show_value = true})
+              .changed)
+        level.volume = std::min<std::uint8_t>(volume, 100);
+      bool muted = level.muted != 0;
+      if (ui::toggle_button(row, ui::widget_text_from_str(fmt::format("Mute {}", lower)), muted).changed)
+        level.muted = muted ? 1 : 0;
+    });
+  }
+  sp_row(ui, [&](ui::Ui& row) {
+    if (sp_button(row, "Apply audio settings").clicked) desktop.apply_audio_settings();
+    if (sp_button(row, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
+  });
+  if (!data.audio_status.empty()) sp_label(ui, data.audio_status);
+  sp_label(ui, fmt::format("Output: {}", audio::audio_output_state_name(host.output_state())));
+  sp_row(ui, [&](ui::Ui& row) {
+    if (sp_button(row, "Retry audio device").clicked) {
+      desktop.request_audio_retry();
+      ui::request_repaint(ui.context());
+    }
+    if (sp_button(row, "Pause audio").clicked) {
+      static_cast<void>(audio::prune_voices(host));
+      host.set_paused(true);
+    }
+    if (sp_button(row, "Resume audio").clicked) {
+      static_cast<void>(audio::prune_voices(host));
+      host.set_paused(false);
+    }
+    if (sp_button(row, "Stop all audio").clicked) {
+      if (records.preview.running && !idle) desktop.cancel_data_job();
+      records.preview.running = false;
+      stop_all_voices(host);
+    }
+  });
+  sp_label(ui, "Preview a WAV or OGG from your selected data folder.");
+  sp_enabled(ui, idle, [&](ui::Ui& region) {
+    ui::StringTextBuffer buffer(records.preview.file_name);
+    static_cast<void>(ui::text_edit_show(
+        region, ui::TextEditOptions{.text = &buffer,
+                                    .id = ui::widget_id_from_key("settings-audio-preview-file"),
+                                    .salt_id_with_parent = true,
+                                    .hint_text = "Audio file",
+                                    .char_limit = kMaxPreviewFileChars}));
+  });
+  sp_row(ui, [&](ui::Ui& row) {
+    for (std::uint8_t channel = 0; channel < kChannelNames.size(); ++channel) {
+      if (ui::selectable_label(row, ui::widget_text_from_str(kChannelNames[channel]),
+                               records.preview.channel == channel)
+              .clicked)
+        records.preview.channel = channel;
+    }
+  });
+  const audio::AudioOutputState state = host.output_state();
+  const bool output_open =
+      state == audio::AudioOutputState::Ready || state == audio::AudioOutputState::Suspended;
+  sp_enabled(ui, output_open && idle, [&](ui::Ui& region) {
+    if (sp_button(region, "Preview audio").clicked) sp_start_audio_preview(desktop);
+  });
+  if (!records.preview.status.empty()) sp_label(ui, records.preview.status);
+  if (host.last_error() != audio_store::kAudioSuccess)
+    sp_label(ui, data_source::audio_error_text(host.last_error()));
+}
+
+// The CD order's rows with their checked flags, and the order's actions.
+void sp_cd_order(DesktopState& desktop, ui::Ui& ui) {
+  frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
+  sp_heading(ui, "CD order");
+  if (cd.order) {
+    frontend_cd::CdOrder& order = *cd.order;
+    for (std::size_t row = 0; row < order.rows.size(); ++row) {
+      sp_row(ui, [&](ui::Ui& line) {
+        const std::string track = fmt::format(
+            "Track {:02}", (order.rows[row].word & frontend_cd::kTitleMask) + frontend_cd::kFirstTitleTrack);
+        if (ui::selectable_label(line, ui::widget_text_from_str(track), order.selected == row).clicked)
+          order.selected = row;
+        static_cast<void>(
+            ui::toggle_button(line, ui::widget_text_from_str("Plays in battles"), order.rows[row].checked));
+      });
+    }
+  }
+  constexpr std::array<std::string_view, 8> kActions = {
+      "Move up", "Move down", "Check all", "Uncheck all", "Shuffle", "Default", "Apply CD order", "Reload"};
+  sp_row(ui, [&](ui::Ui& row) {
+    for (std::uint8_t action = 0; action < kActions.size(); ++action) {
+      if (sp_button(row, kActions[action]).clicked) frontend_cd::cd_order_action(cd, action);
+    }
+  });
+  if (!cd.status.empty()) sp_label(ui, cd.status);
+  if (!desktop.audio_records().music_status.empty()) sp_label(ui, desktop.audio_records().music_status);
+}
+
 void sp_controller(DesktopState& desktop, ui::Ui& ui) {
   sp_heading(ui, "Controller");
   controller_input::MatchInputFields& fields = desktop.input_fields();
@@ -108,15 +299,29 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
 }  // namespace
 
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
+  // The front-end artwork import panel of the menu resources.
+  desktop.page_services().frontend_artwork_import_panel(desktop, ui);
+  ui::ui_separator(ui);
   sp_preview_keys(desktop, ui);
   ui::ui_separator(ui);
   sp_game_controls(desktop, ui);
+  ui::ui_separator(ui);
+  settings_audio_section(desktop, ui);
   ui::ui_separator(ui);
   sp_controller(desktop, ui);
   ui::ui_separator(ui);
   sp_data_folder(desktop, ui);
   ui::ui_separator(ui);
+  settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
+  if (!desktop.comfort_display().display_status_line.empty())
+    sp_label(ui, desktop.comfort_display().display_status_line);
   sp_label(ui, kSettingsClosingNote);
+}
+
+void settings_audio_section(DesktopState& desktop, ui::Ui& ui) {
+  sp_audio(desktop, ui);
+  ui::ui_separator(ui);
+  sp_cd_order(desktop, ui);
 }
 
 void ShellPageServices::settings_page(DesktopState& desktop, ui::Ui& ui) {

@@ -101,7 +101,12 @@ TEST(PageDispatch, EachPageByteDrawsItsPage) {
       {ShellPage::LibraryEditor, 1, {"options scheme editor"}},
       {ShellPage::LibraryEditor, 2, {"weapon scheme editor"}},
       {ShellPage::SetupEditor, 3, {"Terrain browser and editor", "terrain editor"}},
-      {ShellPage::LibraryEditor, 4, {"bank editor"}},
+      // The sound bank page opens with its speech bank preview, which has no catalogue yet.
+      {ShellPage::LibraryEditor,
+       4,
+       {"Sound banks", "Browse the speech cue names, WAV filenames and descriptions supplied with the game.",
+        "Catalogue filename", "Data/Wav/names.wdb", "Load speech cue catalogue",
+        "Choose your Tumbets 2 folder to begin.", "bank editor"}},
   };
   for (const Case& c : cases) {
     PageRig rig;

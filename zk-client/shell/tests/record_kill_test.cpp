@@ -2,12 +2,14 @@
 // or the new one, byte for byte, and never a record that can no longer be saved. A child process
 // saves the gameplay controls and a replay through their stores, the window, menu, display and
 // comfort records through their saves, the preview keys through their writer, the last battle setup
-// through the desktop's save and a plain record through the record writer, in a loop, and is killed
+// through the desktop's save, the CD order through its save and a plain record through the record
+// writer, in a loop, and is killed
 // with SIGKILL at seeded random moments.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "zk/action_replay/replay_storage.h"
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/frontend_cd/cd_order.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/display_record.h"
@@ -55,7 +58,21 @@ struct Versions {
   PreviewKeysRecord keys[2] = {{"Q", "E"}, {"J", "L"}};
   battle_setup::BattleSetup setups[2];
   std::string setup_texts[2];
+  // The default order, and one with its first two titles swapped and the third unchecked.
+  frontend_cd::CdOrder cd_orders[2];
+  std::string cd_texts[2];
 };
+
+// Applies and saves CD order `v` through a fresh desk, as the settings page's Apply does.
+void save_cd(const fs::path& folder, const Versions& versions, std::size_t v) {
+  frontend_cd::CdOrderDesk desk;
+  std::uint32_t random = 0;
+  desk.random = &random;
+  desk.title_count = 9;
+  desk.storage = *settings_file::open_record_storage(folder.string(), frontend_cd::kCdOrderRecord);
+  desk.order = versions.cd_orders[v];
+  frontend_cd::save_cd_order(desk);
+}
 
 // The two versions of each preference record that the child alternates between.
 struct Preferences {
@@ -118,6 +135,7 @@ std::string text_of(const fs::path& path) {
     LastBattleSetupState setup;
     setup.storage = *settings_file::open_record_storage(folder.string(), settings_file::kBattleSetupRecord);
     remember_battle_setup(setup, versions.setups[v], {});
+    save_cd(folder, versions, v);
   }
 }
 
@@ -141,6 +159,22 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
         battle_setup::SetupScheme{std::vector<std::uint8_t>(5'344, static_cast<std::uint8_t>(0x10 + v))};
     versions.setup_texts[v] = battle_setup::encode_battle_setup(versions.setups[v]).value();
   }
+  for (int v = 0; v < 2; ++v) {
+    versions.cd_orders[v] = frontend_cd::default_cd_order(9).value();
+    if (v == 1) {
+      std::swap(versions.cd_orders[v].rows[0], versions.cd_orders[v].rows[1]);
+      versions.cd_orders[v].rows[2].checked = false;
+    }
+    std::array<std::uint32_t, frontend_cd::kCdOrderWords> words{};
+    for (std::size_t i = 0; i < 9; ++i) {
+      const frontend_cd::CdOrderRow& row = versions.cd_orders[v].rows[i];
+      words[i] = row.checked ? (row.word | frontend_cd::kCheckedBit) : row.word;
+    }
+    const auto bytes = frontend_cd::encode_cd_order(words);
+    versions.cd_texts[v] = std::string(bytes.begin(), bytes.end());
+  }
+  ASSERT_NE(versions.cd_texts[0], versions.cd_texts[1]);
+  const fs::path cd_file = folder / "cd-order-v1.bin";
   const fs::path keys_file = folder / kPreviewKeysFileName;
   const fs::path setup_file = folder / "play-setup-v1.conf";
   versions.plain[0] = "zk-multiplayer-servers\nversion=1\nsound=0\n";
@@ -184,6 +218,8 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
     remember_battle_setup(setup, versions.setups[0], {});
     ASSERT_EQ(text_of(setup_file), versions.setup_texts[0]);
   }
+  save_cd(folder, versions, 0);
+  ASSERT_EQ(text_of(cd_file), versions.cd_texts[0]);
 
   std::mt19937 generator(kSeed);
   std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
@@ -215,7 +251,9 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
         << kill;
     const std::string saved_setup = text_of(setup_file);
     EXPECT_TRUE(saved_setup == versions.setup_texts[0] || saved_setup == versions.setup_texts[1]) << kill;
-    if (testing::Test::HasFailure()) break;
+    const std::string saved_cd = text_of(cd_file);
+    EXPECT_TRUE(saved_cd == versions.cd_texts[0] || saved_cd == versions.cd_texts[1]) << kill;
+    if (::testing::Test::HasFailure()) break;
   }
 
   // Whatever leftovers the kills left, no slot is lost: each save succeeds and sweeps them.
@@ -241,6 +279,8 @@ TEST(RecordKill, EveryRecordIsWholeAfterAKillAndTheNextSaveSucceeds) {
     EXPECT_TRUE(setup.status.empty()) << setup.status;
     EXPECT_EQ(text_of(setup_file), versions.setup_texts[1]);
   }
+  save_cd(folder, versions, 1);
+  EXPECT_EQ(text_of(cd_file), versions.cd_texts[1]);
   for (const fs::path& dir : {folder, folder / "replays"}) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();

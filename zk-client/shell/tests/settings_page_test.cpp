@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/platform/gamepad.h"
 #include "zk/shell/desktop_state.h"
@@ -80,6 +83,22 @@ struct SettingsRig {
     ASSERT_TRUE(harness.click_node(Role::Button, name)) << name << " is not shown";
     harness.frame();
   }
+  void check(std::string_view name) {
+    ASSERT_TRUE(harness.click_node(Role::CheckBox, name)) << name << " is not shown";
+    harness.frame();
+  }
+  // Focuses the node of that name (any role) and presses `key` on it.
+  void key_on(std::string_view name, ui::Key key) {
+    std::optional<ui::WidgetId> found;
+    for (const auto& [id, node] : harness.tree().nodes) {
+      if (ui_testkit::node_name(node) == name) found = id;
+    }
+    ASSERT_TRUE(found.has_value()) << name << " is not shown";
+    ui::request_focus(harness.context(), *found);
+    harness.frame();
+    harness.key(key);
+    harness.frames(2);
+  }
   [[nodiscard]] bool shows(std::string_view text) const {
     for (const auto& [id, node] : harness.tree().nodes) {
       if (ui_testkit::node_name(node) == text) return true;
@@ -136,6 +155,56 @@ TEST(SettingsPage, ChangesAreSavedAndComeBackAfterARestart) {
   EXPECT_EQ(restarted.desktop->controls().applied, expected);
 }
 
+TEST(SettingsPage, AudioLevelsAndTheCdOrderAreSavedAndComeBackWithTheLastBattleSetup) {
+  testkit::GameFolder user;
+  battle_setup::BattleSetup setup;
+  setup.wins = 3;
+  {
+    SettingsRig rig(user.root());
+    EXPECT_EQ(rig.desktop->data().audio_status, "Audio settings loaded.");
+    EXPECT_TRUE(rig.shows("Output: Unavailable"));
+    EXPECT_TRUE(rig.shows("Battles play every track until you choose your own."));
+    rig.desktop->remember_applied_battle_setup(setup);
+
+    // Music goes silent and Speech is muted; Apply saves both.
+    rig.key_on("Music volume", ui::Key::Home);
+    rig.check("Mute speech");
+    rig.click("Apply audio settings");
+    EXPECT_TRUE(rig.shows("Audio settings saved."));
+    const audio_settings::AudioSettings saved = rig.desktop->audio_records().applied;
+    EXPECT_EQ(saved.levels[0], (audio::ChannelLevel{0, 0}));
+    EXPECT_EQ(saved.levels[2], (audio::ChannelLevel{1, 100}));
+    EXPECT_EQ(rig.desktop->audio_host().levels(), saved.levels);
+
+    // A further change that Cancel takes back again.
+    rig.check("Mute effects");
+    EXPECT_EQ(rig.desktop->audio_records().preferences.staged.levels[1].muted, 1);
+    rig.click("Cancel audio changes");
+    EXPECT_EQ(rig.desktop->audio_records().preferences.staged, saved);
+
+    // The second track moves to the top, the first is unchecked; Apply saves the order.
+    rig.harness.click_node(Role::RadioButton, "Track 04");
+    rig.harness.frame();
+    rig.click("Move up");
+    rig.click("Apply CD order");
+    EXPECT_TRUE(rig.shows("CD order saved."));
+  }
+  SettingsRig restarted(user.root());
+  const DesktopAudioRecords& records = restarted.desktop->audio_records();
+  EXPECT_EQ(records.applied.levels[0], (audio::ChannelLevel{0, 0}));
+  EXPECT_EQ(records.applied.levels[1], (audio::ChannelLevel{0, 100}));
+  EXPECT_EQ(records.applied.levels[2], (audio::ChannelLevel{1, 100}));
+  EXPECT_EQ(records.preferences.staged, records.applied);
+  EXPECT_EQ(restarted.desktop->audio_host().levels(), records.applied.levels);
+  EXPECT_EQ(records.cd.status, "Saved CD order loaded.");
+  ASSERT_TRUE(records.cd.order.has_value());
+  EXPECT_EQ(records.cd.order->rows[0].word, 1U);
+  EXPECT_EQ(records.cd.order->rows[1].word, 0U);
+  EXPECT_TRUE(restarted.shows("Track 04"));
+  ASSERT_TRUE(restarted.desktop->last_battle_setup().remembered.has_value());
+  EXPECT_EQ(restarted.desktop->last_battle_setup().remembered->wins, 3);
+}
+
 TEST(SettingsPage, ApplyRefusesReservedAndEqualKeysAndCancelPutsTheActiveOnesBack) {
   testkit::GameFolder user;
   SettingsRig rig(user.root());
@@ -159,6 +228,15 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
   EXPECT_NE(rig.desktop->last_battle_setup().status.find(kReason), std::string::npos);
   EXPECT_NE(rig.desktop->menu_preferences_status().find(kReason), std::string::npos)
       << rig.desktop->menu_preferences_status();
+  EXPECT_EQ(rig.desktop->data().audio_status,
+            fmt::format("Audio storage unavailable: {}. Settings apply for this run.", kReason));
+  EXPECT_EQ(rig.desktop->audio_records().cd.status,
+            fmt::format("CD preferences not loaded: {}. Previous file retained.", kReason));
+  // The levels still apply for the run.
+  rig.check("Mute music");
+  rig.click("Apply audio settings");
+  EXPECT_TRUE(rig.shows("Audio settings applied for this run; user storage unavailable."));
+  EXPECT_EQ(rig.desktop->audio_host().level(audio::AudioChannel::Music).muted, 1);
   rig.click("Change left (A)");
   rig.harness.key(ui::Key::J);
   rig.harness.frame();

@@ -14,6 +14,7 @@
 #include "zk/cue_present/byte_cache.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_waveform/frontend_cue_job.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/playlist/playlist.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/runtime/match_runtime.h"
@@ -58,6 +59,7 @@ DesktopAudio::~DesktopAudio() {
 }
 
 void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
+  desktop_ = &desktop;
   desk_.store = desktop.asset_store();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
   if (runtime != bound_runtime_) {
@@ -111,6 +113,8 @@ void DesktopAudio::pump(shell::DesktopState& desktop, const ui::UiContext* conte
   bind_desk(desktop);
   // The program asks for its output once at start; a missing device is a sentence, never a wait.
   if (std::exchange(first_pump_, false)) frame_.open_requested = true;
+  // The settings page's "Retry audio device".
+  if (desktop.take_audio_retry_request()) frame_.open_requested = true;
   const audio::AudioOutputState state = host_->output_state();
   if (state == audio::AudioOutputState::Lost ||
       (state == audio::AudioOutputState::Unavailable && retry_deadline_ms_)) {
@@ -211,6 +215,31 @@ std::optional<std::uint8_t> DesktopAudio::play_frontend_cue(data_source::DataSou
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> DesktopAudio::play_sample(data_source::DataSourceState&,
+                                                      data_source::AudioSampleOpened sample) {
+  if (sample.channel >= audio_store::kAudioChannelCount)
+    return audio_store::code(audio_store::AudioError::ReadFailed);
+  const auto channel = static_cast<audio::AudioChannel>(sample.channel);
+  std::optional<audio_store::AudioSource> source = jobs::sample_audio_source(std::move(sample));
+  if (!source) return audio_store::code(audio_store::AudioError::ReadFailed);
+  auto played = audio::play_on_channel(*host_, channel, *std::move(source),
+                                       channel == audio::AudioChannel::Music, false);
+  if (!played) return audio_store::code(played.error());
+  return std::nullopt;
+}
+
+void DesktopAudio::speech_preview(data_source::DataSourceState& state,
+                                  data_source::AudioSampleOpened sample) {
+  // Without a desktop no request can be pending: the result is dropped.
+  if (desktop_ != nullptr && &desktop_->data() == &state)
+    desktop_->apply_speech_preview_result(std::move(sample));
+}
+
+void DesktopAudio::speech_preview_failed(data_source::DataSourceState& state, std::string text) {
+  if (desktop_ != nullptr && &desktop_->data() == &state)
+    desktop_->apply_speech_preview_result(std::unexpected(std::move(text)));
+}
+
 void DesktopAudio::stop_folder_audio(data_source::DataSourceState&) {
   stop_transient_voices(*host_);
   stop_voice_in_slot(*host_, audio::AudioChannel::Music);
@@ -276,7 +305,9 @@ void DesktopAudio::attach_local_match(shell::DesktopState& desktop, runtime::Loc
 
 void DesktopAudio::install_battle_music(shell::DesktopState& desktop, runtime::LocalMatchRuntime& live,
                                         std::uint64_t session) {
-  const std::array<std::uint32_t, frontend_cd::kCdOrderWords> words = cd_words_.value_or(every_title());
+  // The applied CD order; without one every title plays.
+  const std::array<std::uint32_t, frontend_cd::kCdOrderWords> words =
+      desktop.audio_records().cd.applied.value_or(every_title());
   std::vector<std::uint8_t> order = frontend_cd::cd_order_playlist(words, frontend_.random);
   if (order.empty()) return;
   if (order.size() >= 2 && order.front() == frontend_cd::kFirstTitleTrack)

@@ -468,6 +468,7 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
     state.scheme_load_awaited = false;
     if (state.speech_preview_request) {
       state.speech_preview_request = false;
+      handlers.speech_preview_failed(state, failed->text);
       return;
     }
     if (std::exchange(state.audio_sample_requested, false)) {

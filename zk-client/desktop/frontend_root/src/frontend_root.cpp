@@ -312,7 +312,12 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
   }
   cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
-  if (audio != nullptr) desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
+  if (audio != nullptr) {
+    // The levels, the music files and the CD order loaded at start go to the program's audio.
+    desktop.attach_audio_host(audio->host(), audio->frontend().random);
+    if (const auto& pattern = desktop.audio_records().music_pattern) audio->desk().music_pattern = *pattern;
+    desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
+  }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
   desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio));

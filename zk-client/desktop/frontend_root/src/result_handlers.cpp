@@ -74,6 +74,17 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void ensure_audio_output(data_source::DataSourceState& state) override {
     if (audio_ != nullptr) audio_->ensure_audio_output(state);
   }
+  void speech_preview(data_source::DataSourceState& state, data_source::AudioSampleOpened sample) override {
+    if (audio_ != nullptr) audio_->speech_preview(state, std::move(sample));
+  }
+  void speech_preview_failed(data_source::DataSourceState& state, std::string text) override {
+    if (audio_ != nullptr) audio_->speech_preview_failed(state, std::move(text));
+  }
+  std::optional<std::uint8_t> play_sample(data_source::DataSourceState& state,
+                                          data_source::AudioSampleOpened sample) override {
+    return audio_ != nullptr ? audio_->play_sample(state, std::move(sample))
+                             : ResultHandlers::play_sample(state, std::move(sample));
+  }
 
   // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
   // setup's current sprite archive; it then stands for the setup's landscape.

@@ -19,6 +19,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -46,6 +47,10 @@ class RootDesktopAudio : public ::testing::Test {
     for (int track = 3; track <= 11; ++track)
       files.add_file(fmt::format("Music/Track{:02}.wav", track),
                      testkit::write_tone_wav(2, 44'100, 44'100, 110.0, 0.3F));
+    // The speech cue catalogue names the first phrase of the default bank.
+    const std::vector<testkit::CueContent> cues = {
+        {"First phrase", std::string(cue_commit::speech_wav_names[0]), "The default bank's first phrase"}};
+    files.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
     d_.folder.open();
     d_.desktop->data().asset_store = d_.folder.store;
 
@@ -62,13 +67,16 @@ class RootDesktopAudio : public ::testing::Test {
         RootFrameParts{.audio = std::move(frontend),
                        .match_host = hosted_match(std::nullopt, flow_->match_end()),
                        .local_match = flow_});
+    make_harness(ui::Vec2{1280.0F, 720.0F});
+  }
+  void make_harness(ui::Vec2 size) {
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           // The desktop's draw takes the data jobs' results before its root frame.
           d_.desktop->pump_data_job(ui.context());
           root_->frontend_root_frame(*d_.desktop, ui);
         },
-        ui::Vec2{1280.0F, 720.0F});
+        size);
   }
   void TearDown() override {
     harness_.reset();
@@ -164,10 +172,117 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   EXPECT_FALSE(audio_->frontend().loading.has_value());
 }
 
+TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeechChannel) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Load speech cue catalogue"));
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == "Speech cue catalogue loaded."; }))
+      << d_.desktop->data().status_line;
+  EXPECT_EQ(
+      d_.desktop->data().derived.speech_catalogue_summary,
+      fmt::format("Data/Wav/names.wdb ({} bytes): 1 speech cues.",
+                  testkit::write_cue_list(std::vector<testkit::CueContent>{
+                                              {"First phrase", std::string(cue_commit::speech_wav_names[0]),
+                                               "The default bank's first phrase"}})
+                      .size()));
+
+  // A bank folder without the cue: its read fails, the default bank's file is read and played.
+  d_.desktop->data().derived.source_bank_folder = "Missing";
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
+  const std::string played = fmt::format("Playing {}{} on Speech (default bank fallback).",
+                                         cue_present::kSpeechFolder, cue_commit::speech_wav_names[0]);
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == played; }))
+      << d_.desktop->data().status_line;
+  EXPECT_TRUE(voice_on(AudioChannel::Speech));
+  EXPECT_TRUE(d_.desktop->speech_preview().playing);
+  EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+
+  // Stop silences the Speech channel and says so.
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop speech preview"));
+  frame();
+  EXPECT_EQ(d_.desktop->data().status_line, "Speech preview stopped.");
+  EXPECT_FALSE(voice_on(AudioChannel::Speech));
+
+  // Leaving the page while a read runs cancels it and drops the request: its answer plays nothing.
+  d_.desktop->data().derived.source_bank_folder.clear();
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
+  ASSERT_TRUE(d_.desktop->speech_preview().pending.has_value());
+  d_.desktop->leave_current_page();
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+  ASSERT_TRUE(frames_until([&] { return !d_.desktop->data_job_running(); }));
+  frame();
+  EXPECT_FALSE(d_.desktop->speech_preview().playing);
+  EXPECT_FALSE(voice_on(AudioChannel::Speech));
+}
+
+TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryVoice) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  // The audio block stands below the game controls: the window is tall enough for the column.
+  make_harness(ui::Vec2{1280.0F, 4000.0F});
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  d_.desktop->shell().page = shell::ShellPage::Settings;
+  frame();
+  EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Ready") != nullptr);
+  shell::AudioPreviewFields& preview = d_.desktop->audio_records().preview;
+
+  // Names of 4,097 characters are refused; 4,096 two-byte characters are a name like any other.
+  preview.file_name = std::string(4'097, 'a');
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  EXPECT_EQ(preview.status, "Enter a relative WAV or OGG filename with 1 through 4096 characters.");
+  preview.file_name.clear();
+  for (int i = 0; i < 4'096; ++i) preview.file_name += "\u00e9";
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  EXPECT_EQ(preview.status, "Opening audio\u2026");
+  ASSERT_TRUE(frames_until([&] { return !d_.desktop->data_job_running() && !preview.running; }));
+
+  // An effect on the Effects channel, then a phrase on Speech beside it.
+  const std::string effect =
+      std::string(cue_present::kEffectsFolder) + std::string(cue_commit::effect_wav_names[0]);
+  preview.file_name = effect;
+  frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status == "Playing " + effect + " on Effects.";
+  })) << d_.desktop->data().audio_status;
+  EXPECT_TRUE(voice_on(AudioChannel::Effects));
+  preview.file_name = std::string(cue_present::kSpeechFolder) + std::string(cue_commit::speech_wav_names[0]);
+  ASSERT_TRUE(harness_->click_node(ui::Role::RadioButton, "Speech"));
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
+  ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Speech); }))
+      << d_.desktop->data().audio_status;
+  ASSERT_TRUE(audio_->preview_cd_track(d_.folder.store, 3).has_value());
+  EXPECT_TRUE(voice_on(AudioChannel::Music));
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Pause audio"));
+  frame();
+  EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Suspended);
+  EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Suspended") != nullptr);
+  // While a match holds its audio paused, Resume releases only the music.
+  audio_->host().set_match_paused(true);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Resume audio"));
+  EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Ready);
+  for (const audio::AudioVoice& voice : std::as_const(audio_->host()).voices())
+    EXPECT_EQ(voice.handle.paused(), voice.channel != AudioChannel::Music);
+  audio_->host().set_match_paused(false);
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop all audio"));
+  EXPECT_TRUE(std::as_const(audio_->host()).voices().empty());
+}
+
 TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
   output_->has_device = false;
-  ASSERT_TRUE(
-      frames_until([&] { return !d_.desktop->data().audio_status.empty() && !audio_->host().pending(); }));
+  // The line starts with what the start-up load of the levels said; the device's sentence follows.
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().audio_status.starts_with("Audio output") && !audio_->host().pending();
+  }));
   EXPECT_EQ(d_.desktop->data().audio_status, "Audio output is unavailable. Check your device and retry.");
   EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Unavailable);
   audio_->request_frontend_sound(*d_.desktop, 16);

@@ -142,6 +142,48 @@ std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(con
   return opened;
 }
 
+namespace {
+
+// The worker's opened game-data file as the decoder reads it.
+class SeekableAudioReader final : public audio_store::AudioReader {
+ public:
+  explicit SeekableAudioReader(std::shared_ptr<assets::SeekableSource> source) noexcept
+      : source_(std::move(source)) {}
+  audio_store::AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    auto n = source_->read(buffer);
+    if (!n) return std::unexpected(kReadError);
+    return *n;
+  }
+  audio_store::AudioReadResult<std::uint64_t> seek(audio_store::SeekOrigin origin,
+                                                   std::int64_t offset) override {
+    assets::StreamSeek target = assets::StreamSeek::from_current(offset);
+    if (origin == audio_store::SeekOrigin::Start) {
+      if (offset < 0) return std::unexpected(kNegativeSeek);
+      target = assets::StreamSeek::from_start(static_cast<std::uint64_t>(offset));
+    } else if (origin == audio_store::SeekOrigin::End) {
+      target = assets::StreamSeek::from_end(offset);
+    }
+    auto position = source_->seek(target);
+    if (!position) return std::unexpected(kReadError);
+    return *position;
+  }
+
+ private:
+  static constexpr audio_store::AudioReadError kReadError{audio_store::AudioReadErrorKind::Other,
+                                                          "game-data stream read failed"};
+  static constexpr audio_store::AudioReadError kNegativeSeek{audio_store::AudioReadErrorKind::InvalidInput,
+                                                             "negative seek"};
+  std::shared_ptr<assets::SeekableSource> source_;
+};
+
+}  // namespace
+
+std::optional<audio_store::AudioSource> sample_audio_source(data_source::AudioSampleOpened sample) {
+  if (sample.source == nullptr) return std::nullopt;
+  return audio_store::AudioSource{std::make_unique<SeekableAudioReader>(std::move(sample.source)),
+                                  sample.length, static_cast<audio_store::AudioFormat>(sample.format)};
+}
+
 data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
                                                  const data_source::DataJobContext& context) {
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());

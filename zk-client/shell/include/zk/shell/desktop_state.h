@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <vector>
 
+#include "zk/bank_preview/speech_preview.h"
 #include "zk/base/sha256.h"
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/controller_input/input_dispatch.h"
@@ -31,6 +33,7 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/last_battle_setup.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
@@ -47,6 +50,10 @@ struct AssetStore;
 
 namespace zk::platform {
 class Gamepads;
+}
+
+namespace zk::audio {
+class AudioHost;
 }
 
 namespace zk::data_source {
@@ -334,6 +341,35 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
   void set_modern_menu(bool modern) { menu_.modern = modern; }
 
+  // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
+  // settings page acts on: the program's once it is attached, before that a host on the null device.
+  void load_audio_records(const std::expected<std::string, base::TextError>& user_folder);
+  [[nodiscard]] DesktopAudioRecords& audio_records() { return audio_records_; }
+  [[nodiscard]] const DesktopAudioRecords& audio_records() const { return audio_records_; }
+  [[nodiscard]] audio::AudioHost& audio_host();
+  // The program's audio takes over: its host gets the levels in force, and the CD order's shuffles
+  // draw from its frontend random state, which continues the desktop's sequence. Both must outlive
+  // the desktop's use of them.
+  void attach_audio_host(audio::AudioHost& host, std::uint32_t& frontend_random);
+  // "Apply audio settings": the staged levels are saved and put in force; "Cancel audio changes"
+  // stages the levels in force again. The outcome is the audio status line.
+  void apply_audio_settings();
+  void cancel_audio_changes();
+  // "Retry audio device" asks the audio for an opening; the audio's next frame takes the request.
+  void request_audio_retry() { audio_retry_requested_ = true; }
+  [[nodiscard]] bool take_audio_retry_request() { return std::exchange(audio_retry_requested_, false); }
+
+  // The game-data folders that no user record may be read from or written into.
+  [[nodiscard]] std::vector<std::string> data_protected_folders() const { return protected_folders(); }
+  // The speech bank preview of the sound bank page: its section, the finished read of its pending
+  // request (the opened file or the job's error text), and its stop, which abandons the request and
+  // silences the Speech voices it started.
+  void speech_bank_section(ui::Ui& ui);
+  void apply_speech_preview_result(std::expected<data_source::AudioSampleOpened, std::string> result);
+  void stop_speech_previews();
+  [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const { return speech_preview_; }
+  [[nodiscard]] std::string& speech_catalogue_file() { return speech_catalogue_file_; }
+
   // The in-match dispatch's view of the desktop.
   [[nodiscard]] controller_input::ClassicPanels& panels() override { return panels_; }
   [[nodiscard]] runtime::MatchRuntime* match_runtime() override { return match_runtime_.get(); }
@@ -448,6 +484,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Set by the device-lost handler, which may run on the thread that reports the loss.
   std::atomic<bool> graphics_device_lost_{false};
   std::atomic<bool> device_loss_reported_{false};
+  bank_preview::SpeechPreviewState speech_preview_;
+  std::string speech_catalogue_file_{bank_preview::kDefaultCatalogue};
+  std::unique_ptr<bank_preview::SpeechPreviewServices> speech_services_;
+  DesktopAudioRecords audio_records_;
+  std::unique_ptr<audio::AudioHost> null_audio_host_;
+  audio::AudioHost* audio_host_ = nullptr;
+  bool audio_retry_requested_ = false;
   // The display and comfort choices with their record storages and their shared status line.
   frontend_settings::ComfortDisplayState comfort_display_;
   std::optional<std::uint64_t> display_texture_limit_;

@@ -14,8 +14,13 @@ class DesktopState;
 inline constexpr char kSettingsClosingNote[] =
     "Game controls, preview keys and audio settings can be saved. Draft edits are retained for this run.";
 
-// Draws the page for one frame: the preview step keys, the game controls, the controller input, the
-// game-data folder and the closing note.
+// Draws the page for one frame: the preview step keys, the game controls, the audio levels and
+// output with the audio preview, the CD order, the controller input, the game-data folder and the
+// closing note.
 void settings_page(DesktopState& desktop, ui::Ui& ui);
+
+// The page's audio block: the channel levels with Apply and Cancel, the output with its controls,
+// the audio preview, and the CD order's rows and actions.
+void settings_audio_section(DesktopState& desktop, ui::Ui& ui);
 
 }  // namespace zk::shell

@@ -43,6 +43,9 @@ struct SpeechPreviewState {
   std::optional<SpeechPreviewRequest> pending{};
   bool owns_data_job = false;
   bool playing = false;
+  // Which of the section's controls held the keyboard focus in the previous frame, one bit each, so
+  // that a control that has just taken it is scrolled into view.
+  std::uint8_t focused_controls = 0;
 };
 
 // What the preview sees of the desktop when it acts.

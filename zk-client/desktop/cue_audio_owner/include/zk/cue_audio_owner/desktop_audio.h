@@ -78,15 +78,17 @@ class DesktopAudio final : public data_source::ResultHandlers {
                                                 data_source::FrontendCueDecoded result) override;
   void stop_folder_audio(data_source::DataSourceState& state) override;
   void ensure_audio_output(data_source::DataSourceState& state) override;
+  // The speech bank preview's finished reads go to the desktop's pending request.
+  void speech_preview(data_source::DataSourceState& state, data_source::AudioSampleOpened sample) override;
+  void speech_preview_failed(data_source::DataSourceState& state, std::string text) override;
+  // The settings page's preview: the music channel plays it alone, the others beside their voices.
+  std::optional<std::uint8_t> play_sample(data_source::DataSourceState& state,
+                                          data_source::AudioSampleOpened sample) override;
 
   [[nodiscard]] audio::AudioHost& host() { return *host_; }
   [[nodiscard]] cue_music::MatchAudioDesk& desk() { return desk_; }
   [[nodiscard]] FrontendCues& frontend() { return frontend_; }
   [[nodiscard]] MenuSoundState& menu() { return menu_; }
-  // The applied CD order; absent until one is applied, and then every title plays.
-  [[nodiscard]] std::optional<std::array<std::uint32_t, frontend_cd::kCdOrderWords>>& cd_words() {
-    return cd_words_;
-  }
   [[nodiscard]] const cue_commit::OriginalMatchCueAudio* match_audio() const { return match_audio_.get(); }
 
  private:
@@ -97,6 +99,8 @@ class DesktopAudio final : public data_source::ResultHandlers {
                             std::uint64_t session);
 
   std::unique_ptr<audio::AudioHost> host_;
+  // The desktop the audio was last pumped for, which owns the speech preview's request.
+  shell::DesktopState* desktop_ = nullptr;
   cue_music::MatchAudioDesk desk_;
   cue_music::FrameAudio frame_;
   std::uint64_t frame_number_ = 0;
@@ -104,7 +108,6 @@ class DesktopAudio final : public data_source::ResultHandlers {
   std::optional<std::uint64_t> retry_deadline_ms_;
   FrontendCues frontend_;
   MenuSoundState menu_;
-  std::optional<std::array<std::uint32_t, frontend_cd::kCdOrderWords>> cd_words_;
   cue_audio::MatchSoundIds sounds_;
   // The running match's cue audio, and the one before it: the previous match's runtime holds its
   // pointer until the new match's installation drops that runtime.

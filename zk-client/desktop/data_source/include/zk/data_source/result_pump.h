@@ -45,6 +45,8 @@ class ResultHandlers {
   virtual void setup_profile(DataSourceState&, SetupProfileLoaded) {}
   // The speech preview's pending request takes the sample whole.
   virtual void speech_preview(DataSourceState&, AudioSampleOpened) {}
+  // The error text of any data job that ends while the speech preview's request owns the slot.
+  virtual void speech_preview_failed(DataSourceState&, std::string /*text*/) {}
   // Plays a source on its channel (channel 0 and the front-end cue stop the channel's other voices
   // first); the audio result code when it cannot play.
   virtual std::optional<std::uint8_t> play_sample(DataSourceState&, AudioSampleOpened) {

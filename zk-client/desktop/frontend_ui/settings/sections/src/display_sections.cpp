@@ -188,8 +188,8 @@ std::optional<DisplayValues> ui_size_choices(ui::Ui& ui, const presentation::Dis
   return working;
 }
 
-void display_and_comfort_settings(frontend_settings::ComfortDisplayState& state,
-                                  std::span<const std::string> protected_folders, ui::Ui& ui) {
+void display_choices_row(frontend_settings::ComfortDisplayState& state,
+                         std::span<const std::string> protected_folders, ui::Ui& ui) {
   const std::uint8_t fitting = frontend_settings::native_display_state(ui.context());
   if (const std::optional<DisplayValues> next = ui_size_choices(ui, state.display, fitting)) {
     const auto saved = frontend_settings::save_display_preferences(state, protected_folders, next->ui_integer,
@@ -197,6 +197,11 @@ void display_and_comfort_settings(frontend_settings::ComfortDisplayState& state,
     if (saved) frontend_settings::display_choice(state.display, ui.context());
     state.display_status_line = frontend_settings::display_save_status(saved, state);
   }
+}
+
+void display_and_comfort_settings(frontend_settings::ComfortDisplayState& state,
+                                  std::span<const std::string> protected_folders, ui::Ui& ui) {
+  display_choices_row(state, protected_folders, ui);
   comfort_choices_section(state, protected_folders, ui);
 }
 

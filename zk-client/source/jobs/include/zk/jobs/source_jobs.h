@@ -18,6 +18,10 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/resource_preview.h"
 
+namespace zk::audio_store {
+struct AudioSource;
+}  // namespace zk::audio_store
+
 namespace zk::assets {
 struct AssetStore;
 }
@@ -72,6 +76,11 @@ struct ResourcePreviewRequest {
 // length of 1 byte to 256 MiB.
 [[nodiscard]] std::expected<data_source::AudioSampleOpened, std::string> open_audio_sample(
     const assets::AssetStore& store, std::string_view path, std::uint8_t channel);
+
+// The opened file as the player reads it: its stream, declared length and format. An opened file
+// without a stream gives none.
+[[nodiscard]] std::optional<audio_store::AudioSource> sample_audio_source(
+    data_source::AudioSampleOpened sample);
 
 struct AudioSampleRequest {
   std::string path;

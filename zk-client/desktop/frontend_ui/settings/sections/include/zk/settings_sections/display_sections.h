@@ -39,6 +39,11 @@ void comfort_choices_section(frontend_settings::ComfortDisplayState& state,
 [[nodiscard]] std::optional<preferences::DisplayValues> ui_size_choices(
     ui::Ui& ui, const presentation::DisplayChoice& stored, std::uint8_t fitting);
 
+// The display choices row: the UI size and world zoom for the window of the `Ui`'s context, a
+// change saved and applied to the window at once, its outcome on the display status line.
+void display_choices_row(frontend_settings::ComfortDisplayState& state,
+                         std::span<const std::string> protected_folders, ui::Ui& ui);
+
 // The whole section: the UI size and world zoom for the window of the `Ui`'s context, a change saved
 // and applied to the window at once, then the comfort choices section.
 void display_and_comfort_settings(frontend_settings::ComfortDisplayState& state,
