@@ -205,9 +205,17 @@ AudioReadError GuardedAudioReader::fail(std::uint8_t fault, AudioReadErrorKind k
   return AudioReadError{kind, text};
 }
 
+AudioReadError GuardedAudioReader::poison() noexcept {
+  poisoned_ = true;
+  return fail(static_cast<std::uint8_t>(PlaybackFaultKind::ReadFailure), kPoisoned.kind, kPoisoned.text);
+}
+
+// The decoder reads through C callbacks that must not unwind: a stream that throws poisons the guard
+// instead, and the decoder sees a failed read or seek.
 AudioReadResult<std::size_t> GuardedAudioReader::read(std::span<std::uint8_t> buffer) {
   constexpr auto kRead = static_cast<std::uint8_t>(PlaybackFaultKind::ReadFailure);
   constexpr auto kWork = static_cast<std::uint8_t>(PlaybackFaultKind::WorkExhausted);
+  if (poisoned_) return std::unexpected(poison());
   if (operations_ == 0) return std::unexpected(fail(kWork, AudioReadErrorKind::Other, kOperationsExhausted));
   const std::uint64_t left = length_ > position_ ? length_ - position_ : 0;
   const auto k = static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), read_budget_, left}));
@@ -217,7 +225,12 @@ AudioReadResult<std::size_t> GuardedAudioReader::read(std::span<std::uint8_t> bu
     return std::unexpected(fail(kWork, AudioReadErrorKind::Other, kReadExhausted));
   }
   while (true) {
-    auto got = inner_->read(buffer.first(k));
+    AudioReadResult<std::size_t> got = 0;
+    try {
+      got = inner_->read(buffer.first(k));
+    } catch (...) {
+      return std::unexpected(poison());
+    }
     if (!got) {
       if (got.error().kind == AudioReadErrorKind::Interrupted) {
         if (operations_ == 0)
@@ -239,6 +252,7 @@ AudioReadResult<std::size_t> GuardedAudioReader::read(std::span<std::uint8_t> bu
 AudioReadResult<std::uint64_t> GuardedAudioReader::seek(SeekOrigin origin, std::int64_t offset) {
   constexpr auto kRead = static_cast<std::uint8_t>(PlaybackFaultKind::ReadFailure);
   constexpr auto kWork = static_cast<std::uint8_t>(PlaybackFaultKind::WorkExhausted);
+  if (poisoned_) return std::unexpected(poison());
   if (operations_ == 0) return std::unexpected(fail(kWork, AudioReadErrorKind::Other, kOperationsExhausted));
   --operations_;
   const auto target = seek_target(origin, offset, position_, length_);
@@ -246,7 +260,12 @@ AudioReadResult<std::uint64_t> GuardedAudioReader::seek(SeekOrigin origin, std::
       *target > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return std::unexpected(fail(kRead, AudioReadErrorKind::InvalidInput, kSeekBeyond));
   }
-  auto moved = inner_->seek(SeekOrigin::Start, static_cast<std::int64_t>(*target));
+  AudioReadResult<std::uint64_t> moved = 0;
+  try {
+    moved = inner_->seek(SeekOrigin::Start, static_cast<std::int64_t>(*target));
+  } catch (...) {
+    return std::unexpected(poison());
+  }
   if (!moved || *moved != *target)
     return std::unexpected(fail(kRead, AudioReadErrorKind::Other, kSeekFailed));
   position_ = *target;

@@ -85,11 +85,16 @@ std::size_t CheckedSource::pull_samples(std::span<float> out) {
 }
 
 std::expected<void, AudioError> check_declared_length(AudioReader& reader, std::uint64_t length) {
-  const auto end = reader.seek(SeekOrigin::End, 0);
-  if (!end) return std::unexpected(AudioError::ReadFailed);
-  if (*end != length) return std::unexpected(AudioError::LengthChanged);
-  const auto start = reader.seek(SeekOrigin::Start, 0);
-  if (!start || *start != 0) return std::unexpected(AudioError::ReadFailed);
+  // A stream that throws cannot be read: it fails like a failed seek.
+  try {
+    const auto end = reader.seek(SeekOrigin::End, 0);
+    if (!end) return std::unexpected(AudioError::ReadFailed);
+    if (*end != length) return std::unexpected(AudioError::LengthChanged);
+    const auto start = reader.seek(SeekOrigin::Start, 0);
+    if (!start || *start != 0) return std::unexpected(AudioError::ReadFailed);
+  } catch (...) {
+    return std::unexpected(AudioError::ReadFailed);
+  }
   return {};
 }
 

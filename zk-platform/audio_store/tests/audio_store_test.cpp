@@ -207,6 +207,60 @@ TEST(SharedAudioReader, AThrowingReaderPoisonsEveryLaterUse) {
   EXPECT_TRUE(shared->poisoned());
 }
 
+// A stream over a sound that throws from its reads after `reads_left` reads, or from every seek.
+class ThrowingReader final : public AudioReader {
+ public:
+  ThrowingReader(std::vector<std::uint8_t> bytes, int reads_left, bool seek_throws)
+      : inner_(std::move(bytes)), reads_left_(reads_left), seek_throws_(seek_throws) {}
+  AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    if (reads_left_-- <= 0) throw std::runtime_error("stream broke");
+    return inner_.read(buffer);
+  }
+  AudioReadResult<std::uint64_t> seek(SeekOrigin origin, std::int64_t offset) override {
+    if (seek_throws_) throw std::runtime_error("stream broke");
+    return inner_.seek(origin, offset);
+  }
+
+ private:
+  MemoryAudioReader inner_;
+  int reads_left_;
+  bool seek_throws_;
+};
+
+TEST(GuardedAudioReader, AThrowingStreamPoisonsTheGuardForGood) {
+  auto fault = std::make_shared<PlaybackFaultCell>();
+  const auto bytes = short_tone();
+  GuardedAudioReader reader(std::make_unique<ThrowingReader>(bytes, 1, false), fault, bytes.size());
+  std::array<std::uint8_t, 16> buffer{};
+  EXPECT_EQ(reader.read(buffer), 16U);
+  const auto thrown = reader.read(buffer);
+  ASSERT_FALSE(thrown.has_value());
+  EXPECT_EQ(thrown.error().text, "Audio reader poisoned");
+  EXPECT_TRUE(reader.poisoned());
+  EXPECT_EQ(fault->value(), 1);
+  EXPECT_EQ(reader.seek(SeekOrigin::Start, 0).error().text, "Audio reader poisoned");
+  EXPECT_EQ(reader.read(buffer).error().text, "Audio reader poisoned");
+}
+
+// Preparing over a stream that throws, while its length is checked or while it is decoded, is a
+// refused source with code 8, never an exception through the decoder.
+TEST(BuildCheckedSource, AStreamThatThrowsIsAReadFailure) {
+  const auto bytes = short_tone();
+  struct Case {
+    std::string_view name;
+    int reads_left;
+    bool seek_throws;
+  };
+  const Case cases[] = {{"while probed", 0, false}, {"while its length is checked", 10, true}};
+  for (const Case& c : cases) {
+    AudioSource source{std::make_unique<ThrowingReader>(bytes, c.reads_left, c.seek_throws), bytes.size(),
+                       AudioFormat::Wav};
+    const auto built = build_checked_source(std::move(source), AudioChannel::Effects);
+    ASSERT_FALSE(built.has_value()) << c.name;
+    EXPECT_EQ(built.error(), AudioError::ReadFailed) << c.name;
+  }
+}
+
 TEST(OpenAudioSource, SizeAndKindAreTestedFirst) {
   EXPECT_EQ(open_audio_source(AudioChannel::Music, memory_source(short_tone())).error(),
             AudioError::SourceSize);

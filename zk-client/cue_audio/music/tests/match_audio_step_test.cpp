@@ -172,6 +172,8 @@ namespace {
 // The frame owner's audio duty on an output that opens when the first frame asks for it.
 TEST(FrameAudioTest, TheOpenedOutputRestartsTheBattleMusicOncePerFrame) {
   auto output = std::make_shared<audio::testing::FakeAudioOutput>();
+  // The device opens only after the first frame, however fast the output thread runs.
+  output->open_gate = std::make_shared<audio::testing::Gate>();
   audio::AudioHost host(output);
   testkit::GameFolder folder;
   folder.add_file("Music/Track01.wav", testkit::write_tone_wav(2, 48'000, 256, 110.0, 0.5F));
@@ -189,6 +191,9 @@ TEST(FrameAudioTest, TheOpenedOutputRestartsTheBattleMusicOncePerFrame) {
   FrameAudio frame;
   frame.open_requested = true;
   pump_frame_audio(desk, frame, 1);
+  const bool pending_after_first = host.pending();
+  output->open_gate->open();
+  EXPECT_TRUE(pending_after_first);
   ASSERT_TRUE(desk.current.has_value());
   EXPECT_TRUE(desk.status.starts_with("Game music track is silent: ")) << desk.status;
   std::uint64_t number = 1;

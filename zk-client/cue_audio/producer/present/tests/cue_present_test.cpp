@@ -223,6 +223,26 @@ TEST_F(CuePresentTest, AnOversizedFileIsRefusedAndNeverCached) {
             "Unsupported original effect cue 0x20052.");
 }
 
+// The file grew after the folder was indexed: the store's stream notices it before a byte is read,
+// so the sound is refused with the store's sentence, never cached, and the frame's cue reports it.
+TEST_F(CuePresentTest, AFileWhoseLengthChangedSinceIndexingIsRefusedAndNotCached) {
+  auto longer = tone();
+  longer.resize(longer.size() + 100, 0);
+  folder.add_file(std::string(kEffectsFolder) + "Explosion1.wav", longer);
+  bind_byte_cache(state.cache, store);
+  auto opened = present_cue(state.cache, store, "Data/Wav/Effects/Explosion1.wav", CueCategory::Effects);
+  ASSERT_FALSE(opened.has_value());
+  const std::string refusal = cue_source_error_text(opened.error());
+  EXPECT_EQ(refusal,
+            "Asset source changed at \"Data/Wav/Effects/Explosion1.wav\"; rebuild the directory index");
+  EXPECT_TRUE(state.cache.map.empty());
+  EXPECT_EQ(state.cache.total, 0U);
+  present(frame(1, {effect(37, 1)}));
+  EXPECT_EQ(status, refusal);
+  EXPECT_TRUE(host.voices().empty());
+  EXPECT_TRUE(state.cache.map.empty());
+}
+
 TEST_F(CuePresentTest, ALoopingSoundIsHeldAndEndsWithItsTumbet) {
   CueRecord torch = effect(0x10015, 1);
   present(frame(1, {torch}));

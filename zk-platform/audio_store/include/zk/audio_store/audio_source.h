@@ -149,16 +149,21 @@ class GuardedAudioReader final : public AudioReader {
   [[nodiscard]] std::uint64_t length() const noexcept { return length_; }
   [[nodiscard]] std::uint64_t remaining_read_budget() const noexcept { return read_budget_; }
   [[nodiscard]] std::uint64_t remaining_operations() const noexcept { return operations_; }
+  // Set for good when the inner stream threw: every later read and seek fails with
+  // "Audio reader poisoned".
+  [[nodiscard]] bool poisoned() const noexcept { return poisoned_; }
 
  private:
   [[nodiscard]] AudioReadError fail(std::uint8_t fault, AudioReadErrorKind kind,
                                     std::string_view text) noexcept;
+  [[nodiscard]] AudioReadError poison() noexcept;
   std::unique_ptr<AudioReader> inner_;
   PlaybackFault fault_;
   std::uint64_t length_;
   std::uint64_t position_ = 0;
   std::uint64_t read_budget_;
   std::uint64_t operations_ = kOperationBudget;
+  bool poisoned_ = false;  // only its one decoder reads through it
 };
 
 }  // namespace zk::audio_store
