@@ -356,7 +356,8 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
 
   // The saved file's last recorded state is the state the live match ended in.
   std::ifstream file(user_folder() + "/replays/" + saved[0], std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
   const auto recorded = replay::read_replay(bytes, *header, action_replay::kSaveLimits);
   ASSERT_TRUE(recorded.has_value()) << recorded.error().text();
   ASSERT_FALSE(recorded->snapshots.empty());
