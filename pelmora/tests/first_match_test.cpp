@@ -3,7 +3,10 @@
 // original-style home page and its Play, the shell's play page, the local setup page on the test
 // kit's fixture game folder where two teams of the pool are added with one tumbet each and a low
 // starting health, Start match, the match on the hotseat status page, and its turns played with keys
-// until a team has won and the shell shows the results. Under Xvfb the
+// until a team has won and the shell shows the results. Over the results the user opens the round
+// details, saves the match's replay into the user folder (a temporary one here), chooses it in the
+// saved replays and loads it, and watches it to its end: the played-back match ends in the state
+// digest the live match ended with. Under Xvfb the
 // stages are drawn by the renderer and compared with their committed pictures in
 // pelmora/tests/data; without a display the walk still runs. After a deliberate change of a
 // page's look, look at the new pictures and write them as
@@ -19,6 +22,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,13 +38,21 @@
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
+#include "zk/action_replay/replay_preparation.h"
+#include "zk/action_replay_panel/action_replay_panel.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/match_seed_record.h"
 #include "zk/menu/menu_root.h"
 #include "zk/render/renderer.h"
+#include "zk/replay/replay_file.h"
+#include "zk/replay/replay_verification.h"
+#include "zk/replay/runtime_projection.h"
+#include "zk/replay/state_projection.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/round_outcome.h"
@@ -86,14 +100,28 @@ class CountingPool final : public shell::TeamPoolService {
   }
 };
 
+// The digest of the engine's state alone.
+std::string engine_digest(const engine::MatchEngine& engine) {
+  auto projected = replay::project_engine_state(engine, nullptr);
+  EXPECT_TRUE(projected.has_value()) << projected.error();
+  if (!projected) return {};
+  return base::lower_hex_digest(replay::projection_digest(projected->buffer));
+}
+
 class FirstMatch : public ::testing::Test {
  protected:
   void SetUp() override {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
-    desktop_ = shell::DesktopState::new_desktop(folder_.folder.root(), shell::DataFolderDiscovery::none());
-    flow_ = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
-    // A stored next seed of 0, so that the match and its pictures are the same on every run.
-    flow_->state().seed.next_match_seed = 0;
+    // The user's folder, empty but for a stored next seed of 0, so that the match and its pictures
+    // are the same on every run.
+    hotseat::SeedStore seed{.user_folder = user_folder()};
+    const hotseat::SeedPlan stored{user_folder() + "/" + std::string(hotseat::kSeedRecordFileName), 0, 0};
+    ASSERT_TRUE(hotseat::store_next_match_seed(seed, {}, stored).has_value());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user_folder();
+    desktop_ = shell::DesktopState::new_desktop(folder_.folder.root(), discovery);
+    ASSERT_EQ(desktop_->user_folder(), user_folder());
+    flow_ = frontend_root::desktop_local_match_flow(desktop_->user_folder(), &clock_);
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow_});
     harness_.set_app(desktop_.get());
     ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
@@ -139,18 +167,16 @@ class FirstMatch : public ::testing::Test {
     pelmora_pictures::check_picture(name, kWidth, kHeight, pixels);
   }
 
-  [[nodiscard]] engine::MatchEngine& engine() {
-    auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
-    return *owner.live().state().engine;
+  [[nodiscard]] std::string user_folder() const { return scratch_.root() + "/user"; }
+  [[nodiscard]] action_replay::ActionReplayOwner& owner() {
+    return dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
   }
+  [[nodiscard]] engine::MatchEngine& engine() { return *owner().live().state().engine; }
   [[nodiscard]] engine::AimControl& shooting(std::uint64_t slot) {
     return engine().inventory.actor_controls[slot].shooting;
   }
   // The live match's input epoch, which moves on when the turn passes to another tumbet.
-  [[nodiscard]] std::uint64_t owner_epoch() {
-    auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
-    return owner.live().state().epoch;
-  }
+  [[nodiscard]] std::uint64_t owner_epoch() { return owner().live().state().epoch; }
   [[nodiscard]] bool turn_owned() {
     return engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
   }
@@ -162,6 +188,8 @@ class FirstMatch : public ::testing::Test {
 
   // The game folder of the running match's fixture, with the setup's team pool beside it.
   preparation::test::PreparationFolder folder_{view_assembly::test::shown_theme_data()};
+  // The user's own folder lives in this scratch folder.
+  testkit::GameFolder scratch_;
   runtime::testing::FakeClock clock_;
   std::unique_ptr<shell::DesktopState> desktop_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
@@ -288,8 +316,96 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   EXPECT_EQ(outcome->kind, runtime::OutcomeKind::kWin);
   // The round is recorded and the match leaves for its results.
   frames(30);
-  EXPECT_EQ(desktop_->page(), ShellPage::Results) << desktop_->page_fields().status_line;
+  ASSERT_EQ(desktop_->page(), ShellPage::Results) << desktop_->page_fields().status_line;
   picture("first_match_won.png");
+
+  // The state the live match ended in, digested as its replay records states.
+  const runtime::MatchRuntimeState& live = owner().live().state();
+  const std::uint64_t final_tick = runtime::engine_next_tick(*live.engine);
+  const auto header = replay::project_configuration_fields(*live.engine);
+  ASSERT_TRUE(header.has_value()) << header.error();
+  const auto ended = replay::runtime_projection_digest(*header, final_tick, live);
+  ASSERT_TRUE(ended.has_value()) << ended.error();
+  const std::string ended_digest = base::lower_hex_digest(*ended);
+  const std::string ended_engine_digest = engine_digest(*live.engine);
+
+  // Round details opens the round's panel with the replay controls.
+  ASSERT_TRUE(click(Role::Button, "Round details"));
+  ASSERT_NE(harness_.find_node(Role::Button, action_replay_panel::kSaveReplayText), nullptr)
+      << "the round details offer no replay";
+  picture("first_match_round_details.png");
+
+  // Save replay writes the replay into the user's replays folder under its generated name.
+  ASSERT_TRUE(click(Role::Button, action_replay_panel::kSaveReplayText));
+  const std::string saved_line = desktop_->match_fields().saved_replays.status_line;
+  std::vector<std::string> saved;
+  std::error_code listed;
+  for (const auto& entry : std::filesystem::directory_iterator(user_folder() + "/replays", listed))
+    saved.push_back(entry.path().filename().string());
+  ASSERT_EQ(saved.size(), 1U) << saved_line;
+  EXPECT_TRUE(saved[0].starts_with("replay-")) << saved[0];
+  EXPECT_TRUE(saved[0].ends_with(".zkreplay")) << saved[0];
+  EXPECT_EQ(saved_line, "Saved replay: " + saved[0]);
+
+  // The saved replays' drop-down offers it: the user opens it, chooses it and loads it.
+  ASSERT_TRUE(click(Role::ComboBox, saved[0])) << "no saved replays drop-down";
+  ASSERT_TRUE(click(Role::ListBoxOption, saved[0])) << "the drop-down does not list " << saved[0];
+  ASSERT_TRUE(click(Role::Button, action_replay_panel::kLoadReplayText));
+  EXPECT_EQ(desktop_->match_fields().saved_replays.status_line, "Loaded replay: " + saved[0]);
+  ASSERT_TRUE(owner().replay_open()) << owner().status_message();
+
+  // The saved file's last recorded state is the state the live match ended in.
+  std::ifstream file(user_folder() + "/replays/" + saved[0], std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+  const auto recorded = replay::read_replay(bytes, *header, action_replay::kSaveLimits);
+  ASSERT_TRUE(recorded.has_value()) << recorded.error().text();
+  ASSERT_FALSE(recorded->snapshots.empty());
+  EXPECT_EQ(recorded->snapshots.back().tick, final_tick);
+  const auto last =
+      replay::canonical_projection_digest(*header, recorded->snapshots.back(), action_replay::kSaveLimits);
+  ASSERT_TRUE(last.has_value()) << last.error().text();
+  EXPECT_EQ(base::lower_hex_digest(*last), ended_digest);
+
+  // The replay plays in real time, the match shown in place of the results. Every recorded state
+  // is compared with the played-back match's own digest on the way; the step that reaches the last
+  // one compares it, ends the playback and returns to the live match, which it does with the
+  // finished sentence only when the digests are the same (a difference has its own sentence).
+  std::uint64_t replayed_tick = 0;
+  std::uint64_t verified = 0;
+  bool pictured = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (owner().replay_open() && std::chrono::steady_clock::now() < deadline) {
+    frame();
+    const action_replay::ReplayRuntime* replay = owner().replay_runtime();
+    if (replay == nullptr || replay->verification == nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    replayed_tick = replay->tick();
+    verified = replay->verification->verified_count();
+    ASSERT_NE(replay->verification->state(), replay::VerificationState::kDiverged)
+        << "the replay differs at tick " << replay->verification->divergence_tick();
+    if (!pictured && replayed_tick + 120 >= final_tick) {
+      pictured = true;
+      EXPECT_TRUE(owner().replay_open());
+      picture("first_match_replay.png");
+    }
+  }
+  ASSERT_FALSE(owner().replay_open()) << "the replay did not end; it stood at tick " << replayed_tick;
+  EXPECT_EQ(owner().status_message(), "Action replay finished; returned to live match.");
+  EXPECT_TRUE(pictured) << "the replay was never seen near its end";
+  // Every recorded state but the last was seen compared before the step that compared the last.
+  EXPECT_EQ(verified + 1, recorded->snapshots.size());
+  EXPECT_LT(replayed_tick, final_tick);
+  EXPECT_GE(replayed_tick + 64, final_tick);
+
+  // The results stay, over the live match as it ended.
+  frames(2);
+  EXPECT_EQ(desktop_->page(), ShellPage::Results);
+  EXPECT_EQ(runtime::engine_next_tick(*owner().live().state().engine), final_tick);
+  EXPECT_EQ(engine_digest(*owner().live().state().engine), ended_engine_digest);
+  EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
 }
 
 }  // namespace

@@ -36,6 +36,22 @@ constexpr std::uint64_t kNanosPerMilli = 1'000'000;
   return runtime::Duration{0, runtime::kNanosPerSecond / static_cast<std::uint32_t>(refresh)};
 }
 
+// The replay is ready to be shown: behind the closed curtain it becomes visible and the curtain
+// opens. Once the live round has ended the curtain no longer moves, so it would never close and the
+// replay would never be shown: the scene changes at once, with the curtain open.
+void swap_in_replay_scene(PresentationHandoff& handoff, bool round_end) noexcept {
+  handoff.swap_ready = true;
+  if (handoff.curtain_phase == CurtainPhase::kClosed) {
+    handoff.curtain_level = kHandoffOne;
+    handoff.curtain_phase = CurtainPhase::kOpening;
+    handoff.replay_visible = true;
+  } else if (round_end) {
+    handoff.curtain_level = 0;
+    handoff.curtain_phase = CurtainPhase::kOpen;
+    handoff.replay_visible = true;
+  }
+}
+
 }  // namespace
 
 void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
@@ -99,12 +115,7 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   state.services.audio = live_state().services.audio;
   state.services.sounds = live_state().services.sounds;
   drop_replay_pending_events(state);
-  handoff_.swap_ready = true;
-  if (handoff_.curtain_phase == CurtainPhase::kClosed) {
-    handoff_.curtain_level = kHandoffOne;
-    handoff_.curtain_phase = CurtainPhase::kOpening;
-    handoff_.replay_visible = true;
-  }
+  swap_in_replay_scene(handoff_, live_round_end());
   session_->prepared = std::move(prepared);
   copy_handoff();
   session_->seeking = session_->prepared->tick() < session_->start_tick &&
@@ -192,12 +203,7 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   if (session_->seeking && session_->prepared->tick() >= session_->start_tick) {
     session_->seeking = false;
     session_->pace_credit = runtime::Duration{};
-    handoff_.swap_ready = true;
-    if (handoff_.curtain_phase == CurtainPhase::kClosed) {
-      handoff_.curtain_level = kHandoffOne;
-      handoff_.curtain_phase = CurtainPhase::kOpening;
-      handoff_.replay_visible = true;
-    }
+    swap_in_replay_scene(handoff_, live_round_end());
     copy_handoff();
   }
 }

@@ -4,6 +4,8 @@
 
 #include "action_replay_test_support.h"
 #include "replay_texts.h"
+#include "zk/engine/match_engine.h"
+#include "zk/sim/roster.h"
 
 namespace zk::action_replay {
 namespace {
@@ -102,6 +104,27 @@ TEST(ReplayPacing, AReadyReplayWaitsWhileTheCurtainIsStillClosing) {
   }
   // Until the curtain has covered the live scene the live match is shown, frozen.
   EXPECT_EQ(m.presenter.views.back(), 'L');
+}
+
+// Once the live round has ended the curtain stands still, so it never closes over the live scene:
+// the ready replay is shown at once, with the curtain open, and plays to its end.
+TEST(ReplayPacing, OverAnEndedRoundTheReadyReplayIsShownAtOnce) {
+  OwnerMatch m;
+  m.record_first_action();
+  ASSERT_TRUE(request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction));
+  m.engine().turn.phase = sim::TurnPhase::MatchOver;
+  ASSERT_EQ(m.owner->live().round_end_flag(), 1);
+  m.wait_until_ready();
+  ASSERT_NE(m.owner->replay_runtime(), nullptr);
+  EXPECT_TRUE(m.owner->live_handoff().replay_visible);
+  EXPECT_EQ(m.owner->live_handoff().curtain_phase, CurtainPhase::kOpen);
+  EXPECT_EQ(m.owner->live_handoff().curtain_level, 0);
+  const std::uint64_t first = m.replay_tick();
+  for (int f = 0; f < 10; ++f) m.frame(testing::kFrame, false);
+  EXPECT_GT(m.replay_tick(), first);
+  EXPECT_EQ(m.presenter.views.back(), 'R');
+  m.play_until_closed();
+  EXPECT_EQ(m.owner->status_message(), kFinishedText);
 }
 
 TEST(ReplayPacing, WithTheWindowInactiveAReplayNeitherReceivesNorTicks) {

@@ -24,7 +24,6 @@
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
-#include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/top_destinations.h"
@@ -304,9 +303,9 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
 
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   if (!parts.match_host || !parts.local_match) {
-    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
-    const std::optional<std::string> folder =
-        located ? std::optional<std::string>(*std::move(located)) : std::nullopt;
+    // The desktop's own user data folder, found from the process's environment when it was made:
+    // the match seed and the saved replays live there beside the other user records.
+    const std::optional<std::string>& folder = desktop.user_folder();
     cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
     if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder, nullptr, audio);
     if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);

@@ -105,7 +105,11 @@ hotseat_panels::InMatchPanelServices& HotseatMatchPages::panel_services() {
 }
 
 bool HotseatMatchPages::action_replays_popup(shell::DesktopState& /*desktop*/, ui::Ui& region) {
-  return replays_ != nullptr && replays_->replay_panel(region, region.max_rect());
+  // The panel takes the room left below what the region already shows (the round details put
+  // their notices above it).
+  const ui::Rect room = region.max_rect();
+  const float top = std::clamp(region.cursor().y, room.min.y, room.max.y);
+  return replays_ != nullptr && replays_->replay_panel(region, ui::Rect{{room.min.x, top}, room.max});
 }
 
 void hotseat_status_page(shell::DesktopState& desktop, ui::Ui& region,

@@ -22,8 +22,10 @@ void shade(ui::Ui& ui, std::int32_t level, std::uint8_t alpha) {
   static_cast<void>(ui::painter_rect_filled(ui.painter(), ui.max_rect(), ui::Color32::rgba(0, 0, 0, a)));
 }
 
-void paint_handoff(ui::Ui& ui, const action_replay::PresentationHandoff& handoff) {
-  shade(ui, handoff.dim_level, kDimAlpha);
+// The dim belongs to the live scene, which it darkens while a replay is asked for and shown; the
+// replay scene itself is shaded by the curtain only.
+void paint_handoff(ui::Ui& ui, const action_replay::PresentationHandoff& handoff, bool replay_view) {
+  if (!replay_view) shade(ui, handoff.dim_level, kDimAlpha);
   shade(ui, handoff.curtain_level, kCurtainAlpha);
 }
 
@@ -52,7 +54,7 @@ std::expected<void, std::string> DesktopScenePresenter::present_match_frame(
     const_cast<runtime::LocalMatchRuntime&>(match).present_frame(
         ui);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   }
-  paint_handoff(ui, handoff);
+  paint_handoff(ui, handoff, replay_view);
   return {};
 }
 

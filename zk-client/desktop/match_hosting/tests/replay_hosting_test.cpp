@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "../../../../zk-replay/tests/recorded_match.h"
 #include "hosted_match_fixture.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/ui/paint.h"
 
 namespace zk::match_hosting {
 namespace {
@@ -107,6 +109,22 @@ TEST_F(ReplayHostingTest, TheReplayPanelSavesAndOpensTheCompletedAction) {
   EXPECT_TRUE(pages_.replay_took_page);
   // While the replay shows, the hotseat content has no background of its own.
   EXPECT_TRUE(owner().replay_state().replay_open);
+
+  // The dim darkens the live scene only: once the replay scene shows, with the dim at full, no
+  // shade of the dim lies over it.
+  for (int f = 0; f < 200 && owner().replay_open() &&
+                  (!owner().live_handoff().replay_visible ||
+                   owner().live_handoff().dim_level != action_replay::kHandoffOne);
+       ++f)
+    frame();
+  ASSERT_TRUE(owner().live_handoff().replay_visible);
+  ASSERT_EQ(owner().live_handoff().dim_level, action_replay::kHandoffOne);
+  const ui::Color32 dim = ui::Color32::rgba(0, 0, 0, kDimAlpha);
+  const ui::FrameOutput& shown = frame();
+  for (const ui::ClippedShape& shape : shown.shapes) {
+    const auto* rect = std::get_if<ui::RectShape>(&shape.shape.value);
+    EXPECT_FALSE(rect != nullptr && rect->fill == dim) << "the replay scene is dimmed";
+  }
 }
 
 TEST(DesktopReplayServices, TheWallClockIsInMillisecondsSince1970) {

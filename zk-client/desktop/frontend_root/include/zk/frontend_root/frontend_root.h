@@ -228,7 +228,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
 // call it once after the desktop is built. Without a local match flow or a match host of its own the
-// desktop's are taken, with the process's user data folder; the match host then reports the end of
+// desktop's are taken, with the desktop's user data folder; the match host then reports the end of
 // each match to the flow. An audio part with the desktop's audio steps the desktop's match music,
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
