@@ -98,8 +98,10 @@ void load_cd_order(CdOrderDesk& desk) {
   if (desk.applied) {
     auto order = build_cd_order(*desk.applied, desk.title_count);
     if (!order) {
-      desk.status =
-          fmt::format("CD order not loaded: {}. Choose Default to replace it explicitly.", order.error());
+      // The reason is a sentence of its own: its full stop is the one that ends it here.
+      std::string_view reason = order.error();
+      if (reason.ends_with('.')) reason.remove_suffix(1);
+      desk.status = fmt::format("CD order not loaded: {}. Choose Default to replace it explicitly.", reason);
       return;
     }
     desk.order = std::move(*order);

@@ -36,7 +36,7 @@ TEST(CdOrderTest, ASavedWordBeyondTheTitlesLeavesNoOrder) {
   EXPECT_FALSE(desk.order.has_value());
   EXPECT_EQ(desk.status,
             "CD order not loaded: Original CD word 0x80000005 has an unsupported title index under "
-            "mask0x000000ff.. Choose Default to replace it explicitly.");
+            "mask0x000000ff. Choose Default to replace it explicitly.");
   desk.applied.reset();
   load_cd_order(desk);
   ASSERT_TRUE(desk.order.has_value());
