@@ -2,6 +2,7 @@
 #include "zk/frontend_cd/cd_order.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
