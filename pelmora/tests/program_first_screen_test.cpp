@@ -461,13 +461,14 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> home = still_pixels(*window, moving);
   ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
-  pelmora_pictures::check_picture("program_home_page.png", kWidth, kHeight, home);
+  // The page itself is compared by the test above; here it is only the picture before the keys.
 
   // Home: the first Tab focuses Play, the first entry; a step past it and back shows both ways.
   tap(*window, XK_Tab, 2);
   tap(*window, XK_Tab, 1, true);
   const std::vector<std::uint8_t> play_focused = read();
   EXPECT_GT(changed_share(play_focused, home), 0U) << "Tab drew no focus on the home page";
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, play_focused));
   tap(*window, XK_Return);
   wait_ms(700);
   // The play page: Local hotseat setup comes first.
@@ -503,7 +504,8 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   tap(*window, XK_Return);
   wait_ms(4000);
   const std::vector<std::uint8_t> started = read();
-  EXPECT_GT(changed_share(started, setup), std::size_t{kWidth} * kHeight / 4) << "the window still shows the setup page";
+  EXPECT_GT(changed_share(started, setup), std::size_t{kWidth} * kHeight / 4)
+      << "the window still shows the setup page";
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
 
   // The status page: Control tumbet is its first stop and hands the keys to the match.
@@ -577,7 +579,6 @@ TEST_F(ProgramFirstScreenTest, TheProgramOpensItsAudioOutputAndTheMenuIsHeard) {
   EXPECT_GT(loudest(std::span(after).subspan(before.size())), 0.02F) << "the key's menu sound was heard";
   close_and_expect_zero();
 }
-
 
 }  // namespace
 }  // namespace zk::pelmora_program_first_screen_test

@@ -313,7 +313,8 @@ TEST(WelcomeControls, TabPressesAreHeldFromTheUiLibraryAndMoveTheMenuFocus) {
     MenuState past;
     past.stack = {top};
     ui::FrameInput page_keys;
-    page_keys.events = {ui::InputEvent::key_event(Key::Tab, true), ui::InputEvent::key_event(Key::Tab, true, shift)};
+    page_keys.events = {ui::InputEvent::key_event(Key::Tab, true),
+                        ui::InputEvent::key_event(Key::Tab, true, shift)};
     hold_menu_tab_presses(past, page_keys);
     EXPECT_EQ(page_keys.events.size(), 2U) << static_cast<int>(top);
     EXPECT_TRUE(past.held_tab_presses.empty()) << static_cast<int>(top);
