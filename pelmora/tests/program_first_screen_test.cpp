@@ -232,6 +232,25 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XFlush(display_);
   }
+  // A key held down for a while and let go, with Shift held around it when asked; the window is
+  // given a moment to answer it.
+  void hold_key(Window window, KeySym key, std::chrono::milliseconds held, bool shift = false) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(held);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  // A key tapped as a person types it.
+  void tap(Window window, KeySym key, int times = 1, bool shift = false) {
+    for (int i = 0; i < times; ++i) hold_key(window, key, std::chrono::milliseconds(40), shift);
+  }
   // A primary click at a point of the window, as the mouse would give it.
   void click_window_at(Window window, int x, int y) {
     int root_x = 0;
@@ -404,6 +423,109 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   const auto running = window_pixels(display_, *window);
   ASSERT_TRUE(running.has_value());
   static_cast<void>(pelmora_pictures::write_picture("program_match_running.png", kWidth, kHeight, *running));
+  close_and_expect_zero();
+}
+
+// The same way to a match with the keyboard alone, as a person without a mouse takes it: a key on
+// the Title and on the controls choice; on the home page Tab reaches Play, on the play page Local
+// hotseat setup; on the setup Tab walks to the weapon scheme's drop-down, whose first row (the
+// supplied scheme) Return takes, then to the option scheme's, taken with Space; on to the pool's
+// first team, which Return adds, the next one, and Start match, which comes into the order once
+// the setup can start. On the status page Tab reaches Control tumbet, and the turn is played with
+// the gameplay keys: the tumbet walks right, aims down and up, and Space held charges the shot and
+// fires it on release. The window is read after the shot and once the turn has passed; both
+// pictures depend on their moment and are written for a person to look at, not compared.
+TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
+  testkit::GameFolder folder;
+  write_match_fixture(folder, root_ / "config");
+  const auto window = start({"--asset-root", folder.root()});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const auto wait_ms = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto read = [&] {
+    auto pixels = window_pixels(display_, *window);
+    return pixels ? std::move(*pixels) : std::vector<std::uint8_t>{};
+  };
+  const auto changed_share = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+      changed += std::equal(&a[i], &a[i] + 3, &b[i]) ? 0 : 1;
+    return changed;
+  };
+
+  // The Title and the controls choice.
+  tap(*window, XK_Return);
+  wait_ms(1500);
+  tap(*window, XK_Return);
+  wait_ms(1500);
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  const std::vector<std::uint8_t> home = still_pixels(*window, moving);
+  ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
+  // The page itself is compared by the test above; here it is only the picture before the keys.
+
+  // Home: the first Tab focuses Play, the first entry; a step past it and back shows both ways.
+  tap(*window, XK_Tab, 2);
+  tap(*window, XK_Tab, 1, true);
+  const std::vector<std::uint8_t> play_focused = read();
+  EXPECT_GT(changed_share(play_focused, home), 0U) << "Tab drew no focus on the home page";
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, play_focused));
+  tap(*window, XK_Return);
+  wait_ms(700);
+  // The play page: Local hotseat setup comes first.
+  tap(*window, XK_Tab);
+  tap(*window, XK_Return);
+  wait_ms(2500);
+  // The setup: nine stops to the weapon scheme's drop-down (the controls above it, the terrain and
+  // the two sliders come first).
+  tap(*window, XK_Tab, 9);
+  tap(*window, XK_Return);
+  wait_ms(300);
+  tap(*window, XK_Return);
+  wait_ms(1500);
+  tap(*window, XK_Tab);
+  tap(*window, XK_space);
+  wait_ms(300);
+  tap(*window, XK_space);
+  wait_ms(1500);
+  // Past the team table's sort buttons and Create new team to the first team of the pool.
+  tap(*window, XK_Tab, 10);
+  tap(*window, XK_Return);
+  wait_ms(300);
+  tap(*window, XK_Tab);
+  tap(*window, XK_Return);
+  wait_ms(300);
+  moving.reset();
+  const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
+  ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(moving.has_value()) << "a part of the setup page moved";
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_setup.png", kWidth, kHeight, setup));
+  // Start match follows the last team of the table.
+  tap(*window, XK_Tab, 2);
+  tap(*window, XK_Return);
+  wait_ms(4000);
+  const std::vector<std::uint8_t> started = read();
+  EXPECT_GT(changed_share(started, setup), std::size_t{kWidth} * kHeight / 4)
+      << "the window still shows the setup page";
+  ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
+
+  // The status page: Control tumbet is its first stop and hands the keys to the match.
+  tap(*window, XK_Tab);
+  tap(*window, XK_Return);
+  wait_ms(1000);
+  hold_key(*window, XK_Right, std::chrono::milliseconds(400));
+  hold_key(*window, XK_Down, std::chrono::milliseconds(200));
+  hold_key(*window, XK_Up, std::chrono::milliseconds(1000));
+  hold_key(*window, XK_space, std::chrono::milliseconds(300));
+  wait_ms(300);
+  const std::vector<std::uint8_t> fired = read();
+  ASSERT_EQ(fired.size(), std::size_t{kWidth} * kHeight * 4);
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_fired.png", kWidth, kHeight, fired));
+  // The shot lands and the turn passes to the other team.
+  wait_ms(8000);
+  const std::vector<std::uint8_t> next = read();
+  ASSERT_EQ(next.size(), std::size_t{kWidth} * kHeight * 4);
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_next_turn.png", kWidth, kHeight, next));
+  EXPECT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
   close_and_expect_zero();
 }
 
