@@ -36,6 +36,7 @@
 #include "pacing_doubles.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
+#include "program_folder.h"
 #include "running_match_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay/replay_preparation.h"
@@ -224,14 +225,7 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
 
   // What the setup import, the scheme lists and the scene preview would give the setup.
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(teams);
+  const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(pelmora_program::program_teams());
   auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
   ASSERT_TRUE(pool.has_value());
   shell::ShellState& shell = desktop_->shell();

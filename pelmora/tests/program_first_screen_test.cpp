@@ -29,6 +29,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "program_folder.h"
 #include "running_match_fixture.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/presentation/match_frame.h"
@@ -351,19 +352,7 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOrigin
 // earlier game's team file of three teams, an option scheme and the archives and sprites a match
 // draws; the user folder asks for reduced motion as above.
 void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
-  const testkit::MatchDataFixture& data = view_assembly::test::shown_theme_data();
-  folder.add_match_data(data);
-  folder.add_file("Data/land.dat", data.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-  folder.add_file("Options/Tumbets.opt", testkit::write_default_option_scheme());
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  folder.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
+  pelmora_program::write_program_folder(folder);
   const auto comfort =
       settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
   ASSERT_TRUE(comfort.has_value());

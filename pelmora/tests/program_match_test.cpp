@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pacing_doubles.h"
+#include "program_folder.h"
 #include "running_match_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -41,23 +42,7 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
 constexpr runtime::Duration kFrame{0, 16'666'667};
 
-// The game folder a user would point the program at: the three required files, the earlier game's
-// team file, one option scheme and the match's archives with the sprites a match draws.
-void write_program_folder(testkit::GameFolder& folder) {
-  const testkit::MatchDataFixture& data = view_assembly::test::shown_theme_data();
-  folder.add_match_data(data);
-  folder.add_file("Data/land.dat", data.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-  folder.add_file("Options/Tumbets.opt", testkit::write_default_option_scheme());
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  folder.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
-}
+using pelmora_program::write_program_folder;
 
 class ProgramMatch : public ::testing::Test {
  protected:
