@@ -25,8 +25,6 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/scheme_writer.h"
-#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/text_layout.h"
