@@ -36,7 +36,6 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
-#include "zk/testkit/team_writer.h"
 
 // Xlib last: its macros name common words.
 #include <X11/Xlib.h>
