@@ -137,12 +137,8 @@ void run_audio_output(std::shared_ptr<OutputThreadLink> link) noexcept {
 }
 
 VoiceHandle::VoiceHandle(std::shared_ptr<MixerSink> sink, audio_store::PlaybackFault fault,
-                         std::uint32_t sample_rate,
-                         std::shared_ptr<audio_store::ReadAhead> ahead) noexcept
-    : sink_(std::move(sink)),
-      fault_(std::move(fault)),
-      sample_rate_(sample_rate),
-      ahead_(std::move(ahead)) {}
+                         std::uint32_t sample_rate, std::shared_ptr<audio_store::ReadAhead> ahead) noexcept
+    : sink_(std::move(sink)), fault_(std::move(fault)), sample_rate_(sample_rate), ahead_(std::move(ahead)) {}
 
 VoiceHandle& VoiceHandle::operator=(VoiceHandle&& other) noexcept {
   if (this != &other) {

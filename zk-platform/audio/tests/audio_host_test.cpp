@@ -633,10 +633,10 @@ TEST_F(AudioHostTest, TheDeviceCallbackNeverReadsASoundThatIsDecodedWhileItPlays
     const std::uint64_t frames = c.repeat ? 14'400 : 96'000;
     auto bytes = testkit::write_tone_wav(2, 48'000, frames, 440.0, 0.5F);
     const std::uint64_t length = bytes.size();
-    ASSERT_TRUE(play_on_channel(
-        host, c.channel,
-        AudioSource{std::make_unique<ThreadCountingReader>(std::move(bytes), counts), length, AudioFormat::Wav},
-        true, c.repeat));
+    ASSERT_TRUE(play_on_channel(host, c.channel,
+                                AudioSource{std::make_unique<ThreadCountingReader>(std::move(bytes), counts),
+                                            length, AudioFormat::Wav},
+                                true, c.repeat));
     const int calls_at_start = counts->calls.load();
     EXPECT_GT(calls_at_start, 0);
     // Three seconds of device buffers, the UI thread pruning after each.
