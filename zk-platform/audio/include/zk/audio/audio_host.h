@@ -162,8 +162,8 @@ class AudioHost {
   void remove_original_voices(std::uint64_t slot) noexcept;
   // Whether a prune must look at every voice: the list was taken for changes, or `mixer` (the
   // current one, with `renders` buffers rendered so far) is not the mixer that had rendered the same
-  // number of buffers when the list was last looked at. Only the mixer's thread ends a sink, raises a
-  // playback fault or takes a looping sound's next pass, and it does so while it renders.
+  // number of buffers when the list was last looked at. Only the mixer's thread ends a sink or raises a
+  // voice's playback fault, and it does so while it renders.
   [[nodiscard]] bool voices_need_scan(const Mixer* mixer, std::uint64_t renders) const noexcept {
     return !voices_scanned_ || mixer == nullptr || mixer != scanned_mixer_ || renders != scanned_renders_;
   }
