@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "zk/audio_store/read_ahead.h"
 #include "zk/base/crash.h"
 
 namespace zk::audio {
@@ -136,12 +137,8 @@ void run_audio_output(std::shared_ptr<OutputThreadLink> link) noexcept {
 }
 
 VoiceHandle::VoiceHandle(std::shared_ptr<MixerSink> sink, audio_store::PlaybackFault fault,
-                         std::uint32_t sample_rate,
-                         std::shared_ptr<audio_store::RepeatedPasses> passes) noexcept
-    : sink_(std::move(sink)),
-      fault_(std::move(fault)),
-      sample_rate_(sample_rate),
-      passes_(std::move(passes)) {}
+                         std::uint32_t sample_rate, std::shared_ptr<audio_store::ReadAhead> ahead) noexcept
+    : sink_(std::move(sink)), fault_(std::move(fault)), sample_rate_(sample_rate), ahead_(std::move(ahead)) {}
 
 VoiceHandle& VoiceHandle::operator=(VoiceHandle&& other) noexcept {
   if (this != &other) {
@@ -149,7 +146,7 @@ VoiceHandle& VoiceHandle::operator=(VoiceHandle&& other) noexcept {
     sink_ = std::move(other.sink_);
     fault_ = std::move(other.fault_);
     sample_rate_ = other.sample_rate_;
-    passes_ = std::move(other.passes_);
+    ahead_ = std::move(other.ahead_);
     mixer_ = std::move(other.mixer_);
     detached_ = other.detached_;
   }
@@ -194,7 +191,7 @@ bool VoiceHandle::set_playback_speed(double speed) {
 }
 
 void VoiceHandle::prepare_ahead() {
-  if (passes_) passes_->prepare_ahead();
+  if (ahead_) ahead_->fill();
 }
 
 AudioHost::AudioHost(std::shared_ptr<platform::AudioOutput> facility)
@@ -387,7 +384,7 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
 
   std::unique_ptr<audio_store::PlaybackSource> playable;
   audio_store::PlaybackFault fault;
-  std::shared_ptr<audio_store::RepeatedPasses> passes;
+  std::shared_ptr<audio_store::ReadAhead> ahead;
   std::uint32_t rate = 0;
   // A sound whose bytes were decoded ahead of time plays from its samples: no decoder is opened,
   // and the stream is still held to its declared length.
@@ -404,31 +401,42 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
     fault = decoded->fault();
     rate = decoded->sample_rate();
     playable = std::move(decoded);
-  } else if (!repeat) {
-    auto checked = audio_store::build_checked_source(std::move(source), channel);
-    if (!checked) return fail(checked.error());
-    fault = (*checked)->fault();
-    rate = (*checked)->sample_rate();
-    playable = std::move(*checked);
   } else {
-    if (source.length < 1 || source.length > audio_store::kMaxRepeatedSourceBytes ||
-        source.format == audio_store::AudioFormat::None) {
-      return fail(AudioError::ReadFailed);
+    // Every other sound is decoded while it plays: on this thread, ahead of the mixer, which only
+    // copies what is ready. Its faults reach the voice's cell when the mixer reaches them.
+    std::unique_ptr<audio_store::PlaybackSource> inner;
+    audio_store::PlaybackFault inner_fault;
+    std::shared_ptr<audio_store::RepeatedPasses> passes;
+    if (!repeat) {
+      auto checked = audio_store::build_checked_source(std::move(source), channel);
+      if (!checked) return fail(checked.error());
+      inner_fault = (*checked)->fault();
+      inner = std::move(*checked);
+    } else {
+      if (source.length < 1 || source.length > audio_store::kMaxRepeatedSourceBytes ||
+          source.format == audio_store::AudioFormat::None) {
+        return fail(AudioError::ReadFailed);
+      }
+      auto shared = audio_store::SharedAudioReader::wrap(std::move(source.reader));
+      auto checked = audio_store::build_checked_source(
+          AudioSource{shared->open_reader(), source.length, source.format}, channel);
+      if (!checked) return fail(checked.error());
+      passes = std::make_shared<audio_store::RepeatedPasses>(std::move(shared), source.length, source.format,
+                                                             channel);
+      auto looped = std::make_unique<audio_store::RepeatedSource>(std::move(*checked), passes);
+      inner_fault = looped->fault();
+      inner = std::move(looped);
     }
-    auto shared = audio_store::SharedAudioReader::wrap(std::move(source.reader));
-    auto checked = audio_store::build_checked_source(
-        AudioSource{shared->open_reader(), source.length, source.format}, channel);
-    if (!checked) return fail(checked.error());
-    fault = (*checked)->fault();
-    rate = (*checked)->sample_rate();
-    passes = std::make_shared<audio_store::RepeatedPasses>(std::move(shared), source.length, source.format,
-                                                           channel);
-    playable = std::make_unique<audio_store::RepeatedSource>(std::move(*checked), passes);
-    passes->prepare_ahead();
+    rate = inner->sample_rate();
+    fault = audio_store::PlaybackFault(cells, &cells->fault);
+    ahead = std::make_shared<audio_store::ReadAhead>(std::move(inner), std::move(inner_fault), fault,
+                                                     std::move(passes));
+    ahead->fill();
+    playable = std::make_unique<audio_store::ReadAheadSource>(ahead);
   }
   auto sink = mixer_->attach(std::move(playable), std::move(flag));
   if (!sink) return fail(sink.error());
-  VoiceHandle handle(std::move(*sink), std::move(fault), rate, std::move(passes));
+  VoiceHandle handle(std::move(*sink), std::move(fault), rate, std::move(ahead));
   handle.mixer_ = mixer_;
   return handle;
 }

@@ -63,7 +63,8 @@ PruneSummary prune_voices(AudioHost& host) {
         }
         return !voice.keep && voice.handle.queued() == 0;
       });
-      // Looping sounds get their next pass ready here, on the UI thread, before the mixer needs it.
+      // Sounds decoded while they play are decoded ahead here, on the UI thread, before the mixer
+      // needs them; a looping sound gets its next pass ready here too.
       for (AudioVoice& voice : voices) voice.handle.prepare_ahead();
       host.mark_voices_scanned(mixer, renders);
     }

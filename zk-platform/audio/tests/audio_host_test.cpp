@@ -577,3 +577,118 @@ TEST_F(AudioHostTest, AStartTakesAgainOnlyTheCellsOfAFinishedCleanSoundThatNothi
 
 }  // namespace
 }  // namespace zk::audio
+
+namespace zk::audio {
+namespace {
+
+// A stream over bytes in memory that counts its reads and seeks, and those made on any thread but
+// the one that made it (the UI thread of these tests).
+class ThreadCountingReader final : public audio_store::AudioReader {
+ public:
+  struct Counts {
+    std::atomic<int> calls{0};
+    std::atomic<int> elsewhere{0};
+  };
+  ThreadCountingReader(std::vector<std::uint8_t> bytes, std::shared_ptr<Counts> counts)
+      : inner_(std::move(bytes)), counts_(std::move(counts)), owner_(std::this_thread::get_id()) {}
+  audio_store::AudioReadResult<std::size_t> read(std::span<std::uint8_t> buffer) override {
+    note();
+    return inner_.read(buffer);
+  }
+  audio_store::AudioReadResult<std::uint64_t> seek(audio_store::SeekOrigin origin,
+                                                   std::int64_t offset) override {
+    note();
+    return inner_.seek(origin, offset);
+  }
+
+ private:
+  void note() {
+    counts_->calls.fetch_add(1);
+    if (std::this_thread::get_id() != owner_) counts_->elsewhere.fetch_add(1);
+  }
+  MemoryAudioReader inner_;
+  std::shared_ptr<ThreadCountingReader::Counts> counts_;
+  std::thread::id owner_;
+};
+
+// Pulls one device buffer on a thread of its own, as the device's callback does.
+std::vector<float> pull_elsewhere(FakeAudioOutput& output, std::size_t frames) {
+  std::vector<float> buffer;
+  std::thread device([&] { buffer = output.pull(frames); });
+  device.join();
+  return buffer;
+}
+
+TEST_F(AudioHostTest, TheDeviceCallbackNeverReadsASoundThatIsDecodedWhileItPlays) {
+  open();
+  struct Case {
+    const char* name;
+    AudioChannel channel;
+    bool repeat;
+  };
+  for (const Case& c : {Case{"music, two seconds", AudioChannel::Music, false},
+                        Case{"a looping effect of 0.3 s", AudioChannel::Effects, true}}) {
+    SCOPED_TRACE(c.name);
+    auto counts = std::make_shared<ThreadCountingReader::Counts>();
+    const std::uint64_t frames = c.repeat ? 14'400 : 96'000;
+    auto bytes = testkit::write_tone_wav(2, 48'000, frames, 440.0, 0.5F);
+    const std::uint64_t length = bytes.size();
+    ASSERT_TRUE(play_on_channel(host, c.channel,
+                                AudioSource{std::make_unique<ThreadCountingReader>(std::move(bytes), counts),
+                                            length, AudioFormat::Wav},
+                                true, c.repeat));
+    const int calls_at_start = counts->calls.load();
+    EXPECT_GT(calls_at_start, 0);
+    // Three seconds of device buffers, the UI thread pruning after each.
+    std::uint64_t heard = 0;
+    for (int i = 0; i < 141; ++i) {
+      const std::vector<float> buffer = pull_elsewhere(*output, 1'024);
+      for (std::size_t f = 0; f + 1 < buffer.size(); f += 2) heard += buffer[f] != 0.0F ? 1 : 0;
+      static_cast<void>(prune_voices(host));
+    }
+    EXPECT_EQ(counts->elsewhere.load(), 0);
+    EXPECT_GT(counts->calls.load(), calls_at_start) << "the file was read on as the sound played";
+    if (c.repeat) {
+      EXPECT_EQ(count(c.channel), 1U);
+      EXPECT_GT(heard, 130'000U) << "pass after pass, with no gap between them";
+      host.voices()[0].handle.stop();
+    } else {
+      // The music played to its end (less the few zero crossings of the tone) and then ended.
+      EXPECT_GT(heard, frames - 2'000);
+      EXPECT_LE(heard, frames);
+      EXPECT_EQ(count(c.channel), 0U);
+    }
+    EXPECT_EQ(host.last_error(), audio_store::kAudioSuccess);
+    static_cast<void>(output->pull(1'024));
+    static_cast<void>(prune_voices(host));
+  }
+}
+
+TEST_F(AudioHostTest, AFaultDecodedAheadReachesTheVoiceWhenTheMixerReachesIt) {
+  open();
+  testkit::WavContent bad;
+  bad.kind = testkit::WavSampleKind::Float32;
+  bad.channels = 2;
+  bad.sample_rate = 48'000;
+  bad.frames = 8'000;
+  bad.sample = [](std::uint64_t frame, std::uint16_t) { return frame >= 5'000 ? std::nanf("") : 0.1F; };
+  auto bytes = testkit::write_wav(bad);
+  const std::uint64_t length = bytes.size();
+  ASSERT_TRUE(play_on_channel(
+      host, AudioChannel::Music,
+      AudioSource{std::make_unique<MemoryAudioReader>(std::move(bytes)), length, AudioFormat::Wav}, true,
+      false));
+  // The decoding has met the bad sample already; the voice plays what came before it.
+  EXPECT_EQ(prune_voices(host).voices[0], 1U);
+  static_cast<void>(output->pull(1'024));
+  static_cast<void>(output->pull(1'024));
+  EXPECT_EQ(prune_voices(host).voices[0], 1U);
+  EXPECT_EQ(host.last_error(), audio_store::kAudioSuccess);
+  for (int i = 0; i < 4; ++i) static_cast<void>(output->pull(1'024));
+  const PruneSummary summary = prune_voices(host);
+  EXPECT_EQ(summary.last_error, 11);
+  EXPECT_EQ(summary.voices[0], 0U);
+}
+
+}  // namespace
+}  // namespace zk::audio

@@ -20,6 +20,10 @@
 #include "zk/audio_store/audio_source.h"
 #include "zk/platform/audio.h"
 
+namespace zk::audio_store {
+class ReadAhead;
+}
+
 namespace zk::audio {
 
 using audio_store::AudioChannel;
@@ -45,7 +49,7 @@ struct ChannelLevel {
 class VoiceHandle {
  public:
   VoiceHandle(std::shared_ptr<MixerSink> sink, audio_store::PlaybackFault fault, std::uint32_t sample_rate,
-              std::shared_ptr<audio_store::RepeatedPasses> passes) noexcept;
+              std::shared_ptr<audio_store::ReadAhead> ahead) noexcept;
   VoiceHandle(VoiceHandle&&) noexcept = default;
   VoiceHandle& operator=(VoiceHandle&& other) noexcept;
   VoiceHandle(const VoiceHandle&) = delete;
@@ -70,7 +74,8 @@ class VoiceHandle {
   [[nodiscard]] bool detached() const noexcept { return detached_; }
   // Plays the source at `speed` times its rate; only before the sink was first released.
   [[nodiscard]] bool set_playback_speed(double speed);
-  // Prepares a looping sound's next pass ahead of need (UI thread).
+  // Decodes ahead of need what a sound that is decoded while it plays will play next, a looping
+  // sound's next pass among it (UI thread).
   void prepare_ahead();
 
  private:
@@ -78,7 +83,7 @@ class VoiceHandle {
   std::shared_ptr<MixerSink> sink_;
   audio_store::PlaybackFault fault_;
   std::uint32_t sample_rate_ = 0;
-  std::shared_ptr<audio_store::RepeatedPasses> passes_;
+  std::shared_ptr<audio_store::ReadAhead> ahead_;
   std::shared_ptr<Mixer> mixer_;
   bool detached_ = false;
 };
@@ -157,8 +162,8 @@ class AudioHost {
   void remove_original_voices(std::uint64_t slot) noexcept;
   // Whether a prune must look at every voice: the list was taken for changes, or `mixer` (the
   // current one, with `renders` buffers rendered so far) is not the mixer that had rendered the same
-  // number of buffers when the list was last looked at. Only the mixer's thread ends a sink, raises a
-  // playback fault or takes a looping sound's next pass, and it does so while it renders.
+  // number of buffers when the list was last looked at. Only the mixer's thread ends a sink or raises a
+  // voice's playback fault, and it does so while it renders.
   [[nodiscard]] bool voices_need_scan(const Mixer* mixer, std::uint64_t renders) const noexcept {
     return !voices_scanned_ || mixer == nullptr || mixer != scanned_mixer_ || renders != scanned_renders_;
   }

@@ -152,8 +152,9 @@ inline constexpr std::uint64_t kMaxDecodedSamples = 1'048'576;
                                                                        AudioSource source);
 
 // The passes of a looping sound after the first: each is decoded afresh from the shared stream. The
-// UI thread prepares the next pass ahead of need (`prepare_ahead`), so that the mixer's thread only
-// swaps it in and never opens a decoder; the pass it swapped out is released on the UI thread too.
+// next pass is prepared ahead of need (`prepare_ahead`), so that the thread that plays the sound (the
+// UI thread's read-ahead, `ReadAhead`) only swaps it in; the pass it swapped out is released by the
+// next preparation.
 class RepeatedPasses {
  public:
   RepeatedPasses(std::shared_ptr<SharedAudioReader> shared, std::uint64_t length, AudioFormat format,
@@ -165,10 +166,10 @@ class RepeatedPasses {
 
   // UI thread: releases a swapped-out pass and builds the next one when none is waiting.
   void prepare_ahead();
-  // Mixer thread: the waiting pass, or none; with none, `failure` tells whether one can come.
+  // The playing thread: the waiting pass, or none; with none, `failure` tells whether one can come.
   [[nodiscard]] std::unique_ptr<CheckedSource> take_next() noexcept;
   [[nodiscard]] std::optional<AudioError> failure() const noexcept;
-  // Mixer thread: hands a finished pass back for release on the UI thread.
+  // The playing thread: hands a finished pass back for release by the next preparation.
   void retire(std::unique_ptr<CheckedSource> pass) noexcept;
   [[nodiscard]] bool loops() const noexcept { return length_ >= 1 && length_ <= kMaxRepeatedSourceBytes; }
 
