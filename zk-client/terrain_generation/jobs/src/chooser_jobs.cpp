@@ -26,16 +26,15 @@ void attach_job_flag(terrain::TerrainCancelToken& token, const data_source::Data
 std::expected<data_source::DataJobMessage, std::string> imported(
     std::expected<chooser::ChooserImport, base::TextError> result) {
   if (!result) return std::unexpected(std::move(result).error().message());
-  return data_source::TerrainImported{
-      .import = std::make_shared<const chooser::ChooserImport>(std::move(*result))};
+  return data_source::TerrainImported{.import =
+                                          std::make_shared<const chooser::ChooserImport>(std::move(*result))};
 }
 
 }  // namespace
 
-std::expected<void, std::string> start_mission_preparation(data_source::DataJobSlot& slot,
-                                                           std::shared_ptr<const assets::AssetStore> store,
-                                                           std::uint64_t request, std::uint8_t mission,
-                                                           start_library::DescriptorProfileCheck profile_check) {
+std::expected<void, std::string> start_mission_preparation(
+    data_source::DataJobSlot& slot, std::shared_ptr<const assets::AssetStore> store, std::uint64_t request,
+    std::uint8_t mission, start_library::DescriptorProfileCheck profile_check) {
   ZK_CHECK(store != nullptr && profile_check != nullptr, "a mission is prepared from an opened folder");
   return data_source::start_terrain_data_job(
       slot, [store = std::move(store), request, mission,
@@ -93,9 +92,9 @@ data_source::DataJobMessage restore_terrain_family_job(const chooser::FamilyCont
         auto restored = chooser::restore_terrain_family(read, request, family_slot, token);
         if (!restored) return std::unexpected(std::move(restored).error().message());
         write.emplace(std::move(restored->slot_write));
-        return data_source::UserContentLoaded{.outcome = std::make_shared<const data_source::UserContent>(
-                                                  data_source::UserContent{.name = std::move(restored->name),
-                                                                           .bytes = std::move(restored->bytes)})};
+        return data_source::UserContentLoaded{
+            .outcome = std::make_shared<const data_source::UserContent>(data_source::UserContent{
+                .name = std::move(restored->name), .bytes = std::move(restored->bytes)})};
       });
   if (!std::holds_alternative<data_source::UserContentLoaded>(message) || context.cancelled())
     return data_source::Failed{std::holds_alternative<data_source::Failed>(message)
@@ -105,10 +104,9 @@ data_source::DataJobMessage restore_terrain_family_job(const chooser::FamilyCont
   return message;
 }
 
-std::expected<void, std::string> start_family_restore(data_source::DataJobSlot& slot,
-                                                      chooser::FamilyContentReader read,
-                                                      chooser::FamilyContentRequest request,
-                                                      std::shared_ptr<chooser::FamilyPreparationSlot> family_slot) {
+std::expected<void, std::string> start_family_restore(
+    data_source::DataJobSlot& slot, chooser::FamilyContentReader read, chooser::FamilyContentRequest request,
+    std::shared_ptr<chooser::FamilyPreparationSlot> family_slot) {
   ZK_CHECK(read != nullptr && family_slot != nullptr, "a family is restored into the pages' shared slot");
   return data_source::data_inspection_job_start(
       slot, [read = std::move(read), request = std::move(request),
@@ -122,14 +120,15 @@ void run_mission_catalogue_job(const chooser::MissionCatalogueSender& send, cons
   chooser::catalogue_mission_landscapes(send, store, services);
 }
 
-std::expected<void, std::string> start_mission_catalogue_job(const data_source::ThreadStarter& start_thread,
-                                                             chooser::MissionCatalogueSender send,
-                                                             std::shared_ptr<const assets::AssetStore> store) {
+std::expected<void, std::string> start_mission_catalogue_job(
+    const data_source::ThreadStarter& start_thread, chooser::MissionCatalogueSender send,
+    std::shared_ptr<const assets::AssetStore> store) {
   ZK_CHECK(store != nullptr && send != nullptr, "the catalogue reads an open data folder");
   // The thread library takes a copyable function: the inputs are shared with it and let go when the
   // catalogue ends.
-  auto inputs = std::make_shared<std::pair<chooser::MissionCatalogueSender, std::shared_ptr<const assets::AssetStore>>>(
-      std::move(send), std::move(store));
+  auto inputs =
+      std::make_shared<std::pair<chooser::MissionCatalogueSender, std::shared_ptr<const assets::AssetStore>>>(
+          std::move(send), std::move(store));
   return start_thread(kMissionCatalogueThreadName, [inputs]() mutable {
     run_mission_catalogue_job(inputs->first, *inputs->second, game_start_library());
     inputs.reset();

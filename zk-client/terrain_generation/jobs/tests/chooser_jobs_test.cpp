@@ -112,11 +112,13 @@ const chooser::ChooserImport* import_of(const DataJobMessage& message) {
 // that each of the job's later check points can be reached with the flag set.
 class FlagRaisingLibrary final : public chooser::StartLibraryServices {
  public:
-  FlagRaisingLibrary(const DataJobContext& context, int raise_after) : context_(context), raise_after_(raise_after) {}
+  FlagRaisingLibrary(const DataJobContext& context, int raise_after)
+      : context_(context), raise_after_(raise_after) {}
   mutable int calls = 0;
 
   std::expected<chooser::MissionBundle, base::TextError> read_mission_bundle(
-      const assets::AssetStore& store, std::uint8_t mission, terrain::TerrainCancelToken* token) const override {
+      const assets::AssetStore& store, std::uint8_t mission,
+      terrain::TerrainCancelToken* token) const override {
     return after(real_.read_mission_bundle(store, mission, token));
   }
   std::expected<chooser::MissionLandscape, base::TextError> parse_mission_members(
@@ -127,8 +129,8 @@ class FlagRaisingLibrary final : public chooser::StartLibraryServices {
       const assets::AssetStore& store, terrain::TerrainCancelToken* token) const override {
     return after(real_.build_catalogue_name_lists(store, token));
   }
-  std::expected<std::string, base::TextError> resolve_catalogue_name(std::span<const chooser::CatalogueName> list,
-                                                                     std::string_view name) const override {
+  std::expected<std::string, base::TextError> resolve_catalogue_name(
+      std::span<const chooser::CatalogueName> list, std::string_view name) const override {
     return after(real_.resolve_catalogue_name(list, name));
   }
   std::expected<chooser::StartingTerrainNumbers, base::TextError> check_starting_terrain_numbers(
@@ -164,7 +166,8 @@ class ChooserJobs : public ::testing::Test {
 
 TEST_F(ChooserJobs, GameDataStartLibraryImportsFiveChoicesOnTheSlot) {
   data_source::DataJobSlot slot;
-  ASSERT_TRUE(start_game_data_import(slot, store_, {"User/start.dat", 7, chooser::ChooserImportKind::StartLibrary}));
+  ASSERT_TRUE(
+      start_game_data_import(slot, store_, {"User/start.dat", 7, chooser::ChooserImportKind::StartLibrary}));
   const DataJobMessage message = wait_for(slot);
   const auto* imported = import_of(message);
   ASSERT_NE(imported, nullptr) << failure(message);
@@ -203,19 +206,23 @@ TEST_F(ChooserJobs, FolderImportIndexesThePickedFolder) {
   const DataJobContext context;
   const std::string missing = (std::filesystem::path(folder_.root()) / "Nowhere").string();
   terrain::TerrainCancelToken token;
-  const auto direct = chooser::import_folder_chooser_terrain(missing, {"small.bmp", 3, chooser::ChooserImportKind::MonoBitmap}, token, library);
+  const auto direct = chooser::import_folder_chooser_terrain(
+      missing, {"small.bmp", 3, chooser::ChooserImportKind::MonoBitmap}, token, library);
   ASSERT_FALSE(direct);
-  EXPECT_EQ(chooser_job_failure(import_folder_terrain_job(missing, {"small.bmp", 3, chooser::ChooserImportKind::MonoBitmap}, library, context)),
+  EXPECT_EQ(chooser_job_failure(import_folder_terrain_job(
+                missing, {"small.bmp", 3, chooser::ChooserImportKind::MonoBitmap}, library, context)),
             direct.error().message());
 }
 
 TEST_F(ChooserJobs, ImportErrorsAreTheImportsOwnSentences) {
   const start_library::GameStartLibrary library;
   const DataJobContext context;
-  EXPECT_EQ(chooser_job_failure(import_game_data_terrain_job(*store_, {"User/start.dat", 1, chooser::ChooserImportKind::Image}, library, context)),
+  EXPECT_EQ(chooser_job_failure(import_game_data_terrain_job(
+                *store_, {"User/start.dat", 1, chooser::ChooserImportKind::Image}, library, context)),
             [&] {
               terrain::TerrainCancelToken token;
-              return chooser::import_chooser_terrain(*store_, {"User/start.dat", 1, chooser::ChooserImportKind::Image}, token, library)
+              return chooser::import_chooser_terrain(
+                         *store_, {"User/start.dat", 1, chooser::ChooserImportKind::Image}, token, library)
                   .error()
                   .message();
             }());
@@ -226,9 +233,12 @@ TEST_F(ChooserJobs, CancellingAtEveryCheckPointLeavesNoResult) {
   DataJobContext before;
   before.cancel->store(true);
   const start_library::GameStartLibrary library;
-  EXPECT_EQ(failure(data_source::run_terrain_job_frame(before, [&](const DataJobContext& c) {
-              return import_game_data_terrain_job(*store_, {"User/none.dat", 1, chooser::ChooserImportKind::StartLibrary}, library, c);
-            })),
+  EXPECT_EQ(failure(data_source::run_terrain_job_frame(
+                before,
+                [&](const DataJobContext& c) {
+                  return import_game_data_terrain_job(
+                      *store_, {"User/none.dat", 1, chooser::ChooserImportKind::StartLibrary}, library, c);
+                })),
             kCancelled);
 
   int total = 0;
@@ -236,7 +246,8 @@ TEST_F(ChooserJobs, CancellingAtEveryCheckPointLeavesNoResult) {
     const DataJobContext context;
     FlagRaisingLibrary counting(context, -1);
     const DataJobMessage done = data_source::run_terrain_job_frame(context, [&](const DataJobContext& c) {
-      return import_game_data_terrain_job(*store_, {"User/start.dat", 1, chooser::ChooserImportKind::StartLibrary}, counting, c);
+      return import_game_data_terrain_job(
+          *store_, {"User/start.dat", 1, chooser::ChooserImportKind::StartLibrary}, counting, c);
     });
     ASSERT_NE(import_of(done), nullptr) << failure(done);
     total = counting.calls;
@@ -246,7 +257,8 @@ TEST_F(ChooserJobs, CancellingAtEveryCheckPointLeavesNoResult) {
     const DataJobContext context;
     FlagRaisingLibrary raising(context, raise);
     const DataJobMessage message = data_source::run_terrain_job_frame(context, [&](const DataJobContext& c) {
-      return import_game_data_terrain_job(*store_, {"User/start.dat", 1, chooser::ChooserImportKind::StartLibrary}, raising, c);
+      return import_game_data_terrain_job(
+          *store_, {"User/start.dat", 1, chooser::ChooserImportKind::StartLibrary}, raising, c);
     });
     EXPECT_EQ(failure(message), kCancelled) << "flag raised after service call " << raise;
   }
@@ -258,12 +270,14 @@ std::vector<std::uint8_t> family_file(std::string label) {
   return testkit::write_family_file(spec);
 }
 
-chooser::FamilyContentReader reader_of(std::vector<std::uint8_t> bytes, const DataJobContext* raise = nullptr) {
-  return [bytes = std::move(bytes), raise](const chooser::FamilyContentRequest&)
-             -> std::expected<std::vector<std::uint8_t>, base::TextError> {
-    if (raise != nullptr) raise->cancel->store(true);
-    return bytes;
-  };
+chooser::FamilyContentReader reader_of(std::vector<std::uint8_t> bytes,
+                                       const DataJobContext* raise = nullptr) {
+  return
+      [bytes = std::move(bytes), raise](
+          const chooser::FamilyContentRequest&) -> std::expected<std::vector<std::uint8_t>, base::TextError> {
+        if (raise != nullptr) raise->cancel->store(true);
+        return bytes;
+      };
 }
 
 TEST(FamilyRestoreJob, SendsTheFileAsUserContentAndKeepsTheFamily) {
@@ -287,15 +301,16 @@ TEST(FamilyRestoreJob, ACancelledOrFailedRestoreLeavesTheSlotAsItWas) {
   chooser::FamilyPreparationSlot family_slot;
   {
     const DataJobContext context;
-    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(
-        restore_terrain_family_job(reader_of(family_file("Old")), {"terrain-family.bin"}, family_slot, context)));
+    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(restore_terrain_family_job(
+        reader_of(family_file("Old")), {"terrain-family.bin"}, family_slot, context)));
   }
   const auto old = family_slot.peek();
   ASSERT_NE(old, nullptr);
 
   DataJobContext before;
   before.cancel->store(true);
-  EXPECT_EQ(failure(restore_terrain_family_job(reader_of(family_file("New")), {"terrain-family.bin"}, family_slot, before)),
+  EXPECT_EQ(failure(restore_terrain_family_job(reader_of(family_file("New")), {"terrain-family.bin"},
+                                               family_slot, before)),
             kCancelled);
   EXPECT_EQ(family_slot.peek(), old);
 
@@ -308,8 +323,9 @@ TEST(FamilyRestoreJob, ACancelledOrFailedRestoreLeavesTheSlotAsItWas) {
   std::vector<std::uint8_t> truncated = family_file("New");
   truncated.pop_back();
   const DataJobContext context;
-  EXPECT_NE(failure(restore_terrain_family_job(reader_of(truncated), {"terrain-family.bin"}, family_slot, context)),
-            "<not a failure>");
+  EXPECT_NE(
+      failure(restore_terrain_family_job(reader_of(truncated), {"terrain-family.bin"}, family_slot, context)),
+      "<not a failure>");
   EXPECT_EQ(family_slot.peek(), old);
 }
 
@@ -329,15 +345,14 @@ TEST_F(ChooserJobs, MissionOneIsPreparedOnTheSlot) {
 
   // Mission 2 has no files: the bundle's own sentence.
   ASSERT_TRUE(start_mission_preparation(slot, store_, 13, 2, accept));
-  EXPECT_EQ(failure(wait_for(slot)), [&] {
-    return start_library::read_mission_bundle(*store_, 2).error();
-  }());
+  EXPECT_EQ(failure(wait_for(slot)),
+            [&] { return start_library::read_mission_bundle(*store_, 2).error(); }());
 }
 
 TEST_F(ChooserJobs, TheCatalogueRunsOnItsOwnNamedThread) {
   std::string thread_name;
-  const data_source::ThreadStarter inline_starter = [&](std::string_view name, std::function<void()> body)
-      -> std::expected<void, std::string> {
+  const data_source::ThreadStarter inline_starter =
+      [&](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
     thread_name = name;
     body();
     return {};
@@ -369,9 +384,13 @@ TEST_F(ChooserJobs, TheCatalogueRunsOnItsOwnNamedThread) {
       store_));
   EXPECT_EQ(sends, 1);
 
-  const data_source::ThreadStarter refusing = [](std::string_view, std::function<void()>)
-      -> std::expected<void, std::string> { return std::unexpected(std::string("no threads")); };
-  EXPECT_EQ(start_mission_catalogue_job(refusing, [](chooser::MissionCatalogueOutcome) { return true; }, store_).error(),
+  const data_source::ThreadStarter refusing = [](std::string_view,
+                                                 std::function<void()>) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no threads"));
+  };
+  EXPECT_EQ(start_mission_catalogue_job(
+                refusing, [](chooser::MissionCatalogueOutcome) { return true; }, store_)
+                .error(),
             "no threads");
 }
 

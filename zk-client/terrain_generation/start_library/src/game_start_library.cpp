@@ -42,7 +42,8 @@ std::vector<chooser::CatalogueName> names_of(std::span<const chooser::CatalogueN
 std::expected<chooser::MissionBundle, base::TextError> GameStartLibrary::read_mission_bundle(
     const assets::AssetStore& store, std::uint8_t mission, terrain::TerrainCancelToken* token) const {
   ZK_TRY(terrain::check_load_cancelled(token));
-  MissionBundle read = ZK_TRY(text_result(start_library::read_mission_bundle(store, mission, flag_of(token))));
+  MissionBundle read =
+      ZK_TRY(text_result(start_library::read_mission_bundle(store, mission, flag_of(token))));
   ZK_TRY(terrain::check_load_cancelled(token));
   chooser::MissionBundle bundle;
   bundle.members = std::move(read.members);
@@ -58,7 +59,8 @@ std::expected<chooser::MissionLandscape, base::TextError> GameStartLibrary::pars
   };
   // Every member is parsed, in the bundle's order, so that a mission that cannot be played is
   // refused for its first broken member even when only its landscape is wanted.
-  if (auto descriptor = formats::parse_mission_option_text(base::Bytes(members[kDescriptorMember])); !descriptor)
+  if (auto descriptor = formats::parse_mission_option_text(base::Bytes(members[kDescriptorMember]));
+      !descriptor)
     return member_error(kDescriptorMember, descriptor.error().message());
   if (auto options = formats::read_option_scheme(base::Bytes(members[kOptionsMember])); !options)
     return member_error(kOptionsMember, options.error().message());
@@ -92,9 +94,10 @@ std::expected<std::string, base::TextError> GameStartLibrary::resolve_catalogue_
   return text_result(start_library::resolve_catalogue_name(names_of(list), name));
 }
 
-std::expected<chooser::StartingTerrainNumbers, base::TextError> GameStartLibrary::check_starting_terrain_numbers(
-    const formats::LegacyTerrainRecord& record) const {
-  const StartingTerrainNumbers numbers = ZK_TRY(text_result(start_library::check_starting_terrain_numbers(record)));
+std::expected<chooser::StartingTerrainNumbers, base::TextError>
+GameStartLibrary::check_starting_terrain_numbers(const formats::LegacyTerrainRecord& record) const {
+  const StartingTerrainNumbers numbers =
+      ZK_TRY(text_result(start_library::check_starting_terrain_numbers(record)));
   return chooser::StartingTerrainNumbers{.cavern = numbers.cavern,
                                          .shape_seed = numbers.shape_seed,
                                          .decoration_seed = numbers.decoration_seed,
@@ -107,8 +110,8 @@ std::expected<terrain::OneBitPlane, base::TextError> GameStartLibrary::convert_f
     std::uint16_t width, std::uint16_t height, std::span<const std::uint8_t> rows,
     terrain::TerrainCancelToken* token) const {
   ZK_TRY(terrain::check_load_cancelled(token));
-  terrain::OneBitPlane plane =
-      ZK_TRY(text_result(start_library::convert_frontend_terrain_graphic(width, height, rows, flag_of(token))));
+  terrain::OneBitPlane plane = ZK_TRY(
+      text_result(start_library::convert_frontend_terrain_graphic(width, height, rows, flag_of(token))));
   ZK_TRY(terrain::check_load_cancelled(token));
   return plane;
 }

@@ -26,7 +26,8 @@ void add_playable_mission(testkit::GameFolder& folder, std::uint8_t mission,
   std::array<std::uint32_t, 16> values{};
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i + 1);
   const std::string text = testkit::mission_descriptor_text(values);
-  folder.add_file(mission_member_path(mission, "MISSION.DAT"), std::vector<std::uint8_t>(text.begin(), text.end()));
+  folder.add_file(mission_member_path(mission, "MISSION.DAT"),
+                  std::vector<std::uint8_t>(text.begin(), text.end()));
   folder.add_file(mission_member_path(mission, "MISSION.OPT"), testkit::write_default_option_scheme());
   folder.add_file(mission_member_path(mission, "MISSION.WEP"), weapons);
   std::vector<testkit::TeamRecordContent> teams(2);
@@ -103,7 +104,8 @@ TEST_F(GameStartLibraryTest, EachKindOfCancellationStopsTheWork) {
   terrain::TerrainCancelToken by_stop;
   by_stop.stop_at_poll = 0;
   for (terrain::TerrainCancelToken* token : {&by_job, &by_token, &by_stop}) {
-    EXPECT_EQ(library_.read_mission_bundle(*store_, 1, token).error().message(), terrain::kLoadCancelledMessage);
+    EXPECT_EQ(library_.read_mission_bundle(*store_, 1, token).error().message(),
+              terrain::kLoadCancelledMessage);
     EXPECT_EQ(library_.build_catalogue_name_lists(*store_, token).error().message(),
               terrain::kLoadCancelledMessage);
     const std::vector<std::uint8_t> thumbnail(20 * 58, 0);

@@ -60,10 +60,9 @@ inline constexpr std::string_view kMissionCatalogueThreadName = "zk-catalogue";
 // `data_source::UserContent`, with the prepared family left in `family_slot`. The slot write is kept
 // only after the last look at the flag, just before the message goes out; any other ending puts the
 // slot back as it was.
-[[nodiscard]] data_source::DataJobMessage restore_terrain_family_job(const chooser::FamilyContentReader& read,
-                                                                     const chooser::FamilyContentRequest& request,
-                                                                     chooser::FamilyPreparationSlot& family_slot,
-                                                                     const data_source::DataJobContext& context);
+[[nodiscard]] data_source::DataJobMessage restore_terrain_family_job(
+    const chooser::FamilyContentReader& read, const chooser::FamilyContentRequest& request,
+    chooser::FamilyPreparationSlot& family_slot, const data_source::DataJobContext& context);
 
 [[nodiscard]] std::expected<void, std::string> start_family_restore(
     data_source::DataJobSlot& slot, chooser::FamilyContentReader read, chooser::FamilyContentRequest request,
