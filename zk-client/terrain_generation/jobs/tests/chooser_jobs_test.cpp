@@ -201,6 +201,20 @@ TEST_F(ChooserJobs, FolderImportIndexesThePickedFolder) {
   EXPECT_EQ(single.terrain->drawing->width, 1920);
   EXPECT_EQ(single.terrain->drawing->height, 696);
 
+  // A picked folder that holds its own themes yields the start library's five choices, with the
+  // digest the same file and directories give over the game data.
+  ASSERT_TRUE(start_folder_import(slot, folder_.root(),
+                                  {"User/start.dat", 4, chooser::ChooserImportKind::StartLibrary}));
+  const DataJobMessage from_folder = wait_for(slot);
+  ASSERT_NE(import_of(from_folder), nullptr) << failure(from_folder);
+  ASSERT_TRUE(
+      start_game_data_import(slot, store_, {"User/start.dat", 4, chooser::ChooserImportKind::StartLibrary}));
+  const DataJobMessage from_game_data = wait_for(slot);
+  ASSERT_NE(import_of(from_game_data), nullptr) << failure(from_game_data);
+  const auto& folder_library = std::get<chooser::StartLibraryImport>(*import_of(from_folder));
+  EXPECT_EQ(folder_library.choices->size(), 5u);
+  EXPECT_EQ(folder_library.digest, std::get<chooser::StartLibraryImport>(*import_of(from_game_data)).digest);
+
   // A folder that is not there fails at indexing with the index's own sentence.
   const start_library::GameStartLibrary library;
   const DataJobContext context;
