@@ -84,8 +84,13 @@ struct BankSampleImported {
   std::string path;
   std::vector<std::uint8_t> bytes;
 };
+// A user content file as its loader read it; the pages' content loaders claim it by its name.
+struct UserContent {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
 struct UserContentLoaded {
-  BoxedRecord outcome;
+  BoxedRecord outcome;  // a `UserContent`
 };
 struct UserContentSaved {
   BoxedRecord outcome;
