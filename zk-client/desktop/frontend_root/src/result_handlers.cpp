@@ -176,7 +176,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 }  // namespace
 
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
-    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, data_source::ResultHandlers* audio) {
+    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
+    data_source::ResultHandlers* audio) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio);
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "fake_audio_output.h"
-#include "result_handlers.h"
 #include "hotseat_fixture.h"
+#include "result_handlers.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_commit/sound_names.h"

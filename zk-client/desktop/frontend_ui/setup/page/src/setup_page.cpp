@@ -87,8 +87,8 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
   } else {
     // Without the artwork's picture the control is a push button with its caption, as Missions is,
     // so that a page drawn without the artwork still shows where the match starts.
-    response = frontend_controls::original_push_button(ui, rect, "original-setup-start", std::string(kStartText),
-                                                       start.enabled, claim);
+    response = frontend_controls::original_push_button(ui, rect, "original-setup-start",
+                                                       std::string(kStartText), start.enabled, claim);
   }
   dialog_geometry::register_tab_stop(layout.geometry, kStartControl, response);
   hints::accessible_text_node(
