@@ -276,13 +276,8 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
   pid_t child_ = -1;
 };
 
-// A fixture game folder, and a user folder whose comfort record asks for reduced motion so that
-// every screen stands still.
-void write_still_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
-  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
-  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
-  folder.add_file("Data/land.dat", fixture.landscape);
-  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+// The user folder's comfort record asking for reduced motion, so that the Title's prompt stands still.
+void ask_for_reduced_motion(const std::filesystem::path& config) {
   const auto comfort =
       settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
   ASSERT_TRUE(comfort.has_value());
@@ -290,6 +285,16 @@ void write_still_fixture(testkit::GameFolder& folder, const std::filesystem::pat
   still.reduced_motion = 1;
   ASSERT_TRUE(
       settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+}
+
+// A fixture game folder, and a user folder whose comfort record asks for reduced motion so that
+// every screen stands still.
+void write_still_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
+  const testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  folder.add_file("Data/Gfx/Gfx.dir", fixture.sprites.build());
+  folder.add_file("Data/land.dat", fixture.landscape);
+  folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+  ask_for_reduced_motion(config);
 }
 
 TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirstScreen) {
@@ -352,13 +357,7 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOrigin
 // draws; the user folder asks for reduced motion as above.
 void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
   pelmora_program::write_program_folder(folder);
-  const auto comfort =
-      settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
-  ASSERT_TRUE(comfort.has_value());
-  presentation::ComfortChoice still = preferences::default_comfort_choice();
-  still.reduced_motion = 1;
-  ASSERT_TRUE(
-      settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+  ask_for_reduced_motion(config);
 }
 
 // The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
