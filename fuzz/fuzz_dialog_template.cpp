@@ -34,8 +34,10 @@ void check_template(const zk::frontend_menu::DialogTemplate& dialog) {
     check_rect(control.rect);
     require(control.window_class.name.size() <= kMaxTextBytes);
   }
-  for (const auto& [id, text] : dialog.control_texts) require(dialog.control_rects.contains(id) && text.size() <= kMaxTextBytes);
-  for (const auto& [id, kind] : dialog.button_kinds) require(dialog.control_rects.contains(id) && (kind == 2 || kind == 3));
+  for (const auto& [id, text] : dialog.control_texts)
+    require(dialog.control_rects.contains(id) && text.size() <= kMaxTextBytes);
+  for (const auto& [id, kind] : dialog.button_kinds)
+    require(dialog.control_rects.contains(id) && (kind == 2 || kind == 3));
   for (const std::uint16_t id : {std::uint16_t{200}, std::uint16_t{4900}, std::uint16_t{4937}}) {
     const auto checked = check_weapon_template(id, dialog.control_rects);
     require(checked.has_value() || !checked.error().message().empty());

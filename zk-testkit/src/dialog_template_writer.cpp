@@ -223,8 +223,10 @@ DialogTemplateSpec frontend_weapon_dialog_spec(std::uint16_t dialog_id) {
   std::int16_t y = 4;
   for (const std::uint32_t label : above) {
     spec.controls.push_back(control(label, kWriterStaticClass, 4, y, 80, 8, "Label"));
-    spec.controls.push_back(control(label + 1, kWriterEditClass, 4, static_cast<std::int16_t>(y + 10), 80, 12));
-    spec.controls.push_back(control(label + 2, kWriterStaticClass, 90, static_cast<std::int16_t>(y + 10), 20, 12));
+    spec.controls.push_back(
+        control(label + 1, kWriterEditClass, 4, static_cast<std::int16_t>(y + 10), 80, 12));
+    spec.controls.push_back(
+        control(label + 2, kWriterStaticClass, 90, static_cast<std::int16_t>(y + 10), 20, 12));
     y = static_cast<std::int16_t>(y + 26);
   }
   for (const std::uint32_t label : {5015U, 5070U}) {

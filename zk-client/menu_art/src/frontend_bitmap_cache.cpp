@@ -3,7 +3,8 @@
 
 namespace zk::menu_art {
 
-std::optional<MenuArtImage> cached_frontend_bitmap(FrontendBitmapCache& cache, const FrontendResourceLookup& lookup,
+std::optional<MenuArtImage> cached_frontend_bitmap(FrontendBitmapCache& cache,
+                                                   const FrontendResourceLookup& lookup,
                                                    const FrontendBitmapDecoder& decode, std::uint16_t id) {
   if (const auto found = cache.entries.find(id); found != cache.entries.end()) return found->second;
 

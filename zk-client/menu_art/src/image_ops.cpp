@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-
 namespace zk::menu_art {
 
 namespace {
@@ -93,7 +92,8 @@ MenuArtImage trim_to_opaque_bounds(const MenuArtImage& image) {
   return *crop_menu_art_image(image, left, top, right - left + 1, bottom - top + 1);
 }
 
-std::optional<MenuArtImage> apply_menu_art_mask(const MenuArtImage& image, const MenuArtMask& mask, bool smooth) {
+std::optional<MenuArtImage> apply_menu_art_mask(const MenuArtImage& image, const MenuArtMask& mask,
+                                                bool smooth) {
   if (mask.width() != image.width() || mask.height() != image.height()) return std::nullopt;
   std::vector<std::uint8_t> out = image.pixels();
   const std::size_t width = image.width();
@@ -149,7 +149,8 @@ MenuArtMask background_difference_mask(const MenuArtImage& image, const MenuArtI
         difference = std::max(difference, std::abs(int{pixel[k]} - int{under[k]}));
         ratios[k] = static_cast<float>(pixel[k]) / static_cast<float>(std::max<int>(under[k], 1));
       }
-      const float spread = std::max({ratios[0], ratios[1], ratios[2]}) - std::min({ratios[0], ratios[1], ratios[2]});
+      const float spread =
+          std::max({ratios[0], ratios[1], ratios[2]}) - std::min({ratios[0], ratios[1], ratios[2]});
       const float mean = (ratios[0] + ratios[1] + ratios[2]) / 3.0F;
       const bool shadowed = spread < max_ratio_spread && mean < 1.0F && mean >= min_ratio;
       value = difference > int{threshold} && !shadowed ? 1 : 0;
@@ -178,7 +179,8 @@ MenuArtMask morph_mask_disc(const MenuArtMask& mask, std::int32_t radius, bool d
   const auto& values = mask.values();
   for (std::size_t row = 0; row < height; ++row) {
     std::uint32_t* line = &prefix[row * (width + 1)];
-    for (std::size_t column = 0; column < width; ++column) line[column + 1] = line[column] + values[row * width + column];
+    for (std::size_t column = 0; column < width; ++column)
+      line[column + 1] = line[column] + values[row * width + column];
   }
   const auto ones = [&](std::int64_t row, std::int64_t from, std::int64_t to) {  // [from, to], clipped
     const std::uint32_t* line = &prefix[static_cast<std::size_t>(row) * (width + 1)];

@@ -9,7 +9,8 @@
 namespace zk::menu_art {
 namespace {
 
-MenuArtImage solid(std::size_t w, std::size_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+MenuArtImage solid(std::size_t w, std::size_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                   std::uint8_t a) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {r, g, b, a});
   return *menu_art_image_from_rgba(w, h, std::move(bytes));
@@ -18,7 +19,8 @@ MenuArtImage solid(std::size_t w, std::size_t h, std::uint8_t r, std::uint8_t g,
 // Each pixel's red channel holds its index, so crops can be checked pixel by pixel.
 MenuArtImage numbered(std::size_t w, std::size_t h) {
   std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i), 0, 0, 255});
+  for (std::size_t i = 0; i < w * h; ++i)
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i), 0, 0, 255});
   return *menu_art_image_from_rgba(w, h, std::move(bytes));
 }
 
@@ -38,7 +40,8 @@ std::vector<std::string> rows_of(const MenuArtMask& mask) {
   std::vector<std::string> rows;
   for (std::size_t y = 0; y < mask.height(); ++y) {
     std::string row;
-    for (std::size_t x = 0; x < mask.width(); ++x) row.push_back(mask.values()[y * mask.width() + x] ? '#' : '.');
+    for (std::size_t x = 0; x < mask.width(); ++x)
+      row.push_back(mask.values()[y * mask.width() + x] ? '#' : '.');
     rows.push_back(row);
   }
   return rows;
@@ -65,7 +68,7 @@ TEST(CropMenuArtImage, TouchingTheRightAndBottomEdgesSucceedsAndOnePixelMoreIsAb
   ASSERT_TRUE(right.has_value());
   EXPECT_EQ(right->width(), 3u);
   EXPECT_EQ(right->height(), 2u);
-  const std::vector<std::uint8_t> reds = {right->pixels()[0], right->pixels()[4], right->pixels()[8],
+  const std::vector<std::uint8_t> reds = {right->pixels()[0],  right->pixels()[4],  right->pixels()[8],
                                           right->pixels()[12], right->pixels()[16], right->pixels()[20]};
   EXPECT_EQ(reds, (std::vector<std::uint8_t>{5, 6, 7, 9, 10, 11}));
   EXPECT_FALSE(crop_menu_art_image(image, 1, 1, 4, 2).has_value());
@@ -130,8 +133,8 @@ TEST(ApplyMenuArtMask, SmoothingTakesTheRoundedMeanOfTheClippedNeighbourhood) {
 
 TEST(BackgroundDifferenceMask, MarksWhatIsNeitherBackgroundNorItsShadow) {
   struct Case {
-    std::uint8_t r, g, b;        // picture pixel
-    std::uint8_t rb, gb, bb;     // background pixel
+    std::uint8_t r, g, b;     // picture pixel
+    std::uint8_t rb, gb, bb;  // background pixel
     float spread, min_ratio;
     std::uint8_t expected;
     const char* what;
@@ -145,8 +148,8 @@ TEST(BackgroundDifferenceMask, MarksWhatIsNeitherBackgroundNorItsShadow) {
       {0, 0, 0, 0, 0, 0, 0.15F, 0.45F, 0, "identical black"},
   };
   for (const Case& c : cases) {
-    const MenuArtMask mask = background_difference_mask(solid(1, 1, c.r, c.g, c.b, 255),
-                                                        solid(1, 1, c.rb, c.gb, c.bb, 0), 24, c.spread, c.min_ratio);
+    const MenuArtMask mask = background_difference_mask(
+        solid(1, 1, c.r, c.g, c.b, 255), solid(1, 1, c.rb, c.gb, c.bb, 0), 24, c.spread, c.min_ratio);
     EXPECT_EQ(mask.values()[0], c.expected) << c.what;
   }
 }
@@ -169,8 +172,8 @@ TEST(MorphMaskDisc, DilatingOnePixelWithRadiusOneGivesACross) {
 
 TEST(MorphMaskDisc, ErosionClearsAFrameAlongTheBorder) {
   const MenuArtMask eroded = morph_mask_disc(filled(7, 6, 1), 2, false);
-  EXPECT_EQ(rows_of(eroded), (std::vector<std::string>{".......", ".......", "..###..", "..###..", ".......",
-                                                       "......."}));
+  EXPECT_EQ(rows_of(eroded),
+            (std::vector<std::string>{".......", ".......", "..###..", "..###..", ".......", "......."}));
   EXPECT_EQ(morph_mask_disc(filled(3, 3, 0), -4, false), filled(3, 3, 1));
   EXPECT_EQ(morph_mask_disc(filled(3, 3, 1), 0, false), filled(3, 3, 1));
   // A hole is widened by the disc (its corners at distance² 2 stay).

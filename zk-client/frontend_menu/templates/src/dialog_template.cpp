@@ -63,7 +63,8 @@ std::expected<TemplateFont, base::TextError> read_font(TemplateCursor& cursor, b
   return font;
 }
 
-std::expected<void, base::TextError> read_control(TemplateCursor& cursor, bool extended, DialogTemplate& out) {
+std::expected<void, base::TextError> read_control(TemplateCursor& cursor, bool extended,
+                                                  DialogTemplate& out) {
   cursor.position = (cursor.position + kControlAlignment - 1) / kControlAlignment * kControlAlignment;
   DialogControl control;
   if (extended) {
@@ -132,7 +133,8 @@ std::expected<DialogTemplate, base::TextError> parse_dialog_template(base::Bytes
 
   // The resource ends right after the last control, or with one 16-bit 0 of padding.
   const std::size_t rest = bytes.size() - cursor.position;
-  if (rest != 0 && (rest != 2 || base::read_u16_le(bytes, cursor.position) != 0)) return refuse(kDialogTrailingData);
+  if (rest != 0 && (rest != 2 || base::read_u16_le(bytes, cursor.position) != 0))
+    return refuse(kDialogTrailingData);
   return dialog;
 }
 

@@ -55,7 +55,8 @@ TemplateResult<std::string> utf16_to_utf8(const std::uint16_t* units, std::size_
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint16_t unit = units[i];
     if (is_high_surrogate(unit)) {
-      if (i + 1 >= count || !is_low_surrogate(units[i + 1])) return std::unexpected(fail(kTemplateTextInvalid));
+      if (i + 1 >= count || !is_low_surrogate(units[i + 1]))
+        return std::unexpected(fail(kTemplateTextInvalid));
       const std::uint32_t low = units[++i];
       append_utf8(out, 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (low - 0xDC00));
     } else if (is_low_surrogate(unit)) {

@@ -71,7 +71,8 @@ TEST(DialogTemplate, ExtendedTemplateReadsItsOrderOfStylesAndItsFont) {
   DialogTemplateSpec spec;
   spec.extended = true;
   spec.caption = testkit::template_units("Weapons");
-  spec.font = testkit::DialogFontSpec{.point_size = 9, .weight = 700, .italic = 1, .charset = 0xEE, .typeface = u"Arial"};
+  spec.font = testkit::DialogFontSpec{
+      .point_size = 9, .weight = 700, .italic = 1, .charset = 0xEE, .typeface = u"Arial"};
   spec.controls = {control(0x12345), control(7)};
   spec.controls[0].style = 0x50010000;
   spec.controls[0].ex_style = 0x4;
@@ -93,7 +94,8 @@ TEST(DialogTemplate, PlainFontHasSizeAndTypefaceOnly) {
   spec.font = testkit::DialogFontSpec{};
   const auto parsed = parse(spec);
   ASSERT_TRUE(parsed.has_value()) << error_of(parsed);
-  EXPECT_EQ(*parsed->font, (frontend_menu::TemplateFont{8, std::nullopt, std::nullopt, std::nullopt, "MS Sans Serif"}));
+  EXPECT_EQ(*parsed->font,
+            (frontend_menu::TemplateFont{8, std::nullopt, std::nullopt, std::nullopt, "MS Sans Serif"}));
 }
 
 TEST(DialogTemplate, TemplateSizeBoundIsCheckedFirst) {
@@ -133,7 +135,8 @@ TEST(DialogTemplate, HeaderForms) {
       // Version 1 and the signature, then nothing: the help id is missing.
       {{1, 0, 0xFF, 0xFF}, kTemplateTruncated},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(parse_dialog_template(c.bytes)), c.message) << c.bytes.size();
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(parse_dialog_template(c.bytes)), c.message) << c.bytes.size();
 
   // A plain template whose second word happens to be 0xFFFF is taken as extended.
   DialogTemplateSpec plain;
@@ -248,7 +251,9 @@ TEST(DialogTemplate, AutomaticButtonKinds) {
     ASSERT_TRUE(parsed.has_value()) << error_of(parsed);
     EXPECT_EQ(parsed->button_kinds.contains(5016), c.kind != 0) << c.type;
     EXPECT_EQ(parsed->controls[0].kind, c.kind) << c.type;
-    if (c.kind == frontend_menu::kDialogCheckboxKind) EXPECT_TRUE(parsed->contains(5016, c.kind));
+    if (c.kind == frontend_menu::kDialogCheckboxKind) {
+      EXPECT_TRUE(parsed->contains(5016, c.kind));
+    }
   }
 }
 
@@ -289,8 +294,11 @@ TEST(DialogTemplate, ControlsAlignFromTheTemplatesFirstByteWhateverTheBuffer) {
 
 // Weapon fields: a label, its input below (kind 1, with a readout) or beside it (kind 0).
 std::map<std::uint32_t, DialogRect> weapon_rects() {
-  return {{5000, {4, 4, 80, 8}},  {5001, {4, 14, 80, 12}}, {5002, {90, 14, 20, 12}},
-          {5015, {4, 40, 80, 10}}, {5016, {90, 40, 10, 10}}};
+  return {{5000, {4, 4, 80, 8}},
+          {5001, {4, 14, 80, 12}},
+          {5002, {90, 14, 20, 12}},
+          {5015, {4, 40, 80, 10}},
+          {5016, {90, 40, 10, 10}}};
 }
 
 TEST(CheckWeaponTemplate, FieldArrangements) {

@@ -28,7 +28,9 @@ TEST(FrontendTemplates, EveryWrittenTemplateParsesAndEveryWeaponTemplatePassesIt
     const auto parsed = parse_dialog_template(write_dialog_template(spec).bytes);
     ASSERT_TRUE(parsed.has_value()) << id << ": " << parsed.error().message();
     EXPECT_EQ(parsed->controls.size(), spec.controls.size()) << id;
-    if (id == 200 || id >= 4900) EXPECT_TRUE(check_weapon_template(id, parsed->control_rects).has_value()) << id;
+    if (id == 200 || id >= 4900) {
+      EXPECT_TRUE(check_weapon_template(id, parsed->control_rects).has_value()) << id;
+    }
   }
 }
 
@@ -54,16 +56,18 @@ TEST(FrontendTemplates, HomeMenuAndSetupDialogsHoldTheControlsThePagesPlace) {
   EXPECT_FALSE(menu->control_texts.contains(1214));  // a bitmap ordinal
   EXPECT_FALSE(menu->font.has_value());
 
-  const auto setup = parse_dialog_template(write_dialog_template(testkit::frontend_setup_dialog_spec()).bytes);
+  const auto setup =
+      parse_dialog_template(write_dialog_template(testkit::frontend_setup_dialog_spec()).bytes);
   ASSERT_TRUE(setup.has_value());
-  for (const std::uint32_t id : {1065u, 1265u, 1033u, 1262u, 1296u, 1038u, 1298u, 1297u, 1034u, 1299u, 1039u, 1037u,
-                                 1032u, 1066u})
+  for (const std::uint32_t id :
+       {1065u, 1265u, 1033u, 1262u, 1296u, 1038u, 1298u, 1297u, 1034u, 1299u, 1039u, 1037u, 1032u, 1066u})
     EXPECT_TRUE(setup->control_rects.contains(id)) << id;
   EXPECT_EQ(setup->control_rects.at(1032), (DialogRect{9, 125, 349, 72}));
   EXPECT_EQ(setup->font->weight, 700);
   EXPECT_TRUE(is_button_class(setup->controls.back().window_class));
 
-  const auto weapons = parse_dialog_template(write_dialog_template(testkit::frontend_weapon_dialog_spec(4917)).bytes);
+  const auto weapons =
+      parse_dialog_template(write_dialog_template(testkit::frontend_weapon_dialog_spec(4917)).bytes);
   ASSERT_TRUE(weapons.has_value());
   EXPECT_TRUE(weapons->contains(5016, frontend_menu::kDialogCheckboxKind));
   EXPECT_TRUE(weapons->contains(5071, frontend_menu::kDialogCheckboxKind));
@@ -90,44 +94,60 @@ TEST(FrontendTemplates, SingleByteCorruptionsGiveTheirSentence) {
       {"home (extended)",
        &home,
        {
-           {"version", [](const DialogTemplateFile&) -> std::size_t { return 0; }, 2, kDialogUnsupportedExtended},
-           {"control count", [](const DialogTemplateFile& f) { return f.count_offset; }, 129, kDialogTooManyControls},
-           {"count one more", [](const DialogTemplateFile& f) { return f.count_offset; }, 6, kTemplateTruncated},
-           {"dialog cx", [](const DialogTemplateFile& f) { return f.rect_offset + 5; }, 0x21, kTemplateSizeOutsideProfile},
-           {"dialog cy", [](const DialogTemplateFile& f) { return f.rect_offset + 7; }, 0x80, kTemplateSizeOutsideProfile},
-           {"caption unit", [](const DialogTemplateFile& f) { return f.caption_offset + 1; }, 0xD8, kTemplateTextInvalid},
+           {"version", [](const DialogTemplateFile&) -> std::size_t { return 0; }, 2,
+            kDialogUnsupportedExtended},
+           {"control count", [](const DialogTemplateFile& f) { return f.count_offset; }, 129,
+            kDialogTooManyControls},
+           {"count one more", [](const DialogTemplateFile& f) { return f.count_offset; }, 6,
+            kTemplateTruncated},
+           {"dialog cx", [](const DialogTemplateFile& f) { return f.rect_offset + 5; }, 0x21,
+            kTemplateSizeOutsideProfile},
+           {"dialog cy", [](const DialogTemplateFile& f) { return f.rect_offset + 7; }, 0x80,
+            kTemplateSizeOutsideProfile},
+           {"caption unit", [](const DialogTemplateFile& f) { return f.caption_offset + 1; }, 0xD8,
+            kTemplateTextInvalid},
            {"font size", [](const DialogTemplateFile& f) { return *f.font_offset; }, 73, kDialogFontSize},
            {"font size zero", [](const DialogTemplateFile& f) { return *f.font_offset; }, 0, kDialogFontSize},
-           {"font weight", [](const DialogTemplateFile& f) { return *f.font_offset + 3; }, 0x04, kDialogFontAttributes},
-           {"font italic", [](const DialogTemplateFile& f) { return *f.font_offset + 4; }, 2, kDialogFontAttributes},
-           {"font family", [](const DialogTemplateFile& f) { return *f.font_offset + 6; }, 0, kDialogFontFamily},
+           {"font weight", [](const DialogTemplateFile& f) { return *f.font_offset + 3; }, 0x04,
+            kDialogFontAttributes},
+           {"font italic", [](const DialogTemplateFile& f) { return *f.font_offset + 4; }, 2,
+            kDialogFontAttributes},
+           {"font family", [](const DialogTemplateFile& f) { return *f.font_offset + 6; }, 0,
+            kDialogFontFamily},
            {"control cx", [](const DialogTemplateFile& f) { return f.control_fields[1].rect + 5; }, 0xFF,
             kTemplateSizeOutsideProfile},
-           {"control id", [](const DialogTemplateFile& f) { return f.control_fields[3].id; }, 0xC0, kDialogDuplicateId},
+           {"control id", [](const DialogTemplateFile& f) { return f.control_fields[3].id; }, 0xC0,
+            kDialogDuplicateId},
            {"creation data", [](const DialogTemplateFile& f) { return f.control_fields[4].creation_data; }, 4,
             kDialogCreationData},
        }},
       {"menu (plain)",
        &menu,
        {
-           {"control count", [](const DialogTemplateFile& f) { return f.count_offset; }, 200, kDialogTooManyControls},
-           {"dialog cx", [](const DialogTemplateFile& f) { return f.rect_offset + 5; }, 0xFF, kTemplateSizeOutsideProfile},
-           {"control id", [](const DialogTemplateFile& f) { return f.control_fields[1].id; }, 0xBE, kDialogDuplicateId},
+           {"control count", [](const DialogTemplateFile& f) { return f.count_offset; }, 200,
+            kDialogTooManyControls},
+           {"dialog cx", [](const DialogTemplateFile& f) { return f.rect_offset + 5; }, 0xFF,
+            kTemplateSizeOutsideProfile},
+           {"control id", [](const DialogTemplateFile& f) { return f.control_fields[1].id; }, 0xBE,
+            kDialogDuplicateId},
            {"control cy", [](const DialogTemplateFile& f) { return f.control_fields[5].rect + 7; }, 0x20,
             kTemplateSizeOutsideProfile},
-           {"creation data", [](const DialogTemplateFile& f) { return f.control_fields[5].creation_data + 1; }, 1,
+           {"creation data",
+            [](const DialogTemplateFile& f) { return f.control_fields[5].creation_data + 1; }, 1,
             kDialogCreationData},
-           {"padding word", [](const DialogTemplateFile& f) { return f.bytes.size() - 1; }, 1, kDialogTrailingData},
+           {"padding word", [](const DialogTemplateFile& f) { return f.bytes.size() - 1; }, 1,
+            kDialogTrailingData},
            {"style high word", [](const DialogTemplateFile&) -> std::size_t { return 2; }, 0xFF, "parsed"},
        }},
       {"setup (extended)",
        &setup,
        {
-           {"class name", [](const DialogTemplateFile& f) { return f.control_fields[13].window_class + 1; }, 0xDC,
-            kTemplateTextInvalid},
+           {"class name", [](const DialogTemplateFile& f) { return f.control_fields[13].window_class + 1; },
+            0xDC, kTemplateTextInvalid},
            {"title text", [](const DialogTemplateFile& f) { return f.control_fields[4].title + 1; }, 0xDB,
             kTemplateTextInvalid},
-           {"count fewer", [](const DialogTemplateFile& f) { return f.count_offset; }, 13, kDialogTrailingData},
+           {"count fewer", [](const DialogTemplateFile& f) { return f.count_offset; }, 13,
+            kDialogTrailingData},
            {"font charset", [](const DialogTemplateFile& f) { return *f.font_offset + 5; }, 0xEE, "parsed"},
        }},
   };
@@ -143,36 +163,41 @@ TEST(FrontendTemplates, SingleByteCorruptionsGiveTheirSentence) {
     const auto& whole = target.file->bytes;
     for (std::size_t size = 0; size + 2 < whole.size(); ++size) {
       const std::string message = error_of(base::Bytes(whole).first(size));
-      EXPECT_TRUE(message == kTemplateTruncated || message == kDialogTrailingData) << target.name << " " << size;
+      EXPECT_TRUE(message == kTemplateTruncated || message == kDialogTrailingData)
+          << target.name << " " << size;
     }
   }
 }
 
 TEST(FrontendTemplates, EverySingleByteChangeParsesOrGivesOneOfTheParsersSentences) {
   const std::set<std::string_view> sentences = {
-      kDialogExceedsBound,  kTemplateTruncated,  kTemplateRangeOverflow, kDialogUnsupportedExtended,
-      kDialogTooManyControls, kTemplateSizeOutsideProfile, kTemplateTextTooLong, kTemplateTextInvalid,
-      kDialogFontSize,      kDialogFontAttributes, kDialogFontFamily,     kDialogCreationData,
-      kDialogDuplicateId,   kDialogTrailingData};
-  const std::set<std::string_view> weapon_sentences = {kWeaponMissingInput, kWeaponArrangement, kWeaponMissingReadout,
-                                                       kWeaponReadoutSize, kWeaponOrphanInput};
+      kDialogExceedsBound,    kTemplateTruncated,          kTemplateRangeOverflow, kDialogUnsupportedExtended,
+      kDialogTooManyControls, kTemplateSizeOutsideProfile, kTemplateTextTooLong,   kTemplateTextInvalid,
+      kDialogFontSize,        kDialogFontAttributes,       kDialogFontFamily,      kDialogCreationData,
+      kDialogDuplicateId,     kDialogTrailingData};
+  const std::set<std::string_view> weapon_sentences = {
+      kWeaponMissingInput, kWeaponArrangement, kWeaponMissingReadout, kWeaponReadoutSize, kWeaponOrphanInput};
   std::size_t refused = 0;
   for (const auto& [id, spec] : testkit::frontend_dialog_specs()) {
     if (id > 4900) continue;  // the weapon dialogs share one layout: 200 and 4900 stand for them
     const std::vector<std::uint8_t> whole = write_dialog_template(spec).bytes;
     for (std::size_t at = 0; at < whole.size(); ++at) {
-      for (const std::uint8_t change : {std::uint8_t{0x00}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(whole[at] ^ 0x80)}) {
+      for (const std::uint8_t change :
+           {std::uint8_t{0x00}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(whole[at] ^ 0x80)}) {
         std::vector<std::uint8_t> bytes = whole;
         bytes[at] = change;
         const auto parsed = parse_dialog_template(bytes);
         if (!parsed) {
           ++refused;
-          ASSERT_TRUE(sentences.contains(parsed.error().message())) << id << " @" << at << ": " << parsed.error().message();
+          ASSERT_TRUE(sentences.contains(parsed.error().message()))
+              << id << " @" << at << ": " << parsed.error().message();
           continue;
         }
         ASSERT_LE(parsed->controls.size(), kMaxDialogControls);
         const auto checked = check_weapon_template(id, parsed->control_rects);
-        if (!checked) ASSERT_TRUE(weapon_sentences.contains(checked.error().message())) << id << " @" << at;
+        if (!checked) {
+          ASSERT_TRUE(weapon_sentences.contains(checked.error().message())) << id << " @" << at;
+        }
       }
     }
   }

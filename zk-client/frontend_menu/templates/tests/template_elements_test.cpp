@@ -104,7 +104,8 @@ TEST(TemplateElements, TextsAreConvertedFromUtf16) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes;
-    for (const std::uint16_t w : c.rest) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
+    for (const std::uint16_t w : c.rest)
+      bytes.insert(bytes.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
     TemplateCursor cursor{bytes, 0};
     const auto text = read_template_text(cursor, c.first);
     if (c.utf8 != nullptr) {

@@ -35,6 +35,7 @@ struct FrontendBitmapCache {
 // The bitmap with that id, as a copy the caller owns.
 [[nodiscard]] std::optional<MenuArtImage> cached_frontend_bitmap(FrontendBitmapCache& cache,
                                                                  const FrontendResourceLookup& lookup,
-                                                                 const FrontendBitmapDecoder& decode, std::uint16_t id);
+                                                                 const FrontendBitmapDecoder& decode,
+                                                                 std::uint16_t id);
 
 }  // namespace zk::menu_art

@@ -35,7 +35,8 @@ class MenuArtImage {
   friend bool operator==(const MenuArtImage&, const MenuArtImage&) = default;
 
  private:
-  friend std::optional<MenuArtImage> menu_art_image_from_rgba(std::size_t, std::size_t, std::vector<std::uint8_t>&&);
+  friend std::optional<MenuArtImage> menu_art_image_from_rgba(std::size_t, std::size_t,
+                                                              std::vector<std::uint8_t>&&);
   MenuArtImage(std::size_t width, std::size_t height, std::vector<std::uint8_t> pixels) noexcept;
 
   std::vector<std::uint8_t> pixels_;
@@ -56,14 +57,14 @@ class MenuArtMask {
   friend bool operator==(const MenuArtMask&, const MenuArtMask&) = default;
 
  private:
-  friend std::optional<MenuArtMask> menu_art_mask_from_values(std::size_t, std::size_t, std::vector<std::uint8_t>&&);
+  friend std::optional<MenuArtMask> menu_art_mask_from_values(std::size_t, std::size_t,
+                                                              std::vector<std::uint8_t>&&);
   MenuArtMask(std::size_t width, std::size_t height, std::vector<std::uint8_t> values) noexcept;
 
   std::vector<std::uint8_t> values_;
   std::size_t width_ = 0;
   std::size_t height_ = 0;
 };
-
 
 // The w × h rectangle at (x, y); absent when it reaches past the right or bottom edge.
 [[nodiscard]] std::optional<MenuArtImage> crop_menu_art_image(const MenuArtImage& image, std::size_t x,
@@ -76,14 +77,14 @@ class MenuArtMask {
 // A copy whose alpha is lowered to the mask's limit: 255 for 1 and 0 for 0, or with `smooth` the
 // mean of the clipped 3 × 3 neighbourhood times 255, rounded half up. Absent when the mask's
 // geometry is not the picture's.
-[[nodiscard]] std::optional<MenuArtImage> apply_menu_art_mask(const MenuArtImage& image, const MenuArtMask& mask,
-                                                              bool smooth);
+[[nodiscard]] std::optional<MenuArtImage> apply_menu_art_mask(const MenuArtImage& image,
+                                                              const MenuArtMask& mask, bool smooth);
 
 // 1 where the picture is neither the background nor the background under a shadow (all three
 // channel ratios close together, their mean in [min_ratio, 1)); pixels outside the background are 1.
-[[nodiscard]] MenuArtMask background_difference_mask(const MenuArtImage& image, const MenuArtImage& background,
-                                                     std::uint8_t threshold, float max_ratio_spread,
-                                                     float min_ratio);
+[[nodiscard]] MenuArtMask background_difference_mask(const MenuArtImage& image,
+                                                     const MenuArtImage& background, std::uint8_t threshold,
+                                                     float max_ratio_spread, float min_ratio);
 
 // Dilation (any disc offset inside the mask lands on a 1) or erosion (every disc offset lands
 // inside the mask on a 1) with the disc of integer offsets dx² + dy² ≤ radius². A negative radius

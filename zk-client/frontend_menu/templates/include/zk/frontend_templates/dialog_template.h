@@ -36,8 +36,10 @@ inline constexpr std::string_view kDialogTrailingData = "Unexpected trailing fro
 inline constexpr std::string_view kWeaponMissingInput = "Original weapon template is missing a field input.";
 inline constexpr std::string_view kWeaponArrangement =
     "Original weapon template has an unsupported control arrangement.";
-inline constexpr std::string_view kWeaponMissingReadout = "Original weapon template is missing a field readout.";
-inline constexpr std::string_view kWeaponReadoutSize = "Original weapon template has an unsupported readout size.";
+inline constexpr std::string_view kWeaponMissingReadout =
+    "Original weapon template is missing a field readout.";
+inline constexpr std::string_view kWeaponReadoutSize =
+    "Original weapon template has an unsupported readout size.";
 inline constexpr std::string_view kWeaponOrphanInput =
     "Original weapon template contains an input without its field label.";
 

@@ -50,7 +50,8 @@ using TemplateResult = std::expected<T, base::TextError>;
 
 // The text whose first unit the caller has already read: a first unit 0 is the empty text, otherwise
 // units up to and including the 0 unit, converted to UTF-8.
-[[nodiscard]] TemplateResult<std::string> read_template_text(TemplateCursor& cursor, std::uint16_t first_unit);
+[[nodiscard]] TemplateResult<std::string> read_template_text(TemplateCursor& cursor,
+                                                             std::uint16_t first_unit);
 
 // A name-or-ordinal field, checked and dropped.
 [[nodiscard]] TemplateResult<void> skip_template_name(TemplateCursor& cursor);
