@@ -1,6 +1,8 @@
 // The default and Cancel button queries and the image cell under a point.
 #include "zk/dialog_geometry/template_queries.h"
 
+#include "zk/frontend_templates/template_elements.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -24,24 +26,9 @@ bool inside(const ImageRect& r, double x, double y) {
 
 }  // namespace
 
-bool is_button_class(const frontend_menu::NameOrOrdinal& window_class) {
-  using Kind = frontend_menu::NameOrOrdinal::Kind;
-  if (window_class.kind == Kind::Ordinal) return window_class.ordinal == frontend_menu::kButtonClassOrdinal;
-  if (window_class.kind != Kind::Name) return false;
-  constexpr std::string_view kButton = "button";
-  const std::string& name = window_class.name;
-  if (name.size() != kButton.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kButton[i]) return false;
-  }
-  return true;
-}
-
 std::optional<std::uint32_t> default_button_id(const frontend_menu::DialogTemplate& dialog) {
   for (const frontend_menu::DialogControl& control : dialog.controls) {
-    if (is_button_class(control.window_class) &&
+    if (frontend_templates::is_button_class(control.window_class) &&
         (control.style & kDefaultButtonMask) == (kStyleVisible | kStyleDefaultPushButton)) {
       return control.id;
     }
@@ -51,7 +38,7 @@ std::optional<std::uint32_t> default_button_id(const frontend_menu::DialogTempla
 
 bool has_cancel_button(const frontend_menu::DialogTemplate& dialog) {
   for (const frontend_menu::DialogControl& control : dialog.controls) {
-    if (control.id == kCancelControlId && is_button_class(control.window_class) &&
+    if (control.id == kCancelControlId && frontend_templates::is_button_class(control.window_class) &&
         (control.style & kVisibleEnabledMask) == kStyleVisible) {
       return true;
     }

@@ -30,16 +30,6 @@ DialogControl control(std::uint16_t id, NameOrOrdinal window_class, std::uint32_
   return c;
 }
 
-TEST(ButtonClass, OrdinalOrTheSixLettersInAnyCase) {
-  EXPECT_TRUE(is_button_class(ordinal(0x80)));
-  EXPECT_FALSE(is_button_class(ordinal(0x81)));
-  EXPECT_TRUE(is_button_class(named("Button")));
-  EXPECT_TRUE(is_button_class(named("BUTTON")));
-  EXPECT_FALSE(is_button_class(named("buttons")));
-  EXPECT_FALSE(is_button_class(named("Static")));
-  EXPECT_FALSE(is_button_class(NameOrOrdinal{}));
-}
-
 TEST(DefaultButton, TheFirstVisibleEnabledDefaultPushButton) {
   DialogTemplate dialog;
   dialog.controls = {control(1, named("Button"), 0x18000001)};

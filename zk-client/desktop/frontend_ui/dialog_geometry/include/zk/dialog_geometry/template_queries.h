@@ -15,9 +15,6 @@ inline constexpr std::uint32_t kStyleDisabled = 0x08000000;
 inline constexpr std::uint32_t kStyleDefaultPushButton = 0x1;
 inline constexpr std::uint32_t kCancelControlId = 2;
 
-// Ordinal 0x80, or a name of exactly "button" in any ASCII case.
-[[nodiscard]] bool is_button_class(const frontend_menu::NameOrOrdinal& window_class);
-
 // The first visible, enabled default push button in template order.
 [[nodiscard]] std::optional<std::uint32_t> default_button_id(const frontend_menu::DialogTemplate& dialog);
 
