@@ -19,7 +19,8 @@ void BM_BuildAboutDocument(benchmark::State& state) {
     if (!document) state.SkipWithError(document.error().message().c_str());
     benchmark::DoNotOptimize(document);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_BuildAboutDocument)->Unit(benchmark::kMillisecond);
 

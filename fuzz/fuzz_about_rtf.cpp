@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
-  return {bytes(zk::testkit::fixture_about_rtf()),
-          bytes("{\\rtf1\\ansi Hello}"),
+  return {bytes(zk::testkit::fixture_about_rtf()), bytes("{\\rtf1\\ansi Hello}"),
           bytes("{\\rtf1\\ansi \\u-10179?\\u-9057? \\'80{\\pntext\\bullet\\tab}Item\\par x}"),
           bytes("{\\rtf1\\ansi{\\colortbl;\\red1\\green2\\blue3;}\\cf1\\b\\i\\ul\\tx100\\qc x\\line y}")};
 }

@@ -49,8 +49,10 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
     return body;
   };
   return {
-      with(0, zk::testkit::write_spr(zk::testkit::packed_spr_spec(SprProfile::Packed80, 12, 8, 2, frames, 1))),
-      with(0, zk::testkit::write_spr(zk::testkit::packed_spr_spec(SprProfile::Packed16, 12, 8, 0, frames, 2))),
+      with(0,
+           zk::testkit::write_spr(zk::testkit::packed_spr_spec(SprProfile::Packed80, 12, 8, 2, frames, 1))),
+      with(0,
+           zk::testkit::write_spr(zk::testkit::packed_spr_spec(SprProfile::Packed16, 12, 8, 0, frames, 2))),
       with(1, zk::testkit::write_plain_theme_spr(6, 20, 10, 1, frames)),
       with(2, zk::testkit::write_spr(zk::testkit::theme_spr_spec(SprProfile::Theme32, 20, 10, 0, frames))),
       with(3, zk::testkit::write_sample_img8(9, 5, 7)),

@@ -56,8 +56,8 @@ std::vector<std::uint8_t> arrow_sprite() {
 class MenuSpriteImageTest : public render::testing::GlTest {};
 
 TEST_F(MenuSpriteImageTest, AnAtlasFramePaintedAsItIsAndMirrored) {
-  const auto frames =
-      menu_art_frontend::decode_theme_sprite_frames(arrow_sprite(), menu_art_frontend::SpriteDecodeMode::Packed);
+  const auto frames = menu_art_frontend::decode_theme_sprite_frames(
+      arrow_sprite(), menu_art_frontend::SpriteDecodeMode::Packed);
   ASSERT_TRUE(frames.has_value()) << frames.error().message();
   const auto atlas = menu_sprites::pack_sprite_atlas(*frames);
   ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
@@ -80,12 +80,14 @@ TEST_F(MenuSpriteImageTest, AnAtlasFramePaintedAsItIsAndMirrored) {
         menu_sprites::paint_atlas_frame(batch, *atlas, texture, 4, 28.0, 0.0, true,
                                         ui::Color32::rgba(255, 255, 255, 255));
         for (const ui::Mesh& mesh : batch.meshes)
-          (void)ui::painter_add(ui.painter(), ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(mesh)}});
+          (void)ui::painter_add(ui.painter(),
+                                ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(mesh)}});
       },
       {static_cast<float>(kWidth), static_cast<float>(kHeight)});
-  handle = ui::load_ui_texture(harness.context(), "menu-sprite-atlas",
-                               ui::color_image_from_rgba({atlas->atlas_width, atlas->atlas_height}, atlas->pixels),
-                               ui::TextureOptions{});
+  handle =
+      ui::load_ui_texture(harness.context(), "menu-sprite-atlas",
+                          ui::color_image_from_rgba({atlas->atlas_width, atlas->atlas_height}, atlas->pixels),
+                          ui::TextureOptions{});
   const ui::FrameOutput& output = harness.frame();
   auto renderer = render::NativeRenderer::create(false);
   ASSERT_TRUE(renderer.has_value());

@@ -18,7 +18,9 @@ namespace {
 
 using Failure = std::unexpected<base::TextError>;
 
-[[nodiscard]] Failure fail(const char* message) { return Failure(base::TextError(message)); }
+[[nodiscard]] Failure fail(const char* message) {
+  return Failure(base::TextError(message));
+}
 
 // The state saved when a group opens and restored when it closes.
 struct GroupState {
@@ -162,7 +164,7 @@ constexpr WordEntry kWords[] = {
     {"trowd", Word::Layout},
     {"cell", Word::Layout},
 };
-constexpr std::array<std::string_view, 10> kMoreLayoutWords = {"intbl", "tqc",  "tqr",  "tqdec", "tldot",
+constexpr std::array<std::string_view, 10> kMoreLayoutWords = {"intbl",  "tqc",  "tqr",  "tqdec", "tldot",
                                                                "tlhyph", "tlth", "tlul", "tleq",  "rtlpar"};
 
 [[nodiscard]] WordEntry find_word(std::string_view name) noexcept {
@@ -173,8 +175,12 @@ constexpr std::array<std::string_view, 10> kMoreLayoutWords = {"intbl", "tqc",  
   return {name, Word::Unknown};
 }
 
-[[nodiscard]] bool is_letter(std::uint8_t c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-[[nodiscard]] bool is_digit(std::uint8_t c) noexcept { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool is_letter(std::uint8_t c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+[[nodiscard]] bool is_digit(std::uint8_t c) noexcept {
+  return c >= '0' && c <= '9';
+}
 [[nodiscard]] int hex_value(std::uint8_t c) noexcept {
   if (is_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -183,7 +189,9 @@ constexpr std::array<std::string_view, 10> kMoreLayoutWords = {"intbl", "tqc",  
 }
 
 // The number as the range checks read it: unsigned unless the word has a sign rule.
-[[nodiscard]] std::uint32_t as_unsigned(std::int32_t value) noexcept { return static_cast<std::uint32_t>(value); }
+[[nodiscard]] std::uint32_t as_unsigned(std::int32_t value) noexcept {
+  return static_cast<std::uint32_t>(value);
+}
 
 class Reader {
  public:
@@ -297,7 +305,8 @@ class Reader {
     if (pos_ < bytes_.size() && (bytes_[pos_] == '-' || is_digit(bytes_[pos_]))) {
       const bool negative = bytes_[pos_] == '-';
       if (negative) ++pos_;
-      if (pos_ >= bytes_.size() || !is_digit(bytes_[pos_])) return fail("Invalid About document control number.");
+      if (pos_ >= bytes_.size() || !is_digit(bytes_[pos_]))
+        return fail("Invalid About document control number.");
       std::int64_t value = 0;
       while (pos_ < bytes_.size() && is_digit(bytes_[pos_])) {
         value = value * 10 + (bytes_[pos_] - '0');
@@ -366,7 +375,7 @@ class Reader {
         if (in_font_table()) {
           if (!p) return fail("Missing About font index.");
           if (as_unsigned(*p) > 65535) return fail("Invalid About font index.");
-          if (!trimmed(font_name_).empty()) return fail("Unterminated About font name.");
+          if (!trim_about_white_space(font_name_).empty()) return fail("Unterminated About font name.");
           font_name_.clear();
           state_.font_entry = static_cast<std::uint16_t>(*p);
           state_.font_family = 0;
@@ -398,7 +407,9 @@ class Reader {
         if (!p) return fail("Missing About colour component.");
         if (as_unsigned(*p) > 255) return fail("Invalid About colour component.");
         const auto value = static_cast<std::uint8_t>(*p);
-        (entry.word == Word::Red ? colour_.red : entry.word == Word::Green ? colour_.green : colour_.blue) = value;
+        (entry.word == Word::Red     ? colour_.red
+         : entry.word == Word::Green ? colour_.green
+                                     : colour_.blue) = value;
         colour_.defined = true;
         return {};
       }
@@ -562,7 +573,7 @@ class Reader {
 
   std::expected<void, base::TextError> font_entry() {
     if (!state_.font_entry) return fail("About font name has no index.");
-    const std::string name(trimmed(font_name_));
+    const std::string name(trim_about_white_space(font_name_));
     const std::uint16_t index = *state_.font_entry;
     const bool repeated = std::any_of(document_.fonts.begin(), document_.fonts.end(),
                                       [index](const AboutFont& font) { return font.index == index; });
@@ -581,57 +592,18 @@ class Reader {
     return {};
   }
 
-  // The text without leading and trailing white space (ASCII and the Unicode White_Space characters).
-  [[nodiscard]] static std::string_view trimmed(std::string_view text) noexcept {
-    // Multi-byte white space (U+00A0 and above) is three bytes at most; trimming works on whole
-    // characters by decoding the few forms the name buffer can hold.
-    auto leading = [](std::string_view t) -> std::size_t {
-      for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-        if (t.size() < n) break;
-        char32_t c = 0;
-        const auto b0 = static_cast<unsigned char>(t[0]);
-        if (n == 1 && b0 < 0x80) c = b0;
-        else if (n == 2 && (b0 & 0xE0) == 0xC0) c = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(t[1]) & 0x3F);
-        else if (n == 3 && (b0 & 0xF0) == 0xE0)
-          c = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(t[1]) & 0x3F) << 6) |
-              (static_cast<unsigned char>(t[2]) & 0x3F);
-        else continue;
-        return is_about_white_space(c) ? n : 0;
-      }
-      return 0;
-    };
-    auto trailing = [](std::string_view t) -> std::size_t {
-      for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-        if (t.size() < n) break;
-        const std::string_view tail = t.substr(t.size() - n);
-        const auto b0 = static_cast<unsigned char>(tail[0]);
-        char32_t c = 0;
-        if (n == 1 && b0 < 0x80) c = b0;
-        else if (n == 2 && (b0 & 0xE0) == 0xC0) c = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(tail[1]) & 0x3F);
-        else if (n == 3 && (b0 & 0xF0) == 0xE0)
-          c = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(tail[1]) & 0x3F) << 6) |
-              (static_cast<unsigned char>(tail[2]) & 0x3F);
-        else continue;
-        return is_about_white_space(c) ? n : 0;
-      }
-      return 0;
-    };
-    for (std::size_t n = leading(text); n != 0; n = leading(text)) text.remove_prefix(n);
-    for (std::size_t n = trailing(text); n != 0; n = trailing(text)) text.remove_suffix(n);
-    return text;
-  }
-
   std::expected<AboutDocument, base::TextError> finish() {
-    if (!closed_ || !stack_.empty() || high_surrogate_ || pending_skip_ != 0) return fail("Truncated About document.");
+    if (!closed_ || !stack_.empty() || high_surrogate_ || pending_skip_ != 0)
+      return fail("Truncated About document.");
     const bool visible = std::any_of(document_.text.begin(), document_.text.end(), [](char c) {
       return !is_about_white_space(static_cast<unsigned char>(c));
     });
     if (!ansi_ || !visible) return fail("About document has no supported visible text.");
-    if (!trimmed(font_name_).empty()) return fail("Unterminated About font name.");
+    if (!trim_about_white_space(font_name_).empty()) return fail("Unterminated About font name.");
     if (font_table_seen_) {
-      const bool listed = std::any_of(document_.fonts.begin(), document_.fonts.end(), [this](const AboutFont& f) {
-        return f.index == document_.default_font;
-      });
+      const bool listed =
+          std::any_of(document_.fonts.begin(), document_.fonts.end(),
+                      [this](const AboutFont& f) { return f.index == document_.default_font; });
       if (!listed || any_unlisted_about_font(document_.paragraphs, document_.fonts))
         return fail("About document refers to an unavailable font.");
     } else if (document_.default_font != 0 ||
@@ -670,9 +642,11 @@ std::expected<AboutDocument, base::TextError> build_about_document(base::Bytes b
   return reader.run();
 }
 
-bool any_unlisted_about_font(const std::vector<AboutParagraph>& paragraphs, const std::vector<AboutFont>& fonts) {
+bool any_unlisted_about_font(const std::vector<AboutParagraph>& paragraphs,
+                             const std::vector<AboutFont>& fonts) {
   auto listed = [&fonts](std::uint16_t index) {
-    return std::any_of(fonts.begin(), fonts.end(), [index](const AboutFont& font) { return font.index == index; });
+    return std::any_of(fonts.begin(), fonts.end(),
+                       [index](const AboutFont& font) { return font.index == index; });
   };
   for (const AboutParagraph& paragraph : paragraphs) {
     if (!listed(paragraph.mark_style.font)) return true;

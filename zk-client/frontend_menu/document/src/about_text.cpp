@@ -15,8 +15,8 @@ std::expected<char32_t, base::TextError> decode_about_byte(std::uint8_t byte) {
   return *character;
 }
 
-std::expected<AboutTextStyle, base::TextError> resolve_about_style(const AboutFormattingState& state,
-                                                                   const std::vector<AboutColourEntry>& colours) {
+std::expected<AboutTextStyle, base::TextError> resolve_about_style(
+    const AboutFormattingState& state, const std::vector<AboutColourEntry>& colours) {
   AboutTextStyle style;
   style.font = state.font;
   style.size = state.size;
@@ -33,8 +33,8 @@ std::expected<AboutTextStyle, base::TextError> resolve_about_style(const AboutFo
 }
 
 std::expected<void, base::TextError> append_about_character(AboutDocument& document, char32_t character,
-                                                           const AboutFormattingState& state,
-                                                           const std::vector<AboutColourEntry>& colours) {
+                                                            const AboutFormattingState& state,
+                                                            const std::vector<AboutColourEntry>& colours) {
   char encoded[4];
   const std::size_t length = encode_about_utf8(character, encoded);
   if (document.text.size() + length > kMaxAboutTextBytes)

@@ -51,9 +51,14 @@ TEST(AboutDocument, UnicodeEscapesAndCodePageBytes) {
       {"{\\rtf1\\ansi \\'80}", "\xE2\x82\xAC"},
       {"{\\rtf1\\ansi \x80}", "\xE2\x82\xAC"},
       {"{\\rtf1\\ansi \\u-10179?\\u-9057?}", "\xF0\x9F\x92\x9F"},
-      {"{\\rtf1\\ansi\\uc0 \\u8364 x}", "\xE2\x82\xAC" "x"},
+      {"{\\rtf1\\ansi\\uc0 \\u8364 x}",
+       "\xE2\x82\xAC"
+       "x"},
       {"{\\rtf1\\ansi\\uc2 \\u8364 ab c}", "\xE2\x82\xAC c"},
-      {"{\\rtf1\\ansi a\\~b\\_c\\-d\\\\\\{\\}}", "a\xC2\xA0" "b\xE2\x80\x91" "cd\\{}"},
+      {"{\\rtf1\\ansi a\\~b\\_c\\-d\\\\\\{\\}}",
+       "a\xC2\xA0"
+       "b\xE2\x80\x91"
+       "cd\\{}"},
       {"{\\rtf1\\ansi \\bullet\\endash\\emdash\\lquote\\rquote\\ldblquote\\rdblquote}",
        "\xE2\x80\xA2\xE2\x80\x93\xE2\x80\x94\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D"},
       {"{\\rtf1\\ansi a{\\*\\unknown hidden}{\\info x}{\\pict y}{\\field z}b}", "ab"},
@@ -77,7 +82,8 @@ TEST(AboutDocument, RefusalsNameTheirProblem) {
       {"{\\rtf", "Unsupported or oversized About document; expected ANSI RTF1 text."},
       {"{\\rtf12\\ansi x}", "Unsupported About document RTF version."},
       {"{\\rtf1\\ansi\\ansicpg1251 x}", "Unsupported About document code page."},
-      {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f1 x}", "About document refers to an unavailable font."},
+      {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f1 x}",
+       "About document refers to an unavailable font."},
       {"{\\rtf1\\ansi\\deff0\\f1 x}", "About document refers to an unavailable font table."},
       {"{\\rtf1\\ansi\\deff3 x}", "About document refers to an unavailable font table."},
       {"{\\rtf1\\ansi x", "Truncated About document."},
@@ -93,7 +99,8 @@ TEST(AboutDocument, RefusalsNameTheirProblem) {
       {"{\\rtf1\\ansi x\\'g0}", "Invalid About document hex character."},
       {"{\\rtf1\\ansi x\\", "Truncated About document escape."},
       {"{\\rtf1\\ansi x\\!}", "Invalid About document escape."},
-      {"{\\rtf1\\ansi x\\abcdefghijklmnopqrstuvwxyzabcdefg}", "About document control word exceeds its bound."},
+      {"{\\rtf1\\ansi x\\abcdefghijklmnopqrstuvwxyzabcdefg}",
+       "About document control word exceeds its bound."},
       {"{\\rtf1\\ansi x\\abcdefghijklmnopqrstuvwxyzabcdef}", "accepted"},
       {"{\\rtf1\\ansi x\\li99999999999}", "About document number overflows."},
       {"{\\rtf1\\ansi x\\li-}", "Invalid About document control number."},
@@ -192,7 +199,8 @@ TEST(AboutDocument, ListPrefixMustComeFirst) {
 }
 
 TEST(AboutDocument, RunsSplitOnStyleChanges) {
-  const auto document = build("{\\rtf1\\ansi{\\colortbl;\\red255;\\green7;} a\\ul b\\ulnone\\cf1 c\\cf2 d\\cf0\\b\\i e}");
+  const auto document =
+      build("{\\rtf1\\ansi{\\colortbl;\\red255;\\green7;} a\\ul b\\ulnone\\cf1 c\\cf2 d\\cf0\\b\\i e}");
   ASSERT_TRUE(document.has_value()) << document.error().message();
   const auto& runs = document->paragraphs[0].runs;
   ASSERT_EQ(runs.size(), 5U);
@@ -206,8 +214,8 @@ TEST(AboutDocument, RunsSplitOnStyleChanges) {
 TEST(AboutDocument, CancellationEndsTheBuild) {
   const std::atomic<bool> cancelled{true};
   const std::string text = "{\\rtf1\\ansi x}";
-  const auto built =
-      build_about_document(base::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), cancelled);
+  const auto built = build_about_document(
+      base::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), cancelled);
   ASSERT_FALSE(built.has_value());
   EXPECT_EQ(built.error().message(), "Loading cancelled. Previous resources retained.");
 }

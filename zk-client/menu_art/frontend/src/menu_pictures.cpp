@@ -22,7 +22,9 @@ namespace {
 
 using Failure = std::unexpected<base::TextError>;
 
-[[nodiscard]] Failure fail(std::string message) { return Failure(base::TextError(std::move(message))); }
+[[nodiscard]] Failure fail(std::string message) {
+  return Failure(base::TextError(std::move(message)));
+}
 
 constexpr char kNotPacked[] = "not a supported packed SPR profile";
 constexpr char kNotUnpacked[] = "not a supported unpacked SPR profile";
@@ -39,7 +41,7 @@ template <std::size_t N>
 }
 
 [[nodiscard]] std::expected<SpriteFrame, base::TextError> mp_frame(const formats::SprFrame& record,
-                                                                  base::Bytes indices, base::Bytes palette) {
+                                                                   base::Bytes indices, base::Bytes palette) {
   SpriteFrame frame;
   frame.x0 = record.x0;
   frame.y0 = record.y0;
@@ -68,8 +70,9 @@ template <std::size_t N>
 
 std::expected<SpriteFrames, base::TextError> mp_packed(base::Bytes bytes) {
   if (bytes.size() > kMaxMenuSpriteBytes) return fail(kNotPacked);
-  const auto found = mp_envelope(bytes, std::array{formats::SprProfile::Packed80, formats::SprProfile::Packed16,
-                                                   formats::SprProfile::Packed32});
+  const auto found =
+      mp_envelope(bytes, std::array{formats::SprProfile::Packed80, formats::SprProfile::Packed16,
+                                    formats::SprProfile::Packed32});
   if (!found) return fail(kNotPacked);
   const auto& [profile, envelope] = *found;
   auto metadata = formats::parse_spr_metadata(envelope, profile);
@@ -99,7 +102,8 @@ std::expected<SpriteFrames, base::TextError> mp_packed(base::Bytes bytes) {
     if (!decoded) return fail(decoded.error().message());
     const std::uint64_t area = mp_area(record);
     if (offset + area > decoded->bytes.size()) return fail("frame outside its decoded group");
-    auto frame = mp_frame(record, decoded->bytes.subspan(offset, static_cast<std::size_t>(area)), envelope.palette);
+    auto frame =
+        mp_frame(record, decoded->bytes.subspan(offset, static_cast<std::size_t>(area)), envelope.palette);
     if (!frame) return Failure(std::move(frame).error());
     sprite.frames.push_back(*std::move(frame));
   }
@@ -133,7 +137,8 @@ std::expected<SpriteFrames, base::TextError> mp_plain(base::Bytes bytes) {
 
 std::expected<SpriteFrames, base::TextError> mp_unpacked(base::Bytes bytes) {
   if (bytes.size() > kMaxMenuSpriteBytes) return fail(kNotUnpacked);
-  const auto found = mp_envelope(bytes, std::array{formats::SprProfile::Theme80, formats::SprProfile::Theme32});
+  const auto found =
+      mp_envelope(bytes, std::array{formats::SprProfile::Theme80, formats::SprProfile::Theme32});
   if (!found) return fail(kNotUnpacked);
   const auto& [profile, envelope] = *found;
   auto metadata = formats::parse_spr_metadata(envelope, profile);
@@ -188,7 +193,8 @@ std::expected<theme::ThemePicture, base::TextError> decode_img_rgba(base::Bytes 
   auto parsed = formats::parse_img_record(bytes);
   if (!parsed) return fail(parsed.error().message());
   if (!parsed->trailing.empty())
-    return fail(formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
+    return fail(
+        formats::ImgError::of(formats::ImgError::Kind::TrailingBytes, parsed->trailing.size()).message());
   const formats::ImgRecord& record = parsed->record;
   theme::ThemePicture picture;
   picture.width = record.width;
@@ -221,7 +227,8 @@ std::expected<theme::ThemePicture, base::TextError> decode_img_rgba(base::Bytes 
   return picture;
 }
 
-std::expected<SpriteFrames, base::TextError> decode_theme_sprite_frames(base::Bytes bytes, SpriteDecodeMode mode) {
+std::expected<SpriteFrames, base::TextError> decode_theme_sprite_frames(base::Bytes bytes,
+                                                                        SpriteDecodeMode mode) {
   switch (mode) {
     case SpriteDecodeMode::Packed:
       return mp_packed(bytes);
@@ -239,7 +246,8 @@ std::expected<theme::ThemePicture, base::TextError> load_archive_img(const forma
 }
 
 std::expected<std::vector<std::uint8_t>, base::TextError> read_asset_with(const assets::AssetStore& store,
-                                                                          AssetReader reader, std::string_view path) {
+                                                                          AssetReader reader,
+                                                                          std::string_view path) {
   auto checked = assets::normalize_asset_path(path);
   if (!checked) return fail(assets::display_asset_error(checked.error()));
   auto file = reader(store, checked->normalised);
@@ -247,12 +255,13 @@ std::expected<std::vector<std::uint8_t>, base::TextError> read_asset_with(const 
   return std::move(file->bytes);
 }
 
-std::expected<theme::ThemePicture, base::TextError> MenuArtSceneDecoders::decode_picture(base::Bytes bytes) const {
+std::expected<theme::ThemePicture, base::TextError> MenuArtSceneDecoders::decode_picture(
+    base::Bytes bytes) const {
   return decode_img_rgba(bytes);
 }
 
-std::expected<theme::ThemeSprite, base::TextError> MenuArtSceneDecoders::decode_sprite(base::Bytes bytes,
-                                                                                       std::uint8_t mode) const {
+std::expected<theme::ThemeSprite, base::TextError> MenuArtSceneDecoders::decode_sprite(
+    base::Bytes bytes, std::uint8_t mode) const {
   if (mode > static_cast<std::uint8_t>(SpriteDecodeMode::Unpacked))
     return fail(fmt::format("unsupported sprite decoding mode {}", mode));
   auto frames = decode_theme_sprite_frames(bytes, static_cast<SpriteDecodeMode>(mode));

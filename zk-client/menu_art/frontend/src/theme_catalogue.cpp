@@ -88,9 +88,11 @@ std::vector<MenuThemeEntry> catalogue_menu_terrain_themes(const assets::AssetSto
     if (indexed.stamp.directory) continue;
     const auto parts = tc_components(indexed.path);
     if (parts.size() != 4 || !base::ascii_equal_ignoring_case(parts[0], "data")) continue;
-    if (base::ascii_equal_ignoring_case(parts[1], "level") && base::ascii_equal_ignoring_case(parts[3], "level.dir") && !parts[2].starts_with('-')) {
+    if (base::ascii_equal_ignoring_case(parts[1], "level") &&
+        base::ascii_equal_ignoring_case(parts[3], "level.dir") && !parts[2].starts_with('-')) {
       themes.emplace(theme::theme_slug(parts[2]), std::string(parts[2]));
-    } else if (base::ascii_equal_ignoring_case(parts[1], "water") && base::ascii_equal_ignoring_case(parts[3], "water.dir")) {
+    } else if (base::ascii_equal_ignoring_case(parts[1], "water") &&
+               base::ascii_equal_ignoring_case(parts[3], "water.dir")) {
       water.emplace(theme::theme_slug(parts[2]), std::string(parts[2]));
     }
   }

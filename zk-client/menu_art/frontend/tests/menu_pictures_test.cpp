@@ -129,19 +129,22 @@ TEST(MenuPictures, PackedRefusals) {
   bytes.push_back(0);
   EXPECT_EQ(decode_theme_sprite_frames(bytes, SpriteDecodeMode::Packed).error().message(),
             "not a supported packed SPR profile");
-  EXPECT_EQ(decode_theme_sprite_frames(std::vector<std::uint8_t>(kMaxMenuSpriteBytes + 1, 0), SpriteDecodeMode::Packed)
+  EXPECT_EQ(decode_theme_sprite_frames(std::vector<std::uint8_t>(kMaxMenuSpriteBytes + 1, 0),
+                                       SpriteDecodeMode::Packed)
                 .error()
                 .message(),
             "not a supported packed SPR profile");
 
   auto negative = spec;
   negative.frames[0].location |= 0x8000'0000U;
-  EXPECT_EQ(decode_theme_sprite_frames(testkit::write_spr(negative), SpriteDecodeMode::Packed).error().message(),
-            "negative group");
+  EXPECT_EQ(
+      decode_theme_sprite_frames(testkit::write_spr(negative), SpriteDecodeMode::Packed).error().message(),
+      "negative group");
   auto outside = spec;
   outside.frames[1].location += 1000;
-  EXPECT_EQ(decode_theme_sprite_frames(testkit::write_spr(outside), SpriteDecodeMode::Packed).error().message(),
-            "frame outside its decoded group");
+  EXPECT_EQ(
+      decode_theme_sprite_frames(testkit::write_spr(outside), SpriteDecodeMode::Packed).error().message(),
+      "frame outside its decoded group");
 }
 
 TEST(MenuPictures, EmptyFramesKeepTheirOffsetsAndCostNoPixels) {
@@ -165,8 +168,9 @@ TEST(MenuPictures, PlainThemeAndUnpackedFrames) {
             "not a supported packed SPR profile");
   auto outside = spec;
   outside.frames[1].location = static_cast<std::uint32_t>(spec.blob.size());
-  EXPECT_EQ(decode_theme_sprite_frames(testkit::write_spr(outside), SpriteDecodeMode::Unpacked).error().message(),
-            "frame outside its blob");
+  EXPECT_EQ(
+      decode_theme_sprite_frames(testkit::write_spr(outside), SpriteDecodeMode::Unpacked).error().message(),
+      "frame outside its blob");
 
   auto plain = testkit::write_plain_theme_spr(6, 30, 20, 1, frames);
   const auto decoded = decode_theme_sprite_frames(plain, SpriteDecodeMode::PlainTheme);

@@ -23,11 +23,14 @@ using menu_art_frontend::SpriteFrames;
 
 constexpr char kAtlasSize[] = "atlas size";
 
-[[nodiscard]] bool ms_drawable(const SpriteFrame& frame) noexcept { return frame.width != 0 && frame.height != 0; }
+[[nodiscard]] bool ms_drawable(const SpriteFrame& frame) noexcept {
+  return frame.width != 0 && frame.height != 0;
+}
 
 template <std::size_t N>
 void ms_load_table(const formats::DirArchive& archive, const std::array<MenuSpriteRow, N>& table,
-                   std::map<std::string, MenuSpriteAtlas, std::less<>>& into, std::vector<std::string>& problems) {
+                   std::map<std::string, MenuSpriteAtlas, std::less<>>& into,
+                   std::vector<std::string>& problems) {
   for (const MenuSpriteRow& row : table) {
     const std::string path = fmt::format("data\\spr\\{}.spr", row.file);
     auto atlas = load_archive_sprite_atlas(archive, path, SpriteDecodeMode::Packed);
@@ -41,7 +44,8 @@ void ms_load_table(const formats::DirArchive& archive, const std::array<MenuSpri
 
 }  // namespace
 
-std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFrames& sprite, std::uint32_t max_side) {
+std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFrames& sprite,
+                                                                  std::uint32_t max_side) {
   std::int64_t min_x = std::numeric_limits<std::int64_t>::max();
   std::int64_t min_y = std::numeric_limits<std::int64_t>::max();
   std::int64_t max_right = std::numeric_limits<std::int64_t>::min();
@@ -107,8 +111,8 @@ std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFr
 }
 
 std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(const formats::DirArchive& archive,
-                                                                         std::string_view name,
-                                                                         SpriteDecodeMode mode) {
+                                                                          std::string_view name,
+                                                                          SpriteDecodeMode mode) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
   if (entry == nullptr) return Failure(base::TextError(fmt::format("{} not found", name)));
   auto frames = menu_art_frontend::decode_theme_sprite_frames(entry->payload, mode);
@@ -118,8 +122,8 @@ std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(const 
   return atlas;
 }
 
-std::expected<MenuSpriteCatalogue, base::TextError> load_menu_sprite_catalogue(const assets::AssetStore& store,
-                                                                              menu_art_frontend::AssetReader reader) {
+std::expected<MenuSpriteCatalogue, base::TextError> load_menu_sprite_catalogue(
+    const assets::AssetStore& store, menu_art_frontend::AssetReader reader) {
   auto bytes = menu_art_frontend::read_asset_with(store, reader, kMenuSpriteArchivePath);
   if (!bytes) return Failure(std::move(bytes).error());
   auto archive = formats::parse_dir_archive(*bytes);
@@ -141,7 +145,8 @@ void paint_atlas_frame(SpriteQuadBatch& batch, const MenuSpriteAtlas& atlas, con
   const float right = static_cast<float>(column * atlas.cell_width + atlas.cell_width) / texture.width;
   const float top = static_cast<float>(row * atlas.cell_height) / texture.height;
   const float bottom = static_cast<float>(row * atlas.cell_height + atlas.cell_height) / texture.height;
-  const std::array<float, 4> uv = mirrored ? std::array{right, top, left, bottom} : std::array{left, top, right, bottom};
+  const std::array<float, 4> uv =
+      mirrored ? std::array{right, top, left, bottom} : std::array{left, top, right, bottom};
   push_textured_quad(batch, texture.id, x, y, atlas.cell_width, atlas.cell_height, uv, tint);
 }
 
@@ -149,13 +154,15 @@ void push_textured_quad(SpriteQuadBatch& batch, ui::TextureId texture, double x,
                         double height, std::array<float, 4> uv, ui::Color32 tint) {
   const ui::Vec2 min{batch.origin.x + static_cast<float>(x) * batch.scale,
                      batch.origin.y + static_cast<float>(y) * batch.scale};
-  const ui::Vec2 max{min.x + static_cast<float>(width) * batch.scale, min.y + static_cast<float>(height) * batch.scale};
+  const ui::Vec2 max{min.x + static_cast<float>(width) * batch.scale,
+                     min.y + static_cast<float>(height) * batch.scale};
   if (batch.meshes.empty() || batch.meshes.back().texture != texture) {
     ui::Mesh mesh;
     mesh.texture = texture;
     batch.meshes.push_back(std::move(mesh));
   }
-  ui::mesh_add_rect_with_uv(batch.meshes.back(), ui::Rect{min, max}, ui::Rect{{uv[0], uv[1]}, {uv[2], uv[3]}}, tint);
+  ui::mesh_add_rect_with_uv(batch.meshes.back(), ui::Rect{min, max}, ui::Rect{{uv[0], uv[1]}, {uv[2], uv[3]}},
+                            tint);
 }
 
 }  // namespace zk::menu_sprites

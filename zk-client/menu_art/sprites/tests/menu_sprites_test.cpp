@@ -32,7 +32,8 @@ std::expected<MenuSpriteCatalogue, base::TextError> load(testkit::GameFolder& fo
 std::vector<std::uint8_t> walk_sprite() {
   const std::vector<testkit::SprFrameImage> frames = {testkit::sample_spr_frame(6, 4, 5, 1),
                                                       testkit::sample_spr_frame(6, 4, 5, 2)};
-  return testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 12, 8, 0x0002, frames, 1));
+  return testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 12, 8, 0x0002, frames, 1));
 }
 
 TEST(MenuSpriteCatalogue, AnArchiveWithoutTheSpritesListsTwentyOneProblems) {
@@ -87,7 +88,8 @@ TEST(MenuSpriteCatalogue, AnUnreadableArchiveFailsTheLoad) {
 }
 
 TEST(MenuSpriteAtlas, CellsSpanTheDrawableFrames) {
-  const SpriteFrames sprite{{frame_at(-4, 0, 10, 2), frame_at(2, 1, 8, 1), SpriteFrame{{}, 50, 50, 0, 0}}, 8, 6, 0};
+  const SpriteFrames sprite{
+      {frame_at(-4, 0, 10, 2), frame_at(2, 1, 8, 1), SpriteFrame{{}, 50, 50, 0, 0}}, 8, 6, 0};
   const auto atlas = pack_sprite_atlas(sprite);
   ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
   EXPECT_EQ(atlas->cell_width, 14U);

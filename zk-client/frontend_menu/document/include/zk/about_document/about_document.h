@@ -92,7 +92,7 @@ struct AboutParagraph {
 
 struct AboutFont {
   std::uint16_t index = 0;
-  std::string name;  // 1 to 256 bytes, trimmed
+  std::string name;         // 1 to 256 bytes, trimmed
   std::uint8_t family = 0;  // 0 nil, 1 roman, 2 swiss, 3 modern, 4 script, 5 decor, 6 tech, 7 bidi
   std::uint8_t charset = 0;
   friend bool operator==(const AboutFont&, const AboutFont&) = default;

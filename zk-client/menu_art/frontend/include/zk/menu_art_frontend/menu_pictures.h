@@ -57,7 +57,7 @@ struct SpriteFrames {
 [[nodiscard]] std::expected<theme::ThemePicture, base::TextError> decode_img_rgba(base::Bytes bytes);
 
 [[nodiscard]] std::expected<SpriteFrames, base::TextError> decode_theme_sprite_frames(base::Bytes bytes,
-                                                                                     SpriteDecodeMode mode);
+                                                                                      SpriteDecodeMode mode);
 
 // The archive entry `name` as a picture: "{name} not found", or "{name}: {decoder message}".
 [[nodiscard]] std::expected<theme::ThemePicture, base::TextError> load_archive_img(
@@ -66,7 +66,7 @@ struct SpriteFrames {
 // A whole file of the game-data folder: the path is checked as a game-data path first, then handed
 // to `reader`; either refusal is its display text.
 using AssetReader = std::expected<assets::AssetFile, assets::AssetError> (*)(const assets::AssetStore&,
-                                                                            std::string_view);
+                                                                             std::string_view);
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> read_asset_with(
     const assets::AssetStore& store, AssetReader reader, std::string_view path);
 

@@ -92,7 +92,7 @@ struct MenuSpriteCatalogue {
 // The painting caller's batch: one mesh per run of quads with the same texture.
 struct SpriteQuadBatch {
   std::vector<ui::Mesh> meshes;
-  ui::Vec2 origin{};  // screen points
+  ui::Vec2 origin{};   // screen points
   float scale = 1.0F;  // source pixels to points
   float pixels_per_point = 1.0F;
 };
