@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -163,6 +164,46 @@ void push_textured_quad(SpriteQuadBatch& batch, ui::TextureId texture, double x,
   }
   ui::mesh_add_rect_with_uv(batch.meshes.back(), ui::Rect{min, max}, ui::Rect{{uv[0], uv[1]}, {uv[2], uv[3]}},
                             tint);
+}
+
+void paint_diorama_wave_rows(SpriteQuadBatch& batch, const DioramaWaves& waves, std::int32_t first_row,
+                             std::int32_t end_row) {
+  if (!waves.atlas || !waves.wave_texture || first_row >= end_row) return;
+  const WaveAtlas& atlas = *waves.atlas;
+  const double cw = atlas.cell_width;
+  const double ch = atlas.cell_height;
+  const double density = batch.pixels_per_point > 0.0F ? batch.pixels_per_point : 1.0F;
+  // Tile corners land on whole pixels so that neighbouring tiles never leave a seam.
+  auto snap = [density](double v) { return std::floor(v * density + 0.5) / density; };
+  const std::int64_t frames = std::max<std::int64_t>(atlas.frame_count, 1);
+  const std::uint32_t per_row = std::max<std::uint32_t>(atlas.cells_per_row, 1);
+  const ui::Color32 white = ui::Color32::rgba(255, 255, 255, 255);
+  for (std::int32_t a = first_row; a < end_row; ++a) {
+    const double x = 70.0 * a + (0.12 * a + 0.3) * static_cast<double>(waves.ticks) - (2.0 * a + 2.0) * waves.drift_x;
+    const double first = cw > 0.0 ? -std::fmod(x, cw) - cw : 0.0;
+    const double y = 9.0 * a + (waves.water_line - 14.0) - (a + 1.0) * waves.drift_y;
+    if (first < waves.width && cw > 0.0) {
+      const std::int64_t step = 3 * std::int64_t{a} + waves.ticks / 3;
+      const auto frame = static_cast<std::uint32_t>(((step % frames) + frames) % frames);
+      const std::uint32_t column = frame % per_row;
+      const std::uint32_t row = frame / per_row;
+      const std::array<float, 4> uv = {
+          static_cast<float>(column * atlas.cell_width) / atlas.sheet_width,
+          static_cast<float>(row * atlas.cell_height) / atlas.sheet_height,
+          static_cast<float>(column * atlas.cell_width + atlas.cell_width) / atlas.sheet_width,
+          static_cast<float>(row * atlas.cell_height + atlas.cell_height) / atlas.sheet_height};
+      for (double u = first; u < waves.width; u += cw)
+        push_textured_quad(batch, waves.wave_texture->id, snap(u), snap(y), cw, ch, uv, white);
+    }
+    if ((a == 4 || a == end_row - 1) && waves.water_texture) {
+      const AtlasTexture& water = *waves.water_texture;
+      const double top = snap(y + ch - 4.0);
+      const std::array<float, 4> uv = {0.0F, static_cast<float>(top / water.height),
+                                       static_cast<float>(waves.width / water.width),
+                                       static_cast<float>(waves.bottom / water.height)};
+      push_textured_quad(batch, water.id, 0.0, top, waves.width, waves.bottom - top, uv, white);
+    }
+  }
 }
 
 }  // namespace zk::menu_sprites

@@ -176,3 +176,59 @@ TEST(MenuSpritePainting, FramesWrapAndMirrorSwapsOnlyLeftAndRight) {
 
 }  // namespace
 }  // namespace zk::menu_sprites
+
+namespace zk::menu_sprites {
+namespace {
+
+DioramaWaves sample_waves() {
+  DioramaWaves waves;
+  waves.atlas = WaveAtlas{40, 16, 2, 3, 80.0F, 32.0F};
+  waves.wave_texture = AtlasTexture{ui::TextureId{1, 1}, 80.0F, 32.0F};
+  waves.water_texture = AtlasTexture{ui::TextureId{1, 2}, 64.0F, 64.0F};
+  waves.width = 100.0;
+  waves.water_line = 200.0;
+  waves.bottom = 300.0;
+  return waves;
+}
+
+TEST(DioramaWaves, RowsTileTheWidthAndTheWaterFollowsRowFour) {
+  DioramaWaves waves = sample_waves();
+  waves.ticks = 10;  // row 0: x = 3, first tile at -43; frame (0 + 3) mod 3 = 0
+  SpriteQuadBatch batch;
+  paint_diorama_wave_rows(batch, waves, 0, 1);
+  ASSERT_EQ(batch.meshes.size(), 2U);  // the row's tiles, then the water body after the last row
+  const ui::Mesh& tiles = batch.meshes[0];
+  EXPECT_EQ(tiles.texture, (ui::TextureId{1, 1}));
+  ASSERT_EQ(tiles.vertices.size(), 4U * 4);  // tiles at -43, -3, 37 and 77
+  EXPECT_EQ(tiles.vertices[0].pos, (ui::Vec2{-43.0F, 186.0F}));
+  EXPECT_EQ(tiles.vertices[0].uv, (ui::Vec2{0.0F, 0.0F}));
+  EXPECT_EQ(tiles.vertices[2].uv, (ui::Vec2{0.5F, 0.5F}));
+  const ui::Mesh& water = batch.meshes[1];
+  EXPECT_EQ(water.texture, (ui::TextureId{1, 2}));
+  EXPECT_EQ(water.vertices[0].pos, (ui::Vec2{0.0F, 198.0F}));  // 186 + 16 - 4
+  EXPECT_EQ(water.vertices[2].pos, (ui::Vec2{100.0F, 300.0F}));
+
+  SpriteQuadBatch rows;
+  paint_diorama_wave_rows(rows, waves, 0, 2);
+  paint_diorama_wave_rows(rows, waves, 2, 5);
+  // Rows 0 and 1 share one mesh, the water after row 1, rows 2 to 4, and the water after row 4.
+  ASSERT_EQ(rows.meshes.size(), 4U);
+  EXPECT_EQ(rows.meshes[3].texture, (ui::TextureId{1, 2}));
+}
+
+TEST(DioramaWaves, NothingWithoutTheSheetAndOnlyWaterPastTheWidth) {
+  DioramaWaves waves = sample_waves();
+  SpriteQuadBatch batch;
+  paint_diorama_wave_rows(batch, waves, 2, 2);
+  waves.atlas.reset();
+  paint_diorama_wave_rows(batch, waves, 0, 5);
+  EXPECT_TRUE(batch.meshes.empty());
+  waves = sample_waves();
+  waves.width = -100.0;
+  paint_diorama_wave_rows(batch, waves, 4, 5);
+  ASSERT_EQ(batch.meshes.size(), 1U);
+  EXPECT_EQ(batch.meshes[0].texture, (ui::TextureId{1, 2}));
+}
+
+}  // namespace
+}  // namespace zk::menu_sprites

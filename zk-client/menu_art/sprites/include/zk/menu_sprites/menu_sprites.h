@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,5 +126,33 @@ void paint_atlas_frame(SpriteQuadBatch& batch, const MenuSpriteAtlas& atlas, con
 // Adds one textured rectangle; `uv` is (left, top, right, bottom).
 void push_textured_quad(SpriteQuadBatch& batch, ui::TextureId texture, double x, double y, double width,
                         double height, std::array<float, 4> uv, ui::Color32 tint);
+
+// The wave sheet of the menu diorama: uniform cells in rows of `cells_per_row`.
+struct WaveAtlas {
+  std::uint32_t cell_width = 0;
+  std::uint32_t cell_height = 0;
+  std::uint32_t cells_per_row = 1;
+  std::uint32_t frame_count = 0;
+  float sheet_width = 0.0F;
+  float sheet_height = 0.0F;
+};
+
+// What the wave rows read of the diorama scene; lengths are in source pixels.
+struct DioramaWaves {
+  std::optional<WaveAtlas> atlas;             // absent until the wave sheet is loaded
+  std::optional<AtlasTexture> wave_texture;   // the sheet's texture
+  std::optional<AtlasTexture> water_texture;  // the repeating water body below the rows
+  double width = 0.0;                         // the scene's width
+  double water_line = 0.0;
+  double bottom = 0.0;
+  std::int64_t ticks = 0;  // animation ticks
+  double drift_x = 0.0;
+  double drift_y = 0.0;
+};
+
+// Paints the wave rows first_row to end_row - 1 (0 to 4) as tiles of the sheet scrolling with the
+// ticks and the drift, and the water body below row 4 (or the last row painted).
+void paint_diorama_wave_rows(SpriteQuadBatch& batch, const DioramaWaves& waves, std::int32_t first_row,
+                             std::int32_t end_row);
 
 }  // namespace zk::menu_sprites
