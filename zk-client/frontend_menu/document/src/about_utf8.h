@@ -44,7 +44,10 @@ namespace zk::about_document {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1FU) : length == 3 ? (lead & 0x0FU) : (lead & 0x07U);
+    char32_t c = length == 1   ? lead
+                 : length == 2 ? (lead & 0x1FU)
+                 : length == 3 ? (lead & 0x0FU)
+                               : (lead & 0x07U);
     for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
       c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
     if (!is_about_white_space(c)) {

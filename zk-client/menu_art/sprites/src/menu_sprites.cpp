@@ -179,7 +179,8 @@ void paint_diorama_wave_rows(SpriteQuadBatch& batch, const DioramaWaves& waves, 
   const std::uint32_t per_row = std::max<std::uint32_t>(atlas.cells_per_row, 1);
   const ui::Color32 white = ui::Color32::rgba(255, 255, 255, 255);
   for (std::int32_t a = first_row; a < end_row; ++a) {
-    const double x = 70.0 * a + (0.12 * a + 0.3) * static_cast<double>(waves.ticks) - (2.0 * a + 2.0) * waves.drift_x;
+    const double x =
+        70.0 * a + (0.12 * a + 0.3) * static_cast<double>(waves.ticks) - (2.0 * a + 2.0) * waves.drift_x;
     const double first = cw > 0.0 ? -std::fmod(x, cw) - cw : 0.0;
     const double y = 9.0 * a + (waves.water_line - 14.0) - (a + 1.0) * waves.drift_y;
     if (first < waves.width && cw > 0.0) {

@@ -8,13 +8,14 @@
 
 namespace zk::about_job {
 
-data_source::DataJobMessage run_about_job(const AboutJobRequest& request, const data_source::DataJobContext& context) {
+data_source::DataJobMessage run_about_job(const AboutJobRequest& request,
+                                          const data_source::DataJobContext& context) {
   ZK_CHECK(request.store != nullptr, "the About job is started with the open game-data folder");
   auto document = about_document::read_about_document(*request.store, *context.cancel);
   if (!document) return data_source::Failed{std::move(document).error().message()};
   if (context.cancelled()) return data_source::Failed{about_document::kAboutLoadCancelled};
-  return data_source::AboutDocumentLoaded{std::make_shared<const about_document::AboutDocument>(*std::move(document)),
-                                          request.token};
+  return data_source::AboutDocumentLoaded{
+      std::make_shared<const about_document::AboutDocument>(*std::move(document)), request.token};
 }
 
 }  // namespace zk::about_job

@@ -46,7 +46,8 @@ TEST(AboutJob, CancelledAndMissingAnswerWithTheirSentences) {
   const data_source::DataJobContext context;
   const auto missing = run_about_job({store_of(empty), 2}, context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(missing));
-  EXPECT_TRUE(std::get<data_source::Failed>(missing).text.starts_with("Supplied About document is unavailable: "));
+  EXPECT_TRUE(
+      std::get<data_source::Failed>(missing).text.starts_with("Supplied About document is unavailable: "));
 }
 
 }  // namespace
