@@ -266,10 +266,14 @@ TEST(AboutText, SameStyleAfterANewlineStartsANewRun) {
 }
 
 TEST(AboutText, UnlistedFontsAreFound) {
+  AboutTextStyle style;
+  style.font = 3;
   AboutParagraph paragraph;
-  paragraph.runs.push_back(AboutRun{"x", AboutTextStyle{3}});
-  EXPECT_TRUE(any_unlisted_about_font({paragraph}, {AboutFont{0, "A"}}));
-  EXPECT_FALSE(any_unlisted_about_font({paragraph}, {AboutFont{0, "A"}, AboutFont{3, "B"}}));
+  paragraph.runs.push_back(AboutRun{"x", style});
+  const AboutFont a{0, "A", 0, 0};
+  const AboutFont b{3, "B", 0, 0};
+  EXPECT_TRUE(any_unlisted_about_font({paragraph}, {a}));
+  EXPECT_FALSE(any_unlisted_about_font({paragraph}, {a, b}));
 }
 
 struct Folder {
