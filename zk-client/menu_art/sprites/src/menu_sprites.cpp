@@ -31,10 +31,10 @@ constexpr char kAtlasSize[] = "atlas size";
 template <std::size_t N>
 void ms_load_table(const formats::DirArchive& archive, const std::array<MenuSpriteRow, N>& table,
                    std::map<std::string, MenuSpriteAtlas, std::less<>>& into,
-                   std::vector<std::string>& problems) {
+                   std::vector<std::string>& problems, std::uint32_t max_side) {
   for (const MenuSpriteRow& row : table) {
     const std::string path = fmt::format("data\\spr\\{}.spr", row.file);
-    auto atlas = load_archive_sprite_atlas(archive, path, SpriteDecodeMode::Packed);
+    auto atlas = load_archive_sprite_atlas(archive, path, SpriteDecodeMode::Packed, max_side);
     if (!atlas) {
       problems.push_back(std::move(atlas).error().message());
       continue;
@@ -113,25 +113,26 @@ std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFr
 
 std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(const formats::DirArchive& archive,
                                                                           std::string_view name,
-                                                                          SpriteDecodeMode mode) {
+                                                                          SpriteDecodeMode mode,
+                                                                         std::uint32_t max_side) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
   if (entry == nullptr) return Failure(base::TextError(fmt::format("{} not found", name)));
   auto frames = menu_art_frontend::decode_theme_sprite_frames(entry->payload, mode);
   if (!frames) return Failure(base::TextError(fmt::format("{}: {}", name, frames.error().message())));
-  auto atlas = pack_sprite_atlas(*frames);
+  auto atlas = pack_sprite_atlas(*frames, max_side);
   if (!atlas) return Failure(base::TextError(fmt::format("{}: {}", name, atlas.error().message())));
   return atlas;
 }
 
 std::expected<MenuSpriteCatalogue, base::TextError> load_menu_sprite_catalogue(
-    const assets::AssetStore& store, menu_art_frontend::AssetReader reader) {
+    const assets::AssetStore& store, menu_art_frontend::AssetReader reader, std::uint32_t max_side) {
   auto bytes = menu_art_frontend::read_asset_with(store, reader, kMenuSpriteArchivePath);
   if (!bytes) return Failure(std::move(bytes).error());
   auto archive = formats::parse_dir_archive(*bytes);
   if (!archive) return Failure(base::TextError(fmt::format("Gfx.dir: {}", archive.error().message())));
   MenuSpriteCatalogue catalogue;
-  ms_load_table(*archive, kCreatureSprites, catalogue.creatures, catalogue.problems);
-  ms_load_table(*archive, kEffectSprites, catalogue.effects, catalogue.problems);
+  ms_load_table(*archive, kCreatureSprites, catalogue.creatures, catalogue.problems, max_side);
+  ms_load_table(*archive, kEffectSprites, catalogue.effects, catalogue.problems, max_side);
   return catalogue;
 }
 

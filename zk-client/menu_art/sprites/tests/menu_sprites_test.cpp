@@ -23,10 +23,11 @@ SpriteFrame frame_at(std::int32_t x, std::int32_t y, std::uint32_t width, std::u
   return SpriteFrame{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255), x, y, width, height};
 }
 
-std::expected<MenuSpriteCatalogue, base::TextError> load(testkit::GameFolder& folder) {
+std::expected<MenuSpriteCatalogue, base::TextError> load(testkit::GameFolder& folder,
+                                                         std::uint32_t max_side = kMaxMenuAtlasSide) {
   auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   if (!store) return std::unexpected(base::TextError(store.error().message()));
-  return load_menu_sprite_catalogue(*store, assets::read_asset_file);
+  return load_menu_sprite_catalogue(*store, assets::read_asset_file, max_side);
 }
 
 std::vector<std::uint8_t> walk_sprite() {
@@ -75,6 +76,21 @@ TEST(MenuSpriteCatalogue, LoadedSpritesAreKeyedByAnimation) {
   EXPECT_NE(std::find(catalogue->problems.begin(), catalogue->problems.end(),
                       "data\\spr\\wland1.spr: not a supported packed SPR profile"),
             catalogue->problems.end());
+}
+
+TEST(MenuSpriteCatalogue, TheDisplaysLargestTextureSideBoundsTheAtlases) {
+  testkit::GameFolder folder;
+  testkit::DirWriter archive;
+  archive.add("data\\spr\\wwalk.spr", walk_sprite());  // two 6-pixel cells side by side
+  folder.add_file(kMenuSpriteArchivePath, archive.bytes());
+  const auto roomy = load(folder, 16);
+  ASSERT_TRUE(roomy.has_value());
+  EXPECT_EQ(roomy->creatures.count("walk"), 1U);
+  const auto tight = load(folder, 8);
+  ASSERT_TRUE(tight.has_value());
+  EXPECT_TRUE(tight->creatures.empty());
+  EXPECT_NE(std::find(tight->problems.begin(), tight->problems.end(), "data\\spr\\wwalk.spr: atlas size"),
+            tight->problems.end());
 }
 
 TEST(MenuSpriteCatalogue, AnUnreadableArchiveFailsTheLoad) {

@@ -105,9 +105,11 @@ struct AtlasTexture {
   float height = 0.0F;
 };
 
-// Reads and parses the archive through `reader` and loads both tables.
+// Reads and parses the archive through `reader` and loads both tables; `max_side` is the display's
+// largest texture side when known.
 [[nodiscard]] std::expected<MenuSpriteCatalogue, base::TextError> load_menu_sprite_catalogue(
-    const assets::AssetStore& store, menu_art_frontend::AssetReader reader);
+    const assets::AssetStore& store, menu_art_frontend::AssetReader reader,
+    std::uint32_t max_side = kMaxMenuAtlasSide);
 
 // Packs one decoded sprite; "no drawable frames" or "atlas size" when it cannot be. `max_side` is the
 // display's largest texture side when known; the atlas never exceeds 4,096 pixels a side either way.
@@ -116,7 +118,8 @@ struct AtlasTexture {
 
 // The archive entry `name` decoded in `mode` and packed: "{name} not found", or "{name}: {message}".
 [[nodiscard]] std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(
-    const formats::DirArchive& archive, std::string_view name, menu_art_frontend::SpriteDecodeMode mode);
+    const formats::DirArchive& archive, std::string_view name, menu_art_frontend::SpriteDecodeMode mode,
+    std::uint32_t max_side = kMaxMenuAtlasSide);
 
 // Adds frame `frame_index` (taken modulo the frame count) of the atlas as one quad at (x, y) in
 // source pixels, flipped horizontally when `mirrored`.
