@@ -34,7 +34,8 @@ std::uint32_t glyph_height(const formats::FontGlyph& g) {
 
 }  // namespace
 
-std::optional<TitleGlyphAtlas> build_title_glyph_atlas_from_font(std::shared_ptr<const formats::FontStyle> font) {
+std::optional<TitleGlyphAtlas> build_title_glyph_atlas_from_font(
+    std::shared_ptr<const formats::FontStyle> font) {
   if (!font || font->glyphs.empty()) return std::nullopt;
   std::uint32_t widest = 0;
   std::uint32_t tallest = 0;
@@ -100,7 +101,8 @@ std::optional<TitleGlyphAtlas> build_title_glyph_atlas(const formats::DirArchive
 
 std::shared_ptr<const BitmapTitleFace> install_bitmap_title_face(const ui::UiContext& context,
                                                                  TitleGlyphAtlas atlas) {
-  ui::ColorImage image = ui::color_image_from_rgba({atlas.image.width, atlas.image.height}, atlas.image.pixels);
+  ui::ColorImage image =
+      ui::color_image_from_rgba({atlas.image.width, atlas.image.height}, atlas.image.pixels);
   auto handle = std::make_shared<const ui::TextureHandle>(
       ui::load_ui_texture(context, std::string(kTitleFontTexture), std::move(image), kTitleSampling));
   auto face = std::make_shared<BitmapTitleFace>();
@@ -151,7 +153,9 @@ std::optional<BitmapTitleLayout> layout_bitmap_title(const ui::UiContext& contex
   for (const match_ui::GlyphPlacement& p : run->placements) {
     if (p.glyph >= face->glyph_rects.size()) return std::nullopt;
     const ui::Vec2 min{static_cast<float>(p.x), static_cast<float>(p.top)};
-    layout.quads.push_back({p.glyph, ui::Rect{min, {min.x + static_cast<float>(p.width), min.y + static_cast<float>(p.height)}}});
+    layout.quads.push_back(
+        {p.glyph,
+         ui::Rect{min, {min.x + static_cast<float>(p.width), min.y + static_cast<float>(p.height)}}});
   }
   layout.width = static_cast<float>(run->advance);
   layout.height = static_cast<float>(run->height);

@@ -108,8 +108,8 @@ MenuArtPictures load_weapon_icons(const formats::DirArchive& archive) {
   return icons;
 }
 
-void menu_art_worker(const std::shared_ptr<const assets::AssetStore>& store, const FrontendMenuArtImport& import,
-                     MenuArtChannel& sender) {
+void menu_art_worker(const std::shared_ptr<const assets::AssetStore>& store,
+                     const FrontendMenuArtImport& import, MenuArtChannel& sender) {
   MenuArtBundle bundle;
   if (auto frontend = assets::read_asset_file(*store, kFrontendFile); !frontend) {
     bundle.pictures = assets::display_asset_error(frontend.error());
@@ -149,8 +149,8 @@ void apply_menu_art_bundle(MenuArtState& state, const ui::UiContext& context, Me
 }
 
 void update_menu_art(MenuArtState& state, const ui::UiContext& context,
-                     const std::shared_ptr<const assets::AssetStore>& store, const FrontendMenuArtImport& import,
-                     const MenuArtStarter& starter) {
+                     const std::shared_ptr<const assets::AssetStore>& store,
+                     const FrontendMenuArtImport& import, const MenuArtStarter& starter) {
   if (store != state.built_from) {
     state.textures.clear();
     state.title_face.reset();
@@ -162,7 +162,8 @@ void update_menu_art(MenuArtState& state, const ui::UiContext& context,
     if (store) {
       auto channel = std::make_shared<MenuArtChannel>();
       state.receiver = channel;
-      const bool started = starter && starter([store, import, channel] { menu_art_worker(store, import, *channel); });
+      const bool started =
+          starter && starter([store, import, channel] { menu_art_worker(store, import, *channel); });
       // A worker that cannot start closes the channel at once: the pass ends without art.
       if (!started) channel->close();
     }
@@ -178,12 +179,14 @@ void update_menu_art(MenuArtState& state, const ui::UiContext& context,
   }
 }
 
-bool paint_menu_art(MenuFrame& frame, std::string_view name, const ui::Rect& rect, float angle, ui::Color32 tint) {
+bool paint_menu_art(MenuFrame& frame, std::string_view name, const ui::Rect& rect, float angle,
+                    ui::Color32 tint) {
   if (frame.art == nullptr) return false;
   const auto found = frame.art->find(name);
   if (found == frame.art->end()) return false;
   const MenuArtTexture& art = found->second;
-  paint_rotated_image(frame.ui.painter(), art.texture, rect, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, angle, tint);
+  paint_rotated_image(frame.ui.painter(), art.texture, rect, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, angle,
+                      tint);
   return true;
 }
 

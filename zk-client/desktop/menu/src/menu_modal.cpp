@@ -109,7 +109,8 @@ void quit_confirmation(MenuState& state, MenuFrame& frame, const Rect& screen) {
 
 Rect menu_modal_frame(MenuFrame& frame, const Rect& screen, float max_width, float max_height,
                       std::string_view title, double opened_at, bool high_contrast) {
-  return menu_modal_frame(frame, screen, max_width, max_height, title, std::nullopt, opened_at, high_contrast);
+  return menu_modal_frame(frame, screen, max_width, max_height, title, std::nullopt, opened_at,
+                          high_contrast);
 }
 
 Rect menu_modal_frame(MenuFrame& frame, const Rect& screen, float max_width, float max_height,

@@ -110,8 +110,9 @@ void paint_input_prompt(ui::Ui& ui, float u, float centre_x, float centre_y, std
     const bool symbols = mode_column(input_mode) == kInputSymbolPad;
     ui::painter_circle_filled(painter, centre, kCircleRadius * u,
                               symbols ? colours.symbol_circle : colours.lettered_circle);
-    kit::paint_centred_text(painter, centre, text, kCircleText * u,
-                            menu_style(symbols ? colours.symbol_text : colours.lettered_text, kMenuPlainStyle));
+    kit::paint_centred_text(
+        painter, centre, text, kCircleText * u,
+        menu_style(symbols ? colours.symbol_text : colours.lettered_text, kMenuPlainStyle));
     return;
   }
   const float width = prompt_glyph_width(ui, u, action, input_mode);
@@ -153,8 +154,9 @@ std::uint8_t paint_prompt_bar(MenuFrame& frame, const Rect& bar, std::span<const
     paint_input_prompt(frame.ui, u, x + glyph / 2.0F, glyph_y, action, mode);
     paint_menu_text(painter, x + glyph + 0.5F * u, glyph_y - label.y / 2.0F + 0.05F * u, entry.label,
                     kBarLabel * u, label_style);
-    const ui::Response response = ui::ui_interact(frame.ui, hit, ui::widget_id_from_key_index(kPromptKey, index),
-                                                  ui::Sense{ui::Sense::kClick | ui::Sense::kFocusable});
+    const ui::Response response =
+        ui::ui_interact(frame.ui, hit, ui::widget_id_from_key_index(kPromptKey, index),
+                        ui::Sense{ui::Sense::kClick | ui::Sense::kFocusable});
     if (response.clicked) result = action;
   }
   return result;
@@ -196,7 +198,8 @@ void paint_menu_notice(MenuFrame& frame, const Rect& screen) {
   const ui::Painter& painter = frame.ui.painter();
   const std::uint8_t alpha = kit::alpha_of(look.opacity);
   const float size = 4.2F * u * look.scale;
-  const Vec2 title = measure_menu_text(painter, notice.title, size, menu_style(kPromptCream, kMenuPlainStyle));
+  const Vec2 title =
+      measure_menu_text(painter, notice.title, size, menu_style(kPromptCream, kMenuPlainStyle));
   const float x = screen.center().x - title.x / 2.0F;
   const float y = screen.min.y + 0.42F * screen.height() - title.y / 2.0F;
   const MenuStyleWord ink = menu_style(kit::with_alpha(kPromptInk, alpha), kMenuPlainStyle);
@@ -204,7 +207,8 @@ void paint_menu_notice(MenuFrame& frame, const Rect& screen) {
     paint_menu_text(painter, x + offset.x, y + offset.y, notice.title, size, ink);
   paint_menu_text(painter, x, y + 0.25F * u, notice.title, size,
                   menu_style(kit::with_alpha(kPromptNoticeUnder, alpha), kMenuPlainStyle));
-  paint_menu_text(painter, x, y, notice.title, size, menu_style(kit::with_alpha(kPromptCream, alpha), kMenuPlainStyle));
+  paint_menu_text(painter, x, y, notice.title, size,
+                  menu_style(kit::with_alpha(kPromptCream, alpha), kMenuPlainStyle));
   if (!notice.message.empty()) {
     const float band_top = y + title.y + 0.2F * u;
     kit::paint_centred_text(painter, {screen.center().x, band_top + u}, notice.message, 1.2F * u,

@@ -78,16 +78,19 @@ float update_menu_scroll(MenuScroll& scroll, MenuFrame& frame, const Rect& viewp
   return scroll.offset;
 }
 
-void paint_menu_scrollbar(MenuScroll& scroll, ui::Ui& ui, float u, const Rect& viewport, float content_height) {
+void paint_menu_scrollbar(MenuScroll& scroll, ui::Ui& ui, float u, const Rect& viewport,
+                          float content_height) {
   scroll.content_height = content_height;
   scroll.thumb.reset();
   const float overflow = content_height - viewport.height();
   if (overflow <= 1.0F) return;
   const ui::Painter& painter = ui.painter();
-  const Rect track{{viewport.max.x + kTrackLeft * u, viewport.min.y}, {viewport.max.x + kTrackRight * u, viewport.max.y}};
+  const Rect track{{viewport.max.x + kTrackLeft * u, viewport.min.y},
+                   {viewport.max.x + kTrackRight * u, viewport.max.y}};
   fill_convex_polygon(painter, rounded_rect_points(track, kRadius * u), SolidFill{kTrack});
   const float length = std::max(viewport.height() * viewport.height() / content_height, kShortestThumb * u);
-  const float top = viewport.min.y + (viewport.height() - length) * std::clamp(scroll.offset / overflow, 0.0F, 1.0F);
+  const float top =
+      viewport.min.y + (viewport.height() - length) * std::clamp(scroll.offset / overflow, 0.0F, 1.0F);
   const Rect thumb{{track.min.x, top}, {track.max.x, top + length}};
   fill_convex_polygon(painter, rounded_rect_points(thumb, kRadius * u),
                       SolidFill{scroll.dragging ? kThumbHeld : kThumb});

@@ -98,19 +98,20 @@ void paint_toggle_switch(MenuFrame& frame, ui::WidgetId id, const Rect& content,
   const float knob = (small ? 0.55F : 0.65F) * u;
   const float travel = (small ? 1.36F : 1.5F) * u;
   const float a = std::clamp(
-      animate_menu_value(frame.motion, ui::widget_id_with_key(id, "on"), on ? 1.0F : 0.0F, kRowKnobSpeed), 0.0F,
-      1.0F);
+      animate_menu_value(frame.motion, ui::widget_id_with_key(id, "on"), on ? 1.0F : 0.0F, kRowKnobSpeed),
+      0.0F, 1.0F);
   const float cy = content.center().y;
   const Rect track{{content.max.x - width, cy - half}, {content.max.x, cy + half}};
   float alpha = std::round(77.0F + 178.0F * a);
   if (!enabled) alpha = std::round(alpha * 0.45F);
-  const Color32 colour =
-      Color32::rgba(static_cast<std::uint8_t>(std::lround(58.0F + 150.0F * a)),
-                    static_cast<std::uint8_t>(std::lround(26.0F + 7.0F * a)),
-                    static_cast<std::uint8_t>(std::lround(8.0F + 52.0F * a)), static_cast<std::uint8_t>(alpha));
+  const Color32 colour = Color32::rgba(static_cast<std::uint8_t>(std::lround(58.0F + 150.0F * a)),
+                                       static_cast<std::uint8_t>(std::lround(26.0F + 7.0F * a)),
+                                       static_cast<std::uint8_t>(std::lround(8.0F + 52.0F * a)),
+                                       static_cast<std::uint8_t>(alpha));
   const ui::Painter& painter = frame.ui.painter();
   fill_outline(painter, track, half, colour);
-  ui::painter_circle_filled(painter, {track.min.x + half + travel * kit::ease_out_back(a), cy}, knob, kRowWhite);
+  ui::painter_circle_filled(painter, {track.min.x + half + travel * kit::ease_out_back(a), cy}, knob,
+                            kRowWhite);
 }
 
 ValueRowLayout value_row_layout(ui::Ui& ui, float u, const Rect& content, std::string_view value) {
@@ -118,7 +119,8 @@ ValueRowLayout value_row_layout(ui::Ui& ui, float u, const Rect& content, std::s
   const float cy = content.center().y;
   ValueRowLayout layout;
   layout.right_arrow = {content.max.x - 0.8F * u, cy};
-  layout.value = Rect{{content.max.x - 2.0F * u - w, content.min.y}, {content.max.x - 2.0F * u, content.max.y}};
+  layout.value =
+      Rect{{content.max.x - 2.0F * u - w, content.min.y}, {content.max.x - 2.0F * u, content.max.y}};
   layout.left_arrow = {content.max.x - 3.2F * u - w, cy};
   return layout;
 }
@@ -136,17 +138,18 @@ void paint_value_arrows(MenuFrame& frame, ui::WidgetId id, const Rect& content, 
   if (step > 0) (void)animate_menu_value(frame.motion, right_key, 1.0F, kRowJump);
 
   const ui::Painter& painter = frame.ui.painter();
-  const MenuStyleWord glyph = menu_style(with_alpha(kRowCream, alpha_of(std::min(std::max(h, 0.6F), 1.0F))),
-                                         kMenuPlainStyle);
+  const MenuStyleWord glyph =
+      menu_style(with_alpha(kRowCream, alpha_of(std::min(std::max(h, 0.6F), 1.0F))), kMenuPlainStyle);
   const auto arrow = [&](Vec2 centre, float pulse, std::string_view text) {
-    ui::painter_circle_filled(painter, centre, 0.8F * u * (1.0F + 0.35F * pulse), with_alpha(kRowCrimson, alpha_of(h)));
+    ui::painter_circle_filled(painter, centre, 0.8F * u * (1.0F + 0.35F * pulse),
+                              with_alpha(kRowCrimson, alpha_of(h)));
     kit::paint_centred_text(painter, {centre.x, centre.y - 0.08F * u}, text, 1.2F * u, glyph);
   };
   arrow(layout.left_arrow, pulse_left, kRowLeftGlyph);
   arrow(layout.right_arrow, pulse_right, kRowRightGlyph);
 
-  const float v =
-      animate_menu_value(frame.motion, ui::widget_id_with_key(id, "value"), step != 0 ? 0.0F : 1.0F, kRowValueSpeed);
+  const float v = animate_menu_value(frame.motion, ui::widget_id_with_key(id, "value"),
+                                     step != 0 ? 0.0F : 1.0F, kRowValueSpeed);
   const float size = (0.6F + 0.4F * kit::ease_out_back(v)) * 1.25F * u;
   kit::paint_centred_text(painter, layout.value.center(), value, size,
                           menu_style(enabled ? kRowDarkRed : kRowDisabledValue, kMenuPlainStyle));
@@ -208,8 +211,9 @@ std::int32_t menu_compact_value_row(MenuFrame& frame, ui::WidgetId id, const Rec
   }
 
   const std::vector<Vec2> box = rounded_rect_points(rect, 0.5F * u);
-  fill_convex_polygon(painter, box,
-                      SolidFill{response.focused ? Color32::rgba(255, 255, 255, 140) : Color32::rgba(58, 26, 8, 20)});
+  fill_convex_polygon(
+      painter, box,
+      SolidFill{response.focused ? Color32::rgba(255, 255, 255, 140) : Color32::rgba(58, 26, 8, 20)});
   if (response.focused) stroke_closed_path(painter, box, 2.0F, kRowCrimson);
   paint_left_label(painter, rect.min.x + 0.6F * u, rect, label, 0.78F * u, kRowLabelBrown);
 
@@ -265,12 +269,14 @@ bool menu_two_way_switch(MenuFrame& frame, ui::WidgetId id, const Rect& rect, st
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   fill_outline(painter, rect, 0.9F * u, Color32::rgba(58, 26, 8, 38));
-  const Rect inner{{rect.min.x + 0.3F * u, rect.min.y + 0.3F * u}, {rect.max.x - 0.3F * u, rect.max.y - 0.3F * u}};
+  const Rect inner{{rect.min.x + 0.3F * u, rect.min.y + 0.3F * u},
+                   {rect.max.x - 0.3F * u, rect.max.y - 0.3F * u}};
   const float half_width = inner.width() / 2.0F;
   bool changed = false;
   const std::string_view labels[2] = {first, second};
   for (std::uint8_t i = 0; i < 2; ++i) {
-    const Rect half{{inner.min.x + half_width * i, inner.min.y}, {inner.min.x + half_width * (i + 1), inner.max.y}};
+    const Rect half{{inner.min.x + half_width * i, inner.min.y},
+                    {inner.min.x + half_width * (i + 1), inner.max.y}};
     const ui::WidgetId option = ui::widget_id_with_index(id, i);
     const MenuItemResponse response = menu_focus_item(frame, option, half, MenuItemKind::Plain, true);
     describe_menu_widget(frame.ui, option, half, ui::kKindRadio, labels[i], true);
@@ -286,7 +292,8 @@ bool menu_two_way_switch(MenuFrame& frame, ui::WidgetId id, const Rect& rect, st
     } else if (response.focused) {
       fill_outline(painter, half, 0.7F * u, Color32::rgba(255, 255, 255, 140));
     }
-    if (response.focused) stroke_outline(painter, kit::grown(half, 2.0F), 0.7F * u, 2.0F, selected ? kRowGold : kRowCrimson);
+    if (response.focused)
+      stroke_outline(painter, kit::grown(half, 2.0F), 0.7F * u, 2.0F, selected ? kRowGold : kRowCrimson);
     const Color32 colour = selected ? kRowCream : (response.focused ? kRowCrimson : kRowInk);
     kit::paint_centred_text(painter, half.center(), labels[i], u, menu_style(colour, kMenuPlainStyle));
   }
@@ -325,8 +332,8 @@ bool menu_tab_strip(MenuFrame& frame, ui::WidgetId id, float centre_x, float top
     }
   }
   const float cy = pill.center().y;
-  paint_input_prompt(frame.ui, u, pill.min.x + 1.5F * u, cy, static_cast<std::uint8_t>(MenuAction::PreviousTab),
-                     frame.focus.input_mode);
+  paint_input_prompt(frame.ui, u, pill.min.x + 1.5F * u, cy,
+                     static_cast<std::uint8_t>(MenuAction::PreviousTab), frame.focus.input_mode);
 
   float x = pill.min.x + 2.8F * u;
   for (std::size_t i = 0; i < count; ++i) {

@@ -143,11 +143,12 @@ class KitScreen {
                                                           fmt::format("{} s", turn_time), true),
                            5, 90);
     rounds = std::clamp(rounds + menu_compact_value_row(f, kit_id("kit-rounds"), next(2.0F * u), "Rounds",
-                                                         fmt::format("{}", rounds), true),
+                                                        fmt::format("{}", rounds), true),
                         1, 9);
     const std::array<std::string_view, 5> winds{"None", "Calm", "Breeze", "Gusty", "Storm"};
-    wind = std::clamp(wind + menu_stepper(f, kit_id("kit-wind"), next(rh), "Wind", winds[static_cast<std::size_t>(wind)]),
-                      0, 4);
+    wind = std::clamp(
+        wind + menu_stepper(f, kit_id("kit-wind"), next(rh), "Wind", winds[static_cast<std::size_t>(wind)]),
+        0, 4);
     (void)menu_two_way_switch(f, kit_id("kit-side"), next(rh), "Left", "Right", side);
     enter_in_field = enter_key_pressed(f.focus) || enter_in_field;
     (void)menu_text_field(f, kit_id("kit-name"), next(2.4F * u), name, "Your name", 16, false);
@@ -163,7 +164,8 @@ class KitScreen {
       // Only whole rows inside the viewport are drawn, so nothing paints outside it.
       if (ry < viewport.min.y || ry + row_h > viewport.max.y) continue;
       const ui::Rect r{{viewport.min.x, ry}, {viewport.max.x, ry + row_h}};
-      if (menu_button(f, kit_row_id(i), r, fmt::format("Row {}", i + 1), MenuButtonStyle::Outline, true).activated)
+      if (menu_button(f, kit_row_id(i), r, fmt::format("Row {}", i + 1), MenuButtonStyle::Outline, true)
+              .activated)
         activated_rows.push_back(i);
     }
     paint_menu_scrollbar(scroll, f.ui, u, viewport, static_cast<float>(kKitRows) * pitch - 0.3F * u);

@@ -13,6 +13,7 @@
 #include "zk/formats/palette_font.h"
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_art.h"
+#include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/font_writer.h"
@@ -20,6 +21,8 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::menu {
 namespace {
@@ -107,7 +110,8 @@ TEST(MenuArtIcons, AnUnusableIconIsLeftOutWhileTheOthersLoad) {
 TEST(MenuArtIcons, ValueZeroIsTransparentAndValueOneTakesThePalettesFirstColour) {
   const std::optional<MenuArtImage> image = convert_weapon_icon(icon());
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{10, 20, 30, 255, 0, 0, 0, 0, 40, 50, 60, 255, 10, 20, 30, 255}));
+  EXPECT_EQ(image->pixels,
+            (std::vector<std::uint8_t>{10, 20, 30, 255, 0, 0, 0, 0, 40, 50, 60, 255, 10, 20, 30, 255}));
 }
 
 // A game folder with a sprite archive of the rope icon and the title font, and no front-end
@@ -117,7 +121,8 @@ class MenuArtFolder : public ::testing::Test {
   MenuArtFolder() {
     testkit::DirWriter writer;
     writer.add(icon_entry("rope"), icon());
-    writer.add(std::string(kTitleFontEntry), testkit::write_font(testkit::legible_font_spec({255, 255, 255, 0, 0, 0})));
+    writer.add(std::string(kTitleFontEntry),
+               testkit::write_font(testkit::legible_font_spec({255, 255, 255, 0, 0, 0})));
     folder_.add_file("Data/Gfx/Gfx.dir", writer.bytes());
   }
   std::shared_ptr<const assets::AssetStore> store() {
@@ -182,9 +187,45 @@ TEST_F(MenuArtFolder, AFolderChangeClearsTheArtBeforeTheNewBundleArrives) {
   EXPECT_TRUE(state.textures.empty());
 }
 
+TEST_F(MenuArtFolder, TheRootDecodesTheOpenedFoldersArtOnItsWorkerAndPublishesTheFaceWhenAsked) {
+  MenuState state = new_menu_state(menu_start_from(std::nullopt));
+  std::vector<std::function<void()>> started;
+  state.art_starter = [&](std::function<void()> body) {
+    started.push_back(std::move(body));
+    return true;
+  };
+  MenuDesktopView desktop;
+  desktop.game_data_open = true;
+  desktop.asset_store = store();
+  desktop.frontend_art_import = kFixedFrontendImport;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { (void)menu_root_frame(state, desktop, ui); });
+  harness.frame();
+  ASSERT_EQ(started.size(), 1U);
+  EXPECT_TRUE(state.art.textures.empty()) << "pages paint without art until the bundle arrives";
+  started[0]();
+  state.game_font_titles = true;
+  harness.frame();
+  EXPECT_TRUE(state.art.finished);
+  EXPECT_TRUE(state.art.textures.contains("weapon-rope"));
+  harness.frame();
+  const MenuStyleWord title = menu_style(ui::kTransparent, kMenuTitleStyle);
+  EXPECT_TRUE(layout_bitmap_title(harness.context(), "TITLE", 30, title).has_value());
+  state.game_font_titles = false;
+  harness.frame();
+  EXPECT_FALSE(layout_bitmap_title(harness.context(), "TITLE", 30, title).has_value());
+  // Closing the folder drops the art at once.
+  desktop.asset_store = nullptr;
+  desktop.game_data_open = false;
+  harness.frame();
+  EXPECT_TRUE(state.art.textures.empty());
+  EXPECT_EQ(state.art.title_face, nullptr);
+}
+
 TEST(BitmapTitleAtlas, SeventeenGlyphsMakeTwoRowsWithGlyphSixteenAtTheSecondRowsStart) {
-  std::vector<testkit::FontGlyphSpec> glyphs(17, testkit::FontGlyphSpec{0, 0, 3, 5, std::vector<std::uint8_t>(15, 1)});
-  const auto atlas = build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font_of(glyphs)));
+  std::vector<testkit::FontGlyphSpec> glyphs(
+      17, testkit::FontGlyphSpec{0, 0, 3, 5, std::vector<std::uint8_t>(15, 1)});
+  const auto atlas =
+      build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font_of(glyphs)));
   ASSERT_TRUE(atlas.has_value());
   EXPECT_EQ(atlas->image.width, 16U * 5U);
   EXPECT_EQ(atlas->image.height, 2U * 7U);
@@ -200,12 +241,14 @@ TEST(BitmapTitleAtlas, AWidestGlyphOf255PixelsGivesNoAtlasAnd254IsAccepted) {
   for (const std::uint16_t width : {std::uint16_t{254}, std::uint16_t{255}}) {
     const std::vector<testkit::FontGlyphSpec> glyphs{
         testkit::FontGlyphSpec{0, 0, width, 1, std::vector<std::uint8_t>(width, 1)}};
-    const auto atlas = build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font_of(glyphs)));
+    const auto atlas =
+        build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font_of(glyphs)));
     EXPECT_EQ(atlas.has_value(), width == 254);
     if (atlas) EXPECT_EQ(atlas->image.width, 4096U);
   }
   // A wrong pixel count or a pixel past the palette gives none either.
-  for (const std::vector<std::uint8_t>& pixels : {std::vector<std::uint8_t>{1, 1}, std::vector<std::uint8_t>{1, 1, 3, 1}}) {
+  for (const std::vector<std::uint8_t>& pixels :
+       {std::vector<std::uint8_t>{1, 1}, std::vector<std::uint8_t>{1, 1, 3, 1}}) {
     const auto atlas = build_title_glyph_atlas_from_font(
         std::make_shared<const formats::FontStyle>(font_of({testkit::FontGlyphSpec{0, 0, 2, 2, pixels}})));
     EXPECT_FALSE(atlas.has_value());
@@ -220,7 +263,8 @@ TEST(BitmapTitleScale, EveryFontPixelCoversAWholeNumberOfPhysicalPixels) {
   };
   for (const Case c : {Case{30, 1.0F, 1.0F}, Case{30, 2.0F, 1.5F}, Case{10, 1.0F, 1.0F}, Case{30, 0.0F, 1.0F},
                        Case{30, std::numeric_limits<float>::quiet_NaN(), 1.0F}}) {
-    EXPECT_FLOAT_EQ(bitmap_title_scale(c.size, c.pixels_per_point), c.scale) << c.size << " " << c.pixels_per_point;
+    EXPECT_FLOAT_EQ(bitmap_title_scale(c.size, c.pixels_per_point), c.scale)
+        << c.size << " " << c.pixels_per_point;
   }
 }
 
@@ -228,7 +272,8 @@ TEST(BitmapTitleLayout, MappedTextUsesTheFaceAndAnythingElseFallsBackWhole) {
   const ui::UiContext context;
   formats::FontStyle font = font_of({testkit::FontGlyphSpec{0, 2, 3, 7, std::vector<std::uint8_t>(15, 1)}});
   font.character_map['A'] = 1;
-  TitleGlyphAtlas atlas = *build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font));
+  TitleGlyphAtlas atlas =
+      *build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font));
   const MenuStyleWord title = menu_style(ui::kTransparent, kMenuTitleStyle);
 
   EXPECT_FALSE(layout_bitmap_title(context, "A", 30, title).has_value()) << "nothing published yet";
@@ -248,7 +293,8 @@ TEST(BitmapTitleLayout, MappedTextUsesTheFaceAndAnythingElseFallsBackWhole) {
 
   EXPECT_FALSE(layout_bitmap_title(context, "A\xC3\xA9", 30, title).has_value());
   EXPECT_FALSE(layout_bitmap_title(context, "AB", 30, title).has_value());
-  EXPECT_FALSE(layout_bitmap_title(context, "A", 30, menu_style(ui::kTransparent, kMenuBodyStyle)).has_value());
+  EXPECT_FALSE(
+      layout_bitmap_title(context, "A", 30, menu_style(ui::kTransparent, kMenuBodyStyle)).has_value());
   publish_bitmap_title_face(context, nullptr);
   EXPECT_FALSE(layout_bitmap_title(context, "A", 30, title).has_value());
 }

@@ -17,10 +17,10 @@
 namespace zk::menu {
 namespace {
 
-using testing::KitScreen;
 using testing::kit_button_id;
 using testing::kit_id;
 using testing::kit_row_id;
+using testing::KitScreen;
 using ui::Key;
 
 class KitEndToEnd : public ::testing::Test {

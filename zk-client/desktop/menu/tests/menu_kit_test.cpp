@@ -80,8 +80,8 @@ TEST(MenuKitButton, ADisabledPrimaryPaintsNoShadowAndItsFaceGlossAndLabelFaded) 
 TEST(MenuKitButton, AStyleByteOfSevenPaintsLikePrimary) {
   const auto painted = [](std::uint8_t style) {
     KitPage page([style](MenuFrame& f) {
-      (void)menu_button(f, id_of("b"), Rect{{100, 100}, {300, 150}}, "Go", static_cast<MenuButtonStyle>(style),
-                        true);
+      (void)menu_button(f, id_of("b"), Rect{{100, 100}, {300, 150}}, "Go",
+                        static_cast<MenuButtonStyle>(style), true);
     });
     return mesh_alphas(shapes_of(page.frame())).size();
   };
@@ -155,7 +155,9 @@ TEST(MenuKitValueRow, KeysStepTheRowAndAClickOnTheLeftArrowStepsBack) {
 
 TEST(MenuKitValueRow, ADisabledRowNeitherStepsNorActivatesAndFadesItsArrows) {
   std::int32_t step = 0;
-  KitPage page([&](MenuFrame& f) { step = menu_value_row(f, id_of("row"), Rect{{100, 100}, {500, 150}}, "Turn time", "45 s", false); });
+  KitPage page([&](MenuFrame& f) {
+    step = menu_value_row(f, id_of("row"), Rect{{100, 100}, {500, 150}}, "Turn time", "45 s", false);
+  });
   page.frames(2);
   for (const Key key : {Key::ArrowLeft, Key::ArrowRight, Key::Enter}) {
     page.harness().key(key);
@@ -163,7 +165,8 @@ TEST(MenuKitValueRow, ADisabledRowNeitherStepsNorActivatesAndFadesItsArrows) {
     EXPECT_EQ(step, 0);
     std::vector<std::uint8_t> circles;
     for (const ui::Shape& shape : shapes) {
-      if (const auto* circle = std::get_if<ui::CircleShape>(&shape.value)) circles.push_back(circle->fill.a());
+      if (const auto* circle = std::get_if<ui::CircleShape>(&shape.value))
+        circles.push_back(circle->fill.a());
     }
     EXPECT_EQ(circles, (std::vector<std::uint8_t>{64, 64}));
     const auto texts = texts_of(shapes);
@@ -175,7 +178,9 @@ TEST(MenuKitValueRow, ADisabledRowNeitherStepsNorActivatesAndFadesItsArrows) {
 TEST(MenuKitToggle, AToggleFlipsInTheFrameOfTheClickWithCueFive) {
   bool flag = false;
   bool activated = false;
-  KitPage page([&](MenuFrame& f) { activated = menu_toggle(f, id_of("t"), Rect{{100, 100}, {500, 150}}, "Music", flag, true); });
+  KitPage page([&](MenuFrame& f) {
+    activated = menu_toggle(f, id_of("t"), Rect{{100, 100}, {500, 150}}, "Music", flag, true);
+  });
   page.frame();
   page.harness().click_at({300, 125});
   page.frame();
@@ -187,7 +192,9 @@ TEST(MenuKitToggle, AToggleFlipsInTheFrameOfTheClickWithCueFive) {
 TEST(MenuKitSwitch, ChoosingTheSelectedOptionChangesNothingAndQueuesNothing) {
   std::uint8_t index = 0;
   bool changed = false;
-  KitPage page([&](MenuFrame& f) { changed = menu_two_way_switch(f, id_of("sw"), Rect{{100, 100}, {400, 150}}, "Wide", "Tall", index); });
+  KitPage page([&](MenuFrame& f) {
+    changed = menu_two_way_switch(f, id_of("sw"), Rect{{100, 100}, {400, 150}}, "Wide", "Tall", index);
+  });
   page.frame();
   page.harness().click_at({150, 125});
   page.frame();
@@ -241,14 +248,17 @@ TEST(MenuKitTextField, TheTextSizeIsHalfTheHeightUpToOnePointTwoUnits) {
   };
   // The editor's text width grows with its size, so the widths compare as the sizes do.
   std::vector<float> widths;
-  for (const Case c : {Case{2.0F * kUnit, 1.0F * kUnit}, Case{4.0F * kUnit, 1.2F * kUnit}, Case{8.0F * kUnit, 1.2F * kUnit}}) {
+  for (const Case c : {Case{2.0F * kUnit, 1.0F * kUnit}, Case{4.0F * kUnit, 1.2F * kUnit},
+                       Case{8.0F * kUnit, 1.2F * kUnit}}) {
     std::string text = "abcd";
     KitPage page([&](MenuFrame& f) {
-      (void)menu_text_field(f, id_of("field"), Rect{{100, 100}, {500, 100 + c.height}}, text, "hint", 32, true);
+      (void)menu_text_field(f, id_of("field"), Rect{{100, 100}, {500, 100 + c.height}}, text, "hint", 32,
+                            true);
     });
     const std::vector<ui::Shape> shapes = shapes_of(page.frame());
     const auto texts = texts_of(shapes);
-    const auto found = std::ranges::find_if(texts, [](const ui::TextShape* t) { return t->galley->job->text == "abcd"; });
+    const auto found =
+        std::ranges::find_if(texts, [](const ui::TextShape* t) { return t->galley->job->text == "abcd"; });
     ASSERT_NE(found, texts.end());
     widths.push_back((*found)->galley->rect.width() / c.size);
   }
@@ -262,7 +272,8 @@ TEST(MenuKitTextField, EnterInAFieldInEditIsSeenByEnterKeyPressedAndMovesTheFocu
   KitPage page([&](MenuFrame& f) {
     enter = enter_key_pressed(f.focus);
     (void)menu_text_field(f, id_of("field"), Rect{{100, 100}, {500, 140}}, text, "Say", 32, true);
-    (void)menu_button(f, id_of("below"), Rect{{100, 200}, {500, 240}}, "Send", MenuButtonStyle::Primary, true);
+    (void)menu_button(f, id_of("below"), Rect{{100, 200}, {500, 240}}, "Send", MenuButtonStyle::Primary,
+                      true);
   });
   page.frames(2);
   ASSERT_EQ(page.state().focus.focused, id_of("field"));
@@ -341,7 +352,8 @@ TEST(MenuKitNotice, TheNoticeGrowsPeaksAndFadesOverItsSecondsAndThenEmptiesItsel
   bool clicked = false;
   KitPage page([&](MenuFrame& f) {
     paint_menu_notice(f, Rect{{0, 0}, {800, 600}});
-    clicked = menu_focus_item(f, id_of("under"), Rect{{0, 0}, {800, 600}}, MenuItemKind::Plain, true).activated;
+    clicked =
+        menu_focus_item(f, id_of("under"), Rect{{0, 0}, {800, 600}}, MenuItemKind::Plain, true).activated;
   });
   page.set_time(10.0);
   show_menu_notice(page.state().motion, page.state().notice, "Not yet", "Pick a team first.");

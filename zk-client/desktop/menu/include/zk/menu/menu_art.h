@@ -134,8 +134,8 @@ void register_menu_art_texture(MenuArtTextures& map, const ui::UiContext& contex
 [[nodiscard]] MenuArtPictures load_weapon_icons(const formats::DirArchive& archive);
 
 // The body of the "menu-art" thread: reads the store, sends exactly one bundle and ends.
-void menu_art_worker(const std::shared_ptr<const assets::AssetStore>& store, const FrontendMenuArtImport& import,
-                     MenuArtChannel& sender);
+void menu_art_worker(const std::shared_ptr<const assets::AssetStore>& store,
+                     const FrontendMenuArtImport& import, MenuArtChannel& sender);
 
 // What the menu root keeps of the art of one opened folder.
 struct MenuArtState {
@@ -154,14 +154,15 @@ using MenuArtStarter = std::function<bool(std::function<void()> body)>;
 // Once a frame on the UI thread: a changed store clears every texture and the face and starts a new
 // worker; an arrived bundle is uploaded; a closed channel finishes the pass without art.
 void update_menu_art(MenuArtState& state, const ui::UiContext& context,
-                     const std::shared_ptr<const assets::AssetStore>& store, const FrontendMenuArtImport& import,
-                     const MenuArtStarter& starter);
+                     const std::shared_ptr<const assets::AssetStore>& store,
+                     const FrontendMenuArtImport& import, const MenuArtStarter& starter);
 
 // Uploads a bundle's pictures, icons (as "weapon-{key}") and title face.
 void apply_menu_art_bundle(MenuArtState& state, const ui::UiContext& context, MenuArtBundle bundle);
 
 // Paints the named artwork over the rectangle turned by `angle` degrees; false (painting nothing)
 // when the frame has no art of that name. A size of zero fills the rectangle.
-bool paint_menu_art(MenuFrame& frame, std::string_view name, const ui::Rect& rect, float angle, ui::Color32 tint);
+bool paint_menu_art(MenuFrame& frame, std::string_view name, const ui::Rect& rect, float angle,
+                    ui::Color32 tint);
 
 }  // namespace zk::menu

@@ -43,7 +43,8 @@ void paint_input_prompt(ui::Ui& ui, float u, float centre_x, float centre_y, std
 
 // Lays the entries out from the bar's right edge leftwards (the last entry rightmost); returns the
 // action of the entry clicked in this frame, or kNoMenuAction.
-std::uint8_t paint_prompt_bar(MenuFrame& frame, const ui::Rect& bar, std::span<const MenuPromptEntry> entries);
+std::uint8_t paint_prompt_bar(MenuFrame& frame, const ui::Rect& bar,
+                              std::span<const MenuPromptEntry> entries);
 
 // Scale and opacity of a notice at `age` seconds; opacity 0 and scale 0 once it has expired.
 struct NoticeLook {
