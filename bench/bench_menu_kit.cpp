@@ -41,13 +41,15 @@ void BM_MenuKitNavigation(benchmark::State& state) {
       [&](ui::Ui& ui) {
         menu_state.cues.clear();
         menu::begin_menu_input_frame(menu_state, ui.context());
-        menu::MenuFrame frame{ui, menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice, kUnit};
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              kUnit};
         for (std::size_t i = 0; i < ids.size(); ++i)
           (void)menu::menu_focus_item(frame, ids[i], rects[i], menu::MenuItemKind::Plain, true);
       },
       {1280.0F, 1080.0F});
   harness.frames(2);
-  const std::array<ui::Key, 4> keys{ui::Key::ArrowRight, ui::Key::ArrowDown, ui::Key::ArrowLeft, ui::Key::ArrowUp};
+  const std::array<ui::Key, 4> keys{ui::Key::ArrowRight, ui::Key::ArrowDown, ui::Key::ArrowLeft,
+                                    ui::Key::ArrowUp};
   std::size_t turn = 0;
   int moved = 0;
   for (auto _ : state) {
@@ -69,19 +71,22 @@ void BM_MenuKitCardScreen(benchmark::State& state) {
       [&](ui::Ui& ui) {
         menu_state.cues.clear();
         menu::begin_menu_input_frame(menu_state, ui.context());
-        menu::MenuFrame frame{ui, menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice, kUnit};
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              kUnit};
         const ui::Rect content = menu::menu_panel(frame, ui::Rect{{40, 40}, {1240, 1040}}, "Bench card", 5);
         for (int i = 0; i < 20; ++i) {
           const float x = content.min.x + static_cast<float>(i % 2) * 300.0F;
           const float y = content.min.y + static_cast<float>(i / 2) * 50.0F;
-          (void)menu::menu_button(frame, ui::widget_id_from_key_index("bench-button", static_cast<std::uint64_t>(i)),
-                                  ui::Rect{{x, y}, {x + 280.0F, y + 42.0F}}, labels[static_cast<std::size_t>(i)],
-                                  menu::MenuButtonStyle::Primary, true);
+          (void)menu::menu_button(frame,
+                                  ui::widget_id_from_key_index("bench-button", static_cast<std::uint64_t>(i)),
+                                  ui::Rect{{x, y}, {x + 280.0F, y + 42.0F}},
+                                  labels[static_cast<std::size_t>(i)], menu::MenuButtonStyle::Primary, true);
         }
         for (int i = 0; i < 10; ++i) {
-          (void)menu::paint_menu_text(ui.painter(), content.min.x + 640.0F, content.min.y + static_cast<float>(i) * 30.0F,
-                                      "A line of the card's menu text", kUnit,
-                                      menu::menu_style(ui::Color32::rgba(58, 26, 8, 255), menu::kMenuBodyStyle));
+          (void)menu::paint_menu_text(
+              ui.painter(), content.min.x + 640.0F, content.min.y + static_cast<float>(i) * 30.0F,
+              "A line of the card's menu text", kUnit,
+              menu::menu_style(ui::Color32::rgba(58, 26, 8, 255), menu::kMenuBodyStyle));
         }
       },
       {1280.0F, 1080.0F});

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zk::base::Bytes input(data, size);
   if (const auto icon = zk::menu::convert_weapon_icon(input)) {
     require(icon->pixels.size() == std::size_t{icon->width} * icon->height * 4);
-    for (std::size_t p = 3; p < icon->pixels.size(); p += 4) require(icon->pixels[p] == 0 || icon->pixels[p] == 255);
+    for (std::size_t p = 3; p < icon->pixels.size(); p += 4)
+      require(icon->pixels[p] == 0 || icon->pixels[p] == 255);
   }
   zk::testkit::DirWriter writer;
   writer.add(zk::menu::kTitleFontEntry, input);

@@ -34,7 +34,8 @@ using Rgb = std::array<std::uint8_t, 3>;
 
 // The title face from the writer's legible font in white with a dark shadow.
 std::optional<menu::TitleGlyphAtlas> legible_atlas() {
-  const std::vector<std::uint8_t> file = testkit::write_font(testkit::legible_font_spec({255, 255, 255, 40, 20, 10}));
+  const std::vector<std::uint8_t> file =
+      testkit::write_font(testkit::legible_font_spec({255, 255, 255, 40, 20, 10}));
   auto registry = formats::palette_registry_with_range(1, 255);
   if (!registry) return std::nullopt;
   auto loaded = formats::team_font_style(file, *registry);

@@ -262,7 +262,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // holds this frame's cues once it has drawn.
   state.ui.cues.clear();
   begin_menu_input_frame(state.ui, context);
-  MenuFrame menu{root, state.ui.focus, state.ui.motion, state.ui.cues, state.ui.notice, unit, &state.art.textures};
+  MenuFrame menu{root, state.ui.focus,     state.ui.motion, state.ui.cues, state.ui.notice,
+                 unit, &state.art.textures};
   const WelcomeFrame frame{
       &painter, screen, unit, state.clock, state.transition_start, state.reduced_motion, state.high_contrast};
   if (top == MenuScreen::Welcome) {
