@@ -48,7 +48,7 @@ std::optional<TitleGlyphAtlas> build_title_glyph_atlas_from_font(
   const std::uint32_t cell_h = tallest + 2;
   const auto count = static_cast<std::uint32_t>(font->glyphs.size());
   const std::uint32_t rows = (count + kTitleAtlasColumns - 1) / kTitleAtlasColumns;
-  const std::uint32_t width = static_cast<std::uint32_t>(kTitleAtlasColumns) * cell_w;
+  const std::uint32_t width = kTitleAtlasColumns * cell_w;
   const std::uint64_t height = std::uint64_t{rows} * cell_h;
   if (height > kMaxTitleAtlasHeight) return std::nullopt;
 

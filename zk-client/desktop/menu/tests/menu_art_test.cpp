@@ -244,7 +244,9 @@ TEST(BitmapTitleAtlas, AWidestGlyphOf255PixelsGivesNoAtlasAnd254IsAccepted) {
     const auto atlas =
         build_title_glyph_atlas_from_font(std::make_shared<const formats::FontStyle>(font_of(glyphs)));
     EXPECT_EQ(atlas.has_value(), width == 254);
-    if (atlas) EXPECT_EQ(atlas->image.width, 4096U);
+    if (atlas) {
+      EXPECT_EQ(atlas->image.width, 4096U);
+    }
   }
   // A wrong pixel count or a pixel past the palette gives none either.
   for (const std::vector<std::uint8_t>& pixels :

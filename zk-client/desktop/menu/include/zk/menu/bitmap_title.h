@@ -29,7 +29,7 @@ inline constexpr std::string_view kTitleFontTexture = "menu-title-font";
 // Glyphs wider than this give no atlas, nor an atlas taller than the other.
 inline constexpr std::uint32_t kMaxTitleGlyphWidth = 254;
 inline constexpr std::uint32_t kMaxTitleAtlasHeight = 4096;
-inline constexpr std::size_t kTitleAtlasColumns = 16;
+inline constexpr std::uint32_t kTitleAtlasColumns = 16;
 
 struct BitmapTitleFace {
   ui::TextureId texture{};
