@@ -17,6 +17,7 @@
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_scroll.h"
+#include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/input.h"
@@ -319,20 +320,47 @@ TEST(MenuKitPrompts, ANextTabEntryShowsBothTabGlyphsAndOnlyItsOwnPartReactsToACl
   const std::array<MenuPromptEntry, 2> entries{MenuPromptEntry{MenuAction::NextTab, "Tabs"},
                                                MenuPromptEntry{MenuAction::Back, "Back"}};
   const Rect bar{{0, 500}, {800, 600}};
-  KitPage page([&](MenuFrame& f) { clicked = paint_prompt_bar(f, bar, entries); });
+  float tabs_left = 0.0F;
+  float previous_glyph = 0.0F;
+  KitPage page([&](MenuFrame& f) {
+    clicked = paint_prompt_bar(f, bar, entries);
+    // The layout from the right: Back's entry ends at 0.96 × 800, the Tabs entry 1.4 u left of
+    // Back's, and the previous-tab glyph 0.5 u left of the Tabs entry.
+    const auto width = [&](MenuAction action, std::string_view label) {
+      const MenuStyleWord body = menu_style(ui::kTransparent, kMenuBodyStyle);
+      return 0.5F * kUnit + prompt_glyph_width(f.ui, kUnit, static_cast<std::uint8_t>(action), f.focus.input_mode) +
+             measure_menu_text(f.ui.painter(), label, 0.9F * kUnit, body).x;
+    };
+    const float back_left = 768.0F - width(MenuAction::Back, "Back");
+    tabs_left = back_left - 1.4F * kUnit - width(MenuAction::NextTab, "Tabs");
+    previous_glyph = tabs_left - 0.5F * kUnit - 0.85F * kUnit;
+  });
   const std::vector<ui::Shape> shapes = shapes_of(page.frame());
   const auto texts = texts_of(shapes);
   std::vector<std::string> words;
   for (const ui::TextShape* t : texts) words.push_back(t->galley->job->text);
   EXPECT_NE(std::ranges::find(words, "Q"), words.end());
   EXPECT_NE(std::ranges::find(words, "E"), words.end());
-  // Right to left: Back's entry ends at 0.96 × 800 = 768, and the Tabs entry ends 1.4 u left of Back's.
+  // The pointer's glyphs from here on, as after any click.
+  page.harness().move_to({10, 10});
+  page.frame();
+  page.harness().move_to({20, 20});
+  page.frame();
+  ASSERT_EQ(page.state().focus.input_mode, kInputPointer);
   const float y = 600 - 2.15F * kUnit;
-  page.harness().click_at({767, y});
-  page.frame();
-  EXPECT_EQ(clicked, static_cast<std::uint8_t>(MenuAction::Back));
-  page.frame();
-  EXPECT_EQ(clicked, kNoMenuAction);
+  struct Case {
+    float x;
+    std::uint8_t action;
+  };
+  for (const Case c : {Case{767.0F, static_cast<std::uint8_t>(MenuAction::Back)},
+                       Case{tabs_left + 2.0F, static_cast<std::uint8_t>(MenuAction::NextTab)},
+                       Case{previous_glyph, kNoMenuAction}}) {
+    page.harness().click_at({c.x, y});
+    page.frame();
+    EXPECT_EQ(clicked, c.action) << c.x;
+    page.frame();
+    EXPECT_EQ(clicked, kNoMenuAction);
+  }
 }
 
 TEST(MenuKitNotice, TheNoticeGrowsPeaksAndFadesOverItsSecondsAndThenEmptiesItself) {
@@ -457,6 +485,11 @@ TEST(MenuKitModal, AModalSpringsUpOverItsFirstSecondsAndSwallowsClicksUntilItHas
   const float card_bottom = content.max.y + 1.6F * kUnit;
   const float card_height = 0.96F * 300;
   EXPECT_NEAR(card_bottom - card_height / 2 - 300, 0.79F * kUnit, 0.1F * kUnit);
+  // At 0.2 s it overshoots: 1.006 of its size, 0.12 u above its place.
+  page.set_time(10.2, 0.0F);
+  page.frame();
+  EXPECT_NEAR(content.width(), 1.006F * 400 - 3.6F * kUnit, 0.3F);
+  EXPECT_NEAR(content.max.y + 1.6F * kUnit - 1.006F * 300 / 2 - 300, -0.12F * kUnit, 0.05F * kUnit);
   page.set_time(10.45, 0.0F);
   page.frame();
   page.harness().click_at({400, 300});
