@@ -328,7 +328,8 @@ TEST(MenuKitPrompts, ANextTabEntryShowsBothTabGlyphsAndOnlyItsOwnPartReactsToACl
     // Back's, and the previous-tab glyph 0.5 u left of the Tabs entry.
     const auto width = [&](MenuAction action, std::string_view label) {
       const MenuStyleWord body = menu_style(ui::kTransparent, kMenuBodyStyle);
-      return 0.5F * kUnit + prompt_glyph_width(f.ui, kUnit, static_cast<std::uint8_t>(action), f.focus.input_mode) +
+      return 0.5F * kUnit +
+             prompt_glyph_width(f.ui, kUnit, static_cast<std::uint8_t>(action), f.focus.input_mode) +
              measure_menu_text(f.ui.painter(), label, 0.9F * kUnit, body).x;
     };
     const float back_left = 768.0F - width(MenuAction::Back, "Back");
