@@ -99,6 +99,7 @@ void apply_key(MenuFocus& focus, Key key, bool shift, bool editing) {
       // In a text field Enter moves on to the item below.
       if (editing) {
         focus.direction = kDirectionDown;
+        focus.enter_in_edit = true;
       } else {
         a.confirm = true;
       }
@@ -190,6 +191,7 @@ void begin_menu_input_frame(MenuUiState& state, const ui::UiContext& context) {
   focus.focus_changed_to.reset();
   focus.actions = {};
   focus.direction = kDirectionNone;
+  focus.enter_in_edit = false;
 
   // 3. A text field of the previous frame that holds the keyboard.
   focus.text_in_edit.reset();
@@ -395,6 +397,10 @@ float animate_menu_value(MenuMotion& motion, WidgetId id, float target, float sp
   const float remaining = target - value;
   value = std::abs(remaining) <= reach ? target : value + (remaining > 0.0F ? reach : -reach);
   return value;
+}
+
+bool enter_key_pressed(const MenuFocus& focus) {
+  return focus.text_in_edit.has_value() && focus.enter_in_edit;
 }
 
 void clear_menu_actions(MenuFocus& focus) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_root.h"
@@ -35,6 +36,9 @@ constexpr float kTitleSize = 2.2F;
 constexpr float kTitleSideInsets = 3.6F;
 constexpr float kBelowTitle = 0.8F;
 constexpr float kContentSideInset = 1.8F;
+constexpr float kIconSize = 8.0F;
+constexpr float kIconAboveTop = 0.4F;
+constexpr float kIconGap = 0.4F;
 constexpr float kContentBottomInset = 1.6F;
 
 constexpr float kQuitWidth = 34.0F;
@@ -105,6 +109,13 @@ void quit_confirmation(MenuState& state, MenuFrame& frame, const Rect& screen) {
 
 Rect menu_modal_frame(MenuFrame& frame, const Rect& screen, float max_width, float max_height,
                       std::string_view title, double opened_at, bool high_contrast) {
+  return menu_modal_frame(frame, screen, max_width, max_height, title, std::nullopt, opened_at,
+                          high_contrast);
+}
+
+Rect menu_modal_frame(MenuFrame& frame, const Rect& screen, float max_width, float max_height,
+                      std::string_view title, std::optional<std::string_view> icon, double opened_at,
+                      bool high_contrast) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const float p =
@@ -129,6 +140,13 @@ Rect menu_modal_frame(MenuFrame& frame, const Rect& screen, float max_width, flo
   paint_paper_card(painter, card, kCardRadius * u, kCardSeed, PaperCardLook{u, high_contrast, {}});
 
   float cursor = card.min.y + kCardTopInset * u;
+  if (icon) {
+    const float half = 0.5F * kIconSize * u;
+    const float cy = card.min.y - kIconAboveTop * u;
+    const Rect box{{centre.x - half, cy - half}, {centre.x + half, cy + half}};
+    if (paint_menu_art(frame, *icon, box, 0.0F, Color32::rgba(255, 255, 255, 255)))
+      cursor = box.max.y + kIconGap * u;
+  }
   if (!title.empty()) {
     const MenuStyleWord style = menu_style(ui::kTransparent, kMenuTitleStyle);
     const float title_size = shrink_to_fit(kTitleSize * u, card.width() - kTitleSideInsets * u, [&](float s) {

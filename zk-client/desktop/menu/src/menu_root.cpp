@@ -11,6 +11,7 @@
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
+#include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -227,6 +228,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   });
   state.clock = time;
   update_menu_motion_clock(state.ui.motion, time, step, state.reduced_motion, state.high_contrast);
+  update_menu_art(state.art, context, desktop.asset_store, desktop.frontend_art_import, state.art_starter);
+  publish_bitmap_title_face(context, state.game_font_titles ? state.art.title_face : nullptr);
 
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
   if (!desktop.game_data_open) {
@@ -259,7 +262,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // holds this frame's cues once it has drawn.
   state.ui.cues.clear();
   begin_menu_input_frame(state.ui, context);
-  MenuFrame menu{root, state.ui.focus, state.ui.motion, state.ui.cues, state.ui.notice, unit};
+  MenuFrame menu{root, state.ui.focus,     state.ui.motion, state.ui.cues, state.ui.notice,
+                 unit, &state.art.textures};
   const WelcomeFrame frame{
       &painter, screen, unit, state.clock, state.transition_start, state.reduced_motion, state.high_contrast};
   if (top == MenuScreen::Welcome) {

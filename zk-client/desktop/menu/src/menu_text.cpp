@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "zk/menu/bitmap_title.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
@@ -78,33 +80,66 @@ std::size_t sequence_length(unsigned char lead) {
   return 4;
 }
 
+// One copy of a bitmap-face layout: one textured mesh over the atlas, tinted.
+void paint_bitmap_copy(const ui::Painter& painter, Vec2 at, const BitmapTitleLayout& layout, Color32 colour) {
+  auto mesh = std::make_shared<ui::Mesh>();
+  mesh->texture = layout.face->texture;
+  mesh->vertices.reserve(layout.quads.size() * 4);
+  mesh->indices.reserve(layout.quads.size() * 6);
+  for (const BitmapTitleQuad& quad : layout.quads) {
+    const ui::Rect r{{at.x + quad.rect.min.x * layout.scale, at.y + quad.rect.min.y * layout.scale},
+                     {at.x + quad.rect.max.x * layout.scale, at.y + quad.rect.max.y * layout.scale}};
+    ui::mesh_add_rect_with_uv(*mesh, r, layout.face->glyph_rects[quad.glyph], colour);
+  }
+  ui::painter_add(painter, ui::Shape{ui::MeshShape{std::move(mesh)}});
+}
+
+// The style's copies, each painted by `copy` at an offset in its colour.
+template <typename Copy>
+void paint_style_copies(std::uint8_t kind, Color32 caller, float x, float y, float size, Copy&& copy) {
+  if (kind == kMenuBodyStyle || kind == kMenuPlainStyle) {
+    copy(Vec2{x, y}, caller);
+  } else if (kind == kMenuTitleStyle) {
+    copy(Vec2{x, y + 2.0F * std::max(kTitleShadowShare * size, 1.0F)}, kTitleInk);
+    const float m = std::clamp(kTitleOutlineShare * size, 1.0F, kTitleOutlineMax);
+    const float d = kDiagonal * m;
+    const std::array<Vec2, 8> offsets{Vec2{-m, 0.0F}, Vec2{m, 0.0F}, Vec2{0.0F, -m}, Vec2{0.0F, m},
+                                      Vec2{-d, -d},   Vec2{d, d},    Vec2{-d, d},    Vec2{d, -d}};
+    for (const Vec2 offset : offsets) copy(Vec2{x + offset.x, y + offset.y}, kTitleInk);
+    copy(Vec2{x, y}, kTitleRed);
+  } else {
+    copy(Vec2{x, y + kHeadingUnderShare * size}, kHeadingUnder);
+    copy(Vec2{x, y + kHeadingFaintShare * size}, kHeadingFaint);
+    copy(Vec2{x, y}, kHeadingCream);
+  }
+}
+
+std::optional<BitmapTitleLayout> bitmap_layout(const ui::Painter& painter, std::string_view text, float size,
+                                               MenuStyleWord style) {
+  if (!painter.context.shared()) return std::nullopt;
+  return layout_bitmap_title(painter.context, text, size, style);
+}
+
 }  // namespace
 
 Vec2 paint_menu_text(const ui::Painter& painter, float x, float y, std::string_view text, float size,
                      MenuStyleWord style) {
   const std::uint8_t kind = style_byte(style);
-  const bool body = kind == kMenuBodyStyle;
   const Color32 caller = style_colour(style);
-  const auto galley = single_line(painter, text, size, body, caller);
-  if (kind == kMenuBodyStyle || kind == kMenuPlainStyle) {
-    paint_copy(painter, {x, y}, galley, caller);
-  } else if (kind == kMenuTitleStyle) {
-    paint_copy(painter, {x, y + 2.0F * std::max(kTitleShadowShare * size, 1.0F)}, galley, kTitleInk);
-    const float m = std::clamp(kTitleOutlineShare * size, 1.0F, kTitleOutlineMax);
-    const float d = kDiagonal * m;
-    const std::array<Vec2, 8> offsets{Vec2{-m, 0.0F}, Vec2{m, 0.0F}, Vec2{0.0F, -m}, Vec2{0.0F, m},
-                                      Vec2{-d, -d},   Vec2{d, d},    Vec2{-d, d},    Vec2{d, -d}};
-    for (const Vec2 offset : offsets) paint_copy(painter, {x + offset.x, y + offset.y}, galley, kTitleInk);
-    paint_copy(painter, {x, y}, galley, kTitleRed);
-  } else {
-    paint_copy(painter, {x, y + kHeadingUnderShare * size}, galley, kHeadingUnder);
-    paint_copy(painter, {x, y + kHeadingFaintShare * size}, galley, kHeadingFaint);
-    paint_copy(painter, {x, y}, galley, kHeadingCream);
+  if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, size, style)) {
+    paint_style_copies(kind, caller, x, y, size,
+                       [&](Vec2 at, Color32 colour) { paint_bitmap_copy(painter, at, *layout, colour); });
+    return {layout->width * layout->scale, layout->height * layout->scale};
   }
+  const auto galley = single_line(painter, text, size, kind == kMenuBodyStyle, caller);
+  paint_style_copies(kind, caller, x, y, size,
+                     [&](Vec2 at, Color32 colour) { paint_copy(painter, at, galley, colour); });
   return galley_size(*galley);
 }
 
 Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float size, MenuStyleWord style) {
+  if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, size, style))
+    return {layout->width * layout->scale, layout->height * layout->scale};
   return galley_size(
       *single_line(painter, text, size, style_byte(style) == kMenuBodyStyle, ui::kTransparent));
 }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "zk/menu/menu_art.h"
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
@@ -60,6 +61,13 @@ constexpr Color32 kGlassFocused = Color32::rgba(138, 13, 34, 255);
 constexpr Color32 kGlass = Color32::rgba(20, 8, 2, 255);
 constexpr Color32 kLinkBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kTextRed = Color32::rgba(138, 13, 34, 255);
+
+// The panel.
+constexpr float kPanelRadius = 1.2F;
+constexpr float kPanelInsetX = 1.4F;
+constexpr float kPanelInsetY = 1.3F;
+constexpr float kPanelTitleSize = 1.7F;
+constexpr float kPanelTitleDrop = 2.6F;
 
 // The text field.
 constexpr float kFieldRadius = 0.6F;
@@ -236,6 +244,26 @@ MenuItemResponse menu_button(MenuFrame& frame, ui::WidgetId id, const Rect& rect
   }
   if (response.activated) frame.cues.push_back(kCueActivated);
   return response;
+}
+
+Rect menu_panel(MenuFrame& frame, const Rect& rect, std::optional<std::string_view> title, std::uint32_t seed,
+                bool high_contrast) {
+  const float u = frame.unit;
+  const ui::Painter& painter = frame.ui.painter();
+  PaperCardLook look{u, high_contrast, {}};
+  if (frame.art != nullptr) {
+    if (const auto paper = frame.art->find("paper"); paper != frame.art->end())
+      look.paper = MenuArt{paper->second.texture, paper->second.size};
+  }
+  paint_paper_card(painter, rect, kPanelRadius * u, seed, look);
+  Rect content{{rect.min.x + kPanelInsetX * u, rect.min.y + kPanelInsetY * u},
+               {rect.max.x - kPanelInsetX * u, rect.max.y - kPanelInsetY * u}};
+  if (title) {
+    paint_menu_text(painter, content.min.x, content.min.y, *title, kPanelTitleSize * u,
+                    menu_style(ui::kTransparent, kMenuTitleStyle));
+    content.min.y += kPanelTitleDrop * u;
+  }
+  return content;
 }
 
 ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const Rect& rect, std::string& text,

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +112,9 @@ struct MenuFocus {
   bool navigation_moved = false;
   std::uint8_t input_mode = kInputKeyboard;
   std::uint8_t pending_input_mode = kNoPendingInputMode;
+  // Enter was pressed in this frame while a text field was in edit. The pump takes the key out of
+  // the input (it moves the focus down), so this is the only trace of it that pages can read.
+  bool enter_in_edit = false;
 };
 
 struct MenuItemResponse {
@@ -148,8 +153,16 @@ struct MenuUiState {
   std::uint8_t injected_action = kNoMenuAction;
 };
 
+struct MenuArtTexture;
+// The menu artwork by name, in byte-wise name order.
+using MenuArtTextures = std::map<std::string, MenuArtTexture, std::less<>>;
+
 // What every page and widget of one frame draws with.
 struct MenuFrame {
+  MenuFrame(ui::Ui& ui_, MenuFocus& focus_, MenuMotion& motion_, std::vector<std::uint8_t>& cues_,
+            MenuNotice& notice_, float unit_ = 16.0F, const MenuArtTextures* art_ = nullptr)
+      : ui(ui_), focus(focus_), motion(motion_), cues(cues_), notice(notice_), unit(unit_), art(art_) {}
+
   ui::Ui& ui;
   MenuFocus& focus;
   MenuMotion& motion;
@@ -157,6 +170,8 @@ struct MenuFrame {
   MenuNotice& notice;
   // The layout unit in points.
   float unit = 16.0F;
+  // The menu artwork that pages paint from by name; none paints no artwork.
+  const MenuArtTextures* art = nullptr;
 };
 
 // The start of a frame, before any item registers: rolls the item lists, reads the pointer and the
@@ -185,6 +200,10 @@ void show_menu_notice(const MenuMotion& motion, MenuNotice& notice, std::string 
 // The animated value of the id moved toward the target by speed × the frame step; a new value starts
 // at its target, and under reduced motion it jumps there.
 float animate_menu_value(MenuMotion& motion, ui::WidgetId id, float target, float speed);
+
+// Whether Enter was pressed in this frame while a text field held the keyboard; false while no
+// field is in edit, since Enter is then the confirm key.
+[[nodiscard]] bool enter_key_pressed(const MenuFocus& focus);
 
 // Clears the seven action flags and the direction, when a page has used them.
 void clear_menu_actions(MenuFocus& focus);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "zk/ui/geometry.h"
@@ -31,6 +32,11 @@ inline constexpr std::string_view kQuitMessage = "The tumbets will only start a 
 // the dialog opened.
 ui::Rect menu_modal_frame(MenuFrame& frame, const ui::Rect& screen, float max_width, float max_height,
                           std::string_view title, double opened_at, bool high_contrast);
+// The same with an icon artwork above the title, 8 u square and standing 0.4 u over the card's top;
+// without that artwork the dialog looks as it would without an icon.
+ui::Rect menu_modal_frame(MenuFrame& frame, const ui::Rect& screen, float max_width, float max_height,
+                          std::string_view title, std::optional<std::string_view> icon, double opened_at,
+                          bool high_contrast);
 
 // Draws the open modal for one frame; its buttons queue the root's CloseModal and Quit events.
 void menu_hub_frame(MenuState& state, MenuFrame& frame, const ui::Rect& screen, HubModal modal);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/input.h"
@@ -76,6 +78,10 @@ struct MenuDesktopView {
   bool startup_search_pending = false;
   // The active gameplay controls still equal the Modern preset.
   bool controls_equal_modern = true;
+  // The opened game data that the menu art is decoded from, and the front-end artwork import the
+  // "menu-art" worker runs on its executable; none of either paints the menu without that art.
+  std::shared_ptr<const assets::AssetStore> asset_store{};
+  FrontendMenuArtImport frontend_art_import{};
 };
 
 // What the screens ask of the desktop in a frame; the desktop carries the requests out after the
@@ -148,6 +154,11 @@ struct MenuState {
   bool controls_choice_done = false;
   // Tab presses held back from the UI library's own focus cycling for the menu's navigation.
   std::vector<ui::InputEvent> held_tab_presses{};
+  // The menu art of the opened folder and its worker; the title face is published to the UI while
+  // the titles are to be lettered in the game's own font.
+  MenuArtState art{};
+  bool game_font_titles = false;
+  MenuArtStarter art_starter = detached_menu_art_starter();
 };
 
 [[nodiscard]] MenuState new_menu_state(const MenuStart& start);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ enum class MenuButtonStyle : std::uint8_t {
 // Registers, paints and returns the response; an activation queues the click cue.
 MenuItemResponse menu_button(MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect, std::string_view label,
                              MenuButtonStyle style, bool enabled);
+
+// The titled paper card that groups a page's content; returns the content rectangle (inset by
+// 1.4 u and 1.3 u, and 2.6 u lower under a title).
+ui::Rect menu_panel(MenuFrame& frame, const ui::Rect& rect, std::optional<std::string_view> title,
+                    std::uint32_t seed, bool high_contrast = false);
 
 // The field edits `text` (at most `max_chars` characters) and returns the editor's response.
 ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect, std::string& text,
