@@ -818,6 +818,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .path_editable_during_job = data_.path_editable_during_job,
       .startup_search_pending = data_.startup_search_pending,
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
+      .asset_store = data_.asset_store,
   };
   menu::MenuDesktopRequests requests;
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
