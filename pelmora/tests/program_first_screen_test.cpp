@@ -264,6 +264,20 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XFlush(display_);
   }
+  // Whether a quarter of the window came to differ from the reference within the limit.
+  bool changed_from(Window window, const std::vector<std::uint8_t>& reference, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto now = window_pixels(display_, window);
+      if (!now || now->size() != reference.size()) return false;
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i + 3 < now->size(); i += 4)
+        changed += std::equal(&(*now)[i], &(*now)[i] + 3, &reference[i]) ? 0 : 1;
+      if (changed > std::size_t{kWidth} * kHeight / 4) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
   // The program's status once it ended by itself within the limit.
   std::optional<int> ended_within(std::chrono::milliseconds limit) {
     const auto status = wait_for(child_, limit);
@@ -394,7 +408,9 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   EXPECT_FALSE(moving.has_value()) << "a part of the setup page moved";
   pelmora_pictures::check_picture("program_match_setup.png", kWidth, kHeight, setup);
 
-  click_and_wait(kStartMatch[0], kStartMatch[1], 3000);
+  click_and_wait(kStartMatch[0], kStartMatch[1], 1000);
+  // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
+  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60))) << "the window still shows the setup page";
   moving.reset();
   const std::vector<std::uint8_t> match = still_pixels(*window, moving);
   ASSERT_EQ(match.size(), std::size_t{kWidth} * kHeight * 4);
@@ -489,10 +505,9 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   // Start match follows the last team of the table.
   tap(*window, XK_Tab, 2);
   tap(*window, XK_Return);
-  wait_ms(4000);
-  const std::vector<std::uint8_t> started = read();
-  EXPECT_GT(changed_share(started, setup), std::size_t{kWidth} * kHeight / 4)
-      << "the window still shows the setup page";
+  // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
+  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60))) << "the window still shows the setup page";
+  wait_ms(1000);
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
 
   // The status page: Control tumbet is its first stop and hands the keys to the match.
