@@ -22,11 +22,13 @@ const std::vector<std::uint8_t>& image_bytes() {
     zk::testkit::FrontendExeSpec spec;
     zk::testkit::ResourceTypeSpec dialogs{std::uint32_t{5}, {}};
     for (std::uint32_t i = 0; i < kResources; ++i)
-      dialogs.resources.push_back({i + 1, {{2057, std::vector<std::uint8_t>(kPayloadBytes, static_cast<std::uint8_t>(i)), 0}}});
+      dialogs.resources.push_back(
+          {i + 1, {{2057, std::vector<std::uint8_t>(kPayloadBytes, static_cast<std::uint8_t>(i)), 0}}});
     spec.resources.types = {std::move(dialogs)};
     // Code and data of the rest of the image, up to 16 MiB.
     const std::size_t written = zk::testkit::write_frontend_exe(spec).file.bytes.size();
-    spec.extra_sections.push_back({".data", 0x1000000, std::vector<std::uint8_t>(kImageBytes - written - 0x200, 0x5A), {}, {}});
+    spec.extra_sections.push_back(
+        {".data", 0x1000000, std::vector<std::uint8_t>(kImageBytes - written - 0x200, 0x5A), {}, {}});
     std::vector<std::uint8_t> out = zk::testkit::write_frontend_exe(spec).file.bytes;
     out.resize(kImageBytes, 0);
     return out;
@@ -52,7 +54,8 @@ void BM_AcceptImageAndWalkDirectory(benchmark::State& state) {
       state.SkipWithError(image.error().message().c_str());
       return;
     }
-    const auto resources = zk::frontend_menu::list_frontend_resources(*image, zk::frontend_menu::ResourceKey::id(5));
+    const auto resources =
+        zk::frontend_menu::list_frontend_resources(*image, zk::frontend_menu::ResourceKey::id(5));
     if (!resources) {
       state.SkipWithError(resources.error().message().c_str());
       return;

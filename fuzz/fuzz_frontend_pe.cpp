@@ -54,7 +54,8 @@ void check_image(const zk::formats::FrontendImage& image, Bytes input) {
     if (!refused(listed))
       for (const fm::ListedResource& r : *listed) require(inside(r.payload, image.resources));
   }
-  for (const auto list : {std::span<const std::uint16_t>(fm::kMainDialogList), std::span<const std::uint16_t>(fm::kSecondDialogList),
+  for (const auto list : {std::span<const std::uint16_t>(fm::kMainDialogList),
+                          std::span<const std::uint16_t>(fm::kSecondDialogList),
                           std::span<const std::uint16_t>(fm::kThirdDialogList)}) {
     const auto dialogs = fm::lookup_frontend_dialogs(image, list);
     if (refused(dialogs)) continue;
@@ -71,7 +72,8 @@ void check_image(const zk::formats::FrontendImage& image, Bytes input) {
     (void)fm::check_statistics_background(**bitmap);
     (void)fm::check_mission_failure_background(**bitmap);
   }
-  for (const bool exact : {true, false}) check_payload(fm::find_resource_path(image, 5, 102, exact, 2057), input);
+  for (const bool exact : {true, false})
+    check_payload(fm::find_resource_path(image, 5, 102, exact, 2057), input);
   const auto dat = fm::find_named_type_resource(image, fm::kDatTypeName, 133);
   check_payload(dat, input);
   const auto wave = fm::find_named_type_resource(image, fm::kWaveTypeName, 322);
@@ -126,13 +128,20 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   small.resources.types = {
       {utf16("NAMES"), {{std::uint32_t{224}, {leaf(write_random_names(names))}}}},
       {utf16("WAVE"), {{std::uint32_t{322}, {leaf(write_frontend_sample(8))}}}},
-      {std::uint32_t{2}, {{std::uint32_t{244}, {leaf(write_setup_team_strip())}}, {std::uint32_t{1}, {leaf(write_indexed_menu_bitmap(4, -2))}}}},
-      {std::uint32_t{3}, {{std::uint32_t{1}, {leaf(write_icon_face(mono))}}, {std::uint32_t{2}, {leaf(write_icon_face(colour))}},
-                          {std::uint32_t{3}, {leaf(write_icon_face(wide))}}}},
-      {std::uint32_t{5}, {{std::uint32_t{149}, {leaf({1, 2, 3, 4}), leaf({5, 6}, 1033)}}, {std::uint32_t{102}, {leaf({7})}}}},
+      {std::uint32_t{2},
+       {{std::uint32_t{244}, {leaf(write_setup_team_strip())}},
+        {std::uint32_t{1}, {leaf(write_indexed_menu_bitmap(4, -2))}}}},
+      {std::uint32_t{3},
+       {{std::uint32_t{1}, {leaf(write_icon_face(mono))}},
+        {std::uint32_t{2}, {leaf(write_icon_face(colour))}},
+        {std::uint32_t{3}, {leaf(write_icon_face(wide))}}}},
+      {std::uint32_t{5},
+       {{std::uint32_t{149}, {leaf({1, 2, 3, 4}), leaf({5, 6}, 1033)}}, {std::uint32_t{102}, {leaf({7})}}}},
       {std::uint32_t{6}, {{std::uint32_t{1}, {leaf(write_numbered_string_block(1, "s"))}}}},
-      {std::uint32_t{14}, {{std::uint32_t{143}, {leaf(write_icon_group(pair))}}, {std::uint32_t{145}, {leaf(write_icon_group(one))}},
-                           {std::uint32_t{147}, {leaf(write_icon_group(last))}}}},
+      {std::uint32_t{14},
+       {{std::uint32_t{143}, {leaf(write_icon_group(pair))}},
+        {std::uint32_t{145}, {leaf(write_icon_group(one))}},
+        {std::uint32_t{147}, {leaf(write_icon_group(last))}}}},
   };
   std::vector<std::vector<std::uint8_t>> seeds;
   seeds.push_back(write_frontend_exe(small).file.bytes);

@@ -129,7 +129,8 @@ std::expected<Pe32Headers, Pe32Error> locate_pe32_headers(base::Bytes file, std:
   const std::uint16_t optional_size = ZK_TRY(read_pe32_u16(file, header + kOptionalSizeField));
   if (section_count < 1 || section_count > kMaxPe32Sections)
     return std::unexpected(error(Kind::UnsupportedHeaders, section_count));
-  if (optional_size < min_optional_size) return std::unexpected(error(Kind::UnsupportedHeaders, optional_size));
+  if (optional_size < min_optional_size)
+    return std::unexpected(error(Kind::UnsupportedHeaders, optional_size));
   return Pe32Headers{.header = header, .section_count = section_count, .optional_size = optional_size};
 }
 
@@ -277,11 +278,13 @@ std::expected<base::Bytes, base::TextError> map_frontend_range(const FrontendIma
       return std::unexpected(base::TextError("Truncated original menu resource."));
     found = offset;
   }
-  if (!found) return std::unexpected(base::TextError("Original frontend resource is outside its file sections."));
+  if (!found)
+    return std::unexpected(base::TextError("Original frontend resource is outside its file sections."));
   return image.data.subspan(static_cast<std::size_t>(*found), static_cast<std::size_t>(size));
 }
 
-std::expected<std::optional<base::Bytes>, base::TextError> frontend_unit_buffer_words(const FrontendImage& image) {
+std::expected<std::optional<base::Bytes>, base::TextError> frontend_unit_buffer_words(
+    const FrontendImage& image) {
   for (std::uint64_t index = 0; index < image.section_count; ++index) {
     const std::uint64_t at = image.section_table_offset + kPe32SectionHeaderBytes * index;
     const std::uint64_t virtual_address =

@@ -91,7 +91,8 @@ TEST(FrontendImage, HeaderFieldsGiveTheirSentences) {
     std::vector<std::uint8_t> bytes = exe.file.bytes;
     std::size_t at = c.absolute ? c.offset : pe + c.offset;
     std::uint32_t value = c.value;
-    if (std::string_view(c.what) == "PE offset 3 bytes before the end") value = static_cast<std::uint32_t>(bytes.size() - 3);
+    if (std::string_view(c.what) == "PE offset 3 bytes before the end")
+      value = static_cast<std::uint32_t>(bytes.size() - 3);
     if (c.width == 2)
       base::put_u16_le(bytes, at, static_cast<std::uint16_t>(value));
     else
@@ -102,7 +103,8 @@ TEST(FrontendImage, HeaderFieldsGiveTheirSentences) {
 
 TEST(FrontendImage, ResourceDirectoryOfEightMebibytesIsAccepted) {
   FrontendExeSpec spec;
-  spec.resources.types = {{std::uint32_t{2}, {{std::uint32_t{7}, {{2057, std::vector<std::uint8_t>(8388608 - 200, 9), 0}}}}}};
+  spec.resources.types = {
+      {std::uint32_t{2}, {{std::uint32_t{7}, {{2057, std::vector<std::uint8_t>(8388608 - 200, 9), 0}}}}}};
   const FrontendExe exe = testkit::write_frontend_exe(spec);
   std::vector<std::uint8_t> bytes = exe.file.bytes;
   bytes.resize(exe.resource_offset + 8388608, 0);
@@ -122,7 +124,8 @@ TEST(FrontendImage, RangeMappingFollowsTheRawDataOfOneSection) {
   // virtual size says.
   EXPECT_TRUE(map_frontend_range(*image, 0x4000, size));
   EXPECT_EQ(map_frontend_range(*image, 0x4000, size + 1).error().message(), kOutside);
-  EXPECT_EQ(map_frontend_range(*image, 0xFFFFFFFF, 2).error().message(), "Original frontend RVA range overflows.");
+  EXPECT_EQ(map_frontend_range(*image, 0xFFFFFFFF, 2).error().message(),
+            "Original frontend RVA range overflows.");
   // Ending exactly at 2^32 passes the overflow check and finds no section.
   EXPECT_EQ(map_frontend_range(*image, 0xFFFFFFFF, 1).error().message(), kOutside);
   const auto start = map_frontend_range(*image, 0x1000, 4);
@@ -143,7 +146,8 @@ TEST(FrontendImage, TwoSectionsHoldingTheResourcesAreAmbiguousInEitherOrder) {
       const std::size_t a = exe.rsrc_section_header;
       const std::size_t b = a + 40;
       std::swap_ranges(exe.file.bytes.begin() + static_cast<std::ptrdiff_t>(a),
-                       exe.file.bytes.begin() + static_cast<std::ptrdiff_t>(b), exe.file.bytes.begin() + static_cast<std::ptrdiff_t>(b));
+                       exe.file.bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                       exe.file.bytes.begin() + static_cast<std::ptrdiff_t>(b));
     }
     EXPECT_EQ(refusal(exe.file.bytes), kAmbiguous) << first;
   }

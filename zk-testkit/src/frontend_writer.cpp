@@ -35,8 +35,8 @@ std::uint32_t tree_directory_bytes(std::size_t entries) {
 
 template <class Entry>
 std::uint16_t tree_named_count(const std::vector<Entry>& entries) {
-  return static_cast<std::uint16_t>(
-      std::ranges::count_if(entries, [](const Entry& e) { return std::holds_alternative<std::u16string>(e.name); }));
+  return static_cast<std::uint16_t>(std::ranges::count_if(
+      entries, [](const Entry& e) { return std::holds_alternative<std::u16string>(e.name); }));
 }
 
 }  // namespace
@@ -130,7 +130,8 @@ ResourceTree write_resource_tree(const ResourceTreeSpec& spec, std::uint32_t res
   }
   for (const auto& [offset, text] : names) {
     tree_put16(out, offset, static_cast<std::uint16_t>(text->size()));
-    for (std::size_t i = 0; i < text->size(); ++i) tree_put16(out, offset + 2 + 2 * i, static_cast<std::uint16_t>((*text)[i]));
+    for (std::size_t i = 0; i < text->size(); ++i)
+      tree_put16(out, offset + 2 + 2 * i, static_cast<std::uint16_t>((*text)[i]));
   }
   return tree;
 }
@@ -147,7 +148,8 @@ FrontendExe write_frontend_exe(const FrontendExeSpec& spec) {
   const std::size_t opt = exe.file.optional_offset;
   exe.file.patch_file_u32(opt + 92, 16);
   exe.file.patch_file_u32(opt + 112, spec.resource_rva);
-  exe.file.patch_file_u32(opt + 116, spec.resource_size.value_or(static_cast<std::uint32_t>(exe.tree.bytes.size())));
+  exe.file.patch_file_u32(opt + 116,
+                          spec.resource_size.value_or(static_cast<std::uint32_t>(exe.tree.bytes.size())));
   exe.resource_offset = exe.file.sections[1].raw_offset;
   exe.rsrc_section_header = exe.file.section_table_offset + 40;
   return exe;
@@ -222,12 +224,20 @@ std::vector<std::uint8_t> write_dib(const DibSpec& spec) {
 }
 
 std::vector<std::uint8_t> write_indexed_menu_bitmap(std::int32_t width, std::int32_t height) {
-  DibSpec spec{.width = width, .height = height, .bits = 8, .palette = {}, .pixels = {}, .colours_used = 0, .image_size = {}};
+  DibSpec spec{.width = width,
+               .height = height,
+               .bits = 8,
+               .palette = {},
+               .pixels = {},
+               .colours_used = 0,
+               .image_size = {}};
   for (std::uint32_t i = 0; i < 256; ++i)
-    spec.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)});
+    spec.palette.push_back(
+        {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)});
   const auto rows = static_cast<std::uint32_t>(height < 0 ? -height : height);
   for (std::uint32_t y = 0; y < rows; ++y)
-    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) spec.pixels.push_back((x + 3 * y) % 256);
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x)
+      spec.pixels.push_back((x + 3 * y) % 256);
   return write_dib(spec);
 }
 
@@ -236,7 +246,11 @@ std::vector<std::uint8_t> write_icon_face(const IconFaceSpec& spec) {
   const std::uint32_t colour_row = tree_stride(spec.width, spec.bits);
   const std::uint32_t mask_row = tree_stride(spec.width, 1);
   base::ByteWriter out;
-  out.u32_le(40).u32_le(spec.width).i32_le(static_cast<std::int32_t>(spec.height * 2)).u16_le(1).u16_le(spec.bits);
+  out.u32_le(40)
+      .u32_le(spec.width)
+      .i32_le(static_cast<std::int32_t>(spec.height * 2))
+      .u16_le(1)
+      .u16_le(spec.bits);
   out.u32_le(0).u32_le(spec.image_size.value_or(colour_row * spec.height)).u32_le(0).u32_le(0);
   out.u32_le(spec.colours_used.value_or(0)).u32_le(0);
   for (std::uint32_t i = 0; i < entries; ++i) {
@@ -256,7 +270,8 @@ std::vector<std::uint8_t> write_icon_face(const IconFaceSpec& spec) {
       else
         c = static_cast<std::uint8_t>(c | ((index & 1) << (7 - x % 8)));
       if (i < spec.mask.size() && spec.mask[i] != 0)
-        mask[stored * mask_row + x / 8] = static_cast<std::uint8_t>(mask[stored * mask_row + x / 8] | (0x80 >> (x % 8)));
+        mask[stored * mask_row + x / 8] =
+            static_cast<std::uint8_t>(mask[stored * mask_row + x / 8] | (0x80 >> (x % 8)));
     }
   }
   out.raw(colours).raw(mask);
@@ -264,11 +279,19 @@ std::vector<std::uint8_t> write_icon_face(const IconFaceSpec& spec) {
 }
 
 IconFaceSpec sample_icon_face(std::uint32_t width, std::uint32_t height, std::uint16_t bits) {
-  IconFaceSpec face{.width = width, .height = height, .bits = bits, .palette = {}, .indices = {}, .mask = {}, .colours_used = {}, .image_size = {}};
+  IconFaceSpec face{.width = width,
+                    .height = height,
+                    .bits = bits,
+                    .palette = {},
+                    .indices = {},
+                    .mask = {},
+                    .colours_used = {},
+                    .image_size = {}};
   const std::uint32_t entries = 1U << bits;
   face.palette.push_back({0, 0, 0});
   for (std::uint32_t i = 1; i < entries; ++i)
-    face.palette.push_back({static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(200 - 8 * i), static_cast<std::uint8_t>(i)});
+    face.palette.push_back({static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(200 - 8 * i),
+                            static_cast<std::uint8_t>(i)});
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
       face.indices.push_back(static_cast<std::uint8_t>((x + y) % entries));
@@ -288,8 +311,8 @@ IconGroupEntrySpec icon_group_entry(const IconFaceSpec& face, std::uint16_t icon
                             .icon_number = icon_number};
 }
 
-std::vector<std::uint8_t> write_icon_group(std::span<const IconGroupEntrySpec> entries, std::uint16_t reserved,
-                                           std::uint16_t type) {
+std::vector<std::uint8_t> write_icon_group(std::span<const IconGroupEntrySpec> entries,
+                                           std::uint16_t reserved, std::uint16_t type) {
   base::ByteWriter out;
   out.u16_le(reserved).u16_le(type).u16_le(static_cast<std::uint16_t>(entries.size()));
   for (const IconGroupEntrySpec& e : entries) {
@@ -300,9 +323,16 @@ std::vector<std::uint8_t> write_icon_group(std::span<const IconGroupEntrySpec> e
 }
 
 std::vector<std::uint8_t> write_setup_team_strip() {
-  DibSpec spec{.width = 160, .height = 16, .bits = 4, .palette = {}, .pixels = {}, .colours_used = 16, .image_size = {}};
+  DibSpec spec{.width = 160,
+               .height = 16,
+               .bits = 4,
+               .palette = {},
+               .pixels = {},
+               .colours_used = 16,
+               .image_size = {}};
   for (std::uint8_t i = 0; i < 15; ++i)
-    spec.palette.push_back({static_cast<std::uint8_t>(10 * i), static_cast<std::uint8_t>(5 * i), static_cast<std::uint8_t>(200 - i)});
+    spec.palette.push_back({static_cast<std::uint8_t>(10 * i), static_cast<std::uint8_t>(5 * i),
+                            static_cast<std::uint8_t>(200 - i)});
   spec.palette.push_back({255, 0, 255});
   for (std::uint32_t y = 0; y < 16; ++y)
     for (std::uint32_t x = 0; x < 160; ++x) spec.pixels.push_back(x / 10);
@@ -331,9 +361,9 @@ std::vector<std::uint8_t> write_frontend_sample(std::uint32_t frames) {
 }
 
 std::vector<std::uint16_t> sample_frontend_dialogs() {
-  std::set<std::uint16_t> numbers = {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209,
-                                     221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4938,
-                                     149, 131, 152, 139, 140, 143, 145, 288};
+  std::set<std::uint16_t> numbers = {102,  154, 155, 194, 195, 198, 203, 205, 206, 207, 208,
+                                     209,  221, 222, 243, 245, 246, 295, 297, 302, 327, 402,
+                                     4938, 149, 131, 152, 139, 140, 143, 145, 288};
   return {numbers.begin(), numbers.end()};
 }
 
@@ -357,11 +387,13 @@ ResourceTreeSpec sample_frontend_resources() {
   ResourceTypeSpec icons{std::uint32_t{3}, {}};
   ResourceTypeSpec groups{std::uint32_t{14}, {}};
   std::uint16_t icon_number = 1;
-  for (const auto& [group, width] : {std::pair<std::uint16_t, std::uint32_t>{143, 16}, {145, 32}, {147, 16}}) {
+  for (const auto& [group, width] :
+       {std::pair<std::uint16_t, std::uint32_t>{143, 16}, {145, 32}, {147, 16}}) {
     const IconFaceSpec mono = sample_icon_face(width, 16, 1);
     const IconFaceSpec colour = sample_icon_face(width, 16, 4);
-    const std::array<IconGroupEntrySpec, 2> entries = {icon_group_entry(mono, icon_number),
-                                                       icon_group_entry(colour, static_cast<std::uint16_t>(icon_number + 1))};
+    const std::array<IconGroupEntrySpec, 2> entries = {
+        icon_group_entry(mono, icon_number),
+        icon_group_entry(colour, static_cast<std::uint16_t>(icon_number + 1))};
     icons.resources.push_back(ResourceSpec{std::uint32_t{icon_number}, {leaf(write_icon_face(mono))}});
     icons.resources.push_back(ResourceSpec{std::uint32_t{icon_number + 1U}, {leaf(write_icon_face(colour))}});
     groups.resources.push_back(ResourceSpec{std::uint32_t{group}, {leaf(write_icon_group(entries))}});
@@ -375,10 +407,11 @@ ResourceTreeSpec sample_frontend_resources() {
   }
 
   ResourceTypeSpec strings{std::uint32_t{6}, {}};
-  for (const std::uint16_t block : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{220}, std::uint16_t{4096}}) {
-    strings.resources.push_back(ResourceSpec{
-        std::uint32_t{block},
-        {leaf(write_numbered_string_block(block, "uk"), 2057), leaf(write_numbered_string_block(block, "us"), 1033)}});
+  for (const std::uint16_t block :
+       {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{220}, std::uint16_t{4096}}) {
+    strings.resources.push_back(ResourceSpec{std::uint32_t{block},
+                                             {leaf(write_numbered_string_block(block, "uk"), 2057),
+                                              leaf(write_numbered_string_block(block, "us"), 1033)}});
   }
 
   const std::vector<std::string> names = {"Boggy", "Spadge", "Nobby", std::string(16, 'L')};
@@ -391,8 +424,8 @@ ResourceTreeSpec sample_frontend_resources() {
     waves.resources.push_back(ResourceSpec{number, {leaf(write_frontend_sample(100 + number % 7))}});
 
   // Named types first, as the directory format requires.
-  spec.types = {std::move(dat), std::move(names_type), std::move(waves), std::move(bitmaps),
-                std::move(icons), std::move(dialogs), std::move(strings), std::move(groups)};
+  spec.types = {std::move(dat),   std::move(names_type), std::move(waves),   std::move(bitmaps),
+                std::move(icons), std::move(dialogs),    std::move(strings), std::move(groups)};
   return spec;
 }
 

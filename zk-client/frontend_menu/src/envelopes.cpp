@@ -22,12 +22,9 @@ using formats::read_menu_resource_range;
 using formats::read_menu_resource_u16;
 using formats::read_menu_resource_u32;
 
-
-
 bool tagged(base::Bytes bytes, std::size_t at, std::string_view tag) {
-  return std::ranges::equal(bytes.subspan(at, tag.size()), tag, [](std::uint8_t b, char c) {
-    return b == static_cast<std::uint8_t>(c);
-  });
+  return std::ranges::equal(bytes.subspan(at, tag.size()), tag,
+                            [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
 }
 
 std::int32_t read_i32(base::Bytes bytes, std::size_t at) {
@@ -37,15 +34,19 @@ std::int32_t read_i32(base::Bytes bytes, std::size_t at) {
 }  // namespace
 
 std::expected<void, TextError> check_wave_envelope(base::Bytes payload) {
-  if (payload.size() < kMinWaveEnvelopeBytes || payload.size() > kMaxWaveEnvelopeBytes || !tagged(payload, 0, "RIFF") ||
-      !tagged(payload, 8, "WAVE") || std::uint64_t{base::read_u32_le(payload, 4)} + 8 != payload.size())
+  if (payload.size() < kMinWaveEnvelopeBytes || payload.size() > kMaxWaveEnvelopeBytes ||
+      !tagged(payload, 0, "RIFF") || !tagged(payload, 8, "WAVE") ||
+      std::uint64_t{base::read_u32_le(payload, 4)} + 8 != payload.size())
     return fail("Original frontend sample has a corrupt or unsupported WAVE envelope.");
   return {};
 }
 
-std::expected<DecodedMenuBitmap, TextError> check_indexed_dib_profile(std::uint16_t number, std::uint16_t width,
-                                                                      std::uint16_t height, base::Bytes payload) {
-  const std::string profile = fmt::format("Menu bitmap {} does not match its observed indexed DIB profile.", number);
+std::expected<DecodedMenuBitmap, TextError> check_indexed_dib_profile(std::uint16_t number,
+                                                                      std::uint16_t width,
+                                                                      std::uint16_t height,
+                                                                      base::Bytes payload) {
+  const std::string profile =
+      fmt::format("Menu bitmap {} does not match its observed indexed DIB profile.", number);
   if (payload.size() < 4) return fail(detail::kTruncatedResource);
   if (base::read_u32_le(payload, 0) != kDibHeaderBytes) return fail(profile);
   if (payload.size() < 8) return fail(detail::kTruncatedResource);
@@ -65,7 +66,8 @@ std::expected<DecodedMenuBitmap, TextError> check_indexed_dib_profile(std::uint1
   const std::uint64_t palette_bytes = std::uint64_t{colours == 0 ? kMaxMenuPaletteColours : colours} * 4;
   const std::uint64_t row_bytes = (std::uint64_t{width} + 3) / 4 * 4;
   const base::Bytes palette = ZK_TRY(read_menu_resource_range(payload, kDibHeaderBytes, palette_bytes));
-  const base::Bytes pixels = ZK_TRY(read_menu_resource_range(payload, kDibHeaderBytes + palette_bytes, row_bytes * height));
+  const base::Bytes pixels =
+      ZK_TRY(read_menu_resource_range(payload, kDibHeaderBytes + palette_bytes, row_bytes * height));
   std::vector<std::uint8_t> rgba =
       decode_indexed_dib_rows(palette, pixels, width, height, 8, height_field < 0, kNoDibColourKey);
   if (rgba.empty() && width != 0 && height != 0) return fail(detail::kTruncatedResource);
@@ -79,7 +81,8 @@ std::expected<std::array<DecodedMenuBitmap, 2>, TextError> check_mission_button_
   constexpr std::array<std::uint16_t, 2> kNumbers = {238, 239};
   for (std::size_t k = 0; k < kNumbers.size(); ++k) {
     const std::size_t at = k * (6 + kMissionButtonFaceBytes);
-    if (base::read_u16_le(group, at) != kNumbers[k] || base::read_u32_le(group, at + 2) != kMissionButtonFaceBytes)
+    if (base::read_u16_le(group, at) != kNumbers[k] ||
+        base::read_u32_le(group, at + 2) != kMissionButtonFaceBytes)
       return fail("Original Missions button faces are incomplete, duplicate or reordered.");
     const base::Bytes dib = group.subspan(at + 6, kMissionButtonFaceBytes);
     const std::uint32_t colours = base::read_u32_le(dib, 32);
@@ -115,10 +118,12 @@ std::expected<std::vector<std::string>, TextError> parse_random_names(base::Byte
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(slots));
   for (std::uint64_t k = 0; k < slots; ++k) {
-    const base::Bytes slot = payload.subspan(static_cast<std::size_t>(4 + kRandomNameSlotBytes * k), kRandomNameSlotBytes);
+    const base::Bytes slot =
+        payload.subspan(static_cast<std::size_t>(4 + kRandomNameSlotBytes * k), kRandomNameSlotBytes);
     if (slot[0] == 0) return fail("Original random-name entry is empty.");
     const auto end = std::ranges::find(slot.subspan(1), std::uint8_t{0});
-    if (end == slot.end()) return fail("Original random-name entry is not NUL terminated within its 17-byte slot.");
+    if (end == slot.end())
+      return fail("Original random-name entry is not NUL terminated within its 17-byte slot.");
     names.emplace_back(slot.begin(), end);
   }
   return names;

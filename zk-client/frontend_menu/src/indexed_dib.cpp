@@ -3,9 +3,10 @@
 
 namespace zk::frontend_menu {
 
-std::vector<std::uint8_t> decode_indexed_dib_rows(base::Bytes palette, base::Bytes pixels, std::uint32_t width,
-                                                  std::uint32_t height, std::uint32_t bits_per_pixel,
-                                                  bool top_down, std::uint32_t colour_key) {
+std::vector<std::uint8_t> decode_indexed_dib_rows(base::Bytes palette, base::Bytes pixels,
+                                                  std::uint32_t width, std::uint32_t height,
+                                                  std::uint32_t bits_per_pixel, bool top_down,
+                                                  std::uint32_t colour_key) {
   if (bits_per_pixel != 4 && bits_per_pixel != 8) return {};
   const std::uint64_t row_bytes = (std::uint64_t{width} * bits_per_pixel + 31) / 32 * 4;
   // Every row must be there before the output is taken.
@@ -15,7 +16,8 @@ std::vector<std::uint8_t> decode_indexed_dib_rows(base::Bytes palette, base::Byt
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(std::uint64_t{width} * height * 4));
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint64_t stored = top_down ? y : height - 1 - y;
-    const base::Bytes row = pixels.subspan(static_cast<std::size_t>(stored * row_bytes), static_cast<std::size_t>(row_bytes));
+    const base::Bytes row =
+        pixels.subspan(static_cast<std::size_t>(stored * row_bytes), static_cast<std::size_t>(row_bytes));
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t index =
           bits_per_pixel == 8 ? row[x] : ((x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F);

@@ -32,7 +32,6 @@ constexpr std::string_view kMalformedTree = "Duplicate, cyclic or malformed fron
 constexpr std::string_view kAmbiguousLookup = "Ambiguous or malformed original frontend resource tree.";
 constexpr std::string_view kResourcePrecedes = "Frontend resource precedes its resource section.";
 
-
 bool contains(std::span<const std::uint32_t> offsets, std::uint32_t offset) {
   return std::ranges::find(offsets, offset) != offsets.end();
 }
@@ -45,20 +44,25 @@ struct DirectoryCounts {
 };
 
 std::expected<DirectoryCounts, TextError> read_counts(base::Bytes resources, std::uint64_t offset) {
-  const base::Bytes header = ZK_TRY(read_menu_resource_range(resources, offset, kResourceDirectoryHeaderBytes));
-  return DirectoryCounts{base::read_u16_le(header, kNamedCountField), base::read_u16_le(header, kNumberedCountField)};
+  const base::Bytes header =
+      ZK_TRY(read_menu_resource_range(resources, offset, kResourceDirectoryHeaderBytes));
+  return DirectoryCounts{base::read_u16_le(header, kNamedCountField),
+                         base::read_u16_le(header, kNumberedCountField)};
 }
 
-std::expected<ResourceKey, TextError> read_name(base::Bytes resources, std::uint32_t offset, WalkTotals& totals) {
+std::expected<ResourceKey, TextError> read_name(base::Bytes resources, std::uint32_t offset,
+                                                WalkTotals& totals) {
   const std::uint16_t count = ZK_TRY(read_menu_resource_u16(resources, offset));
   totals.name_units += count;
   if (totals.name_units > kMaxWalkNameUnits) return fail("Frontend resource names exceed their total bound.");
   if (count == 0 || count > kMaxResourceNameUnits) return fail("Frontend resource name exceeds its bound.");
-  const base::Bytes units = ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + 2, 2U * count));
+  const base::Bytes units =
+      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + 2, 2U * count));
   auto text = decode_resource_utf16(units);
   if (!text) {
-    return fail(text.error() == Utf16Fault::UnpairedSurrogate ? "Frontend resource name contains invalid UTF16."
-                                                               : "Frontend resource name has an embedded terminator.");
+    return fail(text.error() == Utf16Fault::UnpairedSurrogate
+                    ? "Frontend resource name contains invalid UTF16."
+                    : "Frontend resource name has an embedded terminator.");
   }
   return ResourceKey::name(std::move(*text));
 }
@@ -70,11 +74,13 @@ std::expected<std::vector<ResourceDirEntry>, TextError> read_resource_directory(
     std::span<const std::uint32_t> ancestors, WalkTotals& totals) {
   if (contains(ancestors, offset)) return fail("Cyclic frontend resource directory.");
   const DirectoryCounts counts = ZK_TRY(read_counts(resources, offset));
-  if (counts.total() > kMaxResourceDirectoryEntries) return fail("Frontend resource directory exceeds its entry bound.");
+  if (counts.total() > kMaxResourceDirectoryEntries)
+    return fail("Frontend resource directory exceeds its entry bound.");
   totals.entries += counts.total();
   if (totals.entries > kMaxWalkEntries) return fail("Frontend resource tree exceeds its total entry bound.");
-  const base::Bytes table = ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
-                                                            std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
+  const base::Bytes table =
+      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
+                                      std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
 
   std::vector<ResourceDirEntry> entries;
   entries.reserve(counts.total());
@@ -120,18 +126,20 @@ std::expected<std::vector<ListedResource>, TextError> list_frontend_resources(co
     if (languages.empty()) return fail("Frontend resource has no language leaves.");
     for (const ResourceDirEntry& language : languages) {
       if (!language.key.is_id()) return fail("Expected a numeric frontend LANGID.");
-      const base::Bytes leaf = ZK_TRY(read_menu_resource_range(resources, language.child, kResourceDataLeafBytes));
+      const base::Bytes leaf =
+          ZK_TRY(read_menu_resource_range(resources, language.child, kResourceDataLeafBytes));
       const std::uint32_t rva = base::read_u32_le(leaf, 0);
       const std::uint32_t size = base::read_u32_le(leaf, 4);
-      if (base::read_u32_le(leaf, 12) != 0) return fail("Frontend resource leaf has a nonzero reserved word.");
+      if (base::read_u32_le(leaf, 12) != 0)
+        return fail("Frontend resource leaf has a nonzero reserved word.");
       if (totals.payload_bytes + size > kMaxWalkPayloadBytes)
         return fail("Frontend resource payloads exceed their total bound.");
       if (rva < image.resource_rva) return fail(kResourcePrecedes);
       const std::uint64_t start = rva - image.resource_rva;
       if (start + size > resources.size()) return fail("Truncated original menu resource.");
       totals.payload_bytes += size;
-      out.push_back(ListedResource{resources.subspan(static_cast<std::size_t>(start), size), resource.key.number(),
-                                   language.key.number()});
+      out.push_back(ListedResource{resources.subspan(static_cast<std::size_t>(start), size),
+                                   resource.key.number(), language.key.number()});
     }
   }
   return out;
@@ -158,7 +166,9 @@ std::expected<std::optional<base::Bytes>, TextError> find_frontend_dialog(const 
     if (dialog.language == language) return std::optional<base::Bytes>(dialog.payload);
     numbered = true;
   }
-  if (numbered) return std::unexpected(TextError(fmt::format("Missing frontend resource {} language {}.", number, language)));
+  if (numbered)
+    return std::unexpected(
+        TextError(fmt::format("Missing frontend resource {} language {}.", number, language)));
   return std::optional<base::Bytes>();
 }
 
@@ -169,8 +179,9 @@ std::expected<std::optional<std::uint32_t>, TextError> find_directory_entry(base
   const DirectoryCounts counts = ZK_TRY(read_counts(resources, offset));
   if (counts.total() > kMaxResourceDirectoryEntries)
     return fail("Original frontend resource table exceeds its entry bound.");
-  const base::Bytes table = ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
-                                                            std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
+  const base::Bytes table =
+      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
+                                      std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
   std::optional<std::uint32_t> found;
   for (std::uint32_t i = 0; i < counts.total(); ++i) {
     if (base::read_u32_le(table, kResourceDirectoryEntryBytes * i) != number) continue;
@@ -204,13 +215,16 @@ std::expected<base::Bytes, TextError> resolve_data_entry(const FrontendImage& im
 
 std::expected<std::optional<base::Bytes>, TextError> find_resource_leaf(const FrontendImage& image,
                                                                         std::uint32_t type_directory,
-                                                                        std::uint16_t number, std::uint16_t language,
+                                                                        std::uint16_t number,
+                                                                        std::uint16_t language,
                                                                         std::string_view precedes_message) {
   const std::optional<std::uint32_t> resource =
       ZK_TRY(find_directory_entry(image.resources, type_directory, number, true));
   if (!resource) return std::optional<base::Bytes>();
-  const std::optional<std::uint32_t> leaf = ZK_TRY(find_directory_entry(image.resources, *resource, language, false));
-  if (!leaf) return std::unexpected(TextError(fmt::format("Missing original frontend resource {}.", language)));
+  const std::optional<std::uint32_t> leaf =
+      ZK_TRY(find_directory_entry(image.resources, *resource, language, false));
+  if (!leaf)
+    return std::unexpected(TextError(fmt::format("Missing original frontend resource {}.", language)));
   return std::optional<base::Bytes>(ZK_TRY(resolve_data_entry(image, *leaf, precedes_message)));
 }
 
@@ -218,21 +232,27 @@ std::expected<std::optional<base::Bytes>, TextError> find_menu_bitmap(const Fron
                                                                       std::uint16_t number) {
   const std::optional<std::uint32_t> type =
       ZK_TRY(find_directory_entry(image.resources, 0, kBitmapResourceType, true));
-  if (!type) return std::unexpected(TextError(fmt::format("Missing original frontend resource {}.", kBitmapResourceType)));
-  return find_resource_leaf(image, *type, number, kDefaultFrontendLanguage, "Menu bitmap precedes resources.");
+  if (!type)
+    return std::unexpected(
+        TextError(fmt::format("Missing original frontend resource {}.", kBitmapResourceType)));
+  return find_resource_leaf(image, *type, number, kDefaultFrontendLanguage,
+                            "Menu bitmap precedes resources.");
 }
 
 std::expected<std::optional<base::Bytes>, TextError> find_resource_path(const FrontendImage& image,
-                                                                        std::uint16_t type, std::uint16_t number,
-                                                                        bool exact_language, std::uint16_t language) {
-  const std::optional<std::uint32_t> type_directory = ZK_TRY(find_directory_entry(image.resources, 0, type, true));
+                                                                        std::uint16_t type,
+                                                                        std::uint16_t number,
+                                                                        bool exact_language,
+                                                                        std::uint16_t language) {
+  const std::optional<std::uint32_t> type_directory =
+      ZK_TRY(find_directory_entry(image.resources, 0, type, true));
   if (!type_directory) return std::optional<base::Bytes>();
   const std::optional<std::uint32_t> resource =
       ZK_TRY(find_directory_entry(image.resources, *type_directory, number, true));
   if (!resource) return std::optional<base::Bytes>();
-  const std::optional<std::uint32_t> leaf = exact_language
-                                                ? ZK_TRY(find_directory_entry(image.resources, *resource, language, false))
-                                                : ZK_TRY(first_language_leaf(image.resources, *resource));
+  const std::optional<std::uint32_t> leaf =
+      exact_language ? ZK_TRY(find_directory_entry(image.resources, *resource, language, false))
+                     : ZK_TRY(first_language_leaf(image.resources, *resource));
   if (!leaf) return std::optional<base::Bytes>();
   return std::optional<base::Bytes>(ZK_TRY(resolve_data_entry(image, *leaf, kResourcePrecedes)));
 }
@@ -244,8 +264,8 @@ std::expected<std::optional<base::Bytes>, TextError> find_named_type_resource(co
   if (resources.size() < 14) return fail("Truncated original menu resource.");
   const std::uint16_t named = base::read_u16_le(resources, kNamedCountField);
   if (named > kMaxResourceDirectoryEntries) return fail("Original resource names exceed their bound.");
-  const base::Bytes table =
-      ZK_TRY(read_menu_resource_range(resources, kResourceDirectoryHeaderBytes, std::uint64_t{kResourceDirectoryEntryBytes} * named));
+  const base::Bytes table = ZK_TRY(read_menu_resource_range(
+      resources, kResourceDirectoryHeaderBytes, std::uint64_t{kResourceDirectoryEntryBytes} * named));
   std::optional<std::uint32_t> found;
   for (std::uint32_t i = 0; i < named; ++i) {
     const std::uint32_t name_field = base::read_u32_le(table, kResourceDirectoryEntryBytes * i);
@@ -260,7 +280,8 @@ std::expected<std::optional<base::Bytes>, TextError> find_named_type_resource(co
     found = child_field & kLowBits;
   }
   if (!found) return std::optional<base::Bytes>();
-  return find_resource_leaf(image, *found, number, kDefaultFrontendLanguage, "Default scheme precedes resources.");
+  return find_resource_leaf(image, *found, number, kDefaultFrontendLanguage,
+                            "Default scheme precedes resources.");
 }
 
 std::expected<std::vector<std::optional<base::Bytes>>, TextError> lookup_frontend_dialogs(

@@ -26,8 +26,15 @@ std::string outcome(const std::expected<T, TextError>& result) {
 
 // A 3 × 2 bitmap of 16 palette entries whose pixels are rows from the top: 0 1 2 / 3 4 5.
 DibSpec small_dib(std::int32_t height) {
-  DibSpec spec{.width = 3, .height = height, .bits = 8, .palette = {}, .pixels = {0, 1, 2, 3, 4, 5}, .colours_used = {}, .image_size = {}};
-  for (std::uint8_t i = 0; i < 16; ++i) spec.palette.push_back(Rgb{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(i), 200});
+  DibSpec spec{.width = 3,
+               .height = height,
+               .bits = 8,
+               .palette = {},
+               .pixels = {0, 1, 2, 3, 4, 5},
+               .colours_used = {},
+               .image_size = {}};
+  for (std::uint8_t i = 0; i < 16; ++i)
+    spec.palette.push_back(Rgb{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(i), 200});
   return spec;
 }
 
@@ -42,7 +49,8 @@ TEST(FrontendWaveEnvelope, Bounds) {
   const std::vector<std::uint8_t> largest = testkit::write_frontend_sample((65536 - 44) / 2);
   const std::vector<std::uint8_t> too_long = testkit::write_frontend_sample((65536 - 44) / 2 + 1);
   ASSERT_EQ(largest.size(), 65536u);
-  EXPECT_EQ(outcome(check_wave_envelope(std::vector<std::uint8_t>(minimal.begin(), minimal.end() - 1))), kWave);
+  EXPECT_EQ(outcome(check_wave_envelope(std::vector<std::uint8_t>(minimal.begin(), minimal.end() - 1))),
+            kWave);
   EXPECT_EQ(outcome(check_wave_envelope(minimal)), "accepted");
   EXPECT_EQ(outcome(check_wave_envelope(short_size)), kWave);
   EXPECT_EQ(outcome(check_wave_envelope(not_wave)), kWave);
@@ -83,7 +91,8 @@ TEST(FrontendIndexedBitmap, ProfileFaults) {
   EXPECT_EQ(patched([](auto& b) { base::put_u16_le(b, 12, 2); }), profile);
   EXPECT_EQ(patched([](auto& b) { base::put_u16_le(b, 14, 4); }), profile);
   EXPECT_EQ(patched([](auto& b) { base::put_u32_le(b, 16, 1); }), profile);
-  EXPECT_EQ(patched([](auto& b) { base::put_u32_le(b, 32, 257); }), "Menu bitmap palette exceeds 256 colors.");
+  EXPECT_EQ(patched([](auto& b) { base::put_u32_le(b, 32, 257); }),
+            "Menu bitmap palette exceeds 256 colors.");
   EXPECT_EQ(patched([](auto& b) { b.pop_back(); }), kTruncated);
   // A pixel beyond a 16-colour palette.
   EXPECT_EQ(patched([](auto& b) { b.back() = 16; }), "accepted");  // the padding byte is not a pixel
@@ -123,13 +132,16 @@ TEST(FrontendFixedArtworks, MissionButtonFaces) {
             "Original Missions button face has an unsupported indexed profile.");
   std::vector<std::uint8_t> colours = good;
   base::put_u32_le(colours, 6 + 32, 16);
-  EXPECT_EQ(outcome(check_mission_button_faces(colours)), "Original Missions button face has an unsupported indexed profile.");
+  EXPECT_EQ(outcome(check_mission_button_faces(colours)),
+            "Original Missions button face has an unsupported indexed profile.");
   std::vector<std::uint8_t> width = good;
   base::put_u32_le(width, 7412 + 4, 71);
-  EXPECT_EQ(outcome(check_mission_button_faces(width)), "Menu bitmap 239 does not match its observed indexed DIB profile.");
+  EXPECT_EQ(outcome(check_mission_button_faces(width)),
+            "Menu bitmap 239 does not match its observed indexed DIB profile.");
   std::vector<std::uint8_t> longer = good;
   longer.push_back(0);
-  EXPECT_EQ(outcome(check_mission_button_faces(longer)), "Original Missions button faces have an unsupported group envelope.");
+  EXPECT_EQ(outcome(check_mission_button_faces(longer)),
+            "Original Missions button faces have an unsupported group envelope.");
 }
 
 TEST(FrontendFixedArtworks, Backgrounds) {
@@ -140,10 +152,12 @@ TEST(FrontendFixedArtworks, Backgrounds) {
   EXPECT_EQ(decoded->id, 231);
   std::vector<std::uint8_t> four_bits = statistics;
   base::put_u16_le(four_bits, 14, 4);
-  EXPECT_EQ(outcome(check_statistics_background(four_bits)), "Original statistics background has an unsupported DIB envelope.");
+  EXPECT_EQ(outcome(check_statistics_background(four_bits)),
+            "Original statistics background has an unsupported DIB envelope.");
   std::vector<std::uint8_t> wide = statistics;
   base::put_u32_le(wide, 4, 631);
-  EXPECT_EQ(outcome(check_statistics_background(wide)), "Menu bitmap 231 does not match its observed indexed DIB profile.");
+  EXPECT_EQ(outcome(check_statistics_background(wide)),
+            "Menu bitmap 231 does not match its observed indexed DIB profile.");
 
   std::vector<std::uint8_t> failure = testkit::write_indexed_menu_bitmap(366, 317);
   ASSERT_EQ(failure.size(), kMissionFailureBackgroundBytes);
@@ -167,19 +181,24 @@ TEST(FrontendRandomNames, Slots) {
   EXPECT_EQ(*parsed, names);
 
   const auto one = [](std::string name) {
-    return outcome(parse_random_names(testkit::write_random_names(std::vector<std::string>{std::move(name)})));
+    return outcome(
+        parse_random_names(testkit::write_random_names(std::vector<std::string>{std::move(name)})));
   };
   EXPECT_EQ(one(std::string(16, 'a')), "accepted");
-  EXPECT_EQ(one(std::string(17, 'a')), "Original random-name entry is not NUL terminated within its 17-byte slot.");
+  EXPECT_EQ(one(std::string(17, 'a')),
+            "Original random-name entry is not NUL terminated within its 17-byte slot.");
   EXPECT_EQ(one(""), "Original random-name entry is empty.");
   std::vector<std::uint8_t> extra = testkit::write_random_names(names);
   extra.insert(extra.end(), 5, 'z');
   EXPECT_TRUE(parse_random_names(extra));
-  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{1, 0, 0, 0})), "Original random-name resource has no selectable entries.");
-  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{0, 0, 0, 0})), "Original random-name resource has no selectable entries.");
+  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{1, 0, 0, 0})),
+            "Original random-name resource has no selectable entries.");
+  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{0, 0, 0, 0})),
+            "Original random-name resource has no selectable entries.");
   EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{2, 0, 0})), kTruncated);
   EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 0})), kTruncated);
-  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>(65537, 0))), "Original random-name resource exceeds its bound.");
+  EXPECT_EQ(outcome(parse_random_names(std::vector<std::uint8_t>(65537, 0))),
+            "Original random-name resource exceeds its bound.");
 }
 
 TEST(IndexedDibRows, FourBitRowsWithAColourKey) {
@@ -188,8 +207,10 @@ TEST(IndexedDibRows, FourBitRowsWithAColourKey) {
   const std::vector<std::uint8_t> pixels = {0x12, 0x10, 0, 0};
   const auto rgba = decode_indexed_dib_rows(palette, pixels, 3, 1, 4, false, dib_colour_key(255, 0, 255));
   EXPECT_EQ(rgba, (std::vector<std::uint8_t>{30, 20, 10, 255, 255, 0, 255, 0, 30, 20, 10, 255}));
-  EXPECT_TRUE(decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x13, 0, 0, 0}, 3, 1, 4, false, 0).empty());
-  EXPECT_TRUE(decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x12, 0, 0}, 3, 1, 4, false, 0).empty());
+  EXPECT_TRUE(
+      decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x13, 0, 0, 0}, 3, 1, 4, false, 0).empty());
+  EXPECT_TRUE(
+      decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x12, 0, 0}, 3, 1, 4, false, 0).empty());
 }
 
 }  // namespace

@@ -73,9 +73,10 @@ std::vector<std::uint8_t> text_bytes(std::string_view text) {
 }
 
 TEST(FrontendResourceWalk, ListsEveryLeafOfOneTypeInTreeOrder) {
-  Fixture f(ResourceTreeSpec{{type_of(6, {{std::uint32_t{3}, {leaf(2057, text_bytes("a")), leaf(1033, text_bytes("b"))}},
-                                          {std::uint32_t{1}, {leaf(1031, text_bytes("c"))}}}),
-                              type_of(2, {{std::uint32_t{9}, {leaf(2057)}}})}});
+  Fixture f(ResourceTreeSpec{
+      {type_of(6, {{std::uint32_t{3}, {leaf(2057, text_bytes("a")), leaf(1033, text_bytes("b"))}},
+                   {std::uint32_t{1}, {leaf(1031, text_bytes("c"))}}}),
+       type_of(2, {{std::uint32_t{9}, {leaf(2057)}}})}});
   const auto listed = list_frontend_resources(f.image, ResourceKey::id(6));
   ASSERT_TRUE(listed) << listed.error().message();
   ASSERT_EQ(listed->size(), 3u);
@@ -111,7 +112,8 @@ TEST(FrontendResourceWalk, EntryBoundsInBothKinds) {
 }
 
 TEST(FrontendResourceWalk, DuplicateNumberInBothKinds) {
-  Fixture f(ResourceTreeSpec{{type_of(5, {{std::uint32_t{149}, {leaf(2057)}}, {std::uint32_t{149}, {leaf(2057)}}})}});
+  Fixture f(ResourceTreeSpec{
+      {type_of(5, {{std::uint32_t{149}, {leaf(2057)}}, {std::uint32_t{149}, {leaf(2057)}}})}});
   EXPECT_EQ(walk_refusal(f.image, 5), kMalformed);
   EXPECT_EQ(find_resource_path(f.image, 5, 149, true, 2057).error().message(), kAmbiguous);
   const auto other = find_resource_path(f.image, 5, 150, true, 2057);
@@ -154,7 +156,8 @@ TEST(FrontendResourceWalk, NamesAreCheckedByTheWalkOnly) {
 TEST(FrontendResourceWalk, StructuralFaults) {
   // A name after a number breaks the named-first partition; a number within the named part is
   // invalid.
-  Fixture order(ResourceTreeSpec{{type_of(2, {{std::uint32_t{1}, {leaf(2057)}}, {utf16("X"), {leaf(2057)}}})}});
+  Fixture order(
+      ResourceTreeSpec{{type_of(2, {{std::uint32_t{1}, {leaf(2057)}}, {utf16("X"), {leaf(2057)}}})}});
   EXPECT_EQ(walk_refusal(order.image, 2), "Invalid frontend resource ID or LANGID.");
   order.patch_u16(order.exe.tree.type_directories[0] + 12, 0);
   order.patch_u16(order.exe.tree.type_directories[0] + 14, 2);
@@ -248,14 +251,17 @@ TEST(FrontendResourceWalk, PayloadTotalBound) {
     f.patch_u32(f.exe.tree.leaves[0][1][0] + 4, 4194304 - 4096 + extra);
     f.patch_u32(f.exe.tree.leaves[0][2][0], shared);
     f.patch_u32(f.exe.tree.leaves[0][2][0] + 4, 4096);
-    EXPECT_EQ(walk_refusal(f.image, 2), extra == 0 ? "listed" : "Frontend resource payloads exceed their total bound.");
+    EXPECT_EQ(walk_refusal(f.image, 2),
+              extra == 0 ? "listed" : "Frontend resource payloads exceed their total bound.");
   }
 }
 
 TEST(FrontendResourceLookup, LanguagesOfBitmapsAndDialogs) {
-  Fixture f(ResourceTreeSpec{{type_of(2, {{std::uint32_t{231}, {leaf(1033, text_bytes("us"))}},
-                                          {std::uint32_t{232}, {leaf(1031, text_bytes("de")), leaf(2057, text_bytes("uk"))}}}),
-                              type_of(5, {{std::uint32_t{149}, {leaf(1033)}}, {std::uint32_t{102}, {leaf(2057, text_bytes("d"))}}})}});
+  Fixture f(ResourceTreeSpec{
+      {type_of(2, {{std::uint32_t{231}, {leaf(1033, text_bytes("us"))}},
+                   {std::uint32_t{232}, {leaf(1031, text_bytes("de")), leaf(2057, text_bytes("uk"))}}}),
+       type_of(5,
+               {{std::uint32_t{149}, {leaf(1033)}}, {std::uint32_t{102}, {leaf(2057, text_bytes("d"))}}})}});
   EXPECT_EQ(find_menu_bitmap(f.image, 231).error().message(), "Missing original frontend resource 2057.");
   EXPECT_FALSE(find_menu_bitmap(f.image, 999).value().has_value());
   EXPECT_EQ(payload_text(**find_menu_bitmap(f.image, 232)), "uk");
@@ -265,12 +271,14 @@ TEST(FrontendResourceLookup, LanguagesOfBitmapsAndDialogs) {
   EXPECT_FALSE(find_resource_path(f.image, 2, 232, true, 3082).value().has_value());
   EXPECT_FALSE(find_resource_path(f.image, 3, 232, true, 2057).value().has_value());
 
-  EXPECT_EQ(find_frontend_dialog(f.image, 149, 2057).error().message(), "Missing frontend resource 149 language 2057.");
+  EXPECT_EQ(find_frontend_dialog(f.image, 149, 2057).error().message(),
+            "Missing frontend resource 149 language 2057.");
   EXPECT_EQ(payload_text(**find_frontend_dialog(f.image, 102, 2057)), "d");
   EXPECT_FALSE(find_frontend_dialog(f.image, 103, 2057).value().has_value());
 
   Fixture no_bitmaps(ResourceTreeSpec{{type_of(5, {{std::uint32_t{102}, {leaf(2057)}}})}});
-  EXPECT_EQ(find_menu_bitmap(no_bitmaps.image, 231).error().message(), "Missing original frontend resource 2.");
+  EXPECT_EQ(find_menu_bitmap(no_bitmaps.image, 231).error().message(),
+            "Missing original frontend resource 2.");
 }
 
 TEST(FrontendResourceLookup, DialogListsGiveTheFirstFailureInListOrder) {
@@ -286,7 +294,8 @@ TEST(FrontendResourceLookup, DialogListsGiveTheFirstFailureInListOrder) {
                                        {std::uint32_t{206}, {leaf(2057)}},
                                        {std::uint32_t{206}, {leaf(2057)}}};
   Fixture f(ResourceTreeSpec{{type_of(5, dialogs)}});
-  EXPECT_EQ(lookup_frontend_dialogs(f.image, kMainDialogList).error().message(), "Missing original frontend resource 2057.");
+  EXPECT_EQ(lookup_frontend_dialogs(f.image, kMainDialogList).error().message(),
+            "Missing original frontend resource 2057.");
   const auto third = lookup_frontend_dialogs(f.image, kThirdDialogList);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->size(), 5u);
@@ -303,14 +312,16 @@ TEST(FrontendResourceLookup, DialogListsGiveTheFirstFailureInListOrder) {
   // A payload below the resources, in the dialog lookup's words.
   good.patch_u32(good.exe.tree.leaves[0][0][0], good.image.resource_rva - 4);
   EXPECT_EQ(lookup_frontend_dialogs(good.image, kSecondDialogList).value().size(), 3u);
-  EXPECT_EQ(lookup_frontend_dialogs(good.image, kMainDialogList).error().message(), "Frontend dialog precedes resources.");
+  EXPECT_EQ(lookup_frontend_dialogs(good.image, kMainDialogList).error().message(),
+            "Frontend dialog precedes resources.");
 }
 
 TEST(FrontendResourceLookup, NamedTypes) {
-  Fixture f(ResourceTreeSpec{{ResourceTypeSpec{utf16("DAT"), {{std::uint32_t{133}, {leaf(2057, text_bytes("scheme"))}}}},
-                              ResourceTypeSpec{utf16("dat"), {{std::uint32_t{133}, {leaf(2057, text_bytes("lower"))}}}},
-                              ResourceTypeSpec{utf16("WAVE"), {{std::uint32_t{322}, {leaf(1033)}}}},
-                              type_of(2, {{std::uint32_t{1}, {leaf(2057)}}})}});
+  Fixture f(ResourceTreeSpec{
+      {ResourceTypeSpec{utf16("DAT"), {{std::uint32_t{133}, {leaf(2057, text_bytes("scheme"))}}}},
+       ResourceTypeSpec{utf16("dat"), {{std::uint32_t{133}, {leaf(2057, text_bytes("lower"))}}}},
+       ResourceTypeSpec{utf16("WAVE"), {{std::uint32_t{322}, {leaf(1033)}}}},
+       type_of(2, {{std::uint32_t{1}, {leaf(2057)}}})}});
   EXPECT_EQ(payload_text(**find_named_type_resource(f.image, kDatTypeName, 133)), "scheme");
   EXPECT_FALSE(find_named_type_resource(f.image, kDatTypeName, 298).value().has_value());
   EXPECT_FALSE(find_named_type_resource(f.image, kNamesTypeName, 224).value().has_value());
@@ -346,12 +357,9 @@ TEST(FrontendExecutablePresence, OnlyAFileAtTheRootCounts) {
     bool directory;
     bool expected;
   };
-  const std::vector<Case> cases = {{"frontend.exe", false, true},
-                                   {"FRONTEND.EXE", false, true},
-                                   {"FrontEnd.Exe", false, true},
-                                   {"frontend.exe", true, false},
-                                   {"Data/frontend.exe", false, false},
-                                   {"frontend.exe2", false, false},
+  const std::vector<Case> cases = {{"frontend.exe", false, true},       {"FRONTEND.EXE", false, true},
+                                   {"FrontEnd.Exe", false, true},       {"frontend.exe", true, false},
+                                   {"Data/frontend.exe", false, false}, {"frontend.exe2", false, false},
                                    {"frontendXexe", false, false}};
   for (const Case& c : cases) {
     assets::AssetStore store;

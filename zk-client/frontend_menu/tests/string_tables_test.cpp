@@ -48,7 +48,8 @@ std::array<std::u16string, 16> sixteen(std::u16string first = u"") {
 }
 
 TEST(FrontendStringTables, LoadsTheSelectedLanguageAndListsEveryLanguage) {
-  const auto exe = executable({block(1, {in(2057, write_numbered_string_block(1, "uk")), in(1033, write_numbered_string_block(1, "us"))}),
+  const auto exe = executable({block(1, {in(2057, write_numbered_string_block(1, "uk")),
+                                         in(1033, write_numbered_string_block(1, "us"))}),
                                block(4096, {in(2057, write_numbered_string_block(4096, "uk"))}),
                                block(3, {in(1031, write_numbered_string_block(3, "de"))})});
   const auto uk = load_frontend_string_tables(exe, 2057);
@@ -103,12 +104,16 @@ TEST(FrontendStringTables, BlockFaults) {
       {"one byte more", trailing, "Unexpected trailing frontend string-table data."},
       {"ends inside its 16th string", cut, "Truncated original menu resource."},
       {"4,096 units", write_string_block(sixteen(std::u16string(4096, u'x'))), "loaded"},
-      {"4,097 units", write_string_block(sixteen(std::u16string(4097, u'x'))), "Frontend resource text exceeds its bounded string size."},
-      {"unpaired surrogate", write_string_block(sixteen(std::u16string(1, char16_t{0xDBFF}))), "Frontend resource text contains invalid UTF16."},
-      {"embedded terminator", write_string_block(sixteen(std::u16string(u"a\0b", 3))), "Frontend resource text has an embedded terminator."},
+      {"4,097 units", write_string_block(sixteen(std::u16string(4097, u'x'))),
+       "Frontend resource text exceeds its bounded string size."},
+      {"unpaired surrogate", write_string_block(sixteen(std::u16string(1, char16_t{0xDBFF}))),
+       "Frontend resource text contains invalid UTF16."},
+      {"embedded terminator", write_string_block(sixteen(std::u16string(u"a\0b", 3))),
+       "Frontend resource text has an embedded terminator."},
       {"fewer than 16 strings", std::vector<std::uint8_t>(30, 0), "Truncated original menu resource."},
   };
-  for (const Case& c : cases) EXPECT_EQ(refusal(executable({block(1, {in(2057, c.payload)})}), 2057), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(executable({block(1, {in(2057, c.payload)})}), 2057), c.expected) << c.what;
 }
 
 TEST(FrontendStringTables, BlockNumbersOfEveryLanguageAreChecked) {
@@ -118,15 +123,16 @@ TEST(FrontendStringTables, BlockNumbersOfEveryLanguageAreChecked) {
     EXPECT_EQ(refusal(exe, 2057), "Frontend string-table block must be in1..=4096.") << number;
   }
   // Invalid text in another language is never read.
-  const auto other = executable(
-      {block(1, {in(2057, good), in(1033, write_string_block(sixteen(std::u16string(1, char16_t{0xDC00}))))})});
+  const auto other = executable({block(
+      1, {in(2057, good), in(1033, write_string_block(sixteen(std::u16string(1, char16_t{0xDC00}))))})});
   EXPECT_EQ(refusal(other, 2057), "loaded");
   EXPECT_EQ(refusal(other, 1033), "Frontend resource text contains invalid UTF16.");
 }
 
 TEST(FrontendStringTables, DuplicateIdsAndTheBlockTotal) {
   const auto good = write_numbered_string_block(1, "uk");
-  EXPECT_EQ(refusal(executable({block(1, {in(2057, good), in(2057, good)})}), 2057), "Duplicate, cyclic or malformed frontend resource tree.");
+  EXPECT_EQ(refusal(executable({block(1, {in(2057, good), in(2057, good)})}), 2057),
+            "Duplicate, cyclic or malformed frontend resource tree.");
 
   // Blocks that add up to exactly 2 MiB load; one byte more fails. 1,024 blocks of 2,048 bytes:
   // each holds 16 strings of 63 units (16 × 128 = 2,048).
@@ -142,7 +148,8 @@ TEST(FrontendStringTables, DuplicateIdsAndTheBlockTotal) {
       blocks.push_back(block(1025, {in(2057, longer)}));
     }
     const auto exe = executable(std::move(blocks));
-    EXPECT_EQ(refusal(exe, 2057), extra == 0 ? "loaded" : "Selected frontend string tables exceed their total bound.");
+    EXPECT_EQ(refusal(exe, 2057),
+              extra == 0 ? "loaded" : "Selected frontend string tables exceed their total bound.");
   }
 }
 
@@ -150,7 +157,8 @@ TEST(FrontendStringTables, ImageFaultsPassThrough) {
   EXPECT_EQ(refusal({'M', 'Z'}, 2057), "Truncated original menu resource.");
   testkit::FrontendExeSpec spec;
   spec.resources.types = {ResourceTypeSpec{std::uint32_t{6}, {block(1, {})}}};
-  EXPECT_EQ(refusal(testkit::write_frontend_exe(spec).file.bytes, 2057), "Frontend resource has no language leaves.");
+  EXPECT_EQ(refusal(testkit::write_frontend_exe(spec).file.bytes, 2057),
+            "Frontend resource has no language leaves.");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ void append_record(std::vector<std::uint8_t>& body, std::uint16_t number, base::
 }
 
 // The stored bytes of one icon group's selected face, after every face of the group was checked.
-std::expected<base::Bytes, TextError> select_group_face(const formats::FrontendImage& image, base::Bytes group,
-                                                        const EditorIconSlot& slot) {
+std::expected<base::Bytes, TextError> select_group_face(const formats::FrontendImage& image,
+                                                        base::Bytes group, const EditorIconSlot& slot) {
   if (group.size() < 6) return refuse(kTruncated);
   const std::uint16_t count = base::read_u16_le(group, 4);
   if (base::read_u16_le(group, 0) != 0 || base::read_u16_le(group, 2) != 1 || count == 0 || count > 2 ||
@@ -58,11 +58,11 @@ std::expected<base::Bytes, TextError> select_group_face(const formats::FrontendI
       return refuse("Frontend icon group repeats a leaf or reserved entry.");
     seen.push_back(icon);
 
-    const std::optional<std::uint32_t> icon_type =
-        ZK_TRY(frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kIconResourceType, true));
+    const std::optional<std::uint32_t> icon_type = ZK_TRY(
+        frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kIconResourceType, true));
     if (!icon_type) return refuse("Frontend icon group has a missing leaf.");
-    const std::optional<base::Bytes> face = ZK_TRY(
-        frontend_menu::find_resource_leaf(image, *icon_type, icon, frontend_menu::kDefaultFrontendLanguage, kIconPrecedes));
+    const std::optional<base::Bytes> face = ZK_TRY(frontend_menu::find_resource_leaf(
+        image, *icon_type, icon, frontend_menu::kDefaultFrontendLanguage, kIconPrecedes));
     if (!face) return refuse("Frontend icon group has a missing leaf.");
     const IconHeader header = ZK_TRY(parse_icon_header(*face));
     if (width != header.width || height != header.height || bits != header.bit_count ||
@@ -74,7 +74,8 @@ std::expected<base::Bytes, TextError> select_group_face(const formats::FrontendI
     }
   }
   if (!selected)
-    return std::unexpected(TextError(fmt::format("Frontend icon {} has no supported selected colour face.", slot.number)));
+    return std::unexpected(
+        TextError(fmt::format("Frontend icon {} has no supported selected colour face.", slot.number)));
   ZK_TRY(decode_frontend_icon(slot.number, slot.width, slot.height, *selected));
   return *selected;
 }
@@ -102,7 +103,8 @@ std::expected<IconHeader, TextError> parse_icon_header(base::Bytes payload) {
   const std::uint32_t colour_words = (w * bits + 31) / 32;
   const std::uint32_t mask_words = (w + 31) / 32;
   const std::uint32_t image_size = ZK_TRY(read_menu_resource_u32(payload, 20));
-  if (payload.size() != 40 + 4 * entries + (colour_words + mask_words) * 4 * rows || image_size != colour_words * 4 * rows)
+  if (payload.size() != 40 + 4 * entries + (colour_words + mask_words) * 4 * rows ||
+      image_size != colour_words * 4 * rows)
     return refuse("Frontend icon has truncated/trailing pixels, mask or image length.");
   return IconHeader{w, rows, bits, entries};
 }
@@ -116,7 +118,8 @@ std::expected<DecodedMenuBitmap, TextError> decode_frontend_icon(std::uint16_t n
   const std::uint64_t mask_row = (std::uint64_t{width} + 31) / 32 * 4;
   const base::Bytes palette = ZK_TRY(read_menu_resource_range(payload, 40, 64));
   const base::Bytes colours = ZK_TRY(read_menu_resource_range(payload, 104, colour_row * height));
-  const base::Bytes mask = ZK_TRY(read_menu_resource_range(payload, 104 + colour_row * height, mask_row * height));
+  const base::Bytes mask =
+      ZK_TRY(read_menu_resource_range(payload, 104 + colour_row * height, mask_row * height));
 
   std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -147,12 +150,14 @@ std::expected<DecodedMenuBitmap, TextError> decode_frontend_icon(std::uint16_t n
 
 std::expected<DecodedMenuBitmap, TextError> decode_setup_team_strip(base::Bytes payload) {
   if (payload.size() != kSetupTeamStripBytes || base::read_u32_le(payload, 0) != 40 ||
-      base::read_i32_le(payload, 4) != 160 || base::read_i32_le(payload, 8) != 16 || base::read_u16_le(payload, 12) != 1 ||
-      base::read_u16_le(payload, 14) != 4 || base::read_u32_le(payload, 16) != 0 || base::read_u32_le(payload, 20) != 1280 ||
+      base::read_i32_le(payload, 4) != 160 || base::read_i32_le(payload, 8) != 16 ||
+      base::read_u16_le(payload, 12) != 1 || base::read_u16_le(payload, 14) != 4 ||
+      base::read_u32_le(payload, 16) != 0 || base::read_u32_le(payload, 20) != 1280 ||
       (base::read_u32_le(payload, 32) != 0 && base::read_u32_le(payload, 32) != 16))
     return refuse(kStripProfile);
-  std::vector<std::uint8_t> rgba = frontend_menu::decode_indexed_dib_rows(
-      payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4, false, frontend_menu::dib_colour_key(255, 0, 255));
+  std::vector<std::uint8_t> rgba =
+      frontend_menu::decode_indexed_dib_rows(payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4,
+                                             false, frontend_menu::dib_colour_key(255, 0, 255));
   if (rgba.empty()) return refuse(kStripProfile);
   return DecodedMenuBitmap{std::move(rgba), kSetupTeamStripNumber, 160, 16};
 }
@@ -162,23 +167,26 @@ std::expected<void, TextError> import_editor_icons(const formats::FrontendImage&
   using frontend_menu::kDefaultFrontendLanguage;
   std::array<std::optional<base::Bytes>, 3> groups;
   for (std::size_t k = 0; k < kEditorIconSlots.size(); ++k) {
-    const std::optional<std::uint32_t> type =
-        ZK_TRY(frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kIconGroupResourceType, true));
+    const std::optional<std::uint32_t> type = ZK_TRY(
+        frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kIconGroupResourceType, true));
     if (!type) continue;
     groups[k] = ZK_TRY(frontend_menu::find_resource_leaf(image, *type, kEditorIconSlots[k].number,
-                                                          kDefaultFrontendLanguage, kIconPrecedes));
+                                                         kDefaultFrontendLanguage, kIconPrecedes));
   }
-  const std::optional<std::uint32_t> bitmaps =
-      ZK_TRY(frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kBitmapResourceType, true));
+  const std::optional<std::uint32_t> bitmaps = ZK_TRY(
+      frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kBitmapResourceType, true));
   if (!bitmaps)
-    return std::unexpected(TextError(fmt::format("Missing original frontend resource {}.", frontend_menu::kBitmapResourceType)));
+    return std::unexpected(
+        TextError(fmt::format("Missing original frontend resource {}.", frontend_menu::kBitmapResourceType)));
   const std::optional<base::Bytes> strip = ZK_TRY(frontend_menu::find_resource_leaf(
       image, *bitmaps, kSetupTeamStripNumber, kDefaultFrontendLanguage, "Menu bitmap precedes resources."));
 
-  const auto present = static_cast<std::size_t>(std::ranges::count_if(groups, [](const auto& g) { return g.has_value(); })) +
-                       (strip ? 1 : 0);
+  const auto present =
+      static_cast<std::size_t>(std::ranges::count_if(groups, [](const auto& g) { return g.has_value(); })) +
+      (strip ? 1 : 0);
   if (present == 0) return {};
-  if (present != 4) return refuse("Frontend editor icons require the complete selected group and setup strip.");
+  if (present != 4)
+    return refuse("Frontend editor icons require the complete selected group and setup strip.");
 
   std::vector<std::uint8_t> body;
   body.reserve(kEditorIconBodyBytes);
@@ -205,8 +213,10 @@ std::expected<std::optional<std::array<DecodedMenuBitmap, 4>>, TextError> read_e
   const std::uint16_t tag = ZK_TRY(read_menu_resource_u16(bytes, position));
   if (tag != kEditorIconGroupTag) return Result();
   const std::uint32_t length = ZK_TRY(read_menu_resource_u32(bytes, std::uint64_t{position} + 2));
-  if (length != kEditorIconBodyBytes) return refuse("Frontend editor icon group exceeds its exact wire profile.");
-  const base::Bytes body = ZK_TRY(read_menu_resource_range(bytes, std::uint64_t{position} + 6, kEditorIconBodyBytes));
+  if (length != kEditorIconBodyBytes)
+    return refuse("Frontend editor icon group exceeds its exact wire profile.");
+  const base::Bytes body =
+      ZK_TRY(read_menu_resource_range(bytes, std::uint64_t{position} + 6, kEditorIconBodyBytes));
 
   std::array<DecodedMenuBitmap, 4> pictures;
   std::uint64_t at = 0;
@@ -216,7 +226,8 @@ std::expected<std::optional<std::array<DecodedMenuBitmap, 4>>, TextError> read_e
       return refuse("Frontend editor icon group is incomplete, duplicated or unordered.");
     const std::uint32_t size = ZK_TRY(read_menu_resource_u32(body, at + 2));
     const base::Bytes face = ZK_TRY(read_menu_resource_range(body, at + 6, size));
-    pictures[k] = ZK_TRY(decode_frontend_icon(number, kEditorIconSlots[k].width, kEditorIconSlots[k].height, face));
+    pictures[k] =
+        ZK_TRY(decode_frontend_icon(number, kEditorIconSlots[k].width, kEditorIconSlots[k].height, face));
     at += 6 + std::uint64_t{size};
   }
   const std::uint16_t last = ZK_TRY(read_menu_resource_u16(body, at));

@@ -41,7 +41,9 @@ Exe with_icons(std::vector<ResourceSpec> groups, std::vector<ResourceSpec> icons
     const auto* number = std::get_if<std::uint32_t>(&type.name);
     if (number && *number == 14) type.resources = groups;
     if (number && *number == 3) type.resources = icons;
-    if (number && *number == 2 && !strip) std::erase_if(type.resources, [](const ResourceSpec& r) { return std::get<std::uint32_t>(r.name) == 244; });
+    if (number && *number == 2 && !strip)
+      std::erase_if(type.resources,
+                    [](const ResourceSpec& r) { return std::get<std::uint32_t>(r.name) == 244; });
   }
   testkit::FrontendExeSpec spec;
   spec.resources = std::move(tree);
@@ -56,7 +58,10 @@ Exe with_group(std::uint16_t changed, const std::vector<IconFaceSpec>& faces) {
   std::vector<ResourceSpec> icons;
   std::uint16_t next = 1;
   for (const EditorIconSlot& slot : kEditorIconSlots) {
-    std::vector<IconFaceSpec> chosen = slot.number == changed ? faces : std::vector<IconFaceSpec>{testkit::sample_icon_face(slot.width, slot.height, 4)};
+    std::vector<IconFaceSpec> chosen =
+        slot.number == changed
+            ? faces
+            : std::vector<IconFaceSpec>{testkit::sample_icon_face(slot.width, slot.height, 4)};
     std::vector<IconGroupEntrySpec> entries;
     for (const IconFaceSpec& face : chosen) {
       entries.push_back(testkit::icon_group_entry(face, next));
@@ -121,10 +126,12 @@ TEST(FrontendIconFace, MaskedPixels) {
   ASSERT_TRUE(decoded) << decoded.error().message();
   // The top-left pixel is masked over black entry 0: fully transparent. Pixel (1, 0) has index 1.
   EXPECT_EQ(std::vector<std::uint8_t>(decoded->rgba.begin(), decoded->rgba.begin() + 8),
-            (std::vector<std::uint8_t>{0, 0, 0, 0, spec.palette[1].red, spec.palette[1].green, spec.palette[1].blue, 255}));
+            (std::vector<std::uint8_t>{0, 0, 0, 0, spec.palette[1].red, spec.palette[1].green,
+                                       spec.palette[1].blue, 255}));
   EXPECT_EQ(outcome(decode_frontend_icon(143, 32, 16, testkit::write_icon_face(spec))),
             "Frontend icon does not match its selected colour face.");
-  EXPECT_EQ(outcome(decode_frontend_icon(143, 16, 16, testkit::write_icon_face(testkit::sample_icon_face(16, 16, 1)))),
+  EXPECT_EQ(outcome(decode_frontend_icon(143, 16, 16,
+                                         testkit::write_icon_face(testkit::sample_icon_face(16, 16, 1)))),
             "Frontend icon does not match its selected colour face.");
   IconFaceSpec grey = spec;
   grey.palette[0] = {1, 0, 0};
@@ -143,7 +150,9 @@ TEST(FrontendSetupStrip, MagentaIsTransparent) {
   ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(decoded->id, 244);
   // Pixels of index 15 (x from 150) are magenta, so transparent; index 14 is opaque.
-  const auto alpha = [&](const DecodedMenuBitmap& b, std::size_t x, std::size_t y) { return b.rgba[(y * 160 + x) * 4 + 3]; };
+  const auto alpha = [&](const DecodedMenuBitmap& b, std::size_t x, std::size_t y) {
+    return b.rgba[(y * 160 + x) * 4 + 3];
+  };
   EXPECT_EQ(alpha(*decoded, 155, 3), 0);
   EXPECT_EQ(alpha(*decoded, 145, 3), 255);
   // (254, 0, 255) is not the key.
@@ -151,12 +160,14 @@ TEST(FrontendSetupStrip, MagentaIsTransparent) {
   EXPECT_EQ(alpha(decode_setup_team_strip(strip).value(), 155, 3), 255);
   std::vector<std::uint8_t> top_down = testkit::write_setup_team_strip();
   base::put_u32_le(top_down, 8, static_cast<std::uint32_t>(-16));
-  EXPECT_EQ(outcome(decode_setup_team_strip(top_down)), "Setup team icons require their complete160x16 indexed strip.");
+  EXPECT_EQ(outcome(decode_setup_team_strip(top_down)),
+            "Setup team icons require their complete160x16 indexed strip.");
   std::vector<std::uint8_t> colours = testkit::write_setup_team_strip();
   base::put_u32_le(colours, 32, 0);
   EXPECT_TRUE(decode_setup_team_strip(colours));
   base::put_u32_le(colours, 32, 15);
-  EXPECT_EQ(outcome(decode_setup_team_strip(colours)), "Setup team icons require their complete160x16 indexed strip.");
+  EXPECT_EQ(outcome(decode_setup_team_strip(colours)),
+            "Setup team icons require their complete160x16 indexed strip.");
 }
 
 TEST(FrontendEditorIcons, SectionRoundTrip) {
@@ -210,8 +221,10 @@ TEST(FrontendEditorIcons, SectionFaults) {
   std::vector<std::uint8_t> length = good;
   base::put_u32_le(length, 2, 2425);
   EXPECT_EQ(read(length), "Frontend editor icon group exceeds its exact wire profile.");
-  EXPECT_EQ(read(std::vector<std::uint8_t>(good.begin(), good.end() - 1)), "Truncated original menu resource.");
-  EXPECT_EQ(read(std::vector<std::uint8_t>(good.begin(), good.begin() + 1)), "Truncated original menu resource.");
+  EXPECT_EQ(read(std::vector<std::uint8_t>(good.begin(), good.end() - 1)),
+            "Truncated original menu resource.");
+  EXPECT_EQ(read(std::vector<std::uint8_t>(good.begin(), good.begin() + 1)),
+            "Truncated original menu resource.");
   std::vector<std::uint8_t> strip_number = good;
   base::put_u16_le(strip_number, 6 + 302 + 430 + 302, 245);
   EXPECT_EQ(read(strip_number), "Frontend editor icons have no final setup strip.");
@@ -224,14 +237,19 @@ TEST(FrontendEditorIcons, GroupSelection) {
   const IconFaceSpec mono = testkit::sample_icon_face(16, 16, 1);
   const IconFaceSpec colour = testkit::sample_icon_face(16, 16, 4);
   EXPECT_EQ(import_outcome(with_group(143, {mono, colour})), "accepted");
-  EXPECT_EQ(import_outcome(with_group(143, {colour, colour})), "Frontend icon group has ambiguous colour faces.");
-  EXPECT_EQ(import_outcome(with_group(143, {mono})), "Frontend icon 143 has no supported selected colour face.");
-  EXPECT_EQ(import_outcome(with_group(145, {colour})), "Frontend icon 145 has no supported selected colour face.");
-  EXPECT_EQ(import_outcome(with_group(143, {mono, colour, colour})), "Frontend icon group is malformed or exceeds two faces.");
+  EXPECT_EQ(import_outcome(with_group(143, {colour, colour})),
+            "Frontend icon group has ambiguous colour faces.");
+  EXPECT_EQ(import_outcome(with_group(143, {mono})),
+            "Frontend icon 143 has no supported selected colour face.");
+  EXPECT_EQ(import_outcome(with_group(145, {colour})),
+            "Frontend icon 145 has no supported selected colour face.");
+  EXPECT_EQ(import_outcome(with_group(143, {mono, colour, colour})),
+            "Frontend icon group is malformed or exceeds two faces.");
   EXPECT_EQ(import_outcome(with_group(143, {})), "Frontend icon group is malformed or exceeds two faces.");
   IconFaceSpec grey = colour;
   grey.palette[0] = {9, 9, 9};
-  EXPECT_EQ(import_outcome(with_group(147, {mono, grey})), "Frontend icon transparent index uses destination-XOR colour.");
+  EXPECT_EQ(import_outcome(with_group(147, {mono, grey})),
+            "Frontend icon transparent index uses destination-XOR colour.");
 }
 
 TEST(FrontendEditorIcons, GroupEntryFaults) {
@@ -244,7 +262,8 @@ TEST(FrontendEditorIcons, GroupEntryFaults) {
       std::vector<IconGroupEntrySpec> entries = {testkit::icon_group_entry(face, next)};
       icons.push_back(resource(next, testkit::write_icon_face(face)));
       if (slot.number == 143) change(entries);
-      groups.push_back(resource(slot.number, testkit::write_icon_group(entries, slot.number == 143 ? reserved : 0)));
+      groups.push_back(
+          resource(slot.number, testkit::write_icon_group(entries, slot.number == 143 ? reserved : 0)));
       ++next;
     }
     return import_outcome(with_icons(std::move(groups), std::move(icons)));
@@ -252,8 +271,13 @@ TEST(FrontendEditorIcons, GroupEntryFaults) {
   const std::string disagree = "Frontend icon group and leaf disagree.";
   EXPECT_EQ(group_with([](auto&) {}), "accepted");
   EXPECT_EQ(group_with([](auto&) {}, 1), "Frontend icon group is malformed or exceeds two faces.");
-  EXPECT_EQ(group_with([](auto& e) { e[0].reserved = 1; }), "Frontend icon group repeats a leaf or reserved entry.");
-  EXPECT_EQ(group_with([](auto& e) { e.push_back(e[0]); e[1].bit_count = 1; }), "Frontend icon group repeats a leaf or reserved entry.");
+  EXPECT_EQ(group_with([](auto& e) { e[0].reserved = 1; }),
+            "Frontend icon group repeats a leaf or reserved entry.");
+  EXPECT_EQ(group_with([](auto& e) {
+              e.push_back(e[0]);
+              e[1].bit_count = 1;
+            }),
+            "Frontend icon group repeats a leaf or reserved entry.");
   EXPECT_EQ(group_with([](auto& e) { e[0].icon_number = 40; }), "Frontend icon group has a missing leaf.");
   EXPECT_EQ(group_with([](auto& e) { e[0].width = 32; }), disagree);
   EXPECT_EQ(group_with([](auto& e) { e[0].height = 8; }), disagree);
@@ -269,12 +293,15 @@ TEST(FrontendEditorIcons, PresenceOfTheFourPictures) {
   std::vector<std::uint8_t> out;
   ASSERT_TRUE(import_editor_icons(none.image, out));
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(import_outcome(with_icons({}, {}, true)), "Frontend editor icons require the complete selected group and setup strip.");
+  EXPECT_EQ(import_outcome(with_icons({}, {}, true)),
+            "Frontend editor icons require the complete selected group and setup strip.");
   // The icons without the strip.
   ResourceTreeSpec tree = testkit::sample_frontend_resources();
   for (ResourceTypeSpec& type : tree.types) {
     const auto* number = std::get_if<std::uint32_t>(&type.name);
-    if (number && *number == 2) std::erase_if(type.resources, [](const ResourceSpec& r) { return std::get<std::uint32_t>(r.name) == 244; });
+    if (number && *number == 2)
+      std::erase_if(type.resources,
+                    [](const ResourceSpec& r) { return std::get<std::uint32_t>(r.name) == 244; });
   }
   testkit::FrontendExeSpec spec;
   spec.resources = tree;
@@ -286,7 +313,8 @@ TEST(FrontendEditorIcons, PresenceOfTheFourPictures) {
   // The import's bound: an output already too full for the section.
   const Exe full = with_group(0, {});
   std::vector<std::uint8_t> large(kMaxImportBytesBeforeEditorIcons + 1, 0);
-  EXPECT_EQ(import_editor_icons(full.image, large).error().message(), "Frontend editor icons exceed their exact wire budget.");
+  EXPECT_EQ(import_editor_icons(full.image, large).error().message(),
+            "Frontend editor icons exceed their exact wire budget.");
   std::vector<std::uint8_t> fits(kMaxImportBytesBeforeEditorIcons, 0);
   EXPECT_TRUE(import_editor_icons(full.image, fits));
 }

@@ -35,8 +35,10 @@ struct WholeRead {
 std::expected<WholeRead, TextError> read_whole(base::Bytes bytes, bool pictures = true) {
   WholeRead read;
   const formats::FrontendImage image = ZK_TRY(formats::open_frontend_image(bytes));
-  for (const std::uint16_t type : std::array<std::uint16_t, 5>{2, 3, 5, 6, 14}) ZK_TRY(fm::list_frontend_resources(image, fm::ResourceKey::id(type)));
-  for (const auto list : {std::span<const std::uint16_t>(fm::kMainDialogList), std::span<const std::uint16_t>(fm::kSecondDialogList),
+  for (const std::uint16_t type : std::array<std::uint16_t, 5>{2, 3, 5, 6, 14})
+    ZK_TRY(fm::list_frontend_resources(image, fm::ResourceKey::id(type)));
+  for (const auto list : {std::span<const std::uint16_t>(fm::kMainDialogList),
+                          std::span<const std::uint16_t>(fm::kSecondDialogList),
                           std::span<const std::uint16_t>(fm::kThirdDialogList)}) {
     const auto found = ZK_TRY(fm::lookup_frontend_dialogs(image, list));
     for (const auto& payload : found) read.dialogs += payload ? 1 : 0;
@@ -56,7 +58,8 @@ std::expected<WholeRead, TextError> read_whole(base::Bytes bytes, bool pictures 
     return *payload;
   };
   if (!pictures) {
-    for (const std::uint16_t number : std::array<std::uint16_t, 6>{231, 238, 239, 244, 249, 290}) ZK_TRY(bitmap(number));
+    for (const std::uint16_t number : std::array<std::uint16_t, 6>{231, 238, 239, 244, 249, 290})
+      ZK_TRY(bitmap(number));
     return read;
   }
   const base::Bytes statistics = ZK_TRY(bitmap(231));
@@ -142,14 +145,17 @@ TEST_F(FrontendExecutableWhole, HeaderFieldCorruptionsGiveTheirSentences) {
       {"optional header size", pe + 20, 119, "Unsupported original frontend section table."},
       {"optional magic", opt + 1, 0x02, "Original frontend has no supported resource directory."},
       {"data directory count", opt + 92, 2, "Original frontend has no supported resource directory."},
-      {"resource size, high byte", opt + 119, 0x01, "Original frontend resource directory exceeds its bound."},
+      {"resource size, high byte", opt + 119, 0x01,
+       "Original frontend resource directory exceeds its bound."},
       {"resource address", opt + 113, 0x00, "Original frontend resource is outside its file sections."},
-      {"section virtual address", rsrc + 13, 0x50, "Original frontend resource is outside its file sections."},
+      {"section virtual address", rsrc + 13, 0x50,
+       "Original frontend resource is outside its file sections."},
       {"section raw size", rsrc + 18, 0x00, "Original frontend resource is outside its file sections."},
       {"section raw offset", rsrc + 22, 0xFF, "Truncated original menu resource."},
       {"root numbered count", tree + 15, 0x10, "Frontend resource directory exceeds its entry bound."},
       {"root named count", tree + 12, 0, "Malformed named frontend resource partition."},
-      {"first type entry's child kind", tree + 16 + 7, 0x00, "Duplicate, cyclic or malformed frontend resource tree."},
+      {"first type entry's child kind", tree + 16 + 7, 0x00,
+       "Duplicate, cyclic or malformed frontend resource tree."},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = exe_.file.bytes;

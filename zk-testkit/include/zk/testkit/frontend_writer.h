@@ -48,7 +48,7 @@ struct ResourceTreeSpec {
 // A written tree and where its parts lie (offsets into the tree's bytes).
 struct ResourceTree {
   std::vector<std::uint8_t> bytes;
-  std::vector<std::uint32_t> type_directories;                 // [type]
+  std::vector<std::uint32_t> type_directories;                   // [type]
   std::vector<std::vector<std::uint32_t>> language_directories;  // [type][resource]
   std::vector<std::vector<std::vector<std::uint32_t>>> leaves;   // [type][resource][language]
   std::vector<std::vector<std::vector<std::uint32_t>>> payloads;
@@ -61,7 +61,7 @@ struct ResourceTree {
 struct FrontendExeSpec {
   ResourceTreeSpec resources;
   std::uint32_t resource_rva = 0x4000;
-  std::optional<std::uint32_t> resource_size;  // by default the tree's length
+  std::optional<std::uint32_t> resource_size;   // by default the tree's length
   std::vector<Pe32SectionSpec> extra_sections;  // besides ".text" at 0x1000 and ".rsrc"
 };
 
@@ -69,7 +69,7 @@ struct FrontendExe {
   Pe32File file;
   ResourceTree tree;
   std::uint32_t resource_rva = 0;
-  std::uint32_t resource_offset = 0;    // file offset of the tree
+  std::uint32_t resource_offset = 0;      // file offset of the tree
   std::uint32_t rsrc_section_header = 0;  // file offset of the ".rsrc" section header
 
   [[nodiscard]] std::vector<std::uint8_t>& bytes() noexcept { return file.bytes; }
@@ -86,7 +86,8 @@ struct FrontendExe {
 // One string-table block: 16 counted strings.
 [[nodiscard]] std::vector<std::uint8_t> write_string_block(const std::array<std::u16string, 16>& strings);
 // Block `number`'s strings "<prefix> <id>" for every id of the block.
-[[nodiscard]] std::vector<std::uint8_t> write_numbered_string_block(std::uint16_t number, std::string_view prefix);
+[[nodiscard]] std::vector<std::uint8_t> write_numbered_string_block(std::uint16_t number,
+                                                                    std::string_view prefix);
 
 struct Rgb {
   std::uint8_t red = 0;

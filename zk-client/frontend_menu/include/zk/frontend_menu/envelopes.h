@@ -46,7 +46,8 @@ struct DecodedMenuBitmap {
 [[nodiscard]] std::expected<std::array<DecodedMenuBitmap, 2>, TextError> check_mission_button_faces(
     base::Bytes group);
 [[nodiscard]] std::expected<DecodedMenuBitmap, TextError> check_statistics_background(base::Bytes payload);
-[[nodiscard]] std::expected<DecodedMenuBitmap, TextError> check_mission_failure_background(base::Bytes payload);
+[[nodiscard]] std::expected<DecodedMenuBitmap, TextError> check_mission_failure_background(
+    base::Bytes payload);
 // The names in slot order, each its bytes without the zero byte.
 [[nodiscard]] std::expected<std::vector<std::string>, TextError> parse_random_names(base::Bytes payload);
 

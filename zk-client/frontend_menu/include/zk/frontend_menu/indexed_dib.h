@@ -11,7 +11,8 @@ namespace zk::frontend_menu {
 
 // A colour key: bit 0 set when a key is given, bits 8 to 31 the red, green and blue bytes (red
 // highest) of the colour that becomes transparent.
-[[nodiscard]] constexpr std::uint32_t dib_colour_key(std::uint8_t red, std::uint8_t green, std::uint8_t blue) noexcept {
+[[nodiscard]] constexpr std::uint32_t dib_colour_key(std::uint8_t red, std::uint8_t green,
+                                                     std::uint8_t blue) noexcept {
   return (std::uint32_t{red} << 24) | (std::uint32_t{green} << 16) | (std::uint32_t{blue} << 8) | 1U;
 }
 inline constexpr std::uint32_t kNoDibColourKey = 0;

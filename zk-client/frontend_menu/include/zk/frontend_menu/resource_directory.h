@@ -88,30 +88,25 @@ struct WalkTotals {
     const FrontendImage& image, const ResourceKey& type);
 // The distinct languages of a listing, ascending.
 [[nodiscard]] std::vector<std::uint16_t> frontend_languages(std::span<const ListedResource> resources);
-[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_frontend_dialog(const FrontendImage& image,
-                                                                                        std::uint16_t number,
-                                                                                        std::uint16_t language);
+[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_frontend_dialog(
+    const FrontendImage& image, std::uint16_t number, std::uint16_t language);
 
 // Direct lookups.
-[[nodiscard]] std::expected<std::optional<std::uint32_t>, TextError> find_directory_entry(base::Bytes resources,
-                                                                                          std::uint32_t offset,
-                                                                                          std::uint32_t number,
-                                                                                          bool expect_subdirectory);
-[[nodiscard]] std::expected<std::optional<std::uint32_t>, TextError> first_language_leaf(base::Bytes resources,
-                                                                                         std::uint32_t offset);
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, TextError> find_directory_entry(
+    base::Bytes resources, std::uint32_t offset, std::uint32_t number, bool expect_subdirectory);
+[[nodiscard]] std::expected<std::optional<std::uint32_t>, TextError> first_language_leaf(
+    base::Bytes resources, std::uint32_t offset);
 [[nodiscard]] std::expected<base::Bytes, TextError> resolve_data_entry(const FrontendImage& image,
                                                                        std::uint32_t offset,
                                                                        std::string_view precedes_message);
 [[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_resource_leaf(
     const FrontendImage& image, std::uint32_t type_directory, std::uint16_t number, std::uint16_t language,
     std::string_view precedes_message);
-[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_menu_bitmap(const FrontendImage& image,
-                                                                                    std::uint16_t number);
-[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_resource_path(const FrontendImage& image,
-                                                                                      std::uint16_t type,
-                                                                                      std::uint16_t number,
-                                                                                      bool exact_language,
-                                                                                      std::uint16_t language);
+[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_menu_bitmap(
+    const FrontendImage& image, std::uint16_t number);
+[[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_resource_path(
+    const FrontendImage& image, std::uint16_t type, std::uint16_t number, bool exact_language,
+    std::uint16_t language);
 // `name` is the type's name as UTF-16LE bytes, compared byte for byte.
 [[nodiscard]] std::expected<std::optional<base::Bytes>, TextError> find_named_type_resource(
     const FrontendImage& image, base::Bytes name, std::uint16_t number);
@@ -119,8 +114,9 @@ struct WalkTotals {
     const FrontendImage& image, std::span<const std::uint16_t> numbers);
 
 // The fixed dialog lists of the front end, in lookup order.
-inline constexpr std::array<std::uint16_t, 23> kMainDialogList = {
-    102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209, 221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4938};
+inline constexpr std::array<std::uint16_t, 23> kMainDialogList = {102, 154, 155, 194, 195, 198, 203, 205,
+                                                                  206, 207, 208, 209, 221, 222, 243, 245,
+                                                                  246, 295, 297, 302, 327, 402, 4938};
 inline constexpr std::array<std::uint16_t, 3> kSecondDialogList = {149, 131, 152};
 inline constexpr std::array<std::uint16_t, 5> kThirdDialogList = {139, 140, 143, 145, 288};
 

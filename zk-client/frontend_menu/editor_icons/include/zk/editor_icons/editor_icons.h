@@ -35,7 +35,8 @@ struct EditorIconSlot {
   std::uint16_t width;
   std::uint16_t height;
 };
-inline constexpr std::array<EditorIconSlot, 3> kEditorIconSlots = {{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
+inline constexpr std::array<EditorIconSlot, 3> kEditorIconSlots = {
+    {{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};
 
 // What the header check of an icon face gives: the height is half the stored DIB height.
 struct IconHeader {
@@ -60,7 +61,7 @@ struct IconHeader {
 
 // The four pictures of the section at `position` (moved past it), or nothing when no section
 // starts there (the position unchanged).
-[[nodiscard]] std::expected<std::optional<std::array<DecodedMenuBitmap, 4>>, TextError> read_editor_icon_group(
-    base::Bytes bytes, std::size_t& position);
+[[nodiscard]] std::expected<std::optional<std::array<DecodedMenuBitmap, 4>>, TextError>
+read_editor_icon_group(base::Bytes bytes, std::size_t& position);
 
 }  // namespace zk::editor_icons
