@@ -71,8 +71,6 @@ struct FrontendExe {
   std::uint32_t resource_rva = 0;
   std::uint32_t resource_offset = 0;      // file offset of the tree
   std::uint32_t rsrc_section_header = 0;  // file offset of the ".rsrc" section header
-
-  [[nodiscard]] std::vector<std::uint8_t>& bytes() noexcept { return file.bytes; }
 };
 
 // A PE32 x86 image: 16 data directories with the resource directory (data directory 2) naming the
