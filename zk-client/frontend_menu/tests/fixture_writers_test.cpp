@@ -29,7 +29,13 @@ TEST(FrontendFixtureWriters, DibRowsOfEveryDepthAndOrder) {
       {32, -2, 12, {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    DibSpec spec{.width = 3, .height = c.height, .bits = c.bits, .palette = {}, .pixels = {1, 0, 1, 0x0A0B0C, 0, 0}, .colours_used = {}, .image_size = {}};
+    DibSpec spec{.width = 3,
+                 .height = c.height,
+                 .bits = c.bits,
+                 .palette = {},
+                 .pixels = {1, 0, 1, 0x0A0B0C, 0, 0},
+                 .colours_used = {},
+                 .image_size = {}};
     if (c.bits <= 8) spec.palette.resize(std::size_t{1} << c.bits);
     const std::vector<std::uint8_t> dib = testkit::write_dib(spec);
     const std::size_t palette = 4 * spec.palette.size();
@@ -39,7 +45,8 @@ TEST(FrontendFixtureWriters, DibRowsOfEveryDepthAndOrder) {
     EXPECT_EQ(base::read_u16_le(dib, 14), c.bits);
     EXPECT_EQ(base::read_u32_le(dib, 20), 2 * c.row_bytes);
     EXPECT_EQ(base::read_u32_le(dib, 32), spec.palette.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(dib.begin() + 40 + palette, dib.begin() + 40 + palette + c.row_bytes), c.first_stored_row)
+    EXPECT_EQ(std::vector<std::uint8_t>(dib.begin() + 40 + palette, dib.begin() + 40 + palette + c.row_bytes),
+              c.first_stored_row)
         << c.bits << " " << c.height;
   }
 }
@@ -47,9 +54,11 @@ TEST(FrontendFixtureWriters, DibRowsOfEveryDepthAndOrder) {
 TEST(FrontendFixtureWriters, IconGroupAndTreeLayout) {
   const testkit::IconFaceSpec face = testkit::sample_icon_face(32, 16, 4);
   const testkit::IconGroupEntrySpec entry = testkit::icon_group_entry(face, 7);
-  const std::vector<std::uint8_t> group = testkit::write_icon_group(std::vector<testkit::IconGroupEntrySpec>{entry});
+  const std::vector<std::uint8_t> group =
+      testkit::write_icon_group(std::vector<testkit::IconGroupEntrySpec>{entry});
   ASSERT_EQ(group.size(), 20u);
-  EXPECT_EQ(std::vector<std::uint8_t>(group.begin(), group.begin() + 10), (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0, 32, 16, 16, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(group.begin(), group.begin() + 10),
+            (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0, 32, 16, 16, 0}));
   EXPECT_EQ(base::read_u32_le(group, 14), 424u);
   EXPECT_EQ(base::read_u16_le(group, 18), 7);
 

@@ -69,6 +69,20 @@ TEST(FrontendStringTables, LoadsTheSelectedLanguageAndListsEveryLanguage) {
   EXPECT_EQ(refusal(exe, 3082), "Frontend string language 3082 is not present in this file.");
 }
 
+TEST(FrontendStringTables, ALoadedLanguageIsTheCatalogueTheLanguageCacheStores) {
+  testkit::FrontendExeSpec spec;
+  spec.resources = testkit::sample_frontend_resources();
+  const auto exe = testkit::write_frontend_exe(spec).file.bytes;
+  const auto loaded = load_frontend_string_tables(exe, 1033);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->strings.at(3504), "us 3504");
+  const auto encoded = formats::encode_frontend_language_cache(*loaded);
+  ASSERT_TRUE(encoded) << encoded.error().message();
+  const auto decoded = formats::decode_frontend_language_cache(*encoded);
+  ASSERT_TRUE(decoded) << decoded.error().message();
+  EXPECT_EQ(*decoded, *loaded);
+}
+
 TEST(FrontendStringTables, OnlyAmericanBlocksAskedForBritish) {
   const auto exe = executable({block(1, {in(1033, write_numbered_string_block(1, "us"))})});
   EXPECT_EQ(refusal(exe, 2057), "Frontend string language 2057 is not present in this file.");
