@@ -8,6 +8,7 @@
 
 #include "zk/base/checked.h"
 #include "zk/base/try.h"
+#include "zk/formats/menu_resource_fields.h"
 
 namespace zk::formats {
 namespace {
@@ -98,7 +99,19 @@ std::expected<std::uint32_t, Pe32Error> read_pe32_u32(base::Bytes file, std::uin
   return base::read_u32_le(file, static_cast<std::size_t>(offset));
 }
 
-std::expected<Pe32Image, Pe32Error> parse_pe32_image(base::Bytes file, std::uint32_t required_image_base) {
+namespace {
+
+// Where the PE header lies and what it declares about the optional header and the section table.
+struct Pe32Headers {
+  std::uint64_t header = 0;  // the "PE\0\0" signature
+  std::uint16_t section_count = 0;
+  std::uint16_t optional_size = 0;
+};
+
+// The checks every reader of an executable shares, in this order: "MZ", the DOS header, the PE
+// signature, the x86 machine, then a section count of 1 to 96 and an optional header of at least
+// `min_optional_size` bytes.
+std::expected<Pe32Headers, Pe32Error> locate_pe32_headers(base::Bytes file, std::uint64_t min_optional_size) {
   using Kind = Pe32Error::Kind;
   if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return std::unexpected(error(Kind::NotMzFile, 0));
   if (file.size() < kPe32DosHeaderBytes) return std::unexpected(error(Kind::Truncated, file.size()));
@@ -116,8 +129,19 @@ std::expected<Pe32Image, Pe32Error> parse_pe32_image(base::Bytes file, std::uint
   const std::uint16_t optional_size = ZK_TRY(read_pe32_u16(file, header + kOptionalSizeField));
   if (section_count < 1 || section_count > kMaxPe32Sections)
     return std::unexpected(error(Kind::UnsupportedHeaders, section_count));
-  if (optional_size < kMinPe32OptionalHeaderBytes)
+  if (optional_size < min_optional_size)
     return std::unexpected(error(Kind::UnsupportedHeaders, optional_size));
+  return Pe32Headers{.header = header, .section_count = section_count, .optional_size = optional_size};
+}
+
+}  // namespace
+
+std::expected<Pe32Image, Pe32Error> parse_pe32_image(base::Bytes file, std::uint32_t required_image_base) {
+  using Kind = Pe32Error::Kind;
+  const Pe32Headers headers = ZK_TRY(locate_pe32_headers(file, kMinPe32OptionalHeaderBytes));
+  const std::uint64_t header = headers.header;
+  const std::uint16_t section_count = headers.section_count;
+  const std::uint16_t optional_size = headers.optional_size;
 
   const std::uint64_t optional = header + kOptionalHeaderStart;
   const std::uint16_t magic = ZK_TRY(read_pe32_u16(file, optional));
@@ -178,6 +202,99 @@ std::expected<base::Bytes, Pe32Error> read_pe32_virtual(const Pe32Image& image, 
                                static_cast<std::size_t>(taken));
   }
   return std::unexpected(error(Pe32Error::Kind::NoFileBackedSection, address));
+}
+
+namespace {
+
+// Offsets inside the optional header of the front-end profile.
+constexpr std::uint64_t kDataDirectoryCountField = 92;
+constexpr std::uint64_t kResourceRvaField = 112;
+constexpr std::uint64_t kResourceSizeField = 116;
+constexpr std::uint64_t kAddressSpaceEnd = std::uint64_t{1} << 32;
+
+base::TextError frontend_sentence(const Pe32Error& error) {
+  switch (error.kind) {
+    case Pe32Error::Kind::NotMzFile:
+      return base::TextError("Choose a supported original frontend data file.");
+    case Pe32Error::Kind::OffsetOverflow:
+      return base::TextError("Menu resource range overflows.");
+    case Pe32Error::Kind::NotX86Sections:
+      return base::TextError("Original menu import supports PE32 x86 resources.");
+    case Pe32Error::Kind::UnsupportedHeaders:
+      return base::TextError("Unsupported original frontend section table.");
+    default:
+      return base::TextError("Truncated original menu resource.");
+  }
+}
+
+}  // namespace
+
+std::expected<FrontendImage, base::TextError> open_frontend_image(base::Bytes data) {
+  if (data.size() > kMaxFrontendImageBytes)
+    return std::unexpected(base::TextError("Choose a supported original frontend data file."));
+  const Pe32Headers headers =
+      ZK_TRY_WITH(locate_pe32_headers(data, kMinFrontendOptionalHeaderBytes), frontend_sentence);
+
+  const std::uint64_t optional_at = headers.header + kOptionalHeaderStart;
+  const base::Bytes optional = ZK_TRY(read_menu_resource_range(data, optional_at, headers.optional_size));
+  const std::uint16_t magic = ZK_TRY(read_menu_resource_u16(optional, 0));
+  const std::uint32_t directories = ZK_TRY(read_menu_resource_u32(optional, kDataDirectoryCountField));
+  if (magic != kPe32OptionalMagic || directories < 3)
+    return std::unexpected(base::TextError("Original frontend has no supported resource directory."));
+  const std::uint32_t resource_rva = ZK_TRY(read_menu_resource_u32(optional, kResourceRvaField));
+  const std::uint32_t resource_size = ZK_TRY(read_menu_resource_u32(optional, kResourceSizeField));
+  if (resource_size < 1 || resource_size > kMaxFrontendResourceBytes)
+    return std::unexpected(base::TextError("Original frontend resource directory exceeds its bound."));
+
+  const std::uint64_t table_at = optional_at + headers.optional_size;
+  ZK_TRY(read_menu_resource_range(data, table_at, kPe32SectionHeaderBytes * headers.section_count));
+  FrontendImage image{.data = data,
+                      .resources = {},
+                      .section_table_offset = table_at,
+                      .section_count = headers.section_count,
+                      .resource_rva = resource_rva};
+  image.resources = ZK_TRY(map_frontend_range(image, resource_rva, resource_size));
+  return image;
+}
+
+std::expected<base::Bytes, base::TextError> map_frontend_range(const FrontendImage& image, std::uint32_t rva,
+                                                               std::uint64_t size) {
+  if (size > kAddressSpaceEnd || rva > kAddressSpaceEnd - size)
+    return std::unexpected(base::TextError("Original frontend RVA range overflows."));
+  const std::uint64_t end = rva + size;
+  std::optional<std::uint64_t> found;
+  for (std::uint64_t index = 0; index < image.section_count; ++index) {
+    const std::uint64_t at = image.section_table_offset + kPe32SectionHeaderBytes * index;
+    const std::uint64_t virtual_address =
+        ZK_TRY(read_menu_resource_u32(image.data, at + kSectionVirtualAddressField));
+    const std::uint64_t raw_size = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawSizeField));
+    const std::uint64_t raw_offset = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawOffsetField));
+    if (virtual_address > rva || end > virtual_address + raw_size) continue;
+    // Every section is visited, so that a second section holding the range is refused even when
+    // the first one would have served.
+    if (found) return std::unexpected(base::TextError("Ambiguous original frontend resource mapping."));
+    const std::uint64_t offset = rva - virtual_address + raw_offset;
+    if (offset + size > image.data.size())
+      return std::unexpected(base::TextError("Truncated original menu resource."));
+    found = offset;
+  }
+  if (!found)
+    return std::unexpected(base::TextError("Original frontend resource is outside its file sections."));
+  return image.data.subspan(static_cast<std::size_t>(*found), static_cast<std::size_t>(size));
+}
+
+std::expected<std::optional<base::Bytes>, base::TextError> frontend_unit_buffer_words(
+    const FrontendImage& image) {
+  for (std::uint64_t index = 0; index < image.section_count; ++index) {
+    const std::uint64_t at = image.section_table_offset + kPe32SectionHeaderBytes * index;
+    const std::uint64_t virtual_address =
+        ZK_TRY(read_menu_resource_u32(image.data, at + kSectionVirtualAddressField));
+    const std::uint64_t raw_size = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawSizeField));
+    if (virtual_address <= kFrontendUnitBufferRva && virtual_address + raw_size >= kFrontendUnitBufferRva + 1)
+      return std::optional<base::Bytes>(
+          ZK_TRY(map_frontend_range(image, kFrontendUnitBufferRva, kFrontendUnitBufferBytes)));
+  }
+  return std::optional<base::Bytes>();
 }
 
 }  // namespace zk::formats

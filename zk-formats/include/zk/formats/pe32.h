@@ -2,16 +2,22 @@
 // header, the optional header and the section table are checked field by field, and virtual
 // addresses are mapped to file offsets through the sections that carry file bytes. Nothing in the
 // file is ever loaded or run; the reader only answers which bytes of the file lie at an address.
+//
+// Two profiles share the header checks: the caption image (a fixed image base, virtual addresses)
+// and the front-end image (relative addresses, the resource directory located through data
+// directory 2), whose every refusal is one fixed sentence.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
 
 namespace zk::formats {
 
@@ -91,5 +97,35 @@ struct Pe32Image {
 [[nodiscard]] std::expected<base::Bytes, Pe32Error> read_pe32_virtual(const Pe32Image& image,
                                                                       std::uint32_t address,
                                                                       std::size_t count);
+
+// The front-end profile. The whole file is at most 16 MiB and the resource directory at most 8 MiB.
+inline constexpr std::size_t kMaxFrontendImageBytes = 16777216;
+inline constexpr std::size_t kMinFrontendOptionalHeaderBytes = 120;
+inline constexpr std::uint32_t kMaxFrontendResourceBytes = 8388608;
+inline constexpr std::uint32_t kFrontendUnitBufferRva = 0x118440;
+inline constexpr std::size_t kFrontendUnitBufferBytes = 8;
+
+// An accepted front-end executable. It owns nothing: every view refers into the caller's bytes.
+struct FrontendImage {
+  base::Bytes data;       // the whole file
+  base::Bytes resources;  // the file bytes of the resource directory's address range
+  std::uint64_t section_table_offset = 0;
+  std::uint16_t section_count = 0;
+  std::uint32_t resource_rva = 0;  // a leaf's payload address minus this is an offset into `resources`
+};
+
+// Accepts `data` as a PE32 x86 image with a resource directory that one section maps, or gives the
+// fixed sentence of the first check that fails.
+[[nodiscard]] std::expected<FrontendImage, base::TextError> open_frontend_image(base::Bytes data);
+
+// The file bytes of the relative address range [rva, rva + size), which exactly one section must
+// hold within its raw data.
+[[nodiscard]] std::expected<base::Bytes, base::TextError> map_frontend_range(const FrontendImage& image,
+                                                                             std::uint32_t rva,
+                                                                             std::uint64_t size);
+
+// The 8 bytes at the fixed unit-buffer address, nothing when no section holds that address.
+[[nodiscard]] std::expected<std::optional<base::Bytes>, base::TextError> frontend_unit_buffer_words(
+    const FrontendImage& image);
 
 }  // namespace zk::formats
