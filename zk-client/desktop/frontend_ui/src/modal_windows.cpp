@@ -160,7 +160,11 @@ ModalClose modal_frame(const ui::UiContext& context, std::string_view key,
     return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
   });
   // The click that opened the window never closes it.
-  const bool outside = backdrop.clicked && !first_frame;
+  const bool pointer_outside = [&] {
+    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
+    return !pointer || !frame.contains(*pointer);
+  }();
+  const bool outside = backdrop.clicked && pointer_outside && !first_frame;
   if (escape || outside) {
     const ui::WidgetMemoryGuard guard(context);
     static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(ids.presence));
