@@ -26,9 +26,9 @@ constexpr float kWindowInnerMargin = 12.0F;
 constexpr float kTitleSize = 22.0F;
 constexpr ui::Color32 kWindowBackdrop = ui::Color32::rgba(0, 0, 0, 160);
 constexpr std::uint8_t kWindowLayerOrder = 2;
-constexpr std::uint8_t kSetupShellPage = 2;
-constexpr std::uint8_t kScenePreviewShellPage = 3;
-constexpr std::uint8_t kSetupEditorShellPage = 10;
+constexpr std::uint8_t kWindowSetupPage = 2;
+constexpr std::uint8_t kWindowScenePreviewPage = 3;
+constexpr std::uint8_t kWindowSetupEditorPage = 10;
 
 constexpr std::array<HomeItemInformation, kHomeInformationItems> kHomeInformation{{
     {"Play", "Set up a local game. Your teams, landscape and rules are retained."},
@@ -211,16 +211,16 @@ ModalClose setup_more_options_window(const ui::UiContext& context, MoreOptionsFi
     return window_button(content, "return-to-game-controls", kReturnToGameControls);
   });
   const std::uint8_t page = shell_page();
-  if (closed == ModalClose::Open && page != kSetupShellPage) closed = ModalClose::Button;
+  if (closed == ModalClose::Open && page != kWindowSetupPage) closed = ModalClose::Button;
   if (closed == ModalClose::Open) return closed;
   fields.open = false;
-  if (page == kSetupShellPage) {
+  if (page == kWindowSetupPage) {
     const bool second = fields.opener == 1;
     fields.focus_requests = {!second, second};
   } else {
     fields.focus_requests = {false, false};
   }
-  fields.reopen = page == kSetupEditorShellPage || page == kScenePreviewShellPage;
+  fields.reopen = page == kWindowSetupEditorPage || page == kWindowScenePreviewPage;
   return closed;
 }
 
