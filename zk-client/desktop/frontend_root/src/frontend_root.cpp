@@ -19,6 +19,7 @@
 #include "zk/frontend_ui/comfort_style.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
+#include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/match_health_bar/match_hud.h"
@@ -160,6 +161,10 @@ void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop
 
 void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext& context) {
   const ShellPage page = desktop.page();
+  // An open root-frame window takes Escape itself when it is drawn after the page; neither the
+  // frame nor the page may act on the same press first.
+  const bool setup_window = page == ShellPage::Setup && records_->setup.window_open();
+  if (frontend_ui::root_window_open(setup_window, desktop.page_fields().home.exit.frontend_overlay)) return;
   const auto [pressed, focused] = ui::with_input(context, [](const ui::InputState& input) {
     return std::pair{escape_pressed(input), input.focused};
   });
@@ -250,6 +255,8 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
       .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
+  static_cast<void>(frontend_ui::home_information_window(root.context(), fields.home.exit.frontend_overlay,
+                                                         fields.home.exit.home_focus_request, false));
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
   shell::ShellState& shell = desktop.shell();
   if (request.destination) {

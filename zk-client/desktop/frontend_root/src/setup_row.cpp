@@ -14,10 +14,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "zk/app/app_types.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
@@ -132,6 +134,9 @@ struct SetupRow::Fields {
   std::uint8_t more_options_from_tab = 0;
   std::uint8_t focus_controls_tab_request = 0;
   std::uint8_t focus_more_options_request = 0;
+  // The options window was closed by leaving for the scene preview or an editor: it opens again when
+  // the setup page returns.
+  bool reopen_more_options = false;
 };
 
 namespace {
@@ -171,6 +176,7 @@ SetupRow::~SetupRow() = default;
 void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
                     FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
   Fields& f = *fields_;
+  if (std::exchange(f.reopen_more_options, false)) f.more_options_open = 1;
   shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   // The slots are the shell's, which a refused change keeps as they were.
@@ -236,10 +242,32 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
         static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop,
                                                         page_services, services, look, ready));
       }));
+  more_options_window(desktop, root);
   // The tumbets and the victories the page chose are the ones the start reads; the slots are the
   // shell's already.
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
+}
+
+bool SetupRow::window_open() const { return fields_->more_options_open != 0; }
+
+void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root) {
+  Fields& f = *fields_;
+  if (f.more_options_open == 0) return;
+  frontend_ui::MoreOptionsFields window{
+      .open = true,
+      .opener = f.more_options_from_tab,
+      .focus_requests = {f.focus_more_options_request != 0, f.focus_controls_tab_request != 0},
+      .reopen = false,
+  };
+  static_cast<void>(frontend_ui::setup_more_options_window(
+      root.context(), window, [&desktop] { return static_cast<std::uint8_t>(desktop.page()); },
+      [&desktop](ui::Ui& ui) { desktop.page_services().strike_setup_page(desktop, ui); }));
+  f.more_options_open = window.open ? 1 : 0;
+  if (window.open) return;
+  f.focus_more_options_request = window.focus_requests[0] ? 1 : 0;
+  f.focus_controls_tab_request = window.focus_requests[1] ? 1 : 0;
+  f.reopen_more_options = window.reopen;
 }
 
 }  // namespace zk::frontend_root

@@ -33,10 +33,15 @@ class SetupRow {
   void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps);
 
+  // The "More setup options" window is open over the page: Escape is the window's alone.
+  [[nodiscard]] bool window_open() const;
+
   // What the row keeps between frames.
   struct Fields;
 
  private:
+  void more_options_window(shell::DesktopState& desktop, ui::Ui& root);
+
   std::unique_ptr<Fields> fields_;
 };
 

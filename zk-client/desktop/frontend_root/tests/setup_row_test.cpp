@@ -74,5 +74,29 @@ TEST_F(SetupRowTest, StartMatchWithOneTeamIsTheMissionsWhichAreNotThereYet) {
   EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
 }
 
+TEST_F(SetupRowTest, TheOptionsWindowTakesEscapeAndItsButtonClosesIt) {
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
+  harness_->frames(2);
+  ASSERT_NE(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+  // Escape closes the window and nothing else: the setup page stays.
+  harness_->key(ui::Key::Escape);
+  harness_->frame();
+  harness_->frame();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
+  harness_->frames(2);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Return to game controls"));
+  harness_->frame();
+  EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  // With the window closed, Escape reaches the page again and leaves it.
+  harness_->key(ui::Key::Escape);
+  harness_->frames(2);
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::Setup);
+}
+
 }  // namespace
 }  // namespace zk::frontend_root
