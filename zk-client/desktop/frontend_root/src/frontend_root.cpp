@@ -25,6 +25,7 @@
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/top_destinations.h"
@@ -205,6 +206,23 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;
+  }
+  if (page == ShellPage::Setup) {
+    // The setup page's own layers: the options window is already the window's, so Escape here
+    // leaves the page, past the play page it was reached through.
+    setup_modern::SetupEscapeFields fields;
+    const setup_modern::SetupEscapeDesktop escape{
+        .fields = &fields,
+        .shell = &desktop.shell(),
+        .unsaved_terrain_edits = false,
+        .original_setup_page = dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr,
+        .discard_terrain_edits = {},
+        .leave_current_page = [&desktop] { desktop.leave_current_page(); },
+    };
+    if (setup_modern::setup_page_escape(escape)) {
+      consume_escape(context);
+      return;
+    }
   }
   consume_escape(context);
   desktop.request_leave_page();
