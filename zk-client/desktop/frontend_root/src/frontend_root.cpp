@@ -5,6 +5,7 @@
 #include "setup_row.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "zk/frontend_controls/frame_bound.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/demonstration.h"
 #include "zk/frontend_ui/comfort_style.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
@@ -97,7 +99,8 @@ struct OriginalRootFrame::Records {
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
-    : parts_(std::move(parts)), records_(std::make_unique<Records>()) {
+    : parts_(std::move(parts)),
+      records_(std::make_unique<Records>()) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
@@ -119,7 +122,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   frontend_ui::apply_comfort_to_style(context, desktop.comfort_display());
   presentation::publish_frame_flashing_choice(desktop.comfort_display().comfort.reduce_flashing);
   // A second pass of the same frame must not pump the audio again.
-  if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
+  const bool first_pass =
+      frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
+  if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
@@ -127,6 +132,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }
+  if (demonstration_turn(desktop, root, first_pass)) return;
   take_shell_exit_request(desktop.page_fields());
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
@@ -148,6 +154,57 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   }
   dispatch_page(desktop, root);
   draw_exit_confirmation(desktop, context);
+}
+
+namespace {
+
+[[nodiscard]] double input_time(const ui::UiContext& context) {
+  return ui::with_input(context, [](const ui::InputState& input) { return input.time; });
+}
+
+[[nodiscard]] ui::RepaintDelay repaint_delay(double seconds) {
+  const double whole = std::floor(std::max(seconds, 0.0));
+  return ui::RepaintDelay{static_cast<std::uint64_t>(whole),
+                          static_cast<std::uint32_t>(std::min((seconds - whole) * 1e9, 999'999'999.0))};
+}
+
+}  // namespace
+
+void OriginalRootFrame::clear_demonstration_idle_clock() { demonstration_.idle_since.reset(); }
+
+bool OriginalRootFrame::demonstration_running() const { return frontend_ui::demonstration_running(demonstration_); }
+
+void OriginalRootFrame::end_demonstration(DesktopState& /*desktop*/, const ui::UiContext& context) {
+  if (!parts_.demonstration || !frontend_ui::demonstration_running(demonstration_)) return;
+  frontend_ui::stop_demonstration(demonstration_, *parts_.demonstration, input_time(context));
+}
+
+bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, bool first_pass) {
+  if (!parts_.demonstration) return false;
+  const ui::UiContext& context = root.context();
+  if (first_pass) {
+    const auto [now, focused] = ui::with_input(
+        context, [](const ui::InputState& input) { return std::pair{input.time, input.focused}; });
+    const bool preparing = desktop.match_preparation().has_value() || parts_.local_match->state().preparation;
+    const frontend_ui::IdleConditions idle{
+        .on_home = desktop.page() == ShellPage::Home,
+        .window_focused = focused,
+        .no_data_job = !desktop.data_job_running(),
+        .no_match = !preparing && desktop.match_runtime() == nullptr,
+        .game_data_open = desktop.asset_store() != nullptr,
+        .artwork_imported = !records_->bitmaps.empty(),
+        .no_home_window = desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kNoFrontendOverlay,
+        .no_credits_or_help = true,
+        .no_folder_dialog = !desktop.folder_picker_open(),
+    };
+    const frontend_ui::DemonstrationOutcome outcome =
+        frontend_ui::demonstration_frame(demonstration_, *parts_.demonstration, idle, now);
+    if (outcome.repaint_after) ui::request_repaint_after(context, repaint_delay(*outcome.repaint_after));
+    demonstration_turn_ = static_cast<std::uint8_t>(outcome.turn);
+  }
+  const auto turn = static_cast<frontend_ui::DemonstrationTurn>(demonstration_turn_);
+  if (turn == frontend_ui::DemonstrationTurn::Overlay) frontend_ui::demonstration_overlay(root);
+  return turn != frontend_ui::DemonstrationTurn::Continue;
 }
 
 void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop,
