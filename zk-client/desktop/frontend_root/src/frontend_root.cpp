@@ -17,8 +17,8 @@
 #include "zk/frontend_controls/frame_bound.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/central_panel.h"
-#include "zk/frontend_ui/demonstration.h"
 #include "zk/frontend_ui/comfort_style.h"
+#include "zk/frontend_ui/demonstration.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/modal_windows.h"
@@ -99,8 +99,7 @@ struct OriginalRootFrame::Records {
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
-    : parts_(std::move(parts)),
-      records_(std::make_unique<Records>()) {
+    : parts_(std::move(parts)), records_(std::make_unique<Records>()) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
@@ -170,9 +169,13 @@ namespace {
 
 }  // namespace
 
-void OriginalRootFrame::clear_demonstration_idle_clock() { demonstration_.idle_since.reset(); }
+void OriginalRootFrame::clear_demonstration_idle_clock() {
+  demonstration_.idle_since.reset();
+}
 
-bool OriginalRootFrame::demonstration_running() const { return frontend_ui::demonstration_running(demonstration_); }
+bool OriginalRootFrame::demonstration_running() const {
+  return frontend_ui::demonstration_running(demonstration_);
+}
 
 void OriginalRootFrame::end_demonstration(DesktopState& /*desktop*/, const ui::UiContext& context) {
   if (!parts_.demonstration || !frontend_ui::demonstration_running(demonstration_)) return;
@@ -183,8 +186,9 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
   if (!parts_.demonstration) return false;
   const ui::UiContext& context = root.context();
   if (first_pass) {
-    const auto [now, focused] = ui::with_input(
-        context, [](const ui::InputState& input) { return std::pair{input.time, input.focused}; });
+    const auto [now, focused] = ui::with_input(context, [](const ui::InputState& input) {
+      return std::pair{input.time, input.focused};
+    });
     const bool preparing = desktop.match_preparation().has_value() || parts_.local_match->state().preparation;
     const frontend_ui::IdleConditions idle{
         .on_home = desktop.page() == ShellPage::Home,

@@ -19,8 +19,8 @@
 #include "zk/app/app_types.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
-#include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/setup_page/local_setup_frame.h"
@@ -249,7 +249,9 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   settings.victories_required = victories;
 }
 
-bool SetupRow::window_open() const { return fields_->more_options_open != 0; }
+bool SetupRow::window_open() const {
+  return fields_->more_options_open != 0;
+}
 
 void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root) {
   Fields& f = *fields_;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "zk/ui/paint.h"
 #include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
@@ -32,7 +32,8 @@ std::expected<void, std::string> launch(DemonstrationState& state, Demonstration
   return {};
 }
 
-DemonstrationOutcome preparation_phases(DemonstrationState& state, DemonstrationServices& services, double now) {
+DemonstrationOutcome preparation_phases(DemonstrationState& state, DemonstrationServices& services,
+                                        double now) {
   if (state.phase == DemonstrationPhase::Landscape) {
     services.poll_landscape();
     const DemonstrationFacts facts = services.facts();
@@ -125,12 +126,14 @@ void demonstration_overlay(ui::Ui& root) {
   static_cast<void>(ui::painter_rect_filled(root.painter(), whole, root.style().window_fill));
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(root.id(), "central-panel");
-  builder.max_rect = ui::Rect{{whole.min.x + 8.0F, whole.min.y + 8.0F}, {whole.max.x - 8.0F, whole.max.y - 8.0F}};
+  builder.max_rect =
+      ui::Rect{{whole.min.x + 8.0F, whole.min.y + 8.0F}, {whole.max.x - 8.0F, whole.max.y - 8.0F}};
   ui::Ui panel = ui::ui_new_child(root, builder);
   ui::WidgetText title = ui::widget_text_from_str(kPreparingDemonstration);
   title.size = kOverlayTitleSize;
   static_cast<void>(ui::ui_label(panel, title, 0));
-  static_cast<void>(ui::ui_label(panel, ui::widget_text_from_str(kDemonstrationReturnHint), ui::kWrapAtWidth));
+  static_cast<void>(
+      ui::ui_label(panel, ui::widget_text_from_str(kDemonstrationReturnHint), ui::kWrapAtWidth));
 }
 
 }  // namespace zk::frontend_ui

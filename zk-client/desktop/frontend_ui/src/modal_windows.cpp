@@ -47,7 +47,9 @@ float window_to_pixels(float value, float scale) {
   return std::round(value * scale) / scale;
 }
 
-float window_up_to_pixels(float value, float scale) { return std::ceil(value * scale) / scale; }
+float window_up_to_pixels(float value, float scale) {
+  return std::ceil(value * scale) / scale;
+}
 
 struct WindowIds {
   explicit WindowIds(std::string_view key)
@@ -91,7 +93,9 @@ void title(ui::Ui& content, std::string_view text) {
 
 }  // namespace
 
-const std::array<HomeItemInformation, kHomeInformationItems>& home_item_information() { return kHomeInformation; }
+const std::array<HomeItemInformation, kHomeInformationItems>& home_item_information() {
+  return kHomeInformation;
+}
 
 ui::Vec2 modal_window_size(std::optional<ui::Vec2> stored, const ui::Rect& screen) {
   ui::Vec2 size = stored.value_or(kDefaultWindowSize);
@@ -131,8 +135,9 @@ ModalClose modal_frame(const ui::UiContext& context, std::string_view key,
   ui::UiBuilder builder;
   builder.id = ids.content;
   builder.layer = layer;
-  builder.max_rect = ui::Rect{{top_left.x + kWindowInnerMargin, top_left.y + kWindowInnerMargin},
-                              {top_left.x + size.x - kWindowInnerMargin, top_left.y + size.y - kWindowInnerMargin}};
+  builder.max_rect =
+      ui::Rect{{top_left.x + kWindowInnerMargin, top_left.y + kWindowInnerMargin},
+               {top_left.x + size.x - kWindowInnerMargin, top_left.y + size.y - kWindowInnerMargin}};
   ui::Ui content = ui::ui_new(context, ids.content, builder);
   frontend_controls::apply_original_visuals(content);
   const bool button = contents(content);
@@ -143,7 +148,8 @@ ModalClose modal_frame(const ui::UiContext& context, std::string_view key,
   {
     const ui::Vec2 measured{
         window_up_to_pixels(std::max(used.width() + 2.0F * kWindowInnerMargin, kSmallestWindowSize.x), scale),
-        window_up_to_pixels(std::max(used.height() + 2.0F * kWindowInnerMargin, kSmallestWindowSize.y), scale)};
+        window_up_to_pixels(std::max(used.height() + 2.0F * kWindowInnerMargin, kSmallestWindowSize.y),
+                            scale)};
     const ui::WidgetMemoryGuard guard(context);
     ui::widget_state_put_vec2(guard.memory(), ids.size, measured);
   }
@@ -181,7 +187,8 @@ ModalClose home_information_window(const ui::UiContext& context, std::uint8_t& f
   const HomeItemInformation& information = kHomeInformation[item];
   const ModalClose closed = modal_frame(context, kMenuInformationKey, [&](ui::Ui& content) {
     title(content, information.title);
-    static_cast<void>(ui::ui_label(content, ui::widget_text_from_str(information.description), ui::kWrapAtWidth));
+    static_cast<void>(
+        ui::ui_label(content, ui::widget_text_from_str(information.description), ui::kWrapAtWidth));
     return window_button(content, "information-back", kInformationBack);
   });
   if (closed != ModalClose::Open && !about_document_open) {

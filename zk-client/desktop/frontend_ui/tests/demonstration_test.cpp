@@ -209,7 +209,8 @@ TEST(DemonstrationPreparation, AnUnpreparedLandscapeOrAFailedPreparationIsReport
     static_cast<void>(demonstration_frame(state, desktop, idle_home(), 120.0));
     desktop.facts_.preparation_exists = false;
     EXPECT_EQ(demonstration_frame(state, desktop, idle_home(), 121.0).turn, DemonstrationTurn::EndFrame);
-    EXPECT_EQ(desktop.status, "Automatic demonstration unavailable: The landscape has no room for the teams.");
+    EXPECT_EQ(desktop.status,
+              "Automatic demonstration unavailable: The landscape has no room for the teams.");
   }
 }
 

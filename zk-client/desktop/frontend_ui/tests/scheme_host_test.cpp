@@ -104,7 +104,8 @@ TEST(SchemeHostStrip, AllButtonsButTheFilesButtonWaitForTheDataJob) {
 TEST(SchemeHostContinuation, TheRequestedEditorOpensOnceTheSetupPageIsBack) {
   const SchemeContinuation stored{SchemeHostMode::Options, 2};
   EXPECT_EQ(scheme_continuation_step(stored, SchemeHostMode::Weapons, 2, false), ContinuationStep::Drop);
-  EXPECT_EQ(scheme_continuation_step(stored, SchemeHostMode::Options, 2, false), ContinuationStep::OpenEditor);
+  EXPECT_EQ(scheme_continuation_step(stored, SchemeHostMode::Options, 2, false),
+            ContinuationStep::OpenEditor);
   EXPECT_EQ(scheme_continuation_step(stored, SchemeHostMode::Options, 10, true), ContinuationStep::Keep);
   EXPECT_EQ(scheme_continuation_step(stored, SchemeHostMode::Options, 10, false), ContinuationStep::Drop);
 }

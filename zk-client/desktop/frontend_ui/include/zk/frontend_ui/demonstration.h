@@ -118,7 +118,8 @@ struct DemonstrationOutcome {
 void stop_demonstration(DemonstrationState& state, DemonstrationServices& services, double now);
 
 // One frame of the demonstration's side of the root frame.
-[[nodiscard]] DemonstrationOutcome demonstration_frame(DemonstrationState& state, DemonstrationServices& services,
+[[nodiscard]] DemonstrationOutcome demonstration_frame(DemonstrationState& state,
+                                                       DemonstrationServices& services,
                                                        const IdleConditions& idle, double now);
 
 // The overlay of the landscape and match preparation over the whole root region.

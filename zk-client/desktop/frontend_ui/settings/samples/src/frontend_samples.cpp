@@ -26,7 +26,8 @@ bool is_sample_voice(const audio::AudioVoice& voice) {
 bool frontend_samples_ready(const SampleDesktop& desktop) {
   const FrontendSampleFields& fields = *desktop.fields;
   if (!desktop.data_root || fields.samples_root != desktop.data_root) return false;
-  return std::ranges::all_of(kRequiredSampleIds, [&](std::uint16_t id) { return fields.samples.contains(id); });
+  return std::ranges::all_of(kRequiredSampleIds,
+                             [&](std::uint16_t id) { return fields.samples.contains(id); });
 }
 
 void stop_frontend_samples(const SampleDesktop& desktop) {
@@ -44,8 +45,8 @@ void stop_frontend_samples(const SampleDesktop& desktop) {
 
 void frontend_sample_housekeeping(const SampleDesktop& desktop) {
   FrontendSampleFields& fields = *desktop.fields;
-  if (fields.retry_token &&
-      !(on_settings_choice(desktop, kAudioLevelsChoice) && fields.retry_token->data_root == desktop.data_root))
+  if (fields.retry_token && !(on_settings_choice(desktop, kAudioLevelsChoice) &&
+                              fields.retry_token->data_root == desktop.data_root))
     fields.retry_token.reset();
   if (!fields.playback) return;
   if (!(on_settings_choice(desktop, kAudioOptionsChoice) && desktop.data_root &&
@@ -67,7 +68,8 @@ bool take_audio_retry_confirmation(const SampleDesktop& desktop, const ui::UiCon
     return false;
   }
   const std::optional<ui::WidgetId> focused = ui::focused_widget(context);
-  if (fields.retry_token->data_root == desktop.data_root && (!focused || *focused == fields.retry_token->button)) {
+  if (fields.retry_token->data_root == desktop.data_root &&
+      (!focused || *focused == fields.retry_token->button)) {
     if (desktop.audio_retry_requested) return false;
     if (!output_open(desktop.output_state)) {
       fields.retry_token.reset();

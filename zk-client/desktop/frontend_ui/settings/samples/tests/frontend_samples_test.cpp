@@ -25,7 +25,8 @@ audio::AudioSource tone() {
 
 // A stand-in for the asset store: the operations compare the shared handles only.
 DataRoot fake_root() {
-  return std::static_pointer_cast<const assets::AssetStore>(std::shared_ptr<const void>(std::make_shared<int>(0)));
+  return std::static_pointer_cast<const assets::AssetStore>(
+      std::shared_ptr<const void>(std::make_shared<int>(0)));
 }
 
 class FrontendSamplesTest : public ::testing::Test {
@@ -35,7 +36,8 @@ class FrontendSamplesTest : public ::testing::Test {
     EXPECT_TRUE(started && *started);
     host.set_pending(true);
     EXPECT_TRUE(audio::testing::eventually([&] {
-      return audio::prune_voices(host).output_state != audio::AudioOutputState::Unavailable || !host.pending();
+      return audio::prune_voices(host).output_state != audio::AudioOutputState::Unavailable ||
+             !host.pending();
     }));
   }
 

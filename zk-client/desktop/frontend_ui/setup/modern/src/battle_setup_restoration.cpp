@@ -32,7 +32,8 @@ void restore_teams(const RestorationDesktop& desktop, const battle_setup::Battle
   shell::PoolSlots slots{shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot,
                          shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot};
   for (std::size_t i = 0; i < chosen.size(); ++i) slots[i] = static_cast<std::int32_t>(chosen[i]);
-  if (auto applied = shell::apply_team_pool_to_setup(*desktop.shell, *desktop.teams, *pool, slots); !applied) {
+  if (auto applied = shell::apply_team_pool_to_setup(*desktop.shell, *desktop.teams, *pool, slots);
+      !applied) {
     problems.push_back(applied.error());
     return;
   }
@@ -110,7 +111,8 @@ bool restore_saved_battle_setup(const RestorationDesktop& desktop) {
   const std::size_t teams = desktop.shell->app->setup_draft().teams.size();
   state.tumbets_per_team = restored_tumbet_counts(saved->tumbets_per_team, teams);
   state.wins_needed = restored_wins(saved->wins, state.wins_needed);
-  if (saved->terrain) state.pending_landscape = PendingLandscape{*saved->terrain, saved->top_border.value_or(0)};
+  if (saved->terrain)
+    state.pending_landscape = PendingLandscape{*saved->terrain, saved->top_border.value_or(0)};
   if (!problems.empty()) state.setup_notice = restoration_notice(problems);
   return true;
 }

@@ -19,7 +19,8 @@ std::expected<void, std::string> check_option_selection(base::Bytes bytes) {
   }
   if (bytes.size() < formats::kOptionSignatureBytes)
     return std::unexpected(
-        formats::SchemeBytesError::truncated_read({0, formats::kOptionSignatureBytes, bytes.size()}).message());
+        formats::SchemeBytesError::truncated_read({0, formats::kOptionSignatureBytes, bytes.size()})
+            .message());
   const bool signed_file =
       std::equal(formats::kOptionSignature.begin(), formats::kOptionSignature.end(), bytes.begin(),
                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
@@ -29,7 +30,8 @@ std::expected<void, std::string> check_option_selection(base::Bytes bytes) {
 
 std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDesktop& desktop,
                                                      setup_selectors::SchemeKind kind,
-                                                     std::optional<std::string> file_name, base::Bytes bytes) {
+                                                     std::optional<std::string> file_name,
+                                                     base::Bytes bytes) {
   shell::ShellState& shell = *desktop.shell;
   const bool weapons = kind == setup_selectors::SchemeKind::Weapons;
   if (!weapons) {

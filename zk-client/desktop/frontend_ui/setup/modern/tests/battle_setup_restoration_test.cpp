@@ -125,7 +125,8 @@ TEST_F(RestorationTest, TheWholeSetupComesBackOncePerRun) {
   EXPECT_EQ(state.pending_landscape->top_border, 1);
   EXPECT_EQ(setup_selectors::scheme_choice_label(schemes.option_record, shell.app->setup_draft().options),
             "Tournament");
-  EXPECT_EQ(setup_selectors::scheme_choice_label(schemes.weapon_record, shell.app->setup_draft().weapons), "a.b");
+  EXPECT_EQ(setup_selectors::scheme_choice_label(schemes.weapon_record, shell.app->setup_draft().weapons),
+            "a.b");
   EXPECT_TRUE(state.setup_notice.empty());
 
   // A second frame restores nothing again.
@@ -147,9 +148,10 @@ TEST_F(RestorationTest, WhatCannotBeRestoredIsNamedAndTheRestStays) {
   ASSERT_TRUE(restore_saved_battle_setup(desktop()));
   EXPECT_EQ(shell.app->setup_draft(), draft);
   EXPECT_EQ(state.wins_needed, 3);
-  EXPECT_EQ(state.setup_notice,
-            "Part of your last battle setup was not restored: Option import has 4097 bytes; limit is 4096; its "
-            "teams are no longer in your library.");
+  EXPECT_EQ(
+      state.setup_notice,
+      "Part of your last battle setup was not restored: Option import has 4097 bytes; limit is 4096; its "
+      "teams are no longer in your library.");
 }
 
 TEST_F(RestorationTest, SavedTeamsNoneOfWhichIsInTheLibrary) {
@@ -195,7 +197,8 @@ TEST(PendingLandscape, WaitsForTheSetupThenChecksItsFoldersBeforeTheJob) {
   EXPECT_TRUE(state.pending_landscape.has_value());
   EXPECT_FALSE(prepare_pending_landscape(state, {.on_setup = true, .setup_idle = true}, folders, start));
   EXPECT_FALSE(state.pending_landscape.has_value());
-  EXPECT_EQ(state.setup_notice, "Your last landscape could not be prepared: blue is not in this game-data folder.");
+  EXPECT_EQ(state.setup_notice,
+            "Your last landscape could not be prepared: blue is not in this game-data folder.");
   EXPECT_EQ(started, 0);
 
   waters = {"blue"};

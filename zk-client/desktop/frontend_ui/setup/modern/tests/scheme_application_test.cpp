@@ -19,7 +19,8 @@ using setup_selectors::SchemeKind;
 std::vector<std::uint8_t> signed_bytes(std::size_t size) {
   std::vector<std::uint8_t> bytes(size, 0);
   const std::string_view signature = "OPTFILE";
-  for (std::size_t i = 0; i < std::min(size, signature.size()); ++i) bytes[i] = static_cast<std::uint8_t>(signature[i]);
+  for (std::size_t i = 0; i < std::min(size, signature.size()); ++i)
+    bytes[i] = static_cast<std::uint8_t>(signature[i]);
   return bytes;
 }
 
@@ -55,8 +56,9 @@ class SchemeApplicationTest : public ::testing::Test {
   SchemeSelectionDesktop desktop() { return {&shell, &schemes, &origins}; }
   std::string label(SchemeKind kind) const {
     const app::SetupDraft& draft = shell.app->setup_draft();
-    return kind == SchemeKind::Weapons ? setup_selectors::scheme_choice_label(schemes.weapon_record, draft.weapons)
-                                       : setup_selectors::scheme_choice_label(schemes.option_record, draft.options);
+    return kind == SchemeKind::Weapons
+               ? setup_selectors::scheme_choice_label(schemes.weapon_record, draft.weapons)
+               : setup_selectors::scheme_choice_label(schemes.option_record, draft.options);
   }
 
   shell::ShellState shell = testing::shell_on_setup();
@@ -67,7 +69,8 @@ class SchemeApplicationTest : public ::testing::Test {
 TEST_F(SchemeApplicationTest, ANamedFileLabelsTheSchemeUntilTheSetupChangesIt) {
   EXPECT_EQ(label(SchemeKind::Options), setup_selectors::kChooseAScheme);
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-  ASSERT_TRUE(select_setup_scheme(desktop(), SchemeKind::Options, "Schemes/Tournament.opt", base::Bytes(options)));
+  ASSERT_TRUE(
+      select_setup_scheme(desktop(), SchemeKind::Options, "Schemes/Tournament.opt", base::Bytes(options)));
   EXPECT_EQ(label(SchemeKind::Options), "Tournament");
   EXPECT_EQ(origins.options_notice, kOptionSchemeSelected);
   EXPECT_EQ(origins.options_file_name, "Schemes/Tournament.opt");
@@ -99,12 +102,15 @@ TEST_F(SchemeApplicationTest, ARefusalChangesNothing) {
   const shell::ShellState before = shell;
   const setup_selectors::SchemeChoiceRecord record = schemes.option_record;
   origins.options_notice = "kept";
-  const auto too_large = select_setup_scheme(desktop(), SchemeKind::Options, "Big.opt", base::Bytes(signed_bytes(4097)));
+  const auto too_large =
+      select_setup_scheme(desktop(), SchemeKind::Options, "Big.opt", base::Bytes(signed_bytes(4097)));
   ASSERT_FALSE(too_large.has_value());
   EXPECT_EQ(too_large.error(), "Option import has 4097 bytes; limit is 4096");
   // A 7-byte file passes the size check and is refused by the shell's own rules.
-  EXPECT_FALSE(select_setup_scheme(desktop(), SchemeKind::Options, "Short.opt", base::Bytes(signed_bytes(7))));
-  EXPECT_FALSE(select_setup_scheme(desktop(), SchemeKind::Weapons, "Bad.wep", base::Bytes(signed_bytes(100))));
+  EXPECT_FALSE(
+      select_setup_scheme(desktop(), SchemeKind::Options, "Short.opt", base::Bytes(signed_bytes(7))));
+  EXPECT_FALSE(
+      select_setup_scheme(desktop(), SchemeKind::Weapons, "Bad.wep", base::Bytes(signed_bytes(100))));
   EXPECT_EQ(shell.options_file, before.options_file);
   EXPECT_EQ(shell.options_identity, before.options_identity);
   EXPECT_EQ(schemes.option_record, record);

@@ -112,8 +112,8 @@ void apply_workshop_scheme(const RestorationDesktop& desktop, setup_selectors::S
 
 // The preparation of the pending landscape, as the terrain editor's job starts it: the request, its
 // object code word with both option bytes set, and the progress text. An error text on refusal.
-using LandscapeJobStart = std::function<std::expected<void, std::string>(
-    const PendingLandscape& landscape, std::string_view progress)>;
+using LandscapeJobStart = std::function<std::expected<void, std::string>(const PendingLandscape& landscape,
+                                                                         std::string_view progress)>;
 
 // The folders of the open game data that hold a file of this name.
 using FoldersWithFile = std::function<std::vector<std::string>(std::string_view file_name)>;
