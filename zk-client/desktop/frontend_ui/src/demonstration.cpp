@@ -95,7 +95,7 @@ DemonstrationOutcome demonstration_frame(DemonstrationState& state, Demonstratio
   }
 
   const DemonstrationFacts facts = services.facts();
-  if (!facts.same_data || !facts.window_focused) {
+  if (!facts.same_data || !idle.window_focused) {
     stop_demonstration(state, services, now);
     return {DemonstrationTurn::EndFrame, std::nullopt};
   }

@@ -52,7 +52,6 @@ class ScriptedDesktop final : public DemonstrationServices {
   void set_status_line(std::string text) override { status = std::move(text); }
 
   DemonstrationFacts facts_{.same_data = true,
-                            .window_focused = true,
                             .shell_page = kHomeShellPage,
                             .landscape_file = std::string(kSelectedTerrainFile)};
   std::uint32_t next_seed = 1000;
@@ -171,9 +170,10 @@ TEST(DemonstrationGames, LosingTheWindowFocusOrTheMatchOrTheDataEndsItAtOnce) {
   struct Case {
     const char* name;
     void (*change)(DemonstrationFacts&);
+    bool focused = true;
   };
   const std::vector<Case> cases{
-      {"the window loses the focus", [](DemonstrationFacts& f) { f.window_focused = false; }},
+      {"the window loses the focus", [](DemonstrationFacts&) {}, false},
       {"another game-data folder", [](DemonstrationFacts& f) { f.same_data = false; }},
       {"the match runtime is gone", [](DemonstrationFacts& f) { f.runtime_exists = false; }},
       {"the page left the match", [](DemonstrationFacts& f) { f.shell_page = kHomeShellPage; }},
@@ -184,7 +184,9 @@ TEST(DemonstrationGames, LosingTheWindowFocusOrTheMatchOrTheDataEndsItAtOnce) {
     ScriptedDesktop desktop;
     run_to_match(state, desktop);
     c.change(desktop.facts_);
-    const DemonstrationOutcome outcome = demonstration_frame(state, desktop, idle_home(), 150.0);
+    IdleConditions idle = idle_home();
+    idle.window_focused = c.focused;
+    const DemonstrationOutcome outcome = demonstration_frame(state, desktop, idle, 150.0);
     EXPECT_EQ(outcome.turn, DemonstrationTurn::EndFrame);
     EXPECT_FALSE(demonstration_running(state));
     EXPECT_EQ(desktop.stops, 1);

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -244,5 +246,18 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 // each match to the flow. An audio part with the desktop's audio steps the desktop's match music,
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
+
+// Builds the demonstration's own setup once the user's state is parked, on the local setup page: its
+// computer teams and its landscape, which when prepared is the setup's landscape file
+// "UserTerrain/Selected.lnd". The error text when it cannot.
+using DemonstrationSetup = std::function<std::expected<void, std::string>(
+    shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, std::uint32_t seed)>;
+
+// The demonstration's desktop side over the desktop's local match flow, which must outlive it: the
+// launch parks the whole user state (the shell state with its setup draft, the status lines, the
+// local match settings and the stored next-match seed file), the match starts through the flow's
+// real start, and the stop puts all of it back.
+[[nodiscard]] std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
+    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup);
 
 }  // namespace zk::frontend_root

@@ -57,7 +57,6 @@ struct IdleConditions {
 struct DemonstrationFacts {
   // The game-data folder, store and identity are the ones the demonstration was launched with.
   bool same_data = false;
-  bool window_focused = false;
   std::uint8_t shell_page = 0;
   bool runtime_exists = false;
   bool alarm_reached = false;
@@ -117,7 +116,8 @@ struct DemonstrationOutcome {
 // Stops a running demonstration and restarts the idle period at `now`.
 void stop_demonstration(DemonstrationState& state, DemonstrationServices& services, double now);
 
-// One frame of the demonstration's side of the root frame.
+// One frame of the demonstration's side of the root frame; with a demonstration running only the
+// window focus of `idle` is read.
 [[nodiscard]] DemonstrationOutcome demonstration_frame(DemonstrationState& state,
                                                        DemonstrationServices& services,
                                                        const IdleConditions& idle, double now);
