@@ -24,6 +24,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/setup_page/local_setup_frame.h"
+#include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -137,6 +138,10 @@ struct SetupRow::Fields {
   // The options window was closed by leaving for the scene preview or an editor: it opens again when
   // the setup page returns.
   bool reopen_more_options = false;
+  // The last battle setup's restoration, once per run, and what it left pending.
+  setup_modern::SetupRestorationState restoration;
+  std::optional<battle_setup::BattleSetup> saved_setup;
+  bool saved_setup_taken = false;
 };
 
 namespace {
@@ -179,6 +184,7 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   if (std::exchange(f.reopen_more_options, false)) f.more_options_open = 1;
   shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
+  restore_last_battle_setup(desktop, settings);
   // The slots are the shell's, which a refused change keeps as they were.
   f.teams.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
   f.teams.team_slots = shell.pool_slots;
@@ -247,6 +253,32 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   // shell's already.
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
+}
+
+void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings) {
+  Fields& f = *fields_;
+  if (f.restoration.setup_restored || desktop.match_preparation() || desktop.match_runtime() != nullptr) return;
+  // The record read at start is the one restored; the remembered copy stays for the autosave's
+  // comparison.
+  if (!std::exchange(f.saved_setup_taken, true)) f.saved_setup = desktop.last_battle_setup().remembered;
+  // The user's team library is not kept by the desktop yet: the restoration finds none of the saved
+  // teams there and keeps the setup's own.
+  const setup_modern::SetupTeamLibrary library{.ready = true};
+  SetupPoolTeams teams;
+  f.restoration.tumbets_per_team = settings.tumbet_counts;
+  f.restoration.wins_needed = settings.victories_required;
+  const setup_modern::RestorationDesktop restoration{
+      .shell = &desktop.shell(),
+      .schemes = &desktop.setup_schemes(),
+      .state = &f.restoration,
+      .saved = &f.saved_setup,
+      .library = &library,
+      .teams = &teams,
+  };
+  if (!setup_modern::restore_saved_battle_setup(restoration)) return;
+  settings.tumbet_counts = f.restoration.tumbets_per_team;
+  settings.victories_required = f.restoration.wins_needed;
+  if (!f.restoration.setup_notice.empty()) desktop.page_fields().status_line = f.restoration.setup_notice;
 }
 
 bool SetupRow::window_open() const {

@@ -11,9 +11,13 @@
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::hotseat {
+struct LocalMatchSettings;
+}  // namespace zk::hotseat
 namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
+
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
@@ -41,6 +45,8 @@ class SetupRow {
 
  private:
   void more_options_window(shell::DesktopState& desktop, ui::Ui& root);
+  // Restores the last battle setup in the first setup frame of the run.
+  void restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings);
 
   std::unique_ptr<Fields> fields_;
 };
