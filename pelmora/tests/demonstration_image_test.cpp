@@ -56,13 +56,15 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   d.store_seed(4242);
 
   hotseat::test::FakeClock clock;
-  std::shared_ptr<hotseat::LocalMatchFlow> flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock);
+  std::shared_ptr<hotseat::LocalMatchFlow> flow =
+      frontend_root::desktop_local_match_flow(std::nullopt, &clock);
   flow->state().settings = d.hotseat.settings;
   flow->state().seed = d.hotseat.seed;
   flow->state().background_preparation = true;
   // The demonstration's own setup keeps the setup's teams and prepares the landscape as the user's
   // selected terrain, standing in for the shell's launch and the terrain editor.
-  frontend_root::DemonstrationSetup setup = [](shell::DesktopState&, hotseat::LocalMatchFlow& f, std::uint32_t) {
+  frontend_root::DemonstrationSetup setup = [](shell::DesktopState&, hotseat::LocalMatchFlow& f,
+                                               std::uint32_t) {
     f.state().settings.landscape_path = std::string(frontend_ui::kSelectedTerrainFile);
     return std::expected<void, std::string>{};
   };
@@ -73,9 +75,10 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   frontend_root::OriginalRootFrame& frame = *root;
   std::unique_ptr<ui_testkit::UiHarness> harness = picture_harness(nullptr);
   frame.import_frontend_bitmap(
-      1, ui::load_ui_texture(harness->context(), "menu-artwork",
-                             ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
-                             ui::TextureOptions{}));
+      1, ui::load_ui_texture(
+             harness->context(), "menu-artwork",
+             ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
+             ui::TextureOptions{}));
   d.desktop->set_frontend_root(std::move(root));
   d.desktop->set_modern_menu(false);
   harness->set_app(d.desktop.get());
@@ -94,7 +97,8 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   while (d.desktop->page() != shell::ShellPage::Match && frame.demonstration_running() &&
          std::chrono::steady_clock::now() < deadline) {
     pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
-    if (d.desktop->page() != shell::ShellPage::Match) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (d.desktop->page() != shell::ShellPage::Match)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;
   for (int i = 0; i < 60; ++i) {

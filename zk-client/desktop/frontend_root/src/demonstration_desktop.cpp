@@ -67,7 +67,8 @@ std::optional<std::vector<std::uint8_t>> read_seed_file(const std::filesystem::p
 
 // Puts the parked record back through a temporary sibling that replaces the file only when whole;
 // a record that did not exist is removed again.
-bool restore_seed_file(const std::filesystem::path& path, const std::optional<std::vector<std::uint8_t>>& bytes) {
+bool restore_seed_file(const std::filesystem::path& path,
+                       const std::optional<std::vector<std::uint8_t>>& bytes) {
   std::error_code error;
   if (!bytes) {
     std::filesystem::remove(path, error);
@@ -95,14 +96,15 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
       : desktop_(desktop), flow_(std::move(flow)), setup_(std::move(setup)) {}
 
   std::expected<std::uint32_t, std::string> clock_seed() override {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return static_cast<std::uint32_t>(seconds);
   }
 
   std::expected<void, std::string> launch(std::uint32_t seed) override {
-    if (parked_ || desktop_.page() != shell::ShellPage::Home) return std::unexpected(std::string(kOnlyFromHome));
+    if (parked_ || desktop_.page() != shell::ShellPage::Home)
+      return std::unexpected(std::string(kOnlyFromHome));
     park();
     shell::ShellState& shell = desktop_.shell();
     auto opened = shell::open_home_destination(shell, shell::kHomePlay);
@@ -128,7 +130,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     hotseat.settings = std::move(parked.settings);
     hotseat.seed.next_match_seed = parked.next_match_seed;
     // A seed stored by a match the demonstration started is taken back as well.
-    if (const auto path = seed_file_path(hotseat.seed)) static_cast<void>(restore_seed_file(*path, parked.seed_file));
+    if (const auto path = seed_file_path(hotseat.seed))
+      static_cast<void>(restore_seed_file(*path, parked.seed_file));
     // What depended on other game data does not fit the data now open.
     if (!same) hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
   }
@@ -142,7 +145,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .alarm_reached = runtime != nullptr && runtime->time_alarm_reached(),
         .data_job_running = desktop_.data_job_running(),
         .terrain_reset_pending = false,
-        .preparation_exists = flow_->state().preparation.has_value() || desktop_.match_preparation().has_value(),
+        .preparation_exists =
+            flow_->state().preparation.has_value() || desktop_.match_preparation().has_value(),
         .landscape_file = flow_->state().settings.landscape_path,
     };
   }
@@ -192,10 +196,9 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
 
   [[nodiscard]] bool same_data(const ParkedState& parked) const {
     const std::optional<std::string>& folder = desktop_.data().data_folder;
-    const bool same_folder =
-        folder.has_value() == parked.data_folder.has_value() &&
-        (!folder || std::filesystem::path(*folder).lexically_normal() ==
-                        std::filesystem::path(*parked.data_folder).lexically_normal());
+    const bool same_folder = folder.has_value() == parked.data_folder.has_value() &&
+                             (!folder || std::filesystem::path(*folder).lexically_normal() ==
+                                             std::filesystem::path(*parked.data_folder).lexically_normal());
     return same_folder && desktop_.asset_store() != nullptr && desktop_.asset_store() == parked.store &&
            desktop_.data().folder_revision == parked.folder_revision;
   }

@@ -23,8 +23,8 @@
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
-#include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
+#include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -255,9 +255,11 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   settings.victories_required = victories;
 }
 
-void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings) {
+void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop,
+                                         hotseat::LocalMatchSettings& settings) {
   Fields& f = *fields_;
-  if (f.restoration.setup_restored || desktop.match_preparation() || desktop.match_runtime() != nullptr) return;
+  if (f.restoration.setup_restored || desktop.match_preparation() || desktop.match_runtime() != nullptr)
+    return;
   // The record read at start is the one restored; the remembered copy stays for the autosave's
   // comparison.
   if (!std::exchange(f.saved_setup_taken, true)) f.saved_setup = desktop.last_battle_setup().remembered;

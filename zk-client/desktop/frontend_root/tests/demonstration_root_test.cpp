@@ -52,7 +52,8 @@ class DemonstrationRootTest : public ::testing::Test {
     // The demonstration's own setup: the computer teams and the landscape belong to the shell's
     // launch and the terrain editor; this stand-in keeps the setup's teams and prepares the landscape
     // as the user's selected terrain.
-    DemonstrationSetup setup = [this](shell::DesktopState&, hotseat::LocalMatchFlow& flow, std::uint32_t seed) {
+    DemonstrationSetup setup = [this](shell::DesktopState&, hotseat::LocalMatchFlow& flow,
+                                      std::uint32_t seed) {
       launch_seeds_.push_back(seed);
       flow.state().settings.landscape_path = std::string(network_lobby::kSharedTerrainPath);
       return std::expected<void, std::string>{};
@@ -64,9 +65,10 @@ class DemonstrationRootTest : public ::testing::Test {
     root_ = root.get();
     harness_ = std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{1280.0F, 800.0F});
     root_->import_frontend_bitmap(
-        1, ui::load_ui_texture(harness_->context(), "menu-artwork",
-                               ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
-                               ui::TextureOptions{}));
+        1, ui::load_ui_texture(
+               harness_->context(), "menu-artwork",
+               ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
+               ui::TextureOptions{}));
     d_.desktop->set_frontend_root(std::move(root));
     d_.desktop->set_modern_menu(false);
     harness_->set_app(d_.desktop.get());
@@ -81,9 +83,7 @@ class DemonstrationRootTest : public ::testing::Test {
     d_.desktop->page_fields().status_line = "My status";
     d_.desktop->data().audio_status = "My audio status";
   }
-  void TearDown() override {
-    harness_.reset();
-  }
+  void TearDown() override { harness_.reset(); }
 
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
@@ -112,13 +112,15 @@ TEST_F(DemonstrationRootTest, IdleTimeOnHomeStartsAComputerMatchAndAKeyPressGive
   while (d_.desktop->page() != shell::ShellPage::Match && root_->demonstration_running() &&
          std::chrono::steady_clock::now() < deadline) {
     harness_->frame();
-    if (d_.desktop->page() != shell::ShellPage::Match) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (d_.desktop->page() != shell::ShellPage::Match)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
   ASSERT_NE(d_.desktop->match_runtime(), nullptr);
   harness_->frames(3);
   EXPECT_TRUE(root_->demonstration_running());
-  EXPECT_EQ(file_bytes(d_.record_path()), seed_file_) << "the user's stored seed is put back once the match runs";
+  EXPECT_EQ(file_bytes(d_.record_path()), seed_file_)
+      << "the user's stored seed is put back once the match runs";
 
   // Any key ends it.
   harness_->key(ui::Key::A);

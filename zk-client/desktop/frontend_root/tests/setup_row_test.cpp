@@ -10,9 +10,9 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/setup_selectors/scheme_selectors.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -110,15 +110,18 @@ namespace {
 TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   hotseat::test::HotseatDesktop d;
   battle_setup::BattleSetup stored;
-  stored.options = battle_setup::SetupScheme{testkit::write_default_option_scheme(), "Schemes/Tournament.opt"};
+  stored.options =
+      battle_setup::SetupScheme{testkit::write_default_option_scheme(), "Schemes/Tournament.opt"};
   stored.tumbets_per_team = {4, 0, 0, 0, 0, 0};
   stored.wins = 5;
   d.desktop->last_battle_setup().remembered = stored;
   const std::optional<std::vector<std::uint8_t>> options_before = d.desktop->shell().options_file;
   auto flow = desktop_local_match_flow(std::nullopt);
   flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); }, ui::Vec2{1000.0F, 600.0F});
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
   harness.frame();
   const shell::ShellState& shell = d.desktop->shell();
   EXPECT_EQ(setup_selectors::scheme_choice_label(d.desktop->setup_schemes().option_record,
