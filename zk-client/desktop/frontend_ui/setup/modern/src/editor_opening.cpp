@@ -66,7 +66,8 @@ void open_setup_editor(const EditorOpeningDesktop& desktop, app::EditorKind kind
       desktop.editors->prepare_terrain_editor(!from_setup);
       break;
     case app::EditorKind::SoundBanks:
-      desktop.editors->prepare_bank_editor(!desktop.bank_library_load_attempted && !desktop.match_preparation);
+      desktop.editors->prepare_bank_editor(!desktop.bank_library_load_attempted &&
+                                           !desktop.match_preparation);
       break;
   }
 }
