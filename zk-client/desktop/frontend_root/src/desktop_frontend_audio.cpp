@@ -2,6 +2,7 @@
 // the front-end cues that pages ask for and the modern menu's feedback sounds.
 #include <chrono>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "zk/cue_audio_owner/desktop_audio.h"
@@ -23,7 +24,12 @@ class DesktopFrontendAudio final : public FrontendAudio {
       : audio_(std::move(facility)) {}
 
   void pump_frontend_audio(shell::DesktopState& desktop, const ui::UiContext& context) override {
+    // A retry asked for while an opening is under way starts no second opening; it says that the
+    // opening runs.
+    const bool retry_during_opening = audio_.host().pending() && desktop.take_audio_retry_request();
     audio_.pump(desktop, &context, monotonic_ms());
+    if (retry_during_opening && audio_.host().pending())
+      desktop.data().audio_status = std::string(cue_audio_owner::kOpeningAudioOutput);
   }
   void request_frontend_sound(shell::DesktopState& desktop, std::uint8_t sound) override {
     audio_.request_frontend_sound(desktop, sound);

@@ -5,6 +5,7 @@
 #include "setup_row.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,13 +18,16 @@
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/comfort_style.h"
+#include "zk/frontend_ui/demonstration.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
+#include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/top_destinations.h"
@@ -117,7 +121,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   frontend_ui::apply_comfort_to_style(context, desktop.comfort_display());
   presentation::publish_frame_flashing_choice(desktop.comfort_display().comfort.reduce_flashing);
   // A second pass of the same frame must not pump the audio again.
-  if (frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey))) {
+  const bool first_pass =
+      frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
+  if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
@@ -125,6 +131,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }
+  if (demonstration_turn(desktop, root, first_pass)) return;
   take_shell_exit_request(desktop.page_fields());
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
@@ -148,6 +155,62 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   draw_exit_confirmation(desktop, context);
 }
 
+namespace {
+
+[[nodiscard]] double input_time(const ui::UiContext& context) {
+  return ui::with_input(context, [](const ui::InputState& input) { return input.time; });
+}
+
+[[nodiscard]] ui::RepaintDelay repaint_delay(double seconds) {
+  const double whole = std::floor(std::max(seconds, 0.0));
+  return ui::RepaintDelay{static_cast<std::uint64_t>(whole),
+                          static_cast<std::uint32_t>(std::min((seconds - whole) * 1e9, 999'999'999.0))};
+}
+
+}  // namespace
+
+void OriginalRootFrame::clear_demonstration_idle_clock() {
+  demonstration_.idle_since.reset();
+}
+
+bool OriginalRootFrame::demonstration_running() const {
+  return frontend_ui::demonstration_running(demonstration_);
+}
+
+void OriginalRootFrame::end_demonstration(DesktopState& /*desktop*/, const ui::UiContext& context) {
+  if (!parts_.demonstration || !frontend_ui::demonstration_running(demonstration_)) return;
+  frontend_ui::stop_demonstration(demonstration_, *parts_.demonstration, input_time(context));
+}
+
+bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, bool first_pass) {
+  if (!parts_.demonstration) return false;
+  const ui::UiContext& context = root.context();
+  if (first_pass) {
+    const auto [now, focused] = ui::with_input(context, [](const ui::InputState& input) {
+      return std::pair{input.time, input.focused};
+    });
+    const bool preparing = desktop.match_preparation().has_value() || parts_.local_match->state().preparation;
+    const frontend_ui::IdleConditions idle{
+        .on_home = desktop.page() == ShellPage::Home,
+        .window_focused = focused,
+        .no_data_job = !desktop.data_job_running(),
+        .no_match = !preparing && desktop.match_runtime() == nullptr,
+        .game_data_open = desktop.asset_store() != nullptr,
+        .artwork_imported = !records_->bitmaps.empty(),
+        .no_home_window = desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kNoFrontendOverlay,
+        .no_credits_or_help = true,
+        .no_folder_dialog = !desktop.folder_picker_open(),
+    };
+    const frontend_ui::DemonstrationOutcome outcome =
+        frontend_ui::demonstration_frame(demonstration_, *parts_.demonstration, idle, now);
+    if (outcome.repaint_after) ui::request_repaint_after(context, repaint_delay(*outcome.repaint_after));
+    demonstration_turn_ = static_cast<std::uint8_t>(outcome.turn);
+  }
+  const auto turn = static_cast<frontend_ui::DemonstrationTurn>(demonstration_turn_);
+  if (turn == frontend_ui::DemonstrationTurn::Overlay) frontend_ui::demonstration_overlay(root);
+  return turn != frontend_ui::DemonstrationTurn::Continue;
+}
+
 void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop,
                                                      const ui::UiContext& context) {
   const std::optional<std::uint64_t> match = desktop.current_match();
@@ -160,6 +223,10 @@ void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop
 
 void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext& context) {
   const ShellPage page = desktop.page();
+  // An open root-frame window takes Escape itself when it is drawn after the page; neither the
+  // frame nor the page may act on the same press first.
+  const bool setup_window = page == ShellPage::Setup && records_->setup.window_open();
+  if (frontend_ui::root_window_open(setup_window, desktop.page_fields().home.exit.frontend_overlay)) return;
   const auto [pressed, focused] = ui::with_input(context, [](const ui::InputState& input) {
     return std::pair{escape_pressed(input), input.focused};
   });
@@ -200,6 +267,23 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;
+  }
+  if (page == ShellPage::Setup) {
+    // The setup page's own layers: the options window is already the window's, so Escape here
+    // leaves the page, past the play page it was reached through.
+    setup_modern::SetupEscapeFields fields;
+    const setup_modern::SetupEscapeDesktop escape{
+        .fields = &fields,
+        .shell = &desktop.shell(),
+        .unsaved_terrain_edits = false,
+        .original_setup_page = dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr,
+        .discard_terrain_edits = {},
+        .leave_current_page = [&desktop] { desktop.leave_current_page(); },
+    };
+    if (setup_modern::setup_page_escape(escape)) {
+      consume_escape(context);
+      return;
+    }
   }
   consume_escape(context);
   desktop.request_leave_page();
@@ -250,6 +334,8 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
       .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
+  static_cast<void>(frontend_ui::home_information_window(root.context(), fields.home.exit.frontend_overlay,
+                                                         fields.home.exit.home_focus_request, false));
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
   shell::ShellState& shell = desktop.shell();
   if (request.destination) {

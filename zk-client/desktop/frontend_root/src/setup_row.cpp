@@ -14,13 +14,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "zk/app/app_types.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/shell/desktop_state.h"
@@ -132,6 +135,13 @@ struct SetupRow::Fields {
   std::uint8_t more_options_from_tab = 0;
   std::uint8_t focus_controls_tab_request = 0;
   std::uint8_t focus_more_options_request = 0;
+  // The options window was closed by leaving for the scene preview or an editor: it opens again when
+  // the setup page returns.
+  bool reopen_more_options = false;
+  // The last battle setup's restoration, once per run, and what it left pending.
+  setup_modern::SetupRestorationState restoration;
+  std::optional<battle_setup::BattleSetup> saved_setup;
+  bool saved_setup_taken = false;
 };
 
 namespace {
@@ -171,8 +181,10 @@ SetupRow::~SetupRow() = default;
 void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
                     FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
   Fields& f = *fields_;
+  if (std::exchange(f.reopen_more_options, false)) f.more_options_open = 1;
   shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
+  restore_last_battle_setup(desktop, settings);
   // The slots are the shell's, which a refused change keeps as they were.
   f.teams.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
   f.teams.team_slots = shell.pool_slots;
@@ -236,10 +248,62 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
         static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop,
                                                         page_services, services, look, ready));
       }));
+  more_options_window(desktop, root);
   // The tumbets and the victories the page chose are the ones the start reads; the slots are the
   // shell's already.
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
+}
+
+void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop,
+                                         hotseat::LocalMatchSettings& settings) {
+  Fields& f = *fields_;
+  if (f.restoration.setup_restored || desktop.match_preparation() || desktop.match_runtime() != nullptr)
+    return;
+  // The record read at start is the one restored; the remembered copy stays for the autosave's
+  // comparison.
+  if (!std::exchange(f.saved_setup_taken, true)) f.saved_setup = desktop.last_battle_setup().remembered;
+  // The user's team library is not kept by the desktop yet: the restoration finds none of the saved
+  // teams there and keeps the setup's own.
+  const setup_modern::SetupTeamLibrary library{.ready = true};
+  SetupPoolTeams teams;
+  f.restoration.tumbets_per_team = settings.tumbet_counts;
+  f.restoration.wins_needed = settings.victories_required;
+  const setup_modern::RestorationDesktop restoration{
+      .shell = &desktop.shell(),
+      .schemes = &desktop.setup_schemes(),
+      .state = &f.restoration,
+      .saved = &f.saved_setup,
+      .library = &library,
+      .teams = &teams,
+  };
+  if (!setup_modern::restore_saved_battle_setup(restoration)) return;
+  settings.tumbet_counts = f.restoration.tumbets_per_team;
+  settings.victories_required = f.restoration.wins_needed;
+  if (!f.restoration.setup_notice.empty()) desktop.page_fields().status_line = f.restoration.setup_notice;
+}
+
+bool SetupRow::window_open() const {
+  return fields_->more_options_open != 0;
+}
+
+void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root) {
+  Fields& f = *fields_;
+  if (f.more_options_open == 0) return;
+  frontend_ui::MoreOptionsFields window{
+      .open = true,
+      .opener = f.more_options_from_tab,
+      .focus_requests = {f.focus_more_options_request != 0, f.focus_controls_tab_request != 0},
+      .reopen = false,
+  };
+  static_cast<void>(frontend_ui::setup_more_options_window(
+      root.context(), window, [&desktop] { return static_cast<std::uint8_t>(desktop.page()); },
+      [&desktop](ui::Ui& ui) { desktop.page_services().strike_setup_page(desktop, ui); }));
+  f.more_options_open = window.open ? 1 : 0;
+  if (window.open) return;
+  f.focus_more_options_request = window.focus_requests[0] ? 1 : 0;
+  f.focus_controls_tab_request = window.focus_requests[1] ? 1 : 0;
+  f.reopen_more_options = window.reopen;
 }
 
 }  // namespace zk::frontend_root

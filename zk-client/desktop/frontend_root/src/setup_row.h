@@ -11,9 +11,13 @@
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::hotseat {
+struct LocalMatchSettings;
+}  // namespace zk::hotseat
 namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
+
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
@@ -33,10 +37,17 @@ class SetupRow {
   void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps);
 
+  // The "More setup options" window is open over the page: Escape is the window's alone.
+  [[nodiscard]] bool window_open() const;
+
   // What the row keeps between frames.
   struct Fields;
 
  private:
+  void more_options_window(shell::DesktopState& desktop, ui::Ui& root);
+  // Restores the last battle setup in the first setup frame of the run.
+  void restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings);
+
   std::unique_ptr<Fields> fields_;
 };
 

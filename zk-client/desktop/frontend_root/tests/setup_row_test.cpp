@@ -9,8 +9,10 @@
 #include "hotseat_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -72,6 +74,66 @@ TEST_F(SetupRowTest, StartMatchWithOneTeamIsTheMissionsWhichAreNotThereYet) {
   harness_->frame();
   EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
   EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
+}
+
+TEST_F(SetupRowTest, TheOptionsWindowTakesEscapeAndItsButtonClosesIt) {
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
+  harness_->frames(2);
+  ASSERT_NE(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+  // Escape closes the window and nothing else: the setup page stays.
+  harness_->key(ui::Key::Escape);
+  harness_->frame();
+  harness_->frame();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
+  harness_->frames(2);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Return to game controls"));
+  harness_->frame();
+  EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  // With the window closed, Escape reaches the page again and leaves it.
+  harness_->key(ui::Key::Escape);
+  harness_->frames(2);
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::Setup);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+
+namespace zk::frontend_root {
+namespace {
+
+// The last battle setup read at start comes back in the first setup frame of the run, once.
+TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
+  hotseat::test::HotseatDesktop d;
+  battle_setup::BattleSetup stored;
+  stored.options =
+      battle_setup::SetupScheme{testkit::write_default_option_scheme(), "Schemes/Tournament.opt"};
+  stored.tumbets_per_team = {4, 0, 0, 0, 0, 0};
+  stored.wins = 5;
+  d.desktop->last_battle_setup().remembered = stored;
+  const std::optional<std::vector<std::uint8_t>> options_before = d.desktop->shell().options_file;
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  const shell::ShellState& shell = d.desktop->shell();
+  EXPECT_EQ(setup_selectors::scheme_choice_label(d.desktop->setup_schemes().option_record,
+                                                 shell.app->setup_draft().options),
+            "Tournament");
+  EXPECT_EQ(flow->state().settings.victories_required, 5);
+  EXPECT_EQ(flow->state().settings.tumbet_counts[0], 4);
+  EXPECT_EQ(flow->state().settings.tumbet_counts[1], 4) << "a 0 takes the first slot's count";
+  // Once per run: a later change stays.
+  flow->state().settings.victories_required = 2;
+  harness.frame();
+  EXPECT_EQ(flow->state().settings.victories_required, 2);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ class UiHarness {
   void click_at(ui::Vec2 pos, ui::PointerButton button = ui::PointerButton::Primary);
   void key(ui::Key key, ui::Modifiers modifiers = {});
   void wheel(ui::Vec2 delta, ui::WheelUnit unit = ui::WheelUnit::Point);
+  // Moves the frames' input clock on by `seconds` before the next frame, as a fake clock would: a
+  // test of a timer advances it instead of waiting.
+  void advance_time(double seconds) { time_ += seconds; }
 
   // Nodes of the last frame's tree.
   [[nodiscard]] const ui::AccessNode* find_node(ui::Role role, std::string_view name) const;

@@ -16,11 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "zk/frontend_ui/demonstration.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/texture.h"
 
@@ -176,6 +179,9 @@ struct RootFrameParts {
   // collects its finished preparation before the match host drives the match. Shared so that the
   // match host may report the end of a match to it.
   std::shared_ptr<hotseat::LocalMatchFlow> local_match;
+  // The desktop's side of the automatic demonstration (its launch with the user's state parked, and
+  // its stop). Without it the front end plays no demonstration.
+  std::unique_ptr<frontend_ui::DemonstrationServices> demonstration;
 };
 
 class OriginalRootFrame final : public shell::FrontendRoot {
@@ -186,6 +192,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   ~OriginalRootFrame() override;
 
   void frontend_root_frame(shell::DesktopState& desktop, ui::Ui& root) override;
+  void clear_demonstration_idle_clock() override;
+  [[nodiscard]] bool demonstration_running() const override;
+  void end_demonstration(shell::DesktopState& desktop, const ui::UiContext& context) override;
 
   // The multiplayer status line, and whether Escape asked the multiplayer page to refresh.
   [[nodiscard]] const std::string& multiplayer_status() const { return multiplayer_status_; }
@@ -204,6 +213,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);
   void draw_exit_confirmation(shell::DesktopState& desktop, const ui::UiContext& context);
+  // The demonstration's turn in the frame: true when it ends the frame.
+  [[nodiscard]] bool demonstration_turn(shell::DesktopState& desktop, ui::Ui& root, bool first_pass);
 
   RootFrameParts parts_;
   // The imported menu artwork and the weapon editor's focus fields of the page frame.
@@ -215,6 +226,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The match whose HUD and weapon panel textures the UI context holds; once it has ended (or
   // another took its place) the frame releases them.
   std::optional<std::uint64_t> textured_match_;
+  frontend_ui::DemonstrationState demonstration_;
+  // What the demonstration decided in the first pass of this frame, for the passes after it.
+  std::uint8_t demonstration_turn_ = 0;
 };
 
 // The local match flow of a desktop whose user data folder is `user_data_folder`: its seed record
@@ -232,5 +246,18 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 // each match to the flow. An audio part with the desktop's audio steps the desktop's match music,
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
+
+// Builds the demonstration's own setup once the user's state is parked, on the local setup page: its
+// computer teams and its landscape, which when prepared is the setup's landscape file
+// "UserTerrain/Selected.lnd". The error text when it cannot.
+using DemonstrationSetup = std::function<std::expected<void, std::string>(
+    shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, std::uint32_t seed)>;
+
+// The demonstration's desktop side over the desktop's local match flow, which must outlive it: the
+// launch parks the whole user state (the shell state with its setup draft, the status lines, the
+// local match settings and the stored next-match seed file), the match starts through the flow's
+// real start, and the stop puts all of it back.
+[[nodiscard]] std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
+    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup);
 
 }  // namespace zk::frontend_root

@@ -1,0 +1,56 @@
+// The setup's scheme selection from a file's bytes.
+#include "zk/setup_modern/scheme_application.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "zk/formats/option_scheme.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::setup_modern {
+
+std::expected<void, std::string> check_option_selection(base::Bytes bytes) {
+  if (bytes.size() > formats::kMaxOptionImportBytes) {
+    formats::OptionSchemeError error;
+    error.kind = formats::OptionSchemeError::Kind::ImportTooLarge;
+    error.count = bytes.size();
+    error.limit = formats::kMaxOptionImportBytes;
+    return std::unexpected(error.message());
+  }
+  if (bytes.size() < formats::kOptionSignatureBytes)
+    return std::unexpected(
+        formats::SchemeBytesError::truncated_read({0, formats::kOptionSignatureBytes, bytes.size()})
+            .message());
+  const bool signed_file =
+      std::equal(formats::kOptionSignature.begin(), formats::kOptionSignature.end(), bytes.begin(),
+                 [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  if (!signed_file) return std::unexpected(formats::SchemeBytesError::wrong_signature().message());
+  return {};
+}
+
+std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDesktop& desktop,
+                                                     setup_selectors::SchemeKind kind,
+                                                     std::optional<std::string> file_name,
+                                                     base::Bytes bytes) {
+  shell::ShellState& shell = *desktop.shell;
+  const bool weapons = kind == setup_selectors::SchemeKind::Weapons;
+  if (!weapons) {
+    if (auto checked = check_option_selection(bytes); !checked) return checked;
+    if (auto applied = shell::apply_options_file_to_setup(shell, bytes); !applied) return applied;
+  } else if (auto applied = shell::apply_weapons_file_to_setup(shell, bytes); !applied) {
+    return applied;
+  }
+  const app::SetupDraft& draft = shell.app->setup_draft();
+  const app::ChoiceRef& current = weapons ? draft.weapons : draft.options;
+  setup_selectors::SchemeChoiceRecord& record =
+      weapons ? desktop.schemes->weapon_record : desktop.schemes->option_record;
+  // A name attaches only to a scheme the draft holds; without one the label reads "Custom".
+  record = setup_selectors::SchemeChoiceRecord{current ? file_name : std::nullopt, current};
+  SchemeOrigins& origins = *desktop.origins;
+  if (file_name) (weapons ? origins.weapons_file_name : origins.options_file_name) = *std::move(file_name);
+  (weapons ? origins.weapons_notice : origins.options_notice) =
+      std::string(weapons ? kWeaponSchemeSelected : kOptionSchemeSelected);
+  return {};
+}
+
+}  // namespace zk::setup_modern
