@@ -31,7 +31,7 @@ namespace {
 
 constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr bool kDottedCue = true;
-constexpr std::uint8_t kWrapToWidth = 1;
+constexpr std::uint8_t kWrapToWidth = ui::kWrapAtWidth;
 constexpr float kLevelSliderWidth = 130.0F;
 constexpr std::uint8_t kMaxVolume = 100;
 constexpr std::string_view kMusicPatternKey = "original-settings-music-pattern-edit";

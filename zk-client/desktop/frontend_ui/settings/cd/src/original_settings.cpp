@@ -85,6 +85,8 @@ constexpr std::array<AdditionalPage, 4> kAdditionalPages = {{{"Audio levels and 
                                                              {"Music order tools", kMusicOrderPage, 320.0F},
                                                              {"Data and controls", kDataControlsPage, 480.0F}}};
 constexpr float kAdditionalButtonWidth = 154.0F;
+// The vertical bar of an additional page's scroll area and a gap beside it.
+constexpr float kScrollBarRoom = 12.0F;
 
 // The text of an original string id, with the control's built-in English text for a missing or
 // empty string.
@@ -279,7 +281,7 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
     ui::ui_set_clip_rect(region, inner);
     frontend_controls::apply_original_visuals(region);
     if (!cd.order) {
-      (void)ui::ui_label(region, ui::widget_text_from_str(kMusicTracksNote), 1);
+      (void)ui::ui_label(region, ui::widget_text_from_str(kMusicTracksNote), ui::kWrapAtWidth);
     } else {
       const bool released = primary_released(page.context());
       const auto [time, pointer] = ui::with_input(page.context(), [](ui::InputState& input) {
@@ -395,7 +397,13 @@ void additional_page(shell::DesktopState& desktop, OriginalSettingsState& state,
   frontend_controls::apply_original_visuals(region);
   frontend_controls::reset_text_styles(region);
   (void)ui::scroll_area_show(region, ui::ScrollArea{.max_height = body.height()}, [&](ui::Ui& content) {
-    additional_settings_body(state.page_choice, desktop, services, content);
+    // The content is as wide as the body less its bar, so that long notes wrap inside it.
+    ui::UiBuilder column_builder;
+    const ui::Vec2 top = content.max_rect().min;
+    column_builder.max_rect = ui::Rect{top, {body.max.x - kScrollBarRoom, std::max(content.max_rect().max.y, top.y)}};
+    ui::Ui column = ui::ui_new_child(content, column_builder);
+    additional_settings_body(state.page_choice, desktop, services, column);
+    (void)ui::ui_allocate_space(content, column.used_rect().width(), column.used_rect().height());
   });
 }
 

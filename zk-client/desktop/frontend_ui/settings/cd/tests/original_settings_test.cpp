@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "zk/audio/audio_host.h"
 #include "zk/frontend_cd/cd_order.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -90,8 +92,12 @@ struct PageRig {
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness;
 
-  explicit PageRig(ui::Vec2 screen = {1280.0F, 800.0F}, bool backdrop = true) : harness(nullptr, screen) {
-    desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  explicit PageRig(ui::Vec2 screen = {1280.0F, 800.0F}, bool backdrop = true,
+                   std::optional<std::string> user_folder = std::nullopt)
+      : harness(nullptr, screen) {
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    if (user_folder) discovery.user_folder = *user_folder;
+    desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
     desktop->set_frontend_root(std::make_unique<SettingsOnly>(state, artwork, answer));
     desktop->set_modern_menu(false);
     desktop->shell().page = shell::ShellPage::Settings;
@@ -284,6 +290,64 @@ TEST(OriginalSettingsPage, AnAdditionalPageLeavesNoTabSelected) {
   EXPECT_NE(rig.harness.find_node(Role::Button, "Apply music files"), nullptr);
   EXPECT_EQ(rig.harness.find_node(Role::Button, "Music order tools")->description,
             "Additional setting, not part of the original game.");
+}
+
+// End to end on a user folder: the Settings entry opens the page, the tabs are walked by keys, the
+// audio levels are applied and then a further change cancelled, the CD order is reordered and saved,
+// the music files are saved, and a new desktop on the same folder reads them all back.
+TEST(OriginalSettingsPage, EndToEndFromTheSettingsEntryThroughEveryRecord) {
+  testkit::GameFolder user;
+  PageRig rig({1280.0F, 800.0F}, true, user.root());
+  rig.desktop->shell().page = shell::ShellPage::Home;
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeSettings));
+  rig.harness.frame();
+  ASSERT_EQ(rig.answer, true);
+
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Tab, "Video options", ui::kActionFocus));
+  rig.artwork.sounds.clear();
+  for (int i = 0; i < 2; ++i) {
+    rig.harness.key(ui::Key::ArrowRight);
+    rig.harness.frame();
+  }
+  EXPECT_EQ(rig.state.page_choice, kMusicOptionsTab);
+  EXPECT_EQ(rig.artwork.sounds, (std::vector<std::uint8_t>{kSettingsSound, kSettingsSound}));
+
+  // The strip is drawn below the page: the chosen page's body shows from the next frame on.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Audio levels and device"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Slider, "Music volume", ui::kActionDecrement));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Apply audio settings"));
+  const audio::ChannelLevel music = rig.desktop->audio_records().applied.levels[0];
+  EXPECT_LT(music.volume, 100);
+  EXPECT_EQ(rig.desktop->audio_host().level(audio::AudioChannel::Music), music);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Slider, "Music volume", ui::kActionDecrement));
+  EXPECT_NE(rig.desktop->audio_records().preferences.staged.levels[0], music);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Cancel audio changes"));
+  EXPECT_EQ(rig.desktop->audio_records().preferences.staged.levels[0], music);
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Music order tools"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Default CD"));
+  frontend_cd::CdOrderDesk& cd = rig.desktop->audio_records().cd;
+  ASSERT_TRUE(cd.order.has_value());
+  cd.order->selected = 0;
+  const std::uint32_t first = cd.order->rows[0].word;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Move down"));
+  EXPECT_EQ(cd.order->rows[1].word, first);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Apply CD order"));
+  EXPECT_EQ(cd.status, "CD order saved.");
+  const std::vector<frontend_cd::CdOrderRow> saved_rows = cd.order->rows;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Default music files"));
+  EXPECT_EQ(rig.desktop->audio_records().music_status, "Music files saved.");
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Back"));
+  EXPECT_EQ(rig.desktop->page(), shell::ShellPage::Home);
+
+  PageRig again({1280.0F, 800.0F}, true, user.root());
+  EXPECT_EQ(again.desktop->audio_records().applied.levels[0], music);
+  EXPECT_EQ(again.desktop->audio_records().music_pattern, "music/Track{NN}.ogg");
+  ASSERT_TRUE(again.desktop->audio_records().cd.order.has_value());
+  EXPECT_EQ(again.desktop->audio_records().cd.order->rows, saved_rows);
 }
 
 }  // namespace
