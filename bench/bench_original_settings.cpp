@@ -58,7 +58,8 @@ void bench_page(benchmark::State& state, std::uint8_t page) {
   ui::set_accessibility_active(harness.context());
   artwork.bitmaps.insert_or_assign(
       227, ui::load_ui_texture(harness.context(), "bitmap-227",
-                               ui::color_image_new({636, 454}, std::vector<ui::Color32>(636 * 454)), ui::TextureOptions{}));
+                               ui::color_image_new({636, 454}, std::vector<ui::Color32>(636 * 454)),
+                               ui::TextureOptions{}));
   harness.frame();
   harness.frame();
   std::size_t nodes = 0;
@@ -71,8 +72,12 @@ void bench_page(benchmark::State& state, std::uint8_t page) {
   state.counters["rows"] = static_cast<double>(desktop->audio_records().cd.order->rows.size());
 }
 
-void BM_MusicOptionsTab(benchmark::State& state) { bench_page(state, settings_cd::kMusicOptionsTab); }
-void BM_AudioLevelsPage(benchmark::State& state) { bench_page(state, settings_cd::kAudioLevelsPage); }
+void BM_MusicOptionsTab(benchmark::State& state) {
+  bench_page(state, settings_cd::kMusicOptionsTab);
+}
+void BM_AudioLevelsPage(benchmark::State& state) {
+  bench_page(state, settings_cd::kAudioLevelsPage);
+}
 
 BENCHMARK(BM_MusicOptionsTab)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioLevelsPage)->Unit(benchmark::kMicrosecond);

@@ -59,7 +59,8 @@ class PictureArtwork final : public settings_cd::OriginalSettingsServices {
 };
 
 // A picture of one colour with a 6-pixel band of another around it.
-[[nodiscard]] ui::ColorImage framed_image(std::size_t width, std::size_t height, ui::Color32 inside, ui::Color32 band) {
+[[nodiscard]] ui::ColorImage framed_image(std::size_t width, std::size_t height, ui::Color32 inside,
+                                          ui::Color32 band) {
   std::vector<ui::Color32> pixels(width * height, inside);
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) {
@@ -77,13 +78,16 @@ class OriginalSettingsImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->shell().page = shell::ShellPage::Settings;
-    harness_ = picture_harness(
-        [this](ui::Ui& root) { (void)settings_cd::original_settings_page(*desktop_, state_, artwork_, root); });
+    harness_ = picture_harness([this](ui::Ui& root) {
+      (void)settings_cd::original_settings_page(*desktop_, state_, artwork_, root);
+    });
     const auto add = [&](std::uint16_t id, ui::ColorImage image) {
-      artwork_.bitmaps.insert_or_assign(id, ui::load_ui_texture(harness_->context(), "bitmap-" + std::to_string(id),
-                                                               std::move(image), ui::TextureOptions{}));
+      artwork_.bitmaps.insert_or_assign(
+          id, ui::load_ui_texture(harness_->context(), "bitmap-" + std::to_string(id), std::move(image),
+                                  ui::TextureOptions{}));
     };
-    add(227, framed_image(636, 454, ui::Color32::rgba(52, 74, 96, 255), ui::Color32::rgba(160, 128, 64, 255)));
+    add(227,
+        framed_image(636, 454, ui::Color32::rgba(52, 74, 96, 255), ui::Color32::rgba(160, 128, 64, 255)));
     add(451, framed_image(80, 25, ui::Color32::rgba(200, 200, 200, 255), ui::Color32::rgba(90, 90, 90, 255)));
     add(452, framed_image(80, 25, ui::Color32::rgba(240, 220, 140, 255), ui::Color32::rgba(90, 90, 90, 255)));
     // Without a user folder no CD order was loaded; Default makes the earlier game's nine.

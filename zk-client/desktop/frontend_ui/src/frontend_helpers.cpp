@@ -74,11 +74,11 @@ void add_star_fan(ui::Mesh& mesh, ui::Vec2 centre, float radius, float ratio, st
   if (rim > 0) mesh.indices.insert(mesh.indices.end(), {base, base + rim, base + 1});
 }
 
-std::size_t paint_bitmap_glyphs(const GlyphAtlas* atlas, const BitmapGlyphRun& run, const ui::Painter& painter,
-                                ui::Vec2 position, ui::Color32 colour) {
+std::size_t paint_bitmap_glyphs(const GlyphAtlas* atlas, const BitmapGlyphRun& run,
+                                const ui::Painter& painter, ui::Vec2 position, ui::Color32 colour) {
   if (atlas == nullptr) {
-    return ui::painter_add(painter, ui::Shape{ui::TextShape{.galley = run.text, .pos = position,
-                                                            .fallback_color = colour}});
+    return ui::painter_add(
+        painter, ui::Shape{ui::TextShape{.galley = run.text, .pos = position, .fallback_color = colour}});
   }
   float scale = ui::display_scale(painter.context);
   if (!std::isfinite(scale) || scale <= 0.0F) scale = 1.0F;
@@ -89,7 +89,8 @@ std::size_t paint_bitmap_glyphs(const GlyphAtlas* atlas, const BitmapGlyphRun& r
     if (glyph.glyph >= atlas->glyph_uvs.size()) continue;
     const ui::Vec2 min{snapped.x + glyph.offset.x * run.scale, snapped.y + glyph.offset.y * run.scale};
     const ui::Vec2 size{glyph.size.x * run.scale, glyph.size.y * run.scale};
-    ui::mesh_add_rect_with_uv(*mesh, ui::Rect::from_min_size(min, size), atlas->glyph_uvs[glyph.glyph], colour);
+    ui::mesh_add_rect_with_uv(*mesh, ui::Rect::from_min_size(min, size), atlas->glyph_uvs[glyph.glyph],
+                              colour);
   }
   return ui::painter_add(painter, ui::Shape{ui::MeshShape{std::move(mesh)}});
 }

@@ -97,8 +97,9 @@ const ui::MeshShape* only_mesh(const ui::FrameOutput& output) {
 }
 
 TEST_P(BitmapGlyphPainting, GlyphsInsideTheAtlasBecomeQuadsAtTheSnappedPosition) {
-  const GlyphAtlas atlas{.texture = ui::TextureId{7},
-                         .glyph_uvs = {ui::Rect{{0.0F, 0.0F}, {0.5F, 1.0F}}, ui::Rect{{0.5F, 0.0F}, {1.0F, 1.0F}}}};
+  const GlyphAtlas atlas{
+      .texture = ui::TextureId{7},
+      .glyph_uvs = {ui::Rect{{0.0F, 0.0F}, {0.5F, 1.0F}}, ui::Rect{{0.5F, 0.0F}, {1.0F, 1.0F}}}};
   const BitmapGlyphRun run{.glyphs = {{0, {0.0F, 0.0F}, {4.0F, 6.0F}},
                                       {5, {4.0F, 0.0F}, {4.0F, 6.0F}},
                                       {1, {4.0F, 1.0F}, {4.0F, 6.0F}}},
@@ -125,7 +126,8 @@ TEST_P(BitmapGlyphPainting, GlyphsInsideTheAtlasBecomeQuadsAtTheSnappedPosition)
 
 INSTANTIATE_TEST_SUITE_P(DisplayScales, BitmapGlyphPainting,
                          ::testing::Values(GlyphPaint{1.0F, {10.0F, 21.0F}}, GlyphPaint{2.0F, {10.5F, 20.5F}},
-                                           GlyphPaint{std::numeric_limits<float>::infinity(), {10.0F, 21.0F}}));
+                                           GlyphPaint{std::numeric_limits<float>::infinity(),
+                                                      {10.0F, 21.0F}}));
 
 TEST(FrontendHelpers, WithoutAnAtlasTheRunIsPaintedAsText) {
   BitmapGlyphRun run{.glyphs = {{0, {0.0F, 0.0F}, {4.0F, 6.0F}}}};

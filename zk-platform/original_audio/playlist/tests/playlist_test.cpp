@@ -58,12 +58,9 @@ struct RefusedPattern {
 
 TEST(PlaylistTest, PatternsThatCannotWorkAreRefusedWithTheirSentence) {
   constexpr RefusedPattern kCases[] = {
-      {"Track{nn}.ogg", kPatternNumberText},
-      {"", kPatternNumberText},
-      {"Track{NN}.mp3", kPatternExtensionText},
-      {"{N}", kPatternExtensionText},
-      {"{NN}ogg", kPatternExtensionText},
-      {"a.fla{N}", kPatternExtensionText},
+      {"Track{nn}.ogg", kPatternNumberText},    {"", kPatternNumberText},
+      {"Track{NN}.mp3", kPatternExtensionText}, {"{N}", kPatternExtensionText},
+      {"{NN}ogg", kPatternExtensionText},       {"a.fla{N}", kPatternExtensionText},
   };
   for (const RefusedPattern& c : kCases) {
     EXPECT_EQ(validate_music_pattern(c.pattern, 2).error(), c.sentence) << c.pattern;

@@ -20,8 +20,7 @@ using SoundFolderListing = std::map<std::string, SoundFolderEntry>;
 
 // A walk over a listing, which must outlive it.
 struct SoundFolderCursor {
-  explicit SoundFolderCursor(const SoundFolderListing& listing)
-      : at(listing.begin()), end(listing.end()) {}
+  explicit SoundFolderCursor(const SoundFolderListing& listing) : at(listing.begin()), end(listing.end()) {}
   SoundFolderListing::const_iterator at;
   SoundFolderListing::const_iterator end;
 };

@@ -79,7 +79,7 @@ struct BitmapGlyphRun {
 // display scale when it is a positive finite number, else 1) and each glyph inside the atlas
 // becomes one textured quad of one mesh shape; without one the run's galley is added as a text
 // shape. Gives the index of the added shape.
-std::size_t paint_bitmap_glyphs(const GlyphAtlas* atlas, const BitmapGlyphRun& run, const ui::Painter& painter,
-                                ui::Vec2 position, ui::Color32 colour);
+std::size_t paint_bitmap_glyphs(const GlyphAtlas* atlas, const BitmapGlyphRun& run,
+                                const ui::Painter& painter, ui::Vec2 position, ui::Color32 colour);
 
 }  // namespace zk::frontend_ui

@@ -62,7 +62,9 @@ struct MusicPatternEdit {
   std::string text;
 };
 
-void label(ui::Ui& ui, std::string_view text) { (void)ui::ui_label(ui, ui::widget_text_from_str(text), kWrapToWidth); }
+void label(ui::Ui& ui, std::string_view text) {
+  (void)ui::ui_label(ui, ui::widget_text_from_str(text), kWrapToWidth);
+}
 
 ui::Response cued(ui::Ui& ui, ui::Response response) {
   frontend_controls::paint_focus_cue(ui, response, kCueBlack, kDottedCue);
@@ -72,7 +74,8 @@ ui::Response cued(ui::Ui& ui, ui::Response response) {
 ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true) {
   const bool was = ui.enabled();
   ui::Ui cell = ui::ui_new_child(ui, ui::UiBuilder{.disabled = !enabled || !was});
-  const ui::Response response = cued(cell, ui::ui_button(cell, ui::ButtonParams{.text = ui::widget_text_from_str(text)}));
+  const ui::Response response =
+      cued(cell, ui::ui_button(cell, ui::ButtonParams{.text = ui::widget_text_from_str(text)}));
   (void)ui::ui_allocate_space(ui, cell.used_rect().width(), cell.used_rect().height());
   return response;
 }
@@ -107,8 +110,9 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
       const ui::Response name = ui::ui_label(line, ui::widget_text_from_str(channel.name), 0);
       ui::ui_style_mut(line).slider_width = kLevelSliderWidth;
       ui::Response slider = lists::numeric_slider(
-          line, lists::NumericSliderArgs<std::uint8_t>{.label = "", .value = volume, .min = 0, .max = kMaxVolume,
-                                                       .show_value = true, .clamping = 1});
+          line,
+          lists::NumericSliderArgs<std::uint8_t>{
+              .label = "", .value = volume, .min = 0, .max = kMaxVolume, .show_value = true, .clamping = 1});
       describe(line, slider, ui::kKindValue, fmt::format("{} volume", channel.name), volume);
       (void)ui::set_widget_labelled_by(slider, name.id);
       changed = cued(line, slider).changed || changed;
@@ -117,7 +121,8 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
                muted ? "true" : "false");
       changed = cued(line, mute).changed || changed;
     });
-    if (changed) pending = audio::ChannelLevel{.muted = static_cast<std::uint8_t>(muted ? 1 : 0), .volume = volume};
+    if (changed)
+      pending = audio::ChannelLevel{.muted = static_cast<std::uint8_t>(muted ? 1 : 0), .volume = volume};
   }
   const audio::AudioOutputState output = desktop.audio_host().output_state();
   const bool open = output == audio::AudioOutputState::Ready || output == audio::AudioOutputState::Suspended;
@@ -148,19 +153,22 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
   (void)ui::ui_separator(ui);
   label(ui, "Game music files (additional setting, not part of the original game)");
   label(ui,
-        "The original game plays CD audio track N. This port plays the file below from the selected data folder "
-        "instead; {NN} is the two-digit track number. A .flac file of the same name plays instead when present. "
+        "The original game plays CD audio track N. This port plays the file below from the selected data "
+        "folder "
+        "instead; {NN} is the two-digit track number. A .flac file of the same name plays instead when "
+        "present. "
         "A missing file stays silent.");
 
   const ui::WidgetId edit_id = ui::widget_id_from_key(kMusicPatternKey);
   MusicPatternEdit edit;
   {
     const ui::WidgetMemoryGuard guard(ui.context());
-    edit = guard.memory().get<MusicPatternEdit>(edit_id).value_or(MusicPatternEdit{music_pattern_in_force(records)});
+    edit = guard.memory().get<MusicPatternEdit>(edit_id).value_or(
+        MusicPatternEdit{music_pattern_in_force(records)});
   }
   ByteBoundedTextBuffer buffer(edit.text, shell::kMusicFilesLimit);
-  const ui::Response field = ui::text_edit_show(
-      ui, ui::TextEditOptions{.text = &buffer, .char_limit = shell::kMusicFilesLimit});
+  const ui::Response field =
+      ui::text_edit_show(ui, ui::TextEditOptions{.text = &buffer, .char_limit = shell::kMusicFilesLimit});
   describe(ui, field, ui::kKindTextInput, "Game music file pattern", std::nullopt, edit.text);
   (void)cued(ui, field);
   std::optional<std::string> chosen;

@@ -31,11 +31,13 @@ bool apply_music_files(shell::DesktopAudioRecords& records, std::span<const std:
   if (!records.music_storage) {
     records.music_status = std::string(kMusicFilesForThisRun);
   } else {
-    if (auto allowed = settings_file::resolve_user_settings_path(protected_folders, records.music_storage->directory);
+    if (auto allowed =
+            settings_file::resolve_user_settings_path(protected_folders, records.music_storage->directory);
         !allowed) {
       return refuse(allowed.error().message());
     }
-    if (auto written = settings_file::write_settings_atomically(*records.music_storage, std::string_view(pattern));
+    if (auto written =
+            settings_file::write_settings_atomically(*records.music_storage, std::string_view(pattern));
         !written) {
       return refuse(written.error().message());
     }

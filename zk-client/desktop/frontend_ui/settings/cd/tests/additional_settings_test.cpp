@@ -32,7 +32,9 @@ class FakeSettingsServices final : public AdditionalSettingsServices {
  public:
   bool samples_ready = true;
   int panels = 0;
-  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override { return samples_ready; }
+  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override {
+    return samples_ready;
+  }
   void data_and_controls_panel(shell::DesktopState&, ui::Ui& ui) override {
     ++panels;
     (void)ui::ui_label(ui, ui::widget_text_from_str("data-and-controls-panel"), 0);
@@ -202,7 +204,8 @@ TEST(AdditionalSettings, WithoutACdOrderOnlyDefaultCdCanBeEnabled) {
   BodyRig rig;
   rig.desktop->audio_records().cd.order.reset();
   rig.harness.frame();
-  for (std::string_view name : {"Move up", "Move down", "Shuffle CD", "Apply CD order", "Cancel CD changes"}) {
+  for (std::string_view name :
+       {"Move up", "Move down", "Shuffle CD", "Apply CD order", "Cancel CD changes"}) {
     const ui::AccessNode* node = rig.harness.find_node(Role::Button, name);
     ASSERT_NE(node, nullptr) << name;
     EXPECT_TRUE(node->disabled) << name;

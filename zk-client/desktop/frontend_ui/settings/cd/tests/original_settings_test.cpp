@@ -12,10 +12,10 @@
 
 #include "zk/audio/audio_host.h"
 #include "zk/frontend_cd/cd_order.h"
-#include "zk/testkit/game_folder.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -107,12 +107,15 @@ struct PageRig {
   }
   void add_bitmap(std::uint16_t id, std::array<std::size_t, 2> size) {
     artwork.bitmaps.insert_or_assign(
-        id, ui::load_ui_texture(harness.context(), "bitmap-" + std::to_string(id),
-                                ui::color_image_new(size, std::vector<ui::Color32>(size[0] * size[1],
-                                                                                    ui::Color32::rgba(90, 90, 90, 255))),
-                                ui::TextureOptions{}));
+        id, ui::load_ui_texture(
+                harness.context(), "bitmap-" + std::to_string(id),
+                ui::color_image_new(
+                    size, std::vector<ui::Color32>(size[0] * size[1], ui::Color32::rgba(90, 90, 90, 255))),
+                ui::TextureOptions{}));
   }
-  [[nodiscard]] const ui::AccessNode* tab(std::string_view name) const { return harness.find_node(Role::Tab, name); }
+  [[nodiscard]] const ui::AccessNode* tab(std::string_view name) const {
+    return harness.find_node(Role::Tab, name);
+  }
 };
 
 TEST(OriginalSettingsPage, WithoutBitmap227NothingIsDrawnAndTheRootFrameGetsFalse) {
@@ -137,10 +140,10 @@ struct OriginCase {
 
 TEST(OriginalSettingsPage, OriginIsCentredButTheStripAlwaysStaysInTheContent) {
   constexpr OriginCase kCases[] = {
-      {{600.0F, 400.0F}, {0.0F, 0.0F}},      // smaller than the content: offsets 0, scroll bars
-      {{640.0F, 440.0F}, {2.0F, 0.0F}},      // between 431 and 453: the page stays at the top
-      {{700.0F, 460.0F}, {32.0F, 7.0F}},     // centring would give 14 and push the strip past 460
-      {{700.0F, 475.0F}, {32.0F, 22.0F}},    // from 475 on the Part's centring holds
+      {{600.0F, 400.0F}, {0.0F, 0.0F}},    // smaller than the content: offsets 0, scroll bars
+      {{640.0F, 440.0F}, {2.0F, 0.0F}},    // between 431 and 453: the page stays at the top
+      {{700.0F, 460.0F}, {32.0F, 7.0F}},   // centring would give 14 and push the strip past 460
+      {{700.0F, 475.0F}, {32.0F, 22.0F}},  // from 475 on the Part's centring holds
       {{1280.0F, 800.0F}, {322.0F, 184.0F}},
   };
   for (const OriginCase& c : kCases) {
@@ -198,7 +201,8 @@ TEST(OriginalSettingsPage, AnEmptyTabStringShowsTheBuiltInText) {
 
 TEST(OriginalSettingsPage, ADetailChoiceIsNeverStored) {
   PageRig rig;
-  const ui::AccessNode* full = rig.harness.find_node(Role::RadioButton, "Full, including parallax background.");
+  const ui::AccessNode* full =
+      rig.harness.find_node(Role::RadioButton, "Full, including parallax background.");
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(full->toggled, true);
   rig.artwork.sounds.clear();
@@ -267,7 +271,8 @@ TEST(OriginalSettingsPage, CdRowsFlipOnADoubleClickAndNeverExceedNine) {
   const std::size_t rows = cd.order->rows.size();
   EXPECT_LE(rows, 9U);
   ASSERT_GE(rows, 1U);
-  const std::string first = "CD row 1: Title " + std::to_string(cd.order->rows[0].word & frontend_cd::kTitleMask);
+  const std::string first =
+      "CD row 1: Title " + std::to_string(cd.order->rows[0].word & frontend_cd::kTitleMask);
   const bool before = cd.order->rows[0].checked;
   ASSERT_TRUE(rig.harness.click_node(Role::Button, first));
   EXPECT_EQ(cd.order->selected, 0U);

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -37,7 +37,8 @@ constexpr const char* kPatterns[2] = {"music/Track{NN}.ogg", "Music/CD{N}.flac"}
 
 [[nodiscard]] audio_settings::AudioSettings levels(std::size_t v) {
   audio_settings::AudioSettings settings;
-  settings.levels[1] = audio::ChannelLevel{.muted = static_cast<std::uint8_t>(v), .volume = static_cast<std::uint8_t>(v == 0 ? 100 : 35)};
+  settings.levels[1] = audio::ChannelLevel{.muted = static_cast<std::uint8_t>(v),
+                                           .volume = static_cast<std::uint8_t>(v == 0 ? 100 : 35)};
   return settings;
 }
 
@@ -88,8 +89,8 @@ TEST(SettingsRecordsKill, MusicFilesAndAudioSettingsAreWholeAfterAKill) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const std::string pattern = text_of(folder / "music-files-v1.txt");
     EXPECT_TRUE(pattern == kPatterns[0] || pattern == kPatterns[1]) << pattern;
-    const auto loaded = audio_settings::load_audio_settings((folder / audio_settings::kAudioSettingsFileName).string(),
-                                                            audio_settings::AudioSettings{});
+    const auto loaded = audio_settings::load_audio_settings(
+        (folder / audio_settings::kAudioSettingsFileName).string(), audio_settings::AudioSettings{});
     ASSERT_TRUE(loaded.has_value()) << kill;
     EXPECT_TRUE(*loaded == levels(0) || *loaded == levels(1)) << kill;
   }

@@ -89,7 +89,8 @@ class OriginalSettingsServices : public AdditionalSettingsServices {
   // Plays the sample on the effects channel, without its voice cap, once or repeatedly; the audio
   // error's text when it cannot.
   [[nodiscard]] virtual std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
-                                                                              std::uint16_t id, bool repeat) = 0;
+                                                                              std::uint16_t id,
+                                                                              bool repeat) = 0;
   // Ends every voice of the effects channel.
   virtual void stop_effects_voices(shell::DesktopState& desktop) = 0;
   [[nodiscard]] virtual bool effects_voice_playing(const shell::DesktopState& desktop) const = 0;
