@@ -283,6 +283,50 @@ TEST(OriginalSettingsPage, CdRowsFlipOnADoubleClickAndNeverExceedNine) {
   for (const frontend_cd::CdOrderRow& row : cd.order->rows) EXPECT_FALSE(row.checked);
 }
 
+TEST(OriginalSettingsPage, ClicksOnDifferentRowsOnlyMoveTheSelectionAndAThirdClickStartsAgain) {
+  PageRig rig;
+  frontend_cd::CdOrderDesk& cd = rig.desktop->audio_records().cd;
+  cd.title_count = 9;
+  cd.order = frontend_cd::default_cd_order(9).value();
+  rig.state.page_choice = kMusicOptionsTab;
+  rig.harness.frame();
+  const auto row_name = [&](std::size_t i) {
+    return "CD row " + std::to_string(i + 1) + ": Title " + std::to_string(cd.order->rows[i].word & frontend_cd::kTitleMask);
+  };
+  const std::vector<frontend_cd::CdOrderRow> before = cd.order->rows;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, row_name(0)));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, row_name(1)));
+  EXPECT_EQ(cd.order->selected, 1U);
+  EXPECT_EQ(cd.order->rows, before);
+  // Two quick clicks on row 2 flip it; a third quick click only starts a new double click.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, row_name(1)));
+  EXPECT_EQ(cd.order->rows[1].checked, !before[1].checked);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, row_name(1)));
+  EXPECT_EQ(cd.order->rows[1].checked, !before[1].checked);
+}
+
+TEST(OriginalSettingsPage, WithoutACdOrderTheListIsUnavailableAndTheButtonsDisabled) {
+  PageRig rig;
+  rig.desktop->audio_records().cd.order.reset();
+  rig.state.page_choice = kMusicOptionsTab;
+  rig.harness.frame();
+  for (std::string_view name : {"Select all", "Deselect all"}) {
+    const ui::AccessNode* node = rig.harness.find_node(Role::Button, name);
+    ASSERT_NE(node, nullptr) << name;
+    EXPECT_TRUE(node->disabled) << name;
+  }
+  EXPECT_NE(rig.harness.find_node(Role::Label, kMusicTracksNote), nullptr);
+}
+
+TEST(OriginalSettingsPage, TheAudioTabAsksToImportTheSamplesWhileTheyAreIncomplete) {
+  PageRig rig;
+  rig.state.page_choice = kAudioOptionsTab;
+  rig.artwork.ready = false;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.harness.find_node(Role::Button, "Play sound effect")->disabled);
+  EXPECT_NE(rig.harness.find_node(Role::Label, kImportSamplesFirst), nullptr);
+}
+
 TEST(OriginalSettingsPage, AnAdditionalPageLeavesNoTabSelected) {
   PageRig rig;
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Music order tools"));
