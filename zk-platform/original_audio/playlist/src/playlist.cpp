@@ -99,10 +99,11 @@ std::expected<std::string, std::string> validate_music_pattern(std::string_view 
   if (!lower.ends_with(".flac") && !lower.ends_with(".ogg") && !lower.ends_with(".wav")) {
     return std::unexpected(std::string(kPatternExtensionText));
   }
-  if (auto checked = assets::normalize_asset_path(name); !checked) {
-    return std::unexpected(checked.error().message());
-  }
-  return name;
+  // The expansion itself is checked, not its lower-case copy, so the path keeps the user's letter
+  // case; a pattern that leaves the game-data folder is refused here like any other bad path.
+  auto checked = assets::normalize_asset_path(name);
+  if (!checked) return std::unexpected(fmt::format("{}{}.", kPatternPathText, checked.error().message()));
+  return std::move(checked->normalised);
 }
 
 std::expected<std::string, std::string> resolve_music_track_file(std::string_view pattern,

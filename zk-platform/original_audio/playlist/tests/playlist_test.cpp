@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_audio_output.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/audio/voices.h"
 #include "zk/playlist/playlist.h"
@@ -26,6 +28,51 @@ TEST(PlaylistTest, PatternsGiveTheirFiles) {
   EXPECT_EQ(validate_music_pattern("Track.ogg", 5).error(), std::string(kPatternNumberText));
   EXPECT_EQ(validate_music_pattern("Track{NN}.mp3", 5).error(), std::string(kPatternExtensionText));
   EXPECT_FALSE(validate_music_pattern("../Track{NN}.ogg", 5).has_value());
+}
+
+struct PatternCase {
+  std::string_view pattern;
+  std::uint32_t track;
+  std::string_view path;
+};
+
+TEST(PlaylistTest, PatternsExpandToNormalisedGameDataPaths) {
+  constexpr PatternCase kCases[] = {
+      {"music/Track{NN}.ogg", 2, "music/Track02.ogg"},
+      {"music/Track{NN}.ogg", 12, "music/Track12.ogg"},
+      {"music/Track{NN}.ogg", 255, "music/Track255.ogg"},
+      {"music/Track{NN}.ogg", 100, "music/Track100.ogg"},
+      {"Music\\CD{N}.FLAC", 7, "Music/CD7.FLAC"},
+      {"{NN}-{N}.wav", 5, "05-5.wav"},
+      {"T{N}.Wav", 0, "T0.Wav"},
+  };
+  for (const PatternCase& c : kCases) {
+    EXPECT_EQ(validate_music_pattern(c.pattern, c.track).value(), c.path) << c.pattern << " " << c.track;
+  }
+}
+
+struct RefusedPattern {
+  std::string_view pattern;
+  std::string_view sentence;
+};
+
+TEST(PlaylistTest, PatternsThatCannotWorkAreRefusedWithTheirSentence) {
+  constexpr RefusedPattern kCases[] = {
+      {"Track{nn}.ogg", kPatternNumberText},    {"", kPatternNumberText},
+      {"Track{NN}.mp3", kPatternExtensionText}, {"{N}", kPatternExtensionText},
+      {"{NN}ogg", kPatternExtensionText},       {"a.fla{N}", kPatternExtensionText},
+  };
+  for (const RefusedPattern& c : kCases) {
+    EXPECT_EQ(validate_music_pattern(c.pattern, 2).error(), c.sentence) << c.pattern;
+  }
+}
+
+TEST(PlaylistTest, APatternLeavingTheGameDataFolderIsRefusedWithThePathError) {
+  const std::string sentence = validate_music_pattern("../{NN}.ogg", 2).error();
+  const std::string path_error = assets::normalize_asset_path("../02.ogg").error().message();
+  EXPECT_EQ(sentence, std::string(kPatternPathText) + path_error + ".");
+  EXPECT_TRUE(sentence.starts_with("Invalid music file path: Invalid asset path")) << sentence;
+  EXPECT_FALSE(validate_music_pattern("/music/{NN}.ogg", 2).has_value());
 }
 
 TEST(PlaylistTest, AFlacFileOfTheSameNameIsPreferred) {

@@ -36,6 +36,8 @@ inline constexpr std::string_view kMusicSizeText =
 inline constexpr std::string_view kPatternNumberText =
     "The music file pattern needs {NN} or {N} for the track number.";
 inline constexpr std::string_view kPatternExtensionText = "Music files must be .flac, .ogg or .wav.";
+// Followed by the path error's sentence and a full stop.
+inline constexpr std::string_view kPatternPathText = "Invalid music file path: ";
 
 struct MusicRequest {
   std::uint64_t serial = 0;
@@ -81,7 +83,8 @@ using PlaylistError = std::variant<std::string, MusicError>;
 [[nodiscard]] std::string playlist_error_text(const PlaylistError& error);
 
 // The file name a music file pattern gives for a track: "{NN}" the two-digit number, "{N}" the plain
-// one; the name must end in .flac, .ogg or .wav and be a valid game-data path.
+// one; the name must end in .flac, .ogg or .wav and be a valid game-data path, and comes back in
+// its normalised form (backslashes turned into "/", letter case kept).
 [[nodiscard]] std::expected<std::string, std::string> validate_music_pattern(std::string_view pattern,
                                                                              std::uint32_t track);
 
