@@ -32,7 +32,6 @@ using presentation::ComfortChoice;
 
 constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr bool kDottedCue = true;
-constexpr std::uint8_t kWrapToWidth = 1;
 constexpr float kTextSizeWidth = 160.0F;
 constexpr float kUiSizeWidth = 250.0F;
 
@@ -83,7 +82,7 @@ void label(ui::Ui& ui, std::string_view text) {
 }
 
 void wrapped_note(ui::Ui& ui, std::string_view text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_str(text), kWrapToWidth);
+  (void)ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
 }
 
 // The drop-down's accessibility node carries its caption as its name and the shown choice as its
