@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "zk/mission_progress/mission_progress.h"
+#include "zk/missions/mission_desk.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -109,9 +111,33 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     return {};
   }
 
+  // The missions of this desktop.
+  [[nodiscard]] bool mission_running(const shell::DesktopState& /*desktop*/) const override {
+    return missions_.mission_running();
+  }
+  [[nodiscard]] std::optional<std::string> open_missions_for_team(shell::DesktopState& desktop,
+                                                                  base::Bytes record) override {
+    return missions_.open_missions_for_team(desktop, record);
+  }
+  [[nodiscard]] std::optional<shell::EndMusicRequest> settle_mission_result(shell::DesktopState& desktop) override {
+    missions_.poll_mission_result(desktop);
+    return std::nullopt;
+  }
+  void apply_mission_loads(data_source::DataSourceState& data,
+                           const data_source::MissionProgressLoaded& loads) override {
+    if (loads.progress == nullptr) return;
+    missions_.apply_profile_loads(data, *std::static_pointer_cast<const missions::MissionProfileLoads>(loads.progress));
+  }
+  void apply_mission_progress_saved(data_source::DataSourceState& data,
+                                    const data_source::MissionProgressSaved& saved) override {
+    if (saved.summary == nullptr) return;
+    missions_.apply_progress_saved(data, *std::static_pointer_cast<const mission_progress::MissionProgress>(saved.summary));
+  }
+
  private:
   const runtime::MonotonicClock* clock_;
   cue_audio_owner::DesktopAudio* audio_;
+  missions::MissionDesk missions_{missions::in_memory_team_library(), missions::no_team_library_file()};
 };
 
 }  // namespace
