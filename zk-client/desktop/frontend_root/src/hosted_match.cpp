@@ -133,6 +133,13 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     if (saved.summary == nullptr) return;
     missions_.apply_progress_saved(data, *std::static_pointer_cast<const mission_progress::MissionProgress>(saved.summary));
   }
+  [[nodiscard]] mission_progress::MissionState* mission_result_state(const shell::DesktopState& desktop) override {
+    missions_.follow_job_markers(desktop.data());
+    return &missions_.state();
+  }
+  void retry_mission_progress_save(shell::DesktopState& desktop) override {
+    missions_.save_won_mission_progress(desktop);
+  }
 
  private:
   const runtime::MonotonicClock* clock_;

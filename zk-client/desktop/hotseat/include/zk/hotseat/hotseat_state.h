@@ -57,6 +57,9 @@ class ReplayRuntimeSource;
 namespace zk::data_source {
 struct DataSourceState;
 }  // namespace zk::data_source
+namespace zk::mission_progress {
+struct MissionState;
+}  // namespace zk::mission_progress
 
 namespace zk::hotseat {
 
@@ -154,6 +157,12 @@ class HotseatServices {
                                    const data_source::MissionProgressLoaded& /*loads*/) {}
   virtual void apply_mission_progress_saved(data_source::DataSourceState& /*data*/,
                                             const data_source::MissionProgressSaved& /*saved*/) {}
+  // The mission fields that the result dialog shows, brought up to date with the job slot; none
+  // without missions. The dialog's retry of a failed save.
+  [[nodiscard]] virtual mission_progress::MissionState* mission_result_state(const shell::DesktopState& /*desktop*/) {
+    return nullptr;
+  }
+  virtual void retry_mission_progress_save(shell::DesktopState& /*desktop*/) {}
   // Saves the staged team statistics into the team library; it reports its own failures on the
   // statistics notice. The stand-in keeps them staged.
   virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}
