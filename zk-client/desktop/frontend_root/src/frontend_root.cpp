@@ -1,7 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
-#include "zk/frontend_root/frontend_root.h"
 
 #include "result_handlers.h"
 #include "setup_row.h"

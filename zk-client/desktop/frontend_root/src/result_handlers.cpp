@@ -63,7 +63,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
 
   // The missions' loads and saves go to the local match flow, which holds the missions.
-  void mission_progress(data_source::DataSourceState& state, data_source::MissionProgressLoaded loads) override {
+  void mission_progress(data_source::DataSourceState& state,
+                        data_source::MissionProgressLoaded loads) override {
     if (flow_) flow_->services().apply_mission_loads(state, loads);
   }
   void mission_progress_saved(data_source::DataSourceState& state,

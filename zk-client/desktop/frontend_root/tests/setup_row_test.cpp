@@ -76,7 +76,8 @@ TEST_F(SetupRowTest, OneHumanTeamOpensTheMissionsOnThePlayPage) {
   ASSERT_TRUE(d_.desktop->mission_return().saved_at_missions_open.has_value());
   EXPECT_EQ(d_.desktop->mission_return().saved_at_missions_open->page, shell::ShellPage::Setup);
   // This desktop has no user folder, so the progress cannot be loaded; the teams stay usable.
-  EXPECT_EQ(d_.desktop->data().mission_status, "User storage is unavailable. Teams can be used for this run.");
+  EXPECT_EQ(d_.desktop->data().mission_status,
+            "User storage is unavailable. Teams can be used for this run.");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::uint8_t kPerTrack = mission_progress::kMissionsPerTrack;
 
-[[nodiscard]] std::uint8_t track_index(DifficultyTrack track) noexcept { return static_cast<std::uint8_t>(track); }
+[[nodiscard]] std::uint8_t track_index(DifficultyTrack track) noexcept {
+  return static_cast<std::uint8_t>(track);
+}
 
 }  // namespace
 
@@ -20,9 +22,12 @@ DifficultyTrack track_of(OriginalMissionNumber mission) noexcept {
 
 std::string_view track_name(DifficultyTrack track) noexcept {
   switch (track) {
-    case DifficultyTrack::Beginner: return "Beginner";
-    case DifficultyTrack::Medium: return "Medium";
-    case DifficultyTrack::Expert: return "Expert";
+    case DifficultyTrack::Beginner:
+      return "Beginner";
+    case DifficultyTrack::Medium:
+      return "Medium";
+    case DifficultyTrack::Expert:
+      return "Expert";
   }
   return "Beginner";
 }
@@ -42,7 +47,8 @@ std::string track_closed_text(DifficultyTrack track) {
 
 std::string track_row_text(DifficultyTrack track, const MissionProgress& progress) {
   const std::uint64_t mask = ((std::uint64_t{1} << kPerTrack) - 1) << (track_index(track) * kPerTrack);
-  return fmt::format("{} \u00b7 {}/15 completed", track_closed_text(track), std::popcount(progress.completed & mask));
+  return fmt::format("{} \u00b7 {}/15 completed", track_closed_text(track),
+                     std::popcount(progress.completed & mask));
 }
 
 std::string track_selected_text(DifficultyTrack track) {
@@ -79,7 +85,8 @@ bool pick_mission(OriginalMissionNumber& selected, OriginalMissionNumber picked,
   return true;
 }
 
-std::string mission_start_label(std::optional<std::string_view> original_string, OriginalMissionNumber mission) {
+std::string mission_start_label(std::optional<std::string_view> original_string,
+                                OriginalMissionNumber mission) {
   if (original_string && !original_string->empty()) {
     if (const std::size_t hash = original_string->find('#'); hash != std::string_view::npos)
       return fmt::format("{}{}", original_string->substr(0, hash), mission.value());

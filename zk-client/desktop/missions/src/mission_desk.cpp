@@ -26,9 +26,11 @@ class InMemoryTeamLibrary final : public TeamLibraryService {
       return std::unexpected(formats::TeamPoolError{Kind::PartialPoolRecord, partial, 0, {}}.message());
     const std::size_t count = records.size() / formats::kTeamRecordBytes;
     if (library.entries.size() + count > formats::kMaxTeamPoolRecords) {
-      return std::unexpected(formats::TeamPoolError{Kind::TooManyRecords, library.entries.size() + count,
-                                                    formats::kMaxTeamPoolRecords, {}}
-                                 .message());
+      return std::unexpected(formats::TeamPoolError{
+          Kind::TooManyRecords,
+          library.entries.size() + count,
+          formats::kMaxTeamPoolRecords,
+          {}}.message());
     }
     std::uint64_t next = 1;
     for (const TeamEntry& entry : library.entries) next = std::max(next, entry.team_id + 1);
@@ -59,11 +61,15 @@ class DataJobSaveSlot final : public mp::MissionSaveSlot {
   std::expected<void, std::string> start_progress_save(mp::MissionProgressSaveInput input) override {
     const std::uint64_t identity = input.outcome.won() != nullptr ? input.outcome.won()->next.generation : 0;
     auto started = data_source::data_inspection_job_start(
-        data_.slot, [input = std::move(input)](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
-          auto saved = mp::save_mission_progress_job(input, *context.cancel, mp::user_folder_progress_store());
+        data_.slot,
+        [input =
+             std::move(input)](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
+          auto saved =
+              mp::save_mission_progress_job(input, *context.cancel, mp::user_folder_progress_store());
           if (!saved) return data_source::Failed{std::move(saved).error()};
           const std::uint64_t generation = saved->generation;
-          return data_source::MissionProgressSaved{std::make_shared<const mp::MissionProgress>(*saved), generation};
+          return data_source::MissionProgressSaved{std::make_shared<const mp::MissionProgress>(*saved),
+                                                   generation};
         });
     if (!started) return started;
     data_.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressSave, 0, 0, identity};
@@ -94,9 +100,10 @@ mp::MissionRound mission_round_of(const app::RetainedRound& round, std::uint64_t
   view.session_id = round.session_id.value;
   view.team_ids = team_ids;
   view.health_observed = round.health.has_value();
-  view.selected_team_observed =
-      round.health && std::any_of(round.health->begin(), round.health->end(),
-                                  [&](const app::HealthObservation& h) { return h.team_id.value == human_team_id; });
+  view.selected_team_observed = round.health && std::any_of(round.health->begin(), round.health->end(),
+                                                            [&](const app::HealthObservation& h) {
+                                                              return h.team_id.value == human_team_id;
+                                                            });
   if (round.outcome == app::kOutcomeWinner) {
     view.outcome = mp::MissionRound::Outcome::Winner;
     view.winner_team_id = round.winner.value;
@@ -112,7 +119,8 @@ mp::MissionRound mission_round_of(const app::RetainedRound& round, std::uint64_t
 MissionDesk::MissionDesk(TeamLibraryService& teams, std::shared_ptr<const TeamLibraryLoader> loader)
     : teams_(teams), loader_(std::move(loader)) {}
 
-std::optional<std::string> MissionDesk::open_missions_for_team(shell::DesktopState& desktop, base::Bytes record) {
+std::optional<std::string> MissionDesk::open_missions_for_team(shell::DesktopState& desktop,
+                                                               base::Bytes record) {
   auto checked = check_mission_team_record(record);
   if (!checked) return std::move(checked).error();
   return open_missions(desktop, *checked);
@@ -170,7 +178,8 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   }
   const mp::MissionProgressFile file{*folder, mp::kMissionProgressBytes};
   auto started = data_source::data_inspection_job_start(
-      data.slot, [file, loader = loader_](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
+      data.slot,
+      [file, loader = loader_](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
         if (context.cancelled()) return data_source::Failed{std::string(data_source::kLoadingCancelled)};
         auto teams = loader->load(file.directory, kTeamLibraryBytes);
         if (!teams) return data_source::Failed{std::move(teams).error()};

@@ -26,7 +26,8 @@ ui::ChoicePopupResponse mission_number_choice(ui::Ui& ui, mission_progress::Orig
       ui::UiBuilder builder;
       builder.disabled = !available;
       ui::Ui row = ui::ui_new_child(list, builder);
-      const ui::Response picked = ui::popup_row(row, *mission == selected, mission_row_text(*mission, progress));
+      const ui::Response picked =
+          ui::popup_row(row, *mission == selected, mission_row_text(*mission, progress));
       if (picked.clicked && pick_mission(selected, *mission, progress)) changed = true;
       static_cast<void>(ui::ui_allocate_space(list, row.used_rect().width(), row.used_rect().height()));
     }

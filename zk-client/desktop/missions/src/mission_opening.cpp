@@ -8,12 +8,18 @@ namespace zk::missions {
 std::expected<TeamRecord, std::string> check_mission_team_record(base::Bytes record) {
   using Kind = formats::TeamPoolError::Kind;
   if (record.size() < formats::kTeamRecordBytes) {
-    return std::unexpected(
-        formats::TeamPoolError{Kind::TruncatedRecord, formats::kTeamRecordBytes, record.size(), {}}.message());
+    return std::unexpected(formats::TeamPoolError{
+        Kind::TruncatedRecord,
+        formats::kTeamRecordBytes,
+        record.size(),
+        {}}.message());
   }
   if (record.size() > formats::kTeamRecordBytes) {
-    return std::unexpected(
-        formats::TeamPoolError{Kind::TrailingBytes, record.size() - formats::kTeamRecordBytes, 0, {}}.message());
+    return std::unexpected(formats::TeamPoolError{
+        Kind::TrailingBytes,
+        record.size() - formats::kTeamRecordBytes,
+        0,
+        {}}.message());
   }
   if (record[formats::kTeamControlOffset] != 0) return std::unexpected(std::string(kHumanTeamRequiredText));
   TeamRecord owned{};

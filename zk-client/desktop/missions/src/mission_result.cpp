@@ -13,9 +13,12 @@ std::string text_or(const std::optional<std::string>& original, std::string_view
 // The line that says where the save stands; a failure shows the save's own sentence.
 std::string saved_line(ProgressSaveStage stage, const std::string& status, std::string_view saved) {
   switch (stage) {
-    case ProgressSaveStage::Saved: return std::string(saved);
-    case ProgressSaveStage::Saving: return std::string(kProgressSavingLine);
-    case ProgressSaveStage::Failed: return status;
+    case ProgressSaveStage::Saved:
+      return std::string(saved);
+    case ProgressSaveStage::Saving:
+      return std::string(kProgressSavingLine);
+    case ProgressSaveStage::Failed:
+      return status;
   }
   return std::string(saved);
 }
@@ -41,7 +44,8 @@ std::optional<MissionResultContent> mission_result_content(const mission_progres
     content.final_mission = true;
     content.picture = state.all_missions_won.value_or(false) ? kAllWonPicture : kCompletedPicture;
     content.page_label = "Mission completion page";
-    content.lines.push_back({2136, text_or(strings.final_completed, "Final mission completed."), {7, 16, 283, 8}});
+    content.lines.push_back(
+        {2136, text_or(strings.final_completed, "Final mission completed."), {7, 16, 283, 8}});
     const std::string saved =
         stage == ProgressSaveStage::Saved
             ? "You have won all 45 missions. Your progress is saved."
@@ -56,13 +60,15 @@ std::optional<MissionResultContent> mission_result_content(const mission_progres
                              outcome->has_next ? fmt::format("Mission {} is unlocked.", outcome->next_mission)
                                                : std::string("The next mission is unlocked."),
                              {7, 24, 172, 8}});
-    content.lines.push_back({2134, saved_line(stage, state.mission_status, kProgressSavedLine), {7, 40, 172, 8}});
+    content.lines.push_back(
+        {2134, saved_line(stage, state.mission_status, kProgressSavedLine), {7, 40, 172, 8}});
     content.ok_rect = {106, 60, 73, 14};
   } else {
     content.picture = kNotCompletedPicture;
     content.page_label = "Mission result page";
-    content.lines.push_back(
-        {2133, text_or(strings.not_completed, "Mission not completed. Retry the same mission."), {7, 24, 172, 8}});
+    content.lines.push_back({2133,
+                             text_or(strings.not_completed, "Mission not completed. Retry the same mission."),
+                             {7, 24, 172, 8}});
     content.ok_rect = {106, 60, 73, 14};
   }
   content.offer_retry = (won || content.final_mission) && stage == ProgressSaveStage::Failed;

@@ -27,7 +27,8 @@ namespace mp = mission_progress;
 class DeskHandlers final : public data_source::ResultHandlers {
  public:
   explicit DeskHandlers(MissionDesk& desk) : desk_(desk) {}
-  void mission_progress(data_source::DataSourceState& data, data_source::MissionProgressLoaded loaded) override {
+  void mission_progress(data_source::DataSourceState& data,
+                        data_source::MissionProgressLoaded loaded) override {
     desk_.apply_profile_loads(data, *std::static_pointer_cast<const MissionProfileLoads>(loaded.progress));
   }
   void mission_progress_saved(data_source::DataSourceState& data,
@@ -83,7 +84,8 @@ struct DeskDesktop {
     for (int i = 0; i < 2000 && !data.slot.empty(); ++i) {
       data_source::DataJobPoll poll = data_source::poll_data_job(data.slot);
       if (!std::holds_alternative<data_source::PollIdle>(poll)) {
-        data_source::pump_data_operation_results(data, {{data_source::kPagePlay, 0}}, std::move(poll), handlers);
+        data_source::pump_data_operation_results(data, {{data_source::kPagePlay, 0}}, std::move(poll),
+                                                 handlers);
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -103,9 +105,10 @@ TEST(MissionOpening, RefusesBadRecordsAndAnythingButTheIdleSetup) {
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
 
   ASSERT_TRUE(d.desktop->data().slot.empty());
-  ASSERT_TRUE(data_source::data_inspection_job_start(d.desktop->data().slot, [](const data_source::DataJobContext&) {
-    return data_source::DataJobMessage{data_source::Failed{"busy"}};
-  }));
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(d.desktop->data().slot, [](const data_source::DataJobContext&) {
+        return data_source::DataJobMessage{data_source::Failed{"busy"}};
+      }));
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), kOpenFromIdleSetupText);
   d.finish_job();
   EXPECT_FALSE(d.desktop->mission_return().missions_open);
@@ -181,8 +184,9 @@ TEST(MissionSave, AWinIsSavedToTheUserFolderThroughThePump) {
   EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value());
   EXPECT_EQ(d.desk.state().mission_progress.next, number(2));
   ASSERT_TRUE(std::filesystem::exists(d.progress_path()));
-  EXPECT_EQ(mp::load_mission_progress(mp::user_folder_progress_store(), *d.desk.state().mission_progress_file),
-            d.desk.state().mission_progress);
+  EXPECT_EQ(
+      mp::load_mission_progress(mp::user_folder_progress_store(), *d.desk.state().mission_progress_file),
+      d.desk.state().mission_progress);
 }
 
 TEST(MissionSave, AFailedSaveKeepsTheWinForTheRetry) {

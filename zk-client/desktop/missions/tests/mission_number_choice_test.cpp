@@ -16,7 +16,8 @@ struct ChoiceRig {
   mission_progress::MissionProgress progress;
   int changes = 0;
   ui_testkit::UiHarness harness{[this](ui::Ui& root) {
-                                  if (mission_number_choice(root, selected, progress).anchor.changed) ++changes;
+                                  if (mission_number_choice(root, selected, progress).anchor.changed)
+                                    ++changes;
                                 },
                                 {800.0F, 2400.0F}};
 };

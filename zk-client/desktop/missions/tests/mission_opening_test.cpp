@@ -17,9 +17,11 @@ class FakeTeamLibrary final : public TeamLibraryService {
     if (refusal) return std::unexpected(*refusal);
     if (add_nothing) return std::vector<std::uint64_t>{};
     std::vector<std::uint64_t> ids;
-    for (std::size_t at = 0; at + formats::kTeamRecordBytes <= records.size(); at += formats::kTeamRecordBytes) {
+    for (std::size_t at = 0; at + formats::kTeamRecordBytes <= records.size();
+         at += formats::kTeamRecordBytes) {
       TeamEntry entry{next_id++, {}};
-      std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), formats::kTeamRecordBytes, entry.record.begin());
+      std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), formats::kTeamRecordBytes,
+                  entry.record.begin());
       library.entries.push_back(entry);
       ids.push_back(entry.team_id);
     }

@@ -37,7 +37,8 @@ TEST(MissionResultContent, NothingWithoutAResult) {
 
 TEST(MissionResultContent, ALostMissionAsksForARetry) {
   MissionState state;
-  state.last_mission_outcome = MissionOutcome{mission_progress::MissionNotCompleted{number(3), 9}, false, 0, 3};
+  state.last_mission_outcome =
+      MissionOutcome{mission_progress::MissionNotCompleted{number(3), 9}, false, 0, 3};
   state.final_mission_result = false;
   const auto content = mission_result_content(state, {});
   ASSERT_TRUE(content.has_value());
@@ -46,7 +47,8 @@ TEST(MissionResultContent, ALostMissionAsksForARetry) {
   EXPECT_EQ(content->title, "Mission result");
   EXPECT_EQ(content->page_label, "Mission result page");
   ASSERT_EQ(content->lines.size(), 1u);
-  EXPECT_EQ(content->lines[0], (MissionResultLine{2133, "Mission not completed. Retry the same mission.", {7, 24, 172, 8}}));
+  EXPECT_EQ(content->lines[0],
+            (MissionResultLine{2133, "Mission not completed. Retry the same mission.", {7, 24, 172, 8}}));
   EXPECT_EQ(content->ok_rect, (DialogUnitsRect{106, 60, 73, 14}));
   EXPECT_FALSE(content->offer_retry);
 }
@@ -66,8 +68,9 @@ TEST(MissionResultContent, TheFinalMissionShowsItsOwnTemplate) {
   EXPECT_EQ(content->template_number, 2145);
   EXPECT_EQ(content->picture, 250);
   EXPECT_EQ(content->page_label, "Mission completion page");
-  EXPECT_EQ(texts(*content), (std::vector<std::string>{"Final mission completed.",
-                                                       "You have won all 45 missions. Your progress is saved."}));
+  EXPECT_EQ(texts(*content),
+            (std::vector<std::string>{"Final mission completed.",
+                                      "You have won all 45 missions. Your progress is saved."}));
   EXPECT_EQ(content->ok_rect, (DialogUnitsRect{114, 120, 70, 14}));
   MissionState gap = settled_win(45, true);
   gap.all_missions_won = false;

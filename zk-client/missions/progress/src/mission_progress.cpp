@@ -50,11 +50,16 @@ OriginalMissionNumber bounded_next_mission(const std::expected<OriginalMissionNu
 
 std::string_view MissionProgressError::message() const noexcept {
   switch (kind) {
-    case Kind::Corrupt: return kProgressCorruptText;
-    case Kind::UnsupportedFields: return kProgressUnsupportedText;
-    case Kind::MissionNumber: return kMissionNumberText;
-    case Kind::MissingReceipt: return kProgressMissingReceiptText;
-    case Kind::DisagreeingReceipt: return kProgressDisagreeingText;
+    case Kind::Corrupt:
+      return kProgressCorruptText;
+    case Kind::UnsupportedFields:
+      return kProgressUnsupportedText;
+    case Kind::MissionNumber:
+      return kMissionNumberText;
+    case Kind::MissingReceipt:
+      return kProgressMissingReceiptText;
+    case Kind::DisagreeingReceipt:
+      return kProgressDisagreeingText;
   }
   return kProgressCorruptText;
 }
@@ -74,15 +79,16 @@ std::expected<MissionProgress, MissionProgressError> decode_mission_progress(bas
   progress.completed = read_u64_le(bytes, kCompletedOffset);
   progress.generation = read_u64_le(bytes, kGenerationOffset);
   const std::uint8_t receipt_flag = bytes[kReceiptFlagOffset];
-  if ((progress.completed & kUnusedMissionBits) != 0 || receipt_flag > 1) return refuse(Kind::UnsupportedFields);
+  if ((progress.completed & kUnusedMissionBits) != 0 || receipt_flag > 1)
+    return refuse(Kind::UnsupportedFields);
   const auto next = original_mission_number(bytes[kNextOffset]);
   if (!next) return refuse(Kind::MissionNumber);
   progress.next = *next;
 
   if (receipt_flag == 0) {
     if (bytes[kReceiptMissionOffset] != 0 ||
-        !all_zero(bytes.subspan(kIdentityOffset, kSealedBytes - kIdentityOffset)) || progress.generation != 0 ||
-        progress.completed != 0) {
+        !all_zero(bytes.subspan(kIdentityOffset, kSealedBytes - kIdentityOffset)) ||
+        progress.generation != 0 || progress.completed != 0) {
       return refuse(Kind::MissingReceipt);
     }
     return progress;
@@ -90,7 +96,8 @@ std::expected<MissionProgress, MissionProgressError> decode_mission_progress(bas
   const auto mission = original_mission_number(bytes[kReceiptMissionOffset]);
   if (!mission) return refuse(Kind::MissionNumber);
   MissionReceipt receipt;
-  std::copy_n(bytes.begin() + kIdentityOffset, receipt.mission_identity.size(), receipt.mission_identity.begin());
+  std::copy_n(bytes.begin() + kIdentityOffset, receipt.mission_identity.size(),
+              receipt.mission_identity.begin());
   receipt.session_id = read_u64_le(bytes, kSessionOffset);
   receipt.result_id = read_u64_le(bytes, kResultOffset);
   receipt.mission = *mission;
@@ -111,7 +118,8 @@ std::array<std::uint8_t, kMissionProgressBytes> encode_mission_progress(const Mi
     const MissionReceipt& receipt = *progress.receipt;
     bytes[kReceiptFlagOffset] = 1;
     bytes[kReceiptMissionOffset] = receipt.mission.value();
-    std::copy(receipt.mission_identity.begin(), receipt.mission_identity.end(), bytes.begin() + kIdentityOffset);
+    std::copy(receipt.mission_identity.begin(), receipt.mission_identity.end(),
+              bytes.begin() + kIdentityOffset);
     put_u64_le(bytes, kSessionOffset, receipt.session_id);
     put_u64_le(bytes, kResultOffset, receipt.result_id);
   }

@@ -6,9 +6,8 @@
 
 namespace zk::mission_progress {
 
-std::expected<std::optional<MissionOutcome>, std::string> settle_mission_result(MissionRun& run,
-                                                                               const MissionRound& round,
-                                                                               const MissionProgress& current) {
+std::expected<std::optional<MissionOutcome>, std::string> settle_mission_result(
+    MissionRun& run, const MissionRound& round, const MissionProgress& current) {
   if (round.session_id != run.session_id) return std::unexpected(std::string(kOtherAttemptText));
   if (run.result_retained) {
     if (run.retained_result_id == round.result_id) return std::optional<MissionOutcome>{};
@@ -19,7 +18,8 @@ std::expected<std::optional<MissionOutcome>, std::string> settle_mission_result(
   if (!human_in_round || !round.selected_team_observed || !round.health_observed) {
     return std::unexpected(std::string(kMissingObservationText));
   }
-  if (round.outcome == MissionRound::Outcome::ReportOnly) return std::unexpected(std::string(kReportOnlyText));
+  if (round.outcome == MissionRound::Outcome::ReportOnly)
+    return std::unexpected(std::string(kReportOnlyText));
 
   const std::uint8_t n = run.mission.value();
   MissionOutcome outcome;

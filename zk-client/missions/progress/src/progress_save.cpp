@@ -39,7 +39,7 @@ MissionProgressStore& user_folder_progress_store() {
 }
 
 std::expected<MissionProgress, std::string> load_mission_progress(MissionProgressStore& store,
-                                                                 const MissionProgressFile& file) {
+                                                                  const MissionProgressFile& file) {
   auto bytes = store.read(file);
   if (!bytes) return std::unexpected(std::move(bytes).error());
   if (!bytes->has_value()) return MissionProgress{};

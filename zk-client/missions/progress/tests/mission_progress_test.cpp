@@ -97,22 +97,80 @@ TEST(MissionProgressFile, RefusesEachDamageWithItsSentence) {
       {"111 bytes", [](std::vector<std::uint8_t>& b) { b.pop_back(); }, kProgressCorruptText},
       {"113 bytes", [](std::vector<std::uint8_t>& b) { b.push_back(0); }, kProgressCorruptText},
       {"empty", [](std::vector<std::uint8_t>& b) { b.clear(); }, kProgressCorruptText},
-      {"magic", [](std::vector<std::uint8_t>& b) { b[7] = '2'; reseal(b); }, kProgressCorruptText},
+      {"magic",
+       [](std::vector<std::uint8_t>& b) {
+         b[7] = '2';
+         reseal(b);
+       },
+       kProgressCorruptText},
       {"digest", [](std::vector<std::uint8_t>& b) { b[111] ^= 1; }, kProgressCorruptText},
       {"sealed byte", [](std::vector<std::uint8_t>& b) { b[40] ^= 1; }, kProgressCorruptText},
-      {"byte 27", [](std::vector<std::uint8_t>& b) { b[27] = 1; reseal(b); }, kProgressCorruptText},
-      {"byte 31", [](std::vector<std::uint8_t>& b) { b[31] = 0x80; reseal(b); }, kProgressCorruptText},
-      {"bit 45", [](std::vector<std::uint8_t>& b) { b[13] |= 0x20; reseal(b); }, kProgressUnsupportedText},
-      {"bit 63", [](std::vector<std::uint8_t>& b) { b[15] |= 0x80; reseal(b); }, kProgressUnsupportedText},
-      {"receipt flag 2", [](std::vector<std::uint8_t>& b) { b[25] = 2; reseal(b); }, kProgressUnsupportedText},
-      {"next 0", [](std::vector<std::uint8_t>& b) { b[24] = 0; reseal(b); }, kMissionNumberText},
-      {"next 46", [](std::vector<std::uint8_t>& b) { b[24] = 46; reseal(b); }, kMissionNumberText},
-      {"receipt mission 0", [](std::vector<std::uint8_t>& b) { b[26] = 0; reseal(b); }, kMissionNumberText},
-      {"receipt mission 46", [](std::vector<std::uint8_t>& b) { b[26] = 46; reseal(b); }, kMissionNumberText},
+      {"byte 27",
+       [](std::vector<std::uint8_t>& b) {
+         b[27] = 1;
+         reseal(b);
+       },
+       kProgressCorruptText},
+      {"byte 31",
+       [](std::vector<std::uint8_t>& b) {
+         b[31] = 0x80;
+         reseal(b);
+       },
+       kProgressCorruptText},
+      {"bit 45",
+       [](std::vector<std::uint8_t>& b) {
+         b[13] |= 0x20;
+         reseal(b);
+       },
+       kProgressUnsupportedText},
+      {"bit 63",
+       [](std::vector<std::uint8_t>& b) {
+         b[15] |= 0x80;
+         reseal(b);
+       },
+       kProgressUnsupportedText},
+      {"receipt flag 2",
+       [](std::vector<std::uint8_t>& b) {
+         b[25] = 2;
+         reseal(b);
+       },
+       kProgressUnsupportedText},
+      {"next 0",
+       [](std::vector<std::uint8_t>& b) {
+         b[24] = 0;
+         reseal(b);
+       },
+       kMissionNumberText},
+      {"next 46",
+       [](std::vector<std::uint8_t>& b) {
+         b[24] = 46;
+         reseal(b);
+       },
+       kMissionNumberText},
+      {"receipt mission 0",
+       [](std::vector<std::uint8_t>& b) {
+         b[26] = 0;
+         reseal(b);
+       },
+       kMissionNumberText},
+      {"receipt mission 46",
+       [](std::vector<std::uint8_t>& b) {
+         b[26] = 46;
+         reseal(b);
+       },
+       kMissionNumberText},
       {"generation 0 with receipt",
-       [](std::vector<std::uint8_t>& b) { b[16] = 0; reseal(b); }, kProgressDisagreeingText},
+       [](std::vector<std::uint8_t>& b) {
+         b[16] = 0;
+         reseal(b);
+       },
+       kProgressDisagreeingText},
       {"receipt outside completed",
-       [](std::vector<std::uint8_t>& b) { b[26] = 3; reseal(b); }, kProgressDisagreeingText},
+       [](std::vector<std::uint8_t>& b) {
+         b[26] = 3;
+         reseal(b);
+       },
+       kProgressDisagreeingText},
       {"no receipt, generation 1",
        [](std::vector<std::uint8_t>& b) {
          std::fill(b.begin() + 25, b.begin() + 80, 0);

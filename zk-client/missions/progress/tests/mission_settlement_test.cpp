@@ -83,7 +83,8 @@ TEST(MissionSettlement, TheSameRoundIsSettledOnce) {
   const auto again = settle_mission_result(run, round_won_by(kHuman, 5), MissionProgress{});
   ASSERT_TRUE(again.has_value());
   EXPECT_FALSE(again->has_value());
-  EXPECT_EQ(settle_mission_result(run, round_won_by(kHuman, 6), MissionProgress{}).error(), kAnotherResultText);
+  EXPECT_EQ(settle_mission_result(run, round_won_by(kHuman, 6), MissionProgress{}).error(),
+            kAnotherResultText);
 }
 
 TEST(MissionSettlement, RefusalsInTheirOrderLeaveTheRunUnretained) {

@@ -6,6 +6,8 @@
 namespace zk::mission_progress {
 
 // A mission number the test knows to be 1 to 45.
-inline OriginalMissionNumber mission(std::uint64_t n) { return *original_mission_number(n); }
+inline OriginalMissionNumber mission(std::uint64_t n) {
+  return *original_mission_number(n);
+}
 
 }  // namespace zk::mission_progress

@@ -100,13 +100,19 @@ TEST(MissionProgressSaveJob, EndsWithTheSentenceOfEachFailure) {
   };
   const Case cases[] = {
       {"cancelled", [](MemoryStore&) {}, kFile, true, std::string(kCancelledText)},
-      {"read failure", [](MemoryStore& s) { s.read_failure = "Could not read."; }, kFile, false, "Could not read."},
-      {"corrupt file", [](MemoryStore& s) { s.files["user"] = {1, 2, 3}; }, kFile, false,
-       std::string(kProgressCorruptText)},
+      {"read failure", [](MemoryStore& s) { s.read_failure = "Could not read."; }, kFile, false,
+       "Could not read."},
+      {"corrupt file",
+       [](MemoryStore& s) {
+         s.files["user"] = {1, 2, 3};
+       },
+       kFile, false, std::string(kProgressCorruptText)},
       {"limit", [](MemoryStore&) {}, {"user", 111}, false, std::string(kStorageLimitText)},
       {"save failure",
-       [](MemoryStore& s) { s.save_failure = "Profile temporary slots are occupied; previous save retained."; }, kFile,
-       false, "Profile temporary slots are occupied; previous save retained."},
+       [](MemoryStore& s) {
+         s.save_failure = "Profile temporary slots are occupied; previous save retained.";
+       },
+       kFile, false, "Profile temporary slots are occupied; previous save retained."},
   };
   for (const Case& c : cases) {
     MemoryStore store;
@@ -166,7 +172,8 @@ TEST(MissionProgressSave, ThePendingOutcomeSurvivesEveryFailure) {
   MissionState state;
   state.pending_mission_outcome = won_outcome(MissionProgress{}, 1);
   save_won_mission_progress(state, slot);
-  EXPECT_EQ(state.mission_status, "Mission won. Progress was not saved: Mission progress storage is unavailable.");
+  EXPECT_EQ(state.mission_status,
+            "Mission won. Progress was not saved: Mission progress storage is unavailable.");
 
   state.mission_progress_file = kFile;
   slot.refusal = "Finish the current operation first.";
@@ -236,7 +243,8 @@ TEST_F(UserFolder, TheWinLandsInTheFileAndSurvivesAReadOnlyFolder) {
   EXPECT_EQ(load_mission_progress(store, file), first.won()->next);
 
   const MissionOutcome second = won_outcome(first.won()->next, 2);
-  std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(folder_,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::geteuid() != 0) {
     const auto refused = save_mission_progress_job({file, second}, cancelled, store);
     ASSERT_FALSE(refused.has_value());

@@ -34,7 +34,8 @@ std::expected<MissionDescriptor, std::string> check_mission_descriptor(const Des
   }
   for (const W word : {W::HumanTumbets, W::CpuTumbets}) {
     if (words[word] < 1 || words[word] > 8)
-      return std::unexpected(fmt::format("Mission descriptor word{} needs one through eight tumbets.", +word));
+      return std::unexpected(
+          fmt::format("Mission descriptor word{} needs one through eight tumbets.", +word));
   }
   for (const W word : {W::HumanEnergy, W::CpuEnergy}) {
     if (words[word] < 1 || words[word] > 200)

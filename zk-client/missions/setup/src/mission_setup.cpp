@@ -12,7 +12,8 @@ std::expected<MissionSetup, std::string> build_mission_setup(const PreparedMissi
                                                              const shell::ShellState& shell,
                                                              const TeamRecord& human,
                                                              const shell::TeamPoolService& pools) {
-  if (auto checked = check_mission_human_team(human); !checked) return std::unexpected(std::move(checked).error());
+  if (auto checked = check_mission_human_team(human); !checked)
+    return std::unexpected(std::move(checked).error());
   auto computer = mission_computer_team(prepared.team_pool);
   if (!computer) return std::unexpected(std::move(computer).error());
   auto descriptor = check_mission_descriptor(prepared.descriptor);
@@ -24,10 +25,13 @@ std::expected<MissionSetup, std::string> build_mission_setup(const PreparedMissi
   if (!pool) return std::unexpected(pool.error().message());
 
   shell::ShellState copy = shell;
-  const auto refused = [](const shell::AppError& error) { return std::unexpected(shell::app_error_text(error)); };
+  const auto refused = [](const shell::AppError& error) {
+    return std::unexpected(shell::app_error_text(error));
+  };
   switch (copy.page) {
     case shell::ShellPage::Home:
-      if (auto moved = shell::open_home_destination(copy, shell::kHomePlay); !moved) return refused(moved.error());
+      if (auto moved = shell::open_home_destination(copy, shell::kHomePlay); !moved)
+        return refused(moved.error());
       if (auto moved = shell::open_local_hotseat_setup(copy); !moved) return refused(moved.error());
       break;
     case shell::ShellPage::Play:
@@ -36,10 +40,13 @@ std::expected<MissionSetup, std::string> build_mission_setup(const PreparedMissi
     case shell::ShellPage::Results:
       if (auto moved = shell::shell_back(copy); !moved) return refused(moved.error());
       break;
-    case shell::ShellPage::Setup: break;
-    default: return std::unexpected(std::string(kWrongPageText));
+    case shell::ShellPage::Setup:
+      break;
+    default:
+      return std::unexpected(std::string(kWrongPageText));
   }
-  if (auto applied = shell::apply_team_pool_to_setup(copy, pools, *pool, shell::PoolSlots{0, 1, -1, -1, -1, -1});
+  if (auto applied =
+          shell::apply_team_pool_to_setup(copy, pools, *pool, shell::PoolSlots{0, 1, -1, -1, -1, -1});
       !applied)
     return std::unexpected(std::move(applied).error());
   if (auto applied = shell::apply_options_file_to_setup(copy, *options); !applied)

@@ -19,7 +19,9 @@ DescriptorWords good_words() {
   return {10, 45, 4, 1, 0, 1, 3, 5, 100, 150, 0, 1, 40, 0, 12, 1};
 }
 
-MissionDescriptor good_descriptor() { return *check_mission_descriptor(good_words()); }
+MissionDescriptor good_descriptor() {
+  return *check_mission_descriptor(good_words());
+}
 
 std::int32_t word_of(const MissionOptions& image, std::size_t word) {
   return *formats::option_word(image, word);
@@ -172,7 +174,8 @@ TEST(MissionSeeds, AreFixedPerMission) {
 }
 
 TEST(MissionCounts, AreTheDescriptorsTumbetsAndStartFlag) {
-  EXPECT_EQ(mission_tumbet_counts(good_descriptor()), (std::array<std::uint8_t, 9>{3, 5, 0, 0, 0, 0, 1, 100, 3}));
+  EXPECT_EQ(mission_tumbet_counts(good_descriptor()),
+            (std::array<std::uint8_t, 9>{3, 5, 0, 0, 0, 0, 1, 100, 3}));
   DescriptorWords words = good_words();
   words[5] = 0;
   EXPECT_EQ(mission_tumbet_counts(*check_mission_descriptor(words))[6], 0);

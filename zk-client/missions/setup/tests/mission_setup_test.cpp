@@ -23,18 +23,21 @@ class SlotCountingPools final : public shell::TeamPoolService {
     std::size_t count = 0;
     for (const std::int32_t slot : slots) {
       if (slot < 0) continue;
-      if (static_cast<std::size_t>(slot) >= pool.record_count()) return std::unexpected(std::string("no such team"));
+      if (static_cast<std::size_t>(slot) >= pool.record_count())
+        return std::unexpected(std::string("no such team"));
       ++count;
     }
     return count;
   }
   std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(const formats::TeamPool&,
-                                                                          base::Bytes) const override {
+                                                                           base::Bytes) const override {
     return std::unexpected(std::string("no GAME configuration here"));
   }
 };
 
-mission_progress::OriginalMissionNumber number(std::uint64_t n) { return *mission_progress::original_mission_number(n); }
+mission_progress::OriginalMissionNumber number(std::uint64_t n) {
+  return *mission_progress::original_mission_number(n);
+}
 
 TeamRecord setup_team(std::string name, std::uint32_t control) {
   testkit::TeamRecordContent content;
@@ -68,7 +71,8 @@ struct ShellDesktop {
 
 TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {
   ShellDesktop d;
-  for (const shell::ShellPage page : {shell::ShellPage::Home, shell::ShellPage::Play, shell::ShellPage::Setup}) {
+  for (const shell::ShellPage page :
+       {shell::ShellPage::Home, shell::ShellPage::Play, shell::ShellPage::Setup}) {
     if (page != shell::ShellPage::Home) {
       ASSERT_TRUE(page == shell::ShellPage::Play ? shell::open_home_destination(d.shell(), shell::kHomePlay)
                                                  : shell::open_local_hotseat_setup(d.shell()));
@@ -94,14 +98,16 @@ TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {
 TEST(MissionSetup, RefusalsInTheirOrder) {
   ShellDesktop d;
   ASSERT_TRUE(shell::open_home_destination(d.shell(), shell::kHomePlay));
-  EXPECT_EQ(build_mission_setup(sources(1), d.shell(), setup_team("Robots", 1), d.pools).error(), kHumanTeamText);
+  EXPECT_EQ(build_mission_setup(sources(1), d.shell(), setup_team("Robots", 1), d.pools).error(),
+            kHumanTeamText);
   PreparedMissionSources partial = sources(1);
   partial.team_pool.push_back(0);
   EXPECT_EQ(build_mission_setup(partial, d.shell(), setup_team("Humans", 0), d.pools).error(),
             "Team pool has a partial 1-byte final record.");
   PreparedMissionSources human_opponent = sources(1);
   human_opponent.team_pool[formats::kTeamControlOffset] = 0;
-  EXPECT_EQ(build_mission_setup(human_opponent, d.shell(), setup_team("Humans", 0), d.pools).error(), kComputerTeamText);
+  EXPECT_EQ(build_mission_setup(human_opponent, d.shell(), setup_team("Humans", 0), d.pools).error(),
+            kComputerTeamText);
   PreparedMissionSources bad_descriptor = sources(1);
   bad_descriptor.descriptor[6] = 9;
   EXPECT_EQ(build_mission_setup(bad_descriptor, d.shell(), setup_team("Humans", 0), d.pools).error(),
@@ -112,7 +118,8 @@ TEST(MissionSetup, RefusalsInTheirOrder) {
   // A page the start is never asked from, such as the settings.
   shell::ShellState elsewhere = d.shell();
   elsewhere.page = shell::ShellPage::Settings;
-  EXPECT_EQ(build_mission_setup(sources(1), elsewhere, setup_team("Humans", 0), d.pools).error(), kWrongPageText);
+  EXPECT_EQ(build_mission_setup(sources(1), elsewhere, setup_team("Humans", 0), d.pools).error(),
+            kWrongPageText);
 }
 
 TEST(MissionStart, ChecksComeInTheirOrder) {
@@ -122,7 +129,8 @@ TEST(MissionStart, ChecksComeInTheirOrder) {
     return p;
   }();
   const auto folder = std::make_shared<int>(1);
-  const std::shared_ptr<const assets::AssetStore> store(folder, reinterpret_cast<const assets::AssetStore*>(folder.get()));
+  const std::shared_ptr<const assets::AssetStore> store(
+      folder, reinterpret_cast<const assets::AssetStore*>(folder.get()));
   PreparedMissionSources prepared = twelve;
   prepared.game_data = store;
   MissionStartFacts facts{false, false, &prepared, number(12), store, 6};
@@ -154,7 +162,8 @@ TEST(MissionStart, ChecksComeInTheirOrder) {
   // Another folder of equal contents is not the folder the mission was prepared from.
   const auto other = std::make_shared<int>(1);
   MissionStartFacts moved = facts;
-  moved.game_data = std::shared_ptr<const assets::AssetStore>(other, reinterpret_cast<const assets::AssetStore*>(other.get()));
+  moved.game_data = std::shared_ptr<const assets::AssetStore>(
+      other, reinterpret_cast<const assets::AssetStore*>(other.get()));
   EXPECT_EQ(check_mission_start(moved).error(), kFolderChangedText);
 }
 

@@ -47,8 +47,12 @@ constexpr std::uint16_t kFinalString = 3019;
 constexpr dialog_geometry::DialogUnitsRect kOrdinaryRetryRect{40, 78, 139, 14};
 constexpr dialog_geometry::DialogUnitsRect kFinalRetryRect{74, 138, 150, 14};
 
-float to_pixels(float value, float scale) { return std::round(value * scale) / scale; }
-float up_to_pixels(float value, float scale) { return std::ceil(value * scale) / scale; }
+float to_pixels(float value, float scale) {
+  return std::round(value * scale) / scale;
+}
+float up_to_pixels(float value, float scale) {
+  return std::ceil(value * scale) / scale;
+}
 
 std::optional<std::string> string_of(const MissionDialogResources& resources, std::uint16_t id) {
   if (resources.texts == nullptr) return std::nullopt;
@@ -57,11 +61,14 @@ std::optional<std::string> string_of(const MissionDialogResources& resources, st
   return text;
 }
 
-dialog_geometry::DialogUnitsRect units(const missions::DialogUnitsRect& r) { return {r[0], r[1], r[2], r[3]}; }
+dialog_geometry::DialogUnitsRect units(const missions::DialogUnitsRect& r) {
+  return {r[0], r[1], r[2], r[3]};
+}
 
 struct ModalIds {
   explicit ModalIds(std::uint16_t template_number)
-      : modal(ui::widget_id_with_key_index(ui::widget_id_from_key(kResultDialogKey), "template", template_number)) {}
+      : modal(ui::widget_id_with_key_index(ui::widget_id_from_key(kResultDialogKey), "template",
+                                           template_number)) {}
   ui::WidgetId modal;
   ui::WidgetId presence = ui::widget_id_with_key(modal, "modal-presence");
   ui::WidgetId size = ui::widget_id_with_key(modal, "modal-size");
@@ -99,7 +106,8 @@ DialogPresses draw_dialog(ui::Ui& inner, const DialogFrame& d) {
   const ui::Rect area = ui::ui_allocate_space(inner, size.x, size.y);
   d.geometry.origin = area.min;
   if (d.resources.bitmaps != nullptr) {
-    if (const auto found = d.resources.bitmaps->find(d.content.picture); found != d.resources.bitmaps->end()) {
+    if (const auto found = d.resources.bitmaps->find(d.content.picture);
+        found != d.resources.bitmaps->end()) {
       static_cast<void>(ui::painter_image(inner.painter(), found->second.id(), area,
                                           ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kWhiteTint));
     }
@@ -108,8 +116,8 @@ DialogPresses draw_dialog(ui::Ui& inner, const DialogFrame& d) {
     ui::ControlInfo page;
     page.kind = ui::kKindLabel;
     page.label = d.content.page_label;
-    const ui::Response region =
-        ui::ui_interact(inner, area, ui::widget_id_with_key(inner.id(), "mission-dialog-page"), ui::kSenseNone);
+    const ui::Response region = ui::ui_interact(
+        inner, area, ui::widget_id_with_key(inner.id(), "mission-dialog-page"), ui::kSenseNone);
     ui::describe_widget_node(inner.context(), region.id, area, std::move(page));
   }
   for (const missions::MissionResultLine& line : d.content.lines) {
@@ -129,8 +137,8 @@ DialogPresses draw_dialog(ui::Ui& inner, const DialogFrame& d) {
                           const std::string& text, bool focus) {
     ui::ButtonParams params;
     params.text = ui::widget_text_from_string(text);
-    const ui::Response response =
-        dialog_geometry::put_button_at(inner, dialog_geometry::template_control_rect(d.geometry, control, fallback), params);
+    const ui::Response response = dialog_geometry::put_button_at(
+        inner, dialog_geometry::template_control_rect(d.geometry, control, fallback), params);
     dialog_geometry::register_tab_stop(d.geometry, control, response);
     if (focus) ui::request_focus(inner.context(), response.id);
     frontend_controls::paint_focus_cue(inner, response, kOpaqueBlack, true);
@@ -153,19 +161,21 @@ void dismiss(mission_progress::MissionState& state) {
 }  // namespace
 
 MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state,
-                                           const MissionDialogResources& resources, const ui::UiContext& context) {
+                                           const MissionDialogResources& resources,
+                                           const ui::UiContext& context) {
   MissionDialogOutcome outcome;
-  const missions::MissionResultStrings strings{string_of(resources, kTitleString),
-                                               string_of(resources, kCompletedString),
-                                               string_of(resources, kNotCompletedString),
-                                               string_of(resources, kFinalString)};
-  const std::optional<missions::MissionResultContent> shown = missions::mission_result_content(state, strings);
+  const missions::MissionResultStrings strings{
+      string_of(resources, kTitleString), string_of(resources, kCompletedString),
+      string_of(resources, kNotCompletedString), string_of(resources, kFinalString)};
+  const std::optional<missions::MissionResultContent> shown =
+      missions::mission_result_content(state, strings);
   if (!shown) return outcome;
   const bool fresh = std::exchange(state.mission_result_fresh, false);
 
   const frontend_menu::DialogTemplate* dialog = nullptr;
   if (resources.templates != nullptr) {
-    if (const auto found = resources.templates->find(shown->template_number); found != resources.templates->end())
+    if (const auto found = resources.templates->find(shown->template_number);
+        found != resources.templates->end())
       dialog = &found->second;
   }
   dialog_geometry::DialogGeometry geometry;
@@ -218,8 +228,9 @@ MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state
   scroll.bar_thickness = kScrollBarWidth;
   scroll.scroll_x = true;
   const DialogFrame frame_inputs{*shown, resources, geometry, ok_caption, fresh};
-  const DialogPresses pressed =
-      ui::scroll_area_show(content, scroll, [&](ui::Ui& inner) { return draw_dialog(inner, frame_inputs); }).inner;
+  const DialogPresses pressed = ui::scroll_area_show(content, scroll, [&](ui::Ui& inner) {
+                                  return draw_dialog(inner, frame_inputs);
+                                }).inner;
 
   const ui::Rect used = content.used_rect();
   const ui::Rect frame{{used.min.x - kInnerMargin, used.min.y - kInnerMargin},
@@ -243,8 +254,8 @@ MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state
     return ui::consume_key(input, ui::Modifiers{}, ui::Key::Enter) > 0;
   });
   const bool escape = cancel_closes && ui::with_input(context, [](ui::InputState& input) {
-    return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
-  });
+                        return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
+                      });
   const ui::Rect grown{{frame.min.x - kOutsideGrowth, frame.min.y - kOutsideGrowth},
                        {frame.max.x + kOutsideGrowth, frame.max.y + kOutsideGrowth}};
   const bool pointer_outside = [&] {

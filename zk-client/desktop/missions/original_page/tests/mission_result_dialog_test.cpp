@@ -19,7 +19,9 @@ namespace {
 
 namespace mp = mission_progress;
 
-mp::OriginalMissionNumber number(std::uint64_t n) { return *mp::original_mission_number(n); }
+mp::OriginalMissionNumber number(std::uint64_t n) {
+  return *mp::original_mission_number(n);
+}
 
 class DialogRig {
  public:

@@ -159,7 +159,8 @@ class HotseatServices {
                                             const data_source::MissionProgressSaved& /*saved*/) {}
   // The mission fields that the result dialog shows, brought up to date with the job slot; none
   // without missions. The dialog's retry of a failed save.
-  [[nodiscard]] virtual mission_progress::MissionState* mission_result_state(const shell::DesktopState& /*desktop*/) {
+  [[nodiscard]] virtual mission_progress::MissionState* mission_result_state(
+      const shell::DesktopState& /*desktop*/) {
     return nullptr;
   }
   virtual void retry_mission_progress_save(shell::DesktopState& /*desktop*/) {}

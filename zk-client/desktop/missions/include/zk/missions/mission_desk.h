@@ -46,7 +46,7 @@ class TeamLibraryLoader {
   TeamLibraryLoader& operator=(const TeamLibraryLoader&) = delete;
   virtual ~TeamLibraryLoader() = default;
   [[nodiscard]] virtual std::expected<TeamLibrary, std::string> load(const std::string& folder,
-                                                                      std::uint64_t byte_limit) const = 0;
+                                                                     std::uint64_t byte_limit) const = 0;
 };
 
 // The team library's service as long as the library keeps its teams in memory: new teams take the
@@ -91,7 +91,8 @@ class MissionDesk {
   // Starts (or retries) the save of the pending won outcome.
   void save_won_mission_progress(shell::DesktopState& desktop);
   // The save job's saved record; the pump has checked that the save was the running job.
-  void apply_progress_saved(data_source::DataSourceState& data, const mission_progress::MissionProgress& saved);
+  void apply_progress_saved(data_source::DataSourceState& data,
+                            const mission_progress::MissionProgress& saved);
   // Brings the save's stage and the status line over from the job slot's markers, which the pump
   // clears when a job fails or ends without a reply.
   void follow_job_markers(const data_source::DataSourceState& data);

@@ -38,10 +38,10 @@ struct MissionResultLine {
 
 // The earlier game's strings the dialog uses, when the front end has them.
 struct MissionResultStrings {
-  std::optional<std::string> title;           // 3000
-  std::optional<std::string> completed;       // 3009
-  std::optional<std::string> not_completed;   // 3017
-  std::optional<std::string> final_completed; // 3019
+  std::optional<std::string> title;            // 3000
+  std::optional<std::string> completed;        // 3009
+  std::optional<std::string> not_completed;    // 3017
+  std::optional<std::string> final_completed;  // 3019
 };
 
 // Where the save of a won mission stands.
@@ -66,7 +66,7 @@ struct MissionResultContent {
 
 // The content while `final_mission_result` is present; none when it is absent. `save_failure` is
 // the save's sentence, shown when the stage is Failed.
-[[nodiscard]] std::optional<MissionResultContent> mission_result_content(const mission_progress::MissionState& state,
-                                                                         const MissionResultStrings& strings);
+[[nodiscard]] std::optional<MissionResultContent> mission_result_content(
+    const mission_progress::MissionState& state, const MissionResultStrings& strings);
 
 }  // namespace zk::missions

@@ -15,7 +15,8 @@
 
 namespace zk::mission_progress {
 
-inline constexpr std::string_view kOtherAttemptText = "The terminal result belongs to a different mission attempt.";
+inline constexpr std::string_view kOtherAttemptText =
+    "The terminal result belongs to a different mission attempt.";
 inline constexpr std::string_view kAnotherResultText = "The mission attempt already retained another result.";
 inline constexpr std::string_view kMissingObservationText =
     "The mission result lacks its actual selected-team/health observation.";

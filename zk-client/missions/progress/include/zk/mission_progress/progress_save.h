@@ -54,8 +54,8 @@ class MissionProgressStore {
 
 // The stored progress: the initial progress when there is no file, or the read's or the decoder's
 // sentence.
-[[nodiscard]] std::expected<MissionProgress, std::string> load_mission_progress(MissionProgressStore& store,
-                                                                               const MissionProgressFile& file);
+[[nodiscard]] std::expected<MissionProgress, std::string> load_mission_progress(
+    MissionProgressStore& store, const MissionProgressFile& file);
 
 // The worker body: the record that is on disk when it ends, or the sentence that ended it.
 [[nodiscard]] std::expected<MissionProgress, std::string> save_mission_progress_job(
@@ -69,7 +69,8 @@ class MissionSaveSlot {
   MissionSaveSlot& operator=(const MissionSaveSlot&) = delete;
   virtual ~MissionSaveSlot() = default;
   // Starts the job on the input, or the slot's refusal.
-  [[nodiscard]] virtual std::expected<void, std::string> start_progress_save(MissionProgressSaveInput input) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_progress_save(
+      MissionProgressSaveInput input) = 0;
 };
 
 // Starts the save of the pending outcome; also the retry of a failed save.

@@ -62,12 +62,13 @@ class MissionDescriptor {
 
 // The words checked in a fixed order: the 0/1 words, the tumbet counts, the health, then the timer,
 // hazard and crate words; the first failure decides the sentence.
-[[nodiscard]] std::expected<MissionDescriptor, std::string> check_mission_descriptor(const DescriptorWords& words);
+[[nodiscard]] std::expected<MissionDescriptor, std::string> check_mission_descriptor(
+    const DescriptorWords& words);
 
 // The mission's 135-byte option scheme: the mission file's words with the descriptor's in their
 // places, every word inside the option ranges.
-[[nodiscard]] std::expected<MissionOptions, std::string> build_mission_options(const MissionDescriptor& descriptor,
-                                                                               base::Bytes option_file);
+[[nodiscard]] std::expected<MissionOptions, std::string> build_mission_options(
+    const MissionDescriptor& descriptor, base::Bytes option_file);
 
 // The computer team of a mission's team pool: its first record, whose control byte must be 1 to
 // 128. A pool of partial or more than 100 records comes from damaged mission files and is refused

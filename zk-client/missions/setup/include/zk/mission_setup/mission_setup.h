@@ -25,7 +25,8 @@ class TeamPoolService;
 
 namespace zk::mission_setup {
 
-inline constexpr std::string_view kFinishSavingText = "Finish saving progress before starting another mission.";
+inline constexpr std::string_view kFinishSavingText =
+    "Finish saving progress before starting another mission.";
 inline constexpr std::string_view kPrepareFirstText = "Prepare the mission first.";
 inline constexpr std::string_view kChoiceChangedText =
     "The mission choice changed. Prepare the selected mission first.";
@@ -59,10 +60,9 @@ struct MissionSetup {
 };
 
 // The two-team mission setup from a copy of the shell, brought to the setup page first.
-[[nodiscard]] std::expected<MissionSetup, std::string> build_mission_setup(const PreparedMissionSources& prepared,
-                                                                           const shell::ShellState& shell,
-                                                                           const TeamRecord& human,
-                                                                           const shell::TeamPoolService& pools);
+[[nodiscard]] std::expected<MissionSetup, std::string> build_mission_setup(
+    const PreparedMissionSources& prepared, const shell::ShellState& shell, const TeamRecord& human,
+    const shell::TeamPoolService& pools);
 
 // What the start reads of the desktop before it builds the setup.
 struct MissionStartFacts {

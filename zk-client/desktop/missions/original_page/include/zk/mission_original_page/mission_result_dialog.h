@@ -37,6 +37,7 @@ struct MissionDialogOutcome {
 // Draws the dialog for this frame while `final_mission_result` is present and applies a dismissal
 // to the state; nothing is drawn and no input is taken otherwise.
 MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state,
-                                           const MissionDialogResources& resources, const ui::UiContext& context);
+                                           const MissionDialogResources& resources,
+                                           const ui::UiContext& context);
 
 }  // namespace zk::mission_original_page
