@@ -3,7 +3,10 @@
 // temporary user folder, read-only and writable again.
 #include "zk/mission_progress/progress_save.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -268,6 +271,41 @@ TEST_F(UserFolder, AForeignFileIsRefusedAndKept) {
                 .error(),
             kProgressCorruptText);
   EXPECT_EQ(std::filesystem::file_size(folder_ / kMissionProgressFileName), 19u);
+}
+
+}  // namespace
+}  // namespace zk::mission_progress
+
+namespace zk::mission_progress {
+namespace {
+
+// A process killed while it saves leaves the old record or the new one, never a mix: the writer
+// replaces the file only with a complete temporary.
+TEST_F(UserFolder, AKilledSaveLeavesTheOldOrTheNewRecord) {
+  const MissionProgressFile file{folder_.string(), kMissionProgressBytes};
+  const MissionOutcome first = won_outcome(MissionProgress{}, 1);
+  const MissionOutcome second = won_outcome(first.won()->next, 2);
+  const auto old_bytes = encode_mission_progress(first.won()->next);
+  const auto new_bytes = encode_mission_progress(second.won()->next);
+  ASSERT_TRUE(user_folder_progress_store().save(file, old_bytes).has_value());
+  for (const int delay_us : {0, 200, 1000, 3000}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < 2000; ++i) {
+        const auto& bytes = i % 2 == 0 ? new_bytes : old_bytes;
+        if (!user_folder_progress_store().save(file, bytes)) ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto loaded = load_mission_progress(user_folder_progress_store(), file);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_TRUE(*loaded == first.won()->next || *loaded == second.won()->next) << delay_us;
+  }
 }
 
 }  // namespace
