@@ -2,6 +2,7 @@
 #include "zk/missions/mission_choices.h"
 
 #include <bit>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -82,6 +83,25 @@ bool pick_mission(OriginalMissionNumber& selected, OriginalMissionNumber picked,
                   const MissionProgress& progress) noexcept {
   if (picked == selected || !mission_available(picked, progress)) return false;
   selected = picked;
+  return true;
+}
+
+std::expected<bool, std::string> choose_difficulty_track(DifficultyTrack chosen, const TrackChange& facts,
+                                                         OriginalMissionNumber& selected,
+                                                         std::uint64_t& request_counter, std::string& status) {
+  if (chosen == track_of(selected)) return false;
+  if (!facts.missions_open || !facts.library_loaded || !facts.job_idle || !facts.no_mission_job ||
+      facts.outcome_pending || !facts.on_play_or_results) {
+    status = std::string(kTrackRefusedText);
+    return std::unexpected(status);
+  }
+  if (request_counter == std::numeric_limits<std::uint64_t>::max()) {
+    status = std::string(kRequestsExhaustedText);
+    return std::unexpected(status);
+  }
+  selected = first_mission(chosen);
+  ++request_counter;
+  status = track_selected_text(chosen);
   return true;
 }
 

@@ -2,6 +2,10 @@
 // the progress count, on the worked examples of the missions pages.
 #include "zk/missions/mission_choices.h"
 
+#include <array>
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "missions_test_support.h"
@@ -87,6 +91,59 @@ TEST(MissionStartLabel, TakesTheTextBeforeTheHash) {
   EXPECT_EQ(mission_start_label(std::string_view("No marker"), number(7)), "Start mission 7");
   EXPECT_EQ(mission_start_label(std::string_view(""), number(7)), "Start mission 7");
   EXPECT_EQ(mission_start_label(std::nullopt, number(12)), "Start mission 12");
+}
+
+}  // namespace
+}  // namespace zk::missions
+
+namespace zk::missions {
+namespace {
+
+constexpr TrackChange kIdleMenu{true, true, true, true, false, true};
+
+TEST(TrackChoice, MediumWhileMissionSevenIsSelectedSelectsSixteen) {
+  OriginalMissionNumber selected = number(7);
+  std::uint64_t counter = 4;
+  std::string status;
+  EXPECT_EQ(choose_difficulty_track(DifficultyTrack::Medium, kIdleMenu, selected, counter, status), true);
+  EXPECT_EQ(selected, number(16));
+  EXPECT_EQ(counter, 5u);
+  EXPECT_EQ(status, "Medium missions16\u201330 selected. Mission files retain their own opponents and rules.");
+}
+
+TEST(TrackChoice, TheCurrentTrackChangesNothing) {
+  OriginalMissionNumber selected = number(7);
+  std::uint64_t counter = 4;
+  std::string status;
+  EXPECT_EQ(choose_difficulty_track(DifficultyTrack::Beginner, kIdleMenu, selected, counter, status), false);
+  EXPECT_EQ(selected, number(7));
+  EXPECT_EQ(counter, 4u);
+  EXPECT_EQ(status, "");
+}
+
+TEST(TrackChoice, OnlyTheIdleMissionMenuMayChangeIt) {
+  const std::array<void (*)(TrackChange&), 6> breaks{
+      [](TrackChange& f) { f.missions_open = false; },  [](TrackChange& f) { f.library_loaded = false; },
+      [](TrackChange& f) { f.job_idle = false; },       [](TrackChange& f) { f.no_mission_job = false; },
+      [](TrackChange& f) { f.outcome_pending = true; }, [](TrackChange& f) { f.on_play_or_results = false; },
+  };
+  for (const auto change : breaks) {
+    TrackChange facts = kIdleMenu;
+    change(facts);
+    OriginalMissionNumber selected = number(7);
+    std::uint64_t counter = 4;
+    std::string status;
+    EXPECT_EQ(choose_difficulty_track(DifficultyTrack::Expert, facts, selected, counter, status).error(),
+              kTrackRefusedText);
+    EXPECT_EQ(selected, number(7));
+    EXPECT_EQ(counter, 4u);
+  }
+  OriginalMissionNumber selected = number(7);
+  std::uint64_t counter = std::numeric_limits<std::uint64_t>::max();
+  std::string status;
+  EXPECT_EQ(choose_difficulty_track(DifficultyTrack::Expert, kIdleMenu, selected, counter, status).error(),
+            kRequestsExhaustedText);
+  EXPECT_EQ(selected, number(7));
 }
 
 }  // namespace

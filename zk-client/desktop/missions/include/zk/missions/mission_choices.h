@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,25 @@ inline constexpr std::string_view kRequestsExhaustedText =
 // A picked row changes the selection only when it is available and differs from it.
 [[nodiscard]] bool pick_mission(OriginalMissionNumber& selected, OriginalMissionNumber picked,
                                 const MissionProgress& progress) noexcept;
+
+// What a track change may touch, and whether the idle mission menu allows it.
+struct TrackChange {
+  bool missions_open = false;
+  bool library_loaded = false;
+  bool job_idle = false;
+  bool no_mission_job = false;
+  bool outcome_pending = false;
+  bool on_play_or_results = false;
+};
+
+// Chooses the track: nothing for the current track; else, in the idle mission menu, the track's
+// first mission, a new request id and the status line. The refusal's sentence otherwise, and
+// nothing changes. True when the selection changed (the caller drops the prepared mission).
+[[nodiscard]] std::expected<bool, std::string> choose_difficulty_track(DifficultyTrack chosen,
+                                                                       const TrackChange& facts,
+                                                                       OriginalMissionNumber& selected,
+                                                                       std::uint64_t& request_counter,
+                                                                       std::string& status);
 
 // The start control's label: the text of the earlier game's string before its first '#' followed
 // by the mission number, or "Start mission {n}" without a usable string.
