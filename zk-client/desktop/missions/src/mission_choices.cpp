@@ -88,7 +88,8 @@ bool pick_mission(OriginalMissionNumber& selected, OriginalMissionNumber picked,
 
 std::expected<bool, std::string> choose_difficulty_track(DifficultyTrack chosen, const TrackChange& facts,
                                                          OriginalMissionNumber& selected,
-                                                         std::uint64_t& request_counter, std::string& status) {
+                                                         std::uint64_t& request_counter,
+                                                         std::string& status) {
   if (chosen == track_of(selected)) return false;
   if (!facts.missions_open || !facts.library_loaded || !facts.job_idle || !facts.no_mission_job ||
       facts.outcome_pending || !facts.on_play_or_results) {

@@ -108,7 +108,8 @@ TEST(TrackChoice, MediumWhileMissionSevenIsSelectedSelectsSixteen) {
   EXPECT_EQ(choose_difficulty_track(DifficultyTrack::Medium, kIdleMenu, selected, counter, status), true);
   EXPECT_EQ(selected, number(16));
   EXPECT_EQ(counter, 5u);
-  EXPECT_EQ(status, "Medium missions16\u201330 selected. Mission files retain their own opponents and rules.");
+  EXPECT_EQ(status,
+            "Medium missions16\u201330 selected. Mission files retain their own opponents and rules.");
 }
 
 TEST(TrackChoice, TheCurrentTrackChangesNothing) {
