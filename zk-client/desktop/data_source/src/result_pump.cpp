@@ -194,7 +194,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
               handlers.mission_prepared(state, std::move(result), start);
           if (refused) state.mission_status = *refused;
         } else if constexpr (std::is_same_v<T, MissionProgressSaved>) {
-          apply_mission_progress_saved(state, std::move(result));
+          const bool running = state.mission_job && state.mission_job->kind == MissionJob::Kind::ProgressSave;
+          apply_mission_progress_saved(state, result);
+          if (running) handlers.mission_progress_saved(state, result);
         } else if constexpr (std::is_same_v<T, FrontendCueDecoded>) {
           if (!state.frontend_cue_job || state.frontend_cue_job->token != result.token ||
               state.frontend_cue_job->slot != result.slot) {

@@ -1,5 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/mission_original_page/mission_result_dialog.h"
+#include "zk/mission_progress/mission_settlement.h"
 
 #include "result_handlers.h"
 #include "setup_row.h"
@@ -91,6 +93,21 @@ void note_refusal(DesktopState& desktop, const Result& result) {
 
 }  // namespace
 
+namespace {
+
+// The mission result dialog over the page while a settled mission's result is to be shown; its
+// retry starts the save again.
+void draw_mission_result(DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                         const dialog_geometry::FrontendBitmaps& bitmaps, const ui::UiContext& context) {
+  mission_progress::MissionState* missions = flow.services().mission_result_state(desktop);
+  if (missions == nullptr || !missions->final_mission_result) return;
+  const mission_original_page::MissionDialogResources resources{.bitmaps = &bitmaps};
+  if (mission_original_page::mission_result_dialog(*missions, resources, context).retry_save)
+    flow.services().retry_mission_progress_save(desktop);
+}
+
+}  // namespace
+
 struct OriginalRootFrame::Records {
   // Empty until the menu artwork is imported: every page then draws its fallback.
   dialog_geometry::FrontendBitmaps bitmaps;
@@ -136,6 +153,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
     parts_.match_host->host_match_frame(desktop, root);
+    draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
     draw_exit_confirmation(desktop, context);
     return;
   }
@@ -152,6 +170,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     if (!exit_confirmation_open(desktop)) route_escape(desktop, context);
   }
   dispatch_page(desktop, root);
+  draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
   draw_exit_confirmation(desktop, context);
 }
 

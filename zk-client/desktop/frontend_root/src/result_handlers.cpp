@@ -62,6 +62,15 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                         data_source::ResultHandlers* audio)
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
 
+  // The missions' loads and saves go to the local match flow, which holds the missions.
+  void mission_progress(data_source::DataSourceState& state,
+                        data_source::MissionProgressLoaded loads) override {
+    if (flow_) flow_->services().apply_mission_loads(state, loads);
+  }
+  void mission_progress_saved(data_source::DataSourceState& state,
+                              const data_source::MissionProgressSaved& saved) override {
+    if (flow_) flow_->services().apply_mission_progress_saved(state, saved);
+  }
   // The audio's results go to the desktop's audio, when the program has one.
   std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,
                                                 data_source::FrontendCueDecoded result) override {

@@ -38,7 +38,6 @@ namespace {
 
 constexpr std::string_view kTeamEditorUnavailable =
     "The team editor is not available yet. Your setup is retained.";
-constexpr std::string_view kMissionsUnavailable = "Missions are not available yet. Your setup is retained.";
 
 class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_roster::SetupCueQueue,
@@ -95,8 +94,8 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
     return std::nullopt;
   }
   [[nodiscard]] std::optional<std::string> open_missions_for_team(
-      const std::array<std::uint8_t, formats::kTeamRecordBytes>& /*team*/) override {
-    return std::string(kMissionsUnavailable);
+      const std::array<std::uint8_t, formats::kTeamRecordBytes>& team) override {
+    return flow_.services().open_missions_for_team(desktop_, team);
   }
 
   // The frame's ways out.

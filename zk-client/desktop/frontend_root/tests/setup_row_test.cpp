@@ -66,14 +66,20 @@ TEST_F(SetupRowTest, TwoTeamsAddedOnThePageStartAMatchThroughTheFlow) {
   EXPECT_NE(d_.desktop->match_runtime(), nullptr);
 }
 
-TEST_F(SetupRowTest, StartMatchWithOneTeamIsTheMissionsWhichAreNotThereYet) {
+TEST_F(SetupRowTest, OneHumanTeamOpensTheMissionsOnThePlayPage) {
   harness_->frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
   harness_->frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Missions"));
   harness_->frame();
-  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Play);
   EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
+  EXPECT_TRUE(d_.desktop->mission_return().missions_open);
+  ASSERT_TRUE(d_.desktop->mission_return().saved_at_missions_open.has_value());
+  EXPECT_EQ(d_.desktop->mission_return().saved_at_missions_open->page, shell::ShellPage::Setup);
+  // This desktop has no user folder, so the progress cannot be loaded; the teams stay usable.
+  EXPECT_EQ(d_.desktop->data().mission_status,
+            "User storage is unavailable. Teams can be used for this run.");
 }
 
 TEST_F(SetupRowTest, TheOptionsWindowTakesEscapeAndItsButtonClosesIt) {

@@ -24,6 +24,10 @@ bool HotseatMatchEnd::mission_running(const shell::DesktopState& desktop) const 
   return services_.mission_running(desktop);
 }
 
+std::optional<shell::EndMusicRequest> HotseatMatchEnd::settle_mission_result(shell::DesktopState& desktop) {
+  return services_.settle_mission_result(desktop);
+}
+
 void HotseatMatchEnd::record_team_statistics(shell::DesktopState& desktop,
                                              const runtime::SurvivingHealth* health) {
   hotseat::record_team_statistics(hotseat_.statistics, desktop.shell().app->state(), health_rows(health),

@@ -81,6 +81,8 @@ class ResultHandlers {
   virtual void setup_record(DataSourceState&, SetupRecordImported) {}
   // The missions service's and the audio's parts of the handlers.
   virtual void mission_progress(DataSourceState&, MissionProgressLoaded) {}
+  // The saved progress record of the mission save that was the running job.
+  virtual void mission_progress_saved(DataSourceState&, const MissionProgressSaved&) {}
   // Keeps the prepared mission, replacing an earlier one, and with `start` starts it at once; the
   // start's failure text.
   virtual std::optional<std::string> mission_prepared(DataSourceState&, MissionPrepared, bool /*start*/) {

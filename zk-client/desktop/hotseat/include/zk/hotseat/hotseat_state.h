@@ -15,13 +15,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "zk/app/app_state.h"
+#include "zk/base/bytes.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/hotseat/team_statistics.h"
 #include "zk/preparation/preparation_worker.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/runtime/match_runtime_state.h"
+#include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
 #include "zk/shell/shell_state.h"
 
@@ -49,6 +53,13 @@ struct MatchInstallContext;
 namespace zk::action_replay {
 class ReplayRuntimeSource;
 }  // namespace zk::action_replay
+
+namespace zk::data_source {
+struct DataSourceState;
+}  // namespace zk::data_source
+namespace zk::mission_progress {
+struct MissionState;
+}  // namespace zk::mission_progress
 
 namespace zk::hotseat {
 
@@ -96,6 +107,9 @@ class PreparationJob {
   PreparationJob() = default;
 };
 
+inline constexpr std::string_view kMissionsUnavailableText =
+    "Missions are not available yet. Your setup is retained.";
+
 // The services of the neighbouring items. Every operation of the base form is the stand-in the
 // flow runs on until the item exists.
 class HotseatServices {
@@ -128,6 +142,28 @@ class HotseatServices {
     return false;
   }
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
+  // The missions: opened from the setup with its human team's 412-byte record, the settlement of a
+  // finished mission round (with the end-of-match music it asks for), and the replies of their data
+  // jobs. The stand-ins know no missions.
+  [[nodiscard]] virtual std::optional<std::string> open_missions_for_team(shell::DesktopState& /*desktop*/,
+                                                                          base::Bytes /*record*/) {
+    return std::string(kMissionsUnavailableText);
+  }
+  [[nodiscard]] virtual std::optional<shell::EndMusicRequest> settle_mission_result(
+      shell::DesktopState& /*desktop*/) {
+    return std::nullopt;
+  }
+  virtual void apply_mission_loads(data_source::DataSourceState& /*data*/,
+                                   const data_source::MissionProgressLoaded& /*loads*/) {}
+  virtual void apply_mission_progress_saved(data_source::DataSourceState& /*data*/,
+                                            const data_source::MissionProgressSaved& /*saved*/) {}
+  // The mission fields that the result dialog shows, brought up to date with the job slot; none
+  // without missions. The dialog's retry of a failed save.
+  [[nodiscard]] virtual mission_progress::MissionState* mission_result_state(
+      const shell::DesktopState& /*desktop*/) {
+    return nullptr;
+  }
+  virtual void retry_mission_progress_save(shell::DesktopState& /*desktop*/) {}
   // Saves the staged team statistics into the team library; it reports its own failures on the
   // statistics notice. The stand-in keeps them staged.
   virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}

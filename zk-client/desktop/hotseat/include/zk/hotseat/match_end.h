@@ -24,6 +24,8 @@ class HotseatMatchEnd final : public match_hosting::MatchEndServices {
   [[nodiscard]] std::expected<void, std::string> check_match_snapshot(
       const app::MatchSession& session, const runtime::TurnHud& snapshot) override;
   [[nodiscard]] bool mission_running(const shell::DesktopState& desktop) const override;
+  [[nodiscard]] std::optional<shell::EndMusicRequest> settle_mission_result(
+      shell::DesktopState& desktop) override;
   void record_team_statistics(shell::DesktopState& desktop, const runtime::SurvivingHealth* health) override;
 
  private:

@@ -1,0 +1,113 @@
+// The missions on the desktop: opening them from the idle setup with a human team, the loads of the
+// team library and the progress, the settlement of a finished mission match and the save of its
+// progress on the background job slot, with the replies applied on the UI thread. The desk owns
+// the mission fields; the shell's mission return state keeps the setup to restore.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/mission_progress/mission_settlement.h"
+#include "zk/missions/mission_opening.h"
+
+namespace zk::shell {
+class DesktopState;
+}
+namespace zk::data_source {
+struct DataSourceState;
+}
+namespace zk::app {
+struct RetainedRound;
+}
+
+namespace zk::missions {
+
+inline constexpr std::string_view kUserStorageUnavailableText =
+    "User storage is unavailable. Teams can be used for this run.";
+inline constexpr std::uint64_t kTeamLibraryBytes = 42'096;
+
+// What the profile loads job answers with: the team library and the progress.
+struct MissionProfileLoads {
+  TeamLibrary teams;
+  mission_progress::MissionProgress progress;
+};
+
+// Reads the user's team library file on the worker; its decoding belongs to the team library.
+class TeamLibraryLoader {
+ public:
+  TeamLibraryLoader() = default;
+  TeamLibraryLoader(const TeamLibraryLoader&) = delete;
+  TeamLibraryLoader& operator=(const TeamLibraryLoader&) = delete;
+  virtual ~TeamLibraryLoader() = default;
+  [[nodiscard]] virtual std::expected<TeamLibrary, std::string> load(const std::string& folder,
+                                                                     std::uint64_t byte_limit) const = 0;
+};
+
+// The team library's service as long as the library keeps its teams in memory: new teams take the
+// ids after the largest one held, and no file is read.
+[[nodiscard]] TeamLibraryService& in_memory_team_library();
+[[nodiscard]] std::shared_ptr<const TeamLibraryLoader> no_team_library_file();
+
+// What the settlement reads of a retained round: the human team's presence and health, the winner.
+[[nodiscard]] mission_progress::MissionRound mission_round_of(const app::RetainedRound& round,
+                                                              std::uint64_t human_team_id,
+                                                              std::uint64_t result_id,
+                                                              std::vector<std::uint64_t>& team_ids);
+
+class MissionDesk {
+ public:
+  MissionDesk(TeamLibraryService& teams, std::shared_ptr<const TeamLibraryLoader> loader);
+  MissionDesk(const MissionDesk&) = delete;
+  MissionDesk& operator=(const MissionDesk&) = delete;
+
+  [[nodiscard]] mission_progress::MissionState& state() { return state_; }
+  [[nodiscard]] const mission_progress::MissionState& state() const { return state_; }
+  [[nodiscard]] const TeamLibrary& team_library() const { return library_; }
+  [[nodiscard]] std::optional<std::uint64_t> human_team() const { return human_team_; }
+  [[nodiscard]] bool library_loaded() const { return library_loaded_; }
+  [[nodiscard]] std::uint8_t selected_mission() const { return selected_mission_; }
+
+  // The setup's single human team opens the missions; the refusal's sentence otherwise.
+  [[nodiscard]] std::optional<std::string> open_missions_for_team(shell::DesktopState& desktop,
+                                                                  base::Bytes record);
+  [[nodiscard]] std::optional<std::string> open_missions(shell::DesktopState& desktop,
+                                                         const std::optional<TeamRecord>& record);
+  void start_profile_loads(shell::DesktopState& desktop);
+  // The loads job's reply, while the desk waits for it.
+  void apply_profile_loads(data_source::DataSourceState& data, const MissionProfileLoads& loads);
+
+  // A mission match is running, whose rounds are the mission's to settle.
+  [[nodiscard]] bool mission_running() const { return state_.mission_run.has_value(); }
+  // Starts the run of a mission match (the mission start calls it with the new session).
+  void begin_mission_run(mission_progress::MissionRun run);
+  // After the finished round has been recorded: its settlement, and the save of a win.
+  void poll_mission_result(shell::DesktopState& desktop);
+  // Starts (or retries) the save of the pending won outcome.
+  void save_won_mission_progress(shell::DesktopState& desktop);
+  // The save job's saved record; the pump has checked that the save was the running job.
+  void apply_progress_saved(data_source::DataSourceState& data,
+                            const mission_progress::MissionProgress& saved);
+  // Brings the save's stage and the status line over from the job slot's markers, which the pump
+  // clears when a job fails or ends without a reply.
+  void follow_job_markers(const data_source::DataSourceState& data);
+  // The result dialog was dismissed.
+  void dismiss_result();
+
+ private:
+  TeamLibraryService& teams_;
+  std::shared_ptr<const TeamLibraryLoader> loader_;
+  mission_progress::MissionState state_;
+  TeamLibrary library_;
+  std::optional<std::uint64_t> human_team_;
+  bool library_loaded_ = false;
+  std::optional<TeamRecord> pending_team_;
+  std::uint8_t selected_mission_ = 1;
+};
+
+}  // namespace zk::missions

@@ -1,0 +1,272 @@
+// The desk's operations: opening, loads, settlement and save, each leaving the desktop as it was
+// on a refusal and putting its sentence on the missions' status line.
+#include "zk/missions/mission_desk.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "zk/app/app_state.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/mission_progress/progress_save.h"
+#include "zk/shell/app_model.h"
+#include "zk/shell/desktop_state.h"
+
+namespace zk::missions {
+namespace {
+
+namespace mp = mission_progress;
+
+class InMemoryTeamLibrary final : public TeamLibraryService {
+ public:
+  std::expected<std::vector<std::uint64_t>, std::string> add_teams_to_library(TeamLibrary& library,
+                                                                              base::Bytes records) override {
+    using Kind = formats::TeamPoolError::Kind;
+    if (const std::size_t partial = records.size() % formats::kTeamRecordBytes; partial != 0)
+      return std::unexpected(formats::TeamPoolError{Kind::PartialPoolRecord, partial, 0, {}}.message());
+    const std::size_t count = records.size() / formats::kTeamRecordBytes;
+    if (library.entries.size() + count > formats::kMaxTeamPoolRecords) {
+      return std::unexpected(formats::TeamPoolError{
+          Kind::TooManyRecords,
+          library.entries.size() + count,
+          formats::kMaxTeamPoolRecords,
+          {}}.message());
+    }
+    std::uint64_t next = 1;
+    for (const TeamEntry& entry : library.entries) next = std::max(next, entry.team_id + 1);
+    std::vector<std::uint64_t> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+      TeamEntry entry{next++, {}};
+      const auto first = records.begin() + static_cast<std::ptrdiff_t>(i * formats::kTeamRecordBytes);
+      std::copy_n(first, formats::kTeamRecordBytes, entry.record.begin());
+      library.entries.push_back(entry);
+      ids.push_back(entry.team_id);
+    }
+    return ids;
+  }
+};
+
+class NoTeamLibraryFile final : public TeamLibraryLoader {
+ public:
+  std::expected<TeamLibrary, std::string> load(const std::string& /*folder*/,
+                                               std::uint64_t /*byte_limit*/) const override {
+    return TeamLibrary{};
+  }
+};
+
+// The job slot as the save asks for it: the save runs as the one data job.
+class DataJobSaveSlot final : public mp::MissionSaveSlot {
+ public:
+  explicit DataJobSaveSlot(data_source::DataSourceState& data) : data_(data) {}
+  std::expected<void, std::string> start_progress_save(mp::MissionProgressSaveInput input) override {
+    const std::uint64_t identity = input.outcome.won() != nullptr ? input.outcome.won()->next.generation : 0;
+    auto started = data_source::data_inspection_job_start(
+        data_.slot,
+        [input =
+             std::move(input)](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
+          auto saved =
+              mp::save_mission_progress_job(input, *context.cancel, mp::user_folder_progress_store());
+          if (!saved) return data_source::Failed{std::move(saved).error()};
+          const std::uint64_t generation = saved->generation;
+          return data_source::MissionProgressSaved{std::make_shared<const mp::MissionProgress>(*saved),
+                                                   generation};
+        });
+    if (!started) return started;
+    data_.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressSave, 0, 0, identity};
+    return {};
+  }
+
+ private:
+  data_source::DataSourceState& data_;
+};
+
+}  // namespace
+
+TeamLibraryService& in_memory_team_library() {
+  static InMemoryTeamLibrary service;
+  return service;
+}
+
+std::shared_ptr<const TeamLibraryLoader> no_team_library_file() {
+  static const auto loader = std::make_shared<const NoTeamLibraryFile>();
+  return loader;
+}
+
+mp::MissionRound mission_round_of(const app::RetainedRound& round, std::uint64_t human_team_id,
+                                  std::uint64_t result_id, std::vector<std::uint64_t>& team_ids) {
+  team_ids.clear();
+  for (const app::SetupTeamEntry& team : round.setup.teams) team_ids.push_back(team.team_id.value);
+  mp::MissionRound view;
+  view.session_id = round.session_id.value;
+  view.team_ids = team_ids;
+  view.health_observed = round.health.has_value();
+  view.selected_team_observed = round.health && std::any_of(round.health->begin(), round.health->end(),
+                                                            [&](const app::HealthObservation& h) {
+                                                              return h.team_id.value == human_team_id;
+                                                            });
+  if (round.outcome == app::kOutcomeWinner) {
+    view.outcome = mp::MissionRound::Outcome::Winner;
+    view.winner_team_id = round.winner.value;
+  } else if (round.outcome == app::kOutcomeDraw) {
+    view.outcome = mp::MissionRound::Outcome::NoWinner;
+  } else {
+    view.outcome = mp::MissionRound::Outcome::ReportOnly;
+  }
+  view.result_id = result_id;
+  return view;
+}
+
+MissionDesk::MissionDesk(TeamLibraryService& teams, std::shared_ptr<const TeamLibraryLoader> loader)
+    : teams_(teams), loader_(std::move(loader)) {}
+
+std::optional<std::string> MissionDesk::open_missions_for_team(shell::DesktopState& desktop,
+                                                               base::Bytes record) {
+  auto checked = check_mission_team_record(record);
+  if (!checked) return std::move(checked).error();
+  return open_missions(desktop, *checked);
+}
+
+std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& desktop,
+                                                      const std::optional<TeamRecord>& record) {
+  if (desktop.page() != shell::ShellPage::Setup || !desktop.data().slot.empty() ||
+      desktop.match_runtime() != nullptr) {
+    return std::string(kOpenFromIdleSetupText);
+  }
+  std::optional<TeamLibrary> adopted_library;
+  std::optional<std::uint64_t> adopted_id;
+  if (record && library_loaded_) {
+    adopted_library = library_;
+    auto adopted = adopt_mission_team(*adopted_library, *record, teams_);
+    if (!adopted) return std::move(adopted).error();
+    adopted_id = *adopted;
+  }
+  std::optional<shell::ShellState> snapshot;
+  if (record) snapshot = desktop.shell();
+  if (auto back = shell::shell_back(desktop.shell()); !back) return shell::app_error_text(back.error());
+  desktop.mission_return().saved_at_missions_open = std::move(snapshot);
+  if (!library_loaded_) {
+    pending_team_ = record;
+  } else {
+    pending_team_.reset();
+  }
+  if (adopted_library) {
+    library_ = std::move(*adopted_library);
+    human_team_ = adopted_id;
+  } else if (record) {
+    human_team_.reset();
+  }
+  start_profile_loads(desktop);
+  return std::nullopt;
+}
+
+void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
+  data_source::DataSourceState& data = desktop.data();
+  shell::MissionReturnState& missions = desktop.mission_return();
+  if (data.slot.empty() && !missions.missions_open) {
+    selected_mission_ = 1;
+    state_.mission_streak = 0;
+    state_.final_mission_result.reset();
+    data.start_mission_when_prepared = false;
+  }
+  missions.missions_open = true;
+  data.missions_session_open = true;
+  if (!data.slot.empty() || library_loaded_) return;
+  const std::optional<std::string>& folder = desktop.user_folder();
+  if (!folder) {
+    data.mission_status = std::string(kUserStorageUnavailableText);
+    return;
+  }
+  const mp::MissionProgressFile file{*folder, mp::kMissionProgressBytes};
+  auto started = data_source::data_inspection_job_start(
+      data.slot,
+      [file, loader = loader_](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
+        if (context.cancelled()) return data_source::Failed{std::string(data_source::kLoadingCancelled)};
+        auto teams = loader->load(file.directory, kTeamLibraryBytes);
+        if (!teams) return data_source::Failed{std::move(teams).error()};
+        auto progress = mp::load_mission_progress(mp::user_folder_progress_store(), file);
+        if (!progress) return data_source::Failed{std::move(progress).error()};
+        return data_source::MissionProgressLoaded{
+            std::make_shared<const MissionProfileLoads>(MissionProfileLoads{std::move(*teams), *progress})};
+      });
+  if (!started) {
+    data.mission_status = std::move(started).error();
+    return;
+  }
+  state_.mission_progress_file = file;
+  data.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressLoad, 0, 0, 0};
+}
+
+void MissionDesk::apply_profile_loads(data_source::DataSourceState& data, const MissionProfileLoads& loads) {
+  library_ = loads.teams;
+  state_.mission_progress = loads.progress;
+  selected_mission_ = 1;
+  std::string refusal;
+  if (pending_team_) {
+    auto adopted = adopt_mission_team(library_, *pending_team_, teams_);
+    if (adopted) {
+      pending_team_.reset();
+      human_team_ = *adopted;
+    } else {
+      human_team_.reset();
+      refusal = std::move(adopted).error();
+    }
+  } else {
+    human_team_ = first_human_team(library_);
+  }
+  library_loaded_ = true;
+  if (state_.pending_mission_outcome) {
+    const mp::MissionWon* won = state_.pending_mission_outcome->won();
+    if (won != nullptr && won->next == loads.progress) state_.pending_mission_outcome.reset();
+  }
+  state_.mission_status = refusal;
+  data.mission_status = std::move(refusal);
+}
+
+void MissionDesk::begin_mission_run(mp::MissionRun run) {
+  state_.mission_run = std::move(run);
+  state_.last_mission_outcome.reset();
+  state_.all_missions_won.reset();
+  state_.final_mission_result.reset();
+}
+
+void MissionDesk::poll_mission_result(shell::DesktopState& desktop) {
+  if (!state_.mission_run) return;
+  const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
+  std::vector<std::uint64_t> team_ids;
+  std::optional<mp::MissionRound> round;
+  if (series && !series->rounds.empty()) {
+    round = mission_round_of(series->rounds.back(), state_.mission_run->human_team_id, series->rounds.size(),
+                             team_ids);
+  }
+  follow_job_markers(desktop.data());
+  const bool save = mp::poll_mission_result(state_, round ? &*round : nullptr);
+  desktop.data().mission_status = state_.mission_status;
+  if (save) save_won_mission_progress(desktop);
+}
+
+void MissionDesk::save_won_mission_progress(shell::DesktopState& desktop) {
+  DataJobSaveSlot slot(desktop.data());
+  mp::save_won_mission_progress(state_, slot);
+  desktop.data().mission_status = state_.mission_status;
+}
+
+void MissionDesk::apply_progress_saved(data_source::DataSourceState& data, const mp::MissionProgress& saved) {
+  // The pump has already ended the job; the desk still counts it as running until here.
+  state_.save_in_flight = true;
+  mp::apply_mission_progress_saved(state_, saved);
+  if (state_.pending_mission_outcome) return;  // a reply for another record leaves the pump's text
+  data.mission_status = state_.mission_status;
+}
+
+void MissionDesk::follow_job_markers(const data_source::DataSourceState& data) {
+  state_.save_in_flight =
+      data.mission_job.has_value() && data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
+  state_.mission_status = data.mission_status;
+}
+
+void MissionDesk::dismiss_result() {
+  state_.final_mission_result.reset();
+  state_.mission_result_fresh = false;
+}
+
+}  // namespace zk::missions
