@@ -242,6 +242,13 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   (void)d.harness.frame();
   (void)d.harness.frame();
 
+  // Between the rounds: the roster with the victories, then the report behind it.
+  ASSERT_NE(d.harness.find_node(Role::ListBox, "Between-round teams"), nullptr);
+  EXPECT_EQ(d.value_of("Team 2").value_or(""), "Round victories: 1");
+  EXPECT_EQ(d.value_of("Team 1").value_or(""), "Round victories: 0");
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Statistics and rematch options"));
+  (void)d.harness.frame();
+  (void)d.harness.frame();
   EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
   EXPECT_EQ(d.value_of("Winner: Team 2").value_or(""), "Team 2 is currently in the lead.");
   d.show("Teams");
@@ -259,7 +266,9 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   EXPECT_FALSE(d.shown("Damage: Team 2 (T2-1) \u00B7 90 (Damage: 90)"));
 
   d.show("Report");
-  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Between-round roster"));
+  (void)d.harness.frame();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Start next round"));
   ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;
   const PlayedRound second = play_round(d, d.clock);
   d.record(second, {{0, 100, 0, 320, 4}, {60, 330, 1, 100, 5}});
@@ -297,6 +306,9 @@ PlayedRound rematch_with_12345(SeriesDesktop& d, bool on_worker) {
   const PlayedRound first = play_round(d, d.clock);
   d.record(first, {{0, 90, 0, 40, 2}, {100, 40, 1, 90, 3}});
   if (::testing::Test::HasFatalFailure()) return {};
+  (void)d.harness.frame();
+  EXPECT_TRUE(d.harness.click_node(Role::Button, "Statistics and rematch options"));
+  (void)d.harness.frame();
   (void)d.harness.frame();
   d.desktop->match_fields().last_seed_text = "12345";
   EXPECT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));
