@@ -45,6 +45,12 @@ using ui::Role;
 // played by the script below to its end.
 constexpr std::string_view kRematch12345Digest =
     "ac0125480160c500b58ce3b42585e115ce9cfb0e046532997b0f45cdfe3d58af";
+// The end digests of the two rounds of the first-to-two series, the second started from the
+// between-rounds page with the series' next seed.
+constexpr std::string_view kSeriesRound1Digest =
+    "03157df7dbc22c36fa5ca5fbfe81191e39b47fe4283d7def656287ce990d55bd";
+constexpr std::string_view kSeriesRound2Digest =
+    "6d871c2f0bd20881215e3f62f1e4194150408360a4fd348081037b3deda7cdfd";
 constexpr int kFrameLimit = 20'000;
 
 constexpr std::size_t kHealth = 2;
@@ -239,6 +245,7 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   d.record(first, {{0, 90, 0, 40, 2}, {100, 40, 1, 90, 3}});
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(first.outcome->winning_team, d.team(1).value);
+  EXPECT_EQ(first.digest, kSeriesRound1Digest) << " after " << first.frames << " frames";
   (void)d.harness.frame();
   (void)d.harness.frame();
 
@@ -274,6 +281,7 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   d.record(second, {{0, 100, 0, 320, 4}, {60, 330, 1, 100, 5}});
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(second.outcome->winning_team, d.team(1).value);
+  EXPECT_EQ(second.digest, kSeriesRound2Digest) << " after " << second.frames << " frames";
   (void)d.harness.frame();
   (void)d.harness.frame();
 
