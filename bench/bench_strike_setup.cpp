@@ -10,8 +10,8 @@
 
 #include "frame_runner.h"
 #include "zk/formats/team_record.h"
-#include "zk/shell/shell_state.h"
 #include "zk/setup_ui/setup_import_sections.h"
+#include "zk/shell/shell_state.h"
 #include "zk/strike_setup/strike_setup_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -43,8 +43,12 @@ class BenchImports final : public setup_ui::SetupImportServices {
   }
   void cancel_data_job() override {}
   [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string) override { return {}; }
-  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string) override { return {}; }
-  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string) override {
+    return {};
+  }
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries&) override {
     return 2;
@@ -58,7 +62,9 @@ class BenchServices final : public strike_setup::StrikeSetupServices {
   [[nodiscard]] bool data_job_running() const override { return false; }
   [[nodiscard]] bool game_data_open() const override { return true; }
   [[nodiscard]] std::optional<std::string> open_missions() override { return std::nullopt; }
-  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string) override {
+    return {};
+  }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override { return {}; }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override { return {}; }
   void take_setup_fingerprint() override {}
@@ -72,8 +78,8 @@ class BenchServices final : public strike_setup::StrikeSetupServices {
     return strike_setup::PreviewedLandscape{true, std::string("terrain/island.lnd"), false};
   }
   [[nodiscard]] const weapons::GameWords* weapon_setting_view() const override { return &words_; }
-  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>> resolved_starting_stock()
-      const override {
+  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>>
+  resolved_starting_stock() const override {
     return stock_;
   }
   [[nodiscard]] strike_setup::ProfileSaveFacts profile_save_facts() const override { return {}; }

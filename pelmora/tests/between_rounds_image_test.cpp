@@ -58,9 +58,10 @@ ui::TextureHandle stand_in(const ui::UiContext& context, std::uint16_t id, std::
 
 // The icon strip: five 32 x 16 frames in five colours, so that the frame each row shows can be told.
 ui::TextureHandle icon_strip(const ui::UiContext& context) {
-  const std::array<ui::Color32, 5> faces{ui::Color32::rgba(40, 160, 40, 255), ui::Color32::rgba(220, 200, 40, 255),
-                                         ui::Color32::rgba(230, 120, 30, 255), ui::Color32::rgba(200, 40, 40, 255),
-                                         ui::Color32::rgba(120, 40, 160, 255)};
+  const std::array<ui::Color32, 5> faces{
+      ui::Color32::rgba(40, 160, 40, 255), ui::Color32::rgba(220, 200, 40, 255),
+      ui::Color32::rgba(230, 120, 30, 255), ui::Color32::rgba(200, 40, 40, 255),
+      ui::Color32::rgba(120, 40, 160, 255)};
   ui::ColorImage image;
   image.size = {160, 16};
   image.source_size = {160.0F, 16.0F};
@@ -94,12 +95,8 @@ struct Page {
   void draw(ui::Ui& root) {
     (void)ui::painter_rect_filled(root.painter(), root.max_rect(), ui::Color32::rgba(16, 24, 40, 255));
     rc::ContinuationRequest action;
-    hotseat::between_rounds_page(root, {{1000.0F, 800.0F},
-                                        resources ? &*resources : nullptr,
-                                        control,
-                                        action,
-                                        view,
-                                        notice});
+    hotseat::between_rounds_page(
+        root, {{1000.0F, 800.0F}, resources ? &*resources : nullptr, control, action, view, notice});
   }
 };
 

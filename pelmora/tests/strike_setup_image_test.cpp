@@ -2,10 +2,10 @@
 // entry, the setup record import, the seed and notes, the scene preview entry, the strike
 // availability of a previewed landscape with one team holding Air Strikes, the profile row with its
 // cache line and the open "Teams and schemes" section with a six-team pool. The column's neighbours
-// are stand-ins that answer at once, over the dark face of the default look. Rendered under Xvfb and read back, written to the build's
-// test-picture folder for a person to look at and compared with the committed picture in
-// pelmora/tests/data. After a change of the column's painting, look at the new picture and write it as
-// the reference with
+// are stand-ins that answer at once, over the dark face of the default look. Rendered under Xvfb and read
+// back, written to the build's test-picture folder for a person to look at and compared with the committed
+// picture in pelmora/tests/data. After a change of the column's painting, look at the new picture and write
+// it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -56,8 +56,12 @@ class PictureImports final : public setup_ui::SetupImportServices {
   }
   void cancel_data_job() override {}
   [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string) override { return {}; }
-  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string) override { return {}; }
-  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string) override {
+    return {};
+  }
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries&) override {
     return 2;
@@ -71,7 +75,9 @@ class PictureServices final : public strike_setup::StrikeSetupServices {
   [[nodiscard]] bool data_job_running() const override { return false; }
   [[nodiscard]] bool game_data_open() const override { return true; }
   [[nodiscard]] std::optional<std::string> open_missions() override { return std::nullopt; }
-  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string) override {
+    return {};
+  }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override { return {}; }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override { return {}; }
   void take_setup_fingerprint() override {}
@@ -85,8 +91,8 @@ class PictureServices final : public strike_setup::StrikeSetupServices {
     return strike_setup::PreviewedLandscape{true, std::string("terrain/island.lnd"), false};
   }
   [[nodiscard]] const weapons::GameWords* weapon_setting_view() const override { return &words_; }
-  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>> resolved_starting_stock()
-      const override {
+  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>>
+  resolved_starting_stock() const override {
     return stock_;
   }
   [[nodiscard]] strike_setup::ProfileSaveFacts profile_save_facts() const override { return {}; }

@@ -107,7 +107,8 @@ ui::Rect shrink(const ui::Rect& rect, float by) {
 }
 
 // The string of the imported language, else of the base table; none when absent or empty.
-std::optional<std::string> frontend_text(const match_results::FrontendResources* resources, std::uint16_t id) {
+std::optional<std::string> frontend_text(const match_results::FrontendResources* resources,
+                                         std::uint16_t id) {
   if (resources == nullptr) return std::nullopt;
   std::optional<std::string> text = hints::original_string(resources->strings, id);
   if (text && text->empty()) return std::nullopt;
@@ -138,7 +139,8 @@ std::string_view message_of(const ResultsControlState& state) {
 
 // Once per frame and never while a request is pending or carried out; a message the state held
 // is dropped with the new request.
-void request(ResultsControlState& state, ContinuationRequest& action, std::uint64_t frame, std::int32_t code) {
+void request(ResultsControlState& state, ContinuationRequest& action, std::uint64_t frame,
+             std::int32_t code) {
   if (state.last_request_frame == frame || results_controls::phase_is_busy(state.phase)) return;
   state.last_request_frame = frame;
   if (code == results_controls::kNextRound) {
@@ -192,7 +194,8 @@ void roster_rows(ui::Ui& rows, const RosterInputs& in, float split) {
         ui::ui_interact(rows, rect, ui::widget_id_with_index(rows.id(), row.team), ui::kSenseClickFocusable);
     const bool selected = in.selected == row.team;
     const ui::Painter& painter = rows.painter();
-    if (selected) (void)ui::painter_rect_filled(painter, rect, contrast ? kSelectedFillContrast : kSelectedFill);
+    if (selected)
+      (void)ui::painter_rect_filled(painter, rect, contrast ? kSelectedFillContrast : kSelectedFill);
     const ui::Color32 text_colour = selected ? (contrast ? kSelectedTextContrast : kWhite) : kBlack;
 
     std::optional<std::int32_t> controller;
@@ -210,10 +213,11 @@ void roster_rows(ui::Ui& rows, const RosterInputs& in, float split) {
                               {{f / kIconFrames, 0.0F}, {(f + 1.0F) / kIconFrames, 1.0F}}, kWhite);
     }
     const std::string victories = between_rounds_victories(in.view.series, row.team);
-    (void)dialog_geometry::paint_text(painter, {rect.min.x + (icon ? kNameAfterIcon : kNameIndent), rect.min.y},
+    (void)dialog_geometry::paint_text(painter,
+                                      {rect.min.x + (icon ? kNameAfterIcon : kNameIndent), rect.min.y},
                                       dialog_geometry::kAlignLeftTop, row.name, font, text_colour);
-    (void)dialog_geometry::paint_text(painter, {rect.min.x + split, rect.min.y}, dialog_geometry::kAlignLeftTop,
-                                      victories, font, text_colour);
+    (void)dialog_geometry::paint_text(painter, {rect.min.x + split, rect.min.y},
+                                      dialog_geometry::kAlignLeftTop, victories, font, text_colour);
 
     ui::ControlInfo info;
     info.label = row.name;
@@ -222,7 +226,8 @@ void roster_rows(ui::Ui& rows, const RosterInputs& in, float split) {
     info.selected = selected ? 1 : 0;
     info.kind = ui::kKindRadio;
     ui::describe_widget_node(rows.context(), response.id, rect, std::move(info));
-    ui::update_widget_node(rows.context(), response.id, [&](ui::AccessNode& node) { node.selected = selected; });
+    ui::update_widget_node(rows.context(), response.id,
+                           [&](ui::AccessNode& node) { node.selected = selected; });
     frontend_controls::paint_focus_cue(rows, response, kBlack, true);
     dialog_geometry::register_tab_stop(in.geometry, kRosterControl, response);
     if (response.clicked) in.selected = row.team;
@@ -247,9 +252,8 @@ void roster(ui::Ui& page, const ui::Rect& control, const RosterInputs& in) {
   const float split = std::floor(2.0F * w / 3.0F);
   const ui::Rect heading = ui::ui_allocate_space(region, w, kHeadingHeight);
   (void)ui::painter_rect_filled(region.painter(), heading, kGrey);
-  (void)frontend_controls::original_label_str(
-      region, {heading.min, {heading.min.x + split, heading.max.y}},
-      text_or(in.resources, kTeamHeadingString, kTeamHeading));
+  (void)frontend_controls::original_label_str(region, {heading.min, {heading.min.x + split, heading.max.y}},
+                                              text_or(in.resources, kTeamHeadingString, kTeamHeading));
   (void)frontend_controls::original_label_str(
       region, {{heading.min.x + split, heading.min.y}, heading.max},
       text_or(in.resources, kVictoriesHeadingString, kVictoriesHeading));
@@ -284,7 +288,8 @@ ui::Vec2 between_rounds_origin(const ui::Rect& area) {
 }
 
 std::string between_rounds_victories(const app::RoundSeries* series, std::uint64_t team) {
-  if (series == nullptr || series->rule == app::SeriesRule::NotSettled) return std::string(kVictoriesUnavailable);
+  if (series == nullptr || series->rule == app::SeriesRule::NotSettled)
+    return std::string(kVictoriesUnavailable);
   for (const app::WinTally& tally : series->tallies) {
     if (tally.team_id.value == team) return fmt::format("{}", tally.wins);
   }
@@ -328,7 +333,8 @@ void between_rounds_page(ui::Ui& region, BetweenRoundsArgs args) {
   // 2. The template and its fonts.
   dialog_geometry::DialogGeometry geometry;
   if (resources != nullptr) {
-    if (const auto found = resources->templates.find(kBetweenRoundsTemplate); found != resources->templates.end())
+    if (const auto found = resources->templates.find(kBetweenRoundsTemplate);
+        found != resources->templates.end())
       geometry.dialog_template = dialog_geometry::clone_dialog_template(found->second);
   }
   geometry.origin = origin + kDialogOffset;
@@ -342,7 +348,8 @@ void between_rounds_page(ui::Ui& region, BetweenRoundsArgs args) {
   if (resources != nullptr)
     (void)dialog_geometry::paint_frontend_bitmap227(resources->bitmaps, painter, origin.x, origin.y);
   if (const ui::TextureHandle* background = bitmap(resources, kBackgroundBitmap)) {
-    (void)ui::painter_image(painter, background->id(), ui::Rect::from_min_size(geometry.origin, kBackgroundSize),
+    (void)ui::painter_image(painter, background->id(),
+                            ui::Rect::from_min_size(geometry.origin, kBackgroundSize),
                             {{0.0F, 1.0F / 18.0F}, {1.0F, 1.0F}}, kWhite);
   } else {
     (void)ui::painter_rect_filled(painter, page_rect, kGrey);
@@ -367,16 +374,17 @@ void between_rounds_page(ui::Ui& region, BetweenRoundsArgs args) {
   {
     const ui::Rect rect = at(kBackRect, origin);
     const bool image = bitmap(resources, kBackBitmap) != nullptr;
-    const ui::Response back = command_button(
-        page, resources, rect, rect, kBetweenRoundsBackKey,
-        frontend_controls::image_button_bitmaps(kBackBitmap, kBackActiveBitmap, kBackBitmap), kBackText, !pending,
-        false);
+    const ui::Response back =
+        command_button(page, resources, rect, rect, kBetweenRoundsBackKey,
+                       frontend_controls::image_button_bitmaps(kBackBitmap, kBackActiveBitmap, kBackBitmap),
+                       kBackText, !pending, false);
     if (pressed(page, back, image)) request(control, args.action, frame, results_controls::kLeaveResults);
   }
 
   // 7. The landscape panel.
   {
-    const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kLandscapeControl, kLandscapeDefault);
+    const ui::Rect rect =
+        dialog_geometry::template_control_rect(geometry, kLandscapeControl, kLandscapeDefault);
     frontend_controls::paint_bevel(painter, rect, true, kLandscapeFill);
     if (args.view.landscape_preview) {
       const ui::Painter clipped = ui::make_painter(context, page.layer(), rect.intersect(page.clip_rect()));
@@ -419,10 +427,10 @@ void between_rounds_page(ui::Ui& region, BetweenRoundsArgs args) {
                          ControlCue{args.view.cue_owner, kStartNextRoundSound});
     }
     if (const std::optional<std::string> description = frontend_text(resources, kStartDescriptionString)) {
-      ui::update_widget_node(context, start.id, [&](ui::AccessNode& node) { node.description = *description; });
+      ui::update_widget_node(context, start.id,
+                             [&](ui::AccessNode& node) { node.description = *description; });
     }
-    if (pressed(page, start, image))
-      request(control, args.action, frame, results_controls::kNextRound);
+    if (pressed(page, start, image)) request(control, args.action, frame, results_controls::kNextRound);
   }
 
   // 10. The footer.

@@ -9,12 +9,12 @@
 
 #include "zk/app/app_state.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/series_score_panel.h"
 #include "zk/hotseat/setup_services.h"
-#include "zk/formats/team_record.h"
 #include "zk/match_results/report_frame.h"
 #include "zk/match_results/report_page.h"
 #include "zk/runtime/turn_hud.h"
@@ -152,7 +152,8 @@ std::optional<std::array<std::optional<ControllerSlot>, kControllerSlots>> contr
 
 bool between_rounds_available(const app::RoundSeries* series, bool slots_known) {
   if (!slots_known || series == nullptr) return false;
-  if (series->rule != app::SeriesRule::FirstToTwo && series->rule != app::SeriesRule::FirstToTarget) return false;
+  if (series->rule != app::SeriesRule::FirstToTwo && series->rule != app::SeriesRule::FirstToTarget)
+    return false;
   return !match_results::series_has_winner(series);
 }
 
@@ -246,7 +247,8 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
       const BetweenRoundsView view = between_rounds_view(desktop, args, *owner, results.series, slots);
       ui::ScrollArea area;
       area.id_salt =
-          ui::widget_id_with_key_index_b(ui::WidgetId{}, kBetweenRoundsAreaKey, (*owner)[0], (*owner)[1]).value;
+          ui::widget_id_with_key_index_b(ui::WidgetId{}, kBetweenRoundsAreaKey, (*owner)[0], (*owner)[1])
+              .value;
       area.scroll_x = true;
       area.scroll_y = true;
       area.auto_shrink_x = false;
@@ -346,10 +348,11 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
 
 void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
                                           const match_hosting::StatusPageArgs& args) {
-  hotseat::series_round_end(desktop, hotseat_, services_, region,
-                            {args.hud, args.outcome_text, resources_,
-                             [this, &desktop](ui::Ui& details) { (void)action_replays_popup(desktop, details); },
-                             landscape_preview_});
+  hotseat::series_round_end(
+      desktop, hotseat_, services_, region,
+      {args.hud, args.outcome_text, resources_,
+       [this, &desktop](ui::Ui& details) { (void)action_replays_popup(desktop, details); },
+       landscape_preview_});
 }
 
 }  // namespace zk::hotseat

@@ -50,12 +50,14 @@ struct BetweenRoundsPage {
 
   void draw(ui::Ui& ui) {
     action = rc::ContinuationRequest{};
-    between_rounds_page(ui, {kBetweenRoundsPageSize, resources ? &*resources : nullptr, control, action, view,
-                             notice});
+    between_rounds_page(
+        ui, {kBetweenRoundsPageSize, resources ? &*resources : nullptr, control, action, view, notice});
     actions.push_back(action);
   }
 
-  const ui::AccessNode* row(std::string_view name) const { return harness.find_node(Role::RadioButton, name); }
+  const ui::AccessNode* row(std::string_view name) const {
+    return harness.find_node(Role::RadioButton, name);
+  }
   const ui::AccessNode* button(std::string_view name) const { return harness.find_node(Role::Button, name); }
   const ui::AccessNode* labelled(std::string_view label) const {
     for (const auto& [id, node] : harness.tree().nodes)
@@ -277,9 +279,11 @@ TEST(BetweenRoundsPage, TheFooterChoosesItsText) {
   };
   const std::string kDefault(kBetweenRoundsDefaultFooter);
   const std::vector<Case> cases{
-      {rc::phases::NextRoundFailed{"No round."}, std::string("Notice."), "Status.", std::nullopt, "No round."},
+      {rc::phases::NextRoundFailed{"No round."}, std::string("Notice."), "Status.", std::nullopt,
+       "No round."},
       {rc::phases::NextRoundFailed{""}, std::string("Notice."), "Status.", std::nullopt, kDefault},
-      {rc::phases::RematchFailed{""}, std::string("Notice."), "Status.", std::string("From 267."), "From 267."},
+      {rc::phases::RematchFailed{""}, std::string("Notice."), "Status.", std::string("From 267."),
+       "From 267."},
       {rc::phases::Idle{}, std::string("Notice."), "Status.", std::nullopt, "Notice."},
       {rc::phases::Idle{}, std::string(""), "Status.", std::nullopt, kDefault},
       {rc::phases::Idle{}, std::nullopt, "Status.", std::nullopt, "Status."},
@@ -304,7 +308,8 @@ TEST(BetweenRoundsPage, TheFooterChoosesItsText) {
 TEST(BetweenRoundsPage, FrontEndStringsReplaceTheBuiltInTexts) {
   BetweenRoundsPage p;
   p.resources.emplace();
-  p.resources->strings.base = {{100, "Zwischen den Runden"}, {150, "Mannschaft"}, {296, "Siege"}, {267, "Los."}};
+  p.resources->strings.base = {
+      {100, "Zwischen den Runden"}, {150, "Mannschaft"}, {296, "Siege"}, {267, "Los."}};
   (void)p.harness.frame();
   EXPECT_TRUE(p.text_at("Zwischen den Runden").has_value());
   EXPECT_TRUE(p.text_at("Mannschaft").has_value());

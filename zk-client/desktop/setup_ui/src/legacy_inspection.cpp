@@ -51,7 +51,7 @@ ui::Response legacy_button(ui::Ui& ui, std::string_view text, bool enabled) {
 }
 
 ui::Response legacy_file_field(ui::Ui& ui, std::string_view key, std::string& text, bool enabled,
-                        const ui::Response& label) {
+                               const ui::Response& label) {
   const bool was = ui.enabled();
   ui.set_enabled(was && enabled);
   ui::StringTextBuffer buffer(text);
@@ -77,7 +77,8 @@ std::vector<std::string> server_directory_lines(base::Bytes directory) {
     return lines;
   const std::size_t entries = size / formats::kDirectoryRecordBytes;
   for (std::size_t i = 0; i < std::min(entries, kListedServerEntries); ++i) {
-    const base::Bytes entry = directory.subspan(i * formats::kDirectoryRecordBytes, formats::kDirectoryRecordBytes);
+    const base::Bytes entry =
+        directory.subspan(i * formats::kDirectoryRecordBytes, formats::kDirectoryRecordBytes);
     const std::optional<base::Bytes> first = formats::directory_label(entry);
     const std::optional<base::Bytes> second = formats::directory_host(entry);
     if (first && second) {
@@ -103,7 +104,8 @@ std::vector<std::string> team_list_lines(const std::vector<LegacyTeamEntry>& tea
   return lines;
 }
 
-void legacy_inspection_section(LegacyInspectionFields fields, LegacyInspectionServices& services, ui::Ui& ui) {
+void legacy_inspection_section(LegacyInspectionFields fields, LegacyInspectionServices& services,
+                               ui::Ui& ui) {
   const bool idle = !services.data_job_running();
   const bool can_inspect = idle && services.game_data_open();
   const std::array<std::string*, 3> names{&fields.session_filename, &fields.result_filename,
@@ -128,7 +130,8 @@ void legacy_inspection_section(LegacyInspectionFields fields, LegacyInspectionSe
   if (!fields.result) return;
   std::vector<std::string> lines;
   if (fields.result->kind == kInspectServerDirectory && !fields.result->team_list) {
-    lines = server_directory_lines(base::Bytes(fields.result->directory.data(), fields.result->directory.size()));
+    lines =
+        server_directory_lines(base::Bytes(fields.result->directory.data(), fields.result->directory.size()));
   } else if (fields.result->team_list) {
     lines = team_list_lines(fields.result->teams);
   }

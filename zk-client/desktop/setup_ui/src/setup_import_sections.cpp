@@ -65,7 +65,8 @@ void import_row(ui::Ui& ui, std::string_view key, std::string_view text, bool en
   builder.layout = 1;
   ui::Ui row = ui::ui_new_child(ui, builder);
   const ui::Response pressed = button(row, text, enabled);
-  (void)ui::ui_allocate_space(ui, std::max(row.used_rect().width(), 0.0F), std::max(row.used_rect().height(), 0.0F));
+  (void)ui::ui_allocate_space(ui, std::max(row.used_rect().width(), 0.0F),
+                              std::max(row.used_rect().height(), 0.0F));
   if (!pressed.clicked || !enabled) return;
   ui::request_focus_and_scroll(pressed);
   services.set_job_return_focus(pressed.id.value);
@@ -81,11 +82,13 @@ void weapon_section(SetupImportFields& fields, SetupImportServices& services, ui
   ZK_CHECK(fields.chosen_weapon_slot < kWeaponChoiceRows, "the chosen weapon slot is below 38");
   (void)ui::ui_label(ui, fields.weapon_scheme_note);
   const ui::Response label = ui::ui_label(ui, "Weapon choice");
-  ui::ChoicePopup popup{ui::widget_id_from_key(kWeaponChoiceKey),
-                        ui::widget_text_from_string(std::string(weapon_choice_label(fields.chosen_weapon_slot)))};
+  ui::ChoicePopup popup{
+      ui::widget_id_from_key(kWeaponChoiceKey),
+      ui::widget_text_from_string(std::string(weapon_choice_label(fields.chosen_weapon_slot)))};
   const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
     for (std::size_t row = 0; row < kWeaponChoiceRows; ++row) {
-      if (ui::popup_row(list, fields.chosen_weapon_slot == row, std::string(weapon_choice_label(row))).clicked)
+      if (ui::popup_row(list, fields.chosen_weapon_slot == row, std::string(weapon_choice_label(row)))
+              .clicked)
         fields.chosen_weapon_slot = row;
     }
   });
@@ -144,10 +147,11 @@ std::string_view weapon_choice_label(std::size_t frontend_slot) {
   return weapons::game_weapon_slot(game).long_name;
 }
 
-std::string initial_stock_line(const std::array<std::uint8_t, kWeaponImageBytes>& image, std::size_t frontend_slot) {
+std::string initial_stock_line(const std::array<std::uint8_t, kWeaponImageBytes>& image,
+                               std::size_t frontend_slot) {
   ZK_CHECK(frontend_slot < kWeaponChoiceRows, "a frontend weapon slot is below 38");
-  const std::int32_t word =
-      base::read_i32_le(base::Bytes(image.data(), image.size()), kSchemeRowsOffset + frontend_slot * kSchemeRowBytes);
+  const std::int32_t word = base::read_i32_le(base::Bytes(image.data(), image.size()),
+                                              kSchemeRowsOffset + frontend_slot * kSchemeRowBytes);
   if (word == kUnlimitedStock) return "Initial stock: Unlimited";
   return fmt::format("Initial stock: {}", static_cast<unsigned>(static_cast<std::uint32_t>(word) & 0xFFU));
 }
@@ -171,12 +175,14 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
   (void)ui::ui_separator(ui);
 
   file_field(ui, "Team pool filename", fields.team_pool_filename, idle);
-  import_row(ui, kTeamsImportKey, "Import team pool", can_import, fields.setup_status, "Importing team pool\u2026",
-             services, [&] { return services.start_team_pool_import(fields.team_pool_filename); });
+  import_row(ui, kTeamsImportKey, "Import team pool", can_import, fields.setup_status,
+             "Importing team pool\u2026", services,
+             [&] { return services.start_team_pool_import(fields.team_pool_filename); });
   (void)ui::ui_label(ui, fields.team_pool_note);
   if (fields.team_pool != nullptr) {
     const std::vector<std::string> labels = pool_team_labels(*fields.team_pool);
-    for (std::size_t slot = 0; slot < kTeamSlots; ++slot) setup_team_dropdown(ui, slot, labels, fields.team_picks);
+    for (std::size_t slot = 0; slot < kTeamSlots; ++slot)
+      setup_team_dropdown(ui, slot, labels, fields.team_picks);
     if (button(ui, "Apply selected teams", idle).clicked && idle) {
       if (auto applied = services.apply_imported_team_pool(fields.team_picks); !applied) {
         fields.setup_status = std::move(applied).error();
@@ -192,15 +198,16 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
              [&] { return services.start_option_scheme_import(fields.option_scheme_filename); });
   (void)ui::ui_label(ui, fields.option_scheme_note);
   if (fields.option_summary) {
-    for (std::string& line : option_summary_lines(*fields.option_summary)) (void)ui::ui_label(ui, std::move(line));
+    for (std::string& line : option_summary_lines(*fields.option_summary))
+      (void)ui::ui_label(ui, std::move(line));
     if (const std::optional<std::uint16_t> health = services.starting_health())
       (void)ui::ui_label(ui, fmt::format("Starting health: {}", *health));
   }
 
   file_field(ui, "Weapon scheme filename", fields.weapon_scheme_filename, idle);
-  import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup", can_import && !fields.weapon_edits_pending,
-             fields.setup_status, "Importing weapon scheme\u2026", services,
-             [&] { return services.start_weapon_scheme_import(fields.weapon_scheme_filename); });
+  import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup",
+             can_import && !fields.weapon_edits_pending, fields.setup_status, "Importing weapon scheme\u2026",
+             services, [&] { return services.start_weapon_scheme_import(fields.weapon_scheme_filename); });
   weapon_section(fields, services, ui);
 
   legacy_section(fields, services, ui);

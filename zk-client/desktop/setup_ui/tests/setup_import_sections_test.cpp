@@ -26,7 +26,7 @@ class RecordingImports final : public SetupImportServices {
   [[nodiscard]] bool data_job_running() const override { return job_running; }
   [[nodiscard]] bool game_data_open() const override { return true; }
   [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string file_name,
-                                                                       std::uint8_t kind) override {
+                                                                         std::uint8_t kind) override {
     inspections.emplace_back(std::move(file_name), kind);
     return {};
   }
@@ -91,12 +91,12 @@ struct Sections {
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) { draw(ui); }, {800.0F, 2400.0F}};
 
   void draw(ui::Ui& ui) {
-    setup_import_sections({status, pool_file, options_file, weapons_file, pool_note, options_note, weapons_note,
-                           pool ? &*pool : nullptr, picks, summary, weapons ? &*weapons : nullptr, edits_pending,
-                           chosen,
-                           LegacyInspectionFields{status, session_file, result_file, directory_file, legacy_note,
-                                                  legacy_result}},
-                          services, ui);
+    setup_import_sections(
+        {status, pool_file, options_file, weapons_file, pool_note, options_note, weapons_note,
+         pool ? &*pool : nullptr, picks, summary, weapons ? &*weapons : nullptr, edits_pending, chosen,
+         LegacyInspectionFields{status, session_file, result_file, directory_file, legacy_note,
+                                legacy_result}},
+        services, ui);
   }
   [[nodiscard]] bool shown(std::string_view text) const {
     for (const auto& [id, node] : harness.tree().nodes)
@@ -165,7 +165,8 @@ TEST(SetupImportSections, TheWeaponChoiceShowsItsStockAndSettings) {
   EXPECT_EQ(initial_stock_line(image, 3), "Initial stock: 3");
   EXPECT_EQ(weapon_setting_text({WeaponSettingLine::Kind::DividesByZero, 0x2c4, 0, 0}),
             "Weapon setting at GAME 0x2c4 divides by zero; executable setting view unavailable");
-  EXPECT_EQ(weapon_setting_text({WeaponSettingLine::Kind::Present, 0, 3, 40}), "Weapon delay: 3 \u00B7 Crate weight: 40");
+  EXPECT_EQ(weapon_setting_text({WeaponSettingLine::Kind::Present, 0, 3, 40}),
+            "Weapon delay: 3 \u00B7 Crate weight: 40");
   EXPECT_FALSE(weapon_setting_text({}).has_value());
 
   Sections s;

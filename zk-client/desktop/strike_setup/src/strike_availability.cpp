@@ -25,7 +25,8 @@ std::string_view strike_status(const StrikeInputs& inputs, std::uint8_t slot) {
   if (inputs.roof && dispatch->descriptor4c == 0) return kStrikeNotOnLandscape;
   if (inputs.stock == nullptr || inputs.teams.empty()) return kStrikeStockNotPrepared;
   for (const std::uint8_t team : inputs.teams) {
-    if (team < inputs.stock->size() && slot < (*inputs.stock)[team].size() && (*inputs.stock)[team][slot] != 0)
+    if (team < inputs.stock->size() && slot < (*inputs.stock)[team].size() &&
+        (*inputs.stock)[team][slot] != 0)
       return kStrikeAvailable;
   }
   return kStrikeNoStock;
@@ -57,7 +58,8 @@ std::uint64_t applied_content_bytes(const ProfileSaveFacts& facts) {
 std::expected<void, std::string> check_profile_save(const ProfileSaveFacts& facts) {
   if (facts.storage_refusal) return std::unexpected(*facts.storage_refusal);
   if (!facts.game_data_folder) return std::unexpected(std::string(kChooseFolderBeforeProfile));
-  if (applied_content_bytes(facts) > kProfileContentLimit) return std::unexpected(std::string(kProfileTooLarge));
+  if (applied_content_bytes(facts) > kProfileContentLimit)
+    return std::unexpected(std::string(kProfileTooLarge));
   if (!base::is_utf8(*facts.game_data_folder)) return std::unexpected(std::string(kFolderNotUtf8));
   return {};
 }

@@ -196,9 +196,10 @@ void draw_setup_profile_row(StrikeSetupFields& fields, StrikeSetupServices& serv
   if (clear.clicked && idle) services.clear_decoded_preview_cache();
   if (idle && !services.data_job_running()) {
     const CacheStats stats = services.decoded_preview_cache_stats();
-    ui::WidgetText line{fmt::format("Decoded preview cache: {} resources, {} bytes. Saved profiles contain "
-                                    "applied content and selections.",
-                                    stats.entries, stats.bytes)};
+    ui::WidgetText line{
+        fmt::format("Decoded preview cache: {} resources, {} bytes. Saved profiles contain "
+                    "applied content and selections.",
+                    stats.entries, stats.bytes)};
     line.size = kCacheLineSize;
     (void)ui::ui_label(ui, std::move(line), 0);
   }
@@ -210,7 +211,8 @@ void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, Stri
 
   // 1. The missions; the shell has left the Setup page when they opened.
   if (button(ui, kMissionsLabel, idle).clicked && idle) {
-    if (std::optional<std::string> refused = services.open_missions()) fields.setup_status = std::move(*refused);
+    if (std::optional<std::string> refused = services.open_missions())
+      fields.setup_status = std::move(*refused);
     return;
   }
   services.round_supplies_view(ui);
@@ -241,7 +243,8 @@ void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, Stri
   if (services.data_job_running()) {
     ui::Ui busy = row(ui, "setup-job-busy");
     (void)ui::ui_spinner(busy);
-    if (button(busy, kCancelLoadingLabel, true).clicked && services.data_job_running()) services.cancel_data_job();
+    if (button(busy, kCancelLoadingLabel, true).clicked && services.data_job_running())
+      services.cancel_data_job();
     end_row(ui, busy);
   }
   (void)ui::ui_label(ui, fields.setup_status);
@@ -278,7 +281,8 @@ void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, Stri
     if (preview.clicked && shell.page == shell::ShellPage::Setup) {
       shell.page = shell::ShellPage::SetupPreview;
       shell.seed_error.reset();
-      if (!services.scene_preview_loaded() && !services.data_job_running()) services.start_scene_preview_load();
+      if (!services.scene_preview_loaded() && !services.data_job_running())
+        services.start_scene_preview_load();
     }
     (void)ui::ui_label(ui, std::string(kPreviewHint));
     (void)ui::ui_separator(ui);

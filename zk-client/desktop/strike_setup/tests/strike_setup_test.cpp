@@ -53,8 +53,8 @@ class RecordingStrikeServices final : public StrikeSetupServices {
   [[nodiscard]] const weapons::GameWords* weapon_setting_view() const override {
     return words ? &*words : nullptr;
   }
-  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>> resolved_starting_stock()
-      const override {
+  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>>
+  resolved_starting_stock() const override {
     return stock;
   }
   [[nodiscard]] ProfileSaveFacts profile_save_facts() const override { return facts; }
@@ -130,16 +130,18 @@ TEST(StrikeSetupPage, WhileAJobRunsTheJobControlsAreInertAndCancelLoadingShows) 
   EXPECT_TRUE(c.button("Save setup profile")->disabled);
   EXPECT_TRUE(c.button("Restore saved setup")->disabled);
   EXPECT_TRUE(c.button("Clear decoded preview cache")->disabled);
-  EXPECT_FALSE(c.shown("Decoded preview cache: 3 resources, 4096 bytes. Saved profiles contain applied "
-                       "content and selections."));
+  EXPECT_FALSE(
+      c.shown("Decoded preview cache: 3 resources, 4096 bytes. Saved profiles contain applied "
+              "content and selections."));
   ASSERT_TRUE(c.harness.click_node(Role::Button, "Cancel loading"));
   EXPECT_EQ(c.services.cancels, 1);
   c.services.job_running = false;
   (void)c.harness.frame();
   EXPECT_EQ(c.button("Cancel loading"), nullptr);
   EXPECT_FALSE(c.button("Missions")->disabled);
-  EXPECT_TRUE(c.shown("Decoded preview cache: 3 resources, 4096 bytes. Saved profiles contain applied "
-                      "content and selections."));
+  EXPECT_TRUE(
+      c.shown("Decoded preview cache: 3 resources, 4096 bytes. Saved profiles contain applied "
+              "content and selections."));
 }
 
 TEST(StrikeSetupPage, ARefusedMissionsShowsItsSentenceAndDrawsNothingMoreInThatFrame) {
@@ -174,14 +176,15 @@ TEST(StrikeSetupPage, TheSeedFieldTakesDecimalSeedsAndExplainsTheOthers) {
     std::string typed;
     bool refused;
   };
-  for (const Case& k : std::vector<Case>{{"4294967296", true}, {"-1", true}, {"+", true}, {"+7", false},
-                                         {"4294967295", false}}) {
+  for (const Case& k : std::vector<Case>{
+           {"4294967296", true}, {"-1", true}, {"+", true}, {"+7", false}, {"4294967295", false}}) {
     Column c;
     (void)c.harness.frame();
     c.type_into("Seed (optional decimal 32-bit value)", k.typed);
     (void)c.harness.frame();
     EXPECT_EQ(c.shell.seed_text, k.typed);
-    EXPECT_EQ(c.shown("Enter a decimal seed from 0 through 4294967295, or leave it blank."), k.refused) << k.typed;
+    EXPECT_EQ(c.shown("Enter a decimal seed from 0 through 4294967295, or leave it blank."), k.refused)
+        << k.typed;
     EXPECT_EQ(c.shell.seed_error.has_value(), k.refused) << k.typed;
     if (!k.refused) EXPECT_TRUE(c.shell.app->setup_draft().seed.has_value()) << k.typed;
   }
@@ -232,7 +235,8 @@ TEST(StrikeAvailability, ALandscapeNotPreviewedAsksForItsPreview) {
   EXPECT_TRUE(landscape_previewed("Terrain\\Island.LND", island));
   EXPECT_FALSE(landscape_previewed("../Island.lnd", island)) << "normalisation fails";
   EXPECT_FALSE(landscape_previewed("Terrain/Other.lnd", island));
-  EXPECT_FALSE(landscape_previewed("Terrain/Island.lnd", PreviewedLandscape{false, island.terrain_key, false}));
+  EXPECT_FALSE(
+      landscape_previewed("Terrain/Island.lnd", PreviewedLandscape{false, island.terrain_key, false}));
   EXPECT_FALSE(landscape_previewed("Terrain/Island.lnd", std::nullopt));
 
   Column c;

@@ -65,7 +65,7 @@ class LegacyInspectionServices {
   [[nodiscard]] virtual bool data_job_running() const = 0;
   [[nodiscard]] virtual bool game_data_open() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_legacy_inspection(std::string file_name,
-                                                                               std::uint8_t kind) = 0;
+                                                                                 std::uint8_t kind) = 0;
   virtual void cancel_data_job() = 0;
 };
 

@@ -82,8 +82,10 @@ struct SetupImportFields {
 class SetupImportServices : public LegacyInspectionServices {
  public:
   [[nodiscard]] virtual std::expected<void, std::string> start_team_pool_import(std::string file_name) = 0;
-  [[nodiscard]] virtual std::expected<void, std::string> start_option_scheme_import(std::string file_name) = 0;
-  [[nodiscard]] virtual std::expected<void, std::string> start_weapon_scheme_import(std::string file_name) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_option_scheme_import(
+      std::string file_name) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_weapon_scheme_import(
+      std::string file_name) = 0;
   // Applies the picks to the setup; the setup draft's team entry count, or the refusal's sentence.
   [[nodiscard]] virtual std::expected<std::size_t, std::string> apply_imported_team_pool(
       const TeamSlotEntries& picks) = 0;

@@ -81,7 +81,8 @@ struct StrikeInputs {
 inline constexpr std::uint64_t kProfileContentLimit = 1'048'576;
 inline constexpr std::uint64_t kWeaponImageBytes = 5'344;
 inline constexpr std::uint64_t kGameBlockBytes = 3'284;
-inline constexpr std::string_view kChooseFolderBeforeProfile = "Choose a data folder before saving a setup profile.";
+inline constexpr std::string_view kChooseFolderBeforeProfile =
+    "Choose a data folder before saving a setup profile.";
 inline constexpr std::string_view kProfileTooLarge = "Applied content exceeds the one-MiB profile limit.";
 inline constexpr std::string_view kFolderNotUtf8 = "Data folder is not a supported UTF-8 path.";
 

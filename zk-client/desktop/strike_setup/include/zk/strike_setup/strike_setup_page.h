@@ -45,7 +45,8 @@ inline constexpr std::string_view kNotesRefused =
     "Setup notes can be changed only on the Setup page. Your text is kept in the field.";
 inline constexpr std::string_view kResourceEditorsLabel = "Resource editors";
 inline constexpr std::string_view kPreviewLabel = "Preview terrain and tumbet";
-inline constexpr std::string_view kPreviewHint = "View supplied terrain and a tumbet at an editable preview position.";
+inline constexpr std::string_view kPreviewHint =
+    "View supplied terrain and a tumbet at an editable preview position.";
 inline constexpr std::string_view kSectionTitle = "Teams and schemes";
 inline constexpr std::string_view kSaveProfileLabel = "Save setup profile";
 inline constexpr std::string_view kRestoreProfileLabel = "Restore saved setup";

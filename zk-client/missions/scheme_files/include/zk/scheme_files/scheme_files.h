@@ -59,7 +59,7 @@ class SchemeFileListing {
 
 // The steps of `list_scheme_files_by_extension`: a listing of the kind's files under the bound.
 [[nodiscard]] SchemeFileListing list_scheme_files_by_extension(const assets::AssetStore& store, bool weapons,
-                                                              std::uint64_t bound);
+                                                               std::uint64_t bound);
 
 // The focusable items of a menu registered in this frame, by their running index and by widget.
 struct FocusOrderRegistry {
