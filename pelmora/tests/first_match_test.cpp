@@ -323,6 +323,12 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   const std::string ended_digest = base::lower_hex_digest(*ended);
   const std::string ended_engine_digest = engine_digest(*live.engine);
 
+  // The first win of a first-to-two series leaves the series open: the between-rounds page shows,
+  // and its statistics button leads to the round's report.
+  ASSERT_NE(harness_.find_node(Role::ListBox, "Between-round teams"), nullptr);
+  ASSERT_TRUE(click(Role::Button, "Statistics and rematch options"));
+  frames(2);
+
   // Round details opens the round's panel with the replay controls.
   ASSERT_TRUE(click(Role::Button, "Round details"));
   ASSERT_NE(harness_.find_node(Role::Button, action_replay_panel::kSaveReplayText), nullptr)

@@ -9,10 +9,12 @@
 
 #include "zk/app/app_state.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/series_score_panel.h"
+#include "zk/hotseat/setup_services.h"
 #include "zk/match_results/report_frame.h"
 #include "zk/match_results/report_page.h"
 #include "zk/runtime/turn_hud.h"
@@ -87,7 +89,73 @@ void play_control_cue(shell::DesktopState& desktop, HotseatServices& services, c
   if (cue && cue->owner == owner) (void)services.request_frontend_sound(desktop, cue->sound);
 }
 
+// The notice of the between-rounds page: why no next round can start, the first reason that
+// applies; none when one can.
+std::optional<std::string_view> between_rounds_notice(const match_results::ResultsPageContext& results,
+                                                      const ResultsControlState& state,
+                                                      const HotseatServices& services) {
+  if (results_controls::phase_is_pending(state.phase)) return match_results::kPreparingMessage;
+  if (results.resource_busy) return match_results::kResourceBusyMessage;
+  if (!results.engine_available) return match_results::kEngineUnavailableMessage;
+  const SeriesOutcome outcome = services.competition_series().series_outcome(*results.series);
+  if (outcome.kind == kSeriesWinner || (outcome.kind == kSeriesRanked && outcome.decided))
+    return match_results::kSeriesDecidedMessage;
+  if (results.series->rounds.size() >= app::kMaxRetainedRounds) return match_results::kHistoryFullMessage;
+  return std::nullopt;
+}
+
+BetweenRoundsView between_rounds_view(
+    const shell::DesktopState& desktop, const RoundEndArgs& args, const results_controls::RoundKey& owner,
+    const app::RoundSeries* series,
+    const std::optional<std::array<std::optional<ControllerSlot>, kControllerSlots>>& slots) {
+  BetweenRoundsView view;
+  if (slots) view.controller_slots = *slots;
+  view.landscape_preview = args.landscape_preview;
+  if (args.hud) {
+    for (const runtime::HudTeamRow& row : args.hud->team_rows) view.team_rows.push_back({row.name, row.team});
+  }
+  view.status_text = desktop.page_fields().status_line;
+  view.cue_owner = owner;
+  view.series = series;
+  return view;
+}
+
+// The page size: the region's free size within its clip, at least the page itself.
+ui::Vec2 between_rounds_page_size(const ui::Ui& region) {
+  const ui::Rect clip = region.clip_rect();
+  const float free_width = std::max(region.max_rect().max.x - region.cursor().x, 0.0F);
+  const float free_height = std::max(region.max_rect().max.y - region.cursor().y, 0.0F);
+  return {std::max(std::min(free_width, std::max(clip.width(), 0.0F)), kBetweenRoundsPageSize.x),
+          std::max(std::min(free_height, std::max(clip.height(), 0.0F)), kBetweenRoundsPageSize.y)};
+}
+
 }  // namespace
+
+std::optional<std::array<std::optional<ControllerSlot>, kControllerSlots>> controller_slots(
+    const shell::DesktopState& desktop, const HotseatServices& services) {
+  if (services.network_session_active(desktop)) return std::nullopt;
+  const shell::ShellState& shell = desktop.shell();
+  if (!shell.team_pool) return std::nullopt;
+  std::array<std::int32_t, configuration::kMaxTeams> selection{};
+  std::copy(shell.pool_slots.begin(), shell.pool_slots.end(), selection.begin());
+  const auto records = select_pool_records(*shell.team_pool, selection);
+  if (!records) return std::nullopt;
+  const app::SetupDraft& draft = shell.app->setup_draft();
+  const std::size_t n = std::min({records->size(), draft.teams.size(), kControllerSlots});
+  std::array<std::optional<ControllerSlot>, kControllerSlots> slots{};
+  for (std::size_t i = 0; i < n; ++i) {
+    slots[i] = ControllerSlot{draft.teams[i].team_id.value,
+                              base::read_i32_le((*records)[i].record.bytes(), formats::kTeamControlOffset)};
+  }
+  return slots;
+}
+
+bool between_rounds_available(const app::RoundSeries* series, bool slots_known) {
+  if (!slots_known || series == nullptr) return false;
+  if (series->rule != app::SeriesRule::FirstToTwo && series->rule != app::SeriesRule::FirstToTarget)
+    return false;
+  return !match_results::series_has_winner(series);
+}
 
 std::optional<results_controls::RoundKey> finished_round_owner(const shell::DesktopState& desktop) {
   const auto& running = desktop.match_fields().running_match;
@@ -139,6 +207,7 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   if (results.new_results) {
     if (std::holds_alternative<phases::Completed>(state.phase)) {
       state = results_controls::fresh_results_control(*owner);
+      store_between_rounds_selection(context, *owner, std::nullopt);
     }
     state.focus_target = results_controls::kFocusRematchSameSeed;
   }
@@ -163,20 +232,50 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
     state.focus_target = results_controls::kFocusBackToSetup;
   }
 
-  const bool back_enabled =
-      request.kind == results_controls::kNoRequest && !results_controls::phase_is_busy(state.phase);
-  const bool focus_back = back_enabled && state.focus_target == results_controls::kFocusBackToSetup;
-  if (focus_back) state.focus_target = results_controls::kFocusNone;
-  const bool awards_enabled = results.series != nullptr && !results.series->rounds.empty() &&
-                              results.series->rounds.back().report.has_value();
-  const std::string summary = args.outcome_text.value_or(std::string());
-  {
+  const auto slots = controller_slots(desktop, services);
+  const bool available = between_rounds_available(results.series, slots.has_value());
+  if (available && state.roster_requested == 1) {
+    if (request.kind == results_controls::kNoRequest) {
+      const std::optional<std::string_view> notice_text = between_rounds_notice(results, state, services);
+      BetweenRoundsNotice notice;
+      if (notice_text) {
+        notice.sentence = std::string(*notice_text);
+        notice.continue_round = false;
+      } else {
+        notice.continue_round = !std::holds_alternative<phases::Completed>(state.phase);
+      }
+      const BetweenRoundsView view = between_rounds_view(desktop, args, *owner, results.series, slots);
+      ui::ScrollArea area;
+      area.id_salt =
+          ui::widget_id_with_key_index_b(ui::WidgetId{}, kBetweenRoundsAreaKey, (*owner)[0], (*owner)[1])
+              .value;
+      area.scroll_x = true;
+      area.scroll_y = true;
+      area.auto_shrink_x = false;
+      area.auto_shrink_y = false;
+      area.max_width = std::max(region.clip_rect().width(), 0.0F);
+      area.max_height = std::max(region.clip_rect().height(), 0.0F);
+      const ui::Vec2 page_size = between_rounds_page_size(region);
+      (void)ui::scroll_area_show(region, area, [&](ui::Ui& inner) {
+        between_rounds_page(inner, {page_size, args.resources, state, request, view, notice});
+        return 0;
+      });
+      if (state.roster_requested == 0) state.focus_target = results_controls::kFocusRematchSameSeed;
+    }
+  } else {
+    const bool back_enabled =
+        request.kind == results_controls::kNoRequest && !results_controls::phase_is_busy(state.phase);
+    const bool focus_back = back_enabled && state.focus_target == results_controls::kFocusBackToSetup;
+    if (focus_back) state.focus_target = results_controls::kFocusNone;
+    const bool awards_enabled = results.series != nullptr && !results.series->rounds.empty() &&
+                                results.series->rounds.back().report.has_value();
+    const std::string summary = args.outcome_text.value_or(std::string());
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key_index_b(region.id(), kTerminalKey, (*owner)[0], (*owner)[1]);
     ui::Ui terminal = ui::ui_new_child(region, builder);
     const bool leave = match_results::results_report_frame(
         terminal, {args.resources, back_enabled, focus_back, summary, awards_enabled, results, state, request,
-                   false, fields.last_seed_text, frame, seed_dirty});
+                   available, fields.last_seed_text, frame, seed_dirty});
     if (leave && request.kind == results_controls::kNoRequest) back_to_setup(state, request, frame);
   }
   results_controls::store_results_control(context, std::move(state));
@@ -249,10 +348,11 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
 
 void RoundEndMatchPages::series_round_end(shell::DesktopState& desktop, ui::Ui& region,
                                           const match_hosting::StatusPageArgs& args) {
-  hotseat::series_round_end(desktop, hotseat_, services_, region,
-                            {args.hud, args.outcome_text, resources_, [this, &desktop](ui::Ui& details) {
-                               (void)action_replays_popup(desktop, details);
-                             }});
+  hotseat::series_round_end(
+      desktop, hotseat_, services_, region,
+      {args.hud, args.outcome_text, resources_,
+       [this, &desktop](ui::Ui& details) { (void)action_replays_popup(desktop, details); },
+       landscape_preview_});
 }
 
 }  // namespace zk::hotseat

@@ -60,15 +60,26 @@ void mark_polite(ui::Ui& region, const ui::Response& response) {
 // The sentences of the results font roles that fell back, in role order, joined by one space; two
 // roles that fell back to the same face say so once.
 std::optional<std::string> typography_notice() {
+  std::vector<std::optional<std::string>> sentences;
+  for (const font_roles::ResolvedFrontendFont& role : font_roles::results_font_roles())
+    sentences.push_back(role.diagnostic);
+  return typography_notice_text(sentences);
+}
+
+}  // namespace
+
+std::optional<std::string> typography_notice_text(std::span<const std::optional<std::string>> sentences) {
   std::string joined;
-  for (const font_roles::ResolvedFrontendFont& role : font_roles::results_font_roles()) {
-    if (!role.diagnostic || joined.find(*role.diagnostic) != std::string::npos) continue;
+  for (const std::optional<std::string>& sentence : sentences) {
+    if (!sentence || joined.find(*sentence) != std::string::npos) continue;
     if (!joined.empty()) joined.push_back(' ');
-    joined += *role.diagnostic;
+    joined += *sentence;
   }
   if (joined.empty()) return std::nullopt;
   return font_roles::truncate_diagnostic(std::move(joined));
 }
+
+namespace {
 
 // The wins a team must reach under the series' rule; none for a rule without scoring.
 std::optional<std::int32_t> wins_target(const app::RoundSeries& series) {

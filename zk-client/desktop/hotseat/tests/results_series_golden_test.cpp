@@ -45,6 +45,12 @@ using ui::Role;
 // played by the script below to its end.
 constexpr std::string_view kRematch12345Digest =
     "ac0125480160c500b58ce3b42585e115ce9cfb0e046532997b0f45cdfe3d58af";
+// The end digests of the two rounds of the first-to-two series, the second started from the
+// between-rounds page with the series' next seed.
+constexpr std::string_view kSeriesRound1Digest =
+    "03157df7dbc22c36fa5ca5fbfe81191e39b47fe4283d7def656287ce990d55bd";
+constexpr std::string_view kSeriesRound2Digest =
+    "6d871c2f0bd20881215e3f62f1e4194150408360a4fd348081037b3deda7cdfd";
 constexpr int kFrameLimit = 20'000;
 
 constexpr std::size_t kHealth = 2;
@@ -239,9 +245,17 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   d.record(first, {{0, 90, 0, 40, 2}, {100, 40, 1, 90, 3}});
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(first.outcome->winning_team, d.team(1).value);
+  EXPECT_EQ(first.digest, kSeriesRound1Digest) << " after " << first.frames << " frames";
   (void)d.harness.frame();
   (void)d.harness.frame();
 
+  // Between the rounds: the roster with the victories, then the report behind it.
+  ASSERT_NE(d.harness.find_node(Role::ListBox, "Between-round teams"), nullptr);
+  EXPECT_EQ(d.value_of("Team 2").value_or(""), "Round victories: 1");
+  EXPECT_EQ(d.value_of("Team 1").value_or(""), "Round victories: 0");
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Statistics and rematch options"));
+  (void)d.harness.frame();
+  (void)d.harness.frame();
   EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
   EXPECT_EQ(d.value_of("Winner: Team 2").value_or(""), "Team 2 is currently in the lead.");
   d.show("Teams");
@@ -259,12 +273,15 @@ TEST(ResultsSeriesGolden, AFirstToTwoSeriesShowsItsTablesAfterEachRound) {
   EXPECT_FALSE(d.shown("Damage: Team 2 (T2-1) \u00B7 90 (Damage: 90)"));
 
   d.show("Report");
-  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Between-round roster"));
+  (void)d.harness.frame();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Start next round"));
   ASSERT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;
   const PlayedRound second = play_round(d, d.clock);
   d.record(second, {{0, 100, 0, 320, 4}, {60, 330, 1, 100, 5}});
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(second.outcome->winning_team, d.team(1).value);
+  EXPECT_EQ(second.digest, kSeriesRound2Digest) << " after " << second.frames << " frames";
   (void)d.harness.frame();
   (void)d.harness.frame();
 
@@ -297,6 +314,9 @@ PlayedRound rematch_with_12345(SeriesDesktop& d, bool on_worker) {
   const PlayedRound first = play_round(d, d.clock);
   d.record(first, {{0, 90, 0, 40, 2}, {100, 40, 1, 90, 3}});
   if (::testing::Test::HasFatalFailure()) return {};
+  (void)d.harness.frame();
+  EXPECT_TRUE(d.harness.click_node(Role::Button, "Statistics and rematch options"));
+  (void)d.harness.frame();
   (void)d.harness.frame();
   d.desktop->match_fields().last_seed_text = "12345";
   EXPECT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));

@@ -82,6 +82,28 @@ struct RoundEndDesktop : test::HotseatDesktop {
     return false;
   }
   [[nodiscard]] ui::WidgetId focus() const { return harness.tree().focus; }
+  // Some node shows the text as its label or its value.
+  [[nodiscard]] bool any_text(std::string_view text) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.label == text || node.value == text) return true;
+    return false;
+  }
+  [[nodiscard]] const ui::AccessNode* labelled(std::string_view label) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.label == label) return &node;
+    return nullptr;
+  }
+  [[nodiscard]] bool on_between_rounds_page() const {
+    return harness.find_node(Role::ListBox, "Between-round teams") != nullptr;
+  }
+  // From the between-rounds page to the round's results report.
+  void report() {
+    (void)harness.frame();
+    ASSERT_TRUE(on_between_rounds_page());
+    ASSERT_TRUE(harness.click_node(Role::Button, "Statistics and rematch options"));
+    (void)harness.frame();
+    ASSERT_FALSE(on_between_rounds_page());
+  }
   [[nodiscard]] ui::WidgetId button(std::string_view label) const {
     return harness.find_node_id(Role::Button, label).value_or(ui::WidgetId{});
   }
@@ -99,15 +121,69 @@ struct RoundEndDesktop : test::HotseatDesktop {
       [this](ui::Ui& ui) { series_round_end(*desktop, hotseat, services, ui, args); }, {1000.0F, 800.0F}};
 };
 
-TEST(SeriesRoundEnd, AnUndecidedRoundOpensTheReportWithTheRematchFocused) {
+TEST(SeriesRoundEnd, AnUndecidedRoundOpensTheBetweenRoundsPageWithTheStartFocused) {
   RoundEndDesktop d;
   (void)d.harness.frame();
+  EXPECT_TRUE(d.on_between_rounds_page());
+  EXPECT_FALSE(d.desktop->match_fields().results_ready);
+  EXPECT_EQ(d.value_of("Team 1").value_or(""), "Round victories: 1");
+  EXPECT_EQ(d.value_of("Team 2").value_or(""), "Round victories: 0");
+  (void)d.harness.frame();
+  EXPECT_FALSE(d.harness.find_node(Role::Button, "Start next round")->disabled);
+  EXPECT_EQ(d.focus(), d.button("Start next round"));
+  EXPECT_EQ(d.record().focus_target, results_controls::kFocusNone);
+}
+
+TEST(SeriesRoundEnd, TheControllerSlotsComeFromTheSelectedTeamRecords) {
+  RoundEndDesktop d;
+  const auto slots = controller_slots(*d.desktop, d.services);
+  ASSERT_TRUE(slots.has_value());
+  const app::SetupDraft& draft = d.desktop->shell().app->setup_draft();
+  ASSERT_GE(draft.teams.size(), 2U);
+  for (std::size_t i = 0; i < draft.teams.size(); ++i) {
+    ASSERT_TRUE((*slots)[i].has_value()) << i;
+    EXPECT_EQ((*slots)[i]->team, draft.teams[i].team_id.value);
+  }
+  EXPECT_FALSE((*slots)[draft.teams.size()].has_value());
+  d.services.network = true;
+  EXPECT_FALSE(controller_slots(*d.desktop, d.services).has_value());
+}
+
+TEST(SeriesRoundEnd, StatisticsAndRematchOptionsShowTheReportAndItsRosterButtonComesBack) {
+  RoundEndDesktop d;
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
   EXPECT_EQ(d.value_of("Results summary").value_or(""), "Team 1 wins the round.");
-  EXPECT_FALSE(d.desktop->match_fields().results_ready);
   (void)d.harness.frame();
   EXPECT_EQ(d.focus(), d.button("Rematch with same seed"));
-  EXPECT_FALSE(d.value_of("Next round unavailable"));
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Between-round roster"));
+  (void)d.harness.frame();
+  EXPECT_TRUE(d.on_between_rounds_page());
+}
+
+TEST(SeriesRoundEnd, TheBetweenRoundsPageScrollsBothWaysInASmallRegion) {
+  RoundEndDesktop d;
+  d.harness.set_page([&](ui::Ui& ui) {
+    ui::UiBuilder builder;
+    builder.max_rect = ui::Rect{{0.0F, 0.0F}, {400.0F, 300.0F}};
+    ui::Ui small = ui::ui_new_child(ui, builder);
+    ui::ui_set_clip_rect(small, *builder.max_rect);
+    series_round_end(*d.desktop, d.hotseat, d.services, small, d.args);
+  });
+  (void)d.harness.frame();
+  const ui::AccessNode* page = d.labelled("Between-round page");
+  ASSERT_TRUE(page != nullptr && page->bounds.has_value());
+  const auto before = *page->bounds;
+  EXPECT_EQ(before[2] - before[0], 636.0);
+  d.harness.move_to({200.0F, 150.0F});
+  d.harness.wheel({-100.0F, -100.0F});
+  (void)d.harness.frame();
+  (void)d.harness.frame();
+  page = d.labelled("Between-round page");
+  ASSERT_TRUE(page != nullptr && page->bounds.has_value());
+  EXPECT_LT((*page->bounds)[0], before[0]);
+  EXPECT_LT((*page->bounds)[1], before[1]);
 }
 
 TEST(SeriesRoundEnd, ATeamAtTheWinsTargetGetsGameOverAndBackToSetupTakesTheFocus) {
@@ -129,19 +205,19 @@ TEST(SeriesRoundEnd, AFullHistoryDisablesTheNextRound) {
       series.rounds.insert(series.rounds.begin(), series.rounds[0]);
   });
   (void)d.harness.frame();
-  EXPECT_EQ(d.value_of("Next round unavailable").value_or(""),
-            "The retained round history is full. Return to setup to start another series.");
-  EXPECT_TRUE(d.harness.find_node(Role::Button, "Next round with original seed")->disabled);
+  EXPECT_TRUE(d.on_between_rounds_page());
+  EXPECT_TRUE(d.any_text("The retained round history is full. Return to setup to start another series."));
+  EXPECT_TRUE(d.harness.find_node(Role::Button, "Start next round")->disabled);
   EXPECT_FALSE(d.harness.find_node(Role::Button, "Back to setup")->disabled);
 }
 
 TEST(SeriesRoundEnd, AFirstToTwoSeriesReachesTheReportAfterEachRoundUntilItIsDecided) {
   RoundEndDesktop d(app::SeriesRule::FirstToTwo, 0);
   (void)d.harness.frame();
-  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
-  EXPECT_EQ(d.value_of("Winner: Team 1").value_or(""), "Team 1 is currently in the lead.");
+  EXPECT_TRUE(d.on_between_rounds_page());
+  EXPECT_EQ(d.value_of("Team 1").value_or(""), "Round victories: 1");
   const std::uint64_t first_session = d.session.id.value;
-  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Start next round"));
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
   ASSERT_TRUE(d.services.installed_session.has_value());
   EXPECT_NE(d.services.installed_session->id.value, first_session);
@@ -170,7 +246,8 @@ TEST(SeriesRoundEnd, ANetworkSessionLeavesNoEngineForTheNextRound) {
 
 TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
   RoundEndDesktop d;
-  (void)d.harness.frame();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   d.desktop->match_fields().last_seed_text = "12345";
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));
   ASSERT_TRUE(d.services.installed_session.has_value());
@@ -181,7 +258,8 @@ TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
 
 TEST(SeriesRoundEnd, NextRoundWithOriginalSeedLetsTheSeriesPlanItsSeed) {
   RoundEndDesktop d;
-  (void)d.harness.frame();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   d.desktop->match_fields().last_seed_text = "777";
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
   ASSERT_TRUE(d.services.installed_session.has_value());
@@ -191,7 +269,8 @@ TEST(SeriesRoundEnd, NextRoundWithOriginalSeedLetsTheSeriesPlanItsSeed) {
 
 TEST(SeriesRoundEnd, ARefusedRematchLeavesItsSentenceOnTheResultsAndTheRetryThenSucceeds) {
   RoundEndDesktop d;
-  (void)d.harness.frame();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   d.services.refuse_install = "The match could not be shown.";
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Rematch with same seed"));
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
@@ -216,7 +295,9 @@ TEST(SeriesRoundEnd, ARefusedRematchWhoseRoundIsNoLongerShownLeavesItsSentenceOn
   continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
                           {results_controls::kRematchSameSeed, 0, d.owner()});
   (void)d.harness.frame();
-  EXPECT_EQ(d.value_of("Results status").value_or(""), "The match could not be shown.");
+  // The new round opens on the between-rounds page, whose footer shows the status line.
+  EXPECT_TRUE(d.on_between_rounds_page());
+  EXPECT_TRUE(d.any_text("The match could not be shown."));
   EXPECT_NE(d.owner(), old_round);
 }
 
@@ -224,7 +305,8 @@ TEST(SeriesRoundEnd, ARoundPreparedOnTheWorkerThatFailsIsSettledWithItsSentence)
   RoundEndDesktop d;
   d.hotseat.background_preparation = true;
   d.services.script = std::make_shared<test::ScriptedJob::Script>();
-  (void)d.harness.frame();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
   EXPECT_EQ(d.services.workers_started, 1);
   (void)d.harness.frame();
@@ -279,7 +361,7 @@ TEST(SeriesRoundEnd, ASecondOutcomeForTheSameOwnerResetsAFinishedRequest) {
   (void)d.harness.frame();
   EXPECT_TRUE(std::holds_alternative<phases::Idle>(d.record().phase));
   (void)d.harness.frame();
-  EXPECT_EQ(d.focus(), d.button("Rematch with same seed"));
+  EXPECT_EQ(d.focus(), d.button("Start next round"));
 }
 
 TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoesNothing) {
@@ -295,7 +377,8 @@ TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoe
 
 TEST(SeriesRoundEnd, RoundDetailsOpenTheSeriesPanelInTheAreaTheReportKeeps) {
   RoundEndDesktop d;
-  (void)d.harness.frame();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_FALSE(d.shown("Completed rounds: 1"));
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Round details"));
   (void)d.harness.frame();
@@ -343,8 +426,7 @@ TEST(SeriesRoundEnd, TheStatusPageHandsAFinishedRoundToTheFlowThroughItsPages) {
     hotseat_status_page(*d.desktop, ui, args, pages);
   });
   (void)d.harness.frame();
-  EXPECT_EQ(d.value_of("Match results").value_or(""), "End of round 1.");
-  EXPECT_EQ(d.value_of("Results summary").value_or(""), "Team 1 wins the round.");
+  EXPECT_TRUE(d.on_between_rounds_page());
 }
 
 }  // namespace

@@ -258,6 +258,20 @@ TEST(SeriesScorePanel, FallenBackResultsFontsAreNamedInOneStatusLineEachSentence
   }
 }
 
+TEST(SeriesScorePanel, TypographySentencesJoinWithASpaceAndALongNoticeIsCut) {
+  const std::vector<std::optional<std::string>> two{std::string("Title font fell back."), std::nullopt,
+                                                    std::string("Body font fell back."), std::nullopt};
+  EXPECT_EQ(typography_notice_text(two), "Title font fell back. Body font fell back.");
+  const std::vector<std::optional<std::string>> none(4);
+  EXPECT_FALSE(typography_notice_text(none).has_value());
+  // 600 bytes: the first 509 and "..."; a two-byte character across byte 509 is not split.
+  const std::vector<std::optional<std::string>> long_one{std::string(300, 'a'), std::string(299, 'b')};
+  EXPECT_EQ(typography_notice_text(long_one), std::string(300, 'a') + " " + std::string(208, 'b') + "...");
+  std::string accented = std::string(508, 'c') + "\u00E9" + std::string(90, 'd');
+  const std::vector<std::optional<std::string>> split{accented};
+  EXPECT_EQ(typography_notice_text(split), std::string(508, 'c') + "...");
+}
+
 TEST(SeriesScorePanel, TheReplayControlsShowOnlyWhileTheMatchIsNotFinished) {
   PanelDesktop d;
   int replays = 0;

@@ -1,11 +1,9 @@
 // The end of a hotseat round: once the round's outcome is recorded, the hotseat status page hands
 // each frame to `series_round_end`, which keeps the round's results-control record, handles Escape,
-// shows the earlier game's results report with the round details laid over it when the player opens
-// them, plays the control cue raised for the round, and hands the player's request (the next round,
-// a rematch, back to setup) to the series continuation. It changes nothing in the series itself.
-//
-// Until the between-rounds page exists every round, decided or not, ends in the results report,
-// whose "Next round with original seed" continues the series.
+// shows the between-rounds page while the series goes on (or the earlier game's results report, with
+// the round details laid over it when the player opens them), plays the control cue raised for the
+// round, and hands the player's request (the next round, a rematch, back to setup) to the series
+// continuation. It changes nothing in the series itself.
 #pragma once
 
 #include <array>
@@ -16,10 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "zk/hotseat/between_rounds_page.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/match_results/results_page_context.h"
 #include "zk/results_controls/results_control_state.h"
 
+namespace zk::app {
+struct RoundSeries;
+}  // namespace zk::app
 namespace zk::runtime {
 struct TurnHud;
 }  // namespace zk::runtime
@@ -37,16 +39,9 @@ class HotseatServices;
 struct HotseatState;
 
 inline constexpr std::string_view kTerminalKey = "round67-terminal";
-inline constexpr std::string_view kControlCueKey = "original295-control-cue";
+inline constexpr std::string_view kBetweenRoundsAreaKey = "original295";
 inline constexpr std::string_view kDetailsBodyKey = "results171-details-body";
 inline constexpr std::string_view kSelectedDetailsKey = "results171-selected-details";
-
-// The front-end sound that a control of the between-rounds page raised for its round; the flow
-// takes it out of the UI memory in the same frame and plays it when it belongs to the round shown.
-struct ControlCue {
-  results_controls::RoundKey owner{};
-  std::uint8_t sound = 0;
-};
 
 // What the status page hands over of its own arguments: this frame's copy of the HUD snapshot and
 // the text of the recorded outcome.
@@ -57,7 +52,19 @@ struct RoundEndArgs {
   const match_results::FrontendResources* resources = nullptr;
   // The replay controls, which the round details show while the match is not finished.
   std::function<void(ui::Ui&)> action_replays{};
+  // The preview of the landscape the next round is played on, when one is prepared.
+  std::optional<ui::TextureId> landscape_preview{};
 };
+
+// The controller slots of the between-rounds page: per team entry of the setup draft, in order,
+// its id and the controller word of the team record the setup's selection picks for it. None with
+// a network session, without a team pool or when the selection is refused.
+[[nodiscard]] std::optional<std::array<std::optional<ControllerSlot>, kControllerSlots>> controller_slots(
+    const shell::DesktopState& desktop, const HotseatServices& services);
+
+// The between-rounds page stands between the rounds: the controller slots are known and the series
+// scores first to two or first to a target that no team has reached.
+[[nodiscard]] bool between_rounds_available(const app::RoundSeries* series, bool slots_known);
 
 // The finished round's owner: the running match's session and its outcome's stamp; none while no
 // outcome is recorded.
@@ -99,6 +106,8 @@ class RoundEndMatchPages : public HotseatMatchPages {
       : hotseat_(hotseat), services_(services) {}
   // The imported front-end resources, none until they are imported.
   void set_frontend_resources(const match_results::FrontendResources* resources) { resources_ = resources; }
+  // The preview of the landscape the next round is played on, none while no preview is prepared.
+  void set_landscape_preview(std::optional<ui::TextureId> preview) { landscape_preview_ = preview; }
 
   void series_round_end(shell::DesktopState& desktop, ui::Ui& region,
                         const match_hosting::StatusPageArgs& args) override;
@@ -107,6 +116,7 @@ class RoundEndMatchPages : public HotseatMatchPages {
   HotseatState& hotseat_;
   HotseatServices& services_;
   const match_results::FrontendResources* resources_ = nullptr;
+  std::optional<ui::TextureId> landscape_preview_{};
 };
 
 }  // namespace zk::hotseat

@@ -60,6 +60,12 @@ struct RoundSummaryLine {
 
 // The series heading: "Series: first to N win(s)" or the mission's; none for a mode without scoring.
 [[nodiscard]] std::optional<std::string> series_scoring_heading(const app::RoundSeries& series);
+
+// The typography notice from the results font roles' sentences in role order: those present joined
+// by one space (a sentence two roles share said once), cut after 509 bytes on a character boundary
+// with "..." when the whole is longer than 512 bytes; none when no role fell back.
+[[nodiscard]] std::optional<std::string> typography_notice_text(
+    std::span<const std::optional<std::string>> sentences);
 // The first standings entry whose wins reach the rule's target; none for a mode without scoring.
 [[nodiscard]] std::optional<app::TeamId> series_score_winner(const app::RoundSeries& series);
 

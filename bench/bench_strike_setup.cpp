@@ -1,0 +1,146 @@
+// One UI frame of the strike setup column at 800 x 1600 with a 100-team pool imported into the open
+// "Teams and schemes" section and the strike availability shown for a previewed landscape, run as
+// the native window runs it with the accessibility tree on. The column's neighbours (the data jobs,
+// the resolved rules) are stand-ins that answer at once; the availability section works out the
+// eight strikes over the applied setup every frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_runner.h"
+#include "zk/formats/team_record.h"
+#include "zk/setup_ui/setup_import_sections.h"
+#include "zk/shell/shell_state.h"
+#include "zk/strike_setup/strike_setup_page.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_memory.h"
+
+namespace {
+
+using namespace zk;
+
+constexpr std::size_t kPoolTeams = 100;
+
+formats::TeamPool hundred_teams() {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t t = 0; t < kPoolTeams; ++t) {
+    std::vector<std::uint8_t> record(formats::kTeamRecordBytes, 0);
+    const std::string name = "Team number " + std::to_string(t + 1);
+    std::copy(name.begin(), name.end(), record.begin() + formats::kTeamNameOffset);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return *formats::retain_team_pool(bytes);
+}
+
+class BenchImports final : public setup_ui::SetupImportServices {
+ public:
+  [[nodiscard]] bool data_job_running() const override { return false; }
+  [[nodiscard]] bool game_data_open() const override { return true; }
+  [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string, std::uint8_t) override {
+    return {};
+  }
+  void cancel_data_job() override {}
+  [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string) override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
+      const setup_ui::TeamSlotEntries&) override {
+    return 2;
+  }
+  [[nodiscard]] std::optional<std::uint16_t> starting_health() const override { return 100; }
+  [[nodiscard]] setup_ui::WeaponSettingLine weapon_setting_line(std::size_t) const override { return {}; }
+};
+
+class BenchServices final : public strike_setup::StrikeSetupServices {
+ public:
+  [[nodiscard]] bool data_job_running() const override { return false; }
+  [[nodiscard]] bool game_data_open() const override { return true; }
+  [[nodiscard]] std::optional<std::string> open_missions() override { return std::nullopt; }
+  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override { return {}; }
+  [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override { return {}; }
+  void take_setup_fingerprint() override {}
+  void cancel_data_job() override {}
+  void start_scene_preview_load() override {}
+  [[nodiscard]] bool scene_preview_loaded() const override { return true; }
+  void clear_decoded_preview_cache() override {}
+  [[nodiscard]] strike_setup::CacheStats decoded_preview_cache_stats() const override { return {4, 65536}; }
+  [[nodiscard]] std::string landscape_path() const override { return "Terrain/Island.lnd"; }
+  [[nodiscard]] std::optional<strike_setup::PreviewedLandscape> previewed_landscape() const override {
+    return strike_setup::PreviewedLandscape{true, std::string("terrain/island.lnd"), false};
+  }
+  [[nodiscard]] const weapons::GameWords* weapon_setting_view() const override { return &words_; }
+  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>>
+  resolved_starting_stock() const override {
+    return stock_;
+  }
+  [[nodiscard]] strike_setup::ProfileSaveFacts profile_save_facts() const override { return {}; }
+  [[nodiscard]] bool quick_start_preparing() const override { return false; }
+  void setup_import_sections(ui::Ui& ui) override {
+    setup_ui::setup_import_sections(
+        {status_, pool_file_, options_file_, weapons_file_, note_, note_, note_, &pool_, picks_, std::nullopt,
+         nullptr, false, chosen_,
+         setup_ui::LegacyInspectionFields{status_, note_file_, note_file_, note_file_, note_, legacy_}},
+        imports_, ui);
+  }
+
+  std::string status_;
+
+ private:
+  weapons::GameWords words_{};
+  std::array<formats::WeaponInventory, formats::kSetupTeams> stock_{};
+  formats::TeamPool pool_ = hundred_teams();
+  setup_ui::TeamSlotEntries picks_{{0, 1, 2, 3, 4, 5}};
+  std::string pool_file_ = "TEAMS.DAT", options_file_, weapons_file_, note_, note_file_;
+  std::optional<setup_ui::LegacyInspectionResult> legacy_;
+  std::uint64_t chosen_ = 0;
+  BenchImports imports_;
+};
+
+class BenchApp final : public ui::DesktopApp {
+ public:
+  BenchApp() {
+    shell_.page = shell::ShellPage::Setup;
+    shell_.pool_slots = {0, 1, -1, -1, -1, -1};
+  }
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
+    if (!opened_) {
+      // The "Teams and schemes" section open, as after the user's click.
+      const ui::WidgetMemoryGuard guard(root.context());
+      guard.memory().put(
+          ui::widget_id_with_key(ui::widget_id_with_key(root.id(), strike_setup::kSectionTitle), "open"),
+          std::uint8_t{1});
+      opened_ = true;
+    }
+    strike_setup::strike_setup_page(shell_, fields_, services_, root);
+  }
+
+ private:
+  shell::ShellState shell_;
+  BenchServices services_;
+  std::string record_file_ = "GAME.DAT";
+  bool focus_preview_ = false;
+  std::optional<ui::WidgetId> return_focus_;
+  strike_setup::StrikeSetupFields fields_{services_.status_, record_file_, focus_preview_, return_focus_};
+  bool opened_ = false;
+};
+
+void BM_StrikeSetupFrame(benchmark::State& state) {
+  BenchApp app;
+  bench_frames::FrameRunner frames(app, {800.0F, 1600.0F});
+  (void)frames.run();
+  frames.measure(state, {});
+}
+BENCHMARK(BM_StrikeSetupFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
