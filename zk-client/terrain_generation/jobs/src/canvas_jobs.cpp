@@ -50,8 +50,9 @@ std::expected<void, std::string> start_theme_texture_job(const data_source::Thre
                                                          std::shared_ptr<const assets::AssetStore> store) {
   ZK_CHECK(send != nullptr, "the theme texture has a page to answer");
   // The thread library takes a copyable function: the inputs are shared with it.
-  auto inputs = std::make_shared<std::tuple<ColoursSender, std::string, std::shared_ptr<const assets::AssetStore>>>(
-      std::move(send), std::move(theme), std::move(store));
+  auto inputs =
+      std::make_shared<std::tuple<ColoursSender, std::string, std::shared_ptr<const assets::AssetStore>>>(
+          std::move(send), std::move(theme), std::move(store));
   return start_thread(kLiveCanvasThreadName, [inputs]() mutable {
     auto& [answer, folder, game_data] = *inputs;
     static_cast<void>(answer(load_theme_texture_job(folder, game_data.get())));
@@ -62,7 +63,8 @@ std::expected<void, std::string> start_theme_texture_job(const data_source::Thre
 std::expected<void, std::string> start_complete_terrain_colours_job(
     const data_source::ThreadStarter& start_thread, ColoursSender send, SharedResourceBytes bytes) {
   ZK_CHECK(send != nullptr, "the complete terrain's colours have a page to answer");
-  auto inputs = std::make_shared<std::pair<ColoursSender, SharedResourceBytes>>(std::move(send), std::move(bytes));
+  auto inputs =
+      std::make_shared<std::pair<ColoursSender, SharedResourceBytes>>(std::move(send), std::move(bytes));
   return start_thread(kCompleteColoursThreadName, [inputs]() mutable {
     static_cast<void>(inputs->first(load_complete_terrain_colours_job(inputs->second)));
     inputs.reset();

@@ -57,7 +57,9 @@ TEST(ThemeTextureJob, Refusals) {
             "Game data is unavailable.");
 
   testkit::GameFolder folder;
-  testkit::fixture_theme().set("text.img", testkit::write_sample_img8(128, 128, 4)).write_theme_folder(folder);
+  testkit::fixture_theme()
+      .set("text.img", testkit::write_sample_img8(128, 128, 4))
+      .write_theme_folder(folder);
   const auto store = store_of(folder);
   EXPECT_EQ(answer_text(load_theme_texture_job(testkit::kFixtureThemeFolder, store.get())),
             "Terrain theme land texture must be 256 × 256.");
@@ -77,7 +79,8 @@ TEST(CompleteTerrainColoursJob, LoadsTheCompleteColourPicture) {
   EXPECT_EQ(answer->rgba->size(), 1920U * 696U * 4U);
 
   // A lone IMG of that size is a complete terrain's picture too.
-  const ColoursAnswer image = load_complete_terrain_colours_job(shared(testkit::write_sample_img8(1920, 696, 8)));
+  const ColoursAnswer image =
+      load_complete_terrain_colours_job(shared(testkit::write_sample_img8(1920, 696, 8)));
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->rgba->size(), 1920U * 696U * 4U);
 }
@@ -114,11 +117,14 @@ TEST(CanvasJobs, RunOnTheirOwnThreadsAndAnswerOnce) {
     answers.push_back(std::move(answer));
     return true;
   };
-  ASSERT_TRUE(start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), store));
-  ASSERT_TRUE(start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), nullptr));
+  ASSERT_TRUE(
+      start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), store));
+  ASSERT_TRUE(
+      start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), nullptr));
   ASSERT_TRUE(start_complete_terrain_colours_job(inline_starter, keep,
                                                  shared(testkit::write_sample_img8(640, 480, 8))));
-  EXPECT_EQ(names, (std::vector<std::string>{"terrain-live-canvas", "terrain-live-canvas", "zk-terrain-rgba"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"terrain-live-canvas", "terrain-live-canvas", "zk-terrain-rgba"}));
   ASSERT_EQ(answers.size(), 3U);
   EXPECT_TRUE(answers[0]);
   EXPECT_EQ(answer_text(answers[1]), "Game data is unavailable.");
