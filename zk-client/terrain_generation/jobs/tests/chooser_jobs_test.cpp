@@ -326,8 +326,8 @@ TEST(FamilyRestoreJob, AResultDroppedUntakenPutsTheSlotBack) {
   const auto old = family_slot.peek();
   ASSERT_NE(old, nullptr);
   {
-    const DataJobMessage dropped =
-        restore_terrain_family_job(reader_of(family_file("New")), {"terrain-family.bin"}, family_slot, context);
+    const DataJobMessage dropped = restore_terrain_family_job(reader_of(family_file("New")),
+                                                              {"terrain-family.bin"}, family_slot, context);
     ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(dropped)) << failure(dropped);
     EXPECT_NE(family_slot.peek(), old);
   }
@@ -340,7 +340,8 @@ TEST(FamilyRestoreJob, ACancellationAfterTheWriteLeavesTheSlotAsItWas) {
   for (int round = 0; round < 20; ++round) {
     auto family_slot = std::make_shared<chooser::FamilyPreparationSlot>();
     data_source::DataJobSlot slot;
-    ASSERT_TRUE(start_family_restore(slot, reader_of(family_file("Late")), {"terrain-family.bin"}, family_slot));
+    ASSERT_TRUE(
+        start_family_restore(slot, reader_of(family_file("Late")), {"terrain-family.bin"}, family_slot));
     for (int i = 0; i < 20'000 && family_slot->peek() == nullptr; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
@@ -361,10 +362,11 @@ TEST(FamilyRestoreJob, ACancelledOrFailedRestoreLeavesTheSlotAsItWas) {
   chooser::FamilyPreparationSlot family_slot;
   {
     const DataJobContext context;
-    const DataJobMessage taken =
-        restore_terrain_family_job(reader_of(family_file("Old")), {"terrain-family.bin"}, family_slot, context);
+    const DataJobMessage taken = restore_terrain_family_job(reader_of(family_file("Old")),
+                                                            {"terrain-family.bin"}, family_slot, context);
     ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(taken)) << failure(taken);
-    static_cast<const data_source::UserContent*>(std::get<data_source::UserContentLoaded>(taken).outcome.get())
+    static_cast<const data_source::UserContent*>(
+        std::get<data_source::UserContentLoaded>(taken).outcome.get())
         ->write->keep();
   }
   const auto old = family_slot.peek();
