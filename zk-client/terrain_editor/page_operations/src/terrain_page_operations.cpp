@@ -1,5 +1,5 @@
 // The preparation of a terrain from the document and the starting-terrain library's checks.
-#include "zk/terrain_page/terrain_page_operations.h"
+#include "zk/terrain_page_operations/terrain_page_operations.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "zk/terrain_jobs/terrain_jobs.h"
 
-namespace zk::terrain_page {
+namespace zk::terrain_page_operations {
 namespace {
 
 [[nodiscard]] std::unexpected<std::string> refuse(std::string_view text) {
@@ -76,4 +76,4 @@ bool starting_library_needs_reload(const StartingTerrainLibrary* library,
          !same_game_data_folder(library->folder, current_folder);
 }
 
-}  // namespace zk::terrain_page
+}  // namespace zk::terrain_page_operations

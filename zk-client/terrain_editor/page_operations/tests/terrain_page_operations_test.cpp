@@ -1,7 +1,7 @@
 // The terrain pages' preparations from the editor document: the refusals before anything starts,
 // the request identity taken and given back on a refusal, the job on the slot with the setup's
 // fingerprint and the page's sentence, the five starting terrains' checks and the library reload.
-#include "zk/terrain_page/terrain_page_operations.h"
+#include "zk/terrain_page_operations/terrain_page_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/theme_builder.h"
 
-namespace zk::terrain_page {
+namespace zk::terrain_page_operations {
 namespace {
 
 using data_source::DataJobSlot;
@@ -175,4 +175,4 @@ TEST(StartingTerrainLibraryReload, WhenThereIsNoneOrItIsAnotherFoldersOrDatas) {
 }
 
 }  // namespace
-}  // namespace zk::terrain_page
+}  // namespace zk::terrain_page_operations

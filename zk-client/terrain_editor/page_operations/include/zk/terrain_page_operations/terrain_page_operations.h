@@ -22,7 +22,7 @@ namespace zk::assets {
 struct AssetStore;
 }
 
-namespace zk::terrain_page {
+namespace zk::terrain_page_operations {
 
 inline constexpr std::string_view kJobRunningText =
     "Wait for the current terrain operation or cancel it first.";
@@ -91,4 +91,4 @@ struct StartingTerrainLibrary {
                                                  const std::array<std::uint8_t, 32>& current_identity,
                                                  const std::optional<std::filesystem::path>& current_folder);
 
-}  // namespace zk::terrain_page
+}  // namespace zk::terrain_page_operations
