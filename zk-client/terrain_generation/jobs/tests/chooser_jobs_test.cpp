@@ -352,7 +352,9 @@ TEST(FamilyRestoreJob, ACancellationAfterTheWriteLeavesTheSlotAsItWas) {
       poll = data_source::poll_data_job(slot);
     }
     ASSERT_FALSE(std::holds_alternative<data_source::PollIdle>(poll));
-    if (const auto* message = std::get_if<DataJobMessage>(&poll)) EXPECT_EQ(failure(*message), kCancelled);
+    if (const auto* message = std::get_if<DataJobMessage>(&poll)) {
+      EXPECT_EQ(failure(*message), kCancelled);
+    }
     poll = data_source::PollIdle{};
     EXPECT_EQ(family_slot->peek(), nullptr) << "round " << round;
   }
