@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
@@ -138,6 +139,49 @@ TEST_F(SdlAudioTest, ARemovedDeviceLosesTheOutput) {
   EXPECT_EQ(summary.last_error, 1);
   EXPECT_TRUE(host.voices().empty());
   EXPECT_TRUE(finish(host));
+}
+
+// A reused converter plays its next sound exactly as a new one would: the reset drops what a sound
+// stopped halfway left queued and in the resampler, and a converter that was never fed gives itself
+// back unchanged.
+TEST_F(SdlAudioTest, AResetConverterPlaysTheNextSoundAsANewOneWould) {
+  const platform::AudioFormatSpec from{22'050, 1};
+  const platform::AudioFormatSpec to{48'000, 2};
+  std::vector<float> first(2'048);
+  std::vector<float> second(1'500);
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = std::sin(static_cast<float>(i) * 0.11F);
+  for (std::size_t i = 0; i < second.size(); ++i) second[i] = 0.25F * std::cos(static_cast<float>(i) * 0.05F);
+  const auto play = [&](platform::AudioConverter& converter) {
+    EXPECT_TRUE(converter.put(second));
+    converter.flush();
+    std::vector<float> out(converter.available());
+    out.resize(converter.take(out));
+    return out;
+  };
+  auto fresh = (*output_)->make_converter(from, to);
+  ASSERT_TRUE(fresh.has_value()) << fresh.error();
+  const std::vector<float> expected = play(**fresh);
+  ASSERT_FALSE(expected.empty());
+
+  auto stopped = (*output_)->make_converter(from, to);
+  ASSERT_TRUE(stopped.has_value());
+  ASSERT_TRUE((*stopped)->put(first));
+  std::vector<float> some(256);
+  ASSERT_GT((*stopped)->take(some), 0U);
+  ASSERT_GT((*stopped)->available(), 0U);
+  ASSERT_TRUE((*stopped)->reset());
+  EXPECT_EQ((*stopped)->available(), 0U);
+  EXPECT_EQ(play(**stopped), expected);
+
+  auto unused = (*output_)->make_converter(from, to);
+  ASSERT_TRUE(unused.has_value());
+  ASSERT_TRUE((*unused)->reset());
+  EXPECT_EQ((*unused)->available(), 0U);
+  EXPECT_EQ(play(**unused), expected);
+  // Reset after a sound, reset again unfed, and the next sound is still a new one's.
+  ASSERT_TRUE((*unused)->reset());
+  ASSERT_TRUE((*unused)->reset());
+  EXPECT_EQ(play(**unused), expected);
 }
 
 }  // namespace

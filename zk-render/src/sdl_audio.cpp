@@ -84,12 +84,17 @@ class SdlConverter final : public AudioConverter {
   SdlConverter(const SdlConverter&) = delete;
   SdlConverter& operator=(const SdlConverter&) = delete;
   bool put(std::span<const float> samples) noexcept override {
+    fed_ = true;
     return SDL_AudioStreamPut(stream_, samples.data(), static_cast<int>(samples.size_bytes())) == 0;
   }
   void flush() noexcept override { static_cast<void>(SDL_AudioStreamFlush(stream_)); }
   // Clearing drops the queued data and the resampler's history, which is all a new sound must not see.
+  // A stream that was never fed since it was made or cleared has neither: a sound stopped before its
+  // first buffer gives its converter back without the clear, which frees and refills SDL's queue.
   bool reset() noexcept override {
+    if (!fed_) return true;
     SDL_AudioStreamClear(stream_);
+    fed_ = false;
     return true;
   }
   std::size_t available() const noexcept override {
@@ -102,6 +107,9 @@ class SdlConverter final : public AudioConverter {
 
  private:
   SDL_AudioStream* stream_;
+  // Written by the device callback in `put`; read by the UI thread in `reset`, which the mixer calls
+  // only after the callback handed the sink back through its slot's state (release, then acquire).
+  bool fed_ = false;
 };
 
 class SdlAudioOutput final : public platform::AudioOutput {

@@ -4,6 +4,7 @@
 #include "zk/audio/mixer.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace zk::audio {
 namespace {
@@ -147,10 +148,13 @@ void Mixer::keep_spare_sink(std::shared_ptr<MixerSink> sink) {
   if (s.done) s.done->store(true, std::memory_order_release);
   s.done.reset();
   if (s.converter) pool_converter(s.converter_input, std::move(s.converter));
-  if (auto* decoded = dynamic_cast<audio_store::DecodedSource*>(s.source.get());
-      decoded != nullptr && spare_decoded_.size() < kMaxMixerSinks) {
+  // The decoded-sample source is final, so its type is compared rather than searched for.
+  const audio_store::PlaybackSource* source = s.source.get();
+  if (source != nullptr && typeid(*source) == typeid(audio_store::DecodedSource) &&
+      spare_decoded_.size() < kMaxMixerSinks) {
+    auto* decoded = static_cast<audio_store::DecodedSource*>(s.source.release());
     decoded->release_sound();
-    spare_decoded_.emplace_back(static_cast<audio_store::DecodedSource*>(s.source.release()));
+    spare_decoded_.emplace_back(decoded);
   }
   s.source.reset();
   if (spare_sinks_.size() >= kMaxMixerSinks) return;

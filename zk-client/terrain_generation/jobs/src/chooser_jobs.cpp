@@ -13,6 +13,16 @@
 namespace zk::terrain_jobs {
 namespace {
 
+// The family restore's slot write as the message carries it.
+class FamilyWrite final : public data_source::ResultWrite {
+ public:
+  explicit FamilyWrite(chooser::FamilySlotWrite write) : write_(std::move(write)) {}
+  void keep() noexcept override { write_.keep(); }
+
+ private:
+  chooser::FamilySlotWrite write_;
+};
+
 const chooser::StartLibraryServices& game_start_library() {
   static const start_library::GameStartLibrary library;
   return library;
@@ -81,27 +91,22 @@ data_source::DataJobMessage restore_terrain_family_job(const chooser::FamilyCont
                                                        const chooser::FamilyContentRequest& request,
                                                        chooser::FamilyPreparationSlot& family_slot,
                                                        const data_source::DataJobContext& context) {
-  // The write outlives the operation so that the frame's last look at the flag comes before it is
-  // kept; dropped unkept, it puts the slot back as it was.
-  std::optional<chooser::FamilySlotWrite> write;
-  data_source::DataJobMessage message = data_source::run_terrain_job_frame(
+  // The slot write travels in the message, unkept: wherever the message is dropped instead of taken
+  // (the frame's or the worker's last look at the flag, the pump's discard of a cancelled job), the
+  // slot goes back as it was.
+  return data_source::run_terrain_job_frame(
       context,
       [&](const data_source::DataJobContext& job) -> std::expected<data_source::DataJobMessage, std::string> {
         terrain::TerrainCancelToken token;
         attach_job_flag(token, job);
         auto restored = chooser::restore_terrain_family(read, request, family_slot, token);
         if (!restored) return std::unexpected(std::move(restored).error().message());
-        write.emplace(std::move(restored->slot_write));
         return data_source::UserContentLoaded{
             .outcome = std::make_shared<const data_source::UserContent>(data_source::UserContent{
-                .name = std::move(restored->name), .bytes = std::move(restored->bytes)})};
+                .name = std::move(restored->name),
+                .bytes = std::move(restored->bytes),
+                .write = std::make_shared<FamilyWrite>(std::move(restored->slot_write))})};
       });
-  if (!std::holds_alternative<data_source::UserContentLoaded>(message) || context.cancelled())
-    return data_source::Failed{std::holds_alternative<data_source::Failed>(message)
-                                   ? std::get<data_source::Failed>(std::move(message)).text
-                                   : std::string(data_source::kLoadingCancelled)};
-  write->keep();
-  return message;
 }
 
 std::expected<void, std::string> start_family_restore(

@@ -305,18 +305,71 @@ TEST(FamilyRestoreJob, SendsTheFileAsUserContentAndKeepsTheFamily) {
   const auto* content = static_cast<const data_source::UserContent*>(loaded->outcome.get());
   EXPECT_EQ(content->name, "terrain-family.bin");
   EXPECT_EQ(content->bytes, bytes);
-  // The job has ended: its write was kept.
+  // The message holds the family in the slot; the page that takes it keeps it.
   const auto family = family_slot->peek();
   ASSERT_NE(family, nullptr);
   EXPECT_EQ(family->digest, base::sha256(bytes));
+  ASSERT_NE(content->write, nullptr);
+  content->write->keep();
+}
+
+// The restore's result dropped without being taken: the slot goes back to the family it held.
+TEST(FamilyRestoreJob, AResultDroppedUntakenPutsTheSlotBack) {
+  chooser::FamilyPreparationSlot family_slot;
+  const DataJobContext context;
+  DataJobMessage first =
+      restore_terrain_family_job(reader_of(family_file("Old")), {"terrain-family.bin"}, family_slot, context);
+  ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(first)) << failure(first);
+  static_cast<const data_source::UserContent*>(std::get<data_source::UserContentLoaded>(first).outcome.get())
+      ->write->keep();
+  first = data_source::Failed{};
+  const auto old = family_slot.peek();
+  ASSERT_NE(old, nullptr);
+  {
+    const DataJobMessage dropped = restore_terrain_family_job(reader_of(family_file("New")),
+                                                              {"terrain-family.bin"}, family_slot, context);
+    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(dropped)) << failure(dropped);
+    EXPECT_NE(family_slot.peek(), old);
+  }
+  EXPECT_EQ(family_slot.peek(), old);
+}
+
+// A cancellation that comes after the restore wrote the slot, however late (after the job's own last
+// look at the flag, or after the send), leaves the slot as it was and no result.
+TEST(FamilyRestoreJob, ACancellationAfterTheWriteLeavesTheSlotAsItWas) {
+  for (int round = 0; round < 20; ++round) {
+    auto family_slot = std::make_shared<chooser::FamilyPreparationSlot>();
+    data_source::DataJobSlot slot;
+    ASSERT_TRUE(
+        start_family_restore(slot, reader_of(family_file("Late")), {"terrain-family.bin"}, family_slot));
+    for (int i = 0; i < 20'000 && family_slot->peek() == nullptr; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    data_source::cancel_data_job(slot);
+    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    for (int i = 0; i < 20'000 && std::holds_alternative<data_source::PollIdle>(poll); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      poll = data_source::poll_data_job(slot);
+    }
+    ASSERT_FALSE(std::holds_alternative<data_source::PollIdle>(poll));
+    if (const auto* message = std::get_if<DataJobMessage>(&poll)) {
+      EXPECT_EQ(failure(*message), kCancelled);
+    }
+    poll = data_source::PollIdle{};
+    EXPECT_EQ(family_slot->peek(), nullptr) << "round " << round;
+  }
 }
 
 TEST(FamilyRestoreJob, ACancelledOrFailedRestoreLeavesTheSlotAsItWas) {
   chooser::FamilyPreparationSlot family_slot;
   {
     const DataJobContext context;
-    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(restore_terrain_family_job(
-        reader_of(family_file("Old")), {"terrain-family.bin"}, family_slot, context)));
+    const DataJobMessage taken = restore_terrain_family_job(reader_of(family_file("Old")),
+                                                            {"terrain-family.bin"}, family_slot, context);
+    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(taken)) << failure(taken);
+    static_cast<const data_source::UserContent*>(
+        std::get<data_source::UserContentLoaded>(taken).outcome.get())
+        ->write->keep();
   }
   const auto old = family_slot.peek();
   ASSERT_NE(old, nullptr);

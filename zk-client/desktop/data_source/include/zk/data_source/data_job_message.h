@@ -84,10 +84,21 @@ struct BankSampleImported {
   std::string path;
   std::vector<std::uint8_t> bytes;
 };
+// A change a job made to state it shares with the pages that stands only once its result is taken:
+// the message carries it, so dropping the message (a job cancelled after the change, a result the
+// pump discards, a page that does not claim it) undoes the change. The page that takes the result
+// calls `keep`.
+class ResultWrite {
+ public:
+  virtual ~ResultWrite() = default;
+  virtual void keep() noexcept = 0;
+};
 // A user content file as its loader read it; the pages' content loaders claim it by its name.
 struct UserContent {
   std::string name;
   std::vector<std::uint8_t> bytes;
+  // What the job changed along with reading the file (the family restore's slot write), or none.
+  std::shared_ptr<ResultWrite> write;
 };
 struct UserContentLoaded {
   BoxedRecord outcome;  // a `UserContent`

@@ -57,9 +57,10 @@ inline constexpr std::string_view kMissionCatalogueThreadName = "zk-catalogue";
                                                                    chooser::ChooserImportRequest request);
 
 // The whole frame of the family restore: `UserContentLoaded` boxing the file as
-// `data_source::UserContent`, with the prepared family left in `family_slot`. The slot write is kept
-// only after the last look at the flag, just before the message goes out; any other ending puts the
-// slot back as it was.
+// `data_source::UserContent`, with the prepared family written into `family_slot`. The message
+// carries that write unkept: the page that takes the result keeps it, and a message dropped anywhere
+// else (cancelled at the last look at the flag, discarded by the pump, claimed by no page) puts the
+// slot back as it was. Any other ending leaves the slot as it was too.
 [[nodiscard]] data_source::DataJobMessage restore_terrain_family_job(
     const chooser::FamilyContentReader& read, const chooser::FamilyContentRequest& request,
     chooser::FamilyPreparationSlot& family_slot, const data_source::DataJobContext& context);

@@ -1,0 +1,58 @@
+// The terrain editors' colour loads, each on a thread of its own: the theme's land texture for the
+// live canvas, and the colour image of a complete terrain that the modern editor opened. Each
+// answers once with its pixels in one shared array, or with a sentence; neither can be cancelled. A
+// page that closed before the answer makes the send fail, and nothing is reported.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/data_source/data_job.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
+
+namespace zk::terrain_jobs {
+
+// The live canvas's thread keeps its name; the system shows its first 15 bytes.
+inline constexpr std::string_view kLiveCanvasThreadName = "terrain-live-canvas";
+inline constexpr std::string_view kCompleteColoursThreadName = "zk-terrain-rgba";
+
+inline constexpr std::string_view kNoGameDataText = "Game data is unavailable.";
+inline constexpr std::string_view kNoCompleteColourImageText = "The complete terrain has no colour image.";
+inline constexpr std::string_view kCompleteTerrainSizeText = "The complete terrain is not 1920 × 696.";
+
+// A colour image, four bytes a pixel (red, green, blue, alpha), row-major, shared with the page.
+struct SharedColours {
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+using ColoursAnswer = std::expected<SharedColours, std::string>;
+// The sending end of the page's channel: false once the page has dropped the receiving end.
+using ColoursSender = std::function<bool(ColoursAnswer)>;
+using SharedResourceBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The 256 × 256 land texture of the theme in folder `theme`; "Game data is unavailable." without a
+// store, else the theme loader's sentence.
+[[nodiscard]] ColoursAnswer load_theme_texture_job(std::string_view theme, const assets::AssetStore* store);
+
+// The 1920 × 696 colour image of the terrain resource in `bytes`; the resource's own sentence when it
+// does not open.
+[[nodiscard]] ColoursAnswer load_complete_terrain_colours_job(const SharedResourceBytes& bytes);
+
+// The two loads on their threads, answering through `send`; the starter's refusal when no thread can
+// be made.
+[[nodiscard]] std::expected<void, std::string> start_theme_texture_job(
+    const data_source::ThreadStarter& start_thread, ColoursSender send, std::string theme,
+    std::shared_ptr<const assets::AssetStore> store);
+[[nodiscard]] std::expected<void, std::string> start_complete_terrain_colours_job(
+    const data_source::ThreadStarter& start_thread, ColoursSender send, SharedResourceBytes bytes);
+
+}  // namespace zk::terrain_jobs

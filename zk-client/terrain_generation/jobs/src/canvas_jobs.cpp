@@ -1,0 +1,74 @@
+// The editors' colour loads: a read and a decode each, then one send.
+#include "zk/terrain_jobs/canvas_jobs.h"
+
+#include <utility>
+
+#include "zk/assets/asset_stream.h"
+#include "zk/base/crash.h"
+#include "zk/terrain/resource_view.h"
+#include "zk/terrain/theme_archive.h"
+
+namespace zk::terrain_jobs {
+namespace {
+
+constexpr std::uint32_t kCompleteWidth = 1920;
+constexpr std::uint32_t kCompleteHeight = 696;
+
+[[nodiscard]] SharedColours share(terrain::ResourceImage image) {
+  return SharedColours{std::make_shared<const std::vector<std::uint8_t>>(std::move(image.rgba)), image.width,
+                       image.height};
+}
+
+}  // namespace
+
+ColoursAnswer load_theme_texture_job(std::string_view theme, const assets::AssetStore* store) {
+  if (store == nullptr) return std::unexpected(std::string(kNoGameDataText));
+  const terrain::ThemeArchiveReader reader =
+      [store](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
+    auto read = assets::read_asset_file(*store, path);
+    if (!read) return std::unexpected(std::move(read).error());
+    return std::move(read->bytes);
+  };
+  auto texture = terrain::load_theme_texture(reader, theme);
+  if (!texture) return std::unexpected(texture.error().message());
+  return share(std::move(*texture));
+}
+
+ColoursAnswer load_complete_terrain_colours_job(const SharedResourceBytes& bytes) {
+  static const std::vector<std::uint8_t> kNone;
+  auto opened = terrain::open_terrain_resource(bytes != nullptr ? *bytes : kNone, std::nullopt, 0);
+  if (!opened) return std::unexpected(opened.error().message());
+  if (!opened->image) return std::unexpected(std::string(kNoCompleteColourImageText));
+  if (opened->image->width != kCompleteWidth || opened->image->height != kCompleteHeight) {
+    return std::unexpected(std::string(kCompleteTerrainSizeText));
+  }
+  return share(std::move(*opened->image));
+}
+
+std::expected<void, std::string> start_theme_texture_job(const data_source::ThreadStarter& start_thread,
+                                                         ColoursSender send, std::string theme,
+                                                         std::shared_ptr<const assets::AssetStore> store) {
+  ZK_CHECK(send != nullptr, "the theme texture has a page to answer");
+  // The thread library takes a copyable function: the inputs are shared with it.
+  auto inputs =
+      std::make_shared<std::tuple<ColoursSender, std::string, std::shared_ptr<const assets::AssetStore>>>(
+          std::move(send), std::move(theme), std::move(store));
+  return start_thread(kLiveCanvasThreadName, [inputs]() mutable {
+    auto& [answer, folder, game_data] = *inputs;
+    static_cast<void>(answer(load_theme_texture_job(folder, game_data.get())));
+    inputs.reset();
+  });
+}
+
+std::expected<void, std::string> start_complete_terrain_colours_job(
+    const data_source::ThreadStarter& start_thread, ColoursSender send, SharedResourceBytes bytes) {
+  ZK_CHECK(send != nullptr, "the complete terrain's colours have a page to answer");
+  auto inputs =
+      std::make_shared<std::pair<ColoursSender, SharedResourceBytes>>(std::move(send), std::move(bytes));
+  return start_thread(kCompleteColoursThreadName, [inputs]() mutable {
+    static_cast<void>(inputs->first(load_complete_terrain_colours_job(inputs->second)));
+    inputs.reset();
+  });
+}
+
+}  // namespace zk::terrain_jobs

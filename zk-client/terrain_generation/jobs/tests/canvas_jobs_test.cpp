@@ -1,0 +1,170 @@
+// The editors' colour loads: the fixture theme's land texture and a complete landscape's colour
+// picture with their pixels, each refusal's sentence, and the threads they run on.
+#include "zk/terrain_jobs/canvas_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "data_job_test_support.h"
+#include "zk/terrain/resource_view.h"
+#include "zk/testkit/dir_writer.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/img_writer.h"
+#include "zk/testkit/lnd_writer.h"
+#include "zk/testkit/theme_builder.h"
+
+namespace zk::terrain_jobs {
+namespace {
+
+using data_source::test_support::store_of;
+
+SharedResourceBytes shared(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+std::string answer_text(const ColoursAnswer& answer) {
+  return answer ? std::string("pixels") : answer.error();
+}
+
+TEST(ThemeTextureJob, LoadsTheLandTextureAsColours) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  const ColoursAnswer answer = load_theme_texture_job(testkit::kFixtureThemeFolder, store.get());
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer->width, 256U);
+  EXPECT_EQ(answer->height, 256U);
+  ASSERT_NE(answer->rgba, nullptr);
+  ASSERT_EQ(answer->rgba->size(), 256U * 256U * 4U);
+  // The picture through its own palette: pixel (x, y) is earth colour (x / 8 + y / 8) % 4, so the
+  // squares at (0, 0) and (8, 0) differ and (8, 0) and (0, 8) agree.
+  const auto pixel = [&](std::size_t x, std::size_t y) {
+    const std::size_t at = (y * 256 + x) * 4;
+    return std::vector<std::uint8_t>(answer->rgba->begin() + static_cast<std::ptrdiff_t>(at),
+                                     answer->rgba->begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  EXPECT_NE(pixel(0, 0), pixel(8, 0));
+  EXPECT_EQ(pixel(8, 0), pixel(0, 8));
+  EXPECT_EQ(pixel(0, 0)[3], 255);
+}
+
+TEST(ThemeTextureJob, Refusals) {
+  EXPECT_EQ(answer_text(load_theme_texture_job(testkit::kFixtureThemeFolder, nullptr)),
+            "Game data is unavailable.");
+
+  testkit::GameFolder folder;
+  testkit::fixture_theme()
+      .set("text.img", testkit::write_sample_img8(128, 128, 4))
+      .write_theme_folder(folder);
+  const auto store = store_of(folder);
+  EXPECT_EQ(answer_text(load_theme_texture_job(testkit::kFixtureThemeFolder, store.get())),
+            "Terrain theme land texture must be 256 × 256.");
+  // A folder without a theme gives the loader's own sentence.
+  const ColoursAnswer missing = load_theme_texture_job("Data/Level/Nowhere", store.get());
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().empty());
+}
+
+TEST(CompleteTerrainColoursJob, LoadsTheCompleteColourPicture) {
+  const ColoursAnswer answer =
+      load_complete_terrain_colours_job(shared(testkit::write_lnd(testkit::full_size_lnd_spec())));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer->width, 1920U);
+  EXPECT_EQ(answer->height, 696U);
+  ASSERT_NE(answer->rgba, nullptr);
+  EXPECT_EQ(answer->rgba->size(), 1920U * 696U * 4U);
+
+  // A lone IMG of that size is a complete terrain's picture too.
+  const ColoursAnswer image =
+      load_complete_terrain_colours_job(shared(testkit::write_sample_img8(1920, 696, 8)));
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->rgba->size(), 1920U * 696U * 4U);
+}
+
+TEST(CompleteTerrainColoursJob, Refusals) {
+  EXPECT_EQ(answer_text(load_complete_terrain_colours_job(shared(testkit::write_sample_img8(640, 480, 8)))),
+            "The complete terrain is not 1920 × 696.");
+  // An archive opens as its entry list, which has no picture.
+  const std::vector<std::uint8_t> archive =
+      testkit::DirWriter().add("a.img", testkit::write_sample_img8(4, 4, 2)).bytes();
+  EXPECT_EQ(answer_text(load_complete_terrain_colours_job(shared(archive))),
+            "The complete terrain has no colour image.");
+  // Bytes that do not open give the resource's own sentence.
+  const std::vector<std::uint8_t> junk(64, 0x5A);
+  const auto opened = terrain::open_terrain_resource(junk, std::nullopt, 0);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(answer_text(load_complete_terrain_colours_job(shared(junk))), opened.error().message());
+  EXPECT_FALSE(load_complete_terrain_colours_job(nullptr));
+}
+
+TEST(CanvasJobs, RunOnTheirOwnThreadsAndAnswerOnce) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  std::vector<std::string> names;
+  const data_source::ThreadStarter inline_starter =
+      [&](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+    names.emplace_back(name);
+    body();
+    return {};
+  };
+  std::vector<ColoursAnswer> answers;
+  const ColoursSender keep = [&](ColoursAnswer answer) {
+    answers.push_back(std::move(answer));
+    return true;
+  };
+  ASSERT_TRUE(
+      start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), store));
+  ASSERT_TRUE(
+      start_theme_texture_job(inline_starter, keep, std::string(testkit::kFixtureThemeFolder), nullptr));
+  ASSERT_TRUE(start_complete_terrain_colours_job(inline_starter, keep,
+                                                 shared(testkit::write_sample_img8(640, 480, 8))));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"terrain-live-canvas", "terrain-live-canvas", "zk-terrain-rgba"}));
+  ASSERT_EQ(answers.size(), 3U);
+  EXPECT_TRUE(answers[0]);
+  EXPECT_EQ(answer_text(answers[1]), "Game data is unavailable.");
+  EXPECT_EQ(answer_text(answers[2]), "The complete terrain is not 1920 × 696.");
+
+  // A page that closed: the job still finishes, its send fails, and nothing more happens.
+  int sends = 0;
+  ASSERT_TRUE(start_complete_terrain_colours_job(
+      inline_starter,
+      [&](ColoursAnswer) {
+        ++sends;
+        return false;
+      },
+      shared(testkit::write_lnd(testkit::full_size_lnd_spec()))));
+  EXPECT_EQ(sends, 1);
+
+  const data_source::ThreadStarter refusing = [](std::string_view,
+                                                 std::function<void()>) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no threads"));
+  };
+  EXPECT_EQ(start_theme_texture_job(refusing, keep, "Data/Level/Fixture", store).error(), "no threads");
+  EXPECT_EQ(start_complete_terrain_colours_job(refusing, keep, nullptr).error(), "no threads");
+}
+
+TEST(CanvasJobs, AnswerFromARealThread) {
+  const data_source::ThreadStarter starter = data_source::detached_worker_starter();
+  auto done = std::make_shared<std::promise<ColoursAnswer>>();
+  std::future<ColoursAnswer> answer = done->get_future();
+  ASSERT_TRUE(start_complete_terrain_colours_job(
+      starter,
+      [done](ColoursAnswer a) {
+        done->set_value(std::move(a));
+        return true;
+      },
+      shared(testkit::write_lnd(testkit::full_size_lnd_spec()))));
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const ColoursAnswer got = answer.get();
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->width, 1920U);
+}
+
+}  // namespace
+}  // namespace zk::terrain_jobs
