@@ -15,6 +15,9 @@
 #include "zk/hotseat/setup_services.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
+#include "zk/about_document/about_document.h"
+#include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
@@ -59,8 +62,17 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                        data_source::ResultHandlers* audio)
-      : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
+                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
+      : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+
+  // A loaded About document goes to the credits page's fields, which accept it only for the
+  // pending load.
+  void about_document(data_source::DataSourceState& state, data_source::AboutDocumentLoaded loaded) override {
+    if (about_ == nullptr) return;
+    frontend_ui::apply_about_load_result(
+        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.page_fields().home, .data = state},
+        std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)), loaded.token);
+  }
 
   // The audio's results go to the desktop's audio, when the program has one.
   std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,
@@ -169,6 +181,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   shell::DesktopState& desktop_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   data_source::ResultHandlers* audio_;
+  std::shared_ptr<frontend_ui::AboutFields> about_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -177,8 +190,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio) {
-  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio);
+    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about) {
+  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about));
 }
 
 }  // namespace zk::frontend_root
