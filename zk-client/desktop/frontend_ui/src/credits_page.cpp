@@ -212,6 +212,7 @@ void credits_status_line(AboutDesktop desktop, const CreditsResources& resources
   const ui::Response response = ui::ui_interact(line, rect, id, ui::kSenseNone);
   ui::describe_widget_node(line.context(), response.id, rect,
                            ui::ControlInfo{.label = text, .value_text = text, .kind = ui::kKindLabel});
+  ui::update_widget_node(line.context(), response.id, [&text](ui::AccessNode& node) { node.label = text; });
 }
 
 }  // namespace
