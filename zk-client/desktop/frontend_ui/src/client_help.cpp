@@ -87,15 +87,22 @@ HelpChoice help_content(AboutDesktop desktop, ui::Ui& content, const SuppliedDoc
   notes.text = ui::widget_text_from_str(kReadSuppliedNotes);
   const ui::Response read = ui::ui_button(inner, std::move(notes));
   inner.set_enabled(was_enabled);
-  if (desktop.about.help_notes_focus_request && notes_enabled) {
-    ui::request_focus(inner.context(), read.id);
-    desktop.about.help_notes_focus_request = false;
+  const bool notes_focus = desktop.about.help_notes_focus_request && notes_enabled;
+  // The request is cleared once the button holds the focus: a second pass of the same frame must
+  // not give the first focus to Back meanwhile.
+  if (notes_focus) {
+    if (ui::response_has_focus(read)) {
+      desktop.about.help_notes_focus_request = false;
+    } else {
+      ui::request_focus(inner.context(), read.id);
+    }
   }
   frontend_controls::paint_focus_cue(inner, read, kHelpBlack, true);
   ui::ButtonParams back_params;
   back_params.text = ui::widget_text_from_str(kBackFromHelp);
   const ui::Response back = ui::ui_button(inner, std::move(back_params));
-  frontend_controls::claim_dialog_focus(inner, back);
+  // The focus request for the supplied notes wins over the dialog's own first focus.
+  if (!notes_focus) frontend_controls::claim_dialog_focus(inner, back);
   frontend_controls::paint_focus_cue(inner, back, kHelpBlack, true);
   choice.read_notes = read.clicked;
   choice.back = back.clicked;
