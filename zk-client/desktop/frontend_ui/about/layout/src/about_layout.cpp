@@ -132,6 +132,11 @@ struct Walk {
   return walk;
 }
 
+[[nodiscard]] bool same_format(const ui::TextFormat& a, const ui::TextFormat& b) {
+  return a.font_id == b.font_id && a.color == b.color && a.italics == b.italics && a.underline == b.underline &&
+         a.strikethrough == b.strikethrough && a.background == b.background;
+}
+
 void add_note(std::vector<std::string>& notes, std::optional<std::string> note) {
   if (note && std::ranges::find(notes, *note) == notes.end()) notes.push_back(*std::move(note));
 }
@@ -165,6 +170,13 @@ void add_note(std::vector<std::string>& notes, std::optional<std::string> note) 
     format.color = ink;
     format.italics = resolved->italic;
     if (section.style.underline) format.underline = ui::Stroke{1.0F, ink};
+    // A section that continues the previous one in the same format joins it: the text lays out
+    // alike, and the layout's bound on sections is met by more documents.
+    if (!job.sections.empty() && job.sections.back().byte_end == section.start &&
+        same_format(job.sections.back().format, format)) {
+      job.sections.back().byte_end = section.end;
+      continue;
+    }
     job.sections.push_back(ui::LayoutSection{0.0F, section.start, section.end, format});
   }
   job.wrap.max_width = wrap_width;

@@ -118,10 +118,17 @@ TEST(AboutLayout, TheFixtureDocumentKeepsItsFormatting) {
   ASSERT_NE(galley, nullptr);
   EXPECT_EQ(note.find("Document formatting unavailable"), std::string::npos) << note;
   EXPECT_EQ(galley->job->text, document.text);
-  // Every run and every paragraph end is a section of its own.
+  // Every run and every paragraph end is a section, joined with the one before it when it continues
+  // it in the same format; together they cover the text.
   std::size_t sections = 0;
   for (const AboutParagraph& paragraph : document.paragraphs) sections += paragraph.runs.size() + 1;
-  EXPECT_EQ(galley->job->sections.size(), sections);
+  EXPECT_LT(galley->job->sections.size(), sections);
+  std::size_t covered = 0;
+  for (const ui::LayoutSection& section : galley->job->sections) {
+    EXPECT_EQ(section.byte_start, covered);
+    covered = section.byte_end;
+  }
+  EXPECT_EQ(covered, document.text.size());
   // The red run keeps its colour and the heading is wider apart than the body.
   bool red = false;
   for (const ui::LayoutSection& section : galley->job->sections) {
