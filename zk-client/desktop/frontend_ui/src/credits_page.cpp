@@ -172,7 +172,7 @@ void credits_document_area(AboutDesktop desktop, ui::Ui& ui, const CreditsGeomet
                               options.draw_frame = false;
                               options.desired_width = std::max(std::max(content.available_width(), 0.0F) - kPageScrollBarWidth, 1.0F);
                               options.layouter = [&document, &note](const ui::Ui&, const ui::TextBuffer&, float width) {
-                                return about_layout::about_layout(*document, note, width);
+                                return about_layout::about_layout_kept(document, note, width);
                               };
                               const ui::Response response = ui::text_edit_show(content, std::move(options));
                               ui::update_widget_node(content.context(), response.id, [](ui::AccessNode& node) {

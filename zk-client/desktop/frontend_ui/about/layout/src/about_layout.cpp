@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <expected>
 #include <limits>
@@ -210,6 +211,29 @@ std::shared_ptr<const ui::Galley> about_layout(const AboutDocument& document, st
   const float width =
       std::isfinite(wrap_width) && wrap_width > 0.0F ? wrap_width : std::numeric_limits<float>::infinity();
   return ui::layout_wrapped(document.text, plain, kBlack, width);
+}
+
+std::shared_ptr<const ui::Galley> about_layout_kept(const std::shared_ptr<const AboutDocument>& document,
+                                                    std::string& note, float wrap_width) {
+  struct Kept {
+    std::weak_ptr<const AboutDocument> document;
+    const AboutDocument* identity = nullptr;
+    float width = 0.0F;
+    std::shared_ptr<const ui::Galley> galley;
+    std::string note;
+  };
+  thread_local Kept kept;
+  const bool same = kept.galley != nullptr && kept.identity == document.get() &&
+                    kept.document.lock() == document && std::bit_cast<std::uint32_t>(kept.width) ==
+                                                            std::bit_cast<std::uint32_t>(wrap_width);
+  if (!same) {
+    kept.galley = about_layout(*document, kept.note, wrap_width);
+    kept.document = document;
+    kept.identity = document.get();
+    kept.width = wrap_width;
+  }
+  note = kept.note;
+  return kept.galley;
 }
 
 }  // namespace zk::about_layout

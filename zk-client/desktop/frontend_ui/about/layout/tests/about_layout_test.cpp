@@ -154,5 +154,27 @@ TEST(AboutLayout, AnEqualSubstitutionNoteIsAddedOnce) {
   EXPECT_EQ(note.find(note.substr(0, 20), 1), std::string::npos) << note;
 }
 
+TEST(AboutLayout, TheKeptLayoutIsTheSameAndFollowsDocumentAndWidth) {
+  const auto document = std::make_shared<const AboutDocument>(fixture_document());
+  std::string fresh_note;
+  const auto fresh = about_layout(*document, fresh_note, 400.0F);
+  std::string note;
+  const auto first = about_layout_kept(document, note, 400.0F);
+  EXPECT_EQ(note, fresh_note);
+  EXPECT_EQ(first->job->text, fresh->job->text);
+  EXPECT_EQ(first->rows.size(), fresh->rows.size());
+  note.clear();
+  EXPECT_EQ(about_layout_kept(document, note, 400.0F), first) << "kept";
+  EXPECT_EQ(note, fresh_note);
+  EXPECT_NE(about_layout_kept(document, note, 300.0F), first) << "another width";
+  // Another document at the same width is laid out afresh, and so is a failing one.
+  const auto other = std::make_shared<const AboutDocument>(two_paragraphs());
+  EXPECT_EQ(about_layout_kept(other, note, 300.0F)->job->text, other->text);
+  AboutDocument broken = two_paragraphs();
+  broken.paragraphs[0].runs[1].style.font = 5;
+  static_cast<void>(about_layout_kept(std::make_shared<const AboutDocument>(broken), note, 300.0F));
+  EXPECT_EQ(note, fallback(kRunWithoutFont));
+}
+
 }  // namespace
 }  // namespace zk::about_layout

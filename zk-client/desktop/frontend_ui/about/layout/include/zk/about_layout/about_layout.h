@@ -49,4 +49,11 @@ inline constexpr std::string_view kRangesUncovered = "About paragraph ranges do 
 [[nodiscard]] std::shared_ptr<const ui::Galley> about_layout(const about_document::AboutDocument& document,
                                                              std::string& note, float wrap_width);
 
+// The same layout, kept for the last document and width laid out on this thread: a frame that shows
+// the same document at the same width takes the kept text and note instead of laying it out again.
+// The document is recognised by its shared handle (the very object, still alive), so a newly loaded
+// document is always laid out afresh.
+[[nodiscard]] std::shared_ptr<const ui::Galley> about_layout_kept(
+    const std::shared_ptr<const about_document::AboutDocument>& document, std::string& note, float wrap_width);
+
 }  // namespace zk::about_layout
