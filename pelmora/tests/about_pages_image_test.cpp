@@ -95,6 +95,10 @@ class AboutPagesImageTest : public pelmora_pictures::PictureTest {
     about_.document_status = std::string(fu::kAboutLoaded);
   }
 
+  // Frames until the dialog has taken its measured size, their textures handed to the renderer.
+  void settle_frames() {
+    for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  }
   [[nodiscard]] std::vector<std::uint8_t> picture() { return draw_output(harness_->frame()); }
   [[nodiscard]] static std::optional<Rgb> at(const std::vector<std::uint8_t>& pixels, std::int32_t x,
                                              std::int32_t y) {
@@ -111,7 +115,7 @@ class AboutPagesImageTest : public pelmora_pictures::PictureTest {
 
 TEST_F(AboutPagesImageTest, TheClientHelpDialog) {
   home_.help_open = true;
-  harness_->frames(3);
+  settle_frames();
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("about_client_help.png", kWidth, kHeight, pixels);
   // The backdrop over a black screen stays black beside the dialog.
@@ -122,7 +126,7 @@ TEST_F(AboutPagesImageTest, TheCreditsPageWithTheFixtureDocument) {
   bitmaps_.insert_or_assign(fu::kCreditsBackgroundBitmapId, credits_background(harness_->context()));
   accept_fixture_document();
   home_.about_document_open = true;
-  harness_->frames(3);
+  settle_frames();
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("about_credits_page.png", kWidth, kHeight, pixels);
   std::optional<fu::CreditsGeometry> g;

@@ -302,11 +302,10 @@ bool credits_page(AboutDesktop desktop, const CreditsResources& resources, ui::U
 
   const CreditsGeometry g = credits_geometry(ui, resources);
   const ui::Rect page{g.origin, {g.origin.x + g.width, g.origin.y + g.height}};
-  // The page's rectangle extends the region's used rectangle like any allocated widget: the region
-  // starts where the dialog centres the page, so the allocation from its cursor ends at the page's
-  // far corner.
-  static_cast<void>(ui::ui_allocate_space(ui, std::max(page.max.x - ui.cursor().x, 0.0F),
-                                          std::max(page.max.y - ui.cursor().y, 0.0F)));
+  // The page's size is allocated in the region like any widget, so that the dialog measures it: the
+  // dialog centres its region as the page centres itself, and from the frame after it has taken the
+  // page's size the allocation covers the page exactly.
+  static_cast<void>(ui::ui_allocate_space(ui, page.width(), page.height()));
   paint_credits_pictures(ui, resources, g);
   credits_document_area(desktop, ui, g);
 
