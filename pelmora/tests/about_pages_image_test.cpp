@@ -54,7 +54,8 @@ ui::TextureHandle credits_background(const ui::UiContext& context) {
   for (std::uint64_t y = 0; y < 360; ++y) {
     for (std::uint64_t x = 0; x < 630; ++x) {
       const bool band = ((x + y) / 24) % 2 == 0;
-      image.pixels[y * 630 + x] = band ? ui::Color32::rgba(40, 60, 120, 255) : ui::Color32::rgba(70, 96, 160, 255);
+      image.pixels[y * 630 + x] =
+          band ? ui::Color32::rgba(40, 60, 120, 255) : ui::Color32::rgba(70, 96, 160, 255);
     }
   }
   return ui::load_ui_texture(context, "credits background stand-in", std::move(image), {});

@@ -5,19 +5,19 @@
 #include <optional>
 #include <utility>
 
+#include "zk/about_document/about_document.h"
 #include "zk/app/app_state.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
-#include "zk/about_document/about_document.h"
-#include "zk/frontend_ui/about_state.h"
-#include "zk/frontend_ui/home_state.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
@@ -71,7 +71,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     if (about_ == nullptr) return;
     frontend_ui::apply_about_load_result(
         frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.page_fields().home, .data = state},
-        std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)), loaded.token);
+        std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)),
+        loaded.token);
   }
 
   // The audio's results go to the desktop's audio, when the program has one.

@@ -58,20 +58,23 @@ void start_about_loading(AboutDesktop desktop) {
   const std::uint64_t request = about.about_request_counter + 1;
   about_job::AboutJobRequest job{data.asset_store, request};
   const auto started = data_source::data_inspection_job_start(
-      data.slot, [job](const data_source::DataJobContext& context) { return about_job::run_about_job(job, context); });
+      data.slot,
+      [job](const data_source::DataJobContext& context) { return about_job::run_about_job(job, context); });
   if (!started) {
     about.document_status = started.error();
     return;
   }
   about.about_request_counter = request;
-  if (desktop.setup_fingerprint) data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  if (desktop.setup_fingerprint)
+    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
   about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision, request};
   // The result pump's marker: a failed or discarded load clears it and says why.
   data.about_job = true;
   about.document_status = kAboutLoading;
 }
 
-void apply_about_load_result(AboutDesktop desktop, std::shared_ptr<const about_document::AboutDocument> document,
+void apply_about_load_result(AboutDesktop desktop,
+                             std::shared_ptr<const about_document::AboutDocument> document,
                              std::uint64_t request) {
   AboutFields& about = desktop.about;
   data_source::DataSourceState& data = desktop.data;
@@ -115,8 +118,9 @@ SuppliedDocuments supplied_documents(const assets::AssetStore& store) {
     const assets::AssetIndexEntry& entry = about->get();
     documents.about.size = entry.length;
     documents.about.path = entry.path;
-    documents.about.kind = entry.length > about_document::kMaxAboutDocumentBytes ? SuppliedAbout::Kind::TooLarge
-                                                                                  : SuppliedAbout::Kind::Present;
+    documents.about.kind = entry.length > about_document::kMaxAboutDocumentBytes
+                               ? SuppliedAbout::Kind::TooLarge
+                               : SuppliedAbout::Kind::Present;
   }
   if (const auto manual = assets::lookup_asset_entry(store, kManualPath)) {
     documents.manual = SuppliedManual{manual->get().path, manual->get().length};

@@ -53,8 +53,8 @@ HelpChoice help_content(AboutDesktop desktop, ui::Ui& content, const SuppliedDoc
   builder.max_rect = ui::Rect{content.cursor(), {content.cursor().x + column, content.max_rect().max.y}};
   builder.layout = 1;
   ui::Ui inner = ui::ui_new_child(content, builder);
-  static_cast<void>(ui::ui_label(inner, ui::WidgetText{.text = std::string(kHelpHeading), .size = kHelpHeadingSize},
-                                 ui::kWrapAtWidth));
+  static_cast<void>(ui::ui_label(
+      inner, ui::WidgetText{.text = std::string(kHelpHeading), .size = kHelpHeadingSize}, ui::kWrapAtWidth));
 
   ui::ScrollArea scroll;
   scroll.max_height = std::max(screen.height() - 210.0F, 100.0F);
@@ -72,9 +72,11 @@ HelpChoice help_content(AboutDesktop desktop, ui::Ui& content, const SuppliedDoc
                            [](ui::AccessNode& node) { node.label = std::string(kClientGuideName); });
     frontend_controls::paint_focus_cue(area, view, kHelpBlack, true);
     static_cast<void>(ui::ui_label(area, ui::widget_text_from_str(kContextHelpNotice), ui::kWrapAtWidth));
-    static_cast<void>(ui::ui_label(area, ui::widget_text_from_string(manual_notice(documents)), ui::kWrapAtWidth));
+    static_cast<void>(
+        ui::ui_label(area, ui::widget_text_from_string(manual_notice(documents)), ui::kWrapAtWidth));
     const std::string about = about_notice(documents);
-    if (!about.empty()) static_cast<void>(ui::ui_label(area, ui::widget_text_from_string(about), ui::kWrapAtWidth));
+    if (!about.empty())
+      static_cast<void>(ui::ui_label(area, ui::widget_text_from_string(about), ui::kWrapAtWidth));
     return 0;
   }));
 
@@ -170,8 +172,9 @@ void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
   ui::UiBuilder builder;
   builder.id = content_id;
   builder.layer = layer;
-  builder.max_rect = ui::Rect{{x + kHelpInset, y + kHelpInset},
-                              {x + w - kHelpInset, std::max(y + h, screen.max.y - kHelpScreenMargin * 0.5F) - kHelpInset}};
+  builder.max_rect =
+      ui::Rect{{x + kHelpInset, y + kHelpInset},
+               {x + w - kHelpInset, std::max(y + h, screen.max.y - kHelpScreenMargin * 0.5F) - kHelpInset}};
   ui::Ui content = ui::ui_new(context, content_id, builder);
   frontend_controls::apply_original_visuals(content);
   std::optional<SuppliedDocuments> documents;
@@ -179,7 +182,8 @@ void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
   const HelpChoice choice = help_content(desktop, content, documents ? &*documents : nullptr);
 
   const ui::Rect used = content.used_rect();
-  const ui::Rect frame_rect{{used.min.x - kHelpInset, used.min.y - kHelpInset}, {used.max.x + kHelpInset, used.max.y + kHelpInset}};
+  const ui::Rect frame_rect{{used.min.x - kHelpInset, used.min.y - kHelpInset},
+                            {used.max.x + kHelpInset, used.max.y + kHelpInset}};
   {
     const ui::Vec2 measured{std::ceil(std::max(frame_rect.width(), kHelpSmallestSize.x) * scale) / scale,
                             std::ceil(std::max(frame_rect.height(), kHelpSmallestSize.y) * scale) / scale};

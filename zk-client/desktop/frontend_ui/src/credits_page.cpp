@@ -21,6 +21,7 @@
 #include "zk/hints/accessible_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
@@ -28,7 +29,6 @@
 #include "zk/ui/text_edit.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui/texture.h"
-#include "zk/ui/font_faces.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -38,8 +38,8 @@
 namespace zk::frontend_ui {
 namespace {
 
-using dialog_geometry::DialogAxis;
 using dialog_geometry::dialog_units_to_points;
+using dialog_geometry::DialogAxis;
 
 constexpr ui::Color32 kPageBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kPageWhite = ui::Color32::rgba(255, 255, 255, 255);
@@ -66,7 +66,7 @@ constexpr ui::Vec2 kPageSmallestDialogSize{80.0F, 32.0F};
 constexpr std::uint8_t kPageDialogLayerOrder = 2;
 
 [[nodiscard]] const frontend_menu::DialogTemplate* page_find_dialog(const CreditsResources& resources,
-                                                               std::uint16_t id) {
+                                                                    std::uint16_t id) {
   if (resources.dialogs == nullptr) return nullptr;
   const auto found = resources.dialogs->find(id);
   return found == resources.dialogs->end() ? nullptr : &found->second;
@@ -93,7 +93,7 @@ constexpr std::uint8_t kPageDialogLayerOrder = 2;
 }
 
 [[nodiscard]] ui::Vec2 page_template_size(const frontend_menu::DialogTemplate* dialog, std::int64_t width,
-                                     std::int64_t height) {
+                                          std::int64_t height) {
   if (dialog != nullptr) {
     width = dialog->rect.cx;
     height = dialog->rect.cy;
@@ -122,15 +122,16 @@ void paint_credits_pictures(const ui::Ui& ui, const CreditsResources& resources,
   }
   static_cast<void>(ui::painter_rect_filled(
       ui.painter(), ui::Rect{{o.x, o.y + g.content_height}, {o.x + g.width, o.y + g.height}}, kPageBlack));
-  const ui::Painter content = ui::make_painter(
-      ui.context(), ui.painter().layer,
-      ui.clip_rect().intersect(ui::Rect{o, {o.x + g.width, o.y + g.content_height}}));
+  const ui::Painter content =
+      ui::make_painter(ui.context(), ui.painter().layer,
+                       ui.clip_rect().intersect(ui::Rect{o, {o.x + g.width, o.y + g.content_height}}));
   const auto picture = [&](std::uint16_t id, ui::Vec2 at) {
     const ui::TextureHandle* texture = page_find_bitmap(resources, id);
     if (texture == nullptr) return;
     const auto pixels = ui::texture_meta(ui.context(), texture->id());
     const ui::Rect rect{at, {at.x + static_cast<float>(pixels[0]), at.y + static_cast<float>(pixels[1])}};
-    static_cast<void>(ui::painter_image(content, texture->id(), rect, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kPageWhite));
+    static_cast<void>(
+        ui::painter_image(content, texture->id(), rect, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kPageWhite));
   };
   picture(dialog_geometry::kBackdropBitmapId, {o.x, o.y - dialog_geometry::kBackdropBitmapRise});
   picture(kCreditsBackgroundBitmapId, {o.x + kPageBackgroundOffset.x, o.y + kPageBackgroundOffset.y});
@@ -162,52 +163,57 @@ void credits_document_area(AboutDesktop desktop, ui::Ui& ui, const CreditsGeomet
   scroll.auto_shrink_x = false;
   scroll.auto_shrink_y = false;
   scroll.bar_thickness = kPageScrollBarWidth;
-  const ui::Response view = ui::scroll_area_show(area, scroll, [&](ui::Ui& content) {
-                              ui::ui_style_mut(content).override_text_color = kPageBlack;
-                              const ui::ReadOnlyTextBuffer text(document->text);
-                              ui::TextEditOptions options;
-                              options.text = const_cast<ui::ReadOnlyTextBuffer*>(&text);
-                              options.id = ui::widget_id_with_key_index(content.id(), kCreditsDocumentKey, serial);
-                              options.multiline = true;
-                              options.draw_frame = false;
-                              options.desired_width = std::max(std::max(content.available_width(), 0.0F) - kPageScrollBarWidth, 1.0F);
-                              options.layouter = [&document, &note](const ui::Ui&, const ui::TextBuffer&, float width) {
-                                return about_layout::about_layout_kept(document, note, width);
-                              };
-                              const ui::Response response = ui::text_edit_show(content, std::move(options));
-                              ui::update_widget_node(content.context(), response.id, [](ui::AccessNode& node) {
-                                node.label = std::string(kAboutTextName);
-                              });
-                              return response;
-                            }).inner;
+  const ui::Response view =
+      ui::scroll_area_show(area, scroll, [&](ui::Ui& content) {
+        ui::ui_style_mut(content).override_text_color = kPageBlack;
+        const ui::ReadOnlyTextBuffer text(document->text);
+        ui::TextEditOptions options;
+        options.text = const_cast<ui::ReadOnlyTextBuffer*>(&text);
+        options.id = ui::widget_id_with_key_index(content.id(), kCreditsDocumentKey, serial);
+        options.multiline = true;
+        options.draw_frame = false;
+        options.desired_width =
+            std::max(std::max(content.available_width(), 0.0F) - kPageScrollBarWidth, 1.0F);
+        options.layouter = [&document, &note](const ui::Ui&, const ui::TextBuffer&, float width) {
+          return about_layout::about_layout_kept(document, note, width);
+        };
+        const ui::Response response = ui::text_edit_show(content, std::move(options));
+        ui::update_widget_node(content.context(), response.id,
+                               [](ui::AccessNode& node) { node.label = std::string(kAboutTextName); });
+        return response;
+      }).inner;
   if (ui::response_has_focus(view)) {
     const ui::Rect outline = page_shrink(g.text_box, 1.0F);
     static_cast<void>(ui::painter_add(
         ui::make_painter(ui.context(), ui.painter().layer, ui.clip_rect()),
-        ui::Shape{ui::RectShape{outline, {}, ui::Color32{}, ui::Stroke{1.0F, kPageBlack}, ui::StrokeKind::Inside}}));
+        ui::Shape{ui::RectShape{
+            outline, {}, ui::Color32{}, ui::Stroke{1.0F, kPageBlack}, ui::StrokeKind::Inside}}));
   }
   desktop.about.about_layout_note = std::move(note);
 }
 
-void credits_status_line(AboutDesktop desktop, const CreditsResources& resources, ui::Ui& ui, const CreditsGeometry& g) {
+void credits_status_line(AboutDesktop desktop, const CreditsResources& resources, ui::Ui& ui,
+                         const CreditsGeometry& g) {
   const ui::Vec2 o = g.origin;
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), kCreditsStatusKey);
-  builder.max_rect = ui::Rect{{o.x + kPageRowInset, o.y + g.content_height + g.action_height + kPageScreenSlack},
-                              {o.x + g.width - kPageRowInset, o.y + g.height}};
+  builder.max_rect =
+      ui::Rect{{o.x + kPageRowInset, o.y + g.content_height + g.action_height + kPageScreenSlack},
+               {o.x + g.width - kPageRowInset, o.y + g.height}};
   ui::Ui line = ui::ui_new_child(ui, builder);
   frontend_controls::apply_original_visuals(line);
-  const std::string text =
-      credits_status_text(desktop.about.document_status,
-                          page_find_bitmap(resources, kCreditsBackgroundBitmapId) != nullptr,
-                          desktop.about.about_layout_note);
+  const std::string text = credits_status_text(
+      desktop.about.document_status, page_find_bitmap(resources, kCreditsBackgroundBitmapId) != nullptr,
+      desktop.about.about_layout_note);
   const ui::Rect rect = line.max_rect();
   ui::LayoutJob job;
-  ui::layout_job_append(job, text, 0.0F,
-                        ui::TextFormat{.font_id = ui::resolve_font_id(line.style(), "body"), .color = kPageWhite});
+  ui::layout_job_append(
+      job, text, 0.0F,
+      ui::TextFormat{.font_id = ui::resolve_font_id(line.style(), "body"), .color = kPageWhite});
   job.wrap.max_width = std::max(rect.width(), 1.0F);
   job.wrap.max_rows = 1;
-  static_cast<void>(ui::painter_galley(line.painter(), rect.min, ui::layout_job_galley(std::move(job)), kPageWhite));
+  static_cast<void>(
+      ui::painter_galley(line.painter(), rect.min, ui::layout_job_galley(std::move(job)), kPageWhite));
   const ui::WidgetId id = ui::widget_id_with_key(line.id(), "status");
   const ui::Response response = ui::ui_interact(line, rect, id, ui::kSenseNone);
   ui::describe_widget_node(line.context(), response.id, rect,
@@ -221,7 +227,7 @@ CreditsGeometry credits_geometry(const ui::Ui& ui, const CreditsResources& resou
   const frontend_menu::DialogTemplate* page = page_find_dialog(resources, kHomePageDialogId);
   const frontend_menu::DialogTemplate* credits = page_find_dialog(resources, kCreditsDialogId);
   const ui::Vec2 page_size = page_template_size(page, dialog_geometry::kDefaultDialogWidthUnits,
-                                           dialog_geometry::kDefaultDialogHeightUnits);
+                                                dialog_geometry::kDefaultDialogHeightUnits);
   const ui::Vec2 credits_size = page_template_size(credits, kPageCreditsWidthUnits, kPageCreditsHeightUnits);
   const ui::Style& style = ui.style();
   const float button_height =
@@ -233,11 +239,13 @@ CreditsGeometry credits_geometry(const ui::Ui& ui, const CreditsResources& resou
   CreditsGeometry g;
   g.width = std::min(page_size.x, std::max(sw - kPageScreenSlack, kPageMinimumPageWidth));
   g.stacked_buttons = g.width < kPageOneRowWidth;
-  g.action_height = g.stacked_buttons ? 2.0F * button_height + style.item_spacing.y : std::max(button_height, 24.0F);
+  g.action_height =
+      g.stacked_buttons ? 2.0F * button_height + style.item_spacing.y : std::max(button_height, 24.0F);
   g.status_height = std::max(page_text_height(ui, "M", "body"), 18.0F);
   const float bands = g.action_height + g.status_height + kPageScreenSlack;
-  g.content_height =
-      std::min(page_size.y, std::max(std::max(sh - kPageScreenSlack, kPageMinimumPageWidth) - bands, kPageMinimumContentHeight));
+  g.content_height = std::min(
+      page_size.y,
+      std::max(std::max(sh - kPageScreenSlack, kPageMinimumPageWidth) - bands, kPageMinimumContentHeight));
   g.height = bands + g.content_height;
   const float scale = ui::display_scale(ui.context());
   g.origin = {page_snap(screen.min.x + sw * 0.5F - g.width * 0.5F, scale),
@@ -246,10 +254,12 @@ CreditsGeometry credits_geometry(const ui::Ui& ui, const CreditsResources& resou
   dialog_geometry::DialogGeometry geometry;
   if (page != nullptr) geometry.dialog_template = *page;
   geometry.origin = g.origin;
-  const ui::Rect nested = dialog_geometry::template_control_rect(geometry, kCreditsNestedControl, kPageNestedArea);
+  const ui::Rect nested =
+      dialog_geometry::template_control_rect(geometry, kCreditsNestedControl, kPageNestedArea);
   const ui::Vec2 o{nested.min.x, nested.min.y + 2.0F};
   const float box_width = std::max(credits_size.x - 1.0F + (g.width - page_size.x), kPageSmallestBox);
-  const float box_height = std::max(credits_size.y - 1.0F + (g.content_height - page_size.y), kPageSmallestBox);
+  const float box_height =
+      std::max(credits_size.y - 1.0F + (g.content_height - page_size.y), kPageSmallestBox);
   g.text_box = ui::Rect{{o.x + 5.0F, o.y + 5.0F}, {o.x + box_width - 5.0F, o.y + box_height - 5.0F}};
   g.text_rect = page_shrink(g.text_box, 2.0F);
   return g;
@@ -263,7 +273,8 @@ std::string credits_status_text(std::string_view document_status, bool credits_a
   return fmt::format("{} {}", base, layout_note);
 }
 
-std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& ui, const ui::UiBuilder& builder) {
+std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& ui,
+                                                 const ui::UiBuilder& builder) {
   ui::Ui row = ui::ui_new_child(ui, builder);
   frontend_controls::apply_original_visuals(row);
   const bool loading = desktop.about.about_loading.has_value();
@@ -290,8 +301,7 @@ std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& u
       start_about_loading(desktop);
     }
   }
-  const ui::Response region = ui::ui_interact(ui, row.max_rect(),
-                                              row.id(), ui::kSenseNone);
+  const ui::Response region = ui::ui_interact(ui, row.max_rect(), row.id(), ui::kSenseNone);
   return {region, back.clicked};
 }
 
@@ -311,8 +321,9 @@ bool credits_page(AboutDesktop desktop, const CreditsResources& resources, ui::U
 
   ui::UiBuilder row;
   row.id = ui::widget_id_with_key(ui.id(), kCreditsActionsKey);
-  row.max_rect = ui::Rect{{g.origin.x + kPageRowInset, g.origin.y + g.content_height + kPageBandGap},
-                          {g.origin.x + g.width - kPageRowInset, g.origin.y + g.content_height + kPageBandGap + g.action_height}};
+  row.max_rect = ui::Rect{
+      {g.origin.x + kPageRowInset, g.origin.y + g.content_height + kPageBandGap},
+      {g.origin.x + g.width - kPageRowInset, g.origin.y + g.content_height + kPageBandGap + g.action_height}};
   row.layout = g.stacked_buttons ? 1 : 0;
   const bool back = credits_action_row(desktop, ui, row).second;
   credits_status_line(desktop, resources, ui, g);

@@ -153,8 +153,9 @@ TEST(CreditsGeometry, NarrowAndTinyScreens) {
 }
 
 TEST(CreditsStatus, TextsOfTheStatusLine) {
-  EXPECT_EQ(credits_status_text("Data/About.rtf is missing.", false, ""),
-            "Data/About.rtf is missing. Credits artwork is missing; reimport frontend resources in Settings.");
+  EXPECT_EQ(
+      credits_status_text("Data/About.rtf is missing.", false, ""),
+      "Data/About.rtf is missing. Credits artwork is missing; reimport frontend resources in Settings.");
   EXPECT_EQ(credits_status_text("", true, "Note."), " Note.");
   EXPECT_EQ(credits_status_text("Loaded.", true, ""), "Loaded.");
   EXPECT_EQ(credits_status_text(kAboutCancelled, false, "Note."),
@@ -206,7 +207,8 @@ TEST(AboutLoad, RefusalsLeaveNothingPending) {
   EXPECT_EQ(rig.about.document_status, kAboutRequestLimit);
   rig.about.about_request_counter = 0;
 
-  rig.data.slot.start_thread = [](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+  rig.data.slot.start_thread = [](std::string_view,
+                                  std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no threads"));
   };
   start_about_loading(rig.desktop());
@@ -255,7 +257,8 @@ TEST(AboutLoad, AResultOfAnotherFolderOrRequestIsRefused) {
 
   // A result of an older request is dropped without a word.
   rig.about.document_status = "unchanged";
-  rig.about.about_loading = AboutLoading{rig.data.data_folder, rig.data.asset_store, rig.data.folder_revision, 7};
+  rig.about.about_loading =
+      AboutLoading{rig.data.data_folder, rig.data.asset_store, rig.data.folder_revision, 7};
   apply_about_load_result(rig.desktop(), std::make_shared<const about_document::AboutDocument>(), 6);
   EXPECT_EQ(rig.about.document_status, "unchanged");
   EXPECT_TRUE(rig.about.about_loading.has_value());
@@ -277,7 +280,9 @@ TEST(AboutLoad, AFailedLoadIsNoLongerPending) {
   const ui::AccessNode* reload = rig.button(kReloadAbout);
   ASSERT_NE(reload, nullptr);
   EXPECT_FALSE(reload->disabled);
-  const ui::AccessNode* status = rig.harness().find_node(ui::Role::Label, rig.about.document_status + " Credits artwork is missing; reimport frontend resources in Settings.");
+  const ui::AccessNode* status = rig.harness().find_node(
+      ui::Role::Label,
+      rig.about.document_status + " Credits artwork is missing; reimport frontend resources in Settings.");
   EXPECT_NE(status, nullptr);
 }
 
@@ -330,9 +335,8 @@ TEST(CreditsDialog, BackLabelsReloadStateAndFocus) {
   // While another data operation runs, Reload is disabled.
   const data_source::ThreadStarter starter = rig.data.slot.start_thread;
   // A worker that never reports keeps the slot occupied.
-  rig.data.slot.start_thread = [](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
-    return {};
-  };
+  rig.data.slot.start_thread = [](std::string_view,
+                                  std::function<void()>) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(data_source::data_inspection_job_start(
       rig.data.slot, [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; }));
   rig.harness().frame();

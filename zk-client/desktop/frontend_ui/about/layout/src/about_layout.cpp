@@ -134,8 +134,8 @@ struct Walk {
 }
 
 [[nodiscard]] bool same_format(const ui::TextFormat& a, const ui::TextFormat& b) {
-  return a.font_id == b.font_id && a.color == b.color && a.italics == b.italics && a.underline == b.underline &&
-         a.strikethrough == b.strikethrough && a.background == b.background;
+  return a.font_id == b.font_id && a.color == b.color && a.italics == b.italics &&
+         a.underline == b.underline && a.strikethrough == b.strikethrough && a.background == b.background;
 }
 
 void add_note(std::vector<std::string>& notes, std::optional<std::string> note) {
@@ -144,7 +144,8 @@ void add_note(std::vector<std::string>& notes, std::optional<std::string> note) 
 
 [[nodiscard]] std::expected<std::shared_ptr<const ui::Galley>, std::string> styled_layout(
     const AboutDocument& document, float wrap_width, std::vector<std::string>& notes) {
-  if (!std::isfinite(wrap_width) || !(wrap_width > 0.0F)) return std::unexpected(std::string(kNoViewportWidth));
+  if (!std::isfinite(wrap_width) || !(wrap_width > 0.0F))
+    return std::unexpected(std::string(kNoViewportWidth));
   auto walk = walk_document(document);
   if (!walk) return std::unexpected(std::move(walk).error());
   ui::LayoutJob job;
@@ -162,10 +163,12 @@ void add_note(std::vector<std::string>& notes, std::optional<std::string> note) 
     auto resolved = ui::resolve_frontend_font(request);
     if (!resolved) return std::unexpected(ui::frontend_font_error_display(resolved.error()));
     add_note(notes, std::move(resolved->substitution_note));
-    const std::string_view part = std::string_view(document.text).substr(section.start, section.end - section.start);
+    const std::string_view part =
+        std::string_view(document.text).substr(section.start, section.end - section.start);
     add_note(notes, ui::map_frontend_text(resolved->font_id, part));
     const about_document::AboutColour& colour = section.style.colour;
-    const ui::Color32 ink = colour.automatic ? kBlack : ui::Color32::rgba(colour.red, colour.green, colour.blue, 255);
+    const ui::Color32 ink =
+        colour.automatic ? kBlack : ui::Color32::rgba(colour.red, colour.green, colour.blue, 255);
     ui::TextFormat format;
     format.font_id = resolved->font_id;
     format.color = ink;
@@ -224,8 +227,8 @@ std::shared_ptr<const ui::Galley> about_layout_kept(const std::shared_ptr<const 
   };
   thread_local Kept kept;
   const bool same = kept.galley != nullptr && kept.identity == document.get() &&
-                    kept.document.lock() == document && std::bit_cast<std::uint32_t>(kept.width) ==
-                                                            std::bit_cast<std::uint32_t>(wrap_width);
+                    kept.document.lock() == document &&
+                    std::bit_cast<std::uint32_t>(kept.width) == std::bit_cast<std::uint32_t>(wrap_width);
   if (!same) {
     kept.galley = about_layout(*document, kept.note, wrap_width);
     kept.document = document;

@@ -56,8 +56,8 @@ TEST(AboutLayout, TwipsBecomePoints) {
 
 TEST(AboutLayout, WidthsWithoutAViewportFallBack) {
   const AboutDocument document = two_paragraphs();
-  for (const float width : {0.0F, -5.0F, std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN()}) {
+  for (const float width :
+       {0.0F, -5.0F, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     std::string note = "stale";
     const auto galley = about_layout(document, note, width);
     ASSERT_NE(galley, nullptr);
@@ -79,7 +79,8 @@ TEST(AboutLayout, CheckFailuresGiveTheirSentences) {
       {"runs stop early", [](AboutDocument& d) { d.paragraphs[0].runs.pop_back(); }, kIncompleteRuns},
       {"paragraph text", [](AboutDocument& d) { d.paragraphs[1].text = "Secund"; }, kParagraphMismatch},
       {"separator", [](AboutDocument& d) { d.text[10] = ' '; }, kSeparatorMismatch},
-      {"separator font", [](AboutDocument& d) { d.paragraphs[0].mark_style.font = 9; }, kSeparatorWithoutFont},
+      {"separator font", [](AboutDocument& d) { d.paragraphs[0].mark_style.font = 9; },
+       kSeparatorWithoutFont},
       {"final font", [](AboutDocument& d) { d.paragraphs[1].mark_style.font = 9; }, kFinalWithoutFont},
       {"text left over", [](AboutDocument& d) { d.text += "!"; }, kRangesUncovered},
       {"2,049 paragraphs", [](AboutDocument& d) { d.paragraphs.resize(2'049); }, kLayoutBound},
@@ -95,8 +96,7 @@ TEST(AboutLayout, CheckFailuresGiveTheirSentences) {
     EXPECT_EQ(note, fallback(c.reason)) << c.name;
     // The plain fallback: the whole text in one black section of the 16-point proportional font.
     ASSERT_EQ(galley->job->sections.size(), 1U) << c.name;
-    EXPECT_EQ(galley->job->sections[0].format.font_id,
-              (ui::FontId{ui::FontFamily{}, kPlainAboutTextSize}))
+    EXPECT_EQ(galley->job->sections[0].format.font_id, (ui::FontId{ui::FontFamily{}, kPlainAboutTextSize}))
         << c.name;
     EXPECT_EQ(galley->job->sections[0].format.color, ui::Color32::rgba(0, 0, 0, 255)) << c.name;
     EXPECT_EQ(galley->job->text, document.text) << c.name;

@@ -38,8 +38,10 @@ inline constexpr std::string_view kAboutStale =
 inline constexpr std::string_view kAboutUnsupportedName =
     "This frontend profile names an unsupported About document. Reimport the supported frontend "
     "resources; accepted text is retained.";
-inline constexpr std::string_view kAboutBusy = "Another data operation is finishing. Retry when it has completed.";
-inline constexpr std::string_view kAboutNoFolder = "Choose your original data folder in Settings to read Data/About.rtf.";
+inline constexpr std::string_view kAboutBusy =
+    "Another data operation is finishing. Retry when it has completed.";
+inline constexpr std::string_view kAboutNoFolder =
+    "Choose your original data folder in Settings to read Data/About.rtf.";
 inline constexpr std::string_view kAboutRequestLimit =
     "The document request limit has been reached. Restart to load another document.";
 // The earlier game's string that names its About document file.
@@ -82,7 +84,8 @@ void start_about_loading(AboutDesktop desktop);
 
 // The result of the load with request number `request`: accepted when it is the pending load and
 // still fits the open folder and the open credits dialog.
-void apply_about_load_result(AboutDesktop desktop, std::shared_ptr<const about_document::AboutDocument> document,
+void apply_about_load_result(AboutDesktop desktop,
+                             std::shared_ptr<const about_document::AboutDocument> document,
                              std::uint64_t request);
 
 // Ends a pending load: the data operation is asked to stop, and its late result is dropped.

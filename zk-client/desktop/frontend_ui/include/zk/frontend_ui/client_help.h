@@ -38,7 +38,8 @@ inline constexpr std::string_view kContextHelpNotice =
     "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.";
 inline constexpr std::string_view kManualNoFolder =
     "Choose an original data folder in Settings to read its supplied notes.";
-inline constexpr std::string_view kManualAbsent = "No supplied manual.pdf is indexed in the selected data folder.";
+inline constexpr std::string_view kManualAbsent =
+    "No supplied manual.pdf is indexed in the selected data folder.";
 inline constexpr std::string_view kAboutAbsent =
     "Data/About.rtf is missing. Previously accepted notes remain available through Credits.";
 inline constexpr std::string_view kHelpHeading = "Help";

@@ -55,14 +55,14 @@ struct CreditsResources {
 
 // The page's places for one frame, all in points.
 struct CreditsGeometry {
-  float width = 0.0F;         // W
-  float action_height = 0.0F;  // A
-  float status_height = 0.0F;  // S
+  float width = 0.0F;           // W
+  float action_height = 0.0F;   // A
+  float status_height = 0.0F;   // S
   float content_height = 0.0F;  // C
-  float height = 0.0F;        // H
-  ui::Vec2 origin{};          // (x0, y0)
-  ui::Rect text_box{};        // the sunken white box
-  ui::Rect text_rect{};       // the document's area inside it
+  float height = 0.0F;          // H
+  ui::Vec2 origin{};            // (x0, y0)
+  ui::Rect text_box{};          // the sunken white box
+  ui::Rect text_rect{};         // the document's area inside it
   bool stacked_buttons = false;
 };
 
@@ -79,7 +79,8 @@ bool credits_page(AboutDesktop desktop, const CreditsResources& resources, ui::U
 
 // The two buttons of the action row in a child region made with `builder`: the region's response
 // and whether Back was pressed.
-std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& ui, const ui::UiBuilder& builder);
+std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& ui,
+                                                 const ui::UiBuilder& builder);
 
 // The modal dialog that holds the credits page while the credits flag is set: black backdrop, a
 // layer of its own, the page's measured size, and its closing by Back, Escape or an outside click,

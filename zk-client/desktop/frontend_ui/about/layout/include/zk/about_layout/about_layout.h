@@ -54,6 +54,7 @@ inline constexpr std::string_view kRangesUncovered = "About paragraph ranges do 
 // The document is recognised by its shared handle (the very object, still alive), so a newly loaded
 // document is always laid out afresh.
 [[nodiscard]] std::shared_ptr<const ui::Galley> about_layout_kept(
-    const std::shared_ptr<const about_document::AboutDocument>& document, std::string& note, float wrap_width);
+    const std::shared_ptr<const about_document::AboutDocument>& document, std::string& note,
+    float wrap_width);
 
 }  // namespace zk::about_layout
