@@ -81,6 +81,8 @@ struct AboutWalkRig {
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
     ASSERT_EQ(desktop->page(), ShellPage::Home);
     ASSERT_NE(node(Role::Button, "Help"), nullptr);
+    // Nothing else occupies the data slot when the walk goes on.
+    until_idle();
   }
 };
 

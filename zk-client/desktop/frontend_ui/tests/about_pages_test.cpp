@@ -2,6 +2,9 @@
 // row's labels and states, the help dialog's notices and choices, and a document load from its start
 // to its acceptance, cancellation, refusal or failure.
 #include <chrono>
+#include <cmath>
+#include <expected>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -132,13 +135,14 @@ TEST(CreditsGeometry, NarrowAndTinyScreens) {
     float spacing = 0.0F;
     rig.harness().set_page([&](ui::Ui& root) {
       g = credits_geometry(root, CreditsResources{});
-      button = std::max(2.0F * root.style().button_padding.y + 17.5F, root.style().interact_size.y);
+      button = std::max(2.0F * root.style().button_padding.y + 14.0F, root.style().interact_size.y);
       spacing = root.style().item_spacing.y;
     });
     rig.harness().frame();
     ASSERT_TRUE(g.has_value());
     EXPECT_TRUE(g->stacked_buttons);
-    EXPECT_GT(g->action_height, 2.0F * 18.0F);
+    // Two stacked buttons around the test layout's 14-point "Ag".
+    EXPECT_FLOAT_EQ(g->action_height, 2.0F * button + spacing);
     EXPECT_FLOAT_EQ(g->width, screen.x == 300.0F ? 296.0F : 120.0F);
     if (screen.x == 100.0F) {
       EXPECT_FLOAT_EQ(g->content_height, std::max(116.0F - g->action_height - g->status_height, 72.0F));
@@ -147,8 +151,6 @@ TEST(CreditsGeometry, NarrowAndTinyScreens) {
     }
     // The box shrinks with the page, never below 11 points.
     EXPECT_GE(g->text_box.width(), 1.0F);
-    static_cast<void>(button);
-    static_cast<void>(spacing);
   }
 }
 
