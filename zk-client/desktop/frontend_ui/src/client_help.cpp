@@ -60,9 +60,9 @@ HelpChoice help_content(AboutDesktop desktop, ui::Ui& content, const SuppliedDoc
   scroll.max_height = std::max(screen.height() - 210.0F, 100.0F);
   scroll.auto_shrink_x = false;
   static_cast<void>(ui::scroll_area_show(inner, scroll, [&](ui::Ui& area) {
-    const ui::ReadOnlyTextBuffer guide(kClientGuideText);
+    ui::ReadOnlyTextBuffer guide(kClientGuideText);
     ui::TextEditOptions options;
-    options.text = const_cast<ui::ReadOnlyTextBuffer*>(&guide);
+    options.text = &guide;
     options.id = ui::widget_id_from_key(kClientGuideKey);
     options.multiline = true;
     options.desired_width = std::max(area.available_width() - 8.0F, 1.0F);

@@ -166,9 +166,9 @@ void credits_document_area(AboutDesktop desktop, ui::Ui& ui, const CreditsGeomet
   const ui::Response view =
       ui::scroll_area_show(area, scroll, [&](ui::Ui& content) {
         ui::ui_style_mut(content).override_text_color = kPageBlack;
-        const ui::ReadOnlyTextBuffer text(document->text);
+        ui::ReadOnlyTextBuffer text(document->text);
         ui::TextEditOptions options;
-        options.text = const_cast<ui::ReadOnlyTextBuffer*>(&text);
+        options.text = &text;
         options.id = ui::widget_id_with_key_index(content.id(), kCreditsDocumentKey, serial);
         options.multiline = true;
         options.draw_frame = false;
