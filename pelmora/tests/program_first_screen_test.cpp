@@ -34,6 +34,7 @@
 #include "zk/preferences/comfort_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/testkit/about_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -364,6 +365,48 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOrigin
   ASSERT_TRUE(status.has_value()) << "Yes did not end the program";
   EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// The home page's Help and Credits in the program's window: Help replaces the page with the client
+// help dialog, Escape closes it, and Credits shows the credits page with the fixture folder's About
+// document loaded and laid out; Escape leads home again.
+TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument) {
+  testkit::GameFolder folder;
+  write_still_fixture(folder, root_ / "config");
+  folder.add_file("Data/About.rtf", testkit::fixture_about_rtf());
+  const auto window = start({"--asset-root", folder.root()});
+  ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  std::optional<std::array<std::uint32_t, 4>> moving;
+  static_cast<void>(still_pixels(*window, moving));
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  type_key(*window, XK_Return);
+  moving.reset();
+  static_cast<void>(still_pixels(*window, moving));
+
+  // Help is the second text entry of the top row of the page at (322, 185).
+  click_window_at(*window, 322 + 167, 185 + 13);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  moving.reset();
+  const std::vector<std::uint8_t> help = still_pixels(*window, moving);
+  ASSERT_EQ(help.size(), std::size_t{kWidth} * kHeight * 4);
+  pelmora_pictures::check_picture("program_help.png", kWidth, kHeight, help);
+  type_key(*window, XK_Escape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+  // Credits stands at the right of the menu's pictures.
+  click_window_at(*window, 322 + 540 + 40, 185 + 37 + 60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  moving.reset();
+  const std::vector<std::uint8_t> credits = still_pixels(*window, moving);
+  ASSERT_EQ(credits.size(), std::size_t{kWidth} * kHeight * 4);
+  pelmora_pictures::check_picture("program_credits_page.png", kWidth, kHeight, credits);
+  type_key(*window, XK_Escape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  moving.reset();
+  const std::vector<std::uint8_t> home = still_pixels(*window, moving);
+  ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
+  close_and_expect_zero();
 }
 
 // A game folder that holds a match: the three required files (the current landscape among them), the

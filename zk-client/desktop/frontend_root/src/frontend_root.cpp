@@ -18,9 +18,12 @@
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/frame_bound.h"
 #include "zk/frontend_settings/comfort_display.h"
+#include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/client_help.h"
 #include "zk/frontend_ui/comfort_style.h"
 #include "zk/frontend_ui/demonstration.h"
+#include "zk/frontend_ui/credits_page.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/modal_windows.h"
@@ -113,6 +116,8 @@ struct OriginalRootFrame::Records {
   dialog_geometry::FrontendBitmaps bitmaps;
   frontend_ui::WeaponEditorFocus weapon_focus;
   SetupRow setup;
+  // The supplied About document and its load, shared with the result handlers that accept it.
+  std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
@@ -125,6 +130,18 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
+
+const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
+  return records_->about;
+}
+
+frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
+  return frontend_ui::AboutDesktop{.about = *records_->about,
+                                   .home = desktop.page_fields().home,
+                                   .data = desktop.data(),
+                                   .texts = nullptr,
+                                   .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); }};
+}
 
 void OriginalRootFrame::import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture) {
   records_->bitmaps.insert_or_assign(id, std::move(texture));
@@ -150,6 +167,8 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   }
   if (demonstration_turn(desktop, root, first_pass)) return;
   take_shell_exit_request(desktop.page_fields());
+  // A load whose job ended without a document is no longer pending.
+  frontend_ui::settle_about_loading(about_desktop(desktop));
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
     parts_.match_host->host_match_frame(desktop, root);
@@ -345,11 +364,32 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   shell::ShellPageFields& fields = desktop.page_fields();
+  // The help and credits dialogs stand in place of the home page while they are open; closing the
+  // credits dialog opened from help goes back to help.
+  frontend_ui::HomePageState& home = fields.home;
+  frontend_ui::AboutFields& about = *records_->about;
+  if (std::exchange(home.help_requested, false)) home.help_open = true;
+  if (about.credits_opened_from_help && !home.about_document_open) {
+    home.help_open = true;
+    about.credits_opened_from_help = false;
+    about.help_notes_focus_request = true;
+    home.exit.home_focus_request = frontend_ui::kNoHomeItem;
+  }
+  if (home.help_open) {
+    frontend_ui::client_help_dialog(about_desktop(desktop), root.context());
+    return;
+  }
+  if (home.about_document_open) {
+    const frontend_ui::CreditsResources credits{.bitmaps = &records_->bitmaps};
+    frontend_ui::show_supplied_about_dialog(about_desktop(desktop), credits, root.context());
+    return;
+  }
   const dialog_geometry::FrontendBitmaps& bitmaps = records_->bitmaps;
   const frontend_ui::HomeResources resources{.bitmaps = &bitmaps};
   const frontend_ui::HomeFrameFacts facts{
       .game_data_open = desktop.asset_store() != nullptr,
       .local_setup_artwork = dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr,
+      .about_document_loaded = records_->about->about_document != nullptr,
       .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
@@ -365,6 +405,7 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   }
   // The quick choices report their own refusals on the status line.
   if (request.quick_preset) shell::open_quick_setup(desktop, *request.quick_preset);
+  if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }
 
 void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
@@ -423,8 +464,10 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
-  desktop.set_frontend_root(std::make_unique<OriginalRootFrame>(std::move(parts)));
-  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio));
+  auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
+  std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
+  desktop.set_frontend_root(std::move(root));
+  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about)));
 }
 
 }  // namespace zk::frontend_root

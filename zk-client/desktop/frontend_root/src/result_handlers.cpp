@@ -5,12 +5,15 @@
 #include <optional>
 #include <utility>
 
+#include "zk/about_document/about_document.h"
 #include "zk/app/app_state.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/settings_file/user_folder.h"
@@ -59,8 +62,18 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                        data_source::ResultHandlers* audio)
-      : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
+                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
+      : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+
+  // A loaded About document goes to the credits page's fields, which accept it only for the
+  // pending load.
+  void about_document(data_source::DataSourceState& state, data_source::AboutDocumentLoaded loaded) override {
+    if (about_ == nullptr) return;
+    frontend_ui::apply_about_load_result(
+        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.page_fields().home, .data = state},
+        std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)),
+        loaded.token);
+  }
 
   // The missions' loads and saves go to the local match flow, which holds the missions.
   void mission_progress(data_source::DataSourceState& state,
@@ -178,6 +191,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   shell::DesktopState& desktop_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   data_source::ResultHandlers* audio_;
+  std::shared_ptr<frontend_ui::AboutFields> about_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -186,8 +200,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio) {
-  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio);
+    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about) {
+  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about));
 }
 
 }  // namespace zk::frontend_root

@@ -15,6 +15,9 @@
 namespace zk::data_source {
 class ResultHandlers;
 }
+namespace zk::frontend_ui {
+struct AboutFields;
+}
 namespace zk::hotseat {
 class LocalMatchFlow;
 }
@@ -36,9 +39,10 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
-// outlives them too) when there is one.
+// outlives them too) when there is one, and a loaded About document to the front end's `about` fields
+// when they are given.
 [[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio = nullptr);
+    data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr);
 
 }  // namespace zk::frontend_root

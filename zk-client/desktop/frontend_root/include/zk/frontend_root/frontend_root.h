@@ -56,6 +56,11 @@ namespace zk::cue_audio_owner {
 class DesktopAudio;
 }  // namespace zk::cue_audio_owner
 
+namespace zk::frontend_ui {
+struct AboutFields;
+struct AboutDesktop;
+}  // namespace zk::frontend_ui
+
 namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
@@ -205,12 +210,16 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The notice shown at the top of the page frame once the graphics device was lost.
   [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
   [[nodiscard]] hotseat::LocalMatchFlow& local_match_flow() { return *parts_.local_match; }
+  // The supplied About document, its load and the help and credits pages' fields; the result
+  // handlers share them to accept a loaded document.
+  [[nodiscard]] const std::shared_ptr<frontend_ui::AboutFields>& about_fields() const;
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
   void release_ended_match_textures(const shell::DesktopState& desktop, const ui::UiContext& context);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
+  [[nodiscard]] frontend_ui::AboutDesktop about_desktop(shell::DesktopState& desktop);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);
   void draw_exit_confirmation(shell::DesktopState& desktop, const ui::UiContext& context);
   // The demonstration's turn in the frame: true when it ends the frame.

@@ -1,0 +1,228 @@
+// The client help dialog: its modal frame, the guide and the notices, its two buttons and how it
+// closes.
+#include "zk/frontend_ui/client_help.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_controls/focus_cue.h"
+#include "zk/frontend_controls/visuals.h"
+#include "zk/frontend_ui/home_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/scroll_area.h"
+#include "zk/ui/text_edit.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
+
+namespace zk::frontend_ui {
+namespace {
+
+constexpr ui::Color32 kHelpBlack = ui::Color32::rgba(0, 0, 0, 255);
+constexpr ui::Color32 kHelpBackdrop = ui::Color32::rgba(0, 0, 0, 160);
+constexpr ui::Vec2 kHelpDefaultSize{480.0F, 240.0F};
+constexpr float kHelpScreenMargin = 24.0F;
+constexpr float kHelpInset = 12.0F;
+constexpr ui::Vec2 kHelpSmallestSize{80.0F, 32.0F};
+constexpr std::uint8_t kHelpLayerOrder = 2;
+constexpr float kHelpHeadingSize = 22.0F;
+constexpr float kHelpGuideRows = 12.0F;
+
+[[nodiscard]] float help_snap(float value, float scale) {
+  return std::round(value * scale) / scale;
+}
+
+struct HelpChoice {
+  bool read_notes = false;
+  bool back = false;
+};
+
+HelpChoice help_content(AboutDesktop desktop, ui::Ui& content, const SuppliedDocuments* documents) {
+  const ui::Rect screen = ui::screen_rect(content.context());
+  const float column = std::clamp(screen.width() - 48.0F, 220.0F, 560.0F);
+  ui::UiBuilder builder;
+  builder.max_rect = ui::Rect{content.cursor(), {content.cursor().x + column, content.max_rect().max.y}};
+  builder.layout = 1;
+  ui::Ui inner = ui::ui_new_child(content, builder);
+  static_cast<void>(ui::ui_label(
+      inner, ui::WidgetText{.text = std::string(kHelpHeading), .size = kHelpHeadingSize}, ui::kWrapAtWidth));
+
+  ui::ScrollArea scroll;
+  scroll.max_height = std::max(screen.height() - 210.0F, 100.0F);
+  scroll.auto_shrink_x = false;
+  static_cast<void>(ui::scroll_area_show(inner, scroll, [&](ui::Ui& area) {
+    ui::ReadOnlyTextBuffer guide(kClientGuideText);
+    ui::TextEditOptions options;
+    options.text = &guide;
+    options.id = ui::widget_id_from_key(kClientGuideKey);
+    options.multiline = true;
+    options.desired_width = std::max(area.available_width() - 8.0F, 1.0F);
+    options.desired_rows = static_cast<std::uint64_t>(kHelpGuideRows);
+    const ui::Response view = ui::text_edit_show(area, std::move(options));
+    ui::update_widget_node(area.context(), view.id,
+                           [](ui::AccessNode& node) { node.label = std::string(kClientGuideName); });
+    frontend_controls::paint_focus_cue(area, view, kHelpBlack, true);
+    static_cast<void>(ui::ui_label(area, ui::widget_text_from_str(kContextHelpNotice), ui::kWrapAtWidth));
+    static_cast<void>(
+        ui::ui_label(area, ui::widget_text_from_string(manual_notice(documents)), ui::kWrapAtWidth));
+    const std::string about = about_notice(documents);
+    if (!about.empty())
+      static_cast<void>(ui::ui_label(area, ui::widget_text_from_string(about), ui::kWrapAtWidth));
+    return 0;
+  }));
+
+  const bool notes_enabled = documents != nullptr && documents->about.kind == SuppliedAbout::Kind::Present &&
+                             desktop.data.slot.empty();
+  HelpChoice choice;
+  const bool was_enabled = inner.enabled();
+  if (!notes_enabled) inner.set_enabled(false);
+  ui::ButtonParams notes;
+  notes.text = ui::widget_text_from_str(kReadSuppliedNotes);
+  const ui::Response read = ui::ui_button(inner, std::move(notes));
+  inner.set_enabled(was_enabled);
+  const bool notes_focus = desktop.about.help_notes_focus_request && notes_enabled;
+  // The request is cleared once the button holds the focus: a second pass of the same frame must
+  // not give the first focus to Back meanwhile.
+  if (notes_focus) {
+    if (ui::response_has_focus(read)) {
+      desktop.about.help_notes_focus_request = false;
+    } else {
+      ui::request_focus(inner.context(), read.id);
+    }
+  }
+  frontend_controls::paint_focus_cue(inner, read, kHelpBlack, true);
+  ui::ButtonParams back_params;
+  back_params.text = ui::widget_text_from_str(kBackFromHelp);
+  const ui::Response back = ui::ui_button(inner, std::move(back_params));
+  // The focus request for the supplied notes wins over the dialog's own first focus.
+  if (!notes_focus) frontend_controls::claim_dialog_focus(inner, back);
+  frontend_controls::paint_focus_cue(inner, back, kHelpBlack, true);
+  choice.read_notes = read.clicked;
+  choice.back = back.clicked;
+  static_cast<void>(ui::ui_allocate_space(content, inner.used_rect().width(), inner.used_rect().height()));
+  return choice;
+}
+
+}  // namespace
+
+std::string manual_notice(const SuppliedDocuments* documents) {
+  if (documents == nullptr) return std::string(kManualNoFolder);
+  if (!documents->manual) return std::string(kManualAbsent);
+  return fmt::format("Supplied manual.pdf is indexed ({} bytes). PDF reading is unavailable in this client.",
+                     documents->manual->size);
+}
+
+std::string about_notice(const SuppliedDocuments* documents) {
+  if (documents == nullptr) return {};
+  switch (documents->about.kind) {
+    case SuppliedAbout::Kind::Absent:
+      return std::string(kAboutAbsent);
+    case SuppliedAbout::Kind::TooLarge:
+      return fmt::format("Data/About.rtf exceeds the 64 KiB reader bound ({} bytes).", documents->about.size);
+    case SuppliedAbout::Kind::Present:
+      break;
+  }
+  return {};
+}
+
+void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
+  HomePageState& home = desktop.home;
+  if (!home.help_open) return;
+  const ui::WidgetId id = ui::widget_id_from_key(kClientHelpKey);
+  const ui::WidgetId presence_id = ui::widget_id_with_key(id, "modal-presence");
+  const ui::WidgetId size_id = ui::widget_id_with_key(id, "modal-size");
+  const ui::WidgetId backdrop_id = ui::widget_id_with_key(id, "backdrop");
+  const ui::WidgetId content_id = ui::widget_id_with_key(id, "content");
+  const ui::Rect screen = ui::screen_rect(context);
+  const std::uint64_t frame = ui::frame_number(context);
+  bool first_frame = false;
+  ui::Vec2 size = kHelpDefaultSize;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    const auto presence = ui::widget_state_get_pair(guard.memory(), presence_id);
+    const bool continues = presence && ((*presence)[0] == frame || (*presence)[0] + 1 == frame);
+    const std::uint64_t first = continues ? (*presence)[1] : frame;
+    ui::widget_state_put_pair(guard.memory(), presence_id, {frame, first});
+    first_frame = first == frame;
+    if (const auto stored = ui::widget_state_get_vec2(guard.memory(), size_id)) size = *stored;
+  }
+  const ui::LayerId layer{id, kHelpLayerOrder};
+  ui::set_modal_layer(context, layer);
+  const float scale = ui::display_scale(context);
+  const float w = std::max(std::min(size.x, screen.width() - kHelpScreenMargin), 1.0F);
+  const float h = std::max(std::min(size.y, screen.height() - kHelpScreenMargin), 1.0F);
+  const float x = help_snap(screen.min.x + (screen.width() - w) * 0.5F, scale);
+  const float y = help_snap(screen.min.y + (screen.height() - h) * 0.5F, scale);
+
+  const ui::Painter backdrop_painter = ui::make_painter(context, layer, screen);
+  static_cast<void>(ui::painter_rect_filled(backdrop_painter, screen, kHelpBackdrop));
+  const ui::Response backdrop = ui::context_interact(context, screen, screen, backdrop_id,
+                                                     ui::Sense{ui::Sense::kClick}, true, layer, {});
+  const std::size_t frame_slot = ui::painter_add(backdrop_painter, ui::Shape{ui::NoopShape{}});
+
+  ui::UiBuilder builder;
+  builder.id = content_id;
+  builder.layer = layer;
+  builder.max_rect =
+      ui::Rect{{x + kHelpInset, y + kHelpInset},
+               {x + w - kHelpInset, std::max(y + h, screen.max.y - kHelpScreenMargin * 0.5F) - kHelpInset}};
+  ui::Ui content = ui::ui_new(context, content_id, builder);
+  frontend_controls::apply_original_visuals(content);
+  std::optional<SuppliedDocuments> documents;
+  if (desktop.data.asset_store != nullptr) documents = supplied_documents(*desktop.data.asset_store);
+  const HelpChoice choice = help_content(desktop, content, documents ? &*documents : nullptr);
+
+  const ui::Rect used = content.used_rect();
+  const ui::Rect frame_rect{{used.min.x - kHelpInset, used.min.y - kHelpInset},
+                            {used.max.x + kHelpInset, used.max.y + kHelpInset}};
+  {
+    const ui::Vec2 measured{std::ceil(std::max(frame_rect.width(), kHelpSmallestSize.x) * scale) / scale,
+                            std::ceil(std::max(frame_rect.height(), kHelpSmallestSize.y) * scale) / scale};
+    const ui::WidgetMemoryGuard guard(context);
+    ui::widget_state_put_vec2(guard.memory(), size_id, measured);
+  }
+  ui::painter_set(context, frame_slot,
+                  ui::Shape{ui::RectShape{frame_rect,
+                                          {},
+                                          content.style().window_fill,
+                                          content.style().widgets.noninteractive.bg_stroke,
+                                          ui::StrokeKind::Inside}});
+  ui::set_layer_rect(context, layer, frame_rect);
+
+  if (choice.read_notes) {
+    home.help_open = false;
+    desktop.about.credits_opened_from_help = true;
+    home.about_document_open = true;
+    if (desktop.about.about_document == nullptr) start_about_loading(desktop);
+    return;
+  }
+  const bool escape = ui::with_input(context, [](ui::InputState& input) {
+    return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
+  });
+  bool outside = false;
+  if (!escape && !first_frame && backdrop.clicked) {
+    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
+    outside = pointer && !frame_rect.contains(*pointer);
+  }
+  if (escape || outside || choice.back) {
+    {
+      const ui::WidgetMemoryGuard guard(context);
+      static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(presence_id));
+    }
+    home.help_open = false;
+    home.exit.home_focus_request = static_cast<std::uint8_t>(HomeAction::Help);
+    if (home.help_saved_focus) ui::request_focus(context, *home.help_saved_focus);
+    home.help_saved_focus.reset();
+  }
+}
+
+}  // namespace zk::frontend_ui
