@@ -78,23 +78,15 @@ void dw_start(DioramaTumbet& tumbet, std::string_view animation, std::int64_t t)
   return tumbet.facing_right ? slope : -slope;
 }
 
-[[nodiscard]] std::int8_t dw_pose(std::int8_t pose, double slope) {
-  if (pose == 0) {
-    if (slope < -kSlopeThreshold) return -1;
-    if (slope > kSlopeThreshold) return 1;
-    return 0;
-  }
-  if (pose > 0) return slope > 0.0 ? std::int8_t{1} : std::int8_t{0};
-  return slope < 0.0 ? std::int8_t{-1} : std::int8_t{0};
-}
-
 void dw_tick_tumbet(DioramaScene& scene, DioramaShown& shown, DioramaTumbet& tumbet) {
   const DioramaIsland& island = shown.island;
   const auto t = static_cast<std::int64_t>(scene.tick_count);
   const double td = static_cast<double>(t);
   const double water = island.water_line;
   double g = diorama_standing_height(island, tumbet.x, tumbet.y);
-  if (tumbet.vy < 0.0 || tumbet.y < g - 1.0) {
+  // A tumbet still falling counts as airborne too: one that comes down within a row of the ground
+  // (the end of every jump on level ground) lands instead of standing on with its fall speed.
+  if (tumbet.vy < 0.0 || tumbet.vy > 0.0 || tumbet.y < g - 1.0) {
     tumbet.vy = std::min(tumbet.vy + 0.12, 4.0);
     tumbet.y += tumbet.vy;
     tumbet.x += tumbet.vx;
@@ -147,10 +139,24 @@ void dw_tick_tumbet(DioramaScene& scene, DioramaShown& shown, DioramaTumbet& tum
       dw_start(tumbet, idle, t);
     }
   }
-  tumbet.slope_pose = dw_pose(tumbet.slope_pose, dw_slope(island, tumbet));
+  tumbet.slope_pose = diorama_slope_pose(tumbet.slope_pose, dw_slope(island, tumbet));
 }
 
 }  // namespace
+
+std::int8_t diorama_slope_pose(std::int8_t pose, double slope) {
+  if (pose == 0) {
+    if (slope < -kSlopeThreshold) return -1;
+    if (slope > kSlopeThreshold) return 1;
+    return 0;
+  }
+  if (pose > 0) return slope > 0.0 ? std::int8_t{1} : std::int8_t{0};
+  return slope < 0.0 ? std::int8_t{-1} : std::int8_t{0};
+}
+
+std::uint32_t diorama_tumbet_count(std::uint32_t width) {
+  return static_cast<std::uint32_t>(std::clamp(std::floor(width / 110.0 + 0.5), 4.0, 8.0));
+}
 
 double diorama_standing_height(const DioramaIsland& island, double x, double from) {
   return dw_ground(island, x, from) - 1.0;
@@ -253,7 +259,7 @@ void build_diorama_island(DioramaScene& scene) {
 
   // Tumbets.
   shown.tumbets.clear();
-  const auto count = static_cast<std::uint32_t>(std::clamp(std::floor(big_w / 110.0 + 0.5), 4.0, 8.0));
+  const std::uint32_t count = diorama_tumbet_count(grid_w);
   for (std::uint32_t m = 0; m < count; ++m) {
     const double a = shown.running.next();
     const double b = shown.running.next();

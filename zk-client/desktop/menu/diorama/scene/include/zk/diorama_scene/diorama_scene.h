@@ -225,6 +225,11 @@ void run_diorama_tick(DioramaScene& scene);
 // A blast at a screen position (points) of `radius` cells: a crater, an explosion, flung tumbets and
 // an impact.
 void blast_diorama(DioramaScene& scene, double x, double y, float radius);
+// The number of tumbets an island of W cells gets: W / 110 rounded, within 4..8.
+[[nodiscard]] std::uint32_t diorama_tumbet_count(std::uint32_t width);
+// The slope pose after a tick: from 0 it turns at a slope beyond 0.329986572265625 either way, and
+// it holds while the slope keeps its sign.
+[[nodiscard]] std::int8_t diorama_slope_pose(std::int8_t pose, double slope);
 // The row a tumbet stands on at column x, probing downwards from about row `from`.
 [[nodiscard]] double diorama_standing_height(const DioramaIsland& island, double x, double from);
 
