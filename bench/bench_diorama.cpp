@@ -34,7 +34,8 @@ menu_sprites::MenuSpriteAtlas sheet(std::uint32_t frames) {
 }
 
 diorama_scene::DioramaTexture stand_in(std::uint64_t index) {
-  return diorama_scene::DioramaTexture{nullptr, menu_sprites::AtlasTexture{ui::TextureId{0, index}, 64.0F, 16.0F}};
+  return diorama_scene::DioramaTexture{nullptr,
+                                       menu_sprites::AtlasTexture{ui::TextureId{0, index}, 64.0F, 16.0F}};
 }
 
 DioramaScene bench_scene() {
@@ -60,8 +61,8 @@ DioramaScene bench_scene() {
   shown.assets.debris = sheet(4);
   shown.assets.waves = sheet(4);
   shown.picks = {0, 0, 0, 0};
-  shown.layers = diorama_scene::DioramaLayerTextures{stand_in(index), stand_in(index + 1), stand_in(index + 2),
-                                                     stand_in(index + 3), stand_in(index + 4)};
+  shown.layers = diorama_scene::DioramaLayerTextures{
+      stand_in(index), stand_in(index + 1), stand_in(index + 2), stand_in(index + 3), stand_in(index + 4)};
   shown.island_texture = stand_in(index + 5);
   shown.seed = 123456789;
   shown.running.state = shown.seed + 4U * diorama_scene::kMulberryIncrement;

@@ -48,7 +48,8 @@ TEST_F(DioramaImageTest, TheFixtureThemeFadedInAndAfterABlast) {
 
   diorama_scene::DioramaScene scene;
   scene.generator.state = 20240601;
-  diorama_scene::open_diorama_game_data(scene, shared, menu_art_frontend::catalogue_menu_terrain_themes(*shared));
+  diorama_scene::open_diorama_game_data(scene, shared,
+                                        menu_art_frontend::catalogue_menu_terrain_themes(*shared));
   ASSERT_EQ(scene.selected_theme, "fixture");
   ASSERT_NE(scene.loader_receiver, nullptr) << scene.last_error.value_or("");
   for (int i = 0; i < 2000 && !scene.loader_receiver->finished(); ++i)
@@ -65,7 +66,8 @@ TEST_F(DioramaImageTest, TheFixtureThemeFadedInAndAfterABlast) {
 
   diorama_scene::blast_diorama(scene, 320.0, 250.0, 30.0F);
   for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
-  pelmora_pictures::check_picture("diorama_fixture_blast.png", kWidth, kHeight, draw_output(harness->frame()));
+  pelmora_pictures::check_picture("diorama_fixture_blast.png", kWidth, kHeight,
+                                  draw_output(harness->frame()));
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ namespace {
   frames.flags = sprite.flags;
   frames.frames.reserve(sprite.frames.size());
   for (const theme::ThemeSpriteFrame& frame : sprite.frames) {
-    frames.frames.push_back(menu_art_frontend::SpriteFrame{frame.picture.rgba, -frame.hotspot_x,
-                                                           -frame.hotspot_y, frame.picture.width,
-                                                           frame.picture.height});
+    frames.frames.push_back(menu_art_frontend::SpriteFrame{
+        frame.picture.rgba, -frame.hotspot_x, -frame.hotspot_y, frame.picture.width, frame.picture.height});
   }
   return frames;
 }
@@ -61,10 +60,9 @@ SceneThemeAssets scene_theme_assets(theme::SceneTheme theme) {
   return assets;
 }
 
-std::expected<SceneThemeAssets, base::TextError> load_scene_theme_assets(const assets::AssetStore& store,
-                                                                         std::string_view level,
-                                                                         std::string_view water,
-                                                                         const theme::MenuArtDecoders& decoders) {
+std::expected<SceneThemeAssets, base::TextError> load_scene_theme_assets(
+    const assets::AssetStore& store, std::string_view level, std::string_view water,
+    const theme::MenuArtDecoders& decoders) {
   auto theme = theme::load_scene_theme(store, level, water, decoders);
   if (!theme) return std::unexpected(std::move(theme).error());
   SceneThemeAssets assets = scene_theme_assets(*std::move(theme));

@@ -44,7 +44,9 @@ DioramaLoadJob job_for(std::shared_ptr<const assets::AssetStore> store, std::str
   return job;
 }
 
-const std::string* failure_of(const DioramaLoad& load) { return std::get_if<std::string>(&load.theme); }
+const std::string* failure_of(const DioramaLoad& load) {
+  return std::get_if<std::string>(&load.theme);
+}
 
 TEST(DioramaLoader, LoadsTheFixtureFolderOnItsOwnThread) {
   testkit::GameFolder folder;

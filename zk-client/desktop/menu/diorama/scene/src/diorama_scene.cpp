@@ -31,19 +31,20 @@ constexpr std::array<std::string_view, 6> kPreferredThemes = {"cheese", "pirate"
   auto handle = std::make_shared<const ui::TextureHandle>(ui::load_ui_texture(
       context, std::move(name), ui::color_image_from_rgba({width, height}, rgba), options));
   const ui::TextureId id = handle->id();
-  return DioramaTexture{std::move(handle),
-                        menu_sprites::AtlasTexture{id, static_cast<float>(width), static_cast<float>(height)}};
+  return DioramaTexture{std::move(handle), menu_sprites::AtlasTexture{id, static_cast<float>(width),
+                                                                      static_cast<float>(height)}};
 }
 
-[[nodiscard]] std::optional<DioramaTexture> ds_upload_picture(const ui::UiContext& context, std::string name,
-                                                              const std::optional<theme::ThemePicture>& picture,
-                                                              ui::TextureOptions options) {
+[[nodiscard]] std::optional<DioramaTexture> ds_upload_picture(
+    const ui::UiContext& context, std::string name, const std::optional<theme::ThemePicture>& picture,
+    ui::TextureOptions options) {
   if (!picture) return std::nullopt;
   return ds_upload(context, std::move(name), picture->width, picture->height, picture->rgba, options);
 }
 
 [[nodiscard]] std::optional<DioramaTexture> ds_upload_sheet(
-    const ui::UiContext& context, std::string name, const std::optional<menu_sprites::MenuSpriteAtlas>& sheet) {
+    const ui::UiContext& context, std::string name,
+    const std::optional<menu_sprites::MenuSpriteAtlas>& sheet) {
   if (!sheet) return std::nullopt;
   return ds_upload(context, std::move(name), sheet->atlas_width, sheet->atlas_height, sheet->pixels,
                    kDioramaSampling);
@@ -53,8 +54,8 @@ void ds_build_sprite_textures(DioramaScene& scene, const ui::UiContext& context)
   DioramaSpriteTextures textures;
   auto upload_all = [&](const auto& sprites, auto& into) {
     for (const auto& [name, atlas] : sprites) {
-      auto texture = ds_upload(context, fmt::format("diorama {}", name), atlas.atlas_width, atlas.atlas_height,
-                               atlas.pixels, kDioramaSampling);
+      auto texture = ds_upload(context, fmt::format("diorama {}", name), atlas.atlas_width,
+                               atlas.atlas_height, atlas.pixels, kDioramaSampling);
       if (texture) into.insert_or_assign(name, *std::move(texture));
     }
   };
@@ -85,7 +86,8 @@ void ds_upload_island(DioramaShown& shown, const ui::UiContext& context) {
     return;
   }
   ui::set_ui_texture(*shown.island_texture->handle,
-                     ui::color_image_from_rgba({island.width, island.height}, island.pixels), kDioramaSampling);
+                     ui::color_image_from_rgba({island.width, island.height}, island.pixels),
+                     kDioramaSampling);
 }
 
 [[nodiscard]] const menu_sprites::MenuSpriteAtlas* ds_find(
@@ -94,8 +96,8 @@ void ds_upload_island(DioramaShown& shown, const ui::UiContext& context) {
   return found == sprites.end() ? nullptr : &found->second;
 }
 
-[[nodiscard]] const DioramaTexture* ds_find(const std::map<std::string, DioramaTexture, std::less<>>& textures,
-                                            std::string_view name) {
+[[nodiscard]] const DioramaTexture* ds_find(
+    const std::map<std::string, DioramaTexture, std::less<>>& textures, std::string_view name) {
   const auto found = textures.find(name);
   return found == textures.end() ? nullptr : &found->second;
 }
@@ -116,10 +118,11 @@ struct PaintPass {
   [[nodiscard]] std::int64_t ticks() const { return static_cast<std::int64_t>(scene.tick_count); }
 };
 
-void ds_paint_frame(PaintPass& pass, const menu_sprites::MenuSpriteAtlas& atlas, const DioramaTexture& texture,
-                    std::uint32_t frame, double x, double y, bool mirrored, ui::Color32 tint) {
-  menu_sprites::paint_atlas_frame(pass.batch, atlas, texture.texture, frame, pass.snap(x), pass.snap(y), mirrored,
-                                  tint);
+void ds_paint_frame(PaintPass& pass, const menu_sprites::MenuSpriteAtlas& atlas,
+                    const DioramaTexture& texture, std::uint32_t frame, double x, double y, bool mirrored,
+                    ui::Color32 tint) {
+  menu_sprites::paint_atlas_frame(pass.batch, atlas, texture.texture, frame, pass.snap(x), pass.snap(y),
+                                  mirrored, tint);
 }
 
 void ds_paint_clouds(PaintPass& pass) {
@@ -131,12 +134,15 @@ void ds_paint_clouds(PaintPass& pass) {
   constexpr std::array<double, 4> kHeights = {0.12, 0.19, 0.26, 0.12};
   const double span = pass.width + 300.0;
   for (std::size_t k = 0; k < 4; ++k) {
-    const double x = std::fmod(kSpeeds[k] * static_cast<double>(pass.ticks()) + static_cast<double>(k) * 0.25 * span - 3.0 * pass.px, span) -
+    const double x = std::fmod(kSpeeds[k] * static_cast<double>(pass.ticks()) +
+                                   static_cast<double>(k) * 0.25 * span - 3.0 * pass.px,
+                               span) -
                      150.0 - cloud->anchor_x;
     const double y = kHeights[k] * pass.height - cloud->anchor_y;
     const std::uint64_t running = static_cast<std::uint64_t>(pass.ticks() / 4) + 5 * k;
-    ds_paint_frame(pass, *cloud, *texture, diorama_frame(running, cloud->frames.size(), cloud->alternate, false), x,
-                   y, false, kWhite);
+    ds_paint_frame(pass, *cloud, *texture,
+                   diorama_frame(running, cloud->frames.size(), cloud->alternate, false), x, y, false,
+                   kWhite);
   }
 }
 
@@ -214,7 +220,8 @@ void ds_paint_effects(PaintPass& pass) {
     if (age < 0) continue;
     const auto count = static_cast<std::int64_t>(std::max<std::size_t>(sprite->frames.size(), 1));
     const auto frame = static_cast<std::uint32_t>((age / 2) % count);
-    ds_paint_frame(pass, *sprite, *texture, frame, std::floor(effect.x + pass.shift_x + 0.5) - sprite->anchor_x,
+    ds_paint_frame(pass, *sprite, *texture, frame,
+                   std::floor(effect.x + pass.shift_x + 0.5) - sprite->anchor_x,
                    std::floor(effect.y + pass.shift_y + 0.5) - sprite->anchor_y, false, kWhite);
   }
 }
@@ -228,8 +235,8 @@ void ds_paint_debris(PaintPass& pass) {
         static_cast<std::uint8_t>(std::clamp(std::round((particle.depth * 0.5 + 0.5) * 255.0), 0.0, 255.0));
     const auto frame = static_cast<std::uint32_t>((pass.ticks() / 2 + particle.phase) % count);
     ds_paint_frame(pass, *sheet, *pass.shown.layers->debris, frame,
-                   particle.x - particle.depth * 8.0 * pass.px - sheet->anchor_x, particle.y - sheet->anchor_y, false,
-                   ui::Color32::rgba(255, 255, 255, alpha));
+                   particle.x - particle.depth * 8.0 * pass.px - sheet->anchor_x,
+                   particle.y - sheet->anchor_y, false, ui::Color32::rgba(255, 255, 255, alpha));
   }
 }
 
@@ -321,7 +328,9 @@ std::optional<ui::Mesh> diorama_curtain_mesh(const ui::Rect& rect, double opacit
 
 void paint_diorama_curtain(const ui::Painter& painter, const ui::Rect& rect, double opacity) {
   auto mesh = diorama_curtain_mesh(rect, opacity);
-  if (mesh) (void)ui::painter_add(painter, ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(*std::move(mesh))}});
+  if (mesh)
+    (void)ui::painter_add(painter,
+                          ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(*std::move(mesh))}});
 }
 
 std::vector<ui::Mesh> diorama_scene_meshes(const DioramaScene& scene, const ui::Rect& rect,
@@ -354,9 +363,9 @@ std::vector<ui::Mesh> diorama_scene_meshes(const DioramaScene& scene, const ui::
   ds_paint_background(pass);
   ds_paint_waves(pass, 0, 2);
   if (shown.island_texture)
-    menu_sprites::push_textured_quad(batch, shown.island_texture->texture.id,
-                                     pass.snap(shown.island.left + pass.shift_x), pass.snap(pass.shift_y),
-                                     shown.island.width, shown.island.height, {0.0F, 0.0F, 1.0F, 1.0F}, kWhite);
+    menu_sprites::push_textured_quad(
+        batch, shown.island_texture->texture.id, pass.snap(shown.island.left + pass.shift_x),
+        pass.snap(pass.shift_y), shown.island.width, shown.island.height, {0.0F, 0.0F, 1.0F, 1.0F}, kWhite);
   ds_paint_tumbets(pass);
   ds_paint_effects(pass);
   ds_paint_debris(pass);
@@ -367,8 +376,9 @@ std::vector<ui::Mesh> diorama_scene_meshes(const DioramaScene& scene, const ui::
 void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::Painter& painter,
                    const ui::Rect& rect) {
   ui::Painter clipped = painter;
-  clipped.clip = ui::Rect{{std::max(painter.clip.min.x, rect.min.x), std::max(painter.clip.min.y, rect.min.y)},
-                          {std::min(painter.clip.max.x, rect.max.x), std::min(painter.clip.max.y, rect.max.y)}};
+  clipped.clip =
+      ui::Rect{{std::max(painter.clip.min.x, rect.min.x), std::max(painter.clip.min.y, rect.min.y)},
+               {std::min(painter.clip.max.x, rect.max.x), std::min(painter.clip.max.y, rect.max.y)}};
   clipped.clip.max.x = std::max(clipped.clip.max.x, clipped.clip.min.x);
   clipped.clip.max.y = std::max(clipped.clip.max.y, clipped.clip.min.y);
 
@@ -379,7 +389,8 @@ void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::
   receive_diorama_load(scene);
   const double target = scene.reload_pending || !scene.shown ? 0.0 : 1.0;
   const double step = dt / 0.18;
-  scene.fade = target > scene.fade ? std::min(scene.fade + step, target) : std::max(scene.fade - step, target);
+  scene.fade =
+      target > scene.fade ? std::min(scene.fade + step, target) : std::max(scene.fade - step, target);
   if (!(scene.shown && scene.fade > 0.0)) install_diorama_load(scene);
   const double settled = scene.reload_pending || !scene.shown ? 0.0 : 1.0;
   if (scene.loader_receiver || scene.pending_load || scene.fade != settled) ui::request_repaint(context);
@@ -412,15 +423,30 @@ void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::
   std::vector<ui::Mesh> meshes = diorama_scene_meshes(scene, rect, ui::display_scale(context));
   if (auto curtain = diorama_curtain_mesh(rect, 1.0 - scene.fade)) meshes.push_back(*std::move(curtain));
   for (ui::Mesh& mesh : meshes)
-    (void)ui::painter_add(clipped, ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(std::move(mesh))}});
+    (void)ui::painter_add(clipped,
+                          ui::Shape{ui::MeshShape{std::make_shared<const ui::Mesh>(std::move(mesh))}});
   ui::request_repaint(context);
+}
+
+void set_diorama_parallax_target(DioramaScene& scene, std::optional<ui::Vec2> pointer, bool pointer_active,
+                                 const ui::Rect& rect) {
+  scene.parallax_target = {0.0, 0.0};
+  if (!pointer || !pointer_active) return;
+  const ui::Vec2 centre = rect.center();
+  auto axis = [](float at, float middle, float half) {
+    return half > 0.0F ? std::clamp(static_cast<double>(at - middle) / half, -1.0, 1.0) : 0.0;
+  };
+  scene.parallax_target = {axis(pointer->x, centre.x, rect.width() * 0.5F),
+                           axis(pointer->y, centre.y, rect.height() * 0.5F)};
 }
 
 std::optional<std::string> take_diorama_error(DioramaScene& scene) {
   return std::exchange(scene.last_error, std::nullopt);
 }
 
-std::vector<float> take_diorama_impacts(DioramaScene& scene) { return std::exchange(scene.impacts, {}); }
+std::vector<float> take_diorama_impacts(DioramaScene& scene) {
+  return std::exchange(scene.impacts, {});
+}
 
 DioramaLoaderStarter diorama_thread_starter() {
   return [](diorama::DioramaLoadJob job) -> std::expected<void, std::string> {
@@ -439,8 +465,9 @@ DioramaLoaderStarter diorama_thread_starter() {
 
 void set_diorama_theme(DioramaScene& scene, std::string_view name) {
   if (name == scene.selected_theme) return;
-  const bool listed = std::any_of(scene.themes.begin(), scene.themes.end(),
-                                  [&](const menu_art_frontend::MenuThemeEntry& entry) { return entry.key == name; });
+  const bool listed =
+      std::any_of(scene.themes.begin(), scene.themes.end(),
+                  [&](const menu_art_frontend::MenuThemeEntry& entry) { return entry.key == name; });
   if (!listed) return;
   scene.selected_theme = std::string(name);
   ++scene.theme_generation;
@@ -460,11 +487,12 @@ void start_diorama_loader(DioramaScene& scene) {
   }
   scene.loader_waiting = false;
   if (!scene.asset_store || scene.selected_theme.empty()) return;
-  const auto entry = std::find_if(scene.themes.begin(), scene.themes.end(),
-                                  [&](const menu_art_frontend::MenuThemeEntry& e) { return e.key == scene.selected_theme; });
+  const auto entry =
+      std::find_if(scene.themes.begin(), scene.themes.end(),
+                   [&](const menu_art_frontend::MenuThemeEntry& e) { return e.key == scene.selected_theme; });
   if (entry == scene.themes.end()) return;
   auto channel = std::make_shared<diorama::DioramaChannel>();
-  diorama::DioramaLoadJob job{channel,           entry->key,      entry->folder, entry->water_folder,
+  diorama::DioramaLoadJob job{channel,           entry->key,      entry->folder,         entry->water_folder,
                               scene.asset_store, scene.catalogue, scene.theme_generation};
   const auto started = scene.starter ? scene.starter(std::move(job))
                                      : std::expected<void, std::string>(std::unexpected("no thread starter"));
@@ -503,14 +531,16 @@ void install_diorama_load(DioramaScene& scene) {
     return;
   }
   const double r = scene.generator.next();
-  const auto seed = static_cast<std::uint32_t>(std::clamp(std::floor(r * 1'000'000'000.0), 0.0, 4294967295.0));
+  const auto seed =
+      static_cast<std::uint32_t>(std::clamp(std::floor(r * 1'000'000'000.0), 0.0, 4294967295.0));
   DioramaShown shown;
   shown.theme_name = std::move(load.theme_name);
   shown.assets = std::get<diorama::SceneThemeAssets>(std::move(load.theme));
   const std::size_t objects = shown.assets.objects.size();
   if (objects > 0) {
     for (std::uint32_t k = 1; k <= 4; ++k)
-      shown.picks.push_back(static_cast<std::uint32_t>(std::floor(mulberry32_value(seed, k) * static_cast<double>(objects))));
+      shown.picks.push_back(
+          static_cast<std::uint32_t>(std::floor(mulberry32_value(seed, k) * static_cast<double>(objects))));
   }
   shown.seed = seed;
   shown.running.state = seed + 4U * kMulberryIncrement;
@@ -535,8 +565,9 @@ std::optional<std::string> choose_diorama_theme(const std::vector<menu_art_front
   const double value = generator.next();
   if (!earlier.empty() && exists(earlier)) return std::string(earlier);
   if (!candidates.empty()) {
-    const auto index = std::min(static_cast<std::size_t>(std::floor(value * static_cast<double>(candidates.size()))),
-                                candidates.size() - 1);
+    const auto index =
+        std::min(static_cast<std::size_t>(std::floor(value * static_cast<double>(candidates.size()))),
+                 candidates.size() - 1);
     return std::string(candidates[index]);
   }
   if (!themes.empty()) return themes.front().key;

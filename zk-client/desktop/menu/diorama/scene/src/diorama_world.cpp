@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kSlopeThreshold = 0.329986572265625;
 constexpr std::array<std::string_view, 10> kIdleAnimations = {
-    "idle-breathe", "blink",          "blink-2",     "idle-lazy", "idle-scratch",
+    "idle-breathe",   "blink",       "blink-2",   "idle-lazy", "idle-scratch",
     "idle-moustache", "idle-glance", "look-over", "look-up",   "idle-peek"};
 
 [[nodiscard]] bool dw_opaque(const DioramaIsland& island, std::int64_t column, std::int64_t row) {
@@ -35,7 +35,8 @@ constexpr std::array<std::string_view, 10> kIdleAnimations = {
   return none;
 }
 
-void dw_spawn_debris(DioramaDebris& particle, Mulberry32& random, double width, double height, bool scattered) {
+void dw_spawn_debris(DioramaDebris& particle, Mulberry32& random, double width, double height,
+                     bool scattered) {
   particle.x = width * random.next();
   particle.y = scattered ? height * random.next() : -20.0;
   particle.drift = (random.next() - 0.3) * 0.4;
@@ -44,7 +45,8 @@ void dw_spawn_debris(DioramaDebris& particle, Mulberry32& random, double width, 
   particle.depth = random.next() * 0.6 + 0.4;
 }
 
-[[nodiscard]] const menu_sprites::MenuSpriteAtlas* dw_animation(const DioramaScene& scene, std::string_view name) {
+[[nodiscard]] const menu_sprites::MenuSpriteAtlas* dw_animation(const DioramaScene& scene,
+                                                                std::string_view name) {
   if (!scene.catalogue) return nullptr;
   const auto found = scene.catalogue->creatures.find(name);
   return found == scene.catalogue->creatures.end() ? nullptr : &found->second;
@@ -201,7 +203,9 @@ void build_diorama_island(DioramaScene& scene) {
     surface[x] = 0.95 * big_h - 0.5 * big_h * e + e * waves;
   }
 
-  auto pixel = [&](std::uint32_t x, std::uint32_t y) { return island.pixels.data() + (std::size_t{y} * w + x) * 4; };
+  auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    return island.pixels.data() + (std::size_t{y} * w + x) * 4;
+  };
   // Soil.
   const theme::ThemePicture& soil = shown.assets.soil;
   if (soil.width > 0 && soil.height > 0 && soil.rgba.size() >= std::size_t{soil.width} * soil.height * 4) {
@@ -237,7 +241,8 @@ void build_diorama_island(DioramaScene& scene) {
     const double r = shown.running.next();
     if (shown.picks[i] >= shown.assets.objects.size()) continue;
     const theme::ThemePicture& object = shown.assets.objects[shown.picks[i]];
-    const double spot = ((static_cast<double>(i) + 0.5) / static_cast<double>(picks) * 0.7 + 0.15) * w + (r - 0.5) * 30.0;
+    const double spot =
+        ((static_cast<double>(i) + 0.5) / static_cast<double>(picks) * 0.7 + 0.15) * w + (r - 0.5) * 30.0;
     const auto x = static_cast<std::uint32_t>(std::clamp(std::floor(spot), 0.0, static_cast<double>(w - 1)));
     if (surface[x] > 0.8 * big_h) continue;
     if (object.rgba.size() < std::size_t{object.width} * object.height * 4) continue;
@@ -273,7 +278,8 @@ void build_diorama_island(DioramaScene& scene) {
     tumbet.next_decision = std::floor(d * 300.0) + 100.0;
     shown.tumbets.push_back(std::move(tumbet));
   }
-  std::erase_if(shown.tumbets, [&](const DioramaTumbet& tumbet) { return tumbet.y >= island.water_line - 4.0; });
+  std::erase_if(shown.tumbets,
+                [&](const DioramaTumbet& tumbet) { return tumbet.y >= island.water_line - 4.0; });
 
   // Debris.
   shown.debris.assign(24, DioramaDebris{});
@@ -314,16 +320,18 @@ void blast_diorama(DioramaScene& scene, double x, double y, float radius) {
   const double r = radius;
   const double outer = r + 2.5;
   const auto row_first = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(cy - outer)), 0);
-  const auto row_last =
-      std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(cy + outer)), std::int64_t{island.height} - 1);
+  const auto row_last = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(cy + outer)),
+                                               std::int64_t{island.height} - 1);
   const auto col_first = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(column - outer)), 0);
-  const auto col_last =
-      std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(column + outer)), std::int64_t{island.width} - 1);
+  const auto col_last = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(column + outer)),
+                                               std::int64_t{island.width} - 1);
   for (std::int64_t row = row_first; row <= row_last; ++row) {
     for (std::int64_t col = col_first; col <= col_last; ++col) {
-      std::uint8_t* p = island.pixels.data() + (static_cast<std::size_t>(row) * island.width + static_cast<std::size_t>(col)) * 4;
+      std::uint8_t* p = island.pixels.data() +
+                        (static_cast<std::size_t>(row) * island.width + static_cast<std::size_t>(col)) * 4;
       if (p[3] == 0) continue;
-      const double d = std::hypot(static_cast<double>(col) + 0.5 - column, static_cast<double>(row) + 0.5 - cy);
+      const double d =
+          std::hypot(static_cast<double>(col) + 0.5 - column, static_cast<double>(row) + 0.5 - cy);
       if (d <= r) {
         std::fill(p, p + 4, std::uint8_t{0});
       } else if (d <= outer) {

@@ -20,7 +20,8 @@ using menu_art_frontend::MenuThemeEntry;
 
 // The loader thread's stand-in: keeps every job it is handed and answers only when the test says so.
 struct RecordingStarter {
-  std::shared_ptr<std::vector<diorama::DioramaLoadJob>> jobs = std::make_shared<std::vector<diorama::DioramaLoadJob>>();
+  std::shared_ptr<std::vector<diorama::DioramaLoadJob>> jobs =
+      std::make_shared<std::vector<diorama::DioramaLoadJob>>();
   std::shared_ptr<std::string> refusal = std::make_shared<std::string>();
   [[nodiscard]] DioramaLoaderStarter starter() const {
     return [jobs = jobs, refusal = refusal](diorama::DioramaLoadJob job) -> std::expected<void, std::string> {
@@ -35,7 +36,8 @@ diorama::SceneThemeAssets theme_assets(std::size_t objects) {
   diorama::SceneThemeAssets assets;
   assets.name = "Folder";
   assets.soil = theme::ThemePicture{1, 1, {90, 60, 30, 255}};
-  for (std::size_t i = 0; i < objects; ++i) assets.objects.push_back(theme::ThemePicture{1, 1, {1, 2, 3, 255}});
+  for (std::size_t i = 0; i < objects; ++i)
+    assets.objects.push_back(theme::ThemePicture{1, 1, {1, 2, 3, 255}});
   return assets;
 }
 
@@ -134,7 +136,8 @@ TEST_F(LoadingTest, TheFirstLoadInstallsAtOnceWithItsSeedAndPicks) {
   EXPECT_EQ(scene.shown->running.state, seed + 4U * kMulberryIncrement);
   ASSERT_EQ(scene.shown->picks.size(), 4U);
   for (std::uint32_t k = 0; k < 4; ++k)
-    EXPECT_EQ(scene.shown->picks[k], static_cast<std::uint32_t>(std::floor(mulberry32_value(seed, k + 1) * 3.0)));
+    EXPECT_EQ(scene.shown->picks[k],
+              static_cast<std::uint32_t>(std::floor(mulberry32_value(seed, k + 1) * 3.0)));
   EXPECT_EQ(scene.grid_size, (std::array<std::uint32_t, 2>{0, 0}));
   EXPECT_EQ(scene.last_error, std::nullopt);
 }
@@ -207,8 +210,8 @@ TEST(DioramaGrid, CellSizeAndGridFollowTheHeight) {
     std::uint32_t cell;
     std::uint32_t rows;
   };
-  for (const Case& c : {Case{800.0F, 2, 400}, Case{1100.0F, 2, 550}, Case{1200.0F, 3, 400}, Case{100.0F, 1, 100},
-                        Case{0.0F, 1, 0}}) {
+  for (const Case& c : {Case{800.0F, 2, 400}, Case{1100.0F, 2, 550}, Case{1200.0F, 3, 400},
+                        Case{100.0F, 1, 100}, Case{0.0F, 1, 0}}) {
     EXPECT_EQ(diorama_cell_size(c.height), c.cell) << c.height;
     EXPECT_EQ(diorama_grid(1281.0F, c.height, c.cell)[1], c.rows) << c.height;
   }
@@ -237,6 +240,17 @@ TEST(DioramaTiming, ParallaxMovesSixPercentPerSixtiethAndFramesBounce) {
   EXPECT_EQ(diorama_frame(7, 0, false, false), 0U);
 }
 
+TEST(DioramaParallax, TheTargetFollowsThePointerWithinOneHalfSize) {
+  DioramaScene scene;
+  const ui::Rect rect{{0.0F, 0.0F}, {800.0F, 400.0F}};
+  set_diorama_parallax_target(scene, ui::Vec2{600.0F, 100.0F}, true, rect);
+  EXPECT_EQ(scene.parallax_target, (std::array<double, 2>{0.5, -0.5}));
+  set_diorama_parallax_target(scene, ui::Vec2{2000.0F, -900.0F}, true, rect);
+  EXPECT_EQ(scene.parallax_target, (std::array<double, 2>{1.0, -1.0}));
+  set_diorama_parallax_target(scene, ui::Vec2{600.0F, 100.0F}, false, rect);  // the keyboard leads
+  EXPECT_EQ(scene.parallax_target, (std::array<double, 2>{0.0, 0.0}));
+}
+
 TEST(DioramaCurtain, AHalfFadePaintsAlpha128WithAGlowThroughTheCorners) {
   const ui::Rect rect{{10.0F, 20.0F}, {210.0F, 120.0F}};
   const auto mesh = diorama_curtain_mesh(rect, 0.5);
@@ -261,7 +275,8 @@ struct PaintTest : LoadingTest {
         }) {}
   [[nodiscard]] std::size_t meshes() const {
     std::size_t count = 0;
-    for (const ui::ClippedShape& shape : harness.output().shapes) count += std::holds_alternative<ui::MeshShape>(shape.shape.value) ? 1 : 0;
+    for (const ui::ClippedShape& shape : harness.output().shapes)
+      count += std::holds_alternative<ui::MeshShape>(shape.shape.value) ? 1 : 0;
     return count;
   }
   ui_testkit::UiHarness harness;

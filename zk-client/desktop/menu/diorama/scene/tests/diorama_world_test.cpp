@@ -243,11 +243,11 @@ TEST(DioramaBlast, DigsACraterWithAScorchedRim) {
   const DioramaIsland& island = scene.shown->island;
   auto at = [&](std::size_t x, std::size_t y) { return island.pixels.data() + (y * island.width + x) * 4; };
   EXPECT_TRUE(island.changed);
-  EXPECT_EQ(at(100, 60)[3], 0);      // the centre
-  EXPECT_EQ(at(100, 69)[3], 0);      // 9.5 away
-  EXPECT_EQ(at(100, 71)[3], 255);    // 11.5 away: the rim keeps its alpha
-  EXPECT_EQ(at(100, 71)[0], 0);      // black stays black when darkened
-  EXPECT_EQ(at(100, 80)[3], 255);    // beyond the rim, untouched
+  EXPECT_EQ(at(100, 60)[3], 0);    // the centre
+  EXPECT_EQ(at(100, 69)[3], 0);    // 9.5 away
+  EXPECT_EQ(at(100, 71)[3], 255);  // 11.5 away: the rim keeps its alpha
+  EXPECT_EQ(at(100, 71)[0], 0);    // black stays black when darkened
+  EXPECT_EQ(at(100, 80)[3], 255);  // beyond the rim, untouched
   // A blast before the island is built changes nothing.
   DioramaScene unbuilt = seeded_scene(1, 200, 100);
   unbuilt.grid_size = {0, 0};
@@ -290,7 +290,8 @@ TEST(DioramaEffects, EndAfterTwoTicksPerFrame) {
   three.frames.resize(3);
   catalogue.effects.emplace("explosion-50", three);
   scene.catalogue = std::make_shared<const menu_sprites::MenuSpriteCatalogue>(std::move(catalogue));
-  scene.shown->effects = {DioramaEffect{"explosion-50", 5.0, 5.0, 0}, DioramaEffect{"explosion-75", 5.0, 5.0, 0}};
+  scene.shown->effects = {DioramaEffect{"explosion-50", 5.0, 5.0, 0},
+                          DioramaEffect{"explosion-75", 5.0, 5.0, 0}};
   run_diorama_tick(scene);
   ASSERT_EQ(scene.shown->effects.size(), 1U);  // the one the catalogue lacks goes at once
   for (int i = 0; i < 4; ++i) run_diorama_tick(scene);

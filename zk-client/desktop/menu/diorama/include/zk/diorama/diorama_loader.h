@@ -59,10 +59,10 @@ using SharedSpriteCatalogue = std::shared_ptr<const menu_sprites::MenuSpriteCata
 
 // The loader's one answer.
 struct DioramaLoad {
-  std::string theme_name;                                 // the request's tag, unchanged
-  std::variant<SceneThemeAssets, std::string> theme{};    // the assets, or the failure text
-  std::uint64_t generation = 0;                           // the request's number, unchanged
-  SharedSpriteCatalogue new_catalogue{};  // only when the job carried none and one was built
+  std::string theme_name;                               // the request's tag, unchanged
+  std::variant<SceneThemeAssets, std::string> theme{};  // the assets, or the failure text
+  std::uint64_t generation = 0;                         // the request's number, unchanged
+  SharedSpriteCatalogue new_catalogue{};                // only when the job carried none and one was built
 };
 
 // The loader's one-message channel; sender and receiver share it.

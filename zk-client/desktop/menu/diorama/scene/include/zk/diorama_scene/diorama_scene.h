@@ -181,6 +181,12 @@ struct DioramaScene {
 [[nodiscard]] std::optional<ui::Mesh> diorama_curtain_mesh(const ui::Rect& rect, double opacity);
 void paint_diorama_curtain(const ui::Painter& painter, const ui::Rect& rect, double opacity);
 
+// The parallax target the root writes before each paint: the pointer's offset from the rectangle's
+// centre in half sizes, each axis within -1..1, while the pointer is the active input and its
+// position is known; (0, 0) otherwise.
+void set_diorama_parallax_target(DioramaScene& scene, std::optional<ui::Vec2> pointer, bool pointer_active,
+                                 const ui::Rect& rect);
+
 // Updates (loading, fade, ticks, parallax) and paints the scene into the rectangle.
 void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::Painter& painter,
                    const ui::Rect& rect);
