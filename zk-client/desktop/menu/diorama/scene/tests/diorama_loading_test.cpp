@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "zk/assets/asset_store.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/diorama_scene/diorama_scene.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
@@ -202,6 +206,34 @@ TEST_F(LoadingTest, ALoaderThatEndsWithoutAnAnswerIsForgotten) {
   poll();
   EXPECT_EQ(scene.loader_receiver, nullptr);
   EXPECT_FALSE(scene.shown.has_value());
+}
+
+TEST(DioramaLoaderThread, AQuickSecondSelectionSupersedesTheFirstOnTheFixtureFolder) {
+  testkit::GameFolder folder;
+  const testkit::MatchDataFixture data = testkit::match_data_fixture();
+  folder.add_match_data(data);
+  folder.add_file("Data/Level/Other/Level.dir", data.level.build());
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  const auto store = std::make_shared<const assets::AssetStore>(*std::move(built));
+
+  DioramaScene scene;  // the production starter: "menu-diorama" threads
+  open_diorama_game_data(scene, store, menu_art_frontend::catalogue_menu_terrain_themes(*store));
+  ASSERT_EQ(scene.themes.size(), 2U);
+  const std::string first = scene.selected_theme;
+  const std::string second = first == "fixture" ? "other" : "fixture";
+  set_diorama_theme(scene, second);
+  for (int i = 0; i < 4000 && !scene.shown; ++i) {
+    receive_diorama_load(scene);
+    if (!(scene.shown && scene.fade > 0.0)) install_diorama_load(scene);
+    if (!scene.shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(scene.shown.has_value()) << scene.last_error.value_or("");
+  EXPECT_EQ(scene.shown->theme_name, second);
+  EXPECT_EQ(scene.selected_theme, second);
+  EXPECT_NE(scene.catalogue, nullptr);
+  EXPECT_EQ(scene.loader_receiver, nullptr);
+  EXPECT_FALSE(scene.loader_waiting);
 }
 
 TEST(DioramaGrid, CellSizeAndGridFollowTheHeight) {
