@@ -601,4 +601,11 @@ void open_diorama_game_data(DioramaScene& scene, std::shared_ptr<const assets::A
   start_diorama_loader(scene);
 }
 
+void follow_diorama_game_data(DioramaScene& scene, const std::shared_ptr<const assets::AssetStore>& store) {
+  if (store == scene.asset_store) return;
+  std::vector<menu_art_frontend::MenuThemeEntry> themes;
+  if (store) themes = menu_art_frontend::catalogue_menu_terrain_themes(*store);
+  open_diorama_game_data(scene, store, std::move(themes));
+}
+
 }  // namespace zk::diorama_scene

@@ -218,8 +218,11 @@ TEST(DioramaLoaderThread, AQuickSecondSelectionSupersedesTheFirstOnTheFixtureFol
   const auto store = std::make_shared<const assets::AssetStore>(*std::move(built));
 
   DioramaScene scene;  // the production starter: "menu-diorama" threads
-  open_diorama_game_data(scene, store, menu_art_frontend::catalogue_menu_terrain_themes(*store));
+  follow_diorama_game_data(scene, store);
   ASSERT_EQ(scene.themes.size(), 2U);
+  const std::uint64_t generation = scene.theme_generation;
+  follow_diorama_game_data(scene, store);  // the same folder: nothing changes
+  EXPECT_EQ(scene.theme_generation, generation);
   const std::string first = scene.selected_theme;
   const std::string second = first == "fixture" ? "other" : "fixture";
   set_diorama_theme(scene, second);
@@ -234,6 +237,11 @@ TEST(DioramaLoaderThread, AQuickSecondSelectionSupersedesTheFirstOnTheFixtureFol
   EXPECT_NE(scene.catalogue, nullptr);
   EXPECT_EQ(scene.loader_receiver, nullptr);
   EXPECT_FALSE(scene.loader_waiting);
+
+  follow_diorama_game_data(scene, nullptr);  // the folder closed: back to the curtain
+  EXPECT_FALSE(scene.shown.has_value());
+  EXPECT_EQ(scene.catalogue, nullptr);
+  EXPECT_EQ(scene.loader_receiver, nullptr);
 }
 
 TEST(DioramaGrid, CellSizeAndGridFollowTheHeight) {

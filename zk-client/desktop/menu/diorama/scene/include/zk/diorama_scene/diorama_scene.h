@@ -222,6 +222,10 @@ inline constexpr std::string_view kNoDioramaThemes = "no Data/LEVEL themes in th
 void open_diorama_game_data(DioramaScene& scene, std::shared_ptr<const assets::AssetStore> store,
                             std::vector<menu_art_frontend::MenuThemeEntry> themes);
 
+// The root's check each frame: when the opened game data is not the one the scene was built for
+// (compared by identity), the scene opens it with the terrain themes it lists.
+void follow_diorama_game_data(DioramaScene& scene, const std::shared_ptr<const assets::AssetStore>& store);
+
 // ---- The island world ----
 
 // Builds the island, the tumbets and the debris for the scene's grid.
