@@ -311,6 +311,7 @@ void run_diorama_tick(DioramaScene& scene) {
 
 void blast_diorama(DioramaScene& scene, double x, double y, float radius) {
   if (!scene.shown || !scene.placement || scene.grid_size[0] == 0 || scene.shown->island.width == 0) return;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius)) return;
   DioramaShown& shown = *scene.shown;
   DioramaIsland& island = shown.island;
   const double c = scene.placement->cell;

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "zk/assets/asset_store.h"
-#include "zk/testkit/game_folder.h"
 #include "zk/diorama_scene/diorama_scene.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
 

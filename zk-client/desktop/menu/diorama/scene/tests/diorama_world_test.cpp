@@ -3,6 +3,7 @@
 // landing, the blasts' craters, effects, flung tumbets and impacts, and the debris.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -269,6 +270,29 @@ TEST(DioramaBlast, FlingsTumbetsInsideTheReachOnly) {
   EXPECT_EQ(flung.y, 57.0);
   EXPECT_DOUBLE_EQ(flung.vy, -2.2 * (1.0 - 10.0 / 22.0) - 0.6);
   EXPECT_DOUBLE_EQ(flung.vx, -(1.4 - 10.0 / 20.0));
+}
+
+TEST(DioramaIsland, OddGridsAndPicturesBuildTickAndBlastSafely) {
+  struct Case {
+    std::uint32_t width;
+    std::uint32_t height;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 1000}, Case{3000, 2}, Case{7, 7}}) {
+    DioramaScene scene = seeded_scene(c.width * 31U + c.height, c.width, c.height);
+    DioramaShown& shown = *scene.shown;
+    shown.assets.grass = theme::ThemePicture{300, 40, std::vector<std::uint8_t>(300U * 40U * 4U, 255)};
+    shown.assets.objects = {theme::ThemePicture{500, 500, std::vector<std::uint8_t>(500U * 500U * 4U, 255)},
+                            theme::ThemePicture{3, 3, {}}};  // a picture without its pixels is left out
+    shown.picks = {0, 1, 0, 1};
+    build_diorama_island(scene);
+    EXPECT_EQ(shown.island.pixels.size(), std::size_t{shown.island.width} * c.height * 4);
+    for (int i = 0; i < 50; ++i) run_diorama_tick(scene);
+    blast_diorama(scene, c.width * 0.5, c.height * 0.5, 60.0F);
+    blast_diorama(scene, -1e6, 1e6, 0.0F);
+    blast_diorama(scene, std::nan(""), 1.0, 30.0F);  // not a position: nothing happens
+    run_diorama_tick(scene);
+    EXPECT_EQ(scene.impacts.size(), 2U);
+  }
 }
 
 TEST(DioramaDebris, FallingParticlesReenterFromAbove) {
