@@ -399,7 +399,7 @@ void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::
   const auto grid = diorama_grid(rect.width(), rect.height(), cell);
   scene.placement = DioramaPlacement{rect, static_cast<double>(cell)};
 
-  if (!scene.live || rect.width() < 1.0F || rect.height() < 1.0F) {
+  if (!scene.live || !(rect.width() >= 1.0F) || !(rect.height() >= 1.0F)) {
     scene.tick_clock = t;
     paint_diorama_curtain(clipped, rect, 1.0);
     return;
