@@ -2,6 +2,8 @@
 // only needs them to parse.
 #include "zk/testkit/language_writer.h"
 
+#include <algorithm>
+
 #include "zk/testkit/dialog_template_writer.h"
 
 namespace zk::testkit {
@@ -19,6 +21,10 @@ ResourceTreeSpec language_frontend_resources() {
     type.resources.push_back(ResourceSpec{std::uint32_t{2141}, {{2057, bytes, 0}, {1033, bytes, 0}}});
     type.resources.push_back(ResourceSpec{std::uint32_t{2142}, {{1033, bytes, 0}}});
     type.resources.push_back(ResourceSpec{std::uint32_t{2144}, {{2057, bytes, 0}}});
+    // The directory lists ids ascending.
+    std::ranges::sort(type.resources, {}, [](const ResourceSpec& resource) {
+      return std::get<std::uint32_t>(resource.name);
+    });
   }
   return spec;
 }
