@@ -12,18 +12,10 @@
 #include "zk/frontend_languages/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
+#include "joining_profiles.h"
 
 namespace zk::frontend_languages {
 namespace {
-
-// The profile store's joining of folder and name, as the desktop's store does it.
-class JoiningProfiles final : public setup_memory::ProfileStore {
- public:
-  std::expected<setup_memory::ProfileContentFile, std::string> profile_content_file(
-      const std::string& folder, std::string_view name, std::uint64_t byte_limit) override {
-    return setup_memory::ProfileContentFile{folder + "/" + std::string(name), std::nullopt, byte_limit};
-  }
-};
 
 struct Fixture {
   testkit::GameFolder game;
