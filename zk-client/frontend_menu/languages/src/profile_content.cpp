@@ -28,6 +28,22 @@ std::string step_text(const settings_file::ReplaceFailure& failure) {
 
 }  // namespace
 
+std::expected<setup_memory::ProfileContentFile, std::string> ProfileFolderStore::profile_content_file(
+    const std::string& folder, std::string_view name, std::uint64_t byte_limit) {
+  const bool safe_name = !name.empty() && name.size() <= 128 && name.front() != '.' && name != ".." &&
+                         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  const bool safe_folder = !folder.empty() && folder.front() == '/' && folder.size() <= 4096 &&
+                           folder.find('\0') == std::string::npos;
+  if (!safe_name || !safe_folder || byte_limit == 0 || byte_limit > kMaxUserContentBytes) {
+    return std::unexpected(std::string(kInvalidContentFile));
+  }
+  std::string path = folder;
+  if (path.back() != '/') path.push_back('/');
+  path.append(name);
+  if (path.size() > 4096) return std::unexpected(std::string(kInvalidContentFile));
+  return setup_memory::ProfileContentFile{std::move(path), std::nullopt, byte_limit};
+}
+
 std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_profile_content(
     const setup_memory::ProfileContentFile& file) {
   const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -15,7 +15,7 @@
 #include "zk/frontend_languages/language_document.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
-#include "joining_profiles.h"
+#include "zk/frontend_languages/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -58,7 +58,7 @@ TEST(DesktopLanguage, AnImportSurvivesARestartAndIsSwitchedOff) {
   testkit::GameFolder game;
   game.add_file("frontend.exe", testkit::language_frontend_exe());
   testkit::GameFolder profile;
-  JoiningProfiles profiles;
+  ProfileFolderStore profiles;
 
   {
     DesktopRun run(game);
@@ -100,7 +100,7 @@ TEST(DesktopLanguage, NothingSavedAtStartKeepsTheClientTexts) {
   testkit::GameFolder game;
   game.add_file("frontend.exe", testkit::language_frontend_exe());
   testkit::GameFolder profile;
-  JoiningProfiles profiles;
+  ProfileFolderStore profiles;
   DesktopRun run(game);
   restore_language_at_start(run.data, run.language, profiles, profile.root());
   run.settle();

@@ -12,7 +12,7 @@
 #include "zk/frontend_languages/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
-#include "joining_profiles.h"
+#include "zk/frontend_languages/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 struct Fixture {
   testkit::GameFolder game;
   testkit::GameFolder profile;
-  JoiningProfiles profiles;
+  ProfileFolderStore profiles;
 
   Fixture() { game.add_file("frontend.exe", testkit::language_frontend_exe()); }
 
@@ -207,6 +207,23 @@ TEST(LanguageJob, TheCacheFileNeedsAValidUnicodeRoot) {
   request.source_root = "/games/\xFF";
   EXPECT_EQ(failure(run_language_job(request, data_source::DataJobContext{})),
             "The selected folder cannot be represented as Unicode.");
+}
+
+TEST(ProfileContent, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
+  ProfileFolderStore store;
+  const auto file = store.profile_content_file("/home/u/.config/pelmora", "language.zklang", 4259840);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->path, "/home/u/.config/pelmora/language.zklang");
+  EXPECT_EQ(store.profile_content_file("/home/u/", "a.bin", 1)->path, "/home/u/a.bin");
+  using namespace std::string_view_literals;
+  const std::string long_name(129, 'n');
+  for (const std::string_view name : {""sv, ".hidden"sv, "a/b"sv, "a\\b"sv, "a\0b"sv, std::string_view(long_name)}) {
+    EXPECT_EQ(store.profile_content_file("/home/u", name, 10).error(),
+              "Invalid named content filename, bound or original-root count.");
+  }
+  EXPECT_FALSE(store.profile_content_file("relative", "a", 10).has_value());
+  EXPECT_FALSE(store.profile_content_file("/home/u", "a", 0).has_value());
+  EXPECT_FALSE(store.profile_content_file("/home/u", "a", 33554433).has_value());
 }
 
 TEST(ProfileContent, ReadsAreBoundedAndSavesReplaceWholeFiles) {
