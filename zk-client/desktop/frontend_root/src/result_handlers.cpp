@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zk/app/app_state.h"
+#include "zk/frontend_languages/desktop_language.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
@@ -62,6 +63,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                         data_source::ResultHandlers* audio)
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
 
+  // A delivered language becomes the desktop's accepted one.
+  void language(data_source::DataSourceState& /*state*/, data_source::FrontendLanguageLoaded loaded) override {
+    frontend_languages::accept_language_result(desktop_.language(), loaded);
+  }
   // The audio's results go to the desktop's audio, when the program has one.
   std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,
                                                 data_source::FrontendCueDecoded result) override {
