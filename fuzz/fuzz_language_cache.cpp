@@ -15,7 +15,8 @@ namespace {
 
 // An absolute path of 1 to 4,096 bytes without NUL and without "." or ".." components.
 bool plain_root_rule(std::string_view root) {
-  if (root.empty() || root.size() > 4096 || root.front() != '/' || root.find('\0') != std::string_view::npos) {
+  if (root.empty() || root.size() > 4096 || root.front() != '/' ||
+      root.find('\0') != std::string_view::npos) {
     return false;
   }
   std::string_view rest = root.substr(1);
@@ -81,9 +82,9 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   zk::frontend_languages::LanguageDocument document;
   document.source_root = "/games/tumbets";
   if (auto decoded = zk::formats::decode_frontend_language_cache(catalog)) document.catalog = *decoded;
-  std::vector<std::uint8_t> saved = zk::frontend_languages::encode_language_document(document).value_or(
-      std::vector<std::uint8_t>{});
+  std::vector<std::uint8_t> saved =
+      zk::frontend_languages::encode_language_document(document).value_or(std::vector<std::uint8_t>{});
   const auto text = [](std::string_view root) { return std::vector<std::uint8_t>(root.begin(), root.end()); };
-  return {std::move(small).take(), std::move(two).take(), {'%', 0, 0, 0}, std::move(saved),
-          text("/games/tumbets"), text("/games/../etc"), text("relative/root"), text("/a/./b")};
+  return {std::move(small).take(), std::move(two).take(), {'%', 0, 0, 0},        std::move(saved),
+          text("/games/tumbets"),  text("/games/../etc"), text("relative/root"), text("/a/./b")};
 }

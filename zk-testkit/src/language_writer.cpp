@@ -22,9 +22,8 @@ ResourceTreeSpec language_frontend_resources() {
     type.resources.push_back(ResourceSpec{std::uint32_t{2142}, {{1033, bytes, 0}}});
     type.resources.push_back(ResourceSpec{std::uint32_t{2144}, {{2057, bytes, 0}}});
     // The directory lists ids ascending.
-    std::ranges::sort(type.resources, {}, [](const ResourceSpec& resource) {
-      return std::get<std::uint32_t>(resource.name);
-    });
+    std::ranges::sort(type.resources, {},
+                      [](const ResourceSpec& resource) { return std::get<std::uint32_t>(resource.name); });
   }
   return spec;
 }

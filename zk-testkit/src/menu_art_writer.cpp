@@ -11,7 +11,8 @@ std::uint32_t packed(Rgb colour) {
   return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
 }
 
-std::vector<std::uint8_t> true_colour(std::int32_t width, std::int32_t height, std::vector<std::uint32_t> pixels) {
+std::vector<std::uint8_t> true_colour(std::int32_t width, std::int32_t height,
+                                      std::vector<std::uint32_t> pixels) {
   DibSpec spec;
   spec.width = width;
   spec.height = height;
@@ -61,7 +62,8 @@ std::vector<std::uint8_t> write_figure_bitmap(std::int32_t width, std::int32_t h
     for (std::int32_t x = 0; x < width; ++x) {
       const std::int32_t dx = x - width / 2;
       const std::int32_t dy = y - height / 2;
-      pixels.push_back(dx * dx + dy * dy <= radius * radius ? packed(kFixtureFigure) : packed(kFixtureBackdrop));
+      pixels.push_back(dx * dx + dy * dy <= radius * radius ? packed(kFixtureFigure)
+                                                            : packed(kFixtureBackdrop));
     }
   }
   return true_colour(width, height, std::move(pixels));
@@ -80,19 +82,20 @@ ResourceTreeSpec menu_art_frontend_resources() {
     };
     add(333, write_logo_bitmap());
     add(230, write_framed_strip());
-    for (const std::uint32_t id : {211U, 218U, 212U, 219U, 216U, 217U, 262U, 264U, 265U, 266U,
-                                   270U, 271U, 272U, 273U, 334U, 335U, 242U, 440U, 442U, 438U,
-                                   439U, 446U, 443U, 444U, 445U, 447U, 448U, 449U, 451U, 452U}) {
+    for (const std::uint32_t id :
+         {211U, 218U, 212U, 219U, 216U, 217U, 262U, 264U, 265U, 266U, 270U, 271U, 272U, 273U, 334U,
+          335U, 242U, 440U, 442U, 438U, 439U, 446U, 443U, 444U, 445U, 447U, 448U, 449U, 451U, 452U}) {
       add(id, write_figure_bitmap(48, 40, 12));
     }
     add(340, write_keyed_strip({128, 0, 128}));
     add(341, write_keyed_strip({128, 0, 128}));
-    for (const std::uint32_t id : {227U, 233U, 234U, 235U, 236U, 237U, 256U, 257U, 258U, 394U, 395U, 275U, 278U,
-                                   323U, 324U}) {
+    for (const std::uint32_t id :
+         {227U, 233U, 234U, 235U, 236U, 237U, 256U, 257U, 258U, 394U, 395U, 275U, 278U, 323U, 324U}) {
       add(id, write_indexed_menu_bitmap(32, 24));
     }
     // The directory lists ids ascending.
-    std::ranges::sort(type.resources, {}, [](const ResourceSpec& resource) { return std::get<std::uint32_t>(resource.name); });
+    std::ranges::sort(type.resources, {},
+                      [](const ResourceSpec& resource) { return std::get<std::uint32_t>(resource.name); });
   }
   return spec;
 }

@@ -29,12 +29,12 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/data_source/data_folder_record.h"
-#include "zk/menu_art_import/menu_art_import.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/menu_art_import/menu_art_import.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
@@ -473,7 +473,8 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
   data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
   // The saved language is restored once, as soon as a folder is installed and the slot is free.
-  if (user_folder_) frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);
+  if (user_folder_)
+    frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);
   problem_files_.clear();
   if (data_.data_report) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)

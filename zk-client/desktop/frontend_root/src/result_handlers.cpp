@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "zk/app/app_state.h"
-#include "zk/frontend_languages/desktop_language.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/desktop_language.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/settings_file/user_folder.h"
@@ -64,7 +64,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio) {}
 
   // A delivered language becomes the desktop's accepted one.
-  void language(data_source::DataSourceState& /*state*/, data_source::FrontendLanguageLoaded loaded) override {
+  void language(data_source::DataSourceState& /*state*/,
+                data_source::FrontendLanguageLoaded loaded) override {
     frontend_languages::accept_language_result(desktop_.language(), loaded);
   }
   // The audio's results go to the desktop's audio, when the program has one.

@@ -12,8 +12,8 @@ namespace zk::frontend_languages {
 std::expected<void, std::string> start_language_request(data_source::DataSourceState& data,
                                                         DesktopLanguage& language,
                                                         setup_memory::ProfileStore& profiles,
-                                                        const std::string& profile_directory, LanguageJobKind kind,
-                                                        std::uint16_t langid) {
+                                                        const std::string& profile_directory,
+                                                        LanguageJobKind kind, std::uint16_t langid) {
   if (!data.data_folder || data.asset_store == nullptr) {
     return std::unexpected(std::string(data_source::kNoFolderSelected));
   }
@@ -27,15 +27,18 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
       });
   if (!started) return started;
   language.last_request_id = request_id;
-  data.language_job = data_source::LanguageJob{data.data_folder, data.asset_store, data.folder_revision, request_id};
+  data.language_job =
+      data_source::LanguageJob{data.data_folder, data.asset_store, data.folder_revision, request_id};
   return {};
 }
 
 void restore_language_at_start(data_source::DataSourceState& data, DesktopLanguage& language,
                                setup_memory::ProfileStore& profiles, const std::string& profile_directory) {
-  if (language.restore_started || !data.data_folder || data.asset_store == nullptr || !data.slot.empty()) return;
+  if (language.restore_started || !data.data_folder || data.asset_store == nullptr || !data.slot.empty())
+    return;
   language.restore_started = true;
-  auto started = start_language_request(data, language, profiles, profile_directory, LanguageJobKind::restore_saved);
+  auto started =
+      start_language_request(data, language, profiles, profile_directory, LanguageJobKind::restore_saved);
   if (!started) data.language_status = std::move(started).error();
 }
 
@@ -44,7 +47,8 @@ void accept_language_result(DesktopLanguage& language, const data_source::Fronte
   language.accepted = std::static_pointer_cast<const LanguageDocument>(loaded.document);
 }
 
-std::string_view frontend_label(const DesktopLanguage& language, std::uint16_t id, std::string_view client_text) {
+std::string_view frontend_label(const DesktopLanguage& language, std::uint16_t id,
+                                std::string_view client_text) {
   if (language.accepted == nullptr || !language.accepted->use_supplied_labels) return client_text;
   const auto found = language.accepted->catalog.strings.find(id);
   return found != language.accepted->catalog.strings.end() ? std::string_view(found->second) : client_text;

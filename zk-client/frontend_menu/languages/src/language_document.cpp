@@ -44,8 +44,8 @@ constexpr std::size_t kDialogRecordHeaderBytes = 6;
 }  // namespace
 
 std::expected<void, TextError> check_language_source_root(std::string_view root) {
-  if (root.empty() || root.size() > kMaxLanguageSourceRootBytes || root.find('\0') != std::string_view::npos ||
-      root.front() != '/') {
+  if (root.empty() || root.size() > kMaxLanguageSourceRootBytes ||
+      root.find('\0') != std::string_view::npos || root.front() != '/') {
     return fail(kSourceRootInvalid);
   }
   std::size_t start = 1;
@@ -62,7 +62,8 @@ std::expected<LanguageDocument, TextError> import_frontend_language(base::Bytes 
                                                                     std::string_view source_root,
                                                                     bool explicit_language,
                                                                     std::uint16_t language) {
-  if (auto checked = check_language_source_root(source_root); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_language_source_root(source_root); !checked)
+    return std::unexpected(checked.error());
   auto image = formats::open_frontend_image(executable);
   if (!image) return std::unexpected(std::move(image).error());
   auto blocks = frontend_menu::frontend_string_blocks(*image);
@@ -78,7 +79,8 @@ std::expected<LanguageDocument, TextError> import_frontend_language(base::Bytes 
 
   LanguageDocument document;
   document.catalog = *std::move(catalog);
-  auto dialogs = frontend_menu::list_frontend_resources(*image, frontend_menu::ResourceKey::id(kDialogResourceType));
+  auto dialogs =
+      frontend_menu::list_frontend_resources(*image, frontend_menu::ResourceKey::id(kDialogResourceType));
   if (!dialogs) return std::unexpected(std::move(dialogs).error());
   for (const std::uint16_t id : kMissionDialogIds) {
     if (!dialog_offered(*dialogs, id, chosen)) continue;
@@ -98,7 +100,8 @@ std::expected<LanguageDocument, TextError> import_frontend_language(base::Bytes 
   return document;
 }
 
-std::expected<std::vector<std::uint8_t>, TextError> encode_language_document(const LanguageDocument& document) {
+std::expected<std::vector<std::uint8_t>, TextError> encode_language_document(
+    const LanguageDocument& document) {
   if (auto checked = check_language_source_root(document.source_root); !checked) {
     return std::unexpected(checked.error());
   }
@@ -148,14 +151,16 @@ std::expected<LanguageDocument, TextError> decode_language_document(base::Bytes 
   const std::size_t catalog = base::read_u32_le(bytes, 16);
   const std::size_t dialogs = base::read_u32_le(bytes, 20);
   const bool record_form = (flags & kFlagRecordForm) != 0;
-  const std::size_t dialog_bound = record_form ? kMaxLanguageDialogRecordsBytes : kMaxLanguageDialogTemplateBytes;
+  const std::size_t dialog_bound =
+      record_form ? kMaxLanguageDialogRecordsBytes : kMaxLanguageDialogTemplateBytes;
   if (root > kMaxLanguageSourceRootBytes || catalog > kMaxLanguageCatalogBytes || dialogs > dialog_bound ||
       ((flags & kFlagDialogData) != 0) != (dialogs != 0)) {
     return fail(kDocumentLengths);
   }
   // Each length is bounded above, so the sum cannot overflow.
   const std::size_t body = kLanguageDocumentHeaderBytes + root + catalog + dialogs;
-  if (bytes.size() != body + 32 || !std::ranges::equal(base::sha256(bytes.first(body)), bytes.subspan(body))) {
+  if (bytes.size() != body + 32 ||
+      !std::ranges::equal(base::sha256(bytes.first(body)), bytes.subspan(body))) {
     return fail(kDocumentCorrupt);
   }
   const base::Bytes root_bytes = bytes.subspan(kLanguageDocumentHeaderBytes, root);
@@ -165,11 +170,12 @@ std::expected<LanguageDocument, TextError> decode_language_document(base::Bytes 
   if (auto checked = check_language_source_root(document.source_root); !checked) {
     return std::unexpected(checked.error());
   }
-  auto decoded = formats::decode_frontend_language_cache(bytes.subspan(kLanguageDocumentHeaderBytes + root, catalog));
+  auto decoded =
+      formats::decode_frontend_language_cache(bytes.subspan(kLanguageDocumentHeaderBytes + root, catalog));
   if (!decoded) return std::unexpected(std::move(decoded).error());
   document.catalog = *std::move(decoded);
-  auto missions =
-      decode_language_dialogs(bytes.subspan(kLanguageDocumentHeaderBytes + root + catalog, dialogs), record_form);
+  auto missions = decode_language_dialogs(
+      bytes.subspan(kLanguageDocumentHeaderBytes + root + catalog, dialogs), record_form);
   if (!missions) return std::unexpected(std::move(missions).error());
   document.mission_dialogs = *std::move(missions);
   std::ranges::copy(bytes.subspan(24, 32), document.frontend_digest.begin());
@@ -183,7 +189,7 @@ std::expected<LanguageDocument, TextError> decode_owned_language_document(std::v
 }
 
 std::expected<std::map<std::uint16_t, MissionDialog>, TextError> decode_language_dialogs(base::Bytes data,
-                                                                                        bool record_form) {
+                                                                                         bool record_form) {
   std::map<std::uint16_t, MissionDialog> dialogs;
   if (data.empty()) return dialogs;
   if (!record_form) {
@@ -207,7 +213,8 @@ std::expected<std::map<std::uint16_t, MissionDialog>, TextError> decode_language
     if (!payload) return fail(kDialogRecordTruncated);
     auto parsed = frontend_templates::parse_dialog_template(*payload);
     if (!parsed) return std::unexpected(std::move(parsed).error());
-    dialogs.emplace(id, MissionDialog{std::vector<std::uint8_t>(payload->begin(), payload->end()), *std::move(parsed)});
+    dialogs.emplace(
+        id, MissionDialog{std::vector<std::uint8_t>(payload->begin(), payload->end()), *std::move(parsed)});
     previous = id;
   }
   return dialogs;

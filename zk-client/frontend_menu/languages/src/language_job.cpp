@@ -19,9 +19,15 @@ namespace {
 using data_source::DataJobMessage;
 using data_source::Failed;
 
-DataJobMessage failed(std::string text) { return Failed{std::move(text)}; }
-DataJobMessage failed(std::string_view text) { return Failed{std::string(text)}; }
-DataJobMessage cancelled() { return failed(data_source::kLoadingCancelled); }
+DataJobMessage failed(std::string text) {
+  return Failed{std::move(text)};
+}
+DataJobMessage failed(std::string_view text) {
+  return Failed{std::string(text)};
+}
+DataJobMessage cancelled() {
+  return failed(data_source::kLoadingCancelled);
+}
 
 DataJobMessage loaded(std::optional<LanguageDocument> document, std::uint64_t request_id) {
   return data_source::FrontendLanguageLoaded{
@@ -45,9 +51,11 @@ std::expected<LanguageDocument, std::string> read_saved(const LanguageJobRequest
 }  // namespace
 
 std::expected<setup_memory::ProfileContentFile, std::string> language_cache_file(
-    setup_memory::ProfileStore& profiles, const std::string& profile_directory, std::string_view source_root) {
+    setup_memory::ProfileStore& profiles, const std::string& profile_directory,
+    std::string_view source_root) {
   if (!base::is_utf8(source_root)) return std::unexpected(std::string(kSourceRootNotUtf8));
-  if (auto checked = check_language_source_root(source_root); !checked) return std::unexpected(checked.error().message());
+  if (auto checked = check_language_source_root(source_root); !checked)
+    return std::unexpected(checked.error().message());
   return profiles.profile_content_file(profile_directory, kLanguageDocumentName, kMaxLanguageDocumentBytes);
 }
 
@@ -55,7 +63,8 @@ const LanguageDocument* loaded_language_document(const data_source::FrontendLang
   return static_cast<const LanguageDocument*>(loaded.document.get());
 }
 
-DataJobMessage run_language_job(const LanguageJobRequest& request, const data_source::DataJobContext& context) {
+DataJobMessage run_language_job(const LanguageJobRequest& request,
+                                const data_source::DataJobContext& context) {
   ZK_CHECK(request.asset_store != nullptr, "the language job is started with the open game-data folder");
   if (context.cancelled()) return cancelled();
   if (!base::is_utf8(request.source_root)) return failed(kFolderNotUnicode);

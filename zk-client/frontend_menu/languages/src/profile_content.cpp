@@ -19,11 +19,14 @@
 namespace zk::frontend_languages {
 namespace {
 
-std::string system_text(int error_number) { return std::strerror(error_number); }
+std::string system_text(int error_number) {
+  return std::strerror(error_number);
+}
 
 std::string step_text(const settings_file::ReplaceFailure& failure) {
-  return fmt::format("User content could not be saved: {}",
-                     failure.error_number != 0 ? failure.system_text() : std::string("no free temporary slot"));
+  return fmt::format("User content could not be saved: {}", failure.error_number != 0
+                                                                ? failure.system_text()
+                                                                : std::string("no free temporary slot"));
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_profil
     if (errno == ENOENT) return std::optional<std::vector<std::uint8_t>>{};
     return std::unexpected(fmt::format("User content could not be read: {}", system_text(errno)));
   }
-  struct stat status{};
+  struct stat status {};
   const bool stated = ::fstat(descriptor, &status) == 0;
   if (!stated || !S_ISREG(status.st_mode)) {
     const int error_number = stated ? EISDIR : errno;
@@ -86,7 +89,8 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_profil
 std::expected<void, std::string> save_profile_content(const setup_memory::ProfileContentFile& file,
                                                       base::Bytes bytes, const std::atomic<bool>& cancel,
                                                       const std::function<void()>& before_replace) {
-  if (cancel.load(std::memory_order_relaxed)) return std::unexpected(std::string(data_source::kLoadingCancelled));
+  if (cancel.load(std::memory_order_relaxed))
+    return std::unexpected(std::string(data_source::kLoadingCancelled));
   if (bytes.size() > file.byte_limit) return std::unexpected(std::string(kUserContentTooLarge));
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
@@ -94,12 +98,15 @@ std::expected<void, std::string> save_profile_content(const setup_memory::Profil
   if (error) return std::unexpected(fmt::format("User content could not be saved: {}", error.message()));
   auto temporary = settings_file::TemporarySibling::create(file.path);
   if (!temporary) return std::unexpected(step_text(temporary.error()));
-  if (auto written = temporary->write_and_sync(bytes); !written) return std::unexpected(step_text(written.error()));
+  if (auto written = temporary->write_and_sync(bytes); !written)
+    return std::unexpected(step_text(written.error()));
   if (before_replace) before_replace();
   // The last point at which a cancel can still keep the old file; after the rename the caller's
   // result stands.
-  if (cancel.load(std::memory_order_relaxed)) return std::unexpected(std::string(data_source::kLoadingCancelled));
-  if (auto committed = temporary->commit(file.path); !committed) return std::unexpected(step_text(committed.error()));
+  if (cancel.load(std::memory_order_relaxed))
+    return std::unexpected(std::string(data_source::kLoadingCancelled));
+  if (auto committed = temporary->commit(file.path); !committed)
+    return std::unexpected(step_text(committed.error()));
   return {};
 }
 

@@ -13,9 +13,9 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/startup_search_results.h"
 #include "zk/frontend_languages/language_document.h"
+#include "zk/frontend_languages/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
-#include "zk/frontend_languages/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -62,8 +62,8 @@ TEST(DesktopLanguage, AnImportSurvivesARestartAndIsSwitchedOff) {
 
   {
     DesktopRun run(game);
-    ASSERT_TRUE(
-        start_language_request(run.data, run.language, profiles, profile.root(), LanguageJobKind::import_automatic));
+    ASSERT_TRUE(start_language_request(run.data, run.language, profiles, profile.root(),
+                                       LanguageJobKind::import_automatic));
     run.settle();
     ASSERT_NE(run.language.accepted, nullptr) << run.data.language_status;
     EXPECT_EQ(frontend_label(run.language, 16, "client"), "uk 16");
@@ -111,7 +111,8 @@ TEST(DesktopLanguage, NothingSavedAtStartKeepsTheClientTexts) {
 
   data_source::DataSourceState empty;
   DesktopLanguage none;
-  EXPECT_EQ(start_language_request(empty, none, profiles, profile.root(), LanguageJobKind::import_automatic).error(),
+  EXPECT_EQ(start_language_request(empty, none, profiles, profile.root(), LanguageJobKind::import_automatic)
+                .error(),
             "No folder selected.");
   restore_language_at_start(empty, none, profiles, profile.root());
   EXPECT_FALSE(none.restore_started);

@@ -29,7 +29,8 @@ std::vector<std::uint8_t> string_languages(std::vector<std::uint32_t> languages)
   // Without languages the executable has no string tables at all, only a bitmap.
   if (languages.empty()) {
     spec.resources.types = {ResourceTypeSpec{
-        std::uint32_t{2}, {ResourceSpec{std::uint32_t{249}, {{2057, testkit::write_indexed_menu_bitmap(4, 4), 0}}}}}};
+        std::uint32_t{2},
+        {ResourceSpec{std::uint32_t{249}, {{2057, testkit::write_indexed_menu_bitmap(4, 4), 0}}}}}};
   }
   return testkit::write_frontend_exe(spec).file.bytes;
 }
@@ -102,9 +103,9 @@ TEST(LanguageSourceRoot, AbsolutePathsWithoutDotComponentsPass) {
   EXPECT_TRUE(check_language_source_root(longest).has_value());
   const std::string too_long = "/" + std::string(4096, 'a');
   using namespace std::string_view_literals;
-  for (const std::string_view root : {"games/tumbets"sv, "C:\\Games\\Data"sv, "C:Games"sv, "/games/../etc"sv,
-                                      "/games/.."sv, "/./games"sv, ""sv, "/games\0x"sv,
-                                      std::string_view(too_long)}) {
+  for (const std::string_view root :
+       {"games/tumbets"sv, "C:\\Games\\Data"sv, "C:Games"sv, "/games/../etc"sv, "/games/.."sv, "/./games"sv,
+        ""sv, "/games\0x"sv, std::string_view(too_long)}) {
     const auto checked = check_language_source_root(root);
     ASSERT_FALSE(checked.has_value()) << root;
     EXPECT_EQ(checked.error().message(), "Language source root is invalid or oversized.");
@@ -146,12 +147,14 @@ TEST(LanguageDocumentBytes, EveryChangedByteAfterTheHeaderIsCorrupt) {
   for (std::size_t offset = 24; offset < bytes.size(); offset += 7) {
     std::vector<std::uint8_t> changed = bytes;
     changed[offset] ^= 0x20;
-    EXPECT_EQ(error_of(decode_language_document(changed)), "Language document is truncated, trailing or corrupt.")
+    EXPECT_EQ(error_of(decode_language_document(changed)),
+              "Language document is truncated, trailing or corrupt.")
         << offset;
   }
   std::vector<std::uint8_t> longer = bytes;
   longer.push_back(0);
-  EXPECT_EQ(error_of(decode_language_document(longer)), "Language document is truncated, trailing or corrupt.");
+  EXPECT_EQ(error_of(decode_language_document(longer)),
+            "Language document is truncated, trailing or corrupt.");
 }
 
 TEST(LanguageDocumentBytes, HeaderRefusalsHaveTheirSentences) {
@@ -181,7 +184,8 @@ TEST(LanguageDocumentBytes, HeaderRefusalsHaveTheirSentences) {
             "Unsupported, truncated or oversized language document.");
   std::vector<std::uint8_t> oversized(kMaxLanguageDocumentBytes + 1, 0);
   std::ranges::copy(std::span(good).first(8), oversized.begin());
-  EXPECT_EQ(error_of(decode_language_document(oversized)), "Unsupported, truncated or oversized language document.");
+  EXPECT_EQ(error_of(decode_language_document(oversized)),
+            "Unsupported, truncated or oversized language document.");
 }
 
 TEST(LanguageDocumentBytes, ASavedRootMustStillBeAValidRoot) {
@@ -215,7 +219,8 @@ TEST(LanguageDialogs, RecordRefusalsAndTheSingleForm) {
   for (const auto& data : refused) {
     const auto result = decode_language_dialogs(data, true);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(), "Language dialog records are unsupported, duplicate, unordered or oversized.");
+    EXPECT_EQ(result.error().message(),
+              "Language dialog records are unsupported, duplicate, unordered or oversized.");
   }
   std::vector<std::uint8_t> cut = record(2141, size);
   cut.resize(cut.size() - 1);
@@ -238,7 +243,8 @@ TEST(LanguageDocumentBytes, TheEncoderRefusesWhatTheDecoderWould) {
             "Language document has an unsupported mission dialog.");
   document = fixture_document();
   document.source_root = "relative";
-  EXPECT_EQ(encode_language_document(document).error().message(), "Language source root is invalid or oversized.");
+  EXPECT_EQ(encode_language_document(document).error().message(),
+            "Language source root is invalid or oversized.");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "zk/frontend_languages/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
-#include "zk/frontend_languages/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -32,8 +31,8 @@ struct Fixture {
   LanguageJobRequest request(LanguageJobKind kind, std::uint64_t id, std::uint16_t language = 0) {
     auto file = language_cache_file(profiles, profile.root(), game.root());
     EXPECT_TRUE(file.has_value());
-    return LanguageJobRequest{game.root(), file.value_or(setup_memory::ProfileContentFile{}), store(), id, kind,
-                              language};
+    return LanguageJobRequest{
+        game.root(), file.value_or(setup_memory::ProfileContentFile{}), store(), id, kind, language};
   }
   std::string saved_path() const { return profile.path(kLanguageDocumentName); }
   std::vector<std::uint8_t> saved_bytes() const {
@@ -120,7 +119,8 @@ TEST(LanguageJob, ADocumentOfAnotherFolderOrAChangedExecutableIsRefused) {
   other.add_file("frontend.exe", testkit::language_frontend_exe());
   LanguageJobRequest elsewhere = fixture.request(LanguageJobKind::restore_saved, 2);
   elsewhere.source_root = other.root();
-  EXPECT_EQ(failure(run_language_job(elsewhere, context)), "Language cache belongs to a different source root.");
+  EXPECT_EQ(failure(run_language_job(elsewhere, context)),
+            "Language cache belongs to a different source root.");
 
   std::vector<std::uint8_t> changed = testkit::language_frontend_exe();
   changed.push_back(0);
@@ -129,7 +129,8 @@ TEST(LanguageJob, ADocumentOfAnotherFolderOrAChangedExecutableIsRefused) {
             "The supplied frontend changed; reimport its language resources. Accepted text is retained.");
   // Without an executable in the folder the saved document is accepted as it stands.
   fixture.game.remove("frontend.exe");
-  EXPECT_NE(document_of(run_language_job(fixture.request(LanguageJobKind::restore_saved, 4), context), 4), nullptr);
+  EXPECT_NE(document_of(run_language_job(fixture.request(LanguageJobKind::restore_saved, 4), context), 4),
+            nullptr);
 }
 
 TEST(LanguageJob, ADamagedSavedFileGivesTheDecoderSentence) {
@@ -147,7 +148,8 @@ TEST(LanguageJob, ADamagedSavedFileGivesTheDecoderSentence) {
 TEST(LanguageJob, ACancelBeforeTheReplacementKeepsTheOldFile) {
   Fixture fixture;
   const data_source::DataJobContext first;
-  ASSERT_NE(document_of(run_language_job(fixture.request(LanguageJobKind::import_automatic, 1), first), 1), nullptr);
+  ASSERT_NE(document_of(run_language_job(fixture.request(LanguageJobKind::import_automatic, 1), first), 1),
+            nullptr);
   const std::vector<std::uint8_t> before = fixture.saved_bytes();
 
   const data_source::DataJobContext context;
@@ -217,7 +219,8 @@ TEST(ProfileContent, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
   EXPECT_EQ(store.profile_content_file("/home/u/", "a.bin", 1)->path, "/home/u/a.bin");
   using namespace std::string_view_literals;
   const std::string long_name(129, 'n');
-  for (const std::string_view name : {""sv, ".hidden"sv, "a/b"sv, "a\\b"sv, "a\0b"sv, std::string_view(long_name)}) {
+  for (const std::string_view name :
+       {""sv, ".hidden"sv, "a/b"sv, "a\\b"sv, "a\0b"sv, std::string_view(long_name)}) {
     EXPECT_EQ(store.profile_content_file("/home/u", name, 10).error(),
               "Invalid named content filename, bound or original-root count.");
   }
@@ -241,10 +244,12 @@ TEST(ProfileContent, ReadsAreBoundedAndSavesReplaceWholeFiles) {
   folder.add_file("sub/content.bin", nine);
   EXPECT_EQ(read_profile_content(file).error(), "User content exceeds its storage limit.");
   const std::atomic<bool> raised{true};
-  EXPECT_EQ(save_profile_content(file, bytes, raised).error(), "Loading cancelled. Previous resources retained.");
+  EXPECT_EQ(save_profile_content(file, bytes, raised).error(),
+            "Loading cancelled. Previous resources retained.");
   // No temporary is left beside the file.
   std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path("sub"))) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path("sub")))
+    ++entries;
   EXPECT_EQ(entries, 1U);
 }
 

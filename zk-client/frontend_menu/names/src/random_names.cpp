@@ -24,8 +24,9 @@ std::size_t random_name_index(std::uint32_t drawn, std::size_t count) noexcept {
 }
 
 std::expected<void, std::string> original_random_names(const std::optional<std::vector<std::string>>& names,
-                                                       terrain::FrontendRandom& random, TeamNamesRecord& record,
-                                                       bool one_member, std::size_t member_slot) {
+                                                       terrain::FrontendRandom& random,
+                                                       TeamNamesRecord& record, bool one_member,
+                                                       std::size_t member_slot) {
   if (one_member) {
     ZK_CHECK(member_slot < kTeamMemberSlots, "the team pages name a member slot from 0 to 7");
   }

@@ -57,7 +57,9 @@ TEST(RandomNames, LegacyBytesAreEscaped) {
   EXPECT_EQ(record.member_names[0], "A\\\\B\\x81");
   const Names euro = std::vector<std::string>{"\x80uro"};
   ASSERT_TRUE(original_random_names(euro, random, record, true, 1).has_value());
-  EXPECT_EQ(record.member_names[1], "\xE2\x82\xAC" "uro");
+  EXPECT_EQ(record.member_names[1],
+            "\xE2\x82\xAC"
+            "uro");
 }
 
 TEST(RandomNames, WithoutAListBothRequestsFailAndChangeNothing) {
@@ -96,7 +98,8 @@ TEST(RandomNames, ResultsBitmapCheckStopsAtTheFirstEmptySlot) {
 }
 
 TEST(RandomNames, VideoPreviewErrorNamesTheBitmap) {
-  EXPECT_EQ(format_video_preview_error(352, "bitmap not found"), "Original video preview 352: bitmap not found");
+  EXPECT_EQ(format_video_preview_error(352, "bitmap not found"),
+            "Original video preview 352: bitmap not found");
 }
 
 }  // namespace

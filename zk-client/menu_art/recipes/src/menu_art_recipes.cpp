@@ -67,7 +67,8 @@ std::optional<MenuArtImage> decode_one_bit(base::Bytes palette, base::Bytes rows
 }
 
 std::optional<MenuArtImage> decode_true_colour(base::Bytes rows, std::uint32_t width, std::uint32_t height,
-                                               std::size_t stride, std::size_t bytes_per_pixel, bool top_down) {
+                                               std::size_t stride, std::size_t bytes_per_pixel,
+                                               bool top_down) {
   std::vector<std::uint8_t> out(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::size_t stored = top_down ? y : height - 1 - y;
@@ -152,8 +153,8 @@ MenuArtImage cut_out_on_backdrop(const MenuArtImage& image) {
 
 std::optional<MenuArtImage> cut_out_framed_bitmap(const MenuArtImage& image) {
   if (image.width() < 2 * kFrame || image.height() < 2 * kFrame) return std::nullopt;
-  const auto inner =
-      menu_art::crop_menu_art_image(image, kFrame, kFrame, image.width() - 2 * kFrame, image.height() - 2 * kFrame);
+  const auto inner = menu_art::crop_menu_art_image(image, kFrame, kFrame, image.width() - 2 * kFrame,
+                                                   image.height() - 2 * kFrame);
   if (!inner) return std::nullopt;
   return cut_out_on_backdrop(*inner);
 }
@@ -180,7 +181,8 @@ MenuArtImage grey_copy(const MenuArtImage& image) {
   return *menu_art::menu_art_image_from_rgba(image.width(), image.height(), std::move(pixels));
 }
 
-MenuArtImage colour_keyed(const MenuArtImage& image, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+MenuArtImage colour_keyed(const MenuArtImage& image, std::uint8_t red, std::uint8_t green,
+                          std::uint8_t blue) {
   std::vector<std::uint8_t> pixels = image.pixels();
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     if (pixels[i] == red && pixels[i + 1] == green && pixels[i + 2] == blue) pixels[i + 3] = 0;
@@ -198,7 +200,9 @@ std::expected<MenuArtImages, base::TextError> build_menu_art_images(base::Bytes 
   };
   const menu_art::FrontendBitmapDecoder decode = [](base::Bytes bytes) { return decode_frontend_dib(bytes); };
   menu_art::FrontendBitmapCache cache;
-  const auto bitmap = [&](std::uint16_t id) { return menu_art::cached_frontend_bitmap(cache, lookup, decode, id); };
+  const auto bitmap = [&](std::uint16_t id) {
+    return menu_art::cached_frontend_bitmap(cache, lookup, decode, id);
+  };
 
   MenuArtImages images;
   const std::optional<MenuArtImage> paper = bitmap(249);
@@ -220,7 +224,8 @@ std::expected<MenuArtImages, base::TextError> build_menu_art_images(base::Bytes 
     images.emplace(fmt::format("s{}", id), std::move(cut));
   }
   for (const std::uint16_t id : {std::uint16_t{340}, std::uint16_t{341}}) {
-    if (const auto strip = bitmap(id)) images.emplace(fmt::format("strip{}", id), colour_keyed(*strip, 128, 0, 128));
+    if (const auto strip = bitmap(id))
+      images.emplace(fmt::format("strip{}", id), colour_keyed(*strip, 128, 0, 128));
   }
   if (const auto strip = bitmap(244)) images.emplace("strip244", colour_keyed(*strip, 255, 0, 255));
   for (const std::uint16_t id : kPlainBitmaps) {

@@ -14,7 +14,8 @@ namespace {
 using testkit::DibSpec;
 using testkit::Rgb;
 
-MenuArtImage image_of(std::size_t width, std::size_t height, const std::vector<std::array<std::uint8_t, 4>>& pixels) {
+MenuArtImage image_of(std::size_t width, std::size_t height,
+                      const std::vector<std::array<std::uint8_t, 4>>& pixels) {
   std::vector<std::uint8_t> bytes;
   for (const auto& pixel : pixels) bytes.insert(bytes.end(), pixel.begin(), pixel.end());
   return *menu_art::menu_art_image_from_rgba(width, height, std::move(bytes));
@@ -26,7 +27,11 @@ std::array<std::uint8_t, 4> pixel_at(const MenuArtImage& image, std::size_t x, s
 }
 
 TEST(FrontendDib, IndexedAndTrueColourRowsDecodeInBothOrders) {
-  DibSpec spec{.width = 3, .height = 2, .bits = 8, .palette = {{10, 20, 30}, {40, 50, 60}}, .pixels = {0, 1, 0, 1, 1, 0}};
+  DibSpec spec{.width = 3,
+               .height = 2,
+               .bits = 8,
+               .palette = {{10, 20, 30}, {40, 50, 60}},
+               .pixels = {0, 1, 0, 1, 1, 0}};
   const auto bottom_up = decode_frontend_dib(testkit::write_dib(spec));
   ASSERT_TRUE(bottom_up.has_value());
   EXPECT_EQ(pixel_at(*bottom_up, 0, 0), (std::array<std::uint8_t, 4>{10, 20, 30, 255}));
@@ -53,8 +58,12 @@ TEST(FrontendDib, IndexedAndTrueColourRowsDecodeInBothOrders) {
 }
 
 TEST(FrontendDib, OneBitColourCountsAndRefusals) {
-  DibSpec mono{.width = 9, .height = 1, .bits = 1, .palette = {{0, 0, 0}, {255, 255, 255}},
-               .pixels = {1, 0, 0, 0, 0, 0, 0, 0, 1}, .colours_used = 0};
+  DibSpec mono{.width = 9,
+               .height = 1,
+               .bits = 1,
+               .palette = {{0, 0, 0}, {255, 255, 255}},
+               .pixels = {1, 0, 0, 0, 0, 0, 0, 0, 1},
+               .colours_used = 0};
   const auto decoded = decode_frontend_dib(testkit::write_dib(mono));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(pixel_at(*decoded, 0, 0)[0], 255);
@@ -65,24 +74,26 @@ TEST(FrontendDib, OneBitColourCountsAndRefusals) {
   EXPECT_FALSE(decode_frontend_dib(testkit::write_dib(mono)).has_value());
 
   // An index beyond the colour table refuses the whole bitmap.
-  const DibSpec beyond{.width = 2, .height = 1, .bits = 8, .palette = {{1, 1, 1}, {2, 2, 2}}, .pixels = {0, 2}};
+  const DibSpec beyond{
+      .width = 2, .height = 1, .bits = 8, .palette = {{1, 1, 1}, {2, 2, 2}}, .pixels = {0, 2}};
   EXPECT_FALSE(decode_frontend_dib(testkit::write_dib(beyond)).has_value());
 
-  const std::vector<std::uint8_t> good = testkit::write_dib({.width = 2, .height = 2, .bits = 24, .pixels = {1, 2, 3, 4}});
+  const std::vector<std::uint8_t> good =
+      testkit::write_dib({.width = 2, .height = 2, .bits = 24, .pixels = {1, 2, 3, 4}});
   const auto patched = [&](std::size_t offset, std::uint32_t value) {
     std::vector<std::uint8_t> bytes = good;
     base::put_u32_le(bytes, offset, value);
     return decode_frontend_dib(bytes);
   };
   EXPECT_TRUE(decode_frontend_dib(good).has_value());
-  EXPECT_FALSE(patched(0, 39).has_value());      // header size
+  EXPECT_FALSE(patched(0, 39).has_value());  // header size
   EXPECT_FALSE(patched(0, 125).has_value());
-  EXPECT_FALSE(patched(16, 1).has_value());      // compression
-  EXPECT_FALSE(patched(4, 0).has_value());       // width
+  EXPECT_FALSE(patched(16, 1).has_value());  // compression
+  EXPECT_FALSE(patched(4, 0).has_value());   // width
   EXPECT_FALSE(patched(4, 4097).has_value());
-  EXPECT_FALSE(patched(8, 0).has_value());       // height
+  EXPECT_FALSE(patched(8, 0).has_value());  // height
   EXPECT_FALSE(patched(8, 4097).has_value());
-  EXPECT_FALSE(patched(8, 3).has_value());       // a row missing
+  EXPECT_FALSE(patched(8, 3).has_value());  // a row missing
   EXPECT_FALSE(decode_frontend_dib(std::span(good).first(19)).has_value());
   std::vector<std::uint8_t> sixteen = good;
   sixteen[14] = 16;
@@ -99,8 +110,8 @@ TEST(MenuArtRecipes, DiscOffsetsRunRowByRow) {
 
 // A picture of the backdrop with a block of figure pixels in its middle; `round` leaves out the
 // block's four corners, the shape that the opening and closing with the radius-1 disc keep as it is.
-MenuArtImage backdrop_with_region(std::size_t width, std::size_t height, std::size_t region_w, std::size_t region_h,
-                                  bool round = false) {
+MenuArtImage backdrop_with_region(std::size_t width, std::size_t height, std::size_t region_w,
+                                  std::size_t region_h, bool round = false) {
   std::vector<std::array<std::uint8_t, 4>> pixels(width * height, {200, 180, 60, 255});
   const std::size_t x0 = (width - region_w) / 2;
   const std::size_t y0 = (height - region_h) / 2;
@@ -141,17 +152,19 @@ TEST(MenuArtRecipes, GreyAndColourKeyRecipes) {
   const MenuArtImage source = image_of(3, 1, {{255, 0, 0, 200}, {128, 0, 128, 255}, {255, 0, 255, 255}});
   const MenuArtImage grey = grey_copy(source);
   EXPECT_EQ(pixel_at(grey, 0, 0), (std::array<std::uint8_t, 4>{54, 54, 54, 200}));  // 54.213
-  EXPECT_EQ(pixel_at(grey, 1, 0)[0], 36);                                            // 36.45
+  EXPECT_EQ(pixel_at(grey, 1, 0)[0], 36);                                           // 36.45
   const MenuArtImage purple = colour_keyed(source, 128, 0, 128);
   EXPECT_EQ(pixel_at(purple, 1, 0)[3], 0);
   EXPECT_EQ(pixel_at(purple, 2, 0)[3], 255);
-  EXPECT_FALSE(cut_out_framed_bitmap(image_of(11, 12, std::vector<std::array<std::uint8_t, 4>>(132))).has_value());
+  EXPECT_FALSE(
+      cut_out_framed_bitmap(image_of(11, 12, std::vector<std::array<std::uint8_t, 4>>(132))).has_value());
 }
 
 TEST(MenuArtRecipes, TheFixtureBuildYieldsEveryNamedArtwork) {
   const auto images = build_menu_art_images(testkit::menu_art_frontend_exe());
   ASSERT_TRUE(images.has_value()) << images.error().message();
-  std::vector<std::string> expected = {"paper", "logo", "tumbetStrip", "s262grey", "strip340", "strip341", "strip244"};
+  std::vector<std::string> expected = {"paper",    "logo",     "tumbetStrip", "s262grey",
+                                       "strip340", "strip341", "strip244"};
   for (const std::uint16_t id : kFigureBitmaps) expected.push_back("s" + std::to_string(id));
   for (const std::uint16_t id : kPlainBitmaps) expected.push_back(std::to_string(id));
   EXPECT_EQ(images->size(), expected.size());

@@ -28,14 +28,17 @@ TEST(MenuArtImport, TheWorkerYieldsEveryNamedArtwork) {
   const auto* pictures = std::get_if<menu::MenuArtPictures>(&bundle->pictures);
   ASSERT_NE(pictures, nullptr) << std::get<std::string>(bundle->pictures);
 
-  std::vector<std::string> expected = {"paper", "logo", "tumbetStrip", "s262grey", "strip340", "strip341", "strip244"};
-  for (const std::uint16_t id : menu_art_recipes::kFigureBitmaps) expected.push_back("s" + std::to_string(id));
+  std::vector<std::string> expected = {"paper",    "logo",     "tumbetStrip", "s262grey",
+                                       "strip340", "strip341", "strip244"};
+  for (const std::uint16_t id : menu_art_recipes::kFigureBitmaps)
+    expected.push_back("s" + std::to_string(id));
   for (const std::uint16_t id : menu_art_recipes::kPlainBitmaps) expected.push_back(std::to_string(id));
   EXPECT_EQ(pictures->size(), expected.size());
   for (const std::string& name : expected) {
     const auto found = pictures->find(name);
     ASSERT_NE(found, pictures->end()) << name;
-    EXPECT_EQ(found->second.pixels.size(), std::size_t{found->second.width} * found->second.height * 4) << name;
+    EXPECT_EQ(found->second.pixels.size(), std::size_t{found->second.width} * found->second.height * 4)
+        << name;
   }
   EXPECT_EQ(pictures->at("paper").width, 618U);
 }
@@ -47,8 +50,8 @@ TEST(MenuArtImport, ARefusedExecutableGivesTheWorkerItsSentence) {
   auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(built.has_value());
   menu::MenuArtChannel channel;
-  menu::menu_art_worker(std::make_shared<const assets::AssetStore>(*std::move(built)), frontend_menu_art_import(),
-                        channel);
+  menu::menu_art_worker(std::make_shared<const assets::AssetStore>(*std::move(built)),
+                        frontend_menu_art_import(), channel);
   auto bundle = channel.try_receive();
   ASSERT_TRUE(bundle.has_value());
   ASSERT_TRUE(std::holds_alternative<std::string>(bundle->pictures));

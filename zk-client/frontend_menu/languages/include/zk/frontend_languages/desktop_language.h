@@ -29,12 +29,9 @@ struct DesktopLanguage {
 
 // Starts a language job on the installed folder and records it as the data source's language job.
 // Refused without an installed folder, with an unusable root or while another data job runs.
-[[nodiscard]] std::expected<void, std::string> start_language_request(data_source::DataSourceState& data,
-                                                                      DesktopLanguage& language,
-                                                                      setup_memory::ProfileStore& profiles,
-                                                                      const std::string& profile_directory,
-                                                                      LanguageJobKind kind,
-                                                                      std::uint16_t langid = 0);
+[[nodiscard]] std::expected<void, std::string> start_language_request(
+    data_source::DataSourceState& data, DesktopLanguage& language, setup_memory::ProfileStore& profiles,
+    const std::string& profile_directory, LanguageJobKind kind, std::uint16_t langid = 0);
 
 // Called once a frame: the first frame with an installed folder and a free job slot starts the
 // restore of the saved language; later frames do nothing.

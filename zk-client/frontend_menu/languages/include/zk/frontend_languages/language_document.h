@@ -34,11 +34,13 @@ inline constexpr std::array<std::uint16_t, 4> kMissionDialogIds{2141, 2142, 2144
 inline constexpr std::string_view kSourceRootNotUtf8 = "Language source root is not UTF8.";
 inline constexpr std::string_view kSourceRootInvalid = "Language source root is invalid or oversized.";
 inline constexpr std::string_view kNoStringLanguages = "Supplied frontend has no string languages.";
-inline constexpr std::string_view kDocumentUnsupported = "Unsupported, truncated or oversized language document.";
+inline constexpr std::string_view kDocumentUnsupported =
+    "Unsupported, truncated or oversized language document.";
 inline constexpr std::string_view kDocumentFlags = "Language document has unsupported flags.";
 inline constexpr std::string_view kDocumentLengths = "Language document has invalid field lengths.";
 inline constexpr std::string_view kDocumentCorrupt = "Language document is truncated, trailing or corrupt.";
-inline constexpr std::string_view kUnsupportedMissionDialog = "Language document has an unsupported mission dialog.";
+inline constexpr std::string_view kUnsupportedMissionDialog =
+    "Language document has an unsupported mission dialog.";
 inline constexpr std::string_view kDialogGroupBound = "Language dialog group exceeds its bound.";
 inline constexpr std::string_view kDocumentTooLarge = "Language document exceeds its bounded cache size.";
 inline constexpr std::string_view kDialogRecordTruncated = "Language dialog record is truncated.";

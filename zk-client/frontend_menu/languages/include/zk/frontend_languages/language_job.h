@@ -24,13 +24,19 @@ namespace zk::frontend_languages {
 struct LanguageDocument;
 
 inline constexpr std::string_view kFolderNotUnicode = "The selected folder cannot be represented as Unicode.";
-inline constexpr std::string_view kNothingSaved = "Import a language catalog before changing its saved selection.";
+inline constexpr std::string_view kNothingSaved =
+    "Import a language catalog before changing its saved selection.";
 inline constexpr std::string_view kOtherSourceRoot = "Language cache belongs to a different source root.";
 inline constexpr std::string_view kFrontendChanged =
     "The supplied frontend changed; reimport its language resources. Accepted text is retained.";
 inline constexpr std::string_view kFrontendExeName = "frontend.exe";
 
-enum class LanguageJobKind : std::uint8_t { import_automatic, import_language, restore_saved, use_client_text };
+enum class LanguageJobKind : std::uint8_t {
+  import_automatic,
+  import_language,
+  restore_saved,
+  use_client_text
+};
 
 struct LanguageJobRequest {
   std::string source_root;  // the game-data folder as the desktop holds it
@@ -54,6 +60,7 @@ struct LanguageJobRequest {
                                                            const data_source::DataJobContext& context);
 
 // The document of a delivered result, or null when nothing is saved.
-[[nodiscard]] const LanguageDocument* loaded_language_document(const data_source::FrontendLanguageLoaded& loaded);
+[[nodiscard]] const LanguageDocument* loaded_language_document(
+    const data_source::FrontendLanguageLoaded& loaded);
 
 }  // namespace zk::frontend_languages

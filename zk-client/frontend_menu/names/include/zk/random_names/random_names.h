@@ -30,9 +30,10 @@ struct TeamNamesRecord {
 };
 
 // `names` is the desktop's imported list (absent until the import supplied it; each name 1 to 16
-// bytes of legacy text) and `random` the desktop's shared UI random stream. With `one_member`, one draw names `member_slot` (0 to 7); otherwise nine draws name the team and
-// then slots 0 to 7. On success the record is replaced by its updated copy and the stream advanced;
-// on failure neither changes. A slot outside 0 to 7 is a caller's broken invariant.
+// bytes of legacy text) and `random` the desktop's shared UI random stream. With `one_member`, one draw names
+// `member_slot` (0 to 7); otherwise nine draws name the team and then slots 0 to 7. On success the record is
+// replaced by its updated copy and the stream advanced; on failure neither changes. A slot outside 0 to 7 is
+// a caller's broken invariant.
 [[nodiscard]] std::expected<void, std::string> original_random_names(
     const std::optional<std::vector<std::string>>& names, terrain::FrontendRandom& random,
     TeamNamesRecord& record, bool one_member, std::size_t member_slot);
