@@ -1,12 +1,17 @@
 // Menu art speed: reading a 64 KiB About document (the largest the game-data folder may supply) into
-// its paragraphs. Goal: under 5 ms.
+// its paragraphs, goal under 5 ms; and the whole set of menu art recipes from the fixture
+// executable's bitmaps (the logo's and the strip's morphology and region flips on 630 × 360
+// pictures included), goal under 150 ms on the worker.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "zk/about_document/about_document.h"
+#include "zk/menu_art_recipes/menu_art_recipes.h"
 #include "zk/testkit/about_writer.h"
+#include "zk/testkit/menu_art_writer.h"
 
 namespace {
 
@@ -23,5 +28,15 @@ void BM_BuildAboutDocument(benchmark::State& state) {
                           static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_BuildAboutDocument)->Unit(benchmark::kMillisecond);
+
+void BM_BuildMenuArtImages(benchmark::State& state) {
+  const std::vector<std::uint8_t> executable = zk::testkit::menu_art_frontend_exe();
+  for (auto _ : state) {
+    auto images = zk::menu_art_recipes::build_menu_art_images(executable);
+    if (!images) state.SkipWithError(images.error().message().c_str());
+    benchmark::DoNotOptimize(images);
+  }
+}
+BENCHMARK(BM_BuildMenuArtImages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/menu_art_import/menu_art_import.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
@@ -471,6 +472,9 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   std::optional<base::Digest> fingerprint;
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
   data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
+  // The saved language is restored once, as soon as a folder is installed and the slot is free.
+  if (user_folder_)
+    frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);
   problem_files_.clear();
   if (data_.data_report) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
@@ -819,6 +823,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .startup_search_pending = data_.startup_search_pending,
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
       .asset_store = data_.asset_store,
+      .frontend_art_import = menu_art_import::frontend_menu_art_import(),
   };
   menu::MenuDesktopRequests requests;
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);

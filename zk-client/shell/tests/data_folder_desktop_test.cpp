@@ -1,7 +1,8 @@
 // The desktop's game-data folder end to end, headless through the UI test kit: the startup search
 // over fixture folders placed where the usual places are, the user taking over during the search, a
 // typed folder inspected by clicking Inspect and remembered, Cancel during an inspection, and the
-// display's texture limit that the result pump holds previews to.
+// display's texture limit that the result pump holds previews to, and the saved language restored
+// once the folder is installed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,12 +15,16 @@
 #include <vector>
 
 #include "data_source_test_support.h"
+#include "zk/assets/asset_store.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/resource_preview.h"
+#include "zk/frontend_languages/language_job.h"
+#include "zk/frontend_languages/profile_content.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/language_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/spr_writer.h"
 #include "zk/ui/ui.h"
@@ -226,6 +231,45 @@ TEST(DesktopTextureLimit, ThePumpHoldsPreviewsToTheLimitTheWindowReported) {
   reported.max_texture_side = -1.0F;
   desktop->handle_input(harness.context(), reported);
   EXPECT_EQ(desktop->display_texture_limit(), 0U);
+}
+
+}  // namespace
+}  // namespace zk::shell
+
+namespace zk::shell {
+namespace {
+
+TEST_F(DataFolderDesktop, TheSavedLanguageIsRestoredOnceTheFolderIsInstalled) {
+  add_game(home_, "GOG Games/Tumbets 2");
+  home_.add_file("GOG Games/Tumbets 2/frontend.exe", testkit::language_frontend_exe());
+  const std::string folder = home_.path("GOG Games/Tumbets 2");
+  // An earlier run imported the executable's language into the user folder.
+  {
+    auto store = assets::build_asset_index(folder, assets::standard_asset_source_limits());
+    ASSERT_TRUE(store.has_value());
+    frontend_languages::ProfileFolderStore profiles;
+    auto file = frontend_languages::language_cache_file(profiles, user_.root(), folder);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    const frontend_languages::LanguageJobRequest request{
+        folder, *file, std::make_shared<const assets::AssetStore>(*std::move(store)), 1,
+        frontend_languages::LanguageJobKind::import_automatic};
+    const auto saved = frontend_languages::run_language_job(request, data_source::DataJobContext{});
+    ASSERT_TRUE(std::holds_alternative<data_source::FrontendLanguageLoaded>(saved));
+  }
+  const auto desktop =
+      DesktopState::new_desktop(std::nullopt, discovery(data_detection::walk_frame_scene_services()));
+  const auto harness = window(*desktop);
+  // The search installs the folder; the next free frame restores the saved language.
+  for (int round = 0; round < 3; ++round) {
+    frames_until_idle(*desktop, *harness);
+    harness->frame();
+  }
+  frames_until_idle(*desktop, *harness);
+  EXPECT_EQ(desktop->data_folder(), folder);
+  EXPECT_TRUE(desktop->language().restore_started);
+  EXPECT_EQ(desktop->data().language_status,
+            "Language selection saved. Only available supplied labels change; missing labels use client "
+            "text. Gameplay and resource identities are unchanged.");
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ namespace {
 // Raises the previous job's flag and gives the slot a fresh one for the job about to start.
 DataJobContext fresh_context(DataJobSlot& slot) {
   slot.context.cancel = new_cancel_flag();
+  slot.context.committed = std::make_shared<std::atomic<bool>>(false);
   slot.previous_cancel->store(true, std::memory_order_relaxed);
   slot.previous_cancel = slot.context.cancel;
   slot.fingerprint.reset();
@@ -82,7 +83,7 @@ struct JobClosure {
 
   void run() {
     DataJobMessage message = body(*context);
-    if (context->cancelled()) message = Failed{std::string(kLoadingCancelled)};
+    if (context->cancelled() && !context->is_committed()) message = Failed{std::string(kLoadingCancelled)};
     // The body's inputs and the handles are let go before the send, so that nothing of the job
     // outlives its message.
     body = nullptr;
@@ -162,7 +163,8 @@ DataJobPoll poll_data_job(DataJobSlot& slot) {
                                ? DataJobMessage{Failed{std::string(kStoppedWithoutResult)}}
                                : std::get<DataJobMessage>(std::move(received));
   slot.state = SlotEmpty{};
-  if (std::exchange(slot.cancel_requested, false)) return PollDiscarded{};
+  // A committed job's result is what the disk now holds; it is applied even after a cancel.
+  if (std::exchange(slot.cancel_requested, false) && !slot.context.is_committed()) return PollDiscarded{};
   return DataJobPoll{std::move(message)};
 }
 

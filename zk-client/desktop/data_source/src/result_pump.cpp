@@ -216,10 +216,11 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
           if (!state.language_job || state.language_job->token != result.token) return;
           const LanguageJob job = *std::exchange(state.language_job, std::nullopt);
+          // A language result has already replaced the saved file of its folder, so a cancel that
+          // only raised the revision does not drop it: the same folder and store suffice.
           const bool same = (job.folder.has_value() == state.data_folder.has_value()) &&
                             (!job.folder || same_folder(*job.folder, *state.data_folder)) &&
-                            job.folder_revision == state.folder_revision && state.asset_store != nullptr &&
-                            state.asset_store == job.store;
+                            state.asset_store != nullptr && state.asset_store == job.store;
           if (!same) {
             state.language_status =
                 "Language result belongs to a previous folder; accepted text is retained.";

@@ -111,6 +111,30 @@ TEST(DataJobSlot, AWorkerFinishingAfterCancellationSendsTheCancellationText) {
   EXPECT_EQ(failure_text(poll_until_settled(slot)), "Loading cancelled. Previous resources retained.");
 }
 
+TEST(DataJobSlot, ACommittedJobIsDeliveredDespiteACancel) {
+  // A body that has replaced a user file marks itself committed: the cancel that follows neither
+  // turns its result into the cancellation text nor discards it at the poll.
+  DataJobSlot slot;
+  const GatedBody gated;
+  ASSERT_TRUE(data_inspection_job_start(slot, [opened = gated.opened](const DataJobContext& context) {
+    context.mark_committed();
+    opened.wait();
+    return DataJobMessage{ResourceRead{"language.zklang", 3}};
+  }));
+  cancel_data_job(slot);
+  gated.open();
+  const DataJobPoll poll = poll_until_settled(slot);
+  ASSERT_TRUE(std::holds_alternative<DataJobMessage>(poll));
+  EXPECT_TRUE(std::holds_alternative<ResourceRead>(std::get<DataJobMessage>(poll)));
+  // The next job starts uncommitted.
+  const GatedBody next;
+  ASSERT_TRUE(data_inspection_job_start(slot, next.body()));
+  EXPECT_FALSE(slot.context.is_committed());
+  cancel_data_job(slot);
+  next.open();
+  EXPECT_TRUE(std::holds_alternative<PollDiscarded>(poll_until_settled(slot)));
+}
+
 TEST(DataJobSlot, CancelOnAnEmptySlotChangesNothing) {
   DataJobSlot slot;
   cancel_data_job(slot);

@@ -191,12 +191,21 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();
   state.data_folder = "/games/a";
-  state.language_job =
-      LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 3};
+  // The folder was installed again (a new store) while the job ran.
+  state.language_job = LanguageJob{.folder = "/games/a",
+                                   .store = std::make_shared<const assets::AssetStore>(),
+                                   .folder_revision = 0,
+                                   .token = 3};
   state.folder_revision = 1;
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
   EXPECT_EQ(state.language_status,
             "Language result belongs to a previous folder; accepted text is retained.");
+  // A cancel raised only the revision: the saved file was already replaced, so the result applies.
+  state.language_job =
+      LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 5};
+  pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 5}));
+  EXPECT_EQ(state.language_status,
+            "No saved language selection. Import the selected frontend's language resources.");
   state.language_job =
       LanguageJob{.folder = "/games/a/", .store = state.asset_store, .folder_revision = 1, .token = 4};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));

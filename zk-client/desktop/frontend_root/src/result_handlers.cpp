@@ -12,6 +12,7 @@
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -83,6 +84,11 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void mission_progress_saved(data_source::DataSourceState& state,
                               const data_source::MissionProgressSaved& saved) override {
     if (flow_) flow_->services().apply_mission_progress_saved(state, saved);
+  }
+  // A delivered language becomes the desktop's accepted one.
+  void language(data_source::DataSourceState& /*state*/,
+                data_source::FrontendLanguageLoaded loaded) override {
+    frontend_languages::accept_language_result(desktop_.language(), loaded);
   }
   // The audio's results go to the desktop's audio, when the program has one.
   std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,

@@ -25,6 +25,8 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
+#include "zk/frontend_languages/desktop_language.h"
+#include "zk/frontend_languages/profile_content.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
@@ -205,6 +207,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The game-data folder, the job slot and the folder-derived state; pages start their jobs in it.
   [[nodiscard]] const data_source::DataSourceState& data() const { return data_; }
   [[nodiscard]] data_source::DataSourceState& data() { return data_; }
+  // The front-end language accepted in this run (restored at start once a folder is installed).
+  [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
+  [[nodiscard]] frontend_languages::DesktopLanguage& language() { return language_; }
   // The largest texture side the display takes, as the window last reported it; none until it has.
   // The result pump holds decoded previews and scenes to it.
   [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
@@ -432,6 +437,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   menu::MenuState menu_;
   data_source::DataSourceState data_;
+  frontend_languages::DesktopLanguage language_;
+  frontend_languages::ProfileFolderStore profile_store_;
   // The report's problems as the menu shows them.
   std::vector<menu::ProblemFile> problem_files_;
   controller_input::GameplayControlsPage controls_;

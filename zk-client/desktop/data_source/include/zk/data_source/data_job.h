@@ -76,7 +76,13 @@ class PreviewCache {
 struct DataJobContext {
   CancelFlag cancel = new_cancel_flag();
   std::shared_ptr<PreviewCache> preview_cache = std::make_shared<PreviewCache>();
+  // Raised by a body once its effect on disk can no longer be taken back (a replaced user file):
+  // from then on its result is sent even when the flag is raised, so that the desktop and the disk
+  // agree on what was done.
+  std::shared_ptr<std::atomic<bool>> committed = std::make_shared<std::atomic<bool>>(false);
   [[nodiscard]] bool cancelled() const { return cancel->load(std::memory_order_relaxed); }
+  void mark_committed() const { committed->store(true, std::memory_order_relaxed); }
+  [[nodiscard]] bool is_committed() const { return committed->load(std::memory_order_relaxed); }
 };
 
 struct SlotEmpty {};
@@ -111,7 +117,7 @@ using DataJobBody = std::function<DataJobMessage(const DataJobContext&)>;
 
 // Refused with `kDataJobBusy` while the slot is not empty, or "Could not start data inspection: {}".
 // The worker checks the flag once more after the body and then sends the cancellation text instead
-// of whatever the body made.
+// of whatever the body made, unless the body marked its work committed.
 [[nodiscard]] std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, DataJobBody body);
 
 // The startup search in the slot (state `Searching`), with the folder revision at its start.
