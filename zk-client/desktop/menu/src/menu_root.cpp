@@ -332,9 +332,7 @@ void paint_vignette(const ui::Painter& painter, const Rect& screen) {
 
 void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input) {
   state.held_tab_presses.clear();
-  // Past the first screens the menu draws nothing, and the page drawn in its place cycles its own
-  // focus with Tab.
-  if (!state.modern || !first_run_screen(menu_top(state))) return;
+  if (!state.modern) return;
   std::erase_if(input.events, [&](const ui::InputEvent& event) {
     if (event.kind != ui::EventKind::Key || event.key != ui::Key::Tab) return false;
     state.held_tab_presses.push_back(event);

@@ -265,9 +265,9 @@ struct MenuState {
 [[nodiscard]] std::uint8_t vignette_alpha(int column, int row);
 void paint_vignette(const ui::Painter& painter, const ui::Rect& screen);
 
-// Before the frame pass: while the menu draws (one of its first screens is on top), Tab moves its
-// focus rather than the UI library's, so the frame's Tab presses are held back here and handed to
-// the menu's input pump. Past those screens they stay with the page.
+// Before the frame pass: while the menu draws (the shell is at Home), Tab moves its focus rather
+// than the UI library's, so the frame's Tab presses are held back here and handed to the menu's
+// input pump.
 void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input);
 
 // The quit fade's black cover alpha at the given menu time, and whether the fade has ended then.
