@@ -331,6 +331,8 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
   type_key(*window, XK_Return);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   type_key(*window, XK_Return);
+  // The controls choice's notice fades out first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   moving.reset();
   const std::vector<std::uint8_t> hub = still_pixels(*window, moving);
   ASSERT_EQ(hub.size(), std::size_t{kWidth} * kHeight * 4);

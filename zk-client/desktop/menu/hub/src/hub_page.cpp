@@ -237,7 +237,10 @@ void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
     if (hub_card(frame, state, index, rects[index], detail, focused.has_value())) activated = index;
   }
 
-  const float bottom = rects[0].max.y;
+  // The row of small controls stands under the lowest card: in two rows that is the second row's
+  // bottom, below the height a single row would reach.
+  float bottom = rects[0].max.y;
+  for (const Rect& rect : rects) bottom = std::max(bottom, rect.max.y);
   const bool quit = quit_button(frame, Rect{{content.min.x, bottom + 1.6F * u}, {content.min.x + 8.0F * u, bottom + 5.6F * u}});
   const float row = bottom + 2.2F * u;
   const Rect credits_rect{{content.min.x + 8.8F * u, row}, {content.min.x + 15.0F * u, row + 2.6F * u}};
