@@ -46,7 +46,8 @@ class BenchApp final : public ui::DesktopApp {
   BenchHubDesktop desktop_;
   menu_hub::HubPages pages_{desktop_};
   menu::MenuState state_ = menu::new_menu_state(menu::menu_start_from("hub"));
-  menu::MenuDesktopView view_{.game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
+  menu::MenuDesktopView view_{
+      .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
 };
 
 void BM_HubFrame(benchmark::State& state) {

@@ -217,7 +217,8 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
 
   // The hub, whose Play card is focused first and opens the local setup.
   frames(2);
-  ASSERT_NE(harness_.find_node(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"), nullptr)
+  ASSERT_NE(harness_.find_node(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"),
+            nullptr)
       << "the hub";
   picture("first_match_hub.png");
   key(ui::Key::Enter);

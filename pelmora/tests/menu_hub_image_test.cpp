@@ -39,7 +39,8 @@ class MenuHubImageTest : public pelmora_pictures::PictureTest {
   std::vector<std::uint8_t> picture(std::optional<HubModal> modal) {
     menu::MenuState state = menu::new_menu_state(menu::menu_start_from("hub"));
     state.reduced_motion = true;
-    menu::MenuDesktopView view{.game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
+    menu::MenuDesktopView view{
+        .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
     auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
     for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     if (modal) {
@@ -68,7 +69,8 @@ TEST_F(MenuHubImageTest, TheHubInOneRow) {
 
 TEST_F(NarrowHubImageTest, TheHubInTwoRowsOfThree) {
   if (!surface_ready()) return;
-  desktop_.fake_updater.status = menu_hub::update_state::Downloading{{0, 3, 0}, 40 * 1'048'576, 10 * 1'048'576};
+  desktop_.fake_updater.status =
+      menu_hub::update_state::Downloading{{0, 3, 0}, 40 * 1'048'576, 10 * 1'048'576};
   pelmora_pictures::check_picture("menu_hub_1000.png", width_, height_, picture(std::nullopt));
 }
 
@@ -81,10 +83,11 @@ TEST_F(MenuHubImageTest, EachDialogOverTheHub) {
   desktop_.fake_updater.status = menu_hub::update_state::Downloading{{0, 3, 0}, 10'485'760, 3'145'728};
   desktop_.name = "Ann";
   desktop_.nation = 14;
-  for (const Case c : {Case{HubModal::QuitConfirmation, "menu_hub_quit.png"}, Case{HubModal::Credits, "menu_hub_credits.png"},
-                       Case{HubModal::WhatsNew, "menu_hub_whats_new.png"},
-                       Case{HubModal::PlayerCard, "menu_hub_player_card.png"},
-                       Case{HubModal::Update, "menu_hub_update.png"}}) {
+  for (const Case c :
+       {Case{HubModal::QuitConfirmation, "menu_hub_quit.png"},
+        Case{HubModal::Credits, "menu_hub_credits.png"}, Case{HubModal::WhatsNew, "menu_hub_whats_new.png"},
+        Case{HubModal::PlayerCard, "menu_hub_player_card.png"},
+        Case{HubModal::Update, "menu_hub_update.png"}}) {
     SCOPED_TRACE(c.file);
     pelmora_pictures::check_picture(std::string(c.file), width_, height_, picture(c.modal));
   }

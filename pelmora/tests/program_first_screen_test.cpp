@@ -366,8 +366,8 @@ void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::pat
 }
 
 // The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
-// controls choice, the hub's Play card (focused first) to the local hotseat setup, where the setup has read the game
-// data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
+// controls choice, the hub's Play card (focused first) to the local hotseat setup, where the setup has read
+// the game data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
 // from the table, and Start match, after which the match runs (its clock and its scene move).
 TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   testkit::GameFolder folder;

@@ -16,13 +16,21 @@ std::optional<std::size_t> DesktopHub::team_count() const {
   return std::nullopt;
 }
 
-void DesktopHub::open_menu_destination(std::uint8_t code) { desktop_.open_menu_destination(code); }
+void DesktopHub::open_menu_destination(std::uint8_t code) {
+  desktop_.open_menu_destination(code);
+}
 
-void DesktopHub::play_cached_sound(std::uint8_t code) { desktop_.queue_menu_sound(code); }
+void DesktopHub::play_cached_sound(std::uint8_t code) {
+  desktop_.queue_menu_sound(code);
+}
 
-std::string DesktopHub::player_name() const { return desktop_.player_name(); }
+std::string DesktopHub::player_name() const {
+  return desktop_.player_name();
+}
 
-std::uint8_t DesktopHub::player_nation() const { return desktop_.player_nation(); }
+std::uint8_t DesktopHub::player_nation() const {
+  return desktop_.player_nation();
+}
 
 void DesktopHub::store_player(std::string name, std::uint8_t nation) {
   desktop_.store_player(std::move(name), nation);
@@ -33,8 +41,12 @@ std::optional<std::string> DesktopHub::nation_string(std::uint8_t /*nation*/) co
   return std::nullopt;
 }
 
-void DesktopHub::copy_text_to_clipboard(std::string text) { desktop_.queue_clipboard_text(std::move(text)); }
+void DesktopHub::copy_text_to_clipboard(std::string text) {
+  desktop_.queue_clipboard_text(std::move(text));
+}
 
-void DesktopHub::close_for_installer() { desktop_.request_menu_close(); }
+void DesktopHub::close_for_installer() {
+  desktop_.request_menu_close();
+}
 
 }  // namespace zk::shell

@@ -841,7 +841,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
   menu_.live_background = menu_preferences_.live;
   menu::MenuDesktopRequests requests;
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
-  if (clipboard_text_) ui::copy_text_to_clipboard(root.context(), *std::exchange(clipboard_text_, std::nullopt));
+  if (clipboard_text_)
+    ui::copy_text_to_clipboard(root.context(), *std::exchange(clipboard_text_, std::nullopt));
   apply_menu_requests(root.context(), std::move(requests));
   return modern_menu_shown_;
 }

@@ -29,7 +29,8 @@ class DesktopFrontendAudio final : public FrontendAudio {
     audio_.request_frontend_sound(desktop, sound);
   }
   void play_menu_sounds(shell::DesktopState& desktop) override {
-    for (const std::uint8_t sound : desktop.take_menu_sounds()) (void)audio_.play_menu_sound(sound, monotonic_ms());
+    for (const std::uint8_t sound : desktop.take_menu_sounds())
+      (void)audio_.play_menu_sound(sound, monotonic_ms());
     for (const std::uint8_t cue : desktop.menu().ui.cues) (void)audio_.play_menu_sound(cue, monotonic_ms());
   }
   [[nodiscard]] cue_audio_owner::DesktopAudio* desktop_audio() override { return &audio_; }

@@ -89,9 +89,10 @@ constexpr float kContentTop = 6.2F;
 constexpr float kContentBottom = 5.5F;
 
 Rect content_rect(const MenuState& state, const Rect& screen, float u) {
-  const float t = state.reduced_motion
-                      ? 1.0F
-                      : static_cast<float>(std::clamp((state.clock - state.transition_start) / kSlideSeconds, 0.0, 1.0));
+  const float t =
+      state.reduced_motion
+          ? 1.0F
+          : static_cast<float>(std::clamp((state.clock - state.transition_start) / kSlideSeconds, 0.0, 1.0));
   const float k = 1.0F - t;
   const float slide =
       k * k * k * k * screen.width() * (state.transition_backward ? kSlideBackward : kSlideForward);
@@ -125,7 +126,8 @@ Rect scaled_about_centre(const Rect& rect, float scale) {
 }
 
 // The logo, the breadcrumb of the stack and the player chip; the header does not slide.
-void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView& desktop, const Rect& screen) {
+void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView& desktop,
+                       const Rect& screen) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const float left = screen.min.x + kContentSideShare * screen.width();
@@ -155,8 +157,8 @@ void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView
     const bool last = i + 1 == names.size();
     const float size = last ? last_size : small_size;
     const float top = screen.min.y + 1.6F * u + 0.7F * (last_size - size);
-    const Vec2 painted =
-        paint_menu_text(painter, crumb_x, top, names[i], size, last ? menu_style(kCream, kMenuHeadingStyle) : crumb_style);
+    const Vec2 painted = paint_menu_text(painter, crumb_x, top, names[i], size,
+                                         last ? menu_style(kCream, kMenuHeadingStyle) : crumb_style);
     if (last) break;
     crumb_x += painted.x + 0.6F * u;
     const Vec2 arrow = paint_menu_text(painter, crumb_x, top, "\u203A", size, crumb_style);
@@ -164,7 +166,8 @@ void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView
   }
 
   // The player chip.
-  const std::string_view name = desktop.player_name.empty() ? std::string_view("Player") : desktop.player_name;
+  const std::string_view name =
+      desktop.player_name.empty() ? std::string_view("Player") : desktop.player_name;
   const MenuStyleWord name_style = menu_style(kCream, kMenuPlainStyle);
   const Vec2 measured = measure_menu_text(painter, name, 1.1F * u, name_style);
   const float right = screen.max.x - kContentSideShare * screen.width();
@@ -180,13 +183,15 @@ void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView
   fill_convex_polygon(painter, outline, SolidFill{response.focused ? kChipFocused : kChipResting});
   stroke_closed_path(painter, outline, 2.0F, response.focused ? kChipOutlineFocused : kChipOutlineResting);
   const Vec2 flag_centre{chip.min.x + 1.7F * u, chip.center().y};
-  const Rect flag{{flag_centre.x - 1.2F * u, flag_centre.y - u}, {flag_centre.x + 1.2F * u, flag_centre.y + u}};
+  const Rect flag{{flag_centre.x - 1.2F * u, flag_centre.y - u},
+                  {flag_centre.x + 1.2F * u, flag_centre.y + u}};
   if (const std::optional<NationFlagArt> art = nation_flag_art(&state.art.textures, desktop.player_nation)) {
     const Rect backing{{flag.min.x - 1.0F, flag.min.y - 1.0F}, {flag.max.x + 1.0F, flag.max.y + 1.0F}};
     fill_convex_polygon(painter, rounded_rect_points(backing, 0.3F * u), SolidFill{kFlagBacking});
     paint_nation_flag(painter, flag, *art);
   }
-  paint_menu_text(painter, flag.max.x + 0.6F * u, chip.center().y - measured.y / 2.0F, name, 1.1F * u, name_style);
+  paint_menu_text(painter, flag.max.x + 0.6F * u, chip.center().y - measured.y / 2.0F, name, 1.1F * u,
+                  name_style);
   if (response.activated) {
     frame.cues.push_back(kCueModalOpened);
     state.events.push_back({MenuRootEventKind::OpenModal, kPlayerCardModal});
@@ -201,18 +206,28 @@ bool is_top_only(const MenuState& state, MenuScreen screen) {
 
 std::string_view menu_screen_name(MenuScreen screen) {
   switch (screen) {
-    case MenuScreen::Home: return "Home";
-    case MenuScreen::Play: return "Play";
-    case MenuScreen::Online: return "Online";
-    case MenuScreen::Missions: return "Missions";
-    case MenuScreen::Teams: return "Teams";
-    case MenuScreen::Workshop: return "Workshop";
-    case MenuScreen::Settings: return "Settings";
-    case MenuScreen::Results: return "Results";
-    case MenuScreen::Terrain: return "Terrain";
+    case MenuScreen::Home:
+      return "Home";
+    case MenuScreen::Play:
+      return "Play";
+    case MenuScreen::Online:
+      return "Online";
+    case MenuScreen::Missions:
+      return "Missions";
+    case MenuScreen::Teams:
+      return "Teams";
+    case MenuScreen::Workshop:
+      return "Workshop";
+    case MenuScreen::Settings:
+      return "Settings";
+    case MenuScreen::Results:
+      return "Results";
+    case MenuScreen::Terrain:
+      return "Terrain";
     case MenuScreen::Welcome:
     case MenuScreen::Title:
-    case MenuScreen::ControlsChoice: return {};
+    case MenuScreen::ControlsChoice:
+      return {};
   }
   return {};
 }
@@ -221,19 +236,31 @@ std::vector<MenuPromptEntry> menu_screen_prompts(MenuScreen screen, bool modal_o
   using A = MenuAction;
   if (modal_open) return {{A::Confirm, "Select"}, {A::Back, "Close"}};
   switch (screen) {
-    case MenuScreen::Welcome: return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
-    case MenuScreen::Title: return {{A::Confirm, "Start"}};
-    case MenuScreen::ControlsChoice: return {{A::Confirm, "Choose"}, {A::Back, "Skip"}};
-    case MenuScreen::Home: return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
+    case MenuScreen::Welcome:
+      return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
+    case MenuScreen::Title:
+      return {{A::Confirm, "Start"}};
+    case MenuScreen::ControlsChoice:
+      return {{A::Confirm, "Choose"}, {A::Back, "Skip"}};
+    case MenuScreen::Home:
+      return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
     case MenuScreen::Play:
-      return {{A::Confirm, "Select"}, {A::Extra, "New terrain"}, {A::Help, "Start battle"}, {A::Back, "Back"}};
-    case MenuScreen::Online: return {{A::NextTab, "Switch tab"}, {A::Confirm, "Join"}, {A::Back, "Back"}};
-    case MenuScreen::Missions: return {{A::NextTab, "Tier"}, {A::Confirm, "Play"}, {A::Back, "Back"}};
-    case MenuScreen::Teams: return {{A::Confirm, "Edit"}, {A::Extra, "Randomise"}, {A::Back, "Back"}};
-    case MenuScreen::Workshop: return {{A::Confirm, "Open"}, {A::Back, "Back"}};
-    case MenuScreen::Settings: return {{A::NextTab, "Switch tab"}, {A::Confirm, "Change"}, {A::Back, "Back"}};
-    case MenuScreen::Results: return {{A::Confirm, "Select"}, {A::Back, "Back"}};
-    case MenuScreen::Terrain: return {{A::Confirm, "Select"}, {A::Back, "Cancel"}};
+      return {
+          {A::Confirm, "Select"}, {A::Extra, "New terrain"}, {A::Help, "Start battle"}, {A::Back, "Back"}};
+    case MenuScreen::Online:
+      return {{A::NextTab, "Switch tab"}, {A::Confirm, "Join"}, {A::Back, "Back"}};
+    case MenuScreen::Missions:
+      return {{A::NextTab, "Tier"}, {A::Confirm, "Play"}, {A::Back, "Back"}};
+    case MenuScreen::Teams:
+      return {{A::Confirm, "Edit"}, {A::Extra, "Randomise"}, {A::Back, "Back"}};
+    case MenuScreen::Workshop:
+      return {{A::Confirm, "Open"}, {A::Back, "Back"}};
+    case MenuScreen::Settings:
+      return {{A::NextTab, "Switch tab"}, {A::Confirm, "Change"}, {A::Back, "Back"}};
+    case MenuScreen::Results:
+      return {{A::Confirm, "Select"}, {A::Back, "Back"}};
+    case MenuScreen::Terrain:
+      return {{A::Confirm, "Select"}, {A::Back, "Cancel"}};
   }
   return {};
 }
@@ -243,12 +270,21 @@ std::optional<MenuRumble> menu_rumble(std::span<const std::uint8_t> cues, std::s
   for (const std::uint8_t cue : cues) {
     MenuRumble r;
     switch (cue) {
-      case kCueFocusMoved: r = {0.12F, 40}; break;
-      case 3: r = {0.25F, 70}; break;
+      case kCueFocusMoved:
+        r = {0.12F, 40};
+        break;
+      case 3:
+        r = {0.25F, 70};
+        break;
       case 4:
-      case 5: r = {0.18F, 50}; break;
-      case kCueBattleStarted: r = {0.6F, 300}; break;
-      default: continue;
+      case 5:
+        r = {0.18F, 50};
+        break;
+      case kCueBattleStarted:
+        r = {0.6F, 300};
+        break;
+      default:
+        continue;
     }
     // On equal strength the later cue wins.
     if (!best || r.strength >= best->strength) best = r;
@@ -358,7 +394,8 @@ void apply_menu_root_events(MenuState& state) {
     const auto screen = static_cast<MenuScreen>(event.value);
     switch (event.kind) {
       case MenuRootEventKind::Push: {
-        if (focus.focused) state.focus_per_screen[static_cast<std::uint8_t>(menu_top(state))] = *focus.focused;
+        if (focus.focused)
+          state.focus_per_screen[static_cast<std::uint8_t>(menu_top(state))] = *focus.focused;
         std::vector<MenuScreen> stack = state.stack.empty() ? std::vector{MenuScreen::Home} : state.stack;
         stack.push_back(screen);
         set_stack(state, std::move(stack));
@@ -537,7 +574,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
                             Color32::rgba(0, 0, 0, quit_fade_alpha(state.quit_fade_start, state.clock)));
   }
   if (state.quit_fade_active || state.quit_waiting_for_save || state.close_requested) {
-    if (state.close_requested || (state.quit_fade_active && quit_fade_finished(state.quit_fade_start, state.clock))) {
+    if (state.close_requested ||
+        (state.quit_fade_active && quit_fade_finished(state.quit_fade_start, state.clock))) {
       state.quit_fade_active = false;
       state.close_requested = false;
       // A save in flight would be lost with the window: the black screen holds until it is in.
@@ -553,7 +591,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   }
   apply_menu_root_events(state);
 
-  std::vector<float> impacts = desktop.diorama != nullptr ? desktop.diorama->take_impacts() : std::vector<float>{};
+  std::vector<float> impacts =
+      desktop.diorama != nullptr ? desktop.diorama->take_impacts() : std::vector<float>{};
   for (std::size_t i = 0; i < impacts.size(); ++i) state.ui.cues.push_back(kCueDioramaImpact);
   if (state.rumble && state.ui.focus.input_mode >= kInputLetteredPad && desktop.gamepad_connected) {
     requests.rumble = menu_rumble(state.ui.cues, impacts);

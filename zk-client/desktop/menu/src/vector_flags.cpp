@@ -19,7 +19,9 @@ using ui::Rect;
 using ui::Vec2;
 using K = FlagShapeKind;
 
-constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color32::rgba(r, g, b, 255); }
+constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return Color32::rgba(r, g, b, 255);
+}
 
 constexpr Color32 kWhite = rgb(255, 255, 255);
 constexpr Color32 kBlack = rgb(0, 0, 0);
@@ -27,9 +29,15 @@ constexpr Color32 kUkBlue = rgb(1, 33, 105);
 constexpr Color32 kUkRed = rgb(200, 16, 46);
 constexpr Color32 kNavy = rgb(0, 0, 139);
 
-constexpr FlagShape fill(Color32 c) { return {.kind = K::Fill, .colour = c}; }
-constexpr FlagShape hbands(std::span<const Color32> c) { return {.kind = K::HorizontalBands, .colours = c}; }
-constexpr FlagShape vbands(std::span<const Color32> c) { return {.kind = K::VerticalBands, .colours = c}; }
+constexpr FlagShape fill(Color32 c) {
+  return {.kind = K::Fill, .colour = c};
+}
+constexpr FlagShape hbands(std::span<const Color32> c) {
+  return {.kind = K::HorizontalBands, .colours = c};
+}
+constexpr FlagShape vbands(std::span<const Color32> c) {
+  return {.kind = K::VerticalBands, .colours = c};
+}
 constexpr FlagShape stripes(std::uint8_t n, Color32 a, Color32 b) {
   return {.kind = K::AlternatingStripes, .colour = a, .second = b, .count = n};
 }
@@ -61,9 +69,14 @@ constexpr FlagShape chequer(std::uint8_t columns, std::uint8_t rows, float x0, f
                             Color32 c) {
   return {.kind = K::Chequer, .colour = c, .box = {x0, y0, x1, y1}, .count = columns, .count2 = rows};
 }
-constexpr FlagShape star_field(std::uint8_t rows, std::uint8_t per_row, float x0, float y0, float x1, float y1,
-                               float r, Color32 c) {
-  return {.kind = K::StarField, .colour = c, .box = {x0, y0, x1, y1}, .size = r, .count = rows, .count2 = per_row};
+constexpr FlagShape star_field(std::uint8_t rows, std::uint8_t per_row, float x0, float y0, float x1,
+                               float y1, float r, Color32 c) {
+  return {.kind = K::StarField,
+          .colour = c,
+          .box = {x0, y0, x1, y1},
+          .size = r,
+          .count = rows,
+          .count2 = per_row};
 }
 
 // Band colours.
@@ -95,19 +108,19 @@ constexpr std::array<Color32, 4> kSpainBands{rgb(170, 21, 27), rgb(241, 191, 0),
                                              rgb(170, 21, 27)};
 
 // Point lists.
-constexpr std::array<FlagPoint, 4> kBrazilDiamond{{{0.5F, 0.08F}, {0.92F, 0.5F}, {0.5F, 0.92F}, {0.08F, 0.5F}}};
+constexpr std::array<FlagPoint, 4> kBrazilDiamond{
+    {{0.5F, 0.08F}, {0.92F, 0.5F}, {0.5F, 0.92F}, {0.08F, 0.5F}}};
 constexpr std::array<FlagPoint, 3> kHoistTriangle{{{0.0F, 0.0F}, {0.5F, 0.5F}, {0.0F, 1.0F}}};
 constexpr std::array<FlagPoint, 3> kBosniaTriangle{{{0.28F, 0.0F}, {0.78F, 0.0F}, {0.78F, 1.0F}}};
 // The maple leaf, clockwise from its top point, in heights about its centre.
 constexpr std::array<FlagPoint, 37> kMapleLeaf{{
-    {0.0F, -0.45F},   {0.07F, -0.31F},  {0.13F, -0.34F},  {0.1F, -0.14F},   {0.2F, -0.24F},
-    {0.23F, -0.18F},  {0.33F, -0.2F},   {0.3F, -0.1F},    {0.35F, -0.08F},  {0.2F, 0.03F},
-    {0.24F, 0.09F},   {0.1F, 0.07F},    {0.03F, 0.08F},   {0.03F, 0.25F},   {-0.03F, 0.25F},
-    {-0.03F, 0.08F},  {-0.1F, 0.07F},   {-0.24F, 0.09F},  {-0.2F, 0.03F},   {-0.35F, -0.08F},
-    {-0.3F, -0.1F},   {-0.33F, -0.2F},  {-0.23F, -0.18F}, {-0.2F, -0.24F},  {-0.1F, -0.14F},
-    {-0.13F, -0.34F}, {-0.07F, -0.31F}, {0.0F, -0.45F},   {0.02F, -0.4F},   {0.05F, -0.33F},
-    {0.0F, -0.2F},    {-0.05F, -0.33F}, {-0.02F, -0.4F},  {0.0F, -0.45F},   {0.0F, 0.0F},
-    {0.0F, 0.1F},     {0.0F, -0.45F},
+    {0.0F, -0.45F},  {0.07F, -0.31F},  {0.13F, -0.34F},  {0.1F, -0.14F},  {0.2F, -0.24F},   {0.23F, -0.18F},
+    {0.33F, -0.2F},  {0.3F, -0.1F},    {0.35F, -0.08F},  {0.2F, 0.03F},   {0.24F, 0.09F},   {0.1F, 0.07F},
+    {0.03F, 0.08F},  {0.03F, 0.25F},   {-0.03F, 0.25F},  {-0.03F, 0.08F}, {-0.1F, 0.07F},   {-0.24F, 0.09F},
+    {-0.2F, 0.03F},  {-0.35F, -0.08F}, {-0.3F, -0.1F},   {-0.33F, -0.2F}, {-0.23F, -0.18F}, {-0.2F, -0.24F},
+    {-0.1F, -0.14F}, {-0.13F, -0.34F}, {-0.07F, -0.31F}, {0.0F, -0.45F},  {0.02F, -0.4F},   {0.05F, -0.33F},
+    {0.0F, -0.2F},   {-0.05F, -0.33F}, {-0.02F, -0.4F},  {0.0F, -0.45F},  {0.0F, 0.0F},     {0.0F, 0.1F},
+    {0.0F, -0.45F},
 }};
 // The island's outline about its centre.
 constexpr std::array<FlagPoint, 11> kCyprusIsland{{{-0.42F, 0.06F},
@@ -128,8 +141,13 @@ constexpr std::array<FlagPoint, 3> kIsraelDownInner{{{0.5F, 0.65F}, {0.435F, 0.4
 // The tulip of the emblem, a crown, in heights about the centre.
 constexpr std::array<FlagPoint, 7> kTulip{
     {{0.0F, -0.5F}, {0.2F, -0.3F}, {0.3F, 0.1F}, {0.0F, 0.5F}, {-0.3F, 0.1F}, {-0.2F, -0.3F}, {0.0F, -0.5F}}};
-constexpr std::array<FlagPoint, 7> kCrown{
-    {{-0.5F, 0.3F}, {-0.5F, -0.2F}, {-0.25F, 0.05F}, {0.0F, -0.4F}, {0.25F, 0.05F}, {0.5F, -0.2F}, {0.5F, 0.3F}}};
+constexpr std::array<FlagPoint, 7> kCrown{{{-0.5F, 0.3F},
+                                           {-0.5F, -0.2F},
+                                           {-0.25F, 0.05F},
+                                           {0.0F, -0.4F},
+                                           {0.25F, 0.05F},
+                                           {0.5F, -0.2F},
+                                           {0.5F, 0.3F}}};
 constexpr std::array<FlagPoint, 5> kCroatiaCrown{
     {{-0.5F, 0.2F}, {-0.45F, -0.3F}, {0.0F, -0.5F}, {0.45F, -0.3F}, {0.5F, 0.2F}}};
 constexpr std::array<FlagPoint, 6> kWreath{
@@ -139,7 +157,8 @@ constexpr std::array<FlagPoint, 6> kSouthAfricaWhite{
     {{0.0F, 0.0F}, {0.16F, 0.0F}, {0.52F, 0.4F}, {0.52F, 0.6F}, {0.16F, 1.0F}, {0.0F, 1.0F}}};
 constexpr std::array<FlagPoint, 6> kSouthAfricaGreen{
     {{0.0F, 0.07F}, {0.09F, 0.0F}, {0.46F, 0.43F}, {0.46F, 0.57F}, {0.09F, 1.0F}, {0.0F, 0.93F}}};
-constexpr std::array<FlagPoint, 4> kSouthAfricaBand{{{0.46F, 0.43F}, {1.0F, 0.43F}, {1.0F, 0.57F}, {0.46F, 0.57F}}};
+constexpr std::array<FlagPoint, 4> kSouthAfricaBand{
+    {{0.46F, 0.43F}, {1.0F, 0.43F}, {1.0F, 0.57F}, {0.46F, 0.57F}}};
 constexpr std::array<FlagPoint, 3> kSouthAfricaGold{{{0.0F, 0.17F}, {0.33F, 0.5F}, {0.0F, 0.83F}}};
 constexpr std::array<FlagPoint, 3> kSouthAfricaBlack{{{0.0F, 0.25F}, {0.25F, 0.5F}, {0.0F, 0.75F}}};
 
@@ -158,7 +177,8 @@ constexpr std::array<FlagShape, 9> kUnitedKingdom{
     bar(0, 0.5F, 1, 0.5F, 0.2F, kUkRed),
 };
 
-constexpr std::array<FlagShape, 3> kArgentina{hbands(kArgentinaBands), star(16, 0.5F, 0.5F, 0.14F, 0.6F, rgb(246, 180, 14)),
+constexpr std::array<FlagShape, 3> kArgentina{hbands(kArgentinaBands),
+                                              star(16, 0.5F, 0.5F, 0.14F, 0.6F, rgb(246, 180, 14)),
                                               disc(0.5F, 0.5F, 0.08F, rgb(246, 180, 14))};
 constexpr std::array<FlagShape, 8> kAustralia{
     fill(kNavy),
@@ -193,10 +213,12 @@ constexpr std::array<FlagShape, 9> kBosnia{
     star(5, 0.6F, 0.78F, 0.05F, 0.382F, kWhite),
     star(5, 0.68F, 0.92F, 0.05F, 0.382F, kWhite),
 };
-constexpr std::array<FlagShape, 4> kCyprus{fill(kWhite), emblem(0.5F, 0.42F, 0.8F, rgb(212, 118, 0), kCyprusIsland),
+constexpr std::array<FlagShape, 4> kCyprus{fill(kWhite),
+                                           emblem(0.5F, 0.42F, 0.8F, rgb(212, 118, 0), kCyprusIsland),
                                            bar(0.32F, 0.7F, 0.48F, 0.78F, 0.04F, rgb(74, 93, 35)),
                                            bar(0.52F, 0.78F, 0.68F, 0.7F, 0.04F, rgb(74, 93, 35))};
-constexpr std::array<FlagShape, 2> kCzechRepublic{hbands(kCzechBands), polygon(rgb(17, 69, 126), kHoistTriangle)};
+constexpr std::array<FlagShape, 2> kCzechRepublic{hbands(kCzechBands),
+                                                  polygon(rgb(17, 69, 126), kHoistTriangle)};
 constexpr std::array<FlagShape, 3> kDenmark{fill(kUkRed), bar(0.37F, 0, 0.37F, 1, 0.143F, kWhite),
                                             bar(0, 0.5F, 1, 0.5F, 0.143F, kWhite)};
 constexpr std::array<FlagShape, 3> kFinland{fill(kWhite), bar(0.36F, 0, 0.36F, 1, 0.27F, rgb(0, 47, 108)),
@@ -212,10 +234,9 @@ constexpr std::array<FlagShape, 7> kGeorgia{
     star(4, 0.78F, 0.78F, 0.1F, 0.3F, rgb(255, 0, 0)),
 };
 constexpr std::array<FlagShape, 1> kGermany{hbands(kGermanyBands)};
-constexpr std::array<FlagShape, 4> kGreece{stripes(9, rgb(13, 94, 175), kWhite),
-                                           block(0, 0, 0.37F, 0.556F, rgb(13, 94, 175)),
-                                           bar(0.185F, 0, 0.185F, 0.556F, 0.111F, kWhite),
-                                           bar(0, 0.278F, 0.37F, 0.278F, 0.111F, kWhite)};
+constexpr std::array<FlagShape, 4> kGreece{
+    stripes(9, rgb(13, 94, 175), kWhite), block(0, 0, 0.37F, 0.556F, rgb(13, 94, 175)),
+    bar(0.185F, 0, 0.185F, 0.556F, 0.111F, kWhite), bar(0, 0.278F, 0.37F, 0.278F, 0.111F, kWhite)};
 constexpr std::array<FlagShape, 7> kHongKong{
     fill(rgb(222, 41, 16)),
     petals(5, 0.5F, 0.5F, 0.5F, kWhite),
@@ -226,19 +247,18 @@ constexpr std::array<FlagShape, 7> kHongKong{
     star(5, 0.26F, 0.42F, 0.03F, 0.382F, rgb(222, 41, 16)),
 };
 constexpr std::array<FlagShape, 1> kHungary{hbands(kHungaryBands)};
-constexpr std::array<FlagShape, 5> kIceland{fill(rgb(2, 82, 156)), bar(0.36F, 0, 0.36F, 1, 0.25F, kWhite),
-                                            bar(0, 0.5F, 1, 0.5F, 0.25F, kWhite),
-                                            bar(0.36F, 0, 0.36F, 1, 0.12F, rgb(220, 30, 53)),
-                                            bar(0, 0.5F, 1, 0.5F, 0.12F, rgb(220, 30, 53))};
-constexpr std::array<FlagShape, 5> kIndia{hbands(kIndiaBands), disc(0.5F, 0.5F, 0.14F, rgb(0, 0, 128)),
-                                          disc(0.5F, 0.5F, 0.12F, kWhite),
-                                          star(24, 0.5F, 0.5F, 0.12F, 0.2F, rgb(0, 0, 128)),
-                                          disc(0.5F, 0.5F, 0.03F, rgb(0, 0, 128))};
+constexpr std::array<FlagShape, 5> kIceland{
+    fill(rgb(2, 82, 156)), bar(0.36F, 0, 0.36F, 1, 0.25F, kWhite), bar(0, 0.5F, 1, 0.5F, 0.25F, kWhite),
+    bar(0.36F, 0, 0.36F, 1, 0.12F, rgb(220, 30, 53)), bar(0, 0.5F, 1, 0.5F, 0.12F, rgb(220, 30, 53))};
+constexpr std::array<FlagShape, 5> kIndia{
+    hbands(kIndiaBands), disc(0.5F, 0.5F, 0.14F, rgb(0, 0, 128)), disc(0.5F, 0.5F, 0.12F, kWhite),
+    star(24, 0.5F, 0.5F, 0.12F, 0.2F, rgb(0, 0, 128)), disc(0.5F, 0.5F, 0.03F, rgb(0, 0, 128))};
 constexpr std::array<FlagShape, 1> kIndonesia{hbands(kIndonesiaBands)};
 constexpr std::array<FlagShape, 4> kIran{hbands(kIranBands), bar(0, 0.325F, 1, 0.325F, 0.02F, kWhite),
                                          bar(0, 0.675F, 1, 0.675F, 0.02F, kWhite),
                                          emblem(0.5F, 0.5F, 0.26F, rgb(218, 0, 0), kTulip)};
-constexpr std::array<FlagShape, 4> kIraq{hbands(kIraqBands), bar(0.3F, 0.5F, 0.42F, 0.5F, 0.06F, rgb(0, 122, 61)),
+constexpr std::array<FlagShape, 4> kIraq{hbands(kIraqBands),
+                                         bar(0.3F, 0.5F, 0.42F, 0.5F, 0.06F, rgb(0, 122, 61)),
                                          bar(0.45F, 0.5F, 0.56F, 0.5F, 0.06F, rgb(0, 122, 61)),
                                          bar(0.59F, 0.5F, 0.7F, 0.5F, 0.06F, rgb(0, 122, 61))};
 constexpr std::array<FlagShape, 1> kIreland{vbands(kIrelandBands)};
@@ -254,17 +274,18 @@ constexpr std::array<FlagShape, 2> kJapan{fill(kWhite), disc(0.5F, 0.5F, 0.3F, r
 constexpr std::array<FlagShape, 2> kLiechtenstein{hbands(kLiechtensteinBands),
                                                   emblem(0.25F, 0.25F, 0.25F, rgb(255, 215, 0), kCrown)};
 constexpr std::array<FlagShape, 1> kLuxembourg{hbands(kLuxembourgBands)};
-constexpr std::array<FlagShape, 5> kMalaysia{stripes(14, rgb(204, 0, 1), kWhite),
-                                             block(0, 0, 0.5F, 0.571F, rgb(1, 0, 102)),
-                                             disc(0.2F, 0.285F, 0.2F, rgb(255, 204, 0)),
-                                             disc(0.24F, 0.285F, 0.17F, rgb(1, 0, 102)),
-                                             star(14, 0.36F, 0.285F, 0.16F, 0.4F, rgb(255, 204, 0))};
-constexpr std::array<FlagShape, 4> kMalta{vbands(kMaltaBands), block(0.05F, 0.05F, 0.2F, 0.25F, rgb(207, 20, 43)),
+constexpr std::array<FlagShape, 5> kMalaysia{
+    stripes(14, rgb(204, 0, 1), kWhite), block(0, 0, 0.5F, 0.571F, rgb(1, 0, 102)),
+    disc(0.2F, 0.285F, 0.2F, rgb(255, 204, 0)), disc(0.24F, 0.285F, 0.17F, rgb(1, 0, 102)),
+    star(14, 0.36F, 0.285F, 0.16F, 0.4F, rgb(255, 204, 0))};
+constexpr std::array<FlagShape, 4> kMalta{vbands(kMaltaBands),
+                                          block(0.05F, 0.05F, 0.2F, 0.25F, rgb(207, 20, 43)),
                                           bar(0.125F, 0.07F, 0.125F, 0.23F, 0.05F, rgb(160, 160, 160)),
                                           bar(0.07F, 0.15F, 0.18F, 0.15F, 0.05F, rgb(160, 160, 160))};
 constexpr std::array<FlagShape, 3> kMexico{vbands(kMexicoBands), disc(0.5F, 0.46F, 0.14F, rgb(140, 90, 40)),
                                            emblem(0.5F, 0.56F, 0.2F, rgb(0, 104, 71), kWreath)};
-constexpr std::array<FlagShape, 3> kMorocco{fill(rgb(193, 39, 45)), star(5, 0.5F, 0.5F, 0.25F, 0.382F, rgb(0, 98, 51)),
+constexpr std::array<FlagShape, 3> kMorocco{fill(rgb(193, 39, 45)),
+                                            star(5, 0.5F, 0.5F, 0.25F, 0.382F, rgb(0, 98, 51)),
                                             star(5, 0.5F, 0.5F, 0.12F, 0.382F, rgb(193, 39, 45))};
 constexpr std::array<FlagShape, 1> kNetherlands{hbands(kNetherlandsBands)};
 constexpr std::array<FlagShape, 6> kNewZealand{
@@ -275,10 +296,9 @@ constexpr std::array<FlagShape, 6> kNewZealand{
     star(5, 0.86F, 0.4F, 0.06F, 0.382F, rgb(204, 20, 43)),
     star(5, 0.75F, 0.8F, 0.08F, 0.382F, rgb(204, 20, 43)),
 };
-constexpr std::array<FlagShape, 5> kNorway{fill(rgb(186, 12, 47)), bar(0.36F, 0, 0.36F, 1, 0.25F, kWhite),
-                                           bar(0, 0.5F, 1, 0.5F, 0.25F, kWhite),
-                                           bar(0.36F, 0, 0.36F, 1, 0.125F, rgb(0, 32, 91)),
-                                           bar(0, 0.5F, 1, 0.5F, 0.125F, rgb(0, 32, 91))};
+constexpr std::array<FlagShape, 5> kNorway{
+    fill(rgb(186, 12, 47)), bar(0.36F, 0, 0.36F, 1, 0.25F, kWhite), bar(0, 0.5F, 1, 0.5F, 0.25F, kWhite),
+    bar(0.36F, 0, 0.36F, 1, 0.125F, rgb(0, 32, 91)), bar(0, 0.5F, 1, 0.5F, 0.125F, rgb(0, 32, 91))};
 constexpr std::array<FlagShape, 1> kPoland{hbands(kPolandBands)};
 constexpr std::array<FlagShape, 6> kPortugal{fill(rgb(255, 0, 0)),
                                              block(0, 0, 0.4F, 1, rgb(0, 102, 0)),
@@ -308,12 +328,15 @@ constexpr std::array<FlagShape, 7> kSouthAfrica{hbands(kSouthAfricaBands),
                                                 polygon(rgb(0, 119, 73), kSouthAfricaBand),
                                                 polygon(rgb(255, 184, 28), kSouthAfricaGold),
                                                 polygon(kBlack, kSouthAfricaBlack)};
-constexpr std::array<FlagShape, 4> kSpain{hbands(kSpainBands), block(0.25F, 0.35F, 0.37F, 0.65F, rgb(173, 21, 25)),
+constexpr std::array<FlagShape, 4> kSpain{hbands(kSpainBands),
+                                          block(0.25F, 0.35F, 0.37F, 0.65F, rgb(173, 21, 25)),
                                           block(0.22F, 0.38F, 0.24F, 0.62F, rgb(190, 190, 190)),
                                           block(0.38F, 0.38F, 0.4F, 0.62F, rgb(190, 190, 190))};
-constexpr std::array<FlagShape, 3> kSweden{fill(rgb(0, 106, 167)), bar(0.36F, 0, 0.36F, 1, 0.2F, rgb(254, 204, 0)),
+constexpr std::array<FlagShape, 3> kSweden{fill(rgb(0, 106, 167)),
+                                           bar(0.36F, 0, 0.36F, 1, 0.2F, rgb(254, 204, 0)),
                                            bar(0, 0.5F, 1, 0.5F, 0.2F, rgb(254, 204, 0))};
-constexpr std::array<FlagShape, 3> kSwitzerland{fill(rgb(255, 0, 0)), bar(0.5F, 0.2F, 0.5F, 0.8F, 0.2F, kWhite),
+constexpr std::array<FlagShape, 3> kSwitzerland{fill(rgb(255, 0, 0)),
+                                                bar(0.5F, 0.2F, 0.5F, 0.8F, 0.2F, kWhite),
                                                 bar(0.3F, 0.5F, 0.7F, 0.5F, 0.2F, kWhite)};
 constexpr std::array<FlagShape, 4> kTurkey{fill(rgb(227, 10, 23)), disc(0.36F, 0.5F, 0.25F, kWhite),
                                            disc(0.4F, 0.5F, 0.2F, rgb(227, 10, 23)),
@@ -324,12 +347,55 @@ constexpr std::array<FlagShape, 3> kUnitedStates{stripes(13, rgb(178, 34, 52), k
 
 constexpr std::array<std::span<const FlagShape>, kNationCount> kFlags{
     std::span<const FlagShape>{},
-    kUnitedKingdom, kArgentina, kAustralia, kAustria, kBelgium, kBrazil, kCanada, kCroatia, kBosnia,
-    kCyprus, kCzechRepublic, kDenmark, kFinland, kFrance, kGeorgia, kGermany, kGreece, kHongKong,
-    kHungary, kIceland, kIndia, kIndonesia, kIran, kIraq, kIreland, kIsrael, kItaly, kJapan,
-    kLiechtenstein, kLuxembourg, kMalaysia, kMalta, kMexico, kMorocco, kNetherlands, kNewZealand,
-    kNorway, kPoland, kPortugal, kPuertoRico, kRomania, kRussia, kSingapore, kSouthAfrica, kSpain,
-    kSweden, kSwitzerland, kTurkey, kUnitedStates,
+    kUnitedKingdom,
+    kArgentina,
+    kAustralia,
+    kAustria,
+    kBelgium,
+    kBrazil,
+    kCanada,
+    kCroatia,
+    kBosnia,
+    kCyprus,
+    kCzechRepublic,
+    kDenmark,
+    kFinland,
+    kFrance,
+    kGeorgia,
+    kGermany,
+    kGreece,
+    kHongKong,
+    kHungary,
+    kIceland,
+    kIndia,
+    kIndonesia,
+    kIran,
+    kIraq,
+    kIreland,
+    kIsrael,
+    kItaly,
+    kJapan,
+    kLiechtenstein,
+    kLuxembourg,
+    kMalaysia,
+    kMalta,
+    kMexico,
+    kMorocco,
+    kNetherlands,
+    kNewZealand,
+    kNorway,
+    kPoland,
+    kPortugal,
+    kPuertoRico,
+    kRomania,
+    kRussia,
+    kSingapore,
+    kSouthAfrica,
+    kSpain,
+    kSweden,
+    kSwitzerland,
+    kTurkey,
+    kUnitedStates,
 };
 
 // A flag's painting in progress: the mesh and the rectangle shapes are placed in.
@@ -359,7 +425,8 @@ struct FlagMesh {
     if (points.size() < 3) return;
     const auto first = static_cast<std::uint32_t>(mesh->vertices.size());
     for (const Vec2 p : points) vertex(p, colour);
-    for (std::uint32_t k = 1; k + 1 < points.size(); ++k) mesh->indices.insert(mesh->indices.end(), {first, first + k, first + k + 1});
+    for (std::uint32_t k = 1; k + 1 < points.size(); ++k)
+      mesh->indices.insert(mesh->indices.end(), {first, first + k, first + k + 1});
   }
   // A fan from a centre through the rim, closed back to the rim's first point.
   void wheel(Vec2 centre, std::span<const Vec2> rim, Color32 colour) {
@@ -367,7 +434,8 @@ struct FlagMesh {
     const std::uint32_t c = vertex(centre, colour);
     for (const Vec2 p : rim) vertex(p, colour);
     const auto n = static_cast<std::uint32_t>(rim.size());
-    for (std::uint32_t k = 0; k < n; ++k) mesh->indices.insert(mesh->indices.end(), {c, c + 1 + k, c + 1 + (k + 1) % n});
+    for (std::uint32_t k = 0; k < n; ++k)
+      mesh->indices.insert(mesh->indices.end(), {c, c + 1 + k, c + 1 + (k + 1) % n});
   }
   void star(std::uint8_t n, Vec2 centre, float radius, float ratio, Color32 colour) {
     if (n == 0) return;
@@ -376,7 +444,8 @@ struct FlagMesh {
     for (std::uint32_t k = 0; k < 2U * n; ++k) {
       const double a = -std::numbers::pi / 2.0 + static_cast<double>(k) * std::numbers::pi / n;
       const float r = k % 2 == 0 ? radius : radius * ratio;
-      rim.push_back({centre.x + r * static_cast<float>(std::cos(a)), centre.y + r * static_cast<float>(std::sin(a))});
+      rim.push_back(
+          {centre.x + r * static_cast<float>(std::cos(a)), centre.y + r * static_cast<float>(std::sin(a))});
     }
     wheel(centre, rim, colour);
   }
@@ -475,7 +544,8 @@ void add_shape(FlagMesh& out, const FlagShape& shape) {
       const float minor = 0.26F * out.length(shape.size);
       for (std::uint32_t k = 0; k < shape.count; ++k) {
         const double a = (static_cast<double>(k) * 360.0 / shape.count - 90.0) * std::numbers::pi / 180.0;
-        const Vec2 centre{c.x + ring * static_cast<float>(std::cos(a)), c.y + ring * static_cast<float>(std::sin(a))};
+        const Vec2 centre{c.x + ring * static_cast<float>(std::cos(a)),
+                          c.y + ring * static_cast<float>(std::sin(a))};
         const double turn = a + 30.0 * std::numbers::pi / 180.0;
         std::array<Vec2, kPetalPoints> petal{};
         for (int i = 0; i < kPetalPoints; ++i) {

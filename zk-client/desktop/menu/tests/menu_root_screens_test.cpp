@@ -88,7 +88,9 @@ struct ScreensMenu {
   ui_testkit::UiHarness harness;
 };
 
-WidgetId screens_id(std::string_view key) { return ui::widget_id_from_key(key); }
+WidgetId screens_id(std::string_view key) {
+  return ui::widget_id_from_key(key);
+}
 
 TEST(MenuRootScreens, BackOnHomeOpensTheQuitConfirmationAndBackAgainClosesIt) {
   ScreensMenu menu({MenuScreen::Home});
@@ -121,7 +123,8 @@ TEST(MenuRootScreens, BackOnAScreenAboveHomeReturnsWithTheCoveringItemFocused) {
   EXPECT_TRUE(menu.shows("\u203A"));
   EXPECT_TRUE(menu.shows("Settings"));
   EXPECT_EQ(menu.state.ui.focus.focused, screens_id("test-page-item"));
-  EXPECT_EQ(menu.state.focus_per_screen[static_cast<std::uint8_t>(MenuScreen::Home)], screens_id("test-card-b"));
+  EXPECT_EQ(menu.state.focus_per_screen[static_cast<std::uint8_t>(MenuScreen::Home)],
+            screens_id("test-card-b"));
   menu.harness.key(Key::Escape);
   menu.frames(1);
   EXPECT_EQ(menu.state.stack, std::vector<MenuScreen>{MenuScreen::Home});
@@ -278,7 +281,8 @@ TEST(VectorFlags, EveryNationOneToFortyNineHasOneToNineShapesAndAHundredEightyOn
 TEST(VectorFlags, EveryFlagPaintsInsideItsRectangle) {
   const Rect rect{{10.0F, 20.0F}, {54.0F, 56.0F}};
   for (std::uint8_t nation = 1; nation <= 49; ++nation) {
-    ui_testkit::UiHarness harness([&](ui::Ui& ui) { paint_vector_flag(ui.painter(), rect, nation_flag_shapes(nation)); });
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& ui) { paint_vector_flag(ui.painter(), rect, nation_flag_shapes(nation)); });
     harness.frame();
     std::size_t vertices = 0;
     for (const ui::ClippedShape& clipped : harness.output().shapes) {
@@ -296,16 +300,21 @@ TEST(VectorFlags, EveryFlagPaintsInsideItsRectangle) {
 }
 
 TEST(VectorFlags, AnInsetIsCoveredByTheShapesAfterItAndAnEmptyListPaintsNothing) {
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { paint_vector_flag(ui.painter(), Rect{{0, 0}, {44, 36}}, nation_flag_shapes(3)); });
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    paint_vector_flag(ui.painter(), Rect{{0, 0}, {44, 36}}, nation_flag_shapes(3));
+  });
   harness.frame();
   // The field, the inset's own flag, then the stars over it.
   std::vector<std::size_t> meshes;
   for (const ui::ClippedShape& clipped : harness.output().shapes) {
-    if (const auto* mesh = std::get_if<ui::MeshShape>(&clipped.shape.value)) meshes.push_back(mesh->mesh->vertices.size());
+    if (const auto* mesh = std::get_if<ui::MeshShape>(&clipped.shape.value))
+      meshes.push_back(mesh->mesh->vertices.size());
   }
   ASSERT_EQ(meshes.size(), 3U);
   EXPECT_EQ(meshes[0], 4U);
-  ui_testkit::UiHarness empty([&](ui::Ui& ui) { paint_vector_flag(ui.painter(), Rect{{0, 0}, {44, 36}}, {}); });
+  ui_testkit::UiHarness empty([&](ui::Ui& ui) {
+    paint_vector_flag(ui.painter(), Rect{{0, 0}, {44, 36}}, {});
+  });
   empty.frame();
   EXPECT_TRUE(empty.output().shapes.empty());
 }
@@ -314,7 +323,9 @@ TEST(NationFlagArt, TheStripsVectorFlagsAndNoPictureAboveFiftyOne) {
   MenuArtTextures art;
   art.emplace("394", MenuArtTexture{ui::TextureId{1}, nullptr, {300.0F, 10.0F}});
   art.emplace("395", MenuArtTexture{ui::TextureId{2}, nullptr, {220.0F, 10.0F}});
-  const auto cell = [&](std::uint8_t nation) { return std::get<FlagStripCell>(*nation_flag_art(&art, nation)); };
+  const auto cell = [&](std::uint8_t nation) {
+    return std::get<FlagStripCell>(*nation_flag_art(&art, nation));
+  };
   EXPECT_EQ(cell(0).texture, ui::TextureId{1});
   EXPECT_FLOAT_EQ(cell(0).uv.max.x, 1.0F / 30.0F);
   EXPECT_EQ(cell(50).texture, ui::TextureId{2});

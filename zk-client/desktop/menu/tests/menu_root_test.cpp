@@ -166,10 +166,11 @@ TEST(MenuRoot, AtShellHomeTheMenuDrawsEveryScreenAndElsewhereNone) {
     bool at_home;
     bool drawn;
   };
-  for (const Case& c :
-       {Case{{MenuScreen::Title}, true, true}, Case{{MenuScreen::Home, MenuScreen::ControlsChoice}, true, true},
-        Case{{MenuScreen::Home}, true, true}, Case{{MenuScreen::Home, MenuScreen::Settings}, true, true},
-        Case{{}, true, true}, Case{{MenuScreen::Home}, false, false}, Case{{MenuScreen::Title}, false, false}}) {
+  for (const Case& c : {Case{{MenuScreen::Title}, true, true},
+                        Case{{MenuScreen::Home, MenuScreen::ControlsChoice}, true, true},
+                        Case{{MenuScreen::Home}, true, true},
+                        Case{{MenuScreen::Home, MenuScreen::Settings}, true, true}, Case{{}, true, true},
+                        Case{{MenuScreen::Home}, false, false}, Case{{MenuScreen::Title}, false, false}}) {
     MenuState state = new_menu_state(menu_start_from(std::nullopt));
     state.stack = c.stack;
     RootFrame root(state, MenuDesktopView{.game_data_open = true, .shell_at_home = c.at_home});

@@ -58,7 +58,9 @@ Rect single_button(float cx, float top, float u) {
   return Rect{{cx - kButtonWidth * u / 2.0F, top}, {cx + kButtonWidth * u / 2.0F, top + kButtonHeight * u}};
 }
 
-void close_modal(menu::MenuState& state) { state.events.push_back({MenuRootEventKind::CloseModal, 0}); }
+void close_modal(menu::MenuState& state) {
+  state.events.push_back({MenuRootEventKind::CloseModal, 0});
+}
 
 bool close_button(MenuFrame& frame, std::string_view key, const Rect& rect) {
   const ModalLayer layer(frame.focus);
@@ -69,8 +71,8 @@ bool close_button(MenuFrame& frame, std::string_view key, const Rect& rect) {
 
 void credits(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
-  const Rect content =
-      menu::menu_modal_frame(frame, screen, 36.0F * u, 24.0F * u, "Credits", state.modal_opened_at, state.high_contrast);
+  const Rect content = menu::menu_modal_frame(frame, screen, 36.0F * u, 24.0F * u, "Credits",
+                                              state.modal_opened_at, state.high_contrast);
   const ui::Painter& painter = frame.ui.painter();
   menu::paint_menu_text(painter, content.min.x, content.min.y, "Tumbets 2", 1.4F * u,
                         menu::menu_style(kHeadingRed, menu::kMenuPlainStyle));
@@ -80,18 +82,20 @@ void credits(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
       "world, its tumbets and its weapons are theirs. The art, sounds and music in these menus are read "
       "from your own copy of the game.",
       0.95F * u, kBodyBrown);
-  (void)menu::paint_menu_body_text(painter, content.min.x, content.min.y + 2.0F * u + first + u, content.width(),
+  (void)menu::paint_menu_body_text(painter, content.min.x, content.min.y + 2.0F * u + first + u,
+                                   content.width(),
                                    "Pelmora is an unofficial, open-source port. It is not affiliated with or "
                                    "endorsed by the makers of Tumbets 2.",
                                    0.95F * u, kBodyBrown);
   const float cx = content.center().x;
-  if (close_button(frame, "menu-credits-close", single_button(cx, content.max.y - kButtonHeight * u, u))) close_modal(state);
+  if (close_button(frame, "menu-credits-close", single_button(cx, content.max.y - kButtonHeight * u, u)))
+    close_modal(state);
 }
 
 void whats_new(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
-  const Rect content = menu::menu_modal_frame(frame, screen, 40.0F * u, 30.0F * u, "What's new", state.modal_opened_at,
-                                              state.high_contrast);
+  const Rect content = menu::menu_modal_frame(frame, screen, 40.0F * u, 30.0F * u, "What's new",
+                                              state.modal_opened_at, state.high_contrast);
   const ui::Painter& painter = frame.ui.painter();
   const float cx = content.center().x;
   const Rect close = single_button(cx, content.max.y - kButtonHeight * u, u);
@@ -110,7 +114,8 @@ void whats_new(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
   offset = std::clamp(offset, 0.0F, overflow);
   state.modal_scroll_offset = offset;
 
-  const ui::Painter clipped = ui::make_painter(frame.ui.context(), painter.layer, painter.clip.intersect(view));
+  const ui::Painter clipped =
+      ui::make_painter(frame.ui.context(), painter.layer, painter.clip.intersect(view));
   const float start = view.min.y - offset;
   float y = start;
   std::string label;
@@ -128,8 +133,8 @@ void whats_new(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
     } else {
       menu::paint_menu_text(clipped, view.min.x + 0.3F * u, y, "\u2022", 0.95F * u,
                             menu::menu_style(kBodyBrown, menu::kMenuBodyStyle));
-      const float height = menu::paint_menu_body_text(clipped, view.min.x + 1.2F * u, y, content.width() - 2.4F * u,
-                                                      line->text, 0.95F * u, kBodyBrown);
+      const float height = menu::paint_menu_body_text(
+          clipped, view.min.x + 1.2F * u, y, content.width() - 2.4F * u, line->text, 0.95F * u, kBodyBrown);
       y += height + 0.3F * u;
     }
     first = false;
@@ -139,12 +144,12 @@ void whats_new(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
     const float radius = 0.175F * u;
     const Rect track{{view.max.x - 0.35F * u, view.min.y}, {view.max.x, view.max.y}};
     menu::fill_convex_polygon(painter, menu::rounded_rect_points(track, radius), menu::SolidFill{kTrack});
-    const float thumb = std::clamp(view_height * view_height / std::max(state.modal_content_height, 1.0F), 2.0F * u,
-                                   view_height);
+    const float thumb = std::clamp(view_height * view_height / std::max(state.modal_content_height, 1.0F),
+                                   2.0F * u, view_height);
     const float top = view.min.y + offset * (view_height - thumb) / overflow;
-    menu::fill_convex_polygon(painter,
-                              menu::rounded_rect_points(Rect{{track.min.x, top}, {track.max.x, top + thumb}}, radius),
-                              menu::SolidFill{kThumb});
+    menu::fill_convex_polygon(
+        painter, menu::rounded_rect_points(Rect{{track.min.x, top}, {track.max.x, top + thumb}}, radius),
+        menu::SolidFill{kThumb});
   }
   menu::describe_menu_widget(frame.ui, ui::widget_id_from_key("menu-changelog-notes"), view, 0, label, true);
   if (close_button(frame, "menu-changelog-close", close)) close_modal(state);
@@ -152,8 +157,8 @@ void whats_new(menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
 
 void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
-  const Rect content = menu::menu_modal_frame(frame, screen, 56.0F * u, 40.0F * u, "Player card", state.modal_opened_at,
-                                              state.high_contrast);
+  const Rect content = menu::menu_modal_frame(frame, screen, 56.0F * u, 40.0F * u, "Player card",
+                                              state.modal_opened_at, state.high_contrast);
   const ui::Painter& painter = frame.ui.painter();
   const std::string stored_name = desktop.player_name();
   const std::uint8_t stored_nation = desktop.player_nation();
@@ -164,7 +169,8 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
   {
     const ModalLayer layer(frame.focus);
     const float w = content.width();
-    const Rect field{{content.min.x, content.min.y + 1.6F * u}, {content.min.x + std::min(24.0F * u, w), content.min.y + 4.4F * u}};
+    const Rect field{{content.min.x, content.min.y + 1.6F * u},
+                     {content.min.x + std::min(24.0F * u, w), content.min.y + 4.4F * u}};
     (void)menu::menu_text_field(frame, ui::widget_id_from_key("menu-player-name"), field, copy, "Your name",
                                 kPlayerNameChars, false);
     const float top = content.min.y + 5.6F * u;
@@ -177,7 +183,8 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
       const float y = top + static_cast<float>(j / grid.columns) * rh;
       const Rect cell{{x, y}, {x + cw - 0.3F * u, y + rh - 0.3F * u}};
       const ui::WidgetId id = ui::widget_id_from_key_byte_b("menu-nation", nation);
-      const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, cell, menu::MenuItemKind::Plain, true);
+      const menu::MenuItemResponse response =
+          menu::menu_focus_item(frame, id, cell, menu::MenuItemKind::Plain, true);
       const std::string name = nation_display_name(desktop, nation);
       menu::describe_menu_widget(frame.ui, id, cell, 3, name, true);
       const bool stored = nation == stored_nation;
@@ -186,12 +193,15 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
                                   menu::SolidFill{stored ? kStoredNation : kFocusedNation});
       }
       const float ls = std::min(0.62F * u, 0.25F * cell.height());
-      const Rect box{{cell.min.x + 0.2F * u, cell.min.y + 0.15F * u}, {cell.max.x - 0.2F * u, cell.max.y - ls - 0.25F * u}};
+      const Rect box{{cell.min.x + 0.2F * u, cell.min.y + 0.15F * u},
+                     {cell.max.x - 0.2F * u, cell.max.y - ls - 0.25F * u}};
       if (const std::optional<menu::NationFlagArt> art = menu::nation_flag_art(frame.art, nation)) {
         const float scale = std::max(0.0F, std::min(box.width() / 44.0F, box.height() / 36.0F));
         const Vec2 c = box.center();
-        menu::paint_nation_flag(painter, Rect{{c.x - 22.0F * scale, c.y - 18.0F * scale}, {c.x + 22.0F * scale, c.y + 18.0F * scale}},
-                                *art);
+        menu::paint_nation_flag(
+            painter,
+            Rect{{c.x - 22.0F * scale, c.y - 18.0F * scale}, {c.x + 22.0F * scale, c.y + 18.0F * scale}},
+            *art);
       }
       const Color32 colour = stored ? kCream : kBodyBrown;
       const menu::MenuStyleWord style = menu::menu_style(colour, menu::kMenuBodyStyle);
@@ -230,18 +240,21 @@ std::string host_body(HubDesktop& desktop, const UpdateOffer& offer) {
       [&](const auto& route) -> std::string {
         using R = std::decay_t<decltype(route)>;
         if constexpr (std::is_same_v<R, ReplaceCopy>) {
-          return fmt::format("You have {}. Updating downloads it from {}, checks it and replaces this copy. Your "
-                             "settings, teams and progress stay.",
-                             current, host);
+          return fmt::format(
+              "You have {}. Updating downloads it from {}, checks it and replaces this copy. Your "
+              "settings, teams and progress stay.",
+              current, host);
         } else if constexpr (std::is_same_v<R, WindowsInstaller>) {
-          return fmt::format("You have {}. Updating downloads its Windows installer from {} and checks it. Pelmora "
-                             "then closes while the installer updates it. Your settings, teams and progress stay.",
-                             current, host);
+          return fmt::format(
+              "You have {}. Updating downloads its Windows installer from {} and checks it. Pelmora "
+              "then closes while the installer updates it. Your settings, teams and progress stay.",
+              current, host);
         } else if constexpr (std::is_same_v<R, LinuxPackage>) {
-          return fmt::format("You have {}. Updating downloads its .{} package from {} and checks it, then your "
-                             "system asks for your password so its package manager can install it. Restart Pelmora "
-                             "afterwards. Your settings, teams and progress stay.",
-                             current, route.rpm ? "rpm" : "deb", host);
+          return fmt::format(
+              "You have {}. Updating downloads its .{} package from {} and checks it, then your "
+              "system asks for your password so its package manager can install it. Restart Pelmora "
+              "afterwards. Your settings, teams and progress stay.",
+              current, route.rpm ? "rpm" : "deb", host);
         } else {
           return fmt::format("You have {}. {}:\n{}", current, route.reason,
                              desktop.updater().release_page_link(version_display(offer.version)));
@@ -250,7 +263,9 @@ std::string host_body(HubDesktop& desktop, const UpdateOffer& offer) {
       offer.route);
 }
 
-bool page_only(const UpdateOffer& offer) { return std::holds_alternative<ReleasePageOnly>(offer.route); }
+bool page_only(const UpdateOffer& offer) {
+  return std::holds_alternative<ReleasePageOnly>(offer.route);
+}
 
 UpdateTexts update_texts(HubDesktop& desktop, const UpdateStatus& status) {
   namespace s = update_state;
@@ -262,27 +277,29 @@ UpdateTexts update_texts(HubDesktop& desktop, const UpdateStatus& status) {
   if (const auto* d = std::get_if<s::Downloading>(&status)) {
     std::string body = d->total ? fmt::format("{} of {}", megabytes(d->received), megabytes(*d->total))
                                 : megabytes(d->received);
-    return {fmt::format("Downloading Pelmora {}", version_display(d->version)), std::move(body), "Hide", std::nullopt};
+    return {fmt::format("Downloading Pelmora {}", version_display(d->version)), std::move(body), "Hide",
+            std::nullopt};
   }
   if (const auto* i = std::get_if<s::Installing>(&status)) {
-    return {fmt::format("Installing Pelmora {}", version_display(i->version)),
-            fmt::format("Enter your password if your system asks, so its package manager can install the update. "
-                        "Cancelling leaves Pelmora {} as it is.",
-                        current),
-            "Hide", std::nullopt};
+    return {
+        fmt::format("Installing Pelmora {}", version_display(i->version)),
+        fmt::format("Enter your password if your system asks, so its package manager can install the update. "
+                    "Cancelling leaves Pelmora {} as it is.",
+                    current),
+        "Hide", std::nullopt};
   }
   if (const auto* i = std::get_if<s::Installed>(&status)) {
-    return {fmt::format("Pelmora {} is installed", version_display(i->version)), "Restart Pelmora to start using it.",
-            "Later", "Quit now"};
+    return {fmt::format("Pelmora {} is installed", version_display(i->version)),
+            "Restart Pelmora to start using it.", "Later", "Quit now"};
   }
   if (const auto* r = std::get_if<s::InstallerReady>(&status)) {
     return {fmt::format("The Pelmora {} installer is ready", version_display(r->version)),
-            "Pelmora closes and the installer updates it. Start Pelmora again when the installer finishes.", "Later",
-            "Install now"};
+            "Pelmora closes and the installer updates it. Start Pelmora again when the installer finishes.",
+            "Later", "Install now"};
   }
   if (const auto* f = std::get_if<s::Failed>(&status)) {
-    return {"The update didn't finish", fmt::format("{} Pelmora {} is still in place.", f->message, current), "Close",
-            page_only(f->offer) ? std::nullopt : std::optional<std::string>("Try again")};
+    return {"The update didn't finish", fmt::format("{} Pelmora {} is still in place.", f->message, current),
+            "Close", page_only(f->offer) ? std::nullopt : std::optional<std::string>("Try again")};
   }
   return {"Updates", update_status_line(status), "Close", std::nullopt};
 }
@@ -305,7 +322,8 @@ void act_on_update(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
     const auto* ready = std::get_if<s::InstallerReady>(&fresh);
     if (ready == nullptr) return;
     if (auto started = updater.run_installer(ready->installer_file); !started) {
-      updater.publish_update_status(s::Failed{UpdateOffer{ready->version, WindowsInstaller{}}, started.error()});
+      updater.publish_update_status(
+          s::Failed{UpdateOffer{ready->version, WindowsInstaller{}}, started.error()});
       return;
     }
     desktop.close_for_installer();
@@ -322,8 +340,8 @@ void act_on_update(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
 void update_modal(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
   const UpdateStatus status = desktop.updater().update_status_snapshot();
-  const Rect content =
-      menu::menu_modal_frame(frame, screen, 34.0F * u, 21.0F * u, "Update", state.modal_opened_at, state.high_contrast);
+  const Rect content = menu::menu_modal_frame(frame, screen, 34.0F * u, 21.0F * u, "Update",
+                                              state.modal_opened_at, state.high_contrast);
   const ui::Painter& painter = frame.ui.painter();
   const UpdateTexts texts = update_texts(desktop, status);
   const Vec2 heading = menu::paint_menu_text(painter, content.min.x, content.min.y, texts.heading, 1.3F * u,
@@ -336,14 +354,19 @@ void update_modal(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame,
     const auto r = static_cast<std::uint8_t>(std::min(std::round(0.4F * u), 255.0F));
     const std::array<std::uint8_t, 4> radius{r, r, r, r};
     const Rect track{{content.min.x, top}, {content.max.x, top + 0.8F * u}};
-    ui::painter_add(painter, ui::Shape{ui::RectShape{.rect = track, .corner_radius = radius, .fill = kProgressTrack}});
-    const float fraction = d->total ? std::min(1.0F, static_cast<float>(static_cast<double>(d->received) /
-                                                                        static_cast<double>(std::max<std::uint64_t>(*d->total, 1))))
-                                    : 0.0F;
+    ui::painter_add(painter,
+                    ui::Shape{ui::RectShape{.rect = track, .corner_radius = radius, .fill = kProgressTrack}});
+    const float fraction =
+        d->total
+            ? std::min(1.0F, static_cast<float>(static_cast<double>(d->received) /
+                                                static_cast<double>(std::max<std::uint64_t>(*d->total, 1))))
+            : 0.0F;
     if (fraction > 0.0F) {
-      ui::painter_add(painter, ui::Shape{ui::RectShape{.rect = Rect{track.min, {track.min.x + track.width() * fraction, track.max.y}},
-                                                       .corner_radius = radius,
-                                                       .fill = kHeadingRed}});
+      ui::painter_add(painter,
+                      ui::Shape{ui::RectShape{
+                          .rect = Rect{track.min, {track.min.x + track.width() * fraction, track.max.y}},
+                          .corner_radius = radius,
+                          .fill = kHeadingRed}});
     }
   }
   const float top = content.max.y - 3.4F * u;
@@ -356,15 +379,18 @@ void update_modal(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame,
     const ui::WidgetId action_id = ui::widget_id_from_key("menu-update-action");
     if (texts.action) {
       menu::register_focus_order(frame.focus, action_id);
-      closed = menu::menu_button(frame, close_id, Rect{{cx - 9.5F * u, top}, {cx - 0.5F * u, top + kButtonHeight * u}},
+      closed = menu::menu_button(frame, close_id,
+                                 Rect{{cx - 9.5F * u, top}, {cx - 0.5F * u, top + kButtonHeight * u}},
                                  *texts.close, MenuButtonStyle::Outline, true)
                    .activated;
-      acted = menu::menu_button(frame, action_id, Rect{{cx + 0.5F * u, top}, {cx + 9.5F * u, top + kButtonHeight * u}},
+      acted = menu::menu_button(frame, action_id,
+                                Rect{{cx + 0.5F * u, top}, {cx + 9.5F * u, top + kButtonHeight * u}},
                                 *texts.action, MenuButtonStyle::Primary, true)
                   .activated;
     } else {
       menu::register_focus_order(frame.focus, close_id);
-      closed = menu::menu_button(frame, close_id, single_button(cx, top, u), *texts.close, MenuButtonStyle::Outline, true)
+      closed = menu::menu_button(frame, close_id, single_button(cx, top, u), *texts.close,
+                                 MenuButtonStyle::Outline, true)
                    .activated;
     }
   }
@@ -386,7 +412,11 @@ std::string canonical_player_name(std::string_view text) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size() && chars < kPlayerNameChars;) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5U) == 0x6 ? 2 : (lead >> 4U) == 0xE ? 3 : (lead >> 3U) == 0x1E ? 4 : 1;
+    const std::size_t length = lead < 0x80            ? 1
+                               : (lead >> 5U) == 0x6  ? 2
+                               : (lead >> 4U) == 0xE  ? 3
+                               : (lead >> 3U) == 0x1E ? 4
+                                                      : 1;
     const std::string_view ch = text.substr(i, std::min(length, text.size() - i));
     i += ch.size();
     if (ch.size() == 1 && (lead < 0x20 || lead == 0x7F)) continue;
@@ -409,13 +439,15 @@ NationGrid nation_grid(float width, float u) {
   return grid;
 }
 
-void menu_hub_frame(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, const Rect& screen, HubModal modal) {
+void menu_hub_frame(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, const Rect& screen,
+                    HubModal modal) {
   switch (modal) {
     case HubModal::QuitConfirmation: {
       const std::size_t before = state.events.size();
       menu::menu_hub_frame(state, frame, screen, modal);
-      const bool quitting = std::any_of(state.events.begin() + static_cast<std::ptrdiff_t>(before), state.events.end(),
-                                        [](const menu::MenuRootEvent& e) { return e.kind == MenuRootEventKind::Quit; });
+      const bool quitting =
+          std::any_of(state.events.begin() + static_cast<std::ptrdiff_t>(before), state.events.end(),
+                      [](const menu::MenuRootEvent& e) { return e.kind == MenuRootEventKind::Quit; });
       if (quitting) desktop.play_cached_sound(kQuitSound);
       break;
     }

@@ -49,9 +49,9 @@ float ease_out_back(float t) {
 }
 
 float emphasis(MenuFrame& frame, ui::WidgetId id, bool focused) {
-  const float v = std::clamp(
-      menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"), focused ? 1.0F : 0.0F, kFocusSpeed),
-      0.0F, 1.0F);
+  const float v = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
+                                                      focused ? 1.0F : 0.0F, kFocusSpeed),
+                             0.0F, 1.0F);
   if (focused) return ease_out_back(v);
   const float k = 1.0F - v;
   return 1.0F - k * k * k * k;
@@ -63,7 +63,9 @@ Rect scaled(const Rect& rect, float scale) {
   return Rect{{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }
 
-Rect moved(const Rect& rect, float dy) { return Rect{{rect.min.x, rect.min.y + dy}, {rect.max.x, rect.max.y + dy}}; }
+Rect moved(const Rect& rect, float dy) {
+  return Rect{{rect.min.x, rect.min.y + dy}, {rect.max.x, rect.max.y + dy}};
+}
 
 const menu::MenuArtTexture* find_art(const MenuFrame& frame, std::string_view name) {
   if (frame.art == nullptr) return nullptr;
@@ -79,7 +81,8 @@ bool hub_card(MenuFrame& frame, const menu::MenuState& state, std::size_t index,
   const ui::Painter& painter = frame.ui.painter();
   const ui::WidgetId id = hub_card_id(index);
   if (index == 0) menu::register_focus_order(frame.focus, id);
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
   menu::describe_menu_widget(frame.ui, id, base, 1, fmt::format("{}: {}", card.title, detail), true);
   const float f = emphasis(frame, id, response.focused);
   const double p = ((state.clock - state.transition_start) - 0.08 - 0.045 * static_cast<double>(index)) / 0.6;
@@ -111,7 +114,8 @@ bool hub_card(MenuFrame& frame, const menu::MenuState& state, std::size_t index,
     const float top = rect.min.y + 0.16F * ah0 - ah / 2.0F;
     const Rect box{{rect.center().x - aw / 2.0F, top}, {rect.center().x + aw / 2.0F, top + ah}};
     const Rect uv{{0.0F, 0.0F}, {1.0F, 1.0F}};
-    menu::paint_rotated_image(painter, art->texture, moved(box, 0.4F * u), uv, angle, Color32::rgba(0, 0, 0, 70));
+    menu::paint_rotated_image(painter, art->texture, moved(box, 0.4F * u), uv, angle,
+                              Color32::rgba(0, 0, 0, 70));
     menu::paint_rotated_image(painter, art->texture, box, uv, angle, kWhite);
   }
 
@@ -123,16 +127,18 @@ bool hub_card(MenuFrame& frame, const menu::MenuState& state, std::size_t index,
   });
   const Vec2 title = menu::measure_menu_text(painter, card.title, s, title_style);
   const auto galley = ui::layout_wrapped(
-      std::string(detail), ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, 0.8F * u}, kDetail, w);
+      std::string(detail), ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, 0.8F * u},
+      kDetail, w);
   const float detail_height = galley->rect.height();
   const float kicker_top = rect.max.y - 1.2F * u - detail_height - title.y - 1.4F * u;
   menu::paint_spaced_caps(painter, u, left, kicker_top, card.kicker, kKicker);
   menu::paint_menu_text(painter, left, kicker_top + 1.2F * u, card.title, s, title_style);
   ui::painter_galley(painter, {left, kicker_top + 1.2F * u + title.y + 0.2F * u}, galley, kDetail);
   if (any_focused && !response.focused) {
-    menu::fill_convex_polygon(painter,
-                              menu::rough_outline_points(rect, 1.1F * u, 0.32F * u, static_cast<std::uint32_t>(100 + index)),
-                              menu::SolidFill{kShade});
+    menu::fill_convex_polygon(
+        painter,
+        menu::rough_outline_points(rect, 1.1F * u, 0.32F * u, static_cast<std::uint32_t>(100 + index)),
+        menu::SolidFill{kShade});
   }
   if (p < 1.0 && !state.reduced_motion) ui::request_repaint(frame.ui.context());
   return response.activated;
@@ -142,7 +148,8 @@ bool quit_button(MenuFrame& frame, const Rect& base) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const ui::WidgetId id = ui::widget_id_from_key(kHubQuitKey);
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
   menu::describe_menu_widget(frame.ui, id, base, 1, "Quit", true);
   const Rect rect = scaled(base, 1.0F + 0.05F * emphasis(frame, id, response.focused));
   const std::vector<Vec2> body = menu::rounded_rect_points(rect, 0.8F * u);
@@ -153,14 +160,16 @@ bool quit_button(MenuFrame& frame, const Rect& base) {
   (void)menu::paint_menu_art(frame, response.focused ? "234" : "233", icon, 0.0F, kWhite);
   const menu::MenuStyleWord style = menu::menu_style(kQuitLabelCream, menu::kMenuPlainStyle);
   const Vec2 label = menu::measure_menu_text(painter, "Quit", 1.3F * u, style);
-  menu::paint_menu_text(painter, icon.max.x + 0.5F * u, rect.center().y - label.y / 2.0F, "Quit", 1.3F * u, style);
+  menu::paint_menu_text(painter, icon.max.x + 0.5F * u, rect.center().y - label.y / 2.0F, "Quit", 1.3F * u,
+                        style);
   return response.activated;
 }
 
 }  // namespace
 
 const std::array<HubCard, kHubCardCount> kHubCards{{
-    {"Play", "Local battle", "Hotseat \u00B7 vs Computer \u00B7 up to 6 teams", "s211", "s218", MenuScreen::Play, 1},
+    {"Play", "Local battle", "Hotseat \u00B7 vs Computer \u00B7 up to 6 teams", "s211", "s218",
+     MenuScreen::Play, 1},
     {"Online", "Multiplayer", "Internet \u00B7 Local network", "s438", "s439", MenuScreen::Online, 0},
     {"Missions", "Campaign", "45 missions \u00B7 Progress saved", "s262", "s264", MenuScreen::Missions, 2},
     {"Teams", "Barracks", "Your squads and their voices", "s265", "s266", MenuScreen::Teams, 3},
@@ -168,7 +177,9 @@ const std::array<HubCard, kHubCardCount> kHubCards{{
     {"Settings", "Options", "Audio \u00B7 Video \u00B7 Controls", "s334", "s335", MenuScreen::Settings, 5},
 }};
 
-ui::WidgetId hub_card_id(std::size_t index) { return ui::widget_id_from_key_pair(kHubCardKey, kHubCards[index].title); }
+ui::WidgetId hub_card_id(std::size_t index) {
+  return ui::widget_id_from_key_pair(kHubCardKey, kHubCards[index].title);
+}
 
 std::string teams_detail_line(std::optional<std::size_t> teams) {
   if (!teams) return std::string(kHubCards[kTeamsCard].detail);
@@ -227,8 +238,8 @@ void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
   }
   std::array<std::size_t, kHubCardCount> order{0, 1, 2, 3, 4, 5};
   if (focused) {
-    std::rotate(order.begin() + static_cast<std::ptrdiff_t>(*focused), order.begin() + static_cast<std::ptrdiff_t>(*focused) + 1,
-                order.end());
+    std::rotate(order.begin() + static_cast<std::ptrdiff_t>(*focused),
+                order.begin() + static_cast<std::ptrdiff_t>(*focused) + 1, order.end());
   }
   std::optional<std::size_t> activated;
   const std::string teams = teams_detail_line(desktop.team_count());
@@ -241,21 +252,26 @@ void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
   // bottom, below the height a single row would reach.
   float bottom = rects[0].max.y;
   for (const Rect& rect : rects) bottom = std::max(bottom, rect.max.y);
-  const bool quit = quit_button(frame, Rect{{content.min.x, bottom + 1.6F * u}, {content.min.x + 8.0F * u, bottom + 5.6F * u}});
+  const bool quit = quit_button(
+      frame, Rect{{content.min.x, bottom + 1.6F * u}, {content.min.x + 8.0F * u, bottom + 5.6F * u}});
   const float row = bottom + 2.2F * u;
   const Rect credits_rect{{content.min.x + 8.8F * u, row}, {content.min.x + 15.0F * u, row + 2.6F * u}};
-  const Rect changelog_rect{{credits_rect.max.x + 0.6F * u, row}, {credits_rect.max.x + 8.2F * u, row + 2.6F * u}};
-  const bool credits = menu::menu_button(frame, ui::widget_id_from_key(kHubCreditsKey), credits_rect, "Credits",
-                                         menu::MenuButtonStyle::Outline, true)
+  const Rect changelog_rect{{credits_rect.max.x + 0.6F * u, row},
+                            {credits_rect.max.x + 8.2F * u, row + 2.6F * u}};
+  const bool credits = menu::menu_button(frame, ui::widget_id_from_key(kHubCreditsKey), credits_rect,
+                                         "Credits", menu::MenuButtonStyle::Outline, true)
                            .activated;
   const bool changelog = menu::menu_button(frame, ui::widget_id_from_key(kHubChangelogKey), changelog_rect,
                                            "What's new", menu::MenuButtonStyle::Outline, true)
                              .activated;
-  if (const std::optional<std::string> label = update_button_label(desktop.updater().update_status_snapshot())) {
+  if (const std::optional<std::string> label =
+          update_button_label(desktop.updater().update_status_snapshot())) {
     const Rect update{{content.max.x - 11.0F * u, row}, {content.max.x, row + 2.6F * u}};
-    if (menu::menu_button(frame, ui::widget_id_from_key(kHubUpdateKey), update, *label, menu::MenuButtonStyle::Primary, true)
+    if (menu::menu_button(frame, ui::widget_id_from_key(kHubUpdateKey), update, *label,
+                          menu::MenuButtonStyle::Primary, true)
             .activated) {
-      state.events.push_back({MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::Update)});
+      state.events.push_back(
+          {MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::Update)});
     }
   }
   if (activated) {
@@ -266,10 +282,15 @@ void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
   }
   if (quit) {
     frame.cues.push_back(menu::kCueModalOpened);
-    state.events.push_back({MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::QuitConfirmation)});
+    state.events.push_back(
+        {MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::QuitConfirmation)});
   }
-  if (credits) state.events.push_back({MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::Credits)});
-  if (changelog) state.events.push_back({MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::WhatsNew)});
+  if (credits)
+    state.events.push_back(
+        {MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::Credits)});
+  if (changelog)
+    state.events.push_back(
+        {MenuRootEventKind::OpenModal, static_cast<std::uint8_t>(menu::HubModal::WhatsNew)});
 }
 
 bool HubPages::screen_page(menu::MenuState& state, MenuFrame& frame, const Rect& content, MenuScreen screen) {

@@ -148,7 +148,9 @@ This file lists what changed in each release of Pelmora, newest first. The game 
 
 }  // namespace
 
-std::string_view release_notes() { return kReleaseNotes; }
+std::string_view release_notes() {
+  return kReleaseNotes;
+}
 
 std::optional<ChangelogLine> next_changelog_line(std::string_view notes, std::size_t& cursor) {
   while (cursor < notes.size()) {

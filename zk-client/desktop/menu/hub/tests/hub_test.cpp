@@ -126,7 +126,8 @@ TEST(HubTexts, TheStatusLineReadsEachState) {
   EXPECT_EQ(update_status_line(s::Unavailable{"Why."}), "Why.");
   EXPECT_EQ(update_status_line(s::Available{UpdateOffer{{1, 2, 3}, WindowsInstaller{}}}),
             "Pelmora 1.2.3 is out. Home has the update.");
-  EXPECT_EQ(update_status_line(s::Downloading{{1, 2, 3}, std::nullopt, 0}), "Downloading Pelmora 1.2.3\u2026");
+  EXPECT_EQ(update_status_line(s::Downloading{{1, 2, 3}, std::nullopt, 0}),
+            "Downloading Pelmora 1.2.3\u2026");
   EXPECT_EQ(update_status_line(s::Installed{{1, 2, 3}}), "Pelmora 1.2.3 is installed. Restart to use it.");
   EXPECT_EQ(update_status_line(s::InstallerReady{{1, 2, 3}, "x"}), "The Pelmora 1.2.3 installer is ready.");
   EXPECT_EQ(megabytes(3'145'728), "3.0 MB");
@@ -136,9 +137,13 @@ TEST(HubTexts, TheStatusLineReadsEachState) {
 TEST(PlayerNames, SpacesBecomeDotsControlsGoAndSixteenCharactersStay) {
   EXPECT_EQ(canonical_player_name("a b"), "a.b");
   EXPECT_EQ(canonical_player_name("abcdefghijklmnopq"), "abcdefghijklmnop");
-  EXPECT_EQ(canonical_player_name("a\tb\x7F" "c"), "abc");
-  EXPECT_EQ(canonical_player_name("\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"),
-            "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
+  EXPECT_EQ(canonical_player_name("a\tb\x7F"
+                                  "c"),
+            "abc");
+  EXPECT_EQ(
+      canonical_player_name("\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                            "\u00E9\u00E9\u00E9\u00E9"),
+      "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
   const NationGrid grid = nation_grid(50.0F * 16.0F, 16.0F);
   EXPECT_EQ(grid.columns, 11U);
   EXPECT_EQ(grid.rows, 5U);
@@ -187,8 +192,8 @@ TEST(HubPage, SixCardsWithTheirLabelsAndThePlayCardFocusedOnTheSecondFrame) {
   for (const std::string_view label :
        {"Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams", "Online: Internet \u00B7 Local network",
         "Missions: 45 missions \u00B7 Progress saved", "Teams: 3 teams \u00B7 24 tumbets",
-        "Workshop: Terrain \u00B7 Schemes \u00B7 Voices", "Settings: Audio \u00B7 Video \u00B7 Controls", "Quit",
-        "Credits", "What's new"}) {
+        "Workshop: Terrain \u00B7 Schemes \u00B7 Voices", "Settings: Audio \u00B7 Video \u00B7 Controls",
+        "Quit", "Credits", "What's new"}) {
     EXPECT_NE(menu.harness.find_node(Role::Button, label), nullptr) << label;
   }
   EXPECT_EQ(menu.harness.find_node_id(Role::Button, "Update to 0.3.0"), std::nullopt);
@@ -201,9 +206,11 @@ TEST(HubPage, EveryCardOpensItsDestinationWithItsSoundByKeys) {
     for (std::size_t i = 0; i < card; ++i) menu.key(Key::ArrowRight);
     ASSERT_TRUE(menu.focused(hub_card_id(card))) << card;
     menu.key(Key::Enter);
-    EXPECT_EQ(menu.desktop.destinations, std::vector<std::uint8_t>{static_cast<std::uint8_t>(kHubCards[card].screen)});
+    EXPECT_EQ(menu.desktop.destinations,
+              std::vector<std::uint8_t>{static_cast<std::uint8_t>(kHubCards[card].screen)});
     EXPECT_EQ(menu.desktop.sounds, std::vector<std::uint8_t>{kHubCards[card].sound});
-    EXPECT_NE(std::find(menu.state.ui.cues.begin(), menu.state.ui.cues.end(), menu::kCueActivated), menu.state.ui.cues.end());
+    EXPECT_NE(std::find(menu.state.ui.cues.begin(), menu.state.ui.cues.end(), menu::kCueActivated),
+              menu.state.ui.cues.end());
   }
 }
 
@@ -348,12 +355,14 @@ TEST(UpdateDialog, InstallNowActsOnlyOnAFreshReadyStatus) {
 
 TEST(UpdateDialog, TheReleasePageRouteCopiesItsLinkAndAFailedOneOffersOnlyClose) {
   HubMenu menu;
-  menu.desktop.fake_updater.status = update_state::Available{UpdateOffer{{0, 3, 0}, ReleasePageOnly{"Install it from the release page"}}};
+  menu.desktop.fake_updater.status =
+      update_state::Available{UpdateOffer{{0, 3, 0}, ReleasePageOnly{"Install it from the release page"}}};
   menu.frames(2);
   ASSERT_TRUE(menu.harness.click_node(Role::Button, "Update to 0.3.0"));
   menu.frames(30);
   ASSERT_TRUE(menu.harness.click_node(Role::Button, "Copy link"));
-  EXPECT_EQ(menu.desktop.clipboard, std::vector<std::string>{"https://releases.example/pelmora/releases/tag/v0.3.0"});
+  EXPECT_EQ(menu.desktop.clipboard,
+            std::vector<std::string>{"https://releases.example/pelmora/releases/tag/v0.3.0"});
   EXPECT_EQ(menu.state.ui.notice.title, "Link copied");
   menu.desktop.fake_updater.status =
       update_state::Failed{UpdateOffer{{0, 3, 0}, ReleasePageOnly{"r"}}, "Broken."};

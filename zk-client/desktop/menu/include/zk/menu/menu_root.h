@@ -79,7 +79,8 @@ class MenuScreenPages {
   virtual ~MenuScreenPages() = default;
   // Draws the page of a screen from Home up inside the content rectangle; false when that screen
   // has no page here yet (the root then shows the header alone).
-  virtual bool screen_page(MenuState& state, MenuFrame& frame, const ui::Rect& content, MenuScreen screen) = 0;
+  virtual bool screen_page(MenuState& state, MenuFrame& frame, const ui::Rect& content,
+                           MenuScreen screen) = 0;
   // Draws the open dialog over the screen.
   virtual void modal(MenuState& state, MenuFrame& frame, const ui::Rect& screen, HubModal modal) = 0;
 };

@@ -70,8 +70,8 @@ inline constexpr std::string_view kHubUpdateKey = "menu-hub-update";
 [[nodiscard]] std::string teams_detail_line(std::optional<std::size_t> teams);
 // The cards' resting rectangles for a screen and content rectangle: one row on wide screens (the
 // Play card 1.55 times as wide and taller), two rows of three otherwise.
-[[nodiscard]] std::array<ui::Rect, kHubCardCount> hub_card_rects(const ui::Rect& screen, const ui::Rect& content,
-                                                                  float u);
+[[nodiscard]] std::array<ui::Rect, kHubCardCount> hub_card_rects(const ui::Rect& screen,
+                                                                 const ui::Rect& content, float u);
 
 // The nation's shown name.
 [[nodiscard]] std::string nation_display_name(const HubDesktop& desktop, std::uint8_t nation);
@@ -102,14 +102,16 @@ class HubPages final : public menu::MenuScreenPages {
   explicit HubPages(HubDesktop& desktop) : desktop_(desktop) {}
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override;
-  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen, menu::HubModal modal) override;
+  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
+             menu::HubModal modal) override;
 
  private:
   HubDesktop& desktop_;
 };
 
-void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content);
-void menu_hub_frame(HubDesktop& desktop, menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
-                    menu::HubModal modal);
+void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, menu::MenuFrame& frame,
+                   const ui::Rect& content);
+void menu_hub_frame(HubDesktop& desktop, menu::MenuState& state, menu::MenuFrame& frame,
+                    const ui::Rect& screen, menu::HubModal modal);
 
 }  // namespace zk::menu_hub

@@ -63,9 +63,10 @@ struct Failed {
 }  // namespace update_state
 
 using UpdateStatus =
-    std::variant<update_state::Idle, update_state::Checking, update_state::UpToDate, update_state::Unavailable,
-                 update_state::Available, update_state::Downloading, update_state::Installing,
-                 update_state::Installed, update_state::InstallerReady, update_state::Failed>;
+    std::variant<update_state::Idle, update_state::Checking, update_state::UpToDate,
+                 update_state::Unavailable, update_state::Available, update_state::Downloading,
+                 update_state::Installing, update_state::Installed, update_state::InstallerReady,
+                 update_state::Failed>;
 
 // The updater as the hub uses it. Every call is made on the UI thread; the updater's workers change
 // the status behind it.
@@ -95,7 +96,8 @@ class IdleUpdater final : public HubUpdater {
   [[nodiscard]] UpdateStatus update_status_snapshot() const override { return update_state::Idle{}; }
   void publish_update_status(UpdateStatus /*status*/) override {}
   void start_update_download(const UpdateOffer& /*offer*/) override {}
-  [[nodiscard]] std::expected<void, std::string> run_installer(const std::string& /*installer_file*/) override {
+  [[nodiscard]] std::expected<void, std::string> run_installer(
+      const std::string& /*installer_file*/) override {
     return std::unexpected(std::string("Could not start the Windows installer: no installer is offered"));
   }
   [[nodiscard]] std::string release_host_name() const override { return {}; }
