@@ -475,19 +475,26 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   publish_bitmap_title_face(context, state.game_font_titles ? state.art.title_face : nullptr);
 
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
+  // The screens the run was started on wait behind Welcome while the first folder is read, so that
+  // the environment's first page is still where the menu opens.
   if (!desktop.game_data_open) {
     if (!desktop.shell_at_home) return false;
-    if (!is_top_only(state, MenuScreen::Welcome)) set_stack(state, {MenuScreen::Welcome});
+    if (!is_top_only(state, MenuScreen::Welcome)) {
+      if (state.current_screen == kNoScreen && state.title_dismissed) state.stack_behind_welcome = state.stack;
+      set_stack(state, {MenuScreen::Welcome});
+    }
   } else if (menu_top(state) == MenuScreen::Welcome) {
     if (desktop.problem_files.empty()) {
-      set_stack(state, {MenuScreen::Title});
+      set_stack(state, state.stack_behind_welcome.empty() ? std::vector{MenuScreen::Title}
+                                                          : std::exchange(state.stack_behind_welcome, {}));
     } else if (!desktop.shell_at_home) {
       return false;
     }
   }
   // The shell's other pages have no modern screens yet: the original-style front end draws them.
   if (!desktop.shell_at_home) return false;
-  if (state.pending_destination != kNoDestination) {
+  if (state.pending_destination != kNoDestination && desktop.game_data_open &&
+      menu_top(state) != MenuScreen::Welcome) {
     requests.open_destination = std::exchange(state.pending_destination, kNoDestination);
   }
   // Back at Home, the screens that mirror a shell page give way to the hub.

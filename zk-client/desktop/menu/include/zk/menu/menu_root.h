@@ -217,6 +217,8 @@ struct MenuState {
   bool transition_backward = false;
   // Menu time in seconds: the UI library's frame time.
   double clock = 0.0;
+  // The first screens the environment chose, kept while Welcome waits for the first folder.
+  std::vector<MenuScreen> stack_behind_welcome{};
   // The item focused on each screen when it was covered by a Push.
   std::map<std::uint8_t, ui::WidgetId> focus_per_screen{};
   // The top of the previous frame; kNoScreen before the first frame.
