@@ -30,9 +30,12 @@ using menu::MenuScreen;
 using ui::Key;
 using ui::Role;
 
-constexpr std::array<std::string_view, 6> kCardTitles{"Play", "Online", "Missions", "Teams", "Workshop", "Settings"};
+constexpr std::array<std::string_view, 6> kCardTitles{"Play",  "Online",   "Missions",
+                                                      "Teams", "Workshop", "Settings"};
 
-ui::WidgetId walk_card_id(std::size_t index) { return ui::widget_id_from_key_pair("menu-hub-card", kCardTitles[index]); }
+ui::WidgetId walk_card_id(std::size_t index) {
+  return ui::widget_id_from_key_pair("menu-hub-card", kCardTitles[index]);
+}
 
 bool closes_window(const ui_testkit::UiHarness& harness) {
   const auto found = harness.output().viewport_outputs.find(0);
@@ -101,7 +104,8 @@ TEST(HubWalk, FromWelcomeToTheHubAndThroughEveryCardAndDialogByKeys) {
     for (int step = 0; step < 6 && !walk.focused(walk_card_id(card)); ++step) walk.key(Key::ArrowRight, 1);
     ASSERT_TRUE(walk.focused(walk_card_id(card)));
     walk.key(Key::Enter);
-    EXPECT_EQ(walk.desktop->menu().stack, (std::vector<MenuScreen>{MenuScreen::Home, static_cast<MenuScreen>(card + 4)}));
+    EXPECT_EQ(walk.desktop->menu().stack,
+              (std::vector<MenuScreen>{MenuScreen::Home, static_cast<MenuScreen>(card + 4)}));
     walk.key(Key::Escape, 3);
     EXPECT_EQ(walk.desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Home});
     EXPECT_TRUE(walk.focused(walk_card_id(card)));
@@ -149,7 +153,8 @@ TEST(HubWalk, ThePlayCardOpensTheLocalSetupAndTheFirstPagesWaitForTheFolder) {
     ASSERT_TRUE(walk.focused(walk_card_id(0)));
     walk.key(Key::Enter);
     EXPECT_EQ(walk.desktop->page(), ShellPage::Setup);
-    EXPECT_FALSE(walk.desktop->modern_menu_shown()) << "the setup's modern page is not built: the original one shows";
+    EXPECT_FALSE(walk.desktop->modern_menu_shown())
+        << "the setup's modern page is not built: the original one shows";
   }
   {
     HubWalk walk("teams");

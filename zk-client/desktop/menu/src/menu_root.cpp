@@ -480,7 +480,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   if (!desktop.game_data_open) {
     if (!desktop.shell_at_home) return false;
     if (!is_top_only(state, MenuScreen::Welcome)) {
-      if (state.current_screen == kNoScreen && state.title_dismissed) state.stack_behind_welcome = state.stack;
+      if (state.current_screen == kNoScreen && state.title_dismissed)
+        state.stack_behind_welcome = state.stack;
       set_stack(state, {MenuScreen::Welcome});
     }
   } else if (menu_top(state) == MenuScreen::Welcome) {
