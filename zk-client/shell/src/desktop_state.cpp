@@ -834,8 +834,9 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .pages = menu_pages_.get(),
       .player_name = player_name_,
       .player_nation = player_nation_,
-      // No job of the slot writes the user's files yet; a save job marks itself here when it does.
-      .data_job_is_save = false,
+      // The missions' progress is the one record a job of the slot writes.
+      .data_job_is_save = data_.mission_job.has_value() &&
+                          data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;

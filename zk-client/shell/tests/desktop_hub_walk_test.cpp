@@ -6,6 +6,7 @@
 // variable's "play" asks for the local setup on the first frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/shell/desktop_state.h"
@@ -142,6 +145,37 @@ TEST(HubWalk, FromWelcomeToTheHubAndThroughEveryCardAndDialogByKeys) {
     closes += closes_window(walk.harness) ? 1 : 0;
   }
   EXPECT_EQ(closes, 1);
+}
+
+TEST(HubWalk, QuitWaitsForASaveInFlightAndThenClosesTheWindow) {
+  HubWalk walk("hub");
+  walk.until_inspected();
+  walk.harness.frames(2);
+  ASSERT_EQ(walk.desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Home});
+  // The missions' progress is being written until the test lets the job finish.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  data_source::DataSourceState& data = walk.desktop->data();
+  data.mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7};
+  ASSERT_TRUE(data_source::data_inspection_job_start(data.slot, [release](const data_source::DataJobContext&) {
+    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return data_source::DataJobMessage{data_source::MissionProgressSaved{.record_identity = 7}};
+  }));
+  walk.key(Key::Escape, 30);
+  walk.key(Key::ArrowRight, 1);
+  walk.key(Key::Enter, 0);
+  for (int i = 0; i < 150; ++i) {
+    walk.harness.frame();
+    ASSERT_FALSE(closes_window(walk.harness)) << "frame " << i;
+  }
+  EXPECT_FALSE(walk.desktop->cancel_requested()) << "the save is not cancelled";
+  release->store(true);
+  bool closed = false;
+  for (int i = 0; i < 500 && !closed; ++i) {
+    walk.harness.frame();
+    closed = closes_window(walk.harness);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(closed) << "the window closes once the save is in";
 }
 
 TEST(HubWalk, ThePlayCardOpensTheLocalSetupAndTheFirstPagesWaitForTheFolder) {

@@ -297,6 +297,12 @@ std::optional<MenuRumble> menu_rumble(std::span<const std::uint8_t> cues, std::s
   return best;
 }
 
+bool menu_music_due(const MenuState& state, const std::shared_ptr<const assets::AssetStore>& store,
+                    bool results_page, bool track_file, bool output_open) {
+  if (store == nullptr || state.music_started_for == store || results_page) return false;
+  return track_file && output_open;
+}
+
 void keep_each_cue_once(std::vector<std::uint8_t>& cues) {
   std::array<bool, 256> seen{};
   std::erase_if(cues, [&](std::uint8_t cue) { return std::exchange(seen[cue], true); });
@@ -568,7 +574,8 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     menu.focus.actions.back = false;
     state.events.push_back({MenuRootEventKind::Back, 0});
   }
-  if (hub_and_above || state.modal != kNoModal) {
+  // The first screens carry their own hints.
+  if (hub_and_above) {
     std::vector<MenuPromptEntry> prompts = state.page_prompts && state.modal == kNoModal
                                                ? std::move(*state.page_prompts)
                                                : menu_screen_prompts(top, state.modal != kNoModal);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/assets/asset_store.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/vector_flags.h"
@@ -249,6 +250,18 @@ TEST(MenuCues, TheStrongestCueOrTheLargestImpactRumbles) {
     EXPECT_NEAR(got->strength, c.rumble->strength, 1e-6F);
     EXPECT_EQ(got->milliseconds, c.rumble->milliseconds);
   }
+}
+
+TEST(MenuMusic, StartsOncePerFolderWithAFileAndAnOpenOutputOutsideTheResultsPage) {
+  MenuState state;
+  const auto store = std::make_shared<const assets::AssetStore>();
+  EXPECT_FALSE(menu_music_due(state, nullptr, false, true, true));
+  EXPECT_FALSE(menu_music_due(state, store, true, true, true)) << "the Results page delays it";
+  EXPECT_FALSE(menu_music_due(state, store, false, false, true)) << "no track file yet";
+  EXPECT_FALSE(menu_music_due(state, store, false, true, false)) << "no output yet";
+  EXPECT_TRUE(menu_music_due(state, store, false, true, true));
+  state.music_started_for = store;
+  EXPECT_FALSE(menu_music_due(state, store, false, true, true)) << "once per folder";
 }
 
 TEST(MenuScreens, EveryScreenHasItsPromptsAndItsName) {

@@ -320,6 +320,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
   // Put on the clipboard after the menu's frame.
   void queue_clipboard_text(std::string text) { clipboard_text_ = std::move(text); }
+  // The menu's music was started for the opened folder (even when its file then fails to play).
+  void note_menu_music_started() { menu_.music_started_for = data_.asset_store; }
   // The window closes at the end of the menu's frame, after a save in flight.
   void request_menu_close() { menu_.close_requested = true; }
   // Remembers a newly applied battle setup, saving it when it changed.

@@ -199,6 +199,11 @@ inline constexpr std::uint8_t kCueDioramaImpact = 10;
 // The frame's cues with every code kept once, at its first place.
 void keep_each_cue_once(std::vector<std::uint8_t>& cues);
 
+// Whether the menu's music starts now: once per opened folder, on the first frame outside the
+// Results page at which the folder holds the track's file and the audio output is open.
+[[nodiscard]] bool menu_music_due(const MenuState& state, const std::shared_ptr<const assets::AssetStore>& store,
+                                  bool results_page, bool track_file, bool output_open);
+
 // The name of a screen in the breadcrumb; empty for the screens that have none.
 [[nodiscard]] std::string_view menu_screen_name(MenuScreen screen);
 // The prompt bar's entries of a screen, and of any screen while a dialog is open.
@@ -240,6 +245,8 @@ struct MenuState {
   std::optional<std::vector<MenuPromptEntry>> page_prompts{};
   bool rumble = true;
   bool live_background = true;
+  // The folder the menu's music was started for; opening another starts it again.
+  std::shared_ptr<const assets::AssetStore> music_started_for{};
   // Preferences of the menu record, at their starting values until a record is loaded.
   bool modern = true;
   bool reduced_motion = false;
