@@ -155,11 +155,13 @@ TEST(HubWalk, QuitWaitsForASaveInFlightAndThenClosesTheWindow) {
   // The missions' progress is being written until the test lets the job finish.
   auto release = std::make_shared<std::atomic<bool>>(false);
   data_source::DataSourceState& data = walk.desktop->data();
-  data.mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7};
-  ASSERT_TRUE(data_source::data_inspection_job_start(data.slot, [release](const data_source::DataJobContext&) {
-    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return data_source::DataJobMessage{data_source::MissionProgressSaved{.record_identity = 7}};
-  }));
+  data.mission_job =
+      data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7};
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(data.slot, [release](const data_source::DataJobContext&) {
+        while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return data_source::DataJobMessage{data_source::MissionProgressSaved{.record_identity = 7}};
+      }));
   walk.key(Key::Escape, 30);
   walk.key(Key::ArrowRight, 1);
   walk.key(Key::Enter, 0);

@@ -6,9 +6,9 @@
 
 #include "zk/audio/audio_host.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/playlist/playlist.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::frontend_root {
@@ -48,7 +48,8 @@ class DesktopFrontendAudio final : public FrontendAudio {
     const bool track =
         playlist::resolve_music_track_file(audio_.desk().music_pattern, kMenuTrack, store.get()).has_value();
     const bool open = audio_.host().output_state() == audio::AudioOutputState::Ready;
-    if (!menu::menu_music_due(desktop.menu(), store, desktop.page() == shell::ShellPage::Results, track, open))
+    if (!menu::menu_music_due(desktop.menu(), store, desktop.page() == shell::ShellPage::Results, track,
+                              open))
       return;
     desktop.note_menu_music_started();
     // A file that cannot be opened leaves the menu without music until other game data opens.

@@ -201,8 +201,9 @@ void keep_each_cue_once(std::vector<std::uint8_t>& cues);
 
 // Whether the menu's music starts now: once per opened folder, on the first frame outside the
 // Results page at which the folder holds the track's file and the audio output is open.
-[[nodiscard]] bool menu_music_due(const MenuState& state, const std::shared_ptr<const assets::AssetStore>& store,
-                                  bool results_page, bool track_file, bool output_open);
+[[nodiscard]] bool menu_music_due(const MenuState& state,
+                                  const std::shared_ptr<const assets::AssetStore>& store, bool results_page,
+                                  bool track_file, bool output_open);
 
 // The name of a screen in the breadcrumb; empty for the screens that have none.
 [[nodiscard]] std::string_view menu_screen_name(MenuScreen screen);
