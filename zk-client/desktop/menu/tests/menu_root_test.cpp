@@ -176,7 +176,9 @@ TEST(MenuRoot, AtShellHomeTheMenuDrawsEveryScreenAndElsewhereNone) {
     RootFrame root(state, MenuDesktopView{.game_data_open = true, .shell_at_home = c.at_home});
     root.harness.frame();
     EXPECT_EQ(root.drew, c.drawn) << c.stack.size();
-    if (!c.drawn) EXPECT_TRUE(root.harness.output().shapes.empty()) << c.stack.size();
+    if (!c.drawn) {
+      EXPECT_TRUE(root.harness.output().shapes.empty()) << c.stack.size();
+    }
   }
 }
 
