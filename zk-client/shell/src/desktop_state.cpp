@@ -837,6 +837,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       // The missions' progress is the one record a job of the slot writes.
       .data_job_is_save = data_.mission_job.has_value() &&
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
+      .gamepad_connected =
+          input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;
@@ -844,6 +846,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
   if (clipboard_text_)
     ui::copy_text_to_clipboard(root.context(), *std::exchange(clipboard_text_, std::nullopt));
+  if (requests.rumble && input_fields_.controller != nullptr)
+    input_fields_.controller->rumble(0, requests.rumble->strength, requests.rumble->milliseconds);
   apply_menu_requests(root.context(), std::move(requests));
   return modern_menu_shown_;
 }

@@ -3,6 +3,7 @@
 // slide, the frame's cues and rumble, the quit fade's wait for a save, and the nations' flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -218,6 +219,52 @@ TEST(MenuRootScreens, TheQuitFadeWaitsForASaveInFlightBeforeTheWindowCloses) {
   menu.frames(1);
   EXPECT_TRUE(menu.requests.close_window);
   EXPECT_FALSE(menu.state.quit_waiting_for_save);
+}
+
+// The live picture behind the menu as the root sees it: what it was handed, and the impacts it
+// reports.
+class RecordingDiorama final : public MenuDiorama {
+ public:
+  void paint(ui::Ui& /*ui*/, const ui::Painter& /*painter*/, const Rect& rect, ui::Vec2 parallax_target,
+             bool live) override {
+    rects.push_back(rect);
+    targets.push_back(parallax_target);
+    lives.push_back(live);
+  }
+  [[nodiscard]] std::vector<float> take_impacts() override { return std::exchange(impacts, {}); }
+  std::vector<Rect> rects;
+  std::vector<ui::Vec2> targets;
+  std::vector<bool> lives;
+  std::vector<float> impacts;
+};
+
+TEST(MenuRootScreens, TheDioramaIsPaintedBehindEveryScreenAndItsImpactsRumbleThePad) {
+  RecordingDiorama diorama;
+  ScreensMenu menu({MenuScreen::Home}, MenuDesktopView{.diorama = &diorama, .gamepad_connected = true});
+  menu.state.live_background = false;
+  menu.frames(2);
+  ASSERT_EQ(diorama.rects.size(), 2U);
+  EXPECT_EQ(diorama.rects.back(), (Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}));
+  EXPECT_FALSE(diorama.lives.back());
+  EXPECT_EQ(diorama.targets.back(), (ui::Vec2{0.0F, 0.0F})) << "no pointer: no parallax";
+  // A pad in use: the impact of 2.0 beats the focus move's rumble.
+  menu.state.ui.focus.input_mode = 2;
+  diorama.impacts = {2.0F, 0.5F};
+  menu.frames(1);
+  ASSERT_TRUE(menu.requests.rumble.has_value());
+  EXPECT_NEAR(menu.requests.rumble->strength, 0.6F, 1e-6F);
+  EXPECT_EQ(menu.requests.rumble->milliseconds, 180U);
+  EXPECT_EQ(std::count(menu.state.ui.cues.begin(), menu.state.ui.cues.end(), kCueDioramaImpact), 1);
+  // With rumble off, or with the keyboard, nothing rumbles.
+  menu.state.rumble = false;
+  diorama.impacts = {2.0F};
+  menu.frames(1);
+  EXPECT_FALSE(menu.requests.rumble.has_value());
+  menu.state.rumble = true;
+  menu.state.ui.focus.input_mode = kInputKeyboard;
+  diorama.impacts = {2.0F};
+  menu.frames(1);
+  EXPECT_FALSE(menu.requests.rumble.has_value());
 }
 
 TEST(MenuCues, EachCodeSoundsOncePerFrame) {
