@@ -215,13 +215,13 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   key(ui::Key::Enter);
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
 
-  // The original-style home page, then Play and the play page's local setup.
+  // The hub, whose Play card is focused first and opens the local setup.
   frames(2);
-  ASSERT_NE(harness_.find_node(Role::Button, "Play"), nullptr) << "the home page";
-  picture("first_match_home.png");
-  ASSERT_TRUE(click(Role::Button, "Play"));
-  ASSERT_EQ(desktop_->page(), ShellPage::Play) << desktop_->page_fields().status_line;
-  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_NE(harness_.find_node(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"),
+            nullptr)
+      << "the hub";
+  picture("first_match_hub.png");
+  key(ui::Key::Enter);
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
 
   // What the setup import, the scheme lists and the scene preview would give the setup.

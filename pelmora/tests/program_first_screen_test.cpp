@@ -53,8 +53,6 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
 
 // Where the walk to a match clicks: the middles of the controls in the 1280 x 800 window.
-constexpr std::array<int, 2> kPlay{752, 469};
-constexpr std::array<int, 2> kLocalSetup{128, 106};
 constexpr std::array<int, 2> kWeaponScheme{717, 385};
 constexpr std::array<int, 2> kWeaponRow{682, 406};
 constexpr std::array<int, 2> kOptionScheme{866, 385};
@@ -331,10 +329,10 @@ TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirst
   close_and_expect_zero();
 }
 
-// A new user's way in: the Title, a key, the controls choice, a key, and the earlier game's home page
-// in its look without the earlier game's artwork. Its Exit asks, and Yes ends the program with status
-// 0 after the closing period.
-TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOriginalHomePage) {
+// A new user's way in: the Title, a key, the controls choice, a key, and the hub with its six cards.
+// Escape there asks before quitting: Stay keeps the program running, and Quit ends it with status 0
+// after the fade.
+TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
   testkit::GameFolder folder;
   write_still_fixture(folder, root_ / "config");
   const auto window = start({"--asset-root", folder.root()});
@@ -348,21 +346,28 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheOrigin
   type_key(*window, XK_Return);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   type_key(*window, XK_Return);
+  // The controls choice's notice fades out first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   moving.reset();
-  const std::vector<std::uint8_t> home = still_pixels(*window, moving);
-  ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
-  EXPECT_FALSE(moving.has_value()) << "a part of the home page moved";
-  pelmora_pictures::check_picture("program_home_page.png", kWidth, kHeight, home);
+  const std::vector<std::uint8_t> hub = still_pixels(*window, moving);
+  ASSERT_EQ(hub.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(moving.has_value()) << "a part of the hub moved";
+  pelmora_pictures::check_picture("program_hub.png", kWidth, kHeight, hub);
 
-  // Exit sits at the right end of the top row of the 636 x 431 page centred in the window.
-  click_window_at(*window, 322 + 609 + 13, 185 + 12);
+  // Escape opens the quit confirmation on Stay, which keeps the program running.
+  type_key(*window, XK_Escape);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value())
-      << "Exit asks before it ends the program";
-  // The confirmation's default button is Yes.
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "Stay ended the program";
+  // Again, and Quit to the right of Stay.
+  type_key(*window, XK_Escape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  type_key(*window, XK_Right);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   type_key(*window, XK_Return);
   const auto status = ended_within(std::chrono::milliseconds(20000));
-  ASSERT_TRUE(status.has_value()) << "Yes did not end the program";
+  ASSERT_TRUE(status.has_value()) << "Quit did not end the program";
   EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
@@ -418,8 +423,8 @@ void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::pat
 }
 
 // The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
-// controls choice, Play on the home page, the local hotseat setup, where the setup has read the game
-// data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
+// controls choice, the hub's Play card (focused first) to the local hotseat setup, where the setup has read
+// the game data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
 // from the table, and Start match, after which the match runs (its clock and its scene move).
 TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   testkit::GameFolder folder;
@@ -437,8 +442,8 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
     click_window_at(*window, x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
   };
-  click_and_wait(kPlay[0], kPlay[1]);
-  click_and_wait(kLocalSetup[0], kLocalSetup[1], 2500);
+  type_key(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   click_and_wait(kWeaponScheme[0], kWeaponScheme[1]);
   click_and_wait(kWeaponRow[0], kWeaponRow[1], 1500);
   click_and_wait(kOptionScheme[0], kOptionScheme[1]);
@@ -473,8 +478,8 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 }
 
 // The same way to a match with the keyboard alone, as a person without a mouse takes it: a key on
-// the Title and on the controls choice; on the home page Tab reaches Play, on the play page Local
-// hotseat setup; on the setup Tab walks to the weapon scheme's drop-down, whose first row (the
+// the Title and on the controls choice; on the hub the Play card is focused first and leads to the
+// local hotseat setup; on the setup Tab walks to the weapon scheme's drop-down, whose first row (the
 // supplied scheme) Return takes, then to the option scheme's, taken with Space; on to the pool's
 // first team, which Return adds, the next one, and Start match, which comes into the order once
 // the setup can start. On the status page Tab reaches Control tumbet, and the turn is played with
@@ -509,16 +514,14 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
   // The page itself is compared by the test above; here it is only the picture before the keys.
 
-  // Home: the first Tab focuses Play, the first entry; a step past it and back shows both ways.
-  tap(*window, XK_Tab, 2);
-  tap(*window, XK_Tab, 1, true);
-  const std::vector<std::uint8_t> play_focused = read();
-  EXPECT_GT(changed_share(play_focused, home), 0U) << "Tab drew no focus on the home page";
-  static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, play_focused));
-  tap(*window, XK_Return);
-  wait_ms(700);
-  // The play page: Local hotseat setup comes first.
-  tap(*window, XK_Tab);
+  // The hub: Play is focused first; a step to Online moves the focus, and a step back returns it.
+  tap(*window, XK_Right);
+  wait_ms(300);
+  const std::vector<std::uint8_t> online_focused = read();
+  EXPECT_GT(changed_share(online_focused, home), 0U) << "Right drew no focus on the hub";
+  tap(*window, XK_Left);
+  wait_ms(300);
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, read()));
   tap(*window, XK_Return);
   wait_ms(2500);
   // The setup: nine stops to the weapon scheme's drop-down (the controls above it, the terrain and

@@ -103,9 +103,8 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   harness_.key(ui::Key::Enter);
   frames(3);
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
-  ASSERT_TRUE(click(Role::Button, "Play"));
-  ASSERT_EQ(desktop_->page(), ShellPage::Play) << desktop_->page_fields().status_line;
-  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  // The hub's Play card opens the local setup.
+  ASSERT_TRUE(click(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"));
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
 
   // The setup reads the game data's team file on the data job and offers its teams.

@@ -5,6 +5,9 @@
 // actions are the data source's; the desktop hands them its frame.
 #include "zk/shell/desktop_state.h"
 
+#include "desktop_hub.h"
+#include "zk/menu_hub/hub.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -226,6 +229,8 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
         return std::make_unique<platform::NullGamepads>();
       }) {
   speech_services_ = std::make_unique<DesktopSpeechServices>(*this);
+  hub_desktop_ = std::make_unique<DesktopHub>(*this);
+  menu_pages_ = std::make_unique<menu_hub::HubPages>(*hub_desktop_);
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
     inspect_typed_data_folder();
@@ -406,6 +411,12 @@ void DesktopState::open_menu_destination(std::uint8_t code) {
   shell::open_menu_destination(shell_, page_fields_.focus, menu_.events, code);
 }
 
+void DesktopState::store_player(std::string name, std::uint8_t nation) {
+  // The multiplayer settings record is not written yet: the values hold for this run.
+  player_name_ = std::move(name);
+  player_nation_ = nation;
+}
+
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
   remember_battle_setup(battle_setup_, applied, protected_folders());
 }
@@ -460,6 +471,7 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
   if (requests.inspect_typed_folder) inspect_typed_data_folder();
   if (requests.cancel_data_job) cancel_data_job();
   if (requests.controls_choice) apply_controls_choice(*requests.controls_choice);
+  if (requests.open_destination) open_menu_destination(*requests.open_destination);
   if (requests.close_window) ui::push_platform_command(context, ui::CommandClose{});
 }
 
@@ -824,9 +836,23 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
+      .pages = menu_pages_.get(),
+      .player_name = player_name_,
+      .player_nation = player_nation_,
+      // The missions' progress is the one record a job of the slot writes.
+      .data_job_is_save = data_.mission_job.has_value() &&
+                          data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
+      .gamepad_connected =
+          input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
   };
+  menu_.rumble = menu_preferences_.rumble;
+  menu_.live_background = menu_preferences_.live;
   menu::MenuDesktopRequests requests;
   modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
+  if (clipboard_text_)
+    ui::copy_text_to_clipboard(root.context(), *std::exchange(clipboard_text_, std::nullopt));
+  if (requests.rumble && input_fields_.controller != nullptr)
+    input_fields_.controller->rumble(0, requests.rumble->strength, requests.rumble->milliseconds);
   apply_menu_requests(root.context(), std::move(requests));
   return modern_menu_shown_;
 }

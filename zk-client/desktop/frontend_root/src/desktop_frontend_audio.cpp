@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "zk/audio/audio_host.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/playlist/playlist.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::frontend_root {
@@ -35,11 +38,30 @@ class DesktopFrontendAudio final : public FrontendAudio {
     audio_.request_frontend_sound(desktop, sound);
   }
   void play_menu_sounds(shell::DesktopState& desktop) override {
+    start_menu_music(desktop);
+    for (const std::uint8_t sound : desktop.take_menu_sounds())
+      (void)audio_.play_menu_sound(sound, monotonic_ms());
     for (const std::uint8_t cue : desktop.menu().ui.cues) (void)audio_.play_menu_sound(cue, monotonic_ms());
   }
   [[nodiscard]] cue_audio_owner::DesktopAudio* desktop_audio() override { return &audio_; }
 
  private:
+  // Track 3 behind the menu, once per opened folder; the Results page holds it back.
+  void start_menu_music(shell::DesktopState& desktop) {
+    constexpr std::uint32_t kMenuTrack = 3;
+    const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
+    if (store == nullptr || desktop.menu().music_started_for == store) return;
+    const bool track =
+        playlist::resolve_music_track_file(audio_.desk().music_pattern, kMenuTrack, store.get()).has_value();
+    const bool open = audio_.host().output_state() == audio::AudioOutputState::Ready;
+    if (!menu::menu_music_due(desktop.menu(), store, desktop.page() == shell::ShellPage::Results, track,
+                              open))
+      return;
+    desktop.note_menu_music_started();
+    // A file that cannot be opened leaves the menu without music until other game data opens.
+    (void)audio_.preview_cd_track(store, static_cast<std::uint8_t>(kMenuTrack));
+  }
+
   cue_audio_owner::DesktopAudio audio_;
 };
 

@@ -1,7 +1,8 @@
 // A new user's way in, headless: the desktop over a game folder written by our own writers, with the
 // root frame installed as the program installs it, driven by keys and clicks through the UI test kit
-// and read back through the accessibility tree: the Title, the controls choice, the original-style
-// home page with its ten entries, and Exit with its confirmation. A save that is still running at
+// and read back through the accessibility tree: the Title, the controls choice, the hub, the
+// original-style home page (with the classic choice) with its ten entries, and Exit with its
+// confirmation. A save that is still running at
 // Yes is finished before the window closes.
 #include <gtest/gtest.h>
 
@@ -110,6 +111,9 @@ struct WalkRig {
 TEST(RootFrameWalk, FromTheTitleAKeyAndTheControlsChoiceLeadToTheHomePageWhoseExitAsks) {
   WalkRig rig;
   rig.walk_to_home();
+  // The modern menu's hub is Home now; the original-style home page shows with the classic choice.
+  rig.desktop->set_modern_menu(false);
+  rig.harness.frames(2);
   for (const std::string_view entry : {"Play", "Multiplayer", "Settings", "Credits", "Help", "Quick 2 Player",
                                        "Quick 1 Player", "Computer vs computer", "Library", "Exit"}) {
     const ui::AccessNode* shown = rig.node(Role::Button, entry);
@@ -140,6 +144,8 @@ TEST(RootFrameWalk, FromTheTitleAKeyAndTheControlsChoiceLeadToTheHomePageWhoseEx
 TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
   WalkRig rig;
   rig.walk_to_home();
+  rig.desktop->set_modern_menu(false);
+  rig.harness.frames(2);
   // The missions' progress is being written on the data worker until the test lets it finish.
   auto release = std::make_shared<std::atomic<bool>>(false);
   data_source::DataSourceState& data = rig.desktop->data();

@@ -77,8 +77,12 @@ void quit_confirmation(MenuState& state, MenuFrame& frame, const Rect& screen) {
   const ui::Painter& painter = frame.ui.painter();
   const float cx = 0.5F * (content.min.x + content.max.x);
 
-  // The picture's square is kept free for the quit artwork; the message sits below it.
+  // The picture changes while the Quit button holds the focus.
   const float picture_bottom = content.min.y + kPictureCentreBelowTop * u + 0.5F * kPictureSize * u;
+  const bool quit_focused = frame.focus.focused == ui::widget_id_from_key(kQuitGoKey);
+  const Rect picture{{cx - 0.5F * kPictureSize * u, picture_bottom - kPictureSize * u},
+                     {cx + 0.5F * kPictureSize * u, picture_bottom}};
+  (void)paint_menu_art(frame, quit_focused ? "234" : "233", picture, 0.0F, Color32::rgba(255, 255, 255, 255));
   const MenuStyleWord message_style = menu_style(kMessageBrown, kMenuBodyStyle);
   const Vec2 message = measure_menu_text(painter, kQuitMessage, u, message_style);
   const float band_top = picture_bottom + kMessageBelowPicture * u;

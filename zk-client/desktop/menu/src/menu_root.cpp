@@ -8,11 +8,17 @@
 #include <memory>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
+#include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_prompts.h"
+#include "zk/menu/menu_text.h"
+#include "zk/menu/vector_flags.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -64,6 +70,132 @@ void set_stack(MenuState& state, std::vector<MenuScreen> stack, bool backward = 
   state.transition_start = state.clock;
   state.transition_backward = backward;
   reset_menu_focus(state.ui.focus);
+  // The covered screen's items are gone: nothing of them is seeded in the first frame of the next.
+  state.ui.focus.previous_items.clear();
+  state.ui.focus.items.clear();
+}
+
+// The uncovered screen shows the item that was focused when it was covered.
+void restore_remembered_focus(MenuState& state) {
+  const auto found = state.focus_per_screen.find(static_cast<std::uint8_t>(menu_top(state)));
+  if (found != state.focus_per_screen.end()) state.ui.focus.remembered[0] = found->second;
+}
+
+constexpr float kSlideSeconds = 0.55F;
+constexpr float kSlideForward = 0.06F;
+constexpr float kSlideBackward = -0.04F;
+constexpr float kContentSideShare = 0.04F;
+constexpr float kContentTop = 6.2F;
+constexpr float kContentBottom = 5.5F;
+
+Rect content_rect(const MenuState& state, const Rect& screen, float u) {
+  const float t =
+      state.reduced_motion
+          ? 1.0F
+          : static_cast<float>(std::clamp((state.clock - state.transition_start) / kSlideSeconds, 0.0, 1.0));
+  const float k = 1.0F - t;
+  const float slide =
+      k * k * k * k * screen.width() * (state.transition_backward ? kSlideBackward : kSlideForward);
+  const float side = kContentSideShare * screen.width();
+  return Rect{{screen.min.x + side + slide, screen.min.y + kContentTop * u},
+              {screen.max.x - side + slide, screen.max.y - kContentBottom * u}};
+}
+
+constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
+constexpr Color32 kCrumbColour = Color32::rgba(255, 250, 240, 166);
+constexpr Color32 kChipFocused = Color32::rgba(138, 13, 34, 217);
+constexpr Color32 kChipResting = Color32::rgba(20, 8, 2, 158);
+constexpr Color32 kChipOutlineFocused = Color32::rgba(255, 207, 63, 255);
+constexpr Color32 kChipOutlineResting = Color32::rgba(255, 250, 240, 64);
+constexpr Color32 kFlagBacking = Color32::rgba(58, 26, 8, 255);
+constexpr float kChipFocusSpeed = 3.5714285F;
+
+float focus_ease(float v, bool focused) {
+  if (focused) {
+    const float d = v - 1.0F;
+    return 1.0F + 2.5314221F * d * d * d + 1.531422F * d * d;
+  }
+  const float k = 1.0F - v;
+  return 1.0F - k * k * k * k;
+}
+
+Rect scaled_about_centre(const Rect& rect, float scale) {
+  const Vec2 c = rect.center();
+  const Vec2 half{rect.width() * scale / 2.0F, rect.height() * scale / 2.0F};
+  return Rect{{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
+// The logo, the breadcrumb of the stack and the player chip; the header does not slide.
+void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView& desktop,
+                       const Rect& screen) {
+  const float u = frame.unit;
+  const ui::Painter& painter = frame.ui.painter();
+  const float left = screen.min.x + kContentSideShare * screen.width();
+  float crumb_x = left;
+  if (const auto logo = state.art.textures.find("logo");
+      logo != state.art.textures.end() && logo->second.size.y > 0.0F) {
+    const float height = 4.4F * u;
+    const float width = height * logo->second.size.x / logo->second.size.y;
+    const Rect rect{{left, screen.min.y + 0.4F * u}, {left + width, screen.min.y + 0.4F * u + height}};
+    const Rect uv{{0.0F, 0.0F}, {1.0F, 1.0F}};
+    paint_rotated_image(painter, logo->second.texture,
+                        Rect{{rect.min.x, rect.min.y + 0.25F * u}, {rect.max.x, rect.max.y + 0.25F * u}}, uv,
+                        -4.0F, Color32::rgba(0, 0, 0, 90));
+    paint_rotated_image(painter, logo->second.texture, rect, uv, -4.0F, Color32::rgba(255, 255, 255, 255));
+    crumb_x = rect.max.x + 1.2F * u;
+  }
+
+  std::vector<std::string_view> names;
+  for (const MenuScreen screen_code : state.stack) {
+    const std::string_view name = menu_screen_name(screen_code);
+    if (!name.empty()) names.push_back(name);
+  }
+  const float last_size = 2.1F * u;
+  const float small_size = 0.7F * last_size;
+  const MenuStyleWord crumb_style = menu_style(kCrumbColour, kMenuPlainStyle);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    const float size = last ? last_size : small_size;
+    const float top = screen.min.y + 1.6F * u + 0.7F * (last_size - size);
+    const Vec2 painted = paint_menu_text(painter, crumb_x, top, names[i], size,
+                                         last ? menu_style(kCream, kMenuHeadingStyle) : crumb_style);
+    if (last) break;
+    crumb_x += painted.x + 0.6F * u;
+    const Vec2 arrow = paint_menu_text(painter, crumb_x, top, "\u203A", size, crumb_style);
+    crumb_x += arrow.x + 1.4F * u;
+  }
+
+  // The player chip.
+  const std::string_view name =
+      desktop.player_name.empty() ? std::string_view("Player") : desktop.player_name;
+  const MenuStyleWord name_style = menu_style(kCream, kMenuPlainStyle);
+  const Vec2 measured = measure_menu_text(painter, name, 1.1F * u, name_style);
+  const float right = screen.max.x - kContentSideShare * screen.width();
+  const Rect base{{right - 5.0F * u - measured.x, screen.min.y + u}, {right, screen.min.y + 4.0F * u}};
+  const ui::WidgetId id = ui::widget_id_from_key(kProfileChipKey);
+  const MenuItemResponse response = menu_focus_item(frame, id, base, MenuItemKind::Plain, true);
+  describe_menu_widget(frame.ui, id, base, 1, fmt::format("Player card: {}", name), true);
+  const float v = std::clamp(animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
+                                                response.focused ? 1.0F : 0.0F, kChipFocusSpeed),
+                             0.0F, 1.0F);
+  const Rect chip = scaled_about_centre(base, 1.0F + 0.08F * focus_ease(v, response.focused));
+  const std::vector<Vec2> outline = rounded_rect_points(chip, chip.height() / 2.0F);
+  fill_convex_polygon(painter, outline, SolidFill{response.focused ? kChipFocused : kChipResting});
+  stroke_closed_path(painter, outline, 2.0F, response.focused ? kChipOutlineFocused : kChipOutlineResting);
+  const Vec2 flag_centre{chip.min.x + 1.7F * u, chip.center().y};
+  const Rect flag{{flag_centre.x - 1.2F * u, flag_centre.y - u},
+                  {flag_centre.x + 1.2F * u, flag_centre.y + u}};
+  if (const std::optional<NationFlagArt> art = nation_flag_art(&state.art.textures, desktop.player_nation)) {
+    const Rect backing{{flag.min.x - 1.0F, flag.min.y - 1.0F}, {flag.max.x + 1.0F, flag.max.y + 1.0F}};
+    fill_convex_polygon(painter, rounded_rect_points(backing, 0.3F * u), SolidFill{kFlagBacking});
+    paint_nation_flag(painter, flag, *art);
+  }
+  paint_menu_text(painter, flag.max.x + 0.6F * u, chip.center().y - measured.y / 2.0F, name, 1.1F * u,
+                  name_style);
+  if (response.activated) {
+    frame.cues.push_back(kCueModalOpened);
+    state.events.push_back({MenuRootEventKind::OpenModal, kPlayerCardModal});
+  }
 }
 
 bool is_top_only(const MenuState& state, MenuScreen screen) {
@@ -71,6 +203,110 @@ bool is_top_only(const MenuState& state, MenuScreen screen) {
 }
 
 }  // namespace
+
+std::string_view menu_screen_name(MenuScreen screen) {
+  switch (screen) {
+    case MenuScreen::Home:
+      return "Home";
+    case MenuScreen::Play:
+      return "Play";
+    case MenuScreen::Online:
+      return "Online";
+    case MenuScreen::Missions:
+      return "Missions";
+    case MenuScreen::Teams:
+      return "Teams";
+    case MenuScreen::Workshop:
+      return "Workshop";
+    case MenuScreen::Settings:
+      return "Settings";
+    case MenuScreen::Results:
+      return "Results";
+    case MenuScreen::Terrain:
+      return "Terrain";
+    case MenuScreen::Welcome:
+    case MenuScreen::Title:
+    case MenuScreen::ControlsChoice:
+      return {};
+  }
+  return {};
+}
+
+std::vector<MenuPromptEntry> menu_screen_prompts(MenuScreen screen, bool modal_open) {
+  using A = MenuAction;
+  if (modal_open) return {{A::Confirm, "Select"}, {A::Back, "Close"}};
+  switch (screen) {
+    case MenuScreen::Welcome:
+      return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
+    case MenuScreen::Title:
+      return {{A::Confirm, "Start"}};
+    case MenuScreen::ControlsChoice:
+      return {{A::Confirm, "Choose"}, {A::Back, "Skip"}};
+    case MenuScreen::Home:
+      return {{A::Confirm, "Select"}, {A::Back, "Quit"}};
+    case MenuScreen::Play:
+      return {
+          {A::Confirm, "Select"}, {A::Extra, "New terrain"}, {A::Help, "Start battle"}, {A::Back, "Back"}};
+    case MenuScreen::Online:
+      return {{A::NextTab, "Switch tab"}, {A::Confirm, "Join"}, {A::Back, "Back"}};
+    case MenuScreen::Missions:
+      return {{A::NextTab, "Tier"}, {A::Confirm, "Play"}, {A::Back, "Back"}};
+    case MenuScreen::Teams:
+      return {{A::Confirm, "Edit"}, {A::Extra, "Randomise"}, {A::Back, "Back"}};
+    case MenuScreen::Workshop:
+      return {{A::Confirm, "Open"}, {A::Back, "Back"}};
+    case MenuScreen::Settings:
+      return {{A::NextTab, "Switch tab"}, {A::Confirm, "Change"}, {A::Back, "Back"}};
+    case MenuScreen::Results:
+      return {{A::Confirm, "Select"}, {A::Back, "Back"}};
+    case MenuScreen::Terrain:
+      return {{A::Confirm, "Select"}, {A::Back, "Cancel"}};
+  }
+  return {};
+}
+
+std::optional<MenuRumble> menu_rumble(std::span<const std::uint8_t> cues, std::span<const float> impacts) {
+  std::optional<MenuRumble> best;
+  for (const std::uint8_t cue : cues) {
+    MenuRumble r;
+    switch (cue) {
+      case kCueFocusMoved:
+        r = {0.12F, 40};
+        break;
+      case 3:
+        r = {0.25F, 70};
+        break;
+      case 4:
+      case 5:
+        r = {0.18F, 50};
+        break;
+      case kCueBattleStarted:
+        r = {0.6F, 300};
+        break;
+      default:
+        continue;
+    }
+    // On equal strength the later cue wins.
+    if (!best || r.strength >= best->strength) best = r;
+  }
+  if (!impacts.empty()) {
+    const float largest = *std::max_element(impacts.begin(), impacts.end());
+    const MenuRumble impact{std::min(largest, 1.5F) * 0.4F, 180};
+    if (!best || impact.strength >= best->strength) best = impact;
+  }
+  return best;
+}
+
+bool menu_music_due(const MenuState& state, const std::shared_ptr<const assets::AssetStore>& store,
+                    bool results_page, bool track_file, bool output_open) {
+  if (store == nullptr || state.music_started_for == store || results_page) return false;
+  return track_file && output_open;
+}
+
+void keep_each_cue_once(std::vector<std::uint8_t>& cues) {
+  std::array<bool, 256> seen{};
+  std::erase_if(cues, [&](std::uint8_t cue) { return std::exchange(seen[cue], true); });
+}
 
 MenuStart menu_start_from(std::optional<std::string_view> value) {
   MenuStart start;
@@ -138,9 +374,7 @@ void paint_vignette(const ui::Painter& painter, const Rect& screen) {
 
 void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input) {
   state.held_tab_presses.clear();
-  // Past the first screens the menu draws nothing, and the page drawn in its place cycles its own
-  // focus with Tab.
-  if (!state.modern || !first_run_screen(menu_top(state))) return;
+  if (!state.modern) return;
   std::erase_if(input.events, [&](const ui::InputEvent& event) {
     if (event.kind != ui::EventKind::Key || event.key != ui::Key::Tab) return false;
     state.held_tab_presses.push_back(event);
@@ -166,6 +400,8 @@ void apply_menu_root_events(MenuState& state) {
     const auto screen = static_cast<MenuScreen>(event.value);
     switch (event.kind) {
       case MenuRootEventKind::Push: {
+        if (focus.focused)
+          state.focus_per_screen[static_cast<std::uint8_t>(menu_top(state))] = *focus.focused;
         std::vector<MenuScreen> stack = state.stack.empty() ? std::vector{MenuScreen::Home} : state.stack;
         stack.push_back(screen);
         set_stack(state, std::move(stack));
@@ -181,6 +417,7 @@ void apply_menu_root_events(MenuState& state) {
         state.modal_saved_focus = focus.focused;
         state.modal = event.value;
         state.modal_opened_at = state.clock;
+        state.modal_scroll_offset = 0.0F;
         // A dialog opens on its default button, never on what was focused in an earlier one.
         std::erase_if(focus.remembered, [](const auto& entry) { return entry.first > 0; });
         state.ui.cues.push_back(kCueModalOpened);
@@ -201,8 +438,20 @@ void apply_menu_root_events(MenuState& state) {
           state.modal = kNoModal;
           if (state.modal_saved_focus) focus.focused = std::exchange(state.modal_saved_focus, std::nullopt);
           state.ui.cues.push_back(kCueBack);
+        } else if (state.stack.size() >= 2 && menu_top(state) != MenuScreen::Home) {
+          std::vector<MenuScreen> stack = state.stack;
+          stack.pop_back();
+          set_stack(state, std::move(stack), true);
+          restore_remembered_focus(state);
+          state.ui.cues.push_back(kCueBack);
+        } else if (menu_top(state) == MenuScreen::Home) {
+          state.modal_saved_focus = focus.focused;
+          state.modal = kQuitConfirmationModal;
+          state.modal_opened_at = state.clock;
+          state.modal_scroll_offset = 0.0F;
+          std::erase_if(focus.remembered, [](const auto& entry) { return entry.first > 0; });
+          state.ui.cues.push_back(kCueModalOpened);
         }
-        // Leaving a screen for the one below it comes with the screens that have one.
         break;
     }
   }
@@ -232,66 +481,138 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   publish_bitmap_title_face(context, state.game_font_titles ? state.art.title_face : nullptr);
 
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
+  // The screens the run was started on wait behind Welcome while the first folder is read, so that
+  // the environment's first page is still where the menu opens.
   if (!desktop.game_data_open) {
     if (!desktop.shell_at_home) return false;
-    if (!is_top_only(state, MenuScreen::Welcome)) set_stack(state, {MenuScreen::Welcome});
+    if (!is_top_only(state, MenuScreen::Welcome)) {
+      if (state.current_screen == kNoScreen && state.title_dismissed)
+        state.stack_behind_welcome = state.stack;
+      set_stack(state, {MenuScreen::Welcome});
+    }
   } else if (menu_top(state) == MenuScreen::Welcome) {
     if (desktop.problem_files.empty()) {
-      set_stack(state, {MenuScreen::Title});
+      set_stack(state, state.stack_behind_welcome.empty() ? std::vector{MenuScreen::Title}
+                                                          : std::exchange(state.stack_behind_welcome, {}));
     } else if (!desktop.shell_at_home) {
       return false;
     }
   }
-  // The pages of the other shell pages are not the menu's.
+  // The shell's other pages have no modern screens yet: the original-style front end draws them.
   if (!desktop.shell_at_home) return false;
-  // The menu has no hub of its own yet: once the first screens are passed, shell Home belongs to
-  // the original-style home page, so that a new user comes from the title to that page.
+  if (state.pending_destination != kNoDestination && desktop.game_data_open &&
+      menu_top(state) != MenuScreen::Welcome) {
+    requests.open_destination = std::exchange(state.pending_destination, kNoDestination);
+  }
+  // Back at Home, the screens that mirror a shell page give way to the hub.
+  {
+    const MenuScreen top = menu_top(state);
+    if (top == MenuScreen::Play || top == MenuScreen::Online || top == MenuScreen::Results) {
+      set_stack(state, {MenuScreen::Home}, true);
+    } else if (top == MenuScreen::Terrain) {
+      std::vector<MenuScreen> stack = state.stack;
+      stack.pop_back();
+      set_stack(state, std::move(stack), true);
+      restore_remembered_focus(state);
+    }
+  }
+  if (state.current_screen == kNoScreen && state.title_dismissed && menu_top(state) == MenuScreen::Title) {
+    state.events.push_back({MenuRootEventKind::Section, static_cast<std::uint8_t>(MenuScreen::Home)});
+    apply_menu_root_events(state);
+  }
+
   const MenuScreen top = menu_top(state);
-  if (!first_run_screen(top)) return false;
-  state.current_screen = static_cast<std::uint8_t>(top);
   const Rect screen = ui::screen_rect(context);
   const float unit = menu_layout_unit({screen.width(), screen.height()}, state.size_factor);
+  // The queue holds this frame's cues once it has drawn; the previous frame's were played.
+  state.ui.cues.clear();
+  begin_menu_input_frame(state.ui, context);
+  state.current_screen = static_cast<std::uint8_t>(top);
   const ui::Painter& painter = root.painter();
   ui::painter_rect_filled(painter, screen, kBlack);
+  if (desktop.diorama != nullptr) {
+    Vec2 parallax{};
+    if (state.ui.focus.pointer_seen && state.ui.focus.input_mode == kInputPointer) {
+      const Vec2 half{screen.width() / 2.0F, screen.height() / 2.0F};
+      parallax = {std::clamp((state.ui.focus.pointer_position.x - screen.center().x) / half.x, -1.0F, 1.0F),
+                  std::clamp((state.ui.focus.pointer_position.y - screen.center().y) / half.y, -1.0F, 1.0F)};
+    }
+    desktop.diorama->paint(root, painter, screen, parallax, state.live_background);
+  }
   if (static_cast<std::uint8_t>(top) >= static_cast<std::uint8_t>(MenuScreen::Play)) {
     ui::painter_rect_filled(painter, screen, kAboveHomeCover);
   }
   paint_vignette(painter, screen);
 
-  // The menu has no sounds yet: the cues of the previous frame are dropped unheard, and the queue
-  // holds this frame's cues once it has drawn.
-  state.ui.cues.clear();
-  begin_menu_input_frame(state.ui, context);
   MenuFrame menu{root, state.ui.focus,     state.ui.motion, state.ui.cues, state.ui.notice,
                  unit, &state.art.textures};
   const WelcomeFrame frame{
       &painter, screen, unit, state.clock, state.transition_start, state.reduced_motion, state.high_contrast};
+  const bool hub_and_above = !first_run_screen(top);
   if (top == MenuScreen::Welcome) {
     welcome_screen(frame, menu, desktop, state, requests);
   } else if (top == MenuScreen::Title) {
     title_screen(frame, menu, state, desktop);
   } else if (top == MenuScreen::ControlsChoice) {
     controls_choice_screen(frame, menu, state, requests);
-  }
-  if (state.modal != kNoModal) {
-    menu_hub_frame(state, menu, screen, static_cast<HubModal>(state.modal));
-    // Back that nothing on the screen used closes the dialog.
-    if (menu.focus.actions.back) {
-      menu.focus.actions.back = false;
-      state.events.push_back({MenuRootEventKind::Back, 0});
+  } else {
+    paint_menu_header(state, menu, desktop, screen);
+    if (desktop.pages != nullptr) {
+      (void)desktop.pages->screen_page(state, menu, content_rect(state, screen, unit), top);
     }
   }
+  if (state.modal != kNoModal) {
+    if (desktop.pages != nullptr) {
+      desktop.pages->modal(state, menu, screen, static_cast<HubModal>(state.modal));
+    } else {
+      menu_hub_frame(state, menu, screen, static_cast<HubModal>(state.modal));
+    }
+  }
+  // Back that the page did not use: the root's own Back (a dialog closes, a screen pops, Home asks
+  // before quitting).
+  if (menu.focus.actions.back && (hub_and_above || state.modal != kNoModal)) {
+    menu.focus.actions.back = false;
+    state.events.push_back({MenuRootEventKind::Back, 0});
+  }
+  // The first screens carry their own hints.
+  if (hub_and_above) {
+    std::vector<MenuPromptEntry> prompts = state.page_prompts && state.modal == kNoModal
+                                               ? std::move(*state.page_prompts)
+                                               : menu_screen_prompts(top, state.modal != kNoModal);
+    state.ui.injected_action = paint_prompt_bar(menu, screen, prompts);
+  }
+  state.page_prompts.reset();
+  paint_menu_notice(menu, screen);
 
-  if (state.quit_fade_active) {
+  if (state.quit_fade_active || state.quit_waiting_for_save) {
     ui::painter_rect_filled(painter, screen,
                             Color32::rgba(0, 0, 0, quit_fade_alpha(state.quit_fade_start, state.clock)));
-    if (quit_fade_finished(state.quit_fade_start, state.clock)) {
+  }
+  if (state.quit_fade_active || state.quit_waiting_for_save || state.close_requested) {
+    if (state.close_requested ||
+        (state.quit_fade_active && quit_fade_finished(state.quit_fade_start, state.clock))) {
       state.quit_fade_active = false;
-      requests.cancel_data_job = requests.cancel_data_job || desktop.data_job_running;
+      state.close_requested = false;
+      // A save in flight would be lost with the window: the black screen holds until it is in.
+      state.quit_waiting_for_save = desktop.data_job_running && desktop.data_job_is_save;
+      if (!state.quit_waiting_for_save) {
+        requests.cancel_data_job = requests.cancel_data_job || desktop.data_job_running;
+        requests.close_window = true;
+      }
+    } else if (state.quit_waiting_for_save && !desktop.data_job_running) {
+      state.quit_waiting_for_save = false;
       requests.close_window = true;
     }
   }
   apply_menu_root_events(state);
+
+  std::vector<float> impacts =
+      desktop.diorama != nullptr ? desktop.diorama->take_impacts() : std::vector<float>{};
+  for (std::size_t i = 0; i < impacts.size(); ++i) state.ui.cues.push_back(kCueDioramaImpact);
+  if (state.rumble && state.ui.focus.input_mode >= kInputLetteredPad && desktop.gamepad_connected) {
+    requests.rumble = menu_rumble(state.ui.cues, impacts);
+  }
+  keep_each_cue_once(state.ui.cues);
 
   ui::request_repaint_after(context, kMenuRepaint);
   return true;

@@ -160,21 +160,25 @@ TEST(MenuRoot, ItLeavesTheFrameToTheOtherPagesOrTheOriginalStyleFrontEnd) {
 
 // Past the first screens the menu draws nothing at shell Home: the hub's place is the
 // original-style home page's, whatever the stack holds above it.
-TEST(MenuRoot, PastTheFirstScreensShellHomeIsTheOriginalStyleHomePages) {
+TEST(MenuRoot, AtShellHomeTheMenuDrawsEveryScreenAndElsewhereNone) {
   struct Case {
     std::vector<MenuScreen> stack;
+    bool at_home;
     bool drawn;
   };
-  for (const Case& c :
-       {Case{{MenuScreen::Title}, true}, Case{{MenuScreen::Home, MenuScreen::ControlsChoice}, true},
-        Case{{MenuScreen::Home}, false}, Case{{MenuScreen::Home, MenuScreen::Settings}, false},
-        Case{{}, false}}) {
+  for (const Case& c : {Case{{MenuScreen::Title}, true, true},
+                        Case{{MenuScreen::Home, MenuScreen::ControlsChoice}, true, true},
+                        Case{{MenuScreen::Home}, true, true},
+                        Case{{MenuScreen::Home, MenuScreen::Settings}, true, true}, Case{{}, true, true},
+                        Case{{MenuScreen::Home}, false, false}, Case{{MenuScreen::Title}, false, false}}) {
     MenuState state = new_menu_state(menu_start_from(std::nullopt));
     state.stack = c.stack;
-    RootFrame root(state, MenuDesktopView{.game_data_open = true, .shell_at_home = true});
+    RootFrame root(state, MenuDesktopView{.game_data_open = true, .shell_at_home = c.at_home});
     root.harness.frame();
     EXPECT_EQ(root.drew, c.drawn) << c.stack.size();
-    if (!c.drawn) EXPECT_TRUE(root.harness.output().shapes.empty()) << c.stack.size();
+    if (!c.drawn) {
+      EXPECT_TRUE(root.harness.output().shapes.empty()) << c.stack.size();
+    }
   }
 }
 

@@ -308,19 +308,10 @@ TEST(WelcomeControls, TabPressesAreHeldFromTheUiLibraryAndMoveTheMenuFocus) {
   hold_menu_tab_presses(off, kept);
   EXPECT_EQ(kept.events.size(), 1U);
 
-  // Past the first screens the menu draws nothing: Tab stays with the page drawn in its place.
-  for (const MenuScreen top : {MenuScreen::Home, MenuScreen::Play, MenuScreen::Settings}) {
-    MenuState past;
-    past.stack = {top};
-    ui::FrameInput page_keys;
-    page_keys.events = {ui::InputEvent::key_event(Key::Tab, true),
-                        ui::InputEvent::key_event(Key::Tab, true, shift)};
-    hold_menu_tab_presses(past, page_keys);
-    EXPECT_EQ(page_keys.events.size(), 2U) << static_cast<int>(top);
-    EXPECT_TRUE(past.held_tab_presses.empty()) << static_cast<int>(top);
-  }
-  // Each first screen holds them.
-  for (const MenuScreen top : {MenuScreen::Welcome, MenuScreen::Title, MenuScreen::ControlsChoice}) {
+  // At the shell's Home the menu draws every screen, the hub and the screens above it too: each
+  // holds them.
+  for (const MenuScreen top : {MenuScreen::Welcome, MenuScreen::Title, MenuScreen::ControlsChoice,
+                               MenuScreen::Home, MenuScreen::Settings}) {
     MenuState first;
     first.stack = {top};
     ui::FrameInput menu_keys;

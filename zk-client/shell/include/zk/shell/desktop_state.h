@@ -78,6 +78,10 @@ namespace zk::setup_memory {
 struct SetupMemoryFields;
 }
 
+namespace zk::menu_hub {
+class HubDesktop;
+}
+
 namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
@@ -312,6 +316,19 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
+  // The player as others see them (the multiplayer settings' name and nation), kept for the run.
+  [[nodiscard]] const std::string& player_name() const { return player_name_; }
+  [[nodiscard]] std::uint8_t player_nation() const { return player_nation_; }
+  void store_player(std::string name, std::uint8_t nation);
+  // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
+  void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
+  [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
+  // Put on the clipboard after the menu's frame.
+  void queue_clipboard_text(std::string text) { clipboard_text_ = std::move(text); }
+  // The menu's music was started for the opened folder (even when its file then fails to play).
+  void note_menu_music_started() { menu_.music_started_for = data_.asset_store; }
+  // The window closes at the end of the menu's frame, after a save in flight.
+  void request_menu_close() { menu_.close_requested = true; }
   // Remembers a newly applied battle setup, saving it when it changed.
   void remember_applied_battle_setup(const battle_setup::BattleSetup& applied);
   // Key codes whose further events are taken out of the input until their release.
@@ -436,6 +453,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   menu::MenuState menu_;
+  std::unique_ptr<menu::MenuScreenPages> menu_pages_;
+  std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
+  std::string player_name_;
+  std::uint8_t player_nation_ = 0;
+  std::vector<std::uint8_t> menu_sounds_;
+  std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
   frontend_languages::DesktopLanguage language_;
   frontend_languages::ProfileFolderStore profile_store_;

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_prompts.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/input.h"
 
@@ -62,6 +65,40 @@ struct ProblemFile {
   Status status = Status::Missing;
 };
 
+struct MenuState;
+struct MenuFrame;
+enum class HubModal : std::uint8_t;
+
+// The screens and dialogs that libraries above the menu draw: the hub with its dialogs now, the
+// other destinations as they come. The desktop lends them to the root each frame.
+class MenuScreenPages {
+ public:
+  MenuScreenPages() = default;
+  MenuScreenPages(const MenuScreenPages&) = delete;
+  MenuScreenPages& operator=(const MenuScreenPages&) = delete;
+  virtual ~MenuScreenPages() = default;
+  // Draws the page of a screen from Home up inside the content rectangle; false when that screen
+  // has no page here yet (the root then shows the header alone).
+  virtual bool screen_page(MenuState& state, MenuFrame& frame, const ui::Rect& content,
+                           MenuScreen screen) = 0;
+  // Draws the open dialog over the screen.
+  virtual void modal(MenuState& state, MenuFrame& frame, const ui::Rect& screen, HubModal modal) = 0;
+};
+
+// The live picture behind the menu. The root writes the parallax target and the live flag before
+// each paint and reads the impacts of the frame after it.
+class MenuDiorama {
+ public:
+  MenuDiorama() = default;
+  MenuDiorama(const MenuDiorama&) = delete;
+  MenuDiorama& operator=(const MenuDiorama&) = delete;
+  virtual ~MenuDiorama() = default;
+  virtual void paint(ui::Ui& ui, const ui::Painter& painter, const ui::Rect& rect, ui::Vec2 parallax_target,
+                     bool live) = 0;
+  // The strengths of the impacts of the last paint, emptied by the call.
+  [[nodiscard]] virtual std::vector<float> take_impacts() = 0;
+};
+
 // What the root and its screens read of the desktop each frame.
 struct MenuDesktopView {
   bool game_data_open = false;
@@ -82,6 +119,22 @@ struct MenuDesktopView {
   // "menu-art" worker runs on its executable; none of either paints the menu without that art.
   std::shared_ptr<const assets::AssetStore> asset_store{};
   FrontendMenuArtImport frontend_art_import{};
+  // The pages above the menu and the picture behind it; none draws the screen without them.
+  MenuScreenPages* pages = nullptr;
+  MenuDiorama* diorama = nullptr;
+  // The player as others see them: the name ("Player" when empty) and the nation code.
+  std::string_view player_name{};
+  std::uint8_t player_nation = 0;
+  // The running data job writes the user's files: closing waits for its result.
+  bool data_job_is_save = false;
+  bool gamepad_connected = false;
+};
+
+// A gamepad rumble: its strength (0 to 1) and its length.
+struct MenuRumble {
+  float strength = 0.0F;
+  std::uint32_t milliseconds = 0;
+  friend bool operator==(const MenuRumble&, const MenuRumble&) = default;
 };
 
 // What the screens ask of the desktop in a frame; the desktop carries the requests out after the
@@ -100,6 +153,10 @@ struct MenuDesktopRequests {
   std::optional<std::uint8_t> controls_choice{};
   // The quit fade has ended: the desktop asks the window to close.
   bool close_window = false;
+  // The first-page destination handed to the shell on the first frame at Home (Play 4, Online 5).
+  std::optional<std::uint8_t> open_destination{};
+  // The gamepad rumble of this frame's cues.
+  std::optional<MenuRumble> rumble{};
 };
 
 // The name of a controls-choice card by its value byte ("Classic controls", "Modern controls").
@@ -125,6 +182,33 @@ struct MenuRootEvent {
 
 inline constexpr std::uint8_t kNoModal = 255;
 inline constexpr std::uint8_t kQuitConfirmationModal = 0;
+inline constexpr std::uint8_t kPlayerCardModal = 3;
+
+// The key of the player chip at the header's right end.
+inline constexpr std::string_view kProfileChipKey = "menu-profile-chip";
+
+// Menu cues past the widget kit's: a battle started, a workshop event, an impact in the diorama.
+inline constexpr std::uint8_t kCueBattleStarted = 8;
+inline constexpr std::uint8_t kCueWorkshopEvent = 9;
+inline constexpr std::uint8_t kCueDioramaImpact = 10;
+
+// The gamepad rumble of a frame: the strongest cue that rumbles (the later one on a tie), beaten by
+// the largest diorama impact when that is at least as strong. None when nothing rumbles.
+[[nodiscard]] std::optional<MenuRumble> menu_rumble(std::span<const std::uint8_t> cues,
+                                                    std::span<const float> impacts);
+// The frame's cues with every code kept once, at its first place.
+void keep_each_cue_once(std::vector<std::uint8_t>& cues);
+
+// Whether the menu's music starts now: once per opened folder, on the first frame outside the
+// Results page at which the folder holds the track's file and the audio output is open.
+[[nodiscard]] bool menu_music_due(const MenuState& state,
+                                  const std::shared_ptr<const assets::AssetStore>& store, bool results_page,
+                                  bool track_file, bool output_open);
+
+// The name of a screen in the breadcrumb; empty for the screens that have none.
+[[nodiscard]] std::string_view menu_screen_name(MenuScreen screen);
+// The prompt bar's entries of a screen, and of any screen while a dialog is open.
+[[nodiscard]] std::vector<MenuPromptEntry> menu_screen_prompts(MenuScreen screen, bool modal_open);
 
 // The menu root's state, one per run.
 struct MenuState {
@@ -139,12 +223,31 @@ struct MenuState {
   bool transition_backward = false;
   // Menu time in seconds: the UI library's frame time.
   double clock = 0.0;
+  // The first screens the environment chose, kept while Welcome waits for the first folder.
+  std::vector<MenuScreen> stack_behind_welcome{};
+  // The item focused on each screen when it was covered by a Push.
+  std::map<std::uint8_t, ui::WidgetId> focus_per_screen{};
   // The top of the previous frame; kNoScreen before the first frame.
   std::uint8_t current_screen = kNoScreen;
   std::uint8_t pending_destination = kNoDestination;
-  // Started by the quit confirmation: the screen fades to black, then the window closes.
+  // Started by the quit confirmation: the screen fades to black, then the window closes. A save
+  // in flight when the fade ends holds the black screen until its result is in.
   bool quit_fade_active = false;
   double quit_fade_start = 0.0;
+  bool quit_waiting_for_save = false;
+  // Set by a dialog that hands over to another program: the window closes at the end of this frame
+  // (after a save in flight), without the fade.
+  bool close_requested = false;
+  // The hub's scrolling dialog: its offset, reset whenever a dialog opens, and the content height
+  // of the previous frame.
+  float modal_scroll_offset = 0.0F;
+  float modal_content_height = 0.0F;
+  // Set by a page for one frame in place of its screen's prompts.
+  std::optional<std::vector<MenuPromptEntry>> page_prompts{};
+  bool rumble = true;
+  bool live_background = true;
+  // The folder the menu's music was started for; opening another starts it again.
+  std::shared_ptr<const assets::AssetStore> music_started_for{};
   // Preferences of the menu record, at their starting values until a record is loaded.
   bool modern = true;
   bool reduced_motion = false;
@@ -173,9 +276,9 @@ struct MenuState {
 [[nodiscard]] std::uint8_t vignette_alpha(int column, int row);
 void paint_vignette(const ui::Painter& painter, const ui::Rect& screen);
 
-// Before the frame pass: while the menu draws (one of its first screens is on top), Tab moves its
-// focus rather than the UI library's, so the frame's Tab presses are held back here and handed to
-// the menu's input pump. Past those screens they stay with the page.
+// Before the frame pass: while the menu draws (the shell is at Home), Tab moves its focus rather
+// than the UI library's, so the frame's Tab presses are held back here and handed to the menu's
+// input pump.
 void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input);
 
 // The quit fade's black cover alpha at the given menu time, and whether the fade has ended then.

@@ -1,0 +1,52 @@
+// The desktop's side of the home hub.
+#include "desktop_hub.h"
+
+#include <utility>
+
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
+
+namespace zk::shell {
+
+DesktopHub::DesktopHub(DesktopState& desktop) : desktop_(desktop) {}
+DesktopHub::~DesktopHub() = default;
+
+std::optional<std::size_t> DesktopHub::team_count() const {
+  // The user's team library is not loaded by the desktop yet.
+  return std::nullopt;
+}
+
+void DesktopHub::open_menu_destination(std::uint8_t code) {
+  desktop_.open_menu_destination(code);
+}
+
+void DesktopHub::play_cached_sound(std::uint8_t code) {
+  desktop_.queue_menu_sound(code);
+}
+
+std::string DesktopHub::player_name() const {
+  return desktop_.player_name();
+}
+
+std::uint8_t DesktopHub::player_nation() const {
+  return desktop_.player_nation();
+}
+
+void DesktopHub::store_player(std::string name, std::uint8_t nation) {
+  desktop_.store_player(std::move(name), nation);
+}
+
+std::optional<std::string> DesktopHub::nation_string(std::uint8_t /*nation*/) const {
+  // The front end's string table is not read by the desktop yet: the card shows the fallback names.
+  return std::nullopt;
+}
+
+void DesktopHub::copy_text_to_clipboard(std::string text) {
+  desktop_.queue_clipboard_text(std::move(text));
+}
+
+void DesktopHub::close_for_installer() {
+  desktop_.request_menu_close();
+}
+
+}  // namespace zk::shell
