@@ -144,6 +144,16 @@ ResourceTreeSpec full_frontend_resources() {
   for (const auto& [id, spec] : specs) dialogs.resources.push_back(uk(id, write_dialog_template(spec).bytes));
   sort_numbers(dialogs);
 
+  // The blocks of the strings the front end cannot do without (17, 119, 140, 141, 600, 743, 744,
+  // 2028, 2133, 3500 and 3512), beside the sample's.
+  ResourceTypeSpec& strings = type_named(tree, ResourceName{std::uint32_t{6}});
+  for (const std::uint16_t block : std::array<std::uint16_t, 7>{8, 9, 38, 47, 127, 134, 219}) {
+    strings.resources.push_back(ResourceSpec{std::uint32_t{block},
+                                             {ResourceLeafSpec{2057, write_numbered_string_block(block, "uk"), 0},
+                                              ResourceLeafSpec{1033, write_numbered_string_block(block, "us"), 0}}});
+  }
+  sort_numbers(strings);
+
   ResourceTypeSpec& dat = type_named(tree, ResourceName{utf16("DAT")});
   set_resource(dat, 133, write_playable_weapon_scheme());
   set_resource(dat, 298, write_startup_labels("LND"));

@@ -37,8 +37,8 @@ struct MultiplayerBitmapSpec {
 [[nodiscard]] std::vector<std::uint8_t> write_startup_labels(std::string_view code);
 
 // The resource tree of the full fixture: `sample_frontend_resources()` with written templates in
-// place of its placeholder dialogs, a playable weapon scheme, the startup labels "LND", and every
-// bitmap the bundle takes.
+// place of its placeholder dialogs, a playable weapon scheme, the startup labels "LND", the string
+// blocks of every string the front end requires, and every bitmap the bundle takes.
 [[nodiscard]] ResourceTreeSpec full_frontend_resources();
 // The CD titles written into the fixture's data section.
 [[nodiscard]] std::vector<std::string> fixture_cd_titles();
