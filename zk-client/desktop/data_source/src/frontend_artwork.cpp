@@ -60,16 +60,11 @@ std::vector<ArtworkCell> cut_strips(const std::vector<DecodedMenuBitmap>& artwor
   return cells;
 }
 
-std::map<std::uint16_t, ui::TextureHandle> register_textures(const ui::UiContext& context,
-                                                             std::span<const DecodedMenuBitmap* const> bitmaps,
-                                                             std::string_view prefix) {
-  std::map<std::uint16_t, ui::TextureHandle> textures;
-  for (const DecodedMenuBitmap* bitmap : bitmaps) {
-    ui::ColorImage image = ui::color_image_from_rgba({bitmap->width, bitmap->height}, bitmap->rgba);
-    textures.insert_or_assign(bitmap->id, ui::load_ui_texture_named(context, fmt::format("{}{}", prefix, bitmap->id),
-                                                                    std::move(image), ui::TextureOptions{}));
-  }
-  return textures;
+ui::TextureHandle register_texture(const ui::UiContext& context, const DecodedMenuBitmap& bitmap,
+                                   std::string_view prefix) {
+  ui::ColorImage image = ui::color_image_from_rgba({bitmap.width, bitmap.height}, bitmap.rgba);
+  return ui::load_ui_texture_named(context, fmt::format("{}{}", prefix, bitmap.id), std::move(image),
+                                   ui::TextureOptions{});
 }
 
 }  // namespace
@@ -121,11 +116,13 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& contex
     ui::request_repaint(context);
     return;
   }
-  const auto* set = static_cast<const menu_bundle::FrontendResourceSet*>(result.resources.get());
-  install_frontend_artwork(state, context, *set, std::move(result.status), hooks);
+  install_frontend_artwork(state, context,
+                           std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(result.resources),
+                           std::move(result.status), hooks);
 }
 
 void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context, ArtworkInstallHooks& hooks) {
+  if (continue_artwork_upload(state, context)) ui::request_repaint(context);
   if (!state.pending_artwork) return;
   if (!artwork_stamp_current(state.pending_artwork->stamp, state)) {
     state.pending_artwork.reset();
@@ -137,15 +134,18 @@ void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context
     return;
   }
   PendingArtwork pending = *std::exchange(state.pending_artwork, std::nullopt);
-  const auto* set = static_cast<const menu_bundle::FrontendResourceSet*>(pending.set.get());
-  install_frontend_artwork(state, context, *set, std::move(pending.status), hooks);
+  install_frontend_artwork(state, context,
+                           std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(pending.set),
+                           std::move(pending.status), hooks);
 }
 
 void install_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
-                              const menu_bundle::FrontendResourceSet& set, std::string status,
+                              std::shared_ptr<const menu_bundle::FrontendResourceSet> shared, std::string status,
                               ArtworkInstallHooks& hooks) {
+  if (!shared) return;
+  const menu_bundle::FrontendResourceSet& set = *shared;
   InstalledArtwork& art = state.artwork;
-  const bool first = art.menu_textures.empty();
+  const bool first = art.menu_textures.empty() && !art.upload;
 
   MultiplayerCells cells = cut_multiplayer_cells(set.multiplayer_artwork ? &*set.multiplayer_artwork : nullptr);
   art.multiplayer_small_cells = std::move(cells.small);
@@ -165,33 +165,67 @@ void install_frontend_artwork(DataSourceState& state, const ui::UiContext& conte
   art.random_names = set.random_names;
   art.theme_colours = set.theme_colours;
 
-  std::vector<const DecodedMenuBitmap*> menu;
-  for (const DecodedMenuBitmap& bitmap : set.menu_bitmaps) menu.push_back(&bitmap);
+  // The previous textures go now; the pages paint without art until the new maps are complete.
+  art.menu_textures.clear();
+  art.icon_textures.clear();
+  art.video_preview_textures.clear();
+  ArtworkTextureUpload upload;
+  using Map = ArtworkTextureUpload::Map;
+  for (const DecodedMenuBitmap& bitmap : set.menu_bitmaps) upload.pending.emplace_back(Map::Menu, &bitmap);
   for (const auto* single : {&set.credits_background, &set.statistics_background, &set.mission_failure_background}) {
-    if (*single) menu.push_back(&**single);
+    if (*single) upload.pending.emplace_back(Map::Menu, &**single);
   }
   if (set.mission_button_faces) {
-    for (const DecodedMenuBitmap& face : *set.mission_button_faces) menu.push_back(&face);
+    for (const DecodedMenuBitmap& face : *set.mission_button_faces) upload.pending.emplace_back(Map::Menu, &face);
   }
   for (const auto* group : {&set.results_artwork, &set.multiplayer_artwork}) {
     if (!*group) continue;
-    for (const DecodedMenuBitmap& bitmap : **group) menu.push_back(&bitmap);
+    for (const DecodedMenuBitmap& bitmap : **group) upload.pending.emplace_back(Map::Menu, &bitmap);
   }
-  std::vector<const DecodedMenuBitmap*> icons;
   if (set.editor_icons) {
-    for (const DecodedMenuBitmap& icon : *set.editor_icons) icons.push_back(&icon);
+    for (const DecodedMenuBitmap& icon : *set.editor_icons) upload.pending.emplace_back(Map::Icon, &icon);
   }
-  std::vector<const DecodedMenuBitmap*> previews;
   if (set.video_previews) {
-    for (const DecodedMenuBitmap& preview : *set.video_previews) previews.push_back(&preview);
+    for (const DecodedMenuBitmap& preview : *set.video_previews)
+      upload.pending.emplace_back(Map::VideoPreview, &preview);
   }
-  // The new maps replace the old ones whole; dropping the old handles releases their textures.
-  art.menu_textures = register_textures(context, menu, "original-frontend-menu-");
-  art.icon_textures = register_textures(context, icons, "original-frontend-icon-");
-  art.video_preview_textures = register_textures(context, previews, "original-video-preview-");
+  upload.set = std::move(shared);
+  art.upload = std::move(upload);
+  if (continue_artwork_upload(state, context)) ui::request_repaint(context);
 
   state.menu_art_status = std::move(status);
   if (first) hooks.first_installation(state);
+}
+
+bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& context) {
+  InstalledArtwork& art = state.artwork;
+  if (!art.upload) return false;
+  ArtworkTextureUpload& upload = *art.upload;
+  std::uint64_t pixels = 0;
+  using Map = ArtworkTextureUpload::Map;
+  while (upload.next < upload.pending.size() && pixels < kArtworkUploadPixelsPerFrame) {
+    const auto [map, bitmap] = upload.pending[upload.next++];
+    pixels += std::uint64_t{bitmap->width} * bitmap->height;
+    switch (map) {
+      case Map::Menu:
+        upload.menu_textures.insert_or_assign(bitmap->id, register_texture(context, *bitmap, "original-frontend-menu-"));
+        break;
+      case Map::Icon:
+        upload.icon_textures.insert_or_assign(bitmap->id, register_texture(context, *bitmap, "original-frontend-icon-"));
+        break;
+      case Map::VideoPreview:
+        upload.video_preview_textures.insert_or_assign(bitmap->id,
+                                                       register_texture(context, *bitmap, "original-video-preview-"));
+        break;
+    }
+  }
+  if (upload.next < upload.pending.size()) return true;
+  // The decoded bitmaps are not kept beside their textures: the set goes with the upload.
+  art.menu_textures = std::move(upload.menu_textures);
+  art.icon_textures = std::move(upload.icon_textures);
+  art.video_preview_textures = std::move(upload.video_preview_textures);
+  art.upload.reset();
+  return false;
 }
 
 void clear_frontend_artwork(DataSourceState& state) {

@@ -41,6 +41,16 @@ struct Desk {
   void deliver(std::shared_ptr<const menu_bundle::FrontendResourceSet> set = fixture_set()) {
     accept_frontend_artwork(state, context, FrontendArtworkImported{"Imported.", std::move(set)});
   }
+  // The frames of the texture upload; how many it took.
+  int finish_upload() {
+    int frames = 0;
+    while (state.artwork.upload) {
+      EXPECT_TRUE(state.artwork.menu_textures.empty()) << "the pages paint without art meanwhile";
+      settle_pending_artwork(state, context);
+      ++frames;
+    }
+    return frames;
+  }
   void hold_pointer(bool held) {
     ui::with_input(context, [held](ui::InputState& input) { input.buttons_down = held ? 1 : 0; });
   }
@@ -53,6 +63,10 @@ TEST(FrontendArtwork, InstallsTexturesAndCells) {
   const InstalledArtwork& art = desk.state.artwork;
   EXPECT_EQ(desk.state.menu_art_status, "Imported.");
   EXPECT_FALSE(desk.state.menu_art_job);
+  EXPECT_EQ(art.multiplayer_row_cells.size(), 698U) << "cells and resources at once";
+  const int frames = desk.finish_upload();
+  EXPECT_GE(frames, 1);
+  EXPECT_LE(frames, 4);
   ASSERT_TRUE(art.menu_textures.contains(227));
   EXPECT_EQ(ui::texture_meta(desk.context, art.menu_textures.at(227).id()), (std::array<std::uint64_t, 2>{638, 454}));
   EXPECT_EQ(art.menu_textures.size(), 22U + 3U + 2U + 5U + 76U);
@@ -82,6 +96,8 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   desk.hold_pointer(false);
   settle_pending_artwork(desk.state, desk.context);
   EXPECT_FALSE(desk.state.pending_artwork);
+  EXPECT_EQ(desk.state.artwork.multiplayer_small_cells.size(), 26U);
+  desk.finish_upload();
   EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
   EXPECT_EQ(desk.state.menu_art_status, "Imported.");
 }
@@ -127,6 +143,7 @@ TEST(FrontendArtwork, ASecondSetReplacesTheFirstsTextures) {
   Desk desk;
   desk.start_import();
   desk.deliver();
+  desk.finish_upload();
   const ui::TextureHandle old_backdrop = desk.state.artwork.menu_textures.at(227);
   EXPECT_GT(old_backdrop.use_count(), 1);
   auto smaller = std::make_shared<menu_bundle::FrontendResourceSet>();
@@ -134,6 +151,7 @@ TEST(FrontendArtwork, ASecondSetReplacesTheFirstsTextures) {
                                                                       fixture_set()->menu_bitmaps.begin() + 16);
   desk.start_import();
   desk.deliver(smaller);
+  desk.finish_upload();
   EXPECT_EQ(desk.state.artwork.menu_textures.size(), 16U);
   EXPECT_EQ(old_backdrop.use_count(), 1) << "only this test still holds the first backdrop";
   EXPECT_TRUE(desk.state.artwork.multiplayer_row_cells.empty());

@@ -72,7 +72,9 @@ TEST(ArtworkFlow, ImportedWhileThePointerIsHeldAndInstalledAfterTheRelease) {
   desk.harness.release();
   desk.harness.frame();  // the release arrives in this frame
   desk.harness.frame();
-  EXPECT_FALSE(desk.state.pending_artwork);
+  EXPECT_FALSE(desk.state.pending_artwork) << "installed in the first frame after the release";
+  EXPECT_EQ(desk.state.artwork.multiplayer_row_cells.size(), 698U);
+  for (int i = 0; i < 8 && desk.state.artwork.upload; ++i) desk.harness.frame();
   const data_source::InstalledArtwork& art = desk.state.artwork;
   ASSERT_TRUE(art.menu_textures.contains(227));
   EXPECT_EQ(ui::texture_meta(desk.harness.context(), art.menu_textures.at(227).id()),

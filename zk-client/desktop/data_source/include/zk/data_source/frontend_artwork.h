@@ -51,6 +51,21 @@ struct MultiplayerCells {
 // The three cell lists of the multiplayer artwork, each whole or empty.
 [[nodiscard]] MultiplayerCells cut_multiplayer_cells(const std::vector<menu_bundle::DecodedMenuBitmap>* artwork);
 
+// Pixels registered as textures in one frame at most: a full set is uploaded over a few frames, the
+// pages painting without art until the last, so that no frame takes the whole upload.
+inline constexpr std::uint64_t kArtworkUploadPixelsPerFrame = 1'000'000;
+
+// The textures of an installed set still being registered, in map order.
+struct ArtworkTextureUpload {
+  enum class Map : std::uint8_t { Menu, Icon, VideoPreview };
+  std::shared_ptr<const menu_bundle::FrontendResourceSet> set;
+  std::vector<std::pair<Map, const menu_bundle::DecodedMenuBitmap*>> pending;
+  std::size_t next = 0;
+  std::map<std::uint16_t, ui::TextureHandle> menu_textures;
+  std::map<std::uint16_t, ui::TextureHandle> icon_textures;
+  std::map<std::uint16_t, ui::TextureHandle> video_preview_textures;
+};
+
 struct InstalledArtwork {
   std::optional<frontend_menu::OriginalStringTable> selected_strings;
   std::optional<frontend_menu::DialogTemplates> dialog_templates;
@@ -68,6 +83,7 @@ struct InstalledArtwork {
   std::vector<ArtworkCell> multiplayer_small_cells;
   std::vector<ArtworkCell> multiplayer_row_cells;
   std::vector<ArtworkCell> multiplayer_tall_cells;
+  std::optional<ArtworkTextureUpload> upload;
 };
 
 // What the front end does around an installation: the saved CD order against the new titles, and
@@ -90,11 +106,15 @@ class ArtworkInstallHooks {
 
 void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context, FrontendArtworkImported result,
                              ArtworkInstallHooks& hooks = no_artwork_install_hooks());
+// Replaces the resources and cells at once and starts the texture upload (its first frame runs
+// here); the texture maps stay empty until the upload's last frame fills them whole.
 void install_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
-                              const menu_bundle::FrontendResourceSet& set, std::string status,
+                              std::shared_ptr<const menu_bundle::FrontendResourceSet> set, std::string status,
                               ArtworkInstallHooks& hooks = no_artwork_install_hooks());
-// The root frame's step for a waiting set: dropped when stale, kept with a repaint within 50 ms
-// while the pointer is busy, otherwise installed.
+// One frame of the texture upload; true while textures remain.
+bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& context);
+// The root frame's step: a texture upload in progress goes on; a waiting set is dropped when stale,
+// kept with a repaint within 50 ms while the pointer is busy, otherwise installed.
 void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context,
                             ArtworkInstallHooks& hooks = no_artwork_install_hooks());
 // Drops the installed artwork, its textures and cells (a folder change).
